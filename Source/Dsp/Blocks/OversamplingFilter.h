@@ -36,6 +36,42 @@
 
 #include <cstddef>
 
+// A left/right pair of doubles with packed arithmetic: GCC and Clang vector
+// extensions where available (one SSE2/NEON register), a plain pair elsewhere.
+// Each lane is computed exactly as scalar code would.
+struct StereoLanes
+{
+#if defined(__GNUC__) || defined(__clang__)
+    typedef double Vector __attribute__ ((vector_size (16)));
+    Vector v;
+
+    static StereoLanes of (double left, double right) noexcept { return { Vector { left, right } }; }
+    static StereoLanes splat (double value) noexcept { return { Vector { value, value } }; }
+    double left() const noexcept { return v[0]; }
+    double right() const noexcept { return v[1]; }
+    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { a.v + b.v }; }
+    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { a.v - b.v }; }
+    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.v * b.v }; }
+#else
+    double v[2];
+
+    static StereoLanes of (double left, double right) noexcept { return { { left, right } }; }
+    static StereoLanes splat (double value) noexcept { return { { value, value } }; }
+    double left() const noexcept { return v[0]; }
+    double right() const noexcept { return v[1]; }
+    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
+    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
+    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
+#endif
+
+    // (v + 1e-20) - 1e-20: values too small to survive the sum become 0.
+    StereoLanes flushed() const noexcept
+    {
+        const StereoLanes tiny = splat (1e-20);
+        return (*this + tiny) - tiny;
+    }
+};
+
 struct OversamplingFilterCoefficients
 {
     double b[8];  // b0..b7; b8..b14 mirror b6..b0
@@ -53,7 +89,6 @@ class OversamplingFilter
 {
 public:
     static constexpr int order = 14;
-    static constexpr int numLanes = 2;
 
     // The set for exponent 1, 2 or 3; exponent 0 and any other value give the
     // all-zero set.
@@ -70,57 +105,49 @@ public:
 
     void clear() noexcept
     {
+        const StereoLanes zero = StereoLanes::splat (0.0);
         for (auto& e : x)
-            e[0] = e[1] = 0.0;
+            e = zero;
         for (auto& e : y)
-            e[0] = e[1] = 0.0;
+            e = zero;
         for (auto& section : sectionState)
-            for (auto& e : section)
-                e[0] = e[1] = 0.0;
+            section[0] = section[1] = zero;
         pos = 0;
     }
 
-    // One step of both lanes through the section cascade, in place.
+    // One step of both lanes through the section cascade (transposed direct
+    // form II per section), in place.
     inline void stepSections (const OversamplingFilterSections& c, double& left, double& right) noexcept
     {
-        double v[numLanes] = { left, right };
+        StereoLanes v = StereoLanes::of (left, right);
         for (int i = 0; i < OversamplingFilterSections::numSections; ++i)
         {
             const double* k = c.s[i];
-            auto& st = sectionState[i];
-            for (int lane = 0; lane < numLanes; ++lane)
-            {
-                const double in = v[lane];
-                double out = k[0] * in + st[0][lane];
-                out = (out + 1e-20) - 1e-20;
-                st[0][lane] = (k[1] * in - k[3] * out) + st[1][lane];
-                st[1][lane] = k[2] * in - k[4] * out;
-                v[lane] = out;
-            }
+            StereoLanes* st = sectionState[i];
+            // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
+            const StereoLanes b0x = StereoLanes::splat (k[0]) * v;
+            const StereoLanes out = (b0x + st[0]).flushed();
+            st[0] = (StereoLanes::splat (k[1]) * v + st[1]) - StereoLanes::splat (k[3]) * out;
+            st[1] = b0x - StereoLanes::splat (k[4]) * out;
+            v = out;
         }
-        left = v[0];
-        right = v[1];
+        left = v.left();
+        right = v.right();
     }
 
-    // One step of both lanes, in place.
+    // One direct-form step of both lanes, in place.
     inline void step (const OversamplingFilterCoefficients& c, double& left, double& right) noexcept
     {
         push (left, right);
-        double num[numLanes], out[numLanes];
-        for (int k = 0; k < numLanes; ++k)
-        {
-            num[k] = c.b[0] * (in (0, k) + in (14, k));
-            num[k] += c.b[1] * (in (1, k) + in (13, k));
-            num[k] += c.b[2] * (in (2, k) + in (12, k));
-            num[k] += c.b[3] * (in (3, k) + in (11, k));
-            num[k] += c.b[4] * (in (4, k) + in (10, k));
-            num[k] += c.b[5] * (in (5, k) + in (9, k));
-            num[k] += c.b[6] * (in (6, k) + in (8, k));
-            num[k] += c.b[7] * in (7, k);
-        }
-        feedback (c, num, out);
-        left = out[0];
-        right = out[1];
+        StereoLanes num = b (c, 0) * (in (0) + in (14));
+        num = num + b (c, 1) * (in (1) + in (13));
+        num = num + b (c, 2) * (in (2) + in (12));
+        num = num + b (c, 3) * (in (3) + in (11));
+        num = num + b (c, 4) * (in (4) + in (10));
+        num = num + b (c, 5) * (in (5) + in (9));
+        num = num + b (c, 6) * (in (6) + in (8));
+        num = num + b (c, 7) * in (7);
+        finish (c, num, left, right);
     }
 
     // One step whose input is zero except at every Factor-th step; Phase is
@@ -131,7 +158,7 @@ public:
         static_assert (Factor == 2 || Factor == 4 || Factor == 8, "oversampling factor");
         static_assert (Phase >= 0 && Phase < Factor, "phase");
         push (left, right);
-        double num[numLanes] = { 0.0, 0.0 }, out[numLanes];
+        StereoLanes num = StereoLanes::splat (0.0);
         addPair<Factor, Phase, 0> (c, num);
         addPair<Factor, Phase, 1> (c, num);
         addPair<Factor, Phase, 2> (c, num);
@@ -140,48 +167,45 @@ public:
         addPair<Factor, Phase, 5> (c, num);
         addPair<Factor, Phase, 6> (c, num);
         addPair<Factor, Phase, 7> (c, num);
-        feedback (c, num, out);
-        left = out[0];
-        right = out[1];
+        finish (c, num, left, right);
     }
 
 private:
     static constexpr int ringSize = 16; // holds the 15 inputs (x0..x14) and 14 outputs
 
-    // k-th newest input (0 = current) and k-th previous output of a lane.
-    inline double in (int k, int lane) const noexcept { return x[pos + k][lane]; }
-    inline double out (int k, int lane) const noexcept { return y[pos + k][lane]; }
+    static StereoLanes b (const OversamplingFilterCoefficients& c, int k) noexcept { return StereoLanes::splat (c.b[k]); }
+    static StereoLanes a (const OversamplingFilterCoefficients& c, int k) noexcept { return StereoLanes::splat (c.a[k]); }
+
+    // k-th newest input (0 = current) and k-th previous output.
+    inline StereoLanes in (int k) const noexcept { return x[pos + k]; }
+    inline StereoLanes out (int k) const noexcept { return y[pos + k]; }
 
     inline void push (double left, double right) noexcept
     {
         pos = (pos - 1) & (ringSize - 1);
-        x[pos][0] = x[pos + ringSize][0] = left;
-        x[pos][1] = x[pos + ringSize][1] = right;
+        x[pos] = x[pos + ringSize] = StereoLanes::of (left, right);
     }
 
     // num - (a14 y14 + ... + a3 y3) - a2 y2 - a1 y1, flushed, stored as y0.
-    inline void feedback (const OversamplingFilterCoefficients& c, const double* num, double* result) noexcept
+    inline void finish (const OversamplingFilterCoefficients& c, StereoLanes num, double& left, double& right) noexcept
     {
-        for (int k = 0; k < numLanes; ++k)
-        {
-            double older = c.a[14] * out (14, k);
-            older += c.a[13] * out (13, k);
-            older += c.a[12] * out (12, k);
-            older += c.a[11] * out (11, k);
-            older += c.a[10] * out (10, k);
-            older += c.a[9] * out (9, k);
-            older += c.a[8] * out (8, k);
-            older += c.a[7] * out (7, k);
-            older += c.a[6] * out (6, k);
-            older += c.a[5] * out (5, k);
-            older += c.a[4] * out (4, k);
-            older += c.a[3] * out (3, k);
-            double v = (num[k] - older) - c.a[2] * out (2, k);
-            v -= c.a[1] * out (1, k);
-            result[k] = (v + 1e-20) - 1e-20;
-        }
-        for (int k = 0; k < numLanes; ++k)
-            y[pos][k] = y[pos + ringSize][k] = result[k];
+        StereoLanes older = a (c, 14) * out (14);
+        older = older + a (c, 13) * out (13);
+        older = older + a (c, 12) * out (12);
+        older = older + a (c, 11) * out (11);
+        older = older + a (c, 10) * out (10);
+        older = older + a (c, 9) * out (9);
+        older = older + a (c, 8) * out (8);
+        older = older + a (c, 7) * out (7);
+        older = older + a (c, 6) * out (6);
+        older = older + a (c, 5) * out (5);
+        older = older + a (c, 4) * out (4);
+        older = older + a (c, 3) * out (3);
+        StereoLanes v = (num - older) - a (c, 2) * out (2);
+        v = (v - a (c, 1) * out (1)).flushed();
+        y[pos] = y[pos + ringSize] = v;
+        left = v.left();
+        right = v.right();
     }
 
     // Input k steps back is non-zero only when (k - Phase) is a multiple of Factor.
@@ -209,30 +233,30 @@ private:
     // Adds bK (xK + x(14-K)) (or b7 x7) to num, in the order step uses,
     // leaving out inputs that are zero.
     template <int Factor, int Phase, int K>
-    inline void addPair (const OversamplingFilterCoefficients& c, double* num) const noexcept
+    inline void addPair (const OversamplingFilterCoefficients& c, StereoLanes& num) const noexcept
     {
         constexpr bool first = nonZeroTap<Factor, Phase, K>();
         constexpr bool second = K != 7 && nonZeroTap<Factor, Phase, 14 - K>();
         constexpr bool started = hasTermBefore<Factor, Phase, K>();
         if constexpr (first || second)
         {
-            for (int k = 0; k < numLanes; ++k)
-            {
-                double sum;
-                if constexpr (first && second)
-                    sum = in (K, k) + in (14 - K, k);
-                else if constexpr (first)
-                    sum = in (K, k);
-                else
-                    sum = in (14 - K, k);
-                const double term = c.b[K] * sum;
-                num[k] = started ? num[k] + term : term;
-            }
+            StereoLanes sum;
+            if constexpr (first && second)
+                sum = in (K) + in (14 - K);
+            else if constexpr (first)
+                sum = in (K);
+            else
+                sum = in (14 - K);
+            const StereoLanes term = b (c, K) * sum;
+            if constexpr (started)
+                num = num + term;
+            else
+                num = term;
         }
     }
 
-    alignas (16) double x[2 * ringSize][numLanes];
-    alignas (16) double y[2 * ringSize][numLanes];
+    alignas (16) StereoLanes x[2 * ringSize];
+    alignas (16) StereoLanes y[2 * ringSize];
+    alignas (16) StereoLanes sectionState[OversamplingFilterSections::numSections][2];
     int pos = 0;
-    alignas (16) double sectionState[OversamplingFilterSections::numSections][2][numLanes];
 };
