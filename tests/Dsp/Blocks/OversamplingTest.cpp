@@ -489,6 +489,26 @@ TEST (OversamplingBase2, AliasingOfTanhThreeX)
     EXPECT_LT (figures[3], -90.0);
 }
 
+// After a burst, a long silence through the loop ends in zeros or normal
+// numbers, never subnormal ones.
+TEST (OversamplingBase2, SilenceAfterSignalLeavesNoSubnormals)
+{
+    for (int exponent = 1; exponent <= 3; ++exponent)
+    {
+        PassOwner owner;
+        owner.prepare (48000.0f, exponent);
+        std::vector<float> l (48000, 0.0f), r (48000, 0.0f);
+        for (size_t i = 0; i < 64; ++i)
+            l[i] = r[i] = (i % 2 == 0) ? 1.0f : -1.0f;
+        owner.processStereo (l.data(), r.data(), (int) l.size());
+        bool normal = true;
+        for (size_t i = 0; i < l.size(); ++i)
+            normal = normal && isNormalOrZero (l[i]) && isNormalOrZero (r[i]);
+        EXPECT_TRUE (normal) << (1 << exponent) << "x";
+        EXPECT_LT (std::abs (l.back()), 1e-30f);
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TEST (OversamplingAlignment, OneTimesIsBitIdentical)
