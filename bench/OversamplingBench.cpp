@@ -3,6 +3,7 @@
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Processor/DspBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,20 +56,22 @@ static void BM_OversamplingLoopStereo (benchmark::State& state)
     section.setBaseSampleRate (48000.0f);
     section.setOversampling ((int) state.range (0));
     section.prepareFilters();
-    std::vector<float> left (128), right (128);
-    fill (left, right);
+    std::vector<float> sourceL (128), sourceR (128), left (128), right (128);
+    fill (sourceL, sourceR);
     for (auto _ : state)
     {
+        // Fresh input every block: processing the same buffer in place over and
+        // over would let the level drift with the passband ripple.
+        std::copy (sourceL.begin(), sourceL.end(), left.begin());
+        std::copy (sourceR.begin(), sourceR.end(), right.begin());
         section.processStereo (left.data(), right.data(), 128);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed (state.iterations() * 128);
-    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                      benchmark::Counter::kIs1000)
-                                  ;
+    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_OversamplingLoopStereo)->DenseRange (0, 3);
 
@@ -78,10 +81,11 @@ static void BM_OversamplingLoopMono (benchmark::State& state)
     section.setBaseSampleRate (48000.0f);
     section.setOversampling ((int) state.range (0));
     section.prepareFilters();
-    std::vector<float> left (128), right (128);
-    fill (left, right);
+    std::vector<float> sourceL (128), sourceR (128), left (128);
+    fill (sourceL, sourceR);
     for (auto _ : state)
     {
+        std::copy (sourceL.begin(), sourceL.end(), left.begin());
         section.processMono (left.data(), 128);
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();
@@ -99,10 +103,12 @@ static void BM_OversamplingAlignmentStereo (benchmark::State& state)
     dry.clearState();
     dry.initialise();
     dry.update();
-    std::vector<float> left (128), right (128);
-    fill (left, right);
+    std::vector<float> sourceL (128), sourceR (128), left (128), right (128);
+    fill (sourceL, sourceR);
     for (auto _ : state)
     {
+        std::copy (sourceL.begin(), sourceL.end(), left.begin());
+        std::copy (sourceR.begin(), sourceR.end(), right.begin());
         dry.processStereo (left.data(), right.data(), 128);
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();
