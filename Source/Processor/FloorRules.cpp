@@ -150,7 +150,8 @@ std::unique_ptr<juce::XmlElement> createDefaultCabinetXml (int ampId, int column
         auto* e = state->createNewChildElement (tag);
         e->setAttribute ("property", property);
         e->setAttribute ("type", type);
-        e->addTextElement (juce::String::fromUTF8 (text));
+        if (*text != 0)
+            e->addTextElement (juce::String::fromUTF8 (text));
     };
     add ("Value", "CabOnA", "boolean", "true");
     add ("Text", "CabTypeA", "text", cabinet);
