@@ -265,16 +265,20 @@ void FloorModel::insertModuleObject (int id, int column, std::unique_ptr<ModuleM
     if (module == nullptr)
         return;
 
+    // A module that finds no place may have just left a published chain, so
+    // it waits in the trash like a removed one rather than dying here.
     FloorModel* target = resolve (id);
-    if (target == nullptr)
-        return;
-
-    if (target != this)
+    if (target != nullptr && target != this)
         target->insertModuleObject (id, column, std::move (module));
-    else if (! module->isContainer() || acceptsContainers())
+    else if (target == this && (! module->isContainer() || acceptsContainers()))
     {
         placeModule (std::move (module), column);
         publish();
+    }
+    else
+    {
+        toTrash (std::move (module));
+        startTimer (trashIntervalMs);
     }
     rebuildFloorTable();
 }

@@ -322,6 +322,14 @@ TEST (FloorModel, ALineNeverHoldsAContainer)
     EXPECT_EQ (floor.getModule (0), container);
     EXPECT_EQ (container->getLine (0)->getNumModules(), 0);
 
+    // Handed to a floor that cannot take it, a module waits in the trash.
+    auto taken = floor.removeModule (0, 0, false);
+    floor.insertModuleObject (1, 0, std::move (taken));
+    EXPECT_EQ (floor.getNumModules(), 0);
+    EXPECT_EQ (floor.getNumTrashedModules(), 1);
+    floor.insertModuleObject (0, 0, std::make_unique<ModuleContainerModel>());
+    container = containerAt (floor, 0, 0);
+
     auto xml = juce::parseXML ("<FLOOR lineId=\"0\"><FILTER columnId=\"0\"><MODULEDESC name=\"Container\"/></FILTER></FLOOR>");
     container->getLine (0)->readFloorXml (*xml, nullptr);
     EXPECT_EQ (container->getLine (0)->getNumModules(), 0);
