@@ -428,7 +428,7 @@ void ModuleContainerModel::processStereo (float* left, float* right, int numSamp
     }
 
     // Parallel and crossover need the copy buffers; a longer block than they
-    // hold is taken in pieces.
+    // hold is taken in chunks.
     const int capacity = (int) line1Left.size();
     if (capacity <= 0)
         return;
