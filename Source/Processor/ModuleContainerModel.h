@@ -81,9 +81,6 @@ public:
     std::unique_ptr<juce::XmlElement> createModuleStateXml() override;
     void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener* listener, bool notify) override;
     void process (float* left, float* right, int numSamples) override;
-    bool isMarked() const override { return markedFlag.load (std::memory_order_relaxed); }
-    void setMarked() override { markedFlag.store (true, std::memory_order_relaxed); }
-    void clearMarked() override { markedFlag.store (false, std::memory_order_relaxed); }
 
     // Own operations
     virtual ContainerFloorModel* getLine (int index) const;
@@ -147,7 +144,6 @@ private:
     std::atomic<float> crossoverFrequency { 872.0f };
     std::atomic<float> mixTarget { 0.5f };
     std::atomic<bool> showSideBar { false };
-    std::atomic<bool> markedFlag { false };
     std::atomic<int> pending { 0 };
     std::atomic<bool> requestedBaseOn { true };
 
