@@ -4,12 +4,15 @@
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 
+#include <chrono>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 // Circuit filters at 48 kHz in blocks of 128 samples, mono, steady (no ramp)
-// and ramping (a new design every 128 samples, so that every sample ramps;
-// the design's own cost is measured apart, in BM_CircuitFilterDesign).
+// and ramping (every sample ramps). Time per block (items: samples); the
+// design's own cost, paid once per changed control and block on the audio
+// thread, is measured apart in design<N>.
 
 namespace
 {
@@ -57,7 +60,17 @@ namespace
         return x;
     }
 
-    // Per-sample forms: ModSZBase* (ramp started per block) and SZBase*x (ramp started by the design).
+    template <class Form>
+    void startBlock (Form& f)
+    {
+        if constexpr (std::is_same_v<Form, ModSZBase3y> || std::is_same_v<Form, ModSZBase5y> || std::is_same_v<Form, ModSZBase5yTII>)
+            f.startCoefficientRamp();
+        else
+            f.beginBlock();
+    }
+
+    // Per-sample forms. Ramping: a new design whenever the ramp has ended, so
+    // that every timed sample ramps; only the processing is timed.
     template <class Form>
     void perSample (benchmark::State& state)
     {
@@ -66,22 +79,18 @@ namespace
         f.setSampleRate (48000.0f);
         const Designs d (Form::order);
         f.setCoefficients (d.denA.data(), d.num.data());
+        startBlock (f);
         const auto input = noiseBlock();
         bool flip = false;
         for (auto _ : state)
         {
-            state.PauseTiming();
-            if (ramping)
+            if (ramping && f.getTransitionCount() + blockSize > f.getTransitionLength())
             {
                 flip = ! flip;
                 f.setCoefficients ((flip ? d.denB : d.denA).data(), d.num.data());
             }
-            state.ResumeTiming();
-            if constexpr (std::is_base_of_v<ModSZBase3y, Form> || std::is_same_v<Form, ModSZBase3y>
-                          || std::is_same_v<Form, ModSZBase5y> || std::is_same_v<Form, ModSZBase5yTII>)
-                f.startCoefficientRamp();
-            else
-                f.beginBlock();
+            const auto begin = std::chrono::steady_clock::now();
+            startBlock (f);
             double sum = 0.0;
             for (double x : input)
             {
@@ -89,6 +98,8 @@ namespace
                 sum += x;
             }
             benchmark::DoNotOptimize (sum);
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime (std::chrono::duration<double> (end - begin).count());
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
@@ -106,17 +117,18 @@ namespace
         bool flip = false;
         for (auto _ : state)
         {
-            state.PauseTiming();
-            if (ramping)
+            if (ramping && f.getTransitionCount() + blockSize > f.getTransitionLength())
             {
                 flip = ! flip;
                 f.setCoefficients ((flip ? d.denB : d.denA).data(), d.num.data());
             }
             for (int i = 0; i < blockSize; ++i)
                 block[(size_t) i] = (float) input[(size_t) i];
-            state.ResumeTiming();
+            const auto begin = std::chrono::steady_clock::now();
             f.processMono (block.data(), blockSize);
             benchmark::DoNotOptimize (block.data());
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime (std::chrono::duration<double> (end - begin).count());
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
@@ -137,11 +149,11 @@ namespace
     }
 }
 
-BENCHMARK_TEMPLATE (perSample, ModSZBase3y)->ArgName ("ramping")->Arg (0)->Arg (1);
-BENCHMARK_TEMPLATE (perSample, ModSZBase5y)->ArgName ("ramping")->Arg (0)->Arg (1);
-BENCHMARK_TEMPLATE (perSample, ModSZBase5yTII)->ArgName ("ramping")->Arg (0)->Arg (1);
-BENCHMARK_TEMPLATE (perSample, SZBase5x)->ArgName ("ramping")->Arg (0)->Arg (1);
-BENCHMARK_TEMPLATE (pedalBlock, FxSZBase3)->ArgName ("ramping")->Arg (0)->Arg (1);
+BENCHMARK_TEMPLATE (perSample, ModSZBase3y)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase5y)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase5yTII)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, SZBase5x)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (pedalBlock, FxSZBase3)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
 BENCHMARK_TEMPLATE (design, 2);
 BENCHMARK_TEMPLATE (design, 3);
 BENCHMARK_TEMPLATE (design, 5);

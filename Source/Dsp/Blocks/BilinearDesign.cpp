@@ -27,9 +27,9 @@
 // 4. Each section's denominator is normalised to a0 = 1, its numerator to a
 //    largest coefficient of 1; the gain left over, lead(num) / lead(den)
 //    times the normalisers, multiplies the first section's numerator. The
-//    biquads run in order of rising pole frequency, so that a small change of
-//    a circuit keeps each pole in its section and a ramp between two designs
-//    moves each section a little.
+//    biquads run in order of rising pole frequency or, given the set in use,
+//    in the order that matches its sections best, so that a ramp between two
+//    designs moves each section a little.
 
 namespace BilinearDesign
 {
@@ -252,7 +252,7 @@ namespace
         exponent += e;
     }
 
-    bool designSections (const double* den, const double* num, int order, double K, double* out) noexcept
+    bool designSections (const double* den, const double* num, int order, double K, const double* reference, double* out) noexcept
     {
         Unit poles[maxOrder], zeros[maxOrder];
         int numPoles = 0, numZeros = 0;
@@ -473,6 +473,39 @@ namespace
                 *c++ = b[k] / largest;
         }
 
+        // Against the set in use: the biquads in the order that moves each
+        // denominator least, so that a ramp takes every pole pair to its own
+        // successor even where the rising-frequency order is a tie or flips
+        // (a Butterworth's poles share one frequency).
+        const int biquads = order / 2;
+        if (reference != nullptr && biquads >= 2)
+        {
+            int permutation[maxOrder / 2], best[maxOrder / 2];
+            for (int i = 0; i < biquads; ++i)
+                permutation[i] = best[i] = i;
+            double bestCost = std::numeric_limits<double>::infinity();
+            do
+            {
+                double cost = 0.0;
+                for (int position = 0; position < biquads; ++position)
+                {
+                    const double* section = out + 5 * permutation[position];
+                    const double* used = reference + 5 * position;
+                    cost += std::abs (section[0] - used[0]) + std::abs (section[1] - used[1]);
+                }
+                if (cost < bestCost)
+                {
+                    bestCost = cost;
+                    std::copy (permutation, permutation + biquads, best);
+                }
+            } while (std::next_permutation (permutation, permutation + biquads));
+
+            double sorted[5 * (maxOrder / 2)];
+            for (int position = 0; position < biquads; ++position)
+                std::copy (out + 5 * best[position], out + 5 * best[position] + 5, sorted + 5 * position);
+            std::copy (sorted, sorted + 5 * biquads, out);
+        }
+
         const double gain = numZero ? 0.0 : std::ldexp (gainMantissa, gainExponent);
         const int firstLength = (order / 2) > 0 ? 3 : 2;
         const int firstNumeratorOffset = firstLength - 1;
@@ -651,7 +684,8 @@ bool factorise (const double* p, int degree, RealFactors& factors) noexcept
     return true;
 }
 
-bool design (const double* den, const double* num, int order, double sampleRate, double& a0, double* coefficients) noexcept
+bool design (const double* den, const double* num, int order, double sampleRate, double& a0, double* coefficients,
+             const double* reference) noexcept
 {
     if (order < 1 || order > maxOrder)
         return false;
@@ -670,7 +704,7 @@ bool design (const double* den, const double* num, int order, double sampleRate,
         for (int k = 0; k <= order; ++k)
             result[order + k] = bilinearCoefficient (num, order, k, sampleRate) / leading;
     }
-    else if (! designSections (den, num, order, sampleRate + sampleRate, result))
+    else if (! designSections (den, num, order, sampleRate + sampleRate, reference, result))
         return false;
 
     if (! allFinite (result, count))

@@ -48,8 +48,10 @@ namespace BilinearDesign
     // Designs the digital filter of (den, num) at the given rate into a0 (= Den(2 fs))
     // and the coefficient set. Returns false and writes nothing when Den(2 fs) is zero
     // or not finite, or when any coefficient of the design would not be finite.
+    // 'reference', if given, is the set in use, which a ramp will start from: the
+    // biquads come in the order that matches its sections best.
     bool design (const double* den, const double* num, int order, double sampleRate,
-                 double& a0, double* coefficients) noexcept;
+                 double& a0, double* coefficients, const double* reference = nullptr) noexcept;
 
     // Real factors of a polynomial: p[degree] times the product of (s - roots[i]) and
     // of (s^2 + c1[i] s + c0[i]) (complex root pairs) equals the polynomial to within
@@ -72,15 +74,17 @@ namespace BilinearKernels
 {
     constexpr double guardConstant = 1.0e-20;
 
-    // Direct form I. With Guard, each section's output goes through
-    // (v - 1e-20) + 1e-20, which sets results below about 7.5e-37 to exactly 0
-    // and keeps the recursion out of subnormal numbers.
+    // Direct form I, summed from the oldest input to the newest and then from
+    // the oldest output to the newest (the newest output enters last, which
+    // keeps the recursion's own latency short). With Guard, each section's
+    // output goes through (v - 1e-20) + 1e-20, which sets results below about
+    // 7.5e-37 to exactly 0 and keeps the recursion out of subnormal numbers.
     template <int N, bool Guard>
     inline double directFormI (const double* c, double* h, double x) noexcept
     {
         for (int s = 0; s < N / 2; ++s, c += 5, h += 4)
         {
-            double v = c[2] * x + c[3] * h[0] + c[4] * h[1] - c[0] * h[2] - c[1] * h[3];
+            double v = c[4] * h[1] + c[3] * h[0] + c[2] * x - c[1] * h[3] - c[0] * h[2];
             if constexpr (Guard)
                 v = (v - guardConstant) + guardConstant;
             h[1] = h[0];
@@ -91,7 +95,7 @@ namespace BilinearKernels
         }
         if constexpr (N % 2 != 0)
         {
-            double v = c[1] * x + c[2] * h[0] - c[0] * h[1];
+            double v = c[2] * h[0] + c[1] * x - c[0] * h[1];
             if constexpr (Guard)
                 v = (v - guardConstant) + guardConstant;
             h[0] = x;

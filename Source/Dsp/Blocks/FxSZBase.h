@@ -96,7 +96,7 @@ public:
     void setCoefficients (const double* den, const double* num) override
     {
         double newA0 = 1.0, newTarget[numCoefficients];
-        if (! BilinearDesign::design (den, num, N, (double) sampleRate, newA0, newTarget))
+        if (! BilinearDesign::design (den, num, N, (double) sampleRate, newA0, newTarget, current))
             return;
 
         a0 = newA0;

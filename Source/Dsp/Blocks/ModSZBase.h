@@ -84,7 +84,7 @@ public:
     void setCoefficients (const double* den, const double* num) override
     {
         double newA0 = 1.0, newTarget[numCoefficients];
-        if (! designFilter (den, num, N, newA0, newTarget))
+        if (! designFilter (den, num, N, newA0, newTarget, current))
             return;
 
         if constexpr (DesignStopsRamp)

@@ -97,10 +97,12 @@ public:
     }
 
 protected:
-    // Designs for the stage's current rate; false (nothing written) for an unusable design.
-    bool designFilter (const double* den, const double* num, int order, double& a0, double* coefficients) const noexcept
+    // Designs for the stage's current rate; false (nothing written) for an unusable
+    // design. 'inUse': the set a ramp will start from (see BilinearDesign::design).
+    bool designFilter (const double* den, const double* num, int order, double& a0, double* coefficients,
+                       const double* inUse = nullptr) const noexcept
     {
-        return BilinearDesign::design (den, num, order, (double) sampleRate, a0, coefficients);
+        return BilinearDesign::design (den, num, order, (double) sampleRate, a0, coefficients, inUse);
     }
 
 private:

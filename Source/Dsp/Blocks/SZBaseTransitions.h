@@ -225,7 +225,7 @@ public:
     void setCoefficients (const double* den, const double* num) override
     {
         double newA0 = 1.0, target[numCoefficients];
-        if (! designFilter (den, num, N, newA0, target))
+        if (! designFilter (den, num, N, newA0, target, current))
             return;
 
         a0 = newA0;

@@ -93,11 +93,12 @@ namespace
 
     using Set = std::vector<double>;
 
-    Set referenceDesign (const AnalogDesign& d, int order, double fs)
+    // The design a form makes while 'inUse' plays (sections matched to it).
+    Set referenceDesign (const AnalogDesign& d, int order, double fs, const Set& inUse = {})
     {
         double a0 = 0.0;
         Set c ((size_t) BilinearDesign::numCoefficients (order));
-        EXPECT_TRUE (BilinearDesign::design (d.den.data(), d.num.data(), order, fs, a0, c.data()));
+        EXPECT_TRUE (BilinearDesign::design (d.den.data(), d.num.data(), order, fs, a0, c.data(), inUse.empty() ? nullptr : inUse.data()));
         return c;
     }
 
@@ -159,7 +160,7 @@ TEST (CircuitFilterRamp, EachFormLandsWhereItShould)
         const int order = p->order();
         const int L = std::max (1, c.lengths[1]);
         const auto dA = prototypes (order, 500.0)[0], dB = prototypes (order, 3000.0).back(), dC = prototypes (order, 150.0)[1];
-        const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs), C = referenceDesign (dC, order, fs);
+        const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
         Noise noise;
 
         // Before any design: silence.
@@ -202,9 +203,11 @@ TEST (CircuitFilterRamp, EachFormLandsWhereItShould)
         EXPECT_EQ (currentOf (*p), landed) << "the coefficients rest after the ramp";
 
         // A redesign halfway through a ramp from B to A.
+        const Set backToA = referenceDesign (dA, order, fs, landed);
         p->design (dA.den.data(), dA.num.data());
         run (*p, L / 2, true, noise);
         const Set reached = currentOf (*p);
+        const Set C = referenceDesign (dC, order, fs, reached);
         p->design (dC.den.data(), dC.num.data());
         switch (c.redesign)
         {
@@ -224,7 +227,7 @@ TEST (CircuitFilterRamp, EachFormLandsWhereItShould)
 
             case MidRampRedesign::endsOnNewTarget:
                 run (*p, L - L / 2 - 1, false, noise);
-                EXPECT_LT (distance (currentOf (*p), lineAt (B, A, L - 1, L)), 1.0e-12) << "still on the old line";
+                EXPECT_LT (distance (currentOf (*p), lineAt (B, backToA, L - 1, L)), 1.0e-12) << "still on the old line";
                 run (*p, 1, false, noise);
                 EXPECT_EQ (currentOf (*p), C) << "the last step jumps to the new target";
                 break;
@@ -420,4 +423,90 @@ TEST (CircuitFilterRamp, UnusableDesignsAreIgnored)
             EXPECT_EQ (currentOf (*p), before) << info.name << ", " << d.name;
         }
     }
+}
+
+//==============================================================================
+// What a ramp passes through. From order 3 the coefficient set is that of a
+// cascade of sections, each ramping on its own.
+
+namespace
+{
+    bool sectionsStable (const Set& c, int order)
+    {
+        const double* p = c.data();
+        for (int s = 0; s < order / 2; ++s, p += 5)
+        {
+            const double a1 = p[0], a2 = p[1];
+            if (! (std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2))
+                return false;
+        }
+        return order % 2 == 0 || std::abs (p[0]) < 1.0;
+    }
+}
+
+// Between any two stable designs, however far apart, every point of a ramp
+// is a stable filter.
+TEST (CircuitFilterRamp, EveryPointOfARampIsStable)
+{
+    Noise noise;
+    auto uniform = [&] (double a, double b) { return a + (b - a) * 0.5 * (noise.next() + 1.0); };
+    auto randomDesign = [&] (int order)
+    {
+        Polynomial den { 1.0 }, num { 1.0 };
+        for (int d = 0; d < order;)
+        {
+            const double w = 2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)));
+            if (order - d >= 2 && uniform (0.0, 1.0) < 0.6)
+            {
+                den = multiply (den, pairFactor (w, std::exp (uniform (std::log (0.3), std::log (15.0)))));
+                d += 2;
+            }
+            else
+            {
+                den = multiply (den, realFactor (w));
+                d += 1;
+            }
+            num = multiply (num, realFactor (2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)))));
+        }
+        return AnalogDesign { "random", den, padded (num, order) };
+    };
+
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const int order = 3 + trial % 4;
+        const double fs = trial % 2 == 0 ? 48000.0 : 384000.0;
+        const Set A = referenceDesign (randomDesign (order), order, fs), B = referenceDesign (randomDesign (order), order, fs, A);
+        for (int n = 0; n <= 32; ++n)
+            ASSERT_TRUE (sectionsStable (lineAt (A, B, n, 32), order)) << "trial " << trial << ", point " << n << "/32";
+    }
+}
+
+// A small turn of a pot (corner up by 10 %) keeps every pole and zero in its
+// section, so halfway through the ramp the filter is close to the design
+// halfway between (the corner up by 4.9 %): within 0.5 dB, what the straight
+// line in coefficients allows a sixth order; a pole pair ramping into the
+// wrong section misses by 1.5 dB and more.
+TEST (CircuitFilterRamp, ASmallChangeRampsThroughTheDesignsInBetween)
+{
+    for (int order = 3; order <= 6; ++order)
+        for (double fs : { 48000.0, 384000.0 })
+            for (double fc : { 200.0, 4000.0 })
+                for (size_t shape = 0; shape < prototypes (order, fc).size(); ++shape)
+                {
+                    const auto dA = prototypes (order, fc)[shape], dB = prototypes (order, fc * 1.1)[shape];
+                    const auto dM = prototypes (order, fc * std::sqrt (1.1))[shape];
+                    const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
+                    const Set mid = lineAt (A, B, 1, 2);
+                    double worst = 0.0;
+                    for (int i = 0; i < 200; ++i)
+                    {
+                        const double f = std::pow (10.0, std::log10 (0.49 * fs) * (double) i / 199.0);
+                        const auto expected = analogResponseAtWarped (dM, f, fs);
+                        if (std::abs (expected) < 1.0e-3L)
+                            continue;
+                        const auto m = digitalResponse (mid.data(), order, f, fs);
+                        worst = std::max (worst, (double) std::abs (std::log (std::abs (m) / std::abs (expected))));
+                    }
+                    EXPECT_LT (worst, 0.06) << "order " << order << ", " << dA.name << ", fc " << fc << ", fs " << fs;
+                }
 }

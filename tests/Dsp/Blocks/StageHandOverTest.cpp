@@ -52,7 +52,7 @@ namespace
             return std::vector<double> (f.getTargetCoefficients(), f.getTargetCoefficients() + Form::numCoefficients);
     }
 
-    std::vector<double> expectedDesign (int order, double pot, double fs)
+    std::vector<double> expectedDesign (int order, double pot, double fs, const std::vector<double>& inUse = {})
     {
         AnalogDesign d;
         switch (order)
@@ -63,7 +63,7 @@ namespace
         }
         double a0 = 0.0;
         std::vector<double> c ((size_t) BilinearDesign::numCoefficients (order));
-        BilinearDesign::design (d.den.data(), d.num.data(), order, fs, a0, c.data());
+        BilinearDesign::design (d.den.data(), d.num.data(), order, fs, a0, c.data(), inUse.empty() ? nullptr : inUse.data());
         return c;
     }
 
@@ -91,7 +91,7 @@ namespace
         startBlock (stage);
         EXPECT_FALSE (stage.isUpdateRequested());
         EXPECT_EQ (stage.updates, 2) << "two changes between blocks make one design";
-        EXPECT_EQ (targetOf (stage), expectedDesign (order, 0.2, 48000.0));
+        EXPECT_EQ (targetOf (stage), expectedDesign (order, 0.2, 48000.0, prepared));
 
         startBlock (stage);
         EXPECT_EQ (stage.updates, 2);
