@@ -28,4 +28,41 @@ namespace RateBands
     {
         return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1 : baseRate >= 68100.0f ? 2 : 3;
     }
+
+    // Device-table readers and the output transformer work out their own
+    // effective rate: the oversampling factor 2^exponent (exponent taken as
+    // 0..3), at most 4 above 68100 Hz and at most 2 above 136200 Hz (both
+    // strict), with no further cap, times the base rate.
+    inline float tableEffectiveRate (float baseRate, int exponent) noexcept
+    {
+        const int e = exponent < 0 ? 0 : exponent > 3 ? 3 : exponent;
+        int factor = 1 << e;
+        if (baseRate > 68100.0f && factor > 4)
+            factor = 4;
+        if (baseRate > 136200.0f && factor > 2)
+            factor = 2;
+        return (float) factor * baseRate;
+    }
+
+    // The rate column (0..7) of data stored per standard rate: 44.1, 48, 88.2,
+    // 96, 176.4, 192, 352.8 and 384 kHz, chosen by the whole number of
+    // kilohertz of the effective rate. Any other rate keeps the previous column.
+    inline int rateColumn (float effectiveRate, int previousColumn) noexcept
+    {
+        const float kiloHertz = effectiveRate / 1000.0f;
+        if (! (kiloHertz >= 0.0f && kiloHertz < 1000.0f))
+            return previousColumn;
+        switch ((int) kiloHertz)
+        {
+            case 44:  return 0;
+            case 48:  return 1;
+            case 88:  return 2;
+            case 96:  return 3;
+            case 176: return 4;
+            case 192: return 5;
+            case 352: return 6;
+            case 384: return 7;
+            default:  return previousColumn;
+        }
+    }
 }
