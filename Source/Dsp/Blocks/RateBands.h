@@ -29,30 +29,33 @@ namespace RateBands
         return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1 : baseRate >= 68100.0f ? 2 : 3;
     }
 
-    // Device-table readers and the output transformer work out their own
-    // effective rate: the oversampling factor 2^exponent (exponent taken as
-    // 0..3), at most 4 above 68100 Hz and at most 2 above 136200 Hz (both
-    // strict), with no further cap, times the base rate.
-    inline float tableEffectiveRate (float baseRate, int exponent) noexcept
+    // A requested oversampling exponent limited by the base rate's cap and to
+    // the exponents that have filters (0..3), so that it can always index a
+    // per-factor table. A negative request counts as 0.
+    constexpr int cappedOversamplingExponent (int requested, float baseRate) noexcept
     {
-        const int e = exponent < 0 ? 0 : exponent > 3 ? 3 : exponent;
-        int factor = 1 << e;
-        if (baseRate > 68100.0f && factor > 4)
-            factor = 4;
-        if (baseRate > 136200.0f && factor > 2)
-            factor = 2;
-        return (float) factor * baseRate;
+        const int cap = maxOversamplingExponent (baseRate);
+        return requested < 0 ? 0 : requested > cap ? cap : requested;
     }
 
-    // The rate column (0..7) of data stored per standard rate: 44.1, 48, 88.2,
-    // 96, 176.4, 192, 352.8 and 384 kHz, chosen by the whole number of
-    // kilohertz of the effective rate. Any other rate keeps the previous column.
-    inline int rateColumn (float effectiveRate, int previousColumn) noexcept
+    // 1, 2, 4 or 8 for exponents 0..3 (other values are limited to that range).
+    constexpr int oversamplingFactor (int exponent) noexcept
     {
-        const float kiloHertz = effectiveRate / 1000.0f;
-        if (! (kiloHertz >= 0.0f && kiloHertz < 1000.0f))
+        return 1 << (exponent < 0 ? 0 : exponent > 3 ? 3 : exponent);
+    }
+
+    // Data stored per processing rate has eight columns, for 44.1, 48, 88.2,
+    // 96, 176.4, 192, 352.8 and 384 kHz. The column is picked by the whole
+    // number of kilohertz of the effective rate; any other rate keeps the
+    // caller's previous column.
+    constexpr int numRateColumns = 8;
+
+    constexpr int rateColumn (float effectiveRate, int previousColumn) noexcept
+    {
+        if (! (effectiveRate >= 0.0f && effectiveRate < 1.0e7f))
             return previousColumn;
-        switch ((int) kiloHertz)
+
+        switch ((int) (effectiveRate / 1000.0f))
         {
             case 44:  return 0;
             case 48:  return 1;
@@ -64,5 +67,18 @@ namespace RateBands
             case 384: return 7;
             default:  return previousColumn;
         }
+    }
+
+    // Device-table readers and the output transformer work out their own
+    // effective rate: the oversampling factor 2^exponent (exponent taken as
+    // 0..3), at most 4 above 68100 Hz and at most 2 above 136200 Hz (both
+    // strict), with no further cap, times the base rate.
+    constexpr float tableEffectiveRate (float baseRate, int exponent) noexcept
+    {
+        const int factor = oversamplingFactor (exponent);
+        const int capped = baseRate > 136200.0f ? (factor > 2 ? 2 : factor)
+                         : baseRate > 68100.0f  ? (factor > 4 ? 4 : factor)
+                                                : factor;
+        return (float) capped * baseRate;
     }
 }
