@@ -303,13 +303,17 @@ protected:
         nextState = lookup2 (stateComponents, stateWeights, stateBias, c);
     }
 
-    virtual void step (double& sample, double& state) noexcept
+    void step (double& sample, double& state) const noexcept
     {
         double signal, next;
         lookupBoth (sample, state, signal, next);
+        state = stateIsInputMinusTable ? sample - next : next;
         sample = signal;
-        state = next;
     }
+
+    // Tube2TableReaderPCA_VinVc: the state becomes the input minus the state
+    // table's value.
+    bool stateIsInputMinusTable = false;
 
     const float* signalComponents = nullptr;
     const float* signalWeights = nullptr;
@@ -322,15 +326,8 @@ protected:
 
 class Tube2TableReaderPCA_VinVc : public Tube2TableReaderPCA
 {
-protected:
-    // The state becomes the input minus the state table's value.
-    void step (double& sample, double& state) noexcept override
-    {
-        double signal, next;
-        lookupBoth (sample, state, signal, next);
-        state = sample - next;
-        sample = signal;
-    }
+public:
+    Tube2TableReaderPCA_VinVc() noexcept { stateIsInputMinusTable = true; }
 };
 
 class Diode2TableReaderPCA4 : public TableReader2D
