@@ -327,8 +327,11 @@ void ChannelAmpEngine::startOversamplingSwitch()
 
 void ChannelAmpEngine::finishOversamplingSwitch (int channel)
 {
+    // Reinitialised, not only redesigned: the coefficient sets and smoothers
+    // start at their targets for the new rate instead of gliding there from
+    // designs made for the old one.
     if (channel >= 0 && channel < layout.numChannels)
-        cores[channel]->prepareFilters();
+        cores[channel]->reinitialise();
 
     onBypassApplied = onBypassRequested.load (std::memory_order_relaxed);
     wetGain = 0.0f;

@@ -146,8 +146,8 @@ public:
     float getWetGain() const noexcept { return wetGain; }
     float getDryGain() const noexcept { return dryGain; }
     int getChannelTarget() const noexcept { return channelTarget; }
-    int getChannelSounding() const noexcept { return channelSounding; }
-    bool isCrossfading() const noexcept { return crossfading; }
+    int getChannelSounding() const noexcept { return channelSoundingShared.load (std::memory_order_relaxed); }
+    bool isCrossfading() const noexcept { return crossfadingShared.load (std::memory_order_relaxed); }
     bool isBypassApplied() const noexcept { return onBypassApplied; }
 
     // Fade lengths in samples at a rate.
@@ -183,7 +183,12 @@ private:
     void performRequest (int parameter);
     void processChunk (float* left, float* right, int numSamples);
     void processChannels (float* left, float* right, int numSamples);
-    void publishFadeState() noexcept { fadeStateShared.store ((int32_t) fadeState, std::memory_order_relaxed); }
+    void publishFadeState() noexcept
+    {
+        fadeStateShared.store ((int32_t) fadeState, std::memory_order_relaxed);
+        channelSoundingShared.store (channelSounding, std::memory_order_relaxed);
+        crossfadingShared.store (crossfading, std::memory_order_relaxed);
+    }
     void allocate (std::unique_ptr<float[]>& buffer, int numSamples, bool reallocate);
 
     const Layout layout;
@@ -211,6 +216,8 @@ private:
     bool onBypassApplied = true;
     BypassFadeState fadeState = active;
     std::atomic<int32_t> fadeStateShared { active };
+    std::atomic<int> channelSoundingShared { 0 };
+    std::atomic<bool> crossfadingShared { false };
     int fadeLength = 0;
     float fadeStep = 0.0f;
     float wetGain = 1.0f;
