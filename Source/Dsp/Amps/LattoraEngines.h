@@ -68,6 +68,9 @@ public:
         attachCores (channelCores);
     }
 
+    // The timer stops before the cores it may rebuild are gone.
+    ~LattoraEngine() override { stopTimer(); }
+
     void setGain (float v) noexcept { setKnob (lattoraGainKnob, v); }
     void setLow (float v) noexcept { setKnob (lattoraLowKnob, v); }
     void setMid (float v) noexcept { setKnob (lattoraMidKnob, v); }
