@@ -461,6 +461,32 @@ TEST (ChannelAmpEngine, OversamplingSwitchWithTheModuleOff)
     EXPECT_LE (AmpTest::maxJump (y, 1000, 2000), AmpTest::maxJump (y, 2000, y.size()) + 0.02);
 }
 
+// Switched off while fading to silence: an ordinary fade-out to the input,
+// and the rebuild still runs once the engine is bypassed.
+TEST (ChannelAmpEngine, SwitchedOffDuringTheMuteStillRebuilds)
+{
+    AmpTest::Settings s;
+    s.blockSize = 64;
+    auto m = AmpTest::makePrepared<LI> (s);
+    const auto input = AmpTest::sine (110.0, 0.25, 48000.0, 8192);
+    const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+        if (start == 1024)
+            change (*m, 7, 1.0f / 3.0f);
+        if (start == 2048)
+            change (*m, 0, 0.0f);
+        if (start == 4096)
+        {
+            EXPECT_EQ (m->getFadeState(), bypassed);
+            EXPECT_TRUE (m->isSilentReached());
+            m->timerCallback();
+            EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 2);
+        }
+    });
+    EXPECT_EQ (m->getFadeState(), bypassed);
+    for (size_t i = 2048 + 220; i < y.size(); ++i)
+        ASSERT_EQ (y[i], input[i]) << i;
+}
+
 TEST (ChannelAmpEngine, PrepareDuringAPendingSwitchComesBackAtOnce)
 {
     auto m = AmpTest::makePrepared<LIII> ({});
