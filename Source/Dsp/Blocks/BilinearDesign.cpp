@@ -65,10 +65,9 @@ namespace
     // Factors
 
     // Value of a real polynomial at x, and a bound of the round-off in it.
-    template <typename T>
-    T evaluate (const double* a, int degree, T x, double& noise) noexcept
+    double evaluate (const double* a, int degree, double x, double& noise) noexcept
     {
-        T value = a[degree];
+        double value = a[degree];
         double bound = std::abs (a[degree]);
         const double ax = std::abs (x);
         for (int i = degree - 1; i >= 0; --i)
