@@ -28,4 +28,44 @@ namespace RateBands
     {
         return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1 : baseRate >= 68100.0f ? 2 : 3;
     }
+
+    // A requested oversampling exponent limited by the base rate's cap and to
+    // the exponents that have filters (0..3), so that it can always index a
+    // per-factor table. A negative request counts as 0.
+    constexpr int cappedOversamplingExponent (int requested, float baseRate) noexcept
+    {
+        const int cap = maxOversamplingExponent (baseRate);
+        return requested < 0 ? 0 : requested > cap ? cap : requested;
+    }
+
+    // 1, 2, 4 or 8 for exponents 0..3 (other values are limited to that range).
+    constexpr int oversamplingFactor (int exponent) noexcept
+    {
+        return 1 << (exponent < 0 ? 0 : exponent > 3 ? 3 : exponent);
+    }
+
+    // Data stored per processing rate has eight columns, for 44.1, 48, 88.2,
+    // 96, 176.4, 192, 352.8 and 384 kHz. The column is picked by the whole
+    // number of kilohertz of the effective rate; any other rate keeps the
+    // caller's previous column.
+    constexpr int numRateColumns = 8;
+
+    constexpr int rateColumn (float effectiveRate, int previousColumn) noexcept
+    {
+        if (! (effectiveRate >= 0.0f && effectiveRate < 1.0e7f))
+            return previousColumn;
+
+        switch ((int) (effectiveRate / 1000.0f))
+        {
+            case 44:  return 0;
+            case 48:  return 1;
+            case 88:  return 2;
+            case 96:  return 3;
+            case 176: return 4;
+            case 192: return 5;
+            case 352: return 6;
+            case 384: return 7;
+            default:  return previousColumn;
+        }
+    }
 }

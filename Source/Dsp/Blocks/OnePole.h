@@ -1,0 +1,227 @@
+#pragma once
+
+// First-order low-pass and high-pass filters for double samples, in place:
+// DC blockers and coupling high-passes between circuit stages, smoothing of
+// control values and envelopes, the sag smoothing of the power tubes.
+//
+//   OnePole          impulse-invariant pole: x = exp(-2 pi fc / fs),
+//                    y = (1 - x) in + x y[n-1]; the high-pass is in - y.
+//   OnePoleV2        the same filter with a snapshot of its state that
+//                    clearState returns to (owners snapshot the settled state).
+//   OnePoleLowpass   trapezoidal (pre-warped) one-pole, g = tan(pi fc / fs):
+//   OnePoleHighpass  low-pass output, respectively input minus low-pass.
+//
+// Coefficients change only in update. Each recursion adds and removes 1e-20
+// so that a decaying state reaches 0 instead of running into subnormal
+// numbers; values above about 1e-4 are not changed by it at all.
+
+#include "Processor/DspBase.h"
+
+#include <cmath>
+
+namespace OnePoleDetail
+{
+    // Zeroes values too small to survive a sum with 1e-20.
+    inline double flushTiny (double v) noexcept { return (v + 1e-20) - 1e-20; }
+
+    // The rate is used only when it is a positive, finite number.
+    inline bool usableRate (float rate) noexcept { return rate > 0.0f && std::isfinite (rate); }
+}
+
+class OnePole : public ModuleBase
+{
+public:
+    OnePole() noexcept
+    {
+        OnePole::clearState();
+        OnePole::initialise();
+    }
+
+    void setCutoff (float hz) noexcept { cutoff = hz; }
+    float getCutoff() const noexcept { return cutoff; }
+
+    // x = exp(-2 pi fc / fs); b0 = 1 - x, a1 = -x. A negative or invalid cutoff
+    // counts as 0 (a pole above 1 would make the filter unstable); an unusable
+    // rate leaves the coefficients as they are.
+    void update() override
+    {
+        if (! OnePoleDetail::usableRate (sampleRate))
+            return;
+        const float fc = cutoff >= 0.0f && std::isfinite (cutoff) ? cutoff : 0.0f;
+        const double x = std::exp ((double) fc * -6.283185307179586 / (double) sampleRate);
+        b0 = 1.0 - x;
+        a1 = -x;
+    }
+
+    void clearState() override
+    {
+        stateL = 0.0;
+        stateR = 0.0;
+    }
+
+    void initialise() override
+    {
+        b0 = 0.0;
+        a1 = 0.0;
+    }
+
+    void processMono (double& sample) override { lowpassMono (sample); }
+    void processStereo (double& left, double& right) override { lowpassStereo (left, right); }
+
+    void lowpassMono (double& sample) noexcept { sample = step (sample, stateL); }
+
+    void lowpassStereo (double& left, double& right) noexcept
+    {
+        left = step (left, stateL);
+        right = step (right, stateR);
+    }
+
+    void highpassMono (double& sample) noexcept { sample -= step (sample, stateL); }
+
+    void highpassStereo (double& left, double& right) noexcept
+    {
+        left -= step (left, stateL);
+        right -= step (right, stateR);
+    }
+
+    // Single-precision samples; the state stays in double.
+    void lowpassMonoFloat (float& sample) noexcept { sample = (float) step ((double) sample, stateL); }
+
+    void lowpassStereoFloat (float& left, float& right) noexcept
+    {
+        left = (float) step ((double) left, stateL);
+        right = (float) step ((double) right, stateR);
+    }
+
+    double getB0() const noexcept { return b0; }
+    double getA1() const noexcept { return a1; }
+    double getLeftState() const noexcept { return stateL; }
+    double getRightState() const noexcept { return stateR; }
+
+protected:
+    double step (double input, double& state) const noexcept
+    {
+        state = OnePoleDetail::flushTiny (b0 * input - a1 * state);
+        return state;
+    }
+
+    float cutoff = 0.0f;
+    double b0 = 0.0, a1 = 0.0;
+    double stateL = 0.0, stateR = 0.0;
+};
+
+// OnePole with a snapshot: saveState copies the states aside and clearState
+// brings them back, so a filter prepared in its settled state returns to it
+// rather than to 0. Constructed (and initialised) as a filter that passes its
+// input unchanged. It keeps its coefficients in the fields it inherits, so the
+// inherited sample operations and the virtual ones agree.
+class OnePoleV2 : public OnePole
+{
+public:
+    OnePoleV2() noexcept { OnePoleV2::reset(); }
+
+    void clearState() override
+    {
+        stateL = snapshotL;
+        stateR = snapshotR;
+    }
+
+    void initialise() override
+    {
+        b0 = 1.0;
+        a1 = 0.0;
+        cutoff = 0.0f;
+    }
+
+    void saveState() noexcept
+    {
+        snapshotL = stateL;
+        snapshotR = stateR;
+    }
+
+    // For owners that seed the state before taking the snapshot.
+    void setState (double left, double right) noexcept
+    {
+        stateL = left;
+        stateR = right;
+    }
+
+private:
+    double snapshotL = 0.0, snapshotR = 0.0;
+};
+
+// Trapezoidal one-pole: g = tan(pi fc / fs), k = 1 / (1 + g);
+// y = (g x + s) k, s = (x - y) g + y. The low-pass output is y, the high-pass
+// output x - y. Cutoffs are limited to 0 .. 0.499 fs: at and above half the
+// rate tan() turns negative or infinite and the recursion would blow up.
+template <bool highpassOutput>
+class OnePoleTrapezoidal : public ModuleBase
+{
+public:
+    OnePoleTrapezoidal() noexcept
+    {
+        OnePoleTrapezoidal::clearState();
+        OnePoleTrapezoidal::initialise();
+    }
+
+    void setCutoff (float hz) noexcept { cutoff = hz; }
+    float getCutoff() const noexcept { return cutoff; }
+
+    void update() override
+    {
+        if (! OnePoleDetail::usableRate (sampleRate))
+            return;
+        float fc = cutoff >= 0.0f && std::isfinite (cutoff) ? cutoff : 0.0f;
+        const float maxCutoff = 0.499f * sampleRate;
+        if (fc > maxCutoff)
+            fc = maxCutoff;
+        g = std::tan ((double) fc * 3.141592653589793 / (double) sampleRate);
+        k = 1.0 / (g + 1.0);
+    }
+
+    void clearState() override
+    {
+        stateL = 0.0;
+        stateR = 0.0;
+    }
+
+    void initialise() override
+    {
+        cutoff = 0.0f;
+        g = 0.0;
+        k = 0.0;
+    }
+
+    void processMono (double& sample) override { sample = step (sample, stateL); }
+
+    void processStereo (double& left, double& right) override
+    {
+        left = step (left, stateL);
+        right = step (right, stateR);
+    }
+
+    double getG() const noexcept { return g; }
+    double getK() const noexcept { return k; }
+    double getLeftState() const noexcept { return stateL; }
+    double getRightState() const noexcept { return stateR; }
+
+private:
+    double step (double input, double& state) const noexcept
+    {
+        const double y = (g * input + state) * k;
+        state = OnePoleDetail::flushTiny ((input - y) * g + y);
+        return highpassOutput ? input - y : y;
+    }
+
+    float cutoff = 0.0f;
+    double g = 0.0, k = 0.0;
+    double stateL = 0.0, stateR = 0.0;
+};
+
+class OnePoleLowpass : public OnePoleTrapezoidal<false>
+{
+};
+
+class OnePoleHighpass : public OnePoleTrapezoidal<true>
+{
+};
