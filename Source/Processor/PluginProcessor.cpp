@@ -153,6 +153,8 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     floorModel = std::make_unique<ProcessorFloor> (0);
     floorController->setModel (floorModel.get());
 
+    tuner = std::make_unique<ModuleTunerModel>();
+
     blockSize = 512;
 
     startTimer (250);
@@ -173,6 +175,7 @@ FerrocantoOneV2PluginAudioProcessor::~FerrocantoOneV2PluginAudioProcessor()
         hostParameters[(size_t) i]->removeListener (this);
     floorController.reset();
     floorModel.reset();
+    tuner.reset();
     restoredState.reset();
 }
 
@@ -598,6 +601,11 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
     secondsSinceClip = 3.0f;
     clipIndicator.store (false);
     blockDuration = (float) n / fs;
+
+    // 8. Tuner.
+    tuner->setSampleRate (fs);
+    tuner->setBlockSize (n, grown);
+    tuner->prepare();
 
     // 9. Output limiter, settled.
     const bool limiting = limiterOn.load();

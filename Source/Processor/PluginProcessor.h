@@ -23,6 +23,7 @@
 // PluginProcessorPresets.cpp.
 
 #include "FloorController.h"
+#include "ModuleTunerModel.h"
 #include "OutputLimiter.h"
 #include "ProcessorFloor.h"
 #include "SmoothVolume.h"
@@ -166,6 +167,7 @@ public:
     // Owned objects the editor wires its views to.
     std::unique_ptr<FloorController> floorController;
     std::unique_ptr<ProcessorFloor> floorModel;
+    std::unique_ptr<ModuleTunerModel> tuner;
 
     //==============================================================================
     // Inspection (tests, benchmarks, editor).

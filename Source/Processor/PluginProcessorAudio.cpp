@@ -194,7 +194,11 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
             left[i] = (left[i] + right[i]) * 0.5f;
     }
 
-    // 2. Tuner feed: before the input gain.
+    // 2. Tuner feed: before the input gain. A muted tuner silences the block here.
+    if (mode == inputStereo)
+        tuner->processStereo (left, right, n);
+    else
+        tuner->processMono (left, n);
 
     // 3. Input gain.
     inputGainSmoother.processStereo (left, right, n);

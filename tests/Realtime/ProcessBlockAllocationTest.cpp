@@ -3,7 +3,7 @@
 // all end in) with versions that count calls made on the calling thread
 // while counting is armed, and runs processBlock through the states a
 // session passes: switching the limiter, bypass fades, input modes, gain and
-// tempo changes, host tempo, MIDI in the block.
+// tempo changes, host tempo, MIDI in the block, the tuner on and muting.
 
 #include <gtest/gtest.h>
 #include "Processor/PluginProcessor.h"
@@ -123,7 +123,7 @@ TEST (Realtime, ProcessBlockDoesNotAllocateInSteadyState)
 
         long total = 0;
         // A session, with changes arriving between blocks.
-        for (int step = 0; step < 64; ++step)
+        for (int step = 0; step < 160; ++step)
         {
             switch (step % 16)
             {
@@ -138,6 +138,10 @@ TEST (Realtime, ProcessBlockDoesNotAllocateInSteadyState)
                 case 10: p->setParameterValue (4, 0.0f); break;                 // limiter off (ramp)
                 case 11: p->setParameterValue (5, 0.0f); break;
                 case 12: p->setParameterValue (17, random.nextFloat()); break;  // macro parameter
+                case 13: p->tuner->setParameter (0, 1.0f); break;               // tuner on
+                case 14: p->tuner->setParameter (1, 1.0f); break;               // tuner muting
+                case 15: p->tuner->setParameter (1, 0.0f); p->tuner->getPitch(); break;
+                case 1: p->tuner->setParameter (0, step > 32 ? 1.0f : 0.0f); break;
                 default: break;
             }
             total += block (step % 3 == 0 ? layout.blockSize : juce::jmax (1, layout.blockSize / (1 + step % 5)));
