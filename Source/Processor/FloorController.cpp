@@ -43,12 +43,11 @@ void FloorController::applyLiveSwitch (int scene)
     if (model == nullptr)
         return;
 
-    for (int i = 0; i < model->getNumModules(); ++i)
-        if (auto* module = model->getModule (i))
-        {
-            module->setParameter (0, module->getLiveSwitch (scene) ? 1.0f : 0.0f);
-            module->parameterChanged (0);
-        }
+    model->forEachModuleOnAllLines ([scene] (ModuleModel& module)
+    {
+        module.setParameter (0, module.getLiveSwitch (scene) ? 1.0f : 0.0f);
+        module.parameterChanged (0);
+    });
 }
 
 void FloorController::applyMacro (int macroIndex, float value)
@@ -56,9 +55,7 @@ void FloorController::applyMacro (int macroIndex, float value)
     lastMacroIndex.store (macroIndex);
     lastMacroValue.store (value);
     if (model != nullptr)
-        for (int i = 0; i < model->getNumModules(); ++i)
-            if (auto* module = model->getModule (i))
-                module->applyMacro (macroIndex, value);
+        model->forEachModuleOnAllLines ([macroIndex, value] (ModuleModel& module) { module.applyMacro (macroIndex, value); });
     macroViewsDirty.store (true);
 }
 

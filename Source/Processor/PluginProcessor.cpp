@@ -150,7 +150,8 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     currentTempo = 10.0f; // differs from every valid tempo: the first block sends the real one
 
     floorController = std::make_unique<FloorController>();
-    floorModel = std::make_unique<ProcessorFloor> (0);
+    floorModel = std::make_unique<ProcessorFloor>();
+    floorModel->setFloorId (0);
     floorController->setModel (floorModel.get());
 
     tuner = std::make_unique<ModuleTunerModel>();

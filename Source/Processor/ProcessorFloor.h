@@ -19,7 +19,7 @@ class ModuleModel;
 class EmptyFloor
 {
 public:
-    explicit EmptyFloor (int id = 0) : floorId (id) {}
+    EmptyFloor() = default;
 
     void setSampleRate (float rate) { sampleRate = rate; }
     float getSampleRate() const { return sampleRate; }
@@ -35,6 +35,7 @@ public:
     int getNumInputs() const { return numInputs.load(); }
     void setNumOutputs (int n) { numOutputs.store (n); }
     int getNumOutputs() const { return numOutputs.load(); }
+    void setFloorId (int id) { floorId = id; }
     int getFloorId() const { return floorId; }
 
     // An empty chain delivers what it is fed.
@@ -44,6 +45,10 @@ public:
     int getNumModules() const { return 0; }
     ModuleModel* getModule (int) const { return nullptr; }
     void clearModules (int) {}
+
+    // Calls fn (ModuleModel&) for every module of every line, from any thread.
+    template <typename Fn>
+    void forEachModuleOnAllLines (Fn&&) const {}
 
     std::unique_ptr<juce::XmlElement> createFloorXml (int lineId)
     {
@@ -55,7 +60,7 @@ public:
     void readFloorXml (const juce::XmlElement&, juce::ActionListener*) {}
 
 private:
-    int floorId;
+    int floorId = 0;
     float sampleRate = 44100.0f;
     std::atomic<int> blockSize { 0 };
     std::atomic<float> tempo { 120.0f };
