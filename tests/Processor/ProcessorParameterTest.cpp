@@ -468,3 +468,14 @@ TEST (ProcessorState, InitPatchDefaults)
     EXPECT_FLOAT_EQ (p->getParameterValue (3), 0.5f);
     EXPECT_FLOAT_EQ (p->getOutputGain(), 1.0f);
 }
+
+TEST (ProcessorParameters, GenericEditorStandsInForTheEditor)
+{
+    auto p = makeProcessor();
+    EXPECT_TRUE (p->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (&editor->processor, p.get());
+    editor.reset();
+    EXPECT_EQ (p->getActiveEditor(), nullptr);
+}
