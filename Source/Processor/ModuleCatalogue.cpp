@@ -1,4 +1,5 @@
 #include "ModuleCatalogue.h"
+#include "ModuleContainerModel.h"
 #include "ModuleFxNotAvailableModel.h"
 
 namespace
@@ -108,7 +109,7 @@ const std::vector<CatalogueEntry>& entries()
         { 2103, "Blank Panel", "ModuleFxBlankPanelModel", nullptr },
         { 2104, "Spoolix", "ModuleFxSpoolixModel", nullptr },
         { 2105, "IRQuad", "ModuleFxIRQuadModel", nullptr },
-        { 2201, "Container", "ModuleContainerModel", nullptr },
+        { 2201, "Container", "ModuleContainerModel", &make<ModuleContainerModel> },
         { 9999, "Not Available", "ModuleFxNotAvailableModel", nullptr },
     };
     return table;

@@ -95,9 +95,9 @@ public:
     virtual void readMacroParameterIndexXml (const juce::XmlElement* firstValue);
     virtual void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener* listener, bool notify) = 0;
 
-    virtual bool isMarked() const { return marked; }
-    virtual void setMarked() { marked = true; }
-    virtual void clearMarked() { marked = false; }
+    virtual bool isMarked() const { return marked.load (std::memory_order_relaxed); }
+    virtual void setMarked() { marked.store (true, std::memory_order_relaxed); }
+    virtual void clearMarked() { marked.store (false, std::memory_order_relaxed); }
     virtual void setLiveSwitch (int scene, bool on);
     virtual bool getLiveSwitch (int scene) const;
     virtual void applyMacro (int macroIndex, float value);
@@ -143,7 +143,7 @@ protected:
     juce::String version { "1.0.0" };
     int availableInputs = 2;
     int availableOutputs = 2;
-    bool marked = false;
+    std::atomic<bool> marked { false };
     int floorId = 0;
     int columnId = 0;
     std::atomic<int> numInputsUsed { 1 };

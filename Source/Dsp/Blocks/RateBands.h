@@ -29,13 +29,15 @@ namespace RateBands
         return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1 : baseRate >= 68100.0f ? 2 : 3;
     }
 
-    // A requested oversampling exponent limited by the base rate's cap and to
-    // the exponents that have filters (0..3), so that it can always index a
-    // per-factor table. A negative request counts as 0.
+    // A requested oversampling exponent after the base rate's cap (a request
+    // above the cap becomes the cap). A request outside 0..3 that the cap
+    // leaves standing has no filters and becomes 0 (1x), so the result always
+    // indexes a per-factor table.
     constexpr int cappedOversamplingExponent (int requested, float baseRate) noexcept
     {
         const int cap = maxOversamplingExponent (baseRate);
-        return requested < 0 ? 0 : requested > cap ? cap : requested;
+        const int capped = cap < 3 && requested > cap ? cap : requested;
+        return capped >= 0 && capped <= 3 ? capped : 0;
     }
 
     // 1, 2, 4 or 8 for exponents 0..3 (other values are limited to that range).

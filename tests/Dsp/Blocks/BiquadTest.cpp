@@ -86,10 +86,14 @@ TEST (BiquadFilter, AllSevenTypesMatchTheirAnalogPrototypes)
             const cplx got = measured (f, probes, p, c.rate, impulse);
             const cplx want = prototypeAt (c.type, probes[p], c.freq, c.rate, c.q, c.gainDb);
             if (std::abs (want) > 1e-3)
+            {
                 EXPECT_NEAR (toDb (std::abs (got)), toDb (std::abs (want)), 0.001)
                     << "type " << c.type << " fs " << c.rate << " probe " << probes[p];
+            }
             else
+            {
                 EXPECT_LT (std::abs (got), 2e-3);
+            }
             EXPECT_LT (std::abs (got - want), 1e-6 + 1e-6 * std::abs (want));
         }
     }

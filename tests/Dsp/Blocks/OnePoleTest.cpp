@@ -213,7 +213,9 @@ TEST (OnePoleTrapezoidal, ResponseMatchesThePrewarpedAnalogPrototype)
         EXPECT_NEAR (toDb (std::abs (gotLp)), toDb (std::abs (expectLp)), 0.001) << c.rate << " " << c.cutoff;
         EXPECT_NEAR (toDb (std::abs (gotHp)), toDb (std::abs (expectHp)), 0.001) << c.rate << " " << c.cutoff;
         if (c.probe == c.cutoff)
+        {
             EXPECT_NEAR (toDb (std::abs (gotLp)), -3.0103, 0.001);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace SignalMeasure
@@ -59,4 +60,72 @@ namespace SignalMeasure
 
     inline bool isNormalOrZero (double v) { return v == 0.0 || std::isnormal (v); }
     inline bool isNormalOrZero (float v) { return v == 0.0f || std::isnormal (v); }
+
+    // In-place radix-2 FFT (size a power of two), forward: X[k] = sum x[n] e^(-j 2 pi k n / N).
+    inline void fft (std::vector<std::complex<double>>& a)
+    {
+        const size_t n = a.size();
+        for (size_t i = 1, j = 0; i < n; ++i)
+        {
+            size_t bit = n >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap (a[i], a[j]);
+        }
+        for (size_t len = 2; len <= n; len <<= 1)
+        {
+            const std::complex<double> wl = std::polar (1.0, -2.0 * pi / (double) len);
+            for (size_t i = 0; i < n; i += len)
+            {
+                std::complex<double> w = 1.0;
+                for (size_t k = 0; k < len / 2; ++k)
+                {
+                    const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                    a[i + k] = u + v;
+                    a[i + k + len / 2] = u - v;
+                    w *= wl;
+                }
+            }
+        }
+    }
+
+    // Magnitude spectrum (bins 0..N/2) of a real signal padded to N = 2^k.
+    inline std::vector<double> magnitudeSpectrum (const std::vector<double>& x, size_t n)
+    {
+        std::vector<std::complex<double>> a (n, 0.0);
+        for (size_t i = 0; i < x.size() && i < n; ++i)
+            a[i] = x[i];
+        fft (a);
+        std::vector<double> m (n / 2 + 1);
+        for (size_t k = 0; k <= n / 2; ++k)
+            m[k] = std::abs (a[k]);
+        return m;
+    }
+
+    // Plain DFT magnitude of x at bins 0..N/2 (any length N), for exactly
+    // periodic captures whose length is not a power of two.
+    inline std::vector<double> dftMagnitudes (const std::vector<double>& x)
+    {
+        const size_t n = x.size();
+        std::vector<std::complex<double>> twiddle (n);
+        for (size_t i = 0; i < n; ++i)
+            twiddle[i] = std::polar (1.0, -2.0 * pi * (double) i / (double) n);
+        std::vector<double> m (n / 2 + 1);
+        for (size_t k = 0; k <= n / 2; ++k)
+        {
+            std::complex<double> sum = 0.0;
+            size_t index = 0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                sum += x[i] * twiddle[index];
+                index += k;
+                if (index >= n)
+                    index -= n;
+            }
+            m[k] = std::abs (sum) * 2.0 / (double) n;
+        }
+        return m;
+    }
 }

@@ -1,0 +1,62 @@
+#include "AntiAliasingIIR.h"
+
+#include <complex>
+
+AntiAliasingIIR::Design AntiAliasingIIR::designFor (float rate, int mode) noexcept
+{
+    const double cutoff = mode == 1 ? 10000.0 : mode == 2 ? 15000.0 : 20000.0;
+    if (rate < 23025.0f)
+        return { 44100.0, 20000.0 };
+    if (rate < 34050.0f)
+        return { 48000.0, 20000.0 };
+    if (rate < 46000.0f)
+        return { 44100.0, cutoff };
+    if (rate < 68000.0f)
+        return { 48000.0, cutoff };
+    if (rate < 92000.0f)
+        return { 88200.0, cutoff };
+    if (rate < 136000.0f)
+        return { 96000.0, cutoff };
+    if (rate < 184200.0f)
+        return { 176400.0, cutoff };
+    if (rate < 272400.0f)
+        return { 192000.0, cutoff };
+    return { 384000.0, cutoff };
+}
+
+AntiAliasingIIR::Coefficients AntiAliasingIIR::designCoefficients (Design design) noexcept
+{
+    constexpr int order = 6;
+    constexpr double pi = 3.14159265358979323846;
+
+    // Pre-warped analog cutoff relative to 2 fd: the bilinear transform maps
+    // s / (2 fd) = K e^(j theta) to z = (1 + s') / (1 - s'). Everything depends
+    // on fc / fd alone, so designs with the same ratio come out identical.
+    const double K = std::tan (pi * (design.cutoff / design.designRate));
+
+    // Denominator 1 + a1 z^-1 + ... + a6 z^-6 from the six digital poles.
+    std::complex<double> a[order + 1] = { 1.0 };
+    for (int k = 0; k < order; ++k)
+    {
+        const double theta = pi / 2.0 + pi * (2.0 * k + 1.0) / (2.0 * order);
+        const std::complex<double> sPole = K * std::polar (1.0, theta);
+        const std::complex<double> zPole = (1.0 + sPole) / (1.0 - sPole);
+        for (int i = k + 1; i > 0; --i)
+            a[i] -= zPole * a[i - 1];
+    }
+
+    // Unity gain at DC: g (1 + 1)^6 = A(1).
+    double sumA = 0.0;
+    for (int i = 0; i <= order; ++i)
+        sumA += a[i].real();
+    const double g = sumA / 64.0;
+
+    Coefficients r {};
+    const double binomial[4] = { 1.0, 6.0, 15.0, 20.0 };
+    for (int i = 0; i < 4; ++i)
+        r.b[i] = g * binomial[i];
+    r.c[0] = 0.0;
+    for (int i = 1; i <= order; ++i)
+        r.c[i] = -a[i].real();
+    return r;
+}

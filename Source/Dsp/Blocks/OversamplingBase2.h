@@ -1,0 +1,284 @@
+#pragma once
+
+// Oversampling for nonlinear sections (tube stages, clippers, power amps): the
+// section runs at 1, 2, 4 or 8 times the module's rate so that the harmonics
+// it creates do not fold back into the audible band.
+//
+// OversamplingBase2 is a mix-in that an oversampled section carries beside its
+// FxModuleBase base. It keeps the factor bookkeeping (exponent 0..3, capped by
+// the base rate), the oversampled rate that the owner hands to its members,
+// and the interpolation and decimation filters (14th-order elliptic, one fixed
+// set per factor, OversamplingFilter), each running left and right together;
+// the 8x set runs as second-order sections (see OversamplingFilter.h).
+//
+// The owner's loop, per input sample x and factor L:
+//   sub-samples s0 = L x, s1..s(L-1) = 0 (zero stuffing; L restores the level)
+//   -> interpolation filter -> the section at L fs -> decimation filter (every
+//   sub-sample, so its history is that of the full signal) -> output s0.
+// processOversampledStereo / processOversampledMono run that loop over a
+// block with the section as an inlined callable (no virtual call per
+// sub-sample), the factor fixed at compile time and the interpolator skipping
+// the products of the stuffed zeros. Owners that run stage by stage use the
+// block forms (interpolateBlock / decimateBlock), and the per-sample
+// operations remain for owners with loops of their own; all forms give the
+// same samples.
+//
+// Mono processing runs the right-hand filters on silence, so that a later
+// stereo block starts them from a settled (silent) history.
+//
+// Rebuild protocol (the owner's prepareFilters override): updateRate; hand
+// getOversampledRate() and the capped exponent to the members; this class's
+// prepareFilters; the owner's own clearState and update. A rebuild clears all
+// histories, so engines change the factor only behind a fade to silence.
+
+#include "Dsp/Blocks/OversamplingFilter.h"
+#include "Dsp/Blocks/RateBands.h"
+
+#include <utility>
+
+namespace OversamplingLoop
+{
+    // One interpolation / decimation step of a factor known at compile time:
+    // 2x and 4x in direct form (the interpolator skipping stuffed zeros), 8x
+    // through the section cascade.
+    template <int Factor, int Phase>
+    inline void interpolateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
+                                 const OversamplingFilterSections& s, double& l, double& r) noexcept
+    {
+        if constexpr (Factor == 8)
+            f.stepSections (s, l, r);
+        else
+            f.stepZeroStuffed<Factor, Phase> (c, l, r);
+    }
+
+    template <int Factor>
+    inline void decimateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
+                              const OversamplingFilterSections& s, double& l, double& r) noexcept
+    {
+        if constexpr (Factor == 8)
+            f.stepSections (s, l, r);
+        else
+            f.step (c, l, r);
+    }
+
+    // The whole loop over a stereo block for a factor known at compile time.
+    template <int Factor, typename Section, int... Phase>
+    inline void runStereo (OversamplingFilter& interpolator, OversamplingFilter& decimator,
+                           const OversamplingFilterCoefficients& c, float* left, float* right, int numSamples,
+                           Section& section, std::integer_sequence<int, Phase...>) noexcept
+    {
+        const auto& s = OversamplingFilter::eightTimesSections();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double subL[Factor] = {}, subR[Factor] = {};
+            subL[0] = (double) Factor * (double) left[i];
+            subR[0] = (double) Factor * (double) right[i];
+            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+            (section (subL[Phase], subR[Phase]), ...);
+            (decimateStep<Factor> (decimator, c, s, subL[Phase], subR[Phase]), ...);
+            left[i] = (float) subL[0];
+            right[i] = (float) subR[0];
+        }
+    }
+
+    // Mono: the right lanes carry silence.
+    template <int Factor, typename Section, int... Phase>
+    inline void runMono (OversamplingFilter& interpolator, OversamplingFilter& decimator,
+                         const OversamplingFilterCoefficients& c, float* samples, int numSamples, Section& section,
+                         std::integer_sequence<int, Phase...>) noexcept
+    {
+        const auto& s = OversamplingFilter::eightTimesSections();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double subL[Factor] = {}, subR[Factor] = {};
+            subL[0] = (double) Factor * (double) samples[i];
+            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+            (section (subL[Phase]), ...);
+            (decimateStep<Factor> (decimator, c, s, subL[Phase], subR[Phase]), ...);
+            samples[i] = (float) subL[0];
+        }
+    }
+
+    template <typename Section>
+    inline void stereo (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
+                        const OversamplingFilterCoefficients& c, float* left, float* right, int numSamples,
+                        Section& section) noexcept
+    {
+        switch (exponent)
+        {
+            case 1: runStereo<2> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runStereo<4> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runStereo<8> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            default:
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    double l = (double) left[i], r = (double) right[i];
+                    section (l, r);
+                    left[i] = (float) l;
+                    right[i] = (float) r;
+                }
+                break;
+        }
+    }
+
+    template <typename Section>
+    inline void mono (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
+                      const OversamplingFilterCoefficients& c, float* samples, int numSamples, Section& section) noexcept
+    {
+        switch (exponent)
+        {
+            case 1: runMono<2> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runMono<4> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runMono<8> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            default:
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    double s = (double) samples[i];
+                    section (s);
+                    samples[i] = (float) s;
+                }
+                break;
+        }
+    }
+
+    // Zero-stuffed interpolation of one input pair into Factor sub-sample pairs.
+    template <int Factor, int... Phase>
+    inline void interpolateOne (OversamplingFilter& interpolator, const OversamplingFilterCoefficients& c, double inL,
+                                double inR, double* upL, double* upR, std::integer_sequence<int, Phase...>) noexcept
+    {
+        const auto& s = OversamplingFilter::eightTimesSections();
+        double subL[Factor] = {}, subR[Factor] = {};
+        subL[0] = (double) Factor * inL;
+        subR[0] = (double) Factor * inR;
+        (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+        for (int k = 0; k < Factor; ++k)
+        {
+            upL[k] = subL[k];
+            if (upR != nullptr)
+                upR[k] = subR[k];
+        }
+    }
+}
+
+class OversamplingBase2
+{
+public:
+    OversamplingBase2() noexcept
+    {
+        coefficients = OversamplingFilter::coefficientsFor (0);
+        OversamplingBase2::clearState();
+        OversamplingBase2::initialise();
+    }
+
+    virtual ~OversamplingBase2() = default;
+
+    virtual void reset()
+    {
+        clearState();
+        initialise();
+    }
+
+    // Zeroes the four filter histories; the coefficients stay.
+    virtual void clearState()
+    {
+        interpolator.clear();
+        decimator.clear();
+    }
+
+    virtual void initialise() {}
+
+    // Stores the requested exponent (0..3 = 1x..8x); the factor in use changes
+    // only at the owner's next rebuild.
+    virtual void setOversampling (int exponent) { requestedExponent = exponent; }
+
+    // Caps the requested exponent by the base rate (at most 4x from 68100 Hz,
+    // 2x from 136200 Hz, 1x from 272400 Hz) and to 0..3, stores the capped
+    // value back and computes the oversampled rate.
+    virtual void updateRate()
+    {
+        requestedExponent = RateBands::cappedOversamplingExponent (requestedExponent, baseSampleRate);
+        oversampledRate = (float) (1 << requestedExponent) * baseSampleRate;
+    }
+
+    // Loads the coefficient set of the requested exponent, makes it the active
+    // one and clears the histories. Owners override this with their rebuild
+    // and call it as one of its steps.
+    virtual void prepareFilters()
+    {
+        const int exponent = requestedExponent >= 0 && requestedExponent <= 3 ? requestedExponent : 0;
+        coefficients = OversamplingFilter::coefficientsFor (exponent);
+        activeExponent = exponent;
+        filtersEnabled = exponent != 0;
+        OversamplingBase2::clearState();
+    }
+
+    void setBaseSampleRate (float rate) noexcept { baseSampleRate = rate; }
+
+    float getBaseSampleRate() const noexcept { return baseSampleRate; }
+    float getOversampledRate() const noexcept { return oversampledRate; }
+    int getRequestedExponent() const noexcept { return requestedExponent; }
+    int getActiveExponent() const noexcept { return activeExponent; }
+    int getOversamplingFactor() const noexcept { return 1 << activeExponent; }
+    bool areFiltersEnabled() const noexcept { return filtersEnabled; }
+
+    // One filter step in place (the right filter of the kind sees silence in
+    // the mono forms). Nothing happens while the filters are off (1x).
+    void interpolateMono (double& sample) noexcept
+    {
+        double silence = 0.0;
+        stepFilter (interpolator, sample, silence);
+    }
+
+    void decimateMono (double& sample) noexcept
+    {
+        double silence = 0.0;
+        stepFilter (decimator, sample, silence);
+    }
+
+    void interpolateStereo (double& left, double& right) noexcept { stepFilter (interpolator, left, right); }
+    void decimateStereo (double& left, double& right) noexcept { stepFilter (decimator, left, right); }
+
+    // The owner's loop over a block, in place. `section` is called once per
+    // sub-sample, in order, at the oversampled rate: section (double& left,
+    // double& right) for stereo, section (double& sample) for mono.
+    template <typename Section>
+    void processOversampledStereo (float* left, float* right, int numSamples, Section&& section) noexcept
+    {
+        OversamplingLoop::stereo (activeExponent, interpolator, decimator, coefficients, left, right, numSamples,
+                                  section);
+    }
+
+    template <typename Section>
+    void processOversampledMono (float* samples, int numSamples, Section&& section) noexcept
+    {
+        OversamplingLoop::mono (activeExponent, interpolator, decimator, coefficients, samples, numSamples, section);
+    }
+
+    // Stage-by-stage form: interpolateBlock writes numSamples x factor
+    // sub-samples per channel (right may be null for mono); the owner runs its
+    // stages over them in order; decimateBlock filters all of them and writes
+    // back every factor-th one.
+    void interpolateBlock (const float* left, const float* right, int numSamples, double* upLeft,
+                           double* upRight) noexcept;
+    void decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
+                        float* right) noexcept;
+
+private:
+    void stepFilter (OversamplingFilter& filter, double& left, double& right) noexcept
+    {
+        if (! filtersEnabled)
+            return;
+        if (OversamplingFilter::usesSections (activeExponent))
+            filter.stepSections (OversamplingFilter::eightTimesSections(), left, right);
+        else
+            filter.step (coefficients, left, right);
+    }
+
+    int requestedExponent = 0;
+    int activeExponent = 0;
+    bool filtersEnabled = false;
+    float baseSampleRate = 44100.0f;
+    float oversampledRate = 44100.0f;
+    OversamplingFilterCoefficients coefficients;
+    OversamplingFilter interpolator, decimator;
+};
