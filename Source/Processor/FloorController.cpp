@@ -12,7 +12,7 @@ FloorController::~FloorController()
     model = nullptr;
 }
 
-void FloorController::setModel (ProcessorFloor* floor) { model = floor; }
+void FloorController::setModel (FloorModel* floor) { model = floor; }
 
 void FloorController::clearModelModules()
 {

@@ -8,7 +8,7 @@
 // live scenes and macros to every module. Views, edits and history join it
 // with the floor view.
 
-#include "ProcessorFloor.h"
+#include "FloorModel.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,7 +21,7 @@ public:
     FloorController();
     ~FloorController() override;
 
-    virtual void setModel (ProcessorFloor* floor);
+    virtual void setModel (FloorModel* floor);
     virtual void clearModelModules();
     virtual void loadView();
     virtual void clearView();
@@ -36,7 +36,7 @@ public:
 
     void actionListenerCallback (const juce::String& message) override;
 
-    ProcessorFloor* getModel() const noexcept { return model; }
+    FloorModel* getModel() const noexcept { return model; }
 
     // The last macro applied, and whether the panels still have to follow it.
     std::atomic<int> lastMacroIndex { 0 };
@@ -44,7 +44,7 @@ public:
     std::atomic<bool> macroViewsDirty { false };
 
 private:
-    ProcessorFloor* model = nullptr;
+    FloorModel* model = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FloorController)
 };

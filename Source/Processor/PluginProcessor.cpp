@@ -150,7 +150,7 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     currentTempo = 10.0f; // differs from every valid tempo: the first block sends the real one
 
     floorController = std::make_unique<FloorController>();
-    floorModel = std::make_unique<ProcessorFloor>();
+    floorModel = std::make_unique<FloorModel>();
     floorModel->setFloorId (0);
     floorController->setModel (floorModel.get());
 

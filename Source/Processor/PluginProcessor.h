@@ -23,9 +23,9 @@
 // PluginProcessorPresets.cpp.
 
 #include "FloorController.h"
+#include "FloorModel.h"
 #include "ModuleTunerModel.h"
 #include "OutputLimiter.h"
-#include "ProcessorFloor.h"
 #include "SmoothVolume.h"
 #include "TextParameterModel.h"
 
@@ -166,7 +166,7 @@ public:
 
     // Owned objects the editor wires its views to.
     std::unique_ptr<FloorController> floorController;
-    std::unique_ptr<ProcessorFloor> floorModel;
+    std::unique_ptr<FloorModel> floorModel;
     std::unique_ptr<ModuleTunerModel> tuner;
 
     //==============================================================================

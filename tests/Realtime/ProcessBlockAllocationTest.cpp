@@ -3,10 +3,12 @@
 // all end in) with versions that count calls made on the calling thread
 // while counting is armed, and runs processBlock through the states a
 // session passes: switching the limiter, bypass fades, input modes, gain and
-// tempo changes, host tempo, MIDI in the block, the tuner on and muting.
+// tempo changes, host tempo, MIDI in the block, the tuner on and muting,
+// live scenes and macros over a floor that holds modules and a container.
 
 #include <gtest/gtest.h>
 #include "Processor/PluginProcessor.h"
+#include "Processor/FloorTestModules.h"
 
 #include <cstdlib>
 #include <memory>
@@ -92,6 +94,11 @@ TEST (Realtime, ProcessBlockDoesNotAllocateInSteadyState)
     {
         SCOPED_TRACE (juce::String (layout.ins) + " in " + juce::String (layout.outs) + " out");
         auto p = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+        p->floorModel->setModuleFactory (FloorTest::factory());
+        for (const ModuleId id : { FloorTest::gainId, ModuleCatalogue::containerId, FloorTest::gainId })
+            p->floorModel->addModule (0, id, p->floorController.get());
+        p->floorModel->getModule (0)->setMacroIndex (1, 9);
+        p->floorModel->getModule (2)->setLiveSwitch (3, true);
         HostPlayHead playHead;
         p->setPlayHead (&playHead);
         p->setPlayConfigDetails (layout.ins, layout.outs, layout.fs, layout.blockSize);
@@ -138,6 +145,7 @@ TEST (Realtime, ProcessBlockDoesNotAllocateInSteadyState)
                 case 10: p->setParameterValue (4, 0.0f); break;                 // limiter off (ramp)
                 case 11: p->setParameterValue (5, 0.0f); break;
                 case 12: p->setParameterValue (17, random.nextFloat()); break;  // macro parameter
+                case 3: p->setParameterValue (8, (float) (step % 7) / 7.0f); break; // live scene
                 case 13: p->tuner->setParameter (0, 1.0f); break;               // tuner on
                 case 14: p->tuner->setParameter (1, 1.0f); break;               // tuner muting
                 case 15: p->tuner->setParameter (1, 0.0f); p->tuner->getPitch(); break;
