@@ -125,9 +125,9 @@ TEST (AudioRoad, InputChannelModes)
         prepare (*p, 48000.0, 128, c.ins, c.outs);
         EXPECT_EQ (p->floorModel->getNumInputs(), c.floorInputs);
 
+        // With one input and two outputs, channel 1 holds whatever the host
+        // left there (here r): it must not reach the output.
         auto buffer = constantBuffer (juce::jmax (c.ins, c.outs), 128, l, r);
-        if (c.ins == 1 && c.outs == 2)
-            buffer.clear (1, 0, 128); // whatever the host left there carries no signal
         juce::MidiBuffer midi;
         p->processBlock (buffer, midi);
         EXPECT_EQ (p->floorModel->getNumInputs(), c.floorInputs);
@@ -423,4 +423,18 @@ TEST (AudioRoad, LimiterSwitchIsHandedOverBetweenBlocks)
     EXPECT_TRUE (p->getOutputLimiter().isRamping());
     // The ramp mixes plain and limited signal over 1200 samples.
     EXPECT_NEAR (buffer.getSample (0, 0), 0.5f * (1.0f - 1.0f / 1200.0f), 1e-6);
+}
+
+// One input, two outputs: the second channel holds whatever the host left in
+// it; it never reaches the output, bypassed or not.
+TEST (AudioRoad, OutputWithoutAnInputCarriesNoLeftovers)
+{
+    auto p = makeProcessor();
+    p->setParameterValue (0, 0.0f);
+    prepare (*p, 48000.0, 64, 1, 2);
+    auto buffer = constantBuffer (2, 64, 0.5f, 0.77f);
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
 }
