@@ -240,6 +240,6 @@ TEST (Tuner, ProcessorFeedsTheChosenInputBeforeTheGain)
         }
         p->processBlock (buffer, midi);
     }
-    EXPECT_EQ (buffer.getMagnitude (0, 480), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (1, 480), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 480), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 480), 0.0f);
 }
