@@ -1,0 +1,147 @@
+#pragma once
+
+// Bilinear transform of analog circuit sections, and the per-sample kernels
+// that run the result.
+//
+// A circuit section is H(s) = Num(s) / Den(s): two polynomials of order N
+// (1..6) given as N+1 doubles in ascending powers of s. It becomes a digital
+// filter of order N by s = 2 fs (1 - z^-1) / (1 + z^-1), without pre-warping,
+// normalised by a0 = Den(2 fs).
+//
+// Realisation. Orders 1 and 2 are transformed as one polynomial each: the
+// result is the plain direct form y = b0 x + .. + bN x[n-N] - a1 y[n-1] - ..
+// A single polynomial in z^-1 cannot carry higher orders in double precision:
+// with a low corner at an oversampled rate the poles crowd around z = 1 and
+// the rounded coefficients of a fifth-order polynomial miss the response by
+// up to 100 %. From order 3 on the analog polynomials are therefore factored
+// (their roots found once per design, never per sample), the roots grouped
+// into second-order sections (plus one first-order section for an odd order),
+// each section transformed on its own and the filter run as a cascade. The
+// transfer function is the same; the cascade holds it to round-off.
+//
+// Coefficient set layout (numCoefficients (N) doubles): for each of the N/2
+// biquads a1 a2 b0 b1 b2, then, for an odd order, a1 b0 b1 of the first-order
+// section, which runs last. For orders 1 and 2 this is exactly the direct
+// form's a1..aN b0..bN. Each section's denominator is normalised to a0 = 1;
+// the overall gain sits in the first section's numerator. Ramping such a set
+// element by element ramps every section on its own: a straight line between
+// two stable sections is stable, which is not true of a line between two
+// stable fifth-order polynomials.
+//
+// Filter state per channel: 2N doubles for direct form I (x1 x2 y1 y2 per
+// biquad, then x1 y1), N for direct form II and transposed direct form II
+// (two per biquad, then one).
+
+namespace BilinearDesign
+{
+    constexpr int maxOrder = 6;
+
+    constexpr int numBiquads (int order) noexcept { return order / 2; }
+    constexpr int numCoefficients (int order) noexcept { return 5 * (order / 2) + 3 * (order % 2); }
+
+    double factorial (int n) noexcept;
+
+    // Coefficient of z^-k of P(s) (1 + z^-1)^N under s = 2 fs (1 - z^-1) / (1 + z^-1):
+    // sum over i of (2 fs)^i p[i] sum over j of (-1)^j C(i, j) C(N - i, k - j).
+    double bilinearCoefficient (const double* polynomial, int order, int k, double sampleRate) noexcept;
+
+    // Designs the digital filter of (den, num) at the given rate into a0 (= Den(2 fs))
+    // and the coefficient set. Returns false and writes nothing when Den(2 fs) is zero
+    // or not finite, or when any coefficient of the design would not be finite.
+    // 'reference', if given, is the set in use, which a ramp will start from: the
+    // biquads come in the order that matches its sections best.
+    bool design (const double* den, const double* num, int order, double sampleRate,
+                 double& a0, double* coefficients, const double* reference = nullptr) noexcept;
+
+    // Real factors of a polynomial: p[degree] times the product of (s - roots[i]) and
+    // of (s^2 + c1[i] s + c0[i]) (complex root pairs) equals the polynomial to within
+    // round-off in its coefficients, clustered roots included.
+    struct RealFactors
+    {
+        int numLinear = 0;
+        double roots[maxOrder] = {};
+        int numQuadratic = 0;
+        double c1[maxOrder / 2] = {};
+        double c0[maxOrder / 2] = {};
+    };
+
+    // Factors p[0] + p[1] s + .. + p[degree] s^degree (degree 1..maxOrder, p[0] and
+    // p[degree] nonzero). Returns false for other input or coefficients that are not finite.
+    bool factorise (const double* polynomial, int degree, RealFactors& factors) noexcept;
+}
+
+namespace BilinearKernels
+{
+    constexpr double guardConstant = 1.0e-20;
+
+    // Direct form I, summed from the oldest input to the newest and then from
+    // the oldest output to the newest (the newest output enters last, which
+    // keeps the recursion's own latency short). With Guard, each section's
+    // output goes through (v - 1e-20) + 1e-20, which sets results below about
+    // 7.5e-37 to exactly 0 and keeps the recursion out of subnormal numbers.
+    template <int N, bool Guard>
+    inline double directFormI (const double* c, double* h, double x) noexcept
+    {
+        for (int s = 0; s < N / 2; ++s, c += 5, h += 4)
+        {
+            double v = c[4] * h[1] + c[3] * h[0] + c[2] * x - c[1] * h[3] - c[0] * h[2];
+            if constexpr (Guard)
+                v = (v - guardConstant) + guardConstant;
+            h[1] = h[0];
+            h[0] = x;
+            h[3] = h[2];
+            h[2] = v;
+            x = v;
+        }
+        if constexpr (N % 2 != 0)
+        {
+            double v = c[2] * h[0] + c[1] * x - c[0] * h[1];
+            if constexpr (Guard)
+                v = (v - guardConstant) + guardConstant;
+            h[0] = x;
+            h[1] = v;
+            x = v;
+        }
+        return x;
+    }
+
+    // Direct form II: w0 = x - a1 w1 - a2 w2, y = b0 w0 + b1 w1 + b2 w2.
+    template <int N>
+    inline double directFormII (const double* c, double* w, double x) noexcept
+    {
+        for (int s = 0; s < N / 2; ++s, c += 5, w += 2)
+        {
+            const double w0 = x - c[0] * w[0] - c[1] * w[1];
+            x = c[2] * w0 + c[3] * w[0] + c[4] * w[1];
+            w[1] = w[0];
+            w[0] = w0;
+        }
+        if constexpr (N % 2 != 0)
+        {
+            const double w0 = x - c[0] * w[0];
+            x = c[1] * w0 + c[2] * w[0];
+            w[0] = w0;
+        }
+        return x;
+    }
+
+    // Transposed direct form II: y = b0 x + s1, s1 = (b1 x + s2) - a1 y, s2 = b2 x - a2 y.
+    template <int N>
+    inline double transposedDirectFormII (const double* c, double* s, double x) noexcept
+    {
+        for (int k = 0; k < N / 2; ++k, c += 5, s += 2)
+        {
+            const double y = c[2] * x + s[0];
+            s[0] = (c[3] * x + s[1]) - c[0] * y;
+            s[1] = c[4] * x - c[1] * y;
+            x = y;
+        }
+        if constexpr (N % 2 != 0)
+        {
+            const double y = c[1] * x + s[0];
+            s[0] = c[2] * x - c[0] * y;
+            x = y;
+        }
+        return x;
+    }
+}

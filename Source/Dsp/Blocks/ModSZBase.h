@@ -1,0 +1,216 @@
+#pragma once
+
+// Time-varying circuit filters: the pot-dependent networks of the amps and of
+// a few pedals (tone stacks, gain, volume, presence and master networks).
+// Design and coefficient layout as in SZBase.h / BilinearDesign.h; what sets
+// this family apart is that a new design becomes a target, and the
+// coefficients in use glide to it in a straight line over a ramp that the
+// owner starts once per block with startCoefficientRamp(), which also begins
+// the block (runs a requested update(), see SZBase.h). The first design
+// after construction or reset takes effect at once.
+//
+//   ModSZBase1y..6y   ramp from a start set: current = start + n step;
+//                     1024/2048/4096/8192 steps by rate band; direct form I
+//                     with the 1e-20 guard, output rounded to float
+//   ModSZBase1yTII..6yTII  the same ramp, transposed direct form II, double
+//                     output, no guard (relies on flush-to-zero)
+//   ModSZBase3x..5x   accumulated ramp: current += step; 2048..16384 steps;
+//                     direct form I, output rounded to float
+// In every member the L-th step of a ramp lands exactly on the target.
+// setCoefficients() in ModSZBase1y..5y (and their TII classes) stops a running
+// ramp where it is until the next ramp start; in ModSZBase6y and the x
+// classes a running ramp goes on with its old steps and its last step jumps
+// to the new target. Because the coefficient set is that of a cascade of
+// sections (orders 3 and up), each section ramps on its own.
+//
+// Per block:   stage.startCoefficientRamp();
+//              for each sample (or sub-sample): stage.processMono (x);
+
+#include "RateBands.h"
+#include "SZBase.h"
+
+#include <cstdint>
+#include <type_traits>
+
+template <int N, CoefficientRamp Ramp, bool DesignStopsRamp, typename Count>
+class ModSZBaseForm : public SZBase
+{
+public:
+    static constexpr int order = N;
+    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
+
+    ModSZBaseForm() noexcept
+    {
+        ModSZBaseForm::initialise();
+        ModSZBaseForm::clearState();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        SZBase::setSampleRate (rate);
+        transitionLength = Ramp == CoefficientRamp::interpolated ? RateBands::rampLength (rate)
+                                                                  : RateBands::accumulatingRampLength (rate);
+        inverseTransitionLength = 1.0 / (double) transitionLength;
+    }
+
+    void reset() override
+    {
+        initialise();
+        clearState();
+    }
+
+    void clearState() override
+    {
+        std::fill (std::begin (left), std::end (left), 0.0);
+        std::fill (std::begin (right), std::end (right), 0.0);
+    }
+
+    // Silent coefficients, the next design applies at once. A y ramp counts on
+    // from 0 (towards the zero start set) until the owner starts a ramp.
+    void initialise() override
+    {
+        firstSet = true;
+        transitionCount = 0;
+        a0 = 1.0;
+        std::fill (std::begin (target), std::end (target), 0.0);
+        std::fill (std::begin (current), std::end (current), 0.0);
+        std::fill (std::begin (start), std::end (start), 0.0);
+        std::fill (std::begin (step), std::end (step), 0.0);
+        designPending = false;
+    }
+
+    void beginTransition() override {}
+
+    void setCoefficients (const double* den, const double* num) override
+    {
+        double newA0 = 1.0, newTarget[numCoefficients];
+        if (! designFilter (den, num, N, newA0, newTarget, current))
+            return;
+
+        if constexpr (DesignStopsRamp)
+            transitionCount = (Count) transitionLength;
+        a0 = newA0;
+        std::copy (std::begin (newTarget), std::end (newTarget), target);
+        designPending = true;
+        if (firstSet)
+        {
+            std::copy (std::begin (target), std::end (target), current);
+            firstSet = false;
+        }
+    }
+
+    // Once per block, before the sample loop: begins the block (a requested
+    // update() runs here) and starts the glide towards a pending design.
+    void startCoefficientRamp()
+    {
+        beginBlock();
+        if (! designPending)
+            return;
+        if constexpr (Ramp == CoefficientRamp::interpolated)
+            std::copy (std::begin (current), std::end (current), start);
+        for (int k = 0; k < numCoefficients; ++k)
+            step[k] = (target[k] - current[k]) * inverseTransitionLength;
+        transitionCount = 0;
+        designPending = false;
+    }
+
+    void processMono (double& sample) override
+    {
+        advanceRamp();
+        sample = (double) (float) BilinearKernels::directFormI<N, true> (current, left, sample);
+    }
+
+    void processStereo (double& l, double& r) override
+    {
+        advanceRamp();
+        l = (double) (float) BilinearKernels::directFormI<N, true> (current, left, l);
+        r = (double) (float) BilinearKernels::directFormI<N, true> (current, right, r);
+    }
+
+    double getA0() const noexcept { return a0; }
+    const double* getTargetCoefficients() const noexcept { return target; }
+    const double* getCurrentCoefficients() const noexcept { return current; }
+    const double* getStartCoefficients() const noexcept { return start; }
+    int getTransitionCount() const noexcept { return (int) transitionCount; }
+    int getTransitionLength() const noexcept { return transitionLength; }
+    bool isDesignPending() const noexcept { return designPending; }
+    bool isRamping() const noexcept { return transitionCount < transitionLength; }
+
+protected:
+    void advanceRamp() noexcept
+    {
+        if (transitionCount < transitionLength)
+        {
+            ++transitionCount;
+            if constexpr (Ramp == CoefficientRamp::interpolated)
+            {
+                const double n = (double) transitionCount;
+                for (int k = 0; k < numCoefficients; ++k)
+                    current[k] = start[k] + n * step[k];
+            }
+            else
+            {
+                for (int k = 0; k < numCoefficients; ++k)
+                    current[k] = current[k] + step[k];
+            }
+            if (transitionCount == transitionLength)
+                std::copy (std::begin (target), std::end (target), current);
+        }
+    }
+
+    double a0 = 1.0;
+    double target[numCoefficients] = {};
+    double current[numCoefficients] = {};
+    double start[numCoefficients] = {};
+    double step[numCoefficients] = {};
+    double left[2 * N] = {};  // direct form I: x1..xN y1..yN per section; TII: s1..sN first
+    double right[2 * N] = {};
+    Count transitionCount = 0;
+    bool firstSet = true;
+    int transitionLength = 2048;
+    bool designPending = false;
+    double inverseTransitionLength = 1.0 / 2048.0;
+};
+
+// The transposed-direct-form-II class of a y class: same ramp, double output, no guard.
+template <class Base>
+class ModSZBaseTII : public Base
+{
+public:
+    void processMono (double& sample) override
+    {
+        this->advanceRamp();
+        sample = BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left, sample);
+    }
+
+    void processStereo (double& l, double& r) override
+    {
+        this->advanceRamp();
+        l = BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left, l);
+        r = BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->right, r);
+    }
+};
+
+template <int N>
+using ModSZBaseY = ModSZBaseForm<N, CoefficientRamp::interpolated, (N <= 5), std::conditional_t<(N <= 5), int32_t, int16_t>>;
+
+template <int N>
+using ModSZBaseX = ModSZBaseForm<N, CoefficientRamp::accumulated, false, int16_t>;
+
+using ModSZBase1y = ModSZBaseY<1>;
+using ModSZBase2y = ModSZBaseY<2>;
+using ModSZBase3y = ModSZBaseY<3>;
+using ModSZBase4y = ModSZBaseY<4>;
+using ModSZBase5y = ModSZBaseY<5>;
+using ModSZBase6y = ModSZBaseY<6>;
+
+using ModSZBase1yTII = ModSZBaseTII<ModSZBase1y>;
+using ModSZBase2yTII = ModSZBaseTII<ModSZBase2y>;
+using ModSZBase3yTII = ModSZBaseTII<ModSZBase3y>;
+using ModSZBase4yTII = ModSZBaseTII<ModSZBase4y>;
+using ModSZBase5yTII = ModSZBaseTII<ModSZBase5y>;
+using ModSZBase6yTII = ModSZBaseTII<ModSZBase6y>;
+
+using ModSZBase3x = ModSZBaseX<3>;
+using ModSZBase4x = ModSZBaseX<4>;
+using ModSZBase5x = ModSZBaseX<5>;

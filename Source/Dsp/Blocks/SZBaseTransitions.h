@@ -1,0 +1,333 @@
+#pragma once
+
+// Bilinear circuit filters whose new designs glide in while audio runs
+// (design, coefficient layout and the stage hand-over: SZBase.h).
+//
+// Crossfade forms SZBase1..SZBase5: the previous filter keeps running beside
+// the new one and the output fades from old to new over 64/128/256/512
+// samples by rate band. The owner calls beginTransition() and then
+// setCoefficients() (both in the stage's update()); setCoefficients() alone
+// switches at once to the new filter, started from cleared histories. When
+// idle the old filter follows the new one (coefficients and histories are
+// copied every sample), so the next crossfade starts from what is playing.
+//
+// Ramp forms: one filter whose coefficient set moves in a straight line to
+// the new design over 1024/2048/4096/8192 samples by rate band, started by
+// setCoefficients() itself. Because the set is that of a cascade of sections
+// (orders 3 and up), each section ramps on its own and stays stable on the way.
+//   SZBase1x..SZBase5x  accumulated steps, direct form I with the 1e-20 guard
+//   SZBase5xII          accumulated steps, direct form II, no guard
+//   SZBase5xTII         accumulated steps, transposed direct form II, no guard
+//   SZBase5y            interpolated from the start set, direct form I, no guard
+//   SZBase5yTII         interpolated from the start set, transposed direct form II, no guard
+// Accumulated ramps add the step once per sample and end where the additions
+// land (within round-off of the target); interpolated ramps set start + n step.
+// A new design during a ramp starts a full ramp from the values reached. The
+// first design after initialise() applies at once. The forms without a guard
+// rely on the audio thread's flush-to-zero mode (juce::ScopedNoDenormals).
+
+#include "RateBands.h"
+#include "SZBase.h"
+
+#include <cstdint>
+
+//==============================================================================
+template <int N>
+class SZBaseCrossfade : public SZBase
+{
+public:
+    static constexpr int order = N;
+    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
+
+    SZBaseCrossfade() noexcept
+    {
+        setTransitionLength (RateBands::crossfadeLength (sampleRate));
+        SZBaseCrossfade::clearState();
+        SZBaseCrossfade::initialise();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        SZBase::setSampleRate (rate);
+        setTransitionLength (RateBands::crossfadeLength (rate));
+    }
+
+    void clearState() override
+    {
+        for (auto* h : { newLeft, oldLeft, newRight, oldRight })
+            std::fill (h, h + 2 * N, 0.0);
+        heldLeft = heldRight = 0.0;
+    }
+
+    void initialise() override
+    {
+        a0 = 1.0;
+        std::fill (std::begin (newSet), std::end (newSet), 0.0);
+        std::fill (std::begin (oldSet), std::end (oldSet), 0.0);
+        firstSet = true;
+        transitionCount = 0;
+        newFilterActive = false;
+    }
+
+    void beginTransition() override
+    {
+        transitionCount = 0;
+        newFilterActive = false;
+    }
+
+    void setCoefficients (const double* den, const double* num) override
+    {
+        if (! designFilter (den, num, N, a0, newSet))
+            return;
+        if (firstSet)
+        {
+            std::copy (std::begin (newSet), std::end (newSet), oldSet);
+            firstSet = false;
+        }
+        std::fill (newLeft, newLeft + 2 * N, 0.0);
+        std::fill (newRight, newRight + 2 * N, 0.0);
+        newFilterActive = true;
+    }
+
+    void processMono (double& sample) override
+    {
+        const bool fading = advance();
+        sample = runChannel (sample, newLeft, oldLeft, heldLeft, fading);
+    }
+
+    void processStereo (double& l, double& r) override
+    {
+        const bool fading = advance();
+        l = runChannel (l, newLeft, oldLeft, heldLeft, fading);
+        r = runChannel (r, newRight, oldRight, heldRight, fading);
+    }
+
+    double getA0() const noexcept { return a0; }
+    const double* getNewCoefficients() const noexcept { return newSet; }
+    const double* getOldCoefficients() const noexcept { return oldSet; }
+    bool isNewFilterActive() const noexcept { return newFilterActive; }
+    int getTransitionCount() const noexcept { return transitionCount; }
+    int getTransitionLength() const noexcept { return transitionLength; }
+
+private:
+    void setTransitionLength (int length) noexcept
+    {
+        transitionLength = length;
+        transitionLengthD = (double) length;
+    }
+
+    // One counter step per sample (or pair): sets the weight of the new filter.
+    bool advance() noexcept
+    {
+        if (transitionCount < transitionLength)
+        {
+            weight = (double) transitionCount / transitionLengthD;
+            ++transitionCount;
+            return true;
+        }
+        std::copy (std::begin (newSet), std::end (newSet), oldSet);
+        return false;
+    }
+
+    double runChannel (double x, double* newH, double* oldH, double& held, bool fading) noexcept
+    {
+        double v;
+        if (newFilterActive)
+        {
+            v = BilinearKernels::directFormI<N, true> (newSet, newH, x);
+            held = v;
+        }
+        else
+        {
+            v = held;
+            std::fill (newH, newH + 2 * N, 0.0);
+        }
+
+        if (fading)
+        {
+            const double u = BilinearKernels::directFormI<N, true> (oldSet, oldH, x);
+            return (1.0 - weight) * u + weight * v;
+        }
+        std::copy (newH, newH + 2 * N, oldH);
+        return v;
+    }
+
+    double a0 = 1.0;
+    double newSet[numCoefficients] = {};
+    double oldSet[numCoefficients] = {};
+    double newLeft[2 * N] = {}, oldLeft[2 * N] = {}, newRight[2 * N] = {}, oldRight[2 * N] = {};
+    bool newFilterActive = false;
+    double heldLeft = 0.0, heldRight = 0.0;
+    int16_t transitionCount = 0;
+    bool firstSet = true;
+    int transitionLength = 128;
+    double transitionLengthD = 128.0;
+    double weight = 0.0;
+};
+
+using SZBase1 = SZBaseCrossfade<1>;
+using SZBase2 = SZBaseCrossfade<2>;
+using SZBase3 = SZBaseCrossfade<3>;
+using SZBase4 = SZBaseCrossfade<4>;
+using SZBase5 = SZBaseCrossfade<5>;
+
+//==============================================================================
+enum class FilterStructure
+{
+    directFormI,           // with the 1e-20 guard
+    directFormIUnguarded,
+    directFormII,
+    transposedDirectFormII
+};
+
+template <int N, CoefficientRamp Ramp, FilterStructure Structure>
+class SZBaseRamped : public SZBase
+{
+public:
+    static constexpr int order = N;
+    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
+    static constexpr bool isDirectFormI = Structure == FilterStructure::directFormI
+                                       || Structure == FilterStructure::directFormIUnguarded;
+    static constexpr int stateSize = isDirectFormI ? 2 * N : N;
+
+    SZBaseRamped() noexcept
+    {
+        setTransitionLength (RateBands::rampLength (sampleRate));
+        SZBaseRamped::clearState();
+        SZBaseRamped::initialise();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        SZBase::setSampleRate (rate);
+        setTransitionLength (RateBands::rampLength (rate));
+    }
+
+    void clearState() override
+    {
+        std::fill (std::begin (left), std::end (left), 0.0);
+        std::fill (std::begin (right), std::end (right), 0.0);
+    }
+
+    // Silent coefficients; the next design applies at once.
+    void initialise() override
+    {
+        a0 = 1.0;
+        std::fill (std::begin (designed), std::end (designed), 0.0);
+        std::fill (std::begin (current), std::end (current), 0.0);
+        std::fill (std::begin (step), std::end (step), 0.0);
+        firstSet = true;
+        transitionCount = 0;
+    }
+
+    void beginTransition() override {}
+
+    void setCoefficients (const double* den, const double* num) override
+    {
+        double newA0 = 1.0, target[numCoefficients];
+        if (! designFilter (den, num, N, newA0, target, current))
+            return;
+
+        a0 = newA0;
+        if (firstSet)
+        {
+            std::copy (std::begin (target), std::end (target), current);
+            firstSet = false;
+        }
+        const double inverseLength = 1.0 / transitionLengthD;
+        for (int k = 0; k < numCoefficients; ++k)
+            step[k] = (target[k] - current[k]) * inverseLength;
+        transitionCount = 0;
+
+        // An interpolated ramp keeps its start set where the design was.
+        if constexpr (Ramp == CoefficientRamp::interpolated)
+            std::copy (std::begin (current), std::end (current), designed);
+        else
+            std::copy (std::begin (target), std::end (target), designed);
+    }
+
+    void processMono (double& sample) override
+    {
+        advanceRamp();
+        sample = filter (left, sample);
+    }
+
+    void processStereo (double& l, double& r) override
+    {
+        advanceRamp();
+        l = filter (left, l);
+        r = filter (right, r);
+    }
+
+    double getA0() const noexcept { return a0; }
+    // The design (accumulated ramps) or the ramp's start set (interpolated ramps).
+    const double* getDesignedCoefficients() const noexcept { return designed; }
+    const double* getCurrentCoefficients() const noexcept { return current; }
+    const double* getStepCoefficients() const noexcept { return step; }
+    int getTransitionCount() const noexcept { return transitionCount; }
+    int getTransitionLength() const noexcept { return transitionLength; }
+
+private:
+    void setTransitionLength (int length) noexcept
+    {
+        transitionLength = length;
+        transitionLengthD = (double) length;
+    }
+
+    void advanceRamp() noexcept
+    {
+        if (transitionCount < transitionLength)
+        {
+            if constexpr (Ramp == CoefficientRamp::accumulated)
+            {
+                for (int k = 0; k < numCoefficients; ++k)
+                    current[k] += step[k];
+                ++transitionCount;
+            }
+            else
+            {
+                ++transitionCount;
+                const double n = (double) transitionCount;
+                for (int k = 0; k < numCoefficients; ++k)
+                    current[k] = n * step[k] + designed[k];
+            }
+        }
+    }
+
+    double filter (double* state, double x) const noexcept
+    {
+        if constexpr (Structure == FilterStructure::directFormI)
+            return BilinearKernels::directFormI<N, true> (current, state, x);
+        else if constexpr (Structure == FilterStructure::directFormIUnguarded)
+            return BilinearKernels::directFormI<N, false> (current, state, x);
+        else if constexpr (Structure == FilterStructure::directFormII)
+            return BilinearKernels::directFormII<N> (current, state, x);
+        else
+            return BilinearKernels::transposedDirectFormII<N> (current, state, x);
+    }
+
+    double a0 = 1.0;
+    double designed[numCoefficients] = {};
+    double current[numCoefficients] = {};
+    double step[numCoefficients] = {};
+    double left[stateSize] = {};
+    double right[stateSize] = {};
+    int16_t transitionCount = 0;
+    bool firstSet = true;
+    int transitionLength = 2048;
+    double transitionLengthD = 2048.0;
+};
+
+template <int N>
+using SZBaseRamp = SZBaseRamped<N, CoefficientRamp::accumulated, FilterStructure::directFormI>;
+
+using SZBase1x = SZBaseRamp<1>;
+using SZBase2x = SZBaseRamp<2>;
+using SZBase3x = SZBaseRamp<3>;
+using SZBase4x = SZBaseRamp<4>;
+using SZBase5x = SZBaseRamp<5>;
+
+using SZBase5xII = SZBaseRamped<5, CoefficientRamp::accumulated, FilterStructure::directFormII>;
+using SZBase5xTII = SZBaseRamped<5, CoefficientRamp::accumulated, FilterStructure::transposedDirectFormII>;
+using SZBase5y = SZBaseRamped<5, CoefficientRamp::interpolated, FilterStructure::directFormIUnguarded>;
+using SZBase5yTII = SZBaseRamped<5, CoefficientRamp::interpolated, FilterStructure::transposedDirectFormII>;
