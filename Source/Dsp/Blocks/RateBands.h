@@ -70,4 +70,17 @@ namespace RateBands
             default:  return previousColumn;
         }
     }
+
+    // Device-table readers and the output transformer work out their own
+    // effective rate: the oversampling factor 2^exponent (exponent taken as
+    // 0..3), at most 4 above 68100 Hz and at most 2 above 136200 Hz (both
+    // strict), with no further cap, times the base rate.
+    constexpr float tableEffectiveRate (float baseRate, int exponent) noexcept
+    {
+        const int factor = oversamplingFactor (exponent);
+        const int capped = baseRate > 136200.0f ? (factor > 2 ? 2 : factor)
+                         : baseRate > 68100.0f  ? (factor > 4 ? 4 : factor)
+                                                : factor;
+        return (float) capped * baseRate;
+    }
 }

@@ -1,0 +1,283 @@
+#include "Dsp/Blocks/DeviceTableFiles.h"
+
+#include "Platform/PlatformPaths.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace DeviceTables
+{
+    namespace
+    {
+        std::int32_t readInt (const unsigned char* p) noexcept
+        {
+            const std::uint32_t u = (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8)
+                                    | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+            std::int32_t v;
+            std::memcpy (&v, &u, sizeof (v));
+            return v;
+        }
+
+        float readFloat (const unsigned char* p) noexcept
+        {
+            const std::int32_t bits = readInt (p);
+            float v;
+            std::memcpy (&v, &bits, sizeof (v));
+            return v;
+        }
+    }
+
+    LookupTableHeader decodeHeader (const void* bytes) noexcept
+    {
+        const auto* p = static_cast<const unsigned char*> (bytes);
+        LookupTableHeader h;
+        std::memcpy (h.name, p, nameFieldSize);
+        h.version = readInt (p + 128);
+        h.zero = readFloat (p + 132);
+        h.points = readInt (p + 136);
+        h.columns = readInt (p + 140);
+        h.count = readInt (p + 144);
+        h.min = readFloat (p + 148);
+        h.max = readFloat (p + 152);
+        h.spare1 = readFloat (p + 156);
+        h.spare2 = readFloat (p + 160);
+        return h;
+    }
+
+    Pca4MetaHeader decodePca4Header (const void* bytes) noexcept
+    {
+        const auto* p = static_cast<const unsigned char*> (bytes);
+        Pca4MetaHeader h;
+        std::memcpy (h.name, p, nameFieldSize);
+        std::memcpy (h.kind, p + 128, sizeof (h.kind));
+        h.zero = readFloat (p + 164);
+        h.nx = readInt (p + 168);
+        h.ny = readInt (p + 172);
+        h.xMin = readFloat (p + 180);
+        h.xMax = readFloat (p + 184);
+        h.yMin = readFloat (p + 188);
+        h.yMax = readFloat (p + 192);
+        return h;
+    }
+
+    bool nameMatches (const char (&field)[nameFieldSize], const char* expectedName) noexcept
+    {
+        if (expectedName == nullptr)
+            return false;
+        const auto length = std::strlen (expectedName);
+        if (length >= (std::size_t) nameFieldSize)
+            return false;
+        return std::memcmp (field, expectedName, length + 1) == 0; // includes the NUL
+    }
+
+    bool headerPasses (const LookupTableHeader& header, const char* expectedName) noexcept
+    {
+        return nameMatches (header.name, expectedName) && header.version == 1 && header.zero == 0.0f;
+    }
+
+    bool usableAxis (float min, float max, int n) noexcept
+    {
+        if (n < 2 || ! std::isfinite (min) || ! std::isfinite (max) || ! (min < max))
+            return false;
+        const float span = max - min;
+        const float scale = (float) (n - 1) / span;
+        return std::isfinite (span) && std::isfinite (scale) && scale > 0.0f;
+    }
+
+    bool checkOutputTableHeader (const void* headerBytes, std::int64_t totalSize, const char* expectedName,
+                                 LookupTableHeader& header) noexcept
+    {
+        if (headerBytes == nullptr || totalSize < headerSize)
+            return false;
+        const auto decoded = decodeHeader (headerBytes);
+        if (! headerPasses (decoded, expectedName))
+            return false;
+        if (decoded.count < 2 || decoded.count > maxValues || ! usableAxis (decoded.min, decoded.max, decoded.count))
+            return false;
+        if (totalSize < headerSize + (std::int64_t) decoded.count * (std::int64_t) sizeof (float))
+            return false;
+        header = decoded;
+        return true;
+    }
+
+    juce::File tableFile (const juce::String& fileName)
+    {
+        return Platform::lookUpTableFolder().getChildFile (fileName);
+    }
+
+    namespace
+    {
+        // Opens a table file for reading; null when it is not an existing,
+        // readable file.
+        std::unique_ptr<juce::FileInputStream> openTable (const juce::File& file)
+        {
+            if (! file.existsAsFile())
+                return nullptr;
+            auto stream = std::make_unique<juce::FileInputStream> (file);
+            if (! stream->openedOk())
+                return nullptr;
+            return stream;
+        }
+
+        bool readBytes (juce::InputStream& stream, void* destination, std::int64_t numBytes)
+        {
+            auto* out = static_cast<char*> (destination);
+            while (numBytes > 0)
+            {
+                const int chunk = (int) juce::jmin<std::int64_t> (numBytes, 1 << 28);
+                if (stream.read (out, chunk) != chunk)
+                    return false;
+                out += chunk;
+                numBytes -= chunk;
+            }
+            return true;
+        }
+
+        bool readFloats (juce::InputStream& stream, float* destination, std::int64_t numFloats)
+        {
+            if (! readBytes (stream, destination, numFloats * (std::int64_t) sizeof (float)))
+                return false;
+           #if JUCE_BIG_ENDIAN
+            for (std::int64_t i = 0; i < numFloats; ++i)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, destination + i, sizeof (bits));
+                bits = juce::ByteOrder::swap (bits);
+                std::memcpy (destination + i, &bits, sizeof (bits));
+            }
+           #endif
+            return true;
+        }
+
+        // The header check shared by the one-dimensional and ".meta" reads:
+        // the stream is left just after the header.
+        std::unique_ptr<juce::FileInputStream> openCheckedTable (const juce::File& file, LookupTableHeader& header,
+                                                                 bool oneDimensional)
+        {
+            auto stream = openTable (file);
+            if (stream == nullptr)
+                return nullptr;
+            unsigned char bytes[headerSize];
+            if (! readBytes (*stream, bytes, headerSize))
+                return nullptr;
+            const auto name = file.getFileName();
+            if (oneDimensional)
+                return checkOutputTableHeader (bytes, stream->getTotalLength(), name.toRawUTF8(), header) ? std::move (stream) : nullptr;
+            header = decodeHeader (bytes);
+            return headerPasses (header, name.toRawUTF8()) ? std::move (stream) : nullptr;
+        }
+
+        bool usableGrid (int nx, int ny)
+        {
+            return nx >= 2 && ny >= 2 && (std::int64_t) nx * (std::int64_t) ny <= maxCells;
+        }
+    }
+}
+
+bool readLookUpTableHeader (const juce::File& file, float& min, float& max, int& count)
+{
+    DeviceTables::LookupTableHeader header;
+    auto stream = DeviceTables::openCheckedTable (file, header, true);
+    if (stream == nullptr)
+        return false;
+    min = header.min;
+    max = header.max;
+    count = header.count;
+    return true;
+}
+
+bool readLookUpTableValues (const juce::File& file, float* values, int count)
+{
+    DeviceTables::LookupTableHeader header;
+    auto stream = DeviceTables::openCheckedTable (file, header, true);
+    if (stream == nullptr || values == nullptr)
+        return false;
+    // Never more values than the header promises (and the file then holds).
+    if (count < 2 || count > header.count)
+        return false;
+    return DeviceTables::readFloats (*stream, values, count);
+}
+
+bool readPcaTableMeta (const juce::File& file, float& xmin, float& xmax, int& nx,
+                       float& ymin, float& ymax, int& ny)
+{
+    DeviceTables::LookupTableHeader header;
+    auto stream = DeviceTables::openCheckedTable (file, header, false);
+    if (stream == nullptr)
+        return false;
+    if (! DeviceTables::usableGrid (header.points, header.columns)
+        || ! DeviceTables::usableAxis (header.spare1, header.spare2, header.points)
+        || ! DeviceTables::usableAxis (header.min, header.max, header.columns))
+        return false;
+    xmin = header.spare1;
+    xmax = header.spare2;
+    nx = header.points;
+    ymin = header.min;
+    ymax = header.max;
+    ny = header.columns;
+    return true;
+}
+
+bool readPcaTableData (const juce::File& file, float* components1, float* weights1, float* bias1,
+                       float* components2, float* weights2, float* bias2, int cells)
+{
+    using namespace DeviceTables;
+    if (cells < 4 || cells > maxCells)
+        return false;
+    if (components1 == nullptr || weights1 == nullptr || bias1 == nullptr
+        || components2 == nullptr || weights2 == nullptr || bias2 == nullptr)
+        return false;
+    auto stream = openTable (file);
+    if (stream == nullptr)
+        return false;
+    const std::int64_t planes = 2 * (std::int64_t) cells;
+    const std::int64_t expected = 2 * (rateColumns + 2 * rateColumns + planes) * (std::int64_t) sizeof (float);
+    if (stream->getTotalLength() < expected)
+        return false;
+    return readFloats (*stream, bias1, rateColumns) && readFloats (*stream, weights1, 2 * rateColumns)
+           && readFloats (*stream, components1, planes) && readFloats (*stream, bias2, rateColumns)
+           && readFloats (*stream, weights2, 2 * rateColumns) && readFloats (*stream, components2, planes);
+}
+
+bool readPca4TableMeta (const juce::File& file, float& xMin, float& xMax, int& nx,
+                        float& yMin, float& yMax, int& ny)
+{
+    using namespace DeviceTables;
+    auto stream = openTable (file);
+    if (stream == nullptr)
+        return false;
+    unsigned char bytes[pca4HeaderSize];
+    if (! readBytes (*stream, bytes, pca4HeaderSize))
+        return false;
+    const auto header = decodePca4Header (bytes);
+    static const char kind[5] = { 'P', 'C', 'A', '4', '\0' };
+    if (! nameMatches (header.name, file.getFileName().toRawUTF8()) || ! (header.zero == 0.0f)
+        || std::memcmp (header.kind, kind, sizeof (kind)) != 0)
+        return false;
+    if (! usableGrid (header.nx, header.ny) || ! usableAxis (header.xMin, header.xMax, header.nx)
+        || ! usableAxis (header.yMin, header.yMax, header.ny))
+        return false;
+    xMin = header.xMin;
+    xMax = header.xMax;
+    nx = header.nx;
+    yMin = header.yMin;
+    yMax = header.yMax;
+    ny = header.ny;
+    return true;
+}
+
+bool readPca4TableData (const juce::File& file, float* components, float* weights, float* bias, int cells)
+{
+    using namespace DeviceTables;
+    if (cells < 4 || cells > maxCells || components == nullptr || weights == nullptr || bias == nullptr)
+        return false;
+    auto stream = openTable (file);
+    if (stream == nullptr)
+        return false;
+    const std::int64_t planes = 4 * (std::int64_t) cells;
+    if (stream->getTotalLength() < (rateColumns + 4 * rateColumns + planes) * (std::int64_t) sizeof (float))
+        return false;
+    return readFloats (*stream, bias, rateColumns) && readFloats (*stream, weights, 4 * rateColumns)
+           && readFloats (*stream, components, planes);
+}

@@ -1,0 +1,81 @@
+#include "Dsp/Blocks/OpampLimiter.h"
+
+#include "Dsp/Blocks/TableReaders.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    constexpr double R1 = 100000.0, R2 = 27000.0, diodeIs = 1e-12, diodeVt = 0.025;
+
+    std::vector<float> solveTable()
+    {
+        std::vector<float> table ((size_t) OpampLimiter::tableSize);
+        double vOut = -2.0, vDiode = -0.6; // each entry starts from the previous solution
+        for (int i = 0; i < OpampLimiter::tableSize; ++i)
+        {
+            const double vIn = OpampLimiter::tableMinimum + i * OpampLimiter::tableStep;
+            table[(size_t) i] = (float) OpampLimiter::solveNetwork (vIn, vOut, vDiode);
+        }
+        return table;
+    }
+
+    const float* sharedTable()
+    {
+        static const std::vector<float> table = solveTable();
+        return table.data();
+    }
+}
+
+double OpampLimiter::solveNetwork (double vIn, double& vOut, double& vDiode) noexcept
+{
+    for (int iteration = 0; iteration < 200; ++iteration)
+    {
+        const double f1 = (vOut - vIn) / R1 + (vOut - vDiode) / R2;
+        const double f2 = (vDiode - vOut) / R2 + 2.0 * diodeIs * std::sinh (vDiode / diodeVt);
+        const double j11 = 1.0 / R1 + 1.0 / R2, j12 = -1.0 / R2;
+        const double j21 = -1.0 / R2, j22 = 1.0 / R2 + 2.0 * diodeIs * std::cosh (vDiode / diodeVt) / diodeVt;
+        const double det = j11 * j22 - j12 * j21;
+        const double dOut = (f1 * j22 - j12 * f2) / det;
+        const double dDiode = (j11 * f2 - j21 * f1) / det;
+        vOut -= dOut;
+        vDiode -= dDiode;
+        if (std::fmax (std::fabs (dOut), std::fabs (dDiode)) <= 1e-8)
+            break;
+    }
+    return vOut;
+}
+
+OpampLimiter::OpampLimiter() : table (sharedTable())
+{
+}
+
+double OpampLimiter::softLimit (double x) noexcept
+{
+    const double m = std::fabs (x);
+    if (m <= 4.153867856)
+        return (double) (float) x;
+    if (m >= 4.660716391) // also +-infinity: the output magnitude is 4.4
+        return (double) (float) std::copysign (4.4, x);
+    if (! (m == m))
+        return 0.0; // NaN
+    constexpr double T = 12.36905353;
+    const double L = std::log (m) * 8.685889638065037;
+    const double gain = std::exp ((T - L) * (L - T) / 2.0 * 0.11512925464970228);
+    return (double) (float) (x * gain);
+}
+
+double OpampLimiter::network (double x) const noexcept
+{
+    double p = (x + 4.5) * 910.22;
+    // A limited input stays within about 91..8101; anything else is held at
+    // the table's interpolable ends (NaN at the low end).
+    if (! (p >= 1.0))
+        p = 1.0;
+    if (p > (double) (tableSize - 3))
+        p = (double) (tableSize - 3);
+    const int i = (int) p;
+    const double t = p - (double) i + 1.0;
+    return TableLookup::lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
+}

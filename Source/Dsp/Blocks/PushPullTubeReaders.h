@@ -1,0 +1,201 @@
+#pragma once
+
+// The push-pull output-tube pair of the tube-table power amps, modelled from
+// one tube table: both halves sit at a common operating point (supply sag +
+// grid bias + adjustable bias), are driven with opposite signal polarity,
+// looked up in the table and subtracted.
+//
+// Sag: the magnitude of the scaled signal (capped by the sag limit) feeds a
+// peak detector with instant rise and a 20 ms fall, smoothed with 10 ms and a
+// 10 Hz low-pass; the result is the sag voltage added to the operating point.
+// The bias knob maps 0..1 to offset + range * knob (-40..+40 by default).
+//
+//   TubePP1SagBias     1-D tube curve, linear interpolation
+//   TubePP2PCASagBias  2-D principal-component tube table, each half with
+//                      its own recurrent state per channel
+
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/TableReaders.h"
+
+#include <cmath>
+
+template <class Reader>
+class PushPullSagBias : public Reader
+{
+public:
+    PushPullSagBias() noexcept
+    {
+        PushPullSagBias::clearState();
+        PushPullSagBias::initialise();
+    }
+
+    void setSagAmount (float amount) noexcept { sagAmount = amount; }
+    void setBias (float knob) noexcept { biasKnob = knob; }
+    void setBiasRange (float range) noexcept
+    {
+        biasRange = range;
+        biasOffset = -range / 2.0f;
+    }
+    void setGridBias (float bias) noexcept { gridBias = bias; }
+    void setSagLimit (float limit) noexcept { sagLimit = limit; }
+
+    void setSampleRate (float fs) override
+    {
+        this->sampleRate = fs;
+        attack = release = timeConstant (fs, 10.0f);
+        sagFilter.setSampleRate (fs);
+        sagFilter.setCutoff (10.0f);
+        sagFilter.update();
+    }
+
+    void clearState() override
+    {
+        envelopeL = envelopeR = 0.0;
+        smoothedL = smoothedR = 0.0;
+        sagFilter.clearState();
+    }
+
+    void initialise() override
+    {
+        sagFilter.initialise();
+        sagFilter.setCutoff (10.0f);
+    }
+
+    // For tests.
+    double getEnvelope() const noexcept { return envelopeL; }
+    double getSmoothedSag() const noexcept { return smoothedL; }
+    float getAttack() const noexcept { return attack; }
+    float getRelease() const noexcept { return release; }
+    float biasTerm() const noexcept { return biasKnob * biasRange + biasOffset; }
+
+protected:
+    static float timeConstant (float rate, float milliseconds) noexcept
+    {
+        return 1.0f - std::exp (-1.0f / (rate * milliseconds * 0.001f));
+    }
+
+    // update steps 2 and 3, after the reader has worked out its rate.
+    void updateSag (float rate) noexcept
+    {
+        attack = timeConstant (rate, 10.0f);
+        release = timeConstant (rate, 20.0f);
+        sagFilter.setSampleRate (rate);
+        sagFilter.setCutoff (10.0f);
+        sagFilter.update();
+    }
+
+    // Detector, envelope and smoothing of one channel.
+    void detect (double x, double& envelope, double& smoothed) const noexcept
+    {
+        float m = (float) std::fabs ((double) sagAmount * x);
+        if (! (m <= sagLimit))
+            m = sagLimit; // also NaN
+        envelope = std::fmax ((double) m, envelope - (double) release * envelope);
+        smoothed = smoothed + (envelope - smoothed) * (double) attack;
+    }
+
+    // The operating point's fixed part after the sag voltage v.
+    double offsetAfter (double v) const noexcept { return v + (double) gridBias + (double) biasTerm(); }
+
+    float sagAmount = 0.0f;
+    float biasKnob = 0.5f;
+    float gridBias = 0.0f;
+    float biasOffset = -40.0f, biasRange = 80.0f;
+    float sagLimit = 50.0f;
+    float attack = 0.0f, release = 0.0f;
+    double envelopeL = 0.0, envelopeR = 0.0;
+    double smoothedL = 0.0, smoothedR = 0.0;
+    OnePoleLowpass sagFilter;
+};
+
+class TubePP1SagBias : public PushPullSagBias<Tube1TableReader>
+{
+public:
+    void update() override
+    {
+        const float rate = RateBands::tableEffectiveRate (sampleRate, oversamplingExponent);
+        updateSag (rate);
+        if (rate != effectiveRate)
+            effectiveRate = rate;
+    }
+
+    void processMono (double& sample) override
+    {
+        detect (sample, envelopeL, smoothedL);
+        double v = smoothedL;
+        sagFilter.processMono (v);
+        sample = pair (sample, v);
+    }
+
+    void processStereo (double& left, double& right) override
+    {
+        detect (left, envelopeL, smoothedL);
+        detect (right, envelopeR, smoothedR);
+        double vl = smoothedL, vr = smoothedR;
+        sagFilter.processStereo (vl, vr);
+        left = pair (left, vl);
+        right = pair (right, vr);
+    }
+
+private:
+    double pair (double x, double v) const noexcept
+    {
+        const double o = offsetAfter (v);
+        return linearLookup (x + o) - linearLookup (v - x + (double) gridBias + (double) biasTerm());
+    }
+};
+
+class TubePP2PCASagBias : public PushPullSagBias<Tube2TableReaderPCA>
+{
+public:
+    TubePP2PCASagBias() noexcept { TubePP2PCASagBias::clearState(); }
+
+    void clearState() override
+    {
+        PushPullSagBias<Tube2TableReaderPCA>::clearState();
+        pushL = pullL = pushR = pullR = 0.0;
+        leftState = rightState = 0.0;
+    }
+
+    void update() override
+    {
+        const float rate = RateBands::tableEffectiveRate (sampleRate, oversamplingExponent);
+        updateSag (rate);
+        updateRate(); // stores the rate and picks the column when it changed
+    }
+
+    void processMono (double& sample) override
+    {
+        detect (sample, envelopeL, smoothedL);
+        double v = smoothedL;
+        sagFilter.processMono (v);
+        sample = pair (sample, v, pushL, pullL);
+    }
+
+    void processStereo (double& left, double& right) override
+    {
+        detect (left, envelopeL, smoothedL);
+        detect (right, envelopeR, smoothedR);
+        double vl = smoothedL, vr = smoothedR;
+        sagFilter.processStereo (vl, vr);
+        left = pair (left, vl, pushL, pullL);
+        right = pair (right, vr, pushR, pullR);
+    }
+
+    double getPushState() const noexcept { return pushL; }
+    double getPullState() const noexcept { return pullL; }
+
+private:
+    double pair (double x, double v, double& pushState, double& pullState) const noexcept
+    {
+        const double o = offsetAfter (v);
+        double pushOut, pullOut, next;
+        lookupBoth (x + o, pushState, pushOut, next);
+        pushState = next;
+        lookupBoth (v - x + (double) gridBias + (double) biasTerm(), pullState, pullOut, next);
+        pullState = next;
+        return pushOut - pullOut;
+    }
+
+    double pushL = 0.0, pullL = 0.0, pushR = 0.0, pullR = 0.0;
+};

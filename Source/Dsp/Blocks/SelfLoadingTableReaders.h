@@ -1,0 +1,203 @@
+#pragma once
+
+// Table readers that own their tables and load them by name: NL1TableReader
+// (a 1-D curve, linear interpolation) and NL1TableReaderB (a square 2-D table
+// of two inputs on one common axis, bilinear). Each keeps two buffers and
+// loads into the one not in use, so a reload never disturbs the table being
+// read; swapTables makes the freshly loaded buffer current. The geometry goes
+// with its buffer and becomes current with it.
+//
+// The base classes read "<name>Output.dat" from the library folder of device
+// tables. The compressor side chains use the three subclasses whose tables are
+// stored in the program (StoredDeviceTables.h) and can never be missing:
+//   BossTransistorBTableReader  "TransistorB"  2049 points over -9..+9
+//   BossTransistorCTableReader  "TransistorC"  2049 points over -9..+9
+//   DODTABBDTableReader         "TABBD"        513 x 513 points over -9..+9
+//
+// A name that no table answers to gives a zero table over -1..+1 (output 0).
+// Naming, updating and swapping happen in the owner's sample-rate set-up,
+// before processing resumes; lookups run on the audio thread afterwards.
+
+#include "Dsp/Blocks/StoredDeviceTables.h"
+#include "Dsp/Blocks/TableReaders.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class NL1TableReader : public ModuleBase
+{
+public:
+    // n points per axis over minimum..maximum; count entries (n, or n*n).
+    struct Geometry
+    {
+        int points = 2;
+        int count = 2;
+        int lastIndex = 1;
+        float minimum = -1.0f, maximum = 1.0f, span = 2.0f, offset = 1.0f, scale = 0.5f;
+
+        void set (int n, int entries, float min, float max) noexcept
+        {
+            points = n;
+            count = entries;
+            lastIndex = n - 1;
+            minimum = min;
+            maximum = max;
+            span = max - min;
+            offset = -min;
+            scale = (float) (n - 1) / span;
+        }
+    };
+
+    NL1TableReader();
+    ~NL1TableReader() override;
+
+    void clearState() override {}
+    void initialise() override { swapPending = false; }
+
+    // When the effective rate changed: loads the named table into the buffer
+    // not in use.
+    void update() override;
+
+    void processStereo (double& left, double& right) override
+    {
+        left = lookup (left);
+        right = lookup (right);
+    }
+    void processMono (double& sample) override { sample = lookup (sample); }
+
+    // Names the table and prepares the buffers; returns whether a table of
+    // that name exists. probeOnly only asks.
+    virtual bool setTableName (const juce::String& tableName, bool probeOnly);
+
+    // Makes a buffer loaded since the last swap current.
+    virtual void swapTables();
+
+    virtual void setOversampling (int exponent) { oversamplingExponent = exponent; }
+
+    // Reads the named table into destination (capacity floats) and its
+    // geometry into `geometry`; false when missing, broken or too large.
+    virtual bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry);
+
+    // The entry count of the named table, 0 when there is none.
+    virtual int readTableSize (const juce::String& tableName);
+
+    // State, for tests and owners.
+    const juce::String& getTableName() const noexcept { return name; }
+    bool isTableFound() const noexcept { return tableFound; }
+    const float* getCurrentTable() const noexcept { return current; }
+    const Geometry& getGeometry() const noexcept { return currentGeometry; }
+    float getEffectiveRate() const noexcept { return effectiveRate; }
+
+protected:
+    // 1 for a curve, 2 for a square table.
+    virtual int dimensions() const noexcept { return 1; }
+
+    // Checks an "Output.dat" header of totalSize bytes for tableName and
+    // derives the geometry (a curve needs points == count, a square table
+    // points * points == count); false when it cannot be used.
+    bool parseHeader (const void* headerBytes, std::int64_t totalSize, const juce::String& tableName,
+                      Geometry& geometry) const;
+
+    // loadTable and readTableSize for a table stored in the program, which
+    // answers only to ownName.
+    bool loadStoredTable (const StoredDeviceTables::Image& image, const char* ownName, const juce::String& tableName,
+                          float* destination, int capacity, Geometry& geometry) const;
+    int storedTableSize (const StoredDeviceTables::Image& image, const char* ownName, const juce::String& tableName) const;
+
+    double lookup (double x) const noexcept
+    {
+        if (current == nullptr)
+            return 0.0;
+        const auto& g = currentGeometry;
+        return TableLookup::linear (current, g.lastIndex, (x - (double) g.minimum) * (double) g.scale);
+    }
+
+    juce::String name;
+    bool buffersUnallocated = true;
+    std::unique_ptr<float[]> bufferA, bufferB;
+    int capacity = 0;
+    Geometry geometryA, geometryB, currentGeometry;
+    bool nextBufferIsA = false;
+    bool tableFound = false;
+    int oversamplingExponent = 0;
+    float effectiveRate = -1.0f;
+    bool swapPending = false;
+    const float* current = nullptr;
+
+private:
+    void allocateBuffers (int count);
+};
+
+class NL1TableReaderB : public NL1TableReader
+{
+public:
+    // The one-input forms do nothing.
+    void processStereo (double&, double&) override {}
+    void processMono (double&) override {}
+
+    // (x, y) replaces x; y is read only.
+    virtual void processMono2D (double& x, const double& y) { x = lookup2D (x, y); }
+    virtual void processStereo2D (double& x1, double& x2, const double& y1, const double& y2)
+    {
+        x1 = lookup2D (x1, y1);
+        x2 = lookup2D (x2, y2);
+    }
+
+protected:
+    int dimensions() const noexcept override { return 2; }
+
+    double lookup2D (double x, double y) const noexcept
+    {
+        if (current == nullptr)
+            return 0.0;
+        const auto& g = currentGeometry;
+        const auto ax = TableLookup::locate ((x - (double) g.minimum) * (double) g.scale, g.lastIndex);
+        const auto ay = TableLookup::locate ((y - (double) g.minimum) * (double) g.scale, g.lastIndex);
+        const int n = g.points;
+        const double fx = ax.fraction, fy = ay.fraction;
+        return (double) current[ax.i1 * n + ay.i0] * fx * (1.0 - fy)
+               + (double) current[ax.i0 * n + ay.i0] * (1.0 - fx) * (1.0 - fy)
+               + (double) current[ax.i0 * n + ay.i1] * (1.0 - fx) * fy
+               + (double) current[ax.i1 * n + ay.i1] * fx * fy;
+    }
+};
+
+class BossTransistorBTableReader : public NL1TableReader
+{
+public:
+    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
+    {
+        return loadStoredTable (StoredDeviceTables::transistorB(), "TransistorB", tableName, destination, capacity, geometry);
+    }
+    int readTableSize (const juce::String& tableName) override
+    {
+        return storedTableSize (StoredDeviceTables::transistorB(), "TransistorB", tableName);
+    }
+};
+
+class BossTransistorCTableReader : public NL1TableReader
+{
+public:
+    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
+    {
+        return loadStoredTable (StoredDeviceTables::transistorC(), "TransistorC", tableName, destination, capacity, geometry);
+    }
+    int readTableSize (const juce::String& tableName) override
+    {
+        return storedTableSize (StoredDeviceTables::transistorC(), "TransistorC", tableName);
+    }
+};
+
+class DODTABBDTableReader : public NL1TableReaderB
+{
+public:
+    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
+    {
+        return loadStoredTable (StoredDeviceTables::tabbd(), "TABBD", tableName, destination, capacity, geometry);
+    }
+    int readTableSize (const juce::String& tableName) override
+    {
+        return storedTableSize (StoredDeviceTables::tabbd(), "TABBD", tableName);
+    }
+};
