@@ -696,6 +696,18 @@ bool design (const double* den, const double* num, int order, double sampleRate,
     double result[numCoefficients (maxOrder)];
     const int count = numCoefficients (order);
 
+    // A numerator that is identically 0 (a pot turned fully down mutes the
+    // network) designs silence: every coefficient 0. Transforming it would keep
+    // the poles, and a denominator of lower degree than the order puts a pole
+    // on z = -1 that no zero cancels, so a ramp towards such a design would
+    // leave the state ringing at half the rate forever.
+    if (std::all_of (num, num + order + 1, [] (double v) { return v == 0.0; }))
+    {
+        a0 = leading;
+        std::fill (coefficients, coefficients + count, 0.0);
+        return true;
+    }
+
     if (order <= 2)
     {
         for (int k = 1; k <= order; ++k)

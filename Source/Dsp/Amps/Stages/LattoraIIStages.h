@@ -1,0 +1,113 @@
+#pragma once
+
+// Circuit stages of the Lattora II channel cores.
+//
+//   CRVCleanLeadTS, CRVLeadBoostTS   fifth-order three-knob tone stacks (one
+//       network each: a 1 MΩ Low pot split LA/LB, a 1 MΩ High pot split HA/HB
+//       and a 25 kΩ Mid variable resistor M among five capacitors). Their
+//       transfer functions are kept as term tables (CircuitTermTable.h) in the
+//       elements LA, LB, HA, HB, M; the two stacks share the terms with other
+//       constants. Knob laws: Low an S-shaped taper e (0.5 (2x)^2 below the
+//       middle, 0.5 + 0.5 sqrt(2x - 1) above it), High and Mid square roots.
+//   CRVGain    the lead cores' gain-pot network (third order, 500 kΩ pot with
+//              a squared law), band pass with an s^2 numerator.
+//   CRVAfg1, CRVAfg2   fixed inter-stage filters of the lead cores.
+//
+// Setters store the position (no clamping) and ask for a new design, which
+// the audio thread makes at the start of its next block.
+
+#include "CircuitTermTable.h"
+#include "Dsp/Blocks/ModSZBase.h"
+
+// The fifth-order tone stack in its table form; CRVCleanLeadTS and
+// CRVLeadBoostTS differ only in the table.
+class CRVToneStack : public ModSZBase5yTII
+{
+public:
+    enum Element { lowA, lowB, highA, highB, middle, numElements };
+
+    void setLow (float position) noexcept { low.set (position); requestUpdate(); }
+    void setMid (float position) noexcept { mid.set (position); requestUpdate(); }
+    void setHigh (float position) noexcept { high.set (position); requestUpdate(); }
+
+    float getLow() const noexcept { return (float) low.get(); }
+    float getMid() const noexcept { return (float) mid.get(); }
+    float getHigh() const noexcept { return (float) high.get(); }
+
+    // The S-shaped Low law: 0, 0.125, 0.5 and 1 at 0, 0.25, 0.5 and 1.
+    static double lowTaper (float position) noexcept;
+
+    // LA, LB, HA, HB, M in ohms at the stored positions.
+    void getElements (double* elements) const noexcept;
+
+    // 6 doubles each, ascending powers of s.
+    void getAnalogCoefficients (double* den, double* num) const noexcept;
+
+    // The network's terms in the elements LA, LB, HA, HB, M (in that bit order).
+    const CircuitTermTable<5>& getTable() const noexcept { return table; }
+
+    void update() override;
+
+protected:
+    explicit CRVToneStack (const CircuitTermTable<5>& networkTable) noexcept;
+
+private:
+    const CircuitTermTable<5>& table;
+    StageControl low { 0.5 }, mid { 0.5 }, high { 0.5 };
+};
+
+class CRVCleanLeadTS final : public CRVToneStack
+{
+public:
+    CRVCleanLeadTS() noexcept;
+};
+
+class CRVLeadBoostTS final : public CRVToneStack
+{
+public:
+    CRVLeadBoostTS() noexcept;
+};
+
+// Gain network: GA = 500 kΩ g, GB = 500 kΩ (1 - g) with g = Gain^2.
+class CRVGain final : public ModSZBase3yTII
+{
+public:
+    CRVGain() { reset(); }
+
+    void setGain (float position) noexcept { gain.set (position); requestUpdate(); }
+    float getGain() const noexcept { return (float) gain.get(); }
+
+    void getAnalogCoefficients (double* den, double* num) const noexcept;
+    void update() override;
+
+private:
+    StageControl gain { 0.5 };
+};
+
+// Fixed third-order coupling filter ahead of the lead cores' first triode stage.
+class CRVAfg1 final : public SZBase3s
+{
+public:
+    CRVAfg1()
+    {
+        clearState();
+        initialise();
+    }
+
+    static void getAnalogCoefficients (double* den, double* num) noexcept;
+    void update() override;
+};
+
+// Fixed second-order coupling filter between the lead cores' two triode stages.
+class CRVAfg2 final : public SZBase2s
+{
+public:
+    CRVAfg2()
+    {
+        clearState();
+        initialise();
+    }
+
+    static void getAnalogCoefficients (double* den, double* num) noexcept;
+    void update() override;
+};

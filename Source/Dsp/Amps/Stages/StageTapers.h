@@ -1,0 +1,28 @@
+#pragma once
+
+// Pot tapers of the circuit stages: a knob position x (0..1) becomes the
+// fraction of a pot's track between its wiper and one end. The curves are
+// evaluated step by step in single precision (the power, then the
+// subtraction of 1, then the scaling), as the component values of the
+// stages are derived from them; callers widen the result to double.
+
+#include <cmath>
+
+namespace StageTapers
+{
+    // Log ("audio") taper of an 81:1 law: 0, 0.1 and 1 at 0, 0.5 and 1.
+    inline float audio81 (float x) noexcept
+    {
+        const float power = std::pow (81.0f, x);
+        const float above = power - 1.0f;
+        return above * 0.0125f;
+    }
+
+    // Log taper of a 16:1 law: 0, 0.2 and 1 at 0, 0.5 and 1.
+    inline float audio16 (float x) noexcept
+    {
+        const float power = std::pow (16.0f, x);
+        const float above = power - 1.0f;
+        return above / 15.0f;
+    }
+}
