@@ -85,8 +85,10 @@ namespace MidiProperties
         std::unique_ptr<juce::XmlElement> root;
     };
 
-    // Parses settings text; nothing for text that is not XML or has more
-    // markup than any settings file.
+    // Parses the bytes of a settings file; nothing for data that is not
+    // well-formed UTF-8 XML, is larger than maxFileBytes, has more markup than
+    // any settings file or carries a document type.
+    std::unique_ptr<juce::XmlElement> parseMidiSettingData (const void* data, size_t size);
     std::unique_ptr<juce::XmlElement> parseMidiSettingText (const juce::String& text);
 
     // Opens a file only when it is a regular file of at most maxFileBytes.

@@ -215,39 +215,49 @@ TEST (MidiProperties, MalformedFilesLoadNothing)
     for (int i = 0; i < 5000; ++i)
         deep << "<MidiProperties>";
 
-    const std::vector<std::pair<const char*, juce::String>> cases = {
+    const std::vector<std::pair<const char*, std::string>> cases = {
         { "empty", "" },
-        { "truncated half", valid.substring (0, valid.length() / 2) },
-        { "truncated inside a tag", valid.substring (0, valid.indexOf ("TapTempo")) },
-        { "truncated before the end tag", valid.upToLastOccurrenceOf ("</", false, false) },
-        { "binary", juce::String::fromUTF8 ("\x01\x02\xff\xfe<\x00", 6) },
+        { "truncated half", valid.substring (0, valid.length() / 2).toStdString() },
+        { "truncated inside a tag", valid.substring (0, valid.indexOf ("TapTempo")).toStdString() },
+        { "truncated before the end tag", valid.upToLastOccurrenceOf ("</", false, false).toStdString() },
+        { "binary", std::string ("\x01\x02\xff\xfe<\x00", 6) },
         { "not XML", "MidiProperties Version=1.0" },
         { "wrong root", "<MidiSettings Version=\"1.0\"><Midi property=\"TapTempo\" midiNumber=\"5\"/></MidiSettings>" },
         { "patch root", "<halvexPatch version=\"1.0\"><Properties/></halvexPatch>" },
-        { "huge number", slotLine ("midiNumber=\"99999999999999999999\"") },
-        { "huge channel", slotLine ("midiChannel=\"2147483648\"") },
-        { "negative channel", slotLine ("midiChannel=\"-1\"") },
-        { "channel 17", slotLine ("midiChannel=\"17\"") },
-        { "number 129", slotLine ("midiNumber=\"129\"") },
-        { "negative number", slotLine ("midiNumber=\"-5\"") },
-        { "parameter number past 14 bits", slotLine ("useRPNNRPN=\"true\" midiNumber=\"16384\"") },
-        { "type 4", slotLine ("midiType=\"4\"") },
-        { "negative type", slotLine ("midiType=\"-1\"") },
+        { "huge number", slotLine ("midiNumber=\"99999999999999999999\"").toStdString() },
+        { "huge channel", slotLine ("midiChannel=\"2147483648\"").toStdString() },
+        { "negative channel", slotLine ("midiChannel=\"-1\"").toStdString() },
+        { "channel 17", slotLine ("midiChannel=\"17\"").toStdString() },
+        { "number 129", slotLine ("midiNumber=\"129\"").toStdString() },
+        { "negative number", slotLine ("midiNumber=\"-5\"").toStdString() },
+        { "parameter number past 14 bits", slotLine ("useRPNNRPN=\"true\" midiNumber=\"16384\"").toStdString() },
+        { "type 4", slotLine ("midiType=\"4\"").toStdString() },
+        { "negative type", slotLine ("midiType=\"-1\"").toStdString() },
         { "negative input channel", "<MidiProperties><Midi property=\"TapTempo\" midiNumber=\"5\"/>"
                                     "<Midi property=\"MidiInputChannel\" midiChannel=\"-3\"/></MidiProperties>" },
-        { "no programs per bank", settingsLine ("programPerBank=\"0\"") },
-        { "negative programs per bank", settingsLine ("programPerBank=\"-8\"") },
-        { "huge programs per bank", settingsLine ("programPerBank=\"4294967296\"") },
-        { "negative banks", settingsLine ("totalBank=\"-16\"") },
-        { "program-change type 2", settingsLine ("programChangeType=\"2\"") },
-        { "map: negative channel", mapLine ("midiChannel=\"-1\"") },
-        { "map: no programs per bank", mapLine ("programPerBank=\"0\"") },
-        { "map: huge switch number", mapLine ("switchCCNumber4=\"99999999999\"") },
-        { "map: negative pedal", mapLine ("expressionCCNumber2=\"-7\"") },
-        { "deep nesting", deep },
+        { "no programs per bank", settingsLine ("programPerBank=\"0\"").toStdString() },
+        { "negative programs per bank", settingsLine ("programPerBank=\"-8\"").toStdString() },
+        { "huge programs per bank", settingsLine ("programPerBank=\"4294967296\"").toStdString() },
+        { "negative banks", settingsLine ("totalBank=\"-16\"").toStdString() },
+        { "program-change type 2", settingsLine ("programChangeType=\"2\"").toStdString() },
+        { "map: negative channel", mapLine ("midiChannel=\"-1\"").toStdString() },
+        { "map: no programs per bank", mapLine ("programPerBank=\"0\"").toStdString() },
+        { "map: huge switch number", mapLine ("switchCCNumber4=\"99999999999\"").toStdString() },
+        { "map: negative pedal", mapLine ("expressionCCNumber2=\"-7\"").toStdString() },
+        { "deep nesting", deep.toStdString() },
         { "entity expansion", "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                               "<MidiProperties><Midi property=\"TapTempo\" midiNumber=\"&b;\"/></MidiProperties>" },
         { "self-referencing entity", "<!DOCTYPE r [<!ENTITY a \"&a;\">]><MidiProperties a=\"&a;\"/>" },
+        { "invalid UTF-8 lead bytes", (valid.upToLastOccurrenceOf ("</", false, false) + "</MidiProperti").toStdString()
+                                      + std::string (120, '\xff') + "es>\n" },
+        { "truncated UTF-8 sequence", std::string (validFile) + "<!-- \xe2\x82" },
+        { "overlong UTF-8", "<MidiProperties a=\"\xc0\xbc\"/>" },
+        { "UTF-16 surrogate in UTF-8", "<MidiProperties a=\"\xed\xa0\x80\"/>" },
+        { "NUL inside", std::string ("<MidiProperties>\0<Midi property=\"Tuner\" midiNumber=\"9\"/></MidiProperties>", 73) },
+        { "instruction followed by text", "<MidiProperties><?pi x?>text<Midi property=\"Tuner\" midiNumber=\"9\"/></MidiProperties>" },
+        { "second declaration", std::string (validFile) + "<?xml version=\"1.0\"?>" },
+        { "unterminated declaration", "<?xml version=\"1.0\" <MidiProperties/>" },
+        { "UTF-16 file", std::string ("\xff\xfe<\0M\0/\0>\0", 10) },
     };
 
     Scratch scratch;
@@ -259,7 +269,8 @@ TEST (MidiProperties, MalformedFilesLoadNothing)
         r.midi.setMidiInputChannel (2);
         r.midi.setMidiSettingFilePath ("/before.fdekmidisetting");
         const auto before = stateOf (r.midi);
-        const auto f = scratch.write ("bad.fdekmidisetting", text);
+        const auto f = scratch.folder.getChildFile ("bad.fdekmidisetting");
+        ASSERT_TRUE (f.replaceWithData (text.data(), text.size()));
 
         const auto result = MidiProperties::loadMidiSettingFile (r.midi, f);
         EXPECT_TRUE (result == MidiProperties::LoadResult::unreadable || result == MidiProperties::LoadResult::notMidiSettings);
@@ -268,7 +279,7 @@ TEST (MidiProperties, MalformedFilesLoadNothing)
 
         // Out-of-range values are refused by the element readers themselves,
         // wherever the element comes from (a patch, a history entry).
-        if (auto e = MidiProperties::parseMidiSettingText (text))
+        if (auto e = MidiProperties::parseMidiSettingData (text.data(), text.size()))
         {
             if (e->hasTagName ("MidiProperties"))
                 EXPECT_FALSE (MidiProperties::readMidiPropertiesXml (r.midi, *e));
