@@ -65,10 +65,9 @@ namespace
     // Factors
 
     // Value of a real polynomial at x, and a bound of the round-off in it.
-    template <typename T>
-    T evaluate (const double* a, int degree, T x, double& noise) noexcept
+    double evaluate (const double* a, int degree, double x, double& noise) noexcept
     {
-        T value = a[degree];
+        double value = a[degree];
         double bound = std::abs (a[degree]);
         const double ax = std::abs (x);
         for (int i = degree - 1; i >= 0; --i)
@@ -696,6 +695,18 @@ bool design (const double* den, const double* num, int order, double sampleRate,
 
     double result[numCoefficients (maxOrder)];
     const int count = numCoefficients (order);
+
+    // A numerator that is identically 0 (a pot turned fully down mutes the
+    // network) designs silence: every coefficient 0. Transforming it would keep
+    // the poles, and a denominator of lower degree than the order puts a pole
+    // on z = -1 that no zero cancels, so a ramp towards such a design would
+    // leave the state ringing at half the rate forever.
+    if (std::all_of (num, num + order + 1, [] (double v) { return v == 0.0; }))
+    {
+        a0 = leading;
+        std::fill (coefficients, coefficients + count, 0.0);
+        return true;
+    }
 
     if (order <= 2)
     {

@@ -49,7 +49,11 @@
 // (StageUpdate.h), so a design made for a control change reaches the stage at
 // the start of a block, before its ramp starts, without locks or races. Never
 // call update() or setCoefficients() from another thread while the audio
-// thread may process.
+// thread may process. A design costs about 1 to 2 microseconds (orders 3 to
+// 5: the roots are found then), once per changed stage and block.
+//
+// Declare stage classes final and hold them as members: the per-sample calls
+// then compile to direct, inlined calls instead of virtual ones.
 //
 // A design whose Den(2 fs) is zero or not finite, or whose coefficients would
 // not be finite, is ignored: the filter keeps what it had (silence before the

@@ -7,6 +7,7 @@
 #include "CircuitFilterTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace CircuitFilterTest;
 
@@ -79,7 +80,9 @@ TEST (CircuitFilterResponse, DesignMatchesAnalogPrototypeToOnePartPerMillion)
                     EXPECT_LT (worst, 1.0e-6) << "order " << order << ", " << d.name << ", fc " << fc << ", fs " << fs;
                     worstOfOrder = std::max (worstOfOrder, worst);
                 }
-        RecordProperty ("worstRelativeErrorOrder" + std::to_string (order), std::to_string (worstOfOrder));
+        char text[32];
+        std::snprintf (text, sizeof (text), "%.3g", worstOfOrder);
+        RecordProperty ("worstRelativeErrorOrder" + std::to_string (order), text);
     }
 }
 

@@ -43,6 +43,9 @@ public:
     // 6 doubles each, ascending powers of s.
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 
+    // The network's terms in the elements LA, LB, HA, HB, M (in that bit order).
+    const CircuitTermTable<5>& getTable() const noexcept { return table; }
+
     void update() override;
 
 protected:

@@ -46,9 +46,13 @@
 //       the core's update, clear() from the core's clearState, processSample (x) /
 //       processStereoSample (l, r) per oversampled sample.
 //
-// A stage whose design the owner wants redone from another thread (e.g. a
-// channel switch made on the message thread) calls requestUpdate() on it: the
-// audio thread designs at that stage's next startCoefficientRamp()/beginBlock().
+// A setter alone is enough for a knob change to be heard: the design follows
+// at the stage's next startCoefficientRamp(), so an owner never needs to call
+// update() after a setter. A stage whose design the owner wants redone from
+// another thread (e.g. a channel switch made on the message thread) gets
+// requestUpdate(): the audio thread designs at that stage's next
+// startCoefficientRamp() / beginBlock(). A knob or gain at a position that
+// mutes the network (Master 0, Gain 0) designs exact silence.
 // getAnalogCoefficients (den, num) gives the analog polynomials (ascending
 // powers of s) at the stored positions, for checks and tools.
 
