@@ -4,6 +4,7 @@
 
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Processor/FloorModel.h"
+#include "Processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,46 @@ TEST (LattoraModules, FloorOfAmpsRoundTripsByteForByte)
     b.process (lb.data(), rb.data(), 512);
     EXPECT_EQ (la, lb);
     EXPECT_EQ (ra, rb);
+}
+
+// The main preset: a patch with each Lattora amp (settings away from the
+// defaults) written to a file, loaded into a new processor and written again:
+// the same bytes; the host's state blob carries the same patch.
+TEST (LattoraModules, PresetWithEachAmpRoundTripsByteForByte)
+{
+    using Processor = FerrocantoOneV2PluginAudioProcessor;
+    auto source = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+    int n = 0;
+    for (ModuleId id : { 100, 101, 102 })
+    {
+        auto* m = source->floorModel->addModule (0, id, source->floorController.get());
+        ASSERT_NE (m, nullptr);
+        m->setParameter (1, 0.5f * (float) ((n + 1) % 3));
+        for (int p = 2; p <= 6; ++p)
+            m->setParameter (p, (float) (p * 3 + n) / 32.0f);
+        m->setParameter (7, (float) (3 - n) / 3.0f);
+        m->setMacroIndex (6, 1 + n);
+        ++n;
+    }
+
+    auto file = juce::File::createTempFile ("hfdkp");
+    ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
+    const auto written = file.loadFileAsString();
+    EXPECT_TRUE (written.contains ("Lattora Amp II"));
+
+    auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+    loaded->loadPatchXml (juce::parseXML (file).get(), true);
+    ASSERT_EQ (loaded->floorModel->getNumModules(), 3);
+    auto again = juce::File::createTempFile ("hfdkp");
+    ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
+    EXPECT_EQ (again.loadFileAsString(), written);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    auto restored = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (toText (*restored->createPatchXml (true)), toText (*source->createPatchXml (true)));
+
+    file.deleteFile();
+    again.deleteFile();
 }
