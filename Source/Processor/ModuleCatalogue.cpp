@@ -1,6 +1,7 @@
 #include "ModuleCatalogue.h"
 #include "ModuleContainerModel.h"
 #include "ModuleFxNotAvailableModel.h"
+#include "Modules/ModuleAmpLattoraModels.h"
 
 namespace
 {
@@ -18,9 +19,9 @@ const std::vector<CatalogueEntry>& entries()
     // Rows without a builder are kinds whose module class is not part of this
     // build yet; they load as placeholders that keep their data.
     static const std::vector<CatalogueEntry> table {
-        { 100, "Lattora Amp I", "ModuleAmpLattoraIModel", nullptr },
-        { 101, "Lattora Amp II", "ModuleAmpLattoraIIModel", nullptr },
-        { 102, "Lattora Amp III", "ModuleAmpLattoraIIIModel", nullptr },
+        { 100, "Lattora Amp I", "ModuleAmpLattoraIModel", &make<ModuleAmpLattoraIModel> },
+        { 101, "Lattora Amp II", "ModuleAmpLattoraIIModel", &make<ModuleAmpLattoraIIModel> },
+        { 102, "Lattora Amp III", "ModuleAmpLattoraIIIModel", &make<ModuleAmpLattoraIIIModel> },
         { 103, "Cinnabrix Amp A", "ModuleAmpCinnabrixAModel", nullptr },
         { 104, "Cinnabrix Amp B", "ModuleAmpCinnabrixBModel", nullptr },
         { 105, "Cinnabrix Amp C", "ModuleAmpCinnabrixCModel", nullptr },

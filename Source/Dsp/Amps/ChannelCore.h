@@ -1,0 +1,82 @@
+#pragma once
+
+// ChannelCore: what an amp engine needs of the object that runs one amp
+// channel at an oversampled rate (the Lattora and Cinnabrix channel cores,
+// the Veltra and Hydrane whole-amp chains).
+//
+// Knobs are numbered by the engine (the Lattora cores: gain, low, mid, high,
+// master). Handing a knob in (setKnob) only stores it, in an atomic, and may
+// happen on any thread while the audio thread processes; it changes nothing
+// audible. updateKnob makes a stored knob take effect (a smoother ramp or a
+// new filter design picked up at the next block start) and runs on the audio
+// thread between blocks, or while the core is out of the audio path.
+// setOversampling likewise only stores the requested exponent; it takes
+// effect at the next prepareFilters, which re-derives everything (rates,
+// knobs, designs) and clears all signal state. reinitialise and
+// prepareFilters must never run during a block of the same core: the engine
+// schedules them.
+
+#include "Dsp/Blocks/OversamplingBase2.h"
+#include "Processor/DspBase.h"
+
+#include <atomic>
+
+class ChannelCore : public FxModuleBase,
+                    public OversamplingBase2
+{
+public:
+    static constexpr int maxKnobs = 8;
+
+    ChannelCore() = default;
+    ~ChannelCore() override = default;
+
+    // DspBase and OversamplingBase2 both declare these; one override serves both.
+    void reset() override
+    {
+        clearState();
+        initialise();
+    }
+    void clearState() override { OversamplingBase2::clearState(); }
+    void initialise() override { OversamplingBase2::initialise(); }
+
+    // Any thread: stores the knob (normalised 0..1) for its next update.
+    void setKnob (int knob, float value) noexcept
+    {
+        if (knob >= 0 && knob < maxKnobs)
+            knobs[knob].store (value, std::memory_order_relaxed);
+    }
+    float getKnob (int knob) const noexcept
+    {
+        return knob >= 0 && knob < maxKnobs ? knobs[knob].load (std::memory_order_relaxed) : 0.0f;
+    }
+
+    // Audio thread between blocks (or out of the audio path): the stored knob
+    // takes effect on the stage that carries it.
+    virtual void updateKnob (int knob) = 0;
+
+    // Any thread: stores the requested exponent (0..3) for the next prepareFilters.
+    void setOversampling (int exponent) override
+    {
+        requestedOversampling.store (exponent, std::memory_order_relaxed);
+    }
+
+    // The core brought back into the audio path: initialise, then prepareFilters.
+    virtual void reinitialise()
+    {
+        initialise();
+        prepareFilters();
+    }
+
+protected:
+    // The first step of every prepareFilters override: takes over the stored
+    // request, caps it by the base rate and computes the oversampled rate.
+    void takeOversamplingRequest()
+    {
+        OversamplingBase2::setOversampling (requestedOversampling.load (std::memory_order_relaxed));
+        updateRate();
+    }
+
+private:
+    std::atomic<float> knobs[maxKnobs] {};
+    std::atomic<int> requestedOversampling { 0 };
+};

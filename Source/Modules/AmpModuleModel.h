@@ -1,0 +1,47 @@
+#pragma once
+
+// The frame of every amp module: the user-facing module over one amp engine.
+// It adds the module's catalogue identity (display name, description, format
+// "Effect", category "Amp", version, two inputs and outputs available), hands
+// on as many channels as it is fed, and writes and reads the engine's
+// parameters as the MODULESTATE element of its FILTER element:
+//
+//   <MODULESTATE>
+//     <Value property="OnBypass" type="boolean">true</Value>   switch
+//     <Value property="Channel" type="number">0</Value>        step of N+1 (0..N)
+//     <Value property="Gain" type="number">0.50000</Value>     five decimals
+//     ...
+//   </MODULESTATE>
+//
+// One Value per parameter in parameter order, "property" first (the reader
+// keys on the first attribute). A step is written as round-half-even of the
+// value times N, the step the engine itself plays; it is read back as the
+// step divided by N. Values read are limited to their ranges (a step to
+// 0..N, a continuous value to 0..1; no number gives 0), so a hand-edited
+// preset cannot select a channel or an oversampling factor that does not
+// exist. Processing, parameters, defaults and timers are the engine's.
+
+#include "Processor/ModuleModel.h"
+
+template <class Engine>
+class AmpModuleModel : public Engine
+{
+public:
+    AmpModuleModel (const char* displayName, const char* description, const char* moduleVersion)
+    {
+        this->setModuleIdentity (displayName, description, moduleVersion);
+    }
+
+    void setNumInputsUsed (int count) override
+    {
+        Engine::setNumInputsUsed (count);
+        this->setNumOutputsUsed (count);
+    }
+
+    std::unique_ptr<juce::XmlElement> createModuleStateXml() override { return this->createCommonModuleStateXml(); }
+
+    void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify) override
+    {
+        this->readCommonModuleStateXml (firstChild, notify);
+    }
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+// Helpers for the amp engine tests: a prepared module, block-wise runs of a
+// signal through it, test signals and measures.
+
+#include "Modules/ModuleAmpLattoraModels.h"
+#include "../Blocks/SignalMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace AmpTest
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    struct Settings
+    {
+        float rate = 48000.0f;
+        int blockSize = 128;
+        int channel = 0;      // 0..2
+        int oversampling = 0; // exponent 0..3
+        float gain = 0.5f;
+        bool on = true;
+        bool stereo = true;
+    };
+
+    // Builds module id 100..102 by class, prepared as the floor prepares it.
+    template <class Module>
+    std::unique_ptr<Module> makePrepared (const Settings& s)
+    {
+        auto m = std::make_unique<Module>();
+        m->reset();
+        m->setSampleRate (s.rate);
+        m->setBlockSize (s.blockSize, true);
+        m->setTempo (120.0f);
+        m->setParameter (LattoraLayout::onBypassParameter, s.on ? 1.0f : 0.0f);
+        m->setParameter (LattoraLayout::channelParameter, 0.5f * (float) s.channel);
+        m->setParameter (LattoraLayout::oversamplingParameter, (float) s.oversampling / 3.0f);
+        m->setParameter (LattoraLayout::gainParameter, s.gain);
+        m->prepare();
+        m->setNumInputsUsed (s.stereo ? 2 : 1);
+        return m;
+    }
+
+    inline std::vector<float> sine (double freq, double amplitude, double rate, int length, int offset = 0)
+    {
+        std::vector<float> x ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            x[(size_t) i] = (float) (amplitude * std::sin (2.0 * pi * freq * (double) (i + offset) / rate));
+        return x;
+    }
+
+    // Logarithmic sweep from f0 to f1 over the length.
+    inline std::vector<float> sweep (double f0, double f1, double amplitude, double rate, int length)
+    {
+        std::vector<float> x ((size_t) length);
+        const double k = std::log (f1 / f0);
+        const double duration = (double) length / rate;
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = (double) i / rate;
+            const double phase = 2.0 * pi * f0 * duration / k * (std::exp (k * t / duration) - 1.0);
+            x[(size_t) i] = (float) (amplitude * std::sin (phase));
+        }
+        return x;
+    }
+
+    // Runs the signal through the module in blocks (both channels get it in
+    // stereo); `beforeBlock (startSample)` may change parameters between blocks.
+    // Returns the left output.
+    inline std::vector<float> run (ModuleModel& m, const std::vector<float>& input, int blockSize,
+                                   const std::function<void (int)>& beforeBlock = {})
+    {
+        std::vector<float> out (input), right (input);
+        for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+        {
+            if (beforeBlock)
+                beforeBlock ((int) start);
+            const int n = (int) std::min ((size_t) blockSize, input.size() - start);
+            m.process (out.data() + start, right.data() + start, n);
+        }
+        return out;
+    }
+
+    inline double peak (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
+    {
+        double p = 0.0;
+        for (size_t i = from; i < std::min (to, x.size()); ++i)
+            p = std::max (p, (double) std::abs (x[i]));
+        return p;
+    }
+
+    // Largest |x[i] - x[i-1]| for i in [from, to).
+    inline double maxJump (const std::vector<float>& x, size_t from, size_t to)
+    {
+        double j = 0.0;
+        for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+            j = std::max (j, (double) std::abs (x[i] - x[i - 1]));
+        return j;
+    }
+
+    inline bool allFinite (const std::vector<float>& x)
+    {
+        return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
+    }
+
+    // Energy of harmonics 2..10 over the energy of the fundamental, measured
+    // on x[from..from+length).
+    inline double harmonicRatio (const std::vector<float>& x, size_t from, size_t length, double freq, double rate)
+    {
+        std::vector<double> seg (x.begin() + (long) from, x.begin() + (long) (from + length));
+        const double f = freq / rate;
+        const double fundamental = std::norm (SignalMeasure::componentAt (seg, f));
+        double harmonics = 0.0;
+        for (int k = 2; k <= 10 && k * f < 0.5; ++k)
+            harmonics += std::norm (SignalMeasure::componentAt (seg, k * f));
+        return harmonics / fundamental;
+    }
+}

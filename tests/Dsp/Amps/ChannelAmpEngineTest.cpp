@@ -1,0 +1,596 @@
+// The switching machinery of the channel amp engines, on the Lattora amps:
+// parameters, bypass fades, channel crossfades, the oversampling switch behind
+// a fade to silence, the request hand-over between threads.
+//
+// Exactness checks compare against a fresh engine: a core brought into play
+// (reinitialised) or cleared after a fade-out is in the same state as the core
+// of a newly prepared engine, so once a fade has ended the output must equal
+// that engine's output sample for sample.
+
+#include "AmpTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace
+{
+    using LI = ModuleAmpLattoraIModel;
+    using LII = ModuleAmpLattoraIIModel;
+    using LIII = ModuleAmpLattoraIIIModel;
+
+    void change (ModuleModel& m, int parameter, float value)
+    {
+        m.setParameter (parameter, value);
+        m.parameterChanged (parameter);
+    }
+
+    // Index of the first sample from which y equals ref to the end (y.size() if none).
+    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
+    {
+        size_t first = y.size();
+        for (size_t i = y.size(); i-- > from;)
+        {
+            if (y[i] != ref[i - from])
+                break;
+            first = i;
+        }
+        return first;
+    }
+
+    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+
+    // An engine of its own (without a module class) to see the engine's name.
+    class BareLattoraII final : public LattoraII
+    {
+    public:
+        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+    };
+}
+
+//==============================================================================
+TEST (ChannelAmpEngine, ParameterTableNamesAndDefaults)
+{
+    LI m;
+    const char* names[] = { "OnBypass", "Channel", "Gain", "Low", "Mid", "High", "Master", "Oversampling" };
+    const float defaults[] = { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
+    ASSERT_EQ (m.getNumParameters(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_STREQ (m.getParameterName (i), names[i]);
+        EXPECT_EQ (m.getDefaultValue (i), defaults[i]);
+        EXPECT_EQ (m.getParameter (i), defaults[i]) << "a new engine holds its defaults";
+        EXPECT_EQ (m.getMacroIndex (i), 0);
+    }
+    EXPECT_STREQ (m.getParameterName (8), "");
+    EXPECT_STREQ (m.getParameterName (-1), "");
+    EXPECT_EQ (m.getDefaultValue (8), 0.0f);
+
+    BareLattoraII bare;
+    EXPECT_STREQ (bare.getName(), "Lattora I") << "the engines share one DSP name";
+    EXPECT_STREQ (LII().getName(), "Lattora Amp II") << "the module replaces it with its display name";
+}
+
+TEST (ChannelAmpEngine, StepsRoundHalfToEvenAndValuesAreClamped)
+{
+    struct Case
+    {
+        int parameter;
+        float value;
+        int expectedChannel, expectedExponent;
+        float stored;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { 1, 0.25f, 0, 0, 0.25f },  // 0.5 -> 0 (even)
+        { 1, 0.5f, 1, 0, 0.5f },
+        { 1, 0.75f, 2, 0, 0.75f },  // 1.5 -> 2 (even)
+        { 1, 7.0f, 2, 0, 1.0f },    // out of range: the last channel
+        { 1, -3.0f, 0, 0, 0.0f },
+        { 1, nan, 0, 0, 0.0f },     // NaN: the default
+        { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+        { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
+        { 7, 0.5f, 0, 2, 0.5f },    // 1.5 -> 2
+        { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
+        { 7, 1.0f, 0, 3, 1.0f },
+        { 7, 40.0f, 0, 3, 1.0f },
+        { 7, -1.0f, 0, 0, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        LI m;
+        m.setParameter (c.parameter, c.value);
+        EXPECT_EQ (m.getChannelRequested(), c.expectedChannel) << c.parameter << " " << c.value;
+        EXPECT_EQ (m.getOversamplingExponent(), c.expectedExponent) << c.parameter << " " << c.value;
+        EXPECT_EQ (m.getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            m.getCore (channel)->prepareFilters();
+            EXPECT_EQ (m.getCore (channel)->getOversamplingFactor(), 1 << c.expectedExponent);
+        }
+    }
+
+    LI m;
+    m.setParameter (0, 0.5f);
+    m.setParameter (99, 1.0f); // ignored
+    m.parameterChanged (99);
+    EXPECT_EQ (m.getParameter (0), 0.5f);
+    m.setSampleRate (48000.0f);
+    m.setBlockSize (64, true);
+    m.prepare();
+    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
+}
+
+//==============================================================================
+// The on/off fade lasts 0.0045 s of samples, the product taken in float and
+// truncated (215 at 48 kHz, not 216). Switching off: the output reaches the
+// input exactly after fadeLength + 1 or + 2 samples (the gains accumulate in
+// float). Switching on again: the cores were cleared at the end of the
+// fade-out, so after the fade-in the output is exactly a fresh engine's.
+TEST (ChannelAmpEngine, BypassFadeLengthsAndEnds)
+{
+    struct Case
+    {
+        float rate;
+        int expected;
+    };
+    for (const auto& c : { Case { 44100.0f, 198 }, Case { 48000.0f, 215 }, Case { 96000.0f, 431 },
+                           Case { 22050.0f, (int) (22050.0f * 0.0045f) }, Case { 192000.0f, (int) (192000.0f * 0.0045f) } })
+    {
+        AmpTest::Settings s;
+        s.rate = c.rate;
+        s.blockSize = 64;
+        auto m = AmpTest::makePrepared<LIII> (s);
+        const auto input = AmpTest::sine (110.0, 0.25, c.rate, 2048 + 4 * 1024);
+        const size_t off = 1024, on = 2048;
+        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+            if (start == (int) off)
+                change (*m, 0, 0.0f);
+            if (start == (int) on)
+                change (*m, 0, 1.0f);
+        });
+        EXPECT_EQ (m->getFadeLength(), c.expected) << c.rate;
+
+        // Switched off: from the end of the fade the input passes untouched.
+        size_t exactOff = off;
+        while (exactOff < on && y[exactOff] != input[exactOff])
+            ++exactOff;
+        for (size_t i = exactOff; i < on; ++i)
+            ASSERT_EQ (y[i], input[i]) << c.rate << " at " << i;
+        EXPECT_GE (exactOff - off, (size_t) c.expected) << c.rate;
+        EXPECT_LE (exactOff - off, (size_t) c.expected + 2) << c.rate;
+
+        // Switched on: after the fade, exactly a freshly prepared engine.
+        auto fresh = AmpTest::makePrepared<LIII> (s);
+        const auto reference = AmpTest::run (*fresh, tail (input, on), 64);
+        const size_t exactOn = firstExactFrom (y, reference, on);
+        EXPECT_GE (exactOn - on, (size_t) c.expected) << c.rate;
+        EXPECT_LE (exactOn - on, (size_t) c.expected + 2) << c.rate;
+        EXPECT_EQ (m->getFadeState(), active);
+    }
+}
+
+TEST (ChannelAmpEngine, SettingOnBypassToItsValueStartsNothing)
+{
+    auto m = AmpTest::makePrepared<LI> ({});
+    change (*m, 0, 0.9f);
+    std::vector<float> block (64, 0.1f), right (block);
+    m->process (block.data(), right.data(), 64);
+    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getWetGain(), 1.0f);
+}
+
+//==============================================================================
+// The channel crossfade length by rate band: 1024 samples below 34050 Hz,
+// 2048 below 68000 Hz (so 2048 at 44.1 kHz), 4096 below 136000 Hz, 8192
+// above. The steps are powers of two, so the gains land exactly on 0 and 1:
+// from fadeLength samples after the change on, the output is exactly a fresh
+// engine's on the new channel (the new core starts reinitialised).
+TEST (ChannelAmpEngine, ChannelCrossfadeLengthByBandAndExactEnd)
+{
+    struct Case
+    {
+        float rate;
+        int expected;
+    };
+    for (const auto& c : { Case { 22050.0f, 1024 }, Case { 44100.0f, 2048 }, Case { 48000.0f, 2048 },
+                           Case { 96000.0f, 4096 }, Case { 192000.0f, 8192 } })
+    {
+        AmpTest::Settings s;
+        s.rate = c.rate;
+        s.blockSize = 64;
+        auto m = AmpTest::makePrepared<LII> (s);
+        const size_t at = 512;
+        const auto input = AmpTest::sine (110.0, 0.25, c.rate, (int) at + c.expected + 1024);
+        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+            if (start == (int) at)
+                change (*m, 1, 1.0f);
+        });
+        EXPECT_EQ (m->getFadeLength(), c.expected) << c.rate;
+        EXPECT_EQ (m->getChannelSounding(), 2);
+        EXPECT_FALSE (m->isCrossfading());
+
+        s.channel = 2;
+        auto fresh = AmpTest::makePrepared<LII> (s);
+        const auto reference = AmpTest::run (*fresh, tail (input, at), 64);
+        EXPECT_EQ (firstExactFrom (y, reference, at) - at, (size_t) c.expected) << c.rate;
+    }
+}
+
+// No click at a channel change. During the crossfade y = o a + n b with
+// o + n = 1, a the sounding channel's output, b the new channel's, and the
+// gains moving by 1/L per sample, so
+//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
+// a and b are measured on their own (an engine that stays on the old
+// channel, and a fresh engine on the new channel fed from the change on), and
+// the bound is checked sample by sample; a gain that jumped, a core started
+// from a stale state or a missing crossfade breaks it.
+TEST (ChannelAmpEngine, ChannelChangeCrossfadesWithoutAClick)
+{
+    const float rate = 48000.0f;
+    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
+    const size_t at = 1024;
+    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
+
+    auto check = [&] (auto tag, int from, int to) {
+        using Module = decltype (tag);
+        AmpTest::Settings s;
+        s.blockSize = 64;
+        s.channel = from;
+        auto m = AmpTest::makePrepared<Module> (s);
+        auto stay = AmpTest::makePrepared<Module> (s);
+        s.channel = to;
+        auto fresh = AmpTest::makePrepared<Module> (s);
+
+        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+            if (start == (int) at)
+                change (*m, 1, 0.5f * (float) to);
+        });
+        const auto a = AmpTest::run (*stay, input, 64);
+        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
+
+        double worst = 0.0;
+        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
+        {
+            const double da = std::abs (a[i] - a[i - 1]);
+            const double db = std::abs (b[i - at] - b[i - at - 1]);
+            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
+            const double jump = std::abs (y[i] - y[i - 1]);
+            worst = std::max (worst, jump / bound);
+            ASSERT_LE (jump, bound) << Module().getName() << " " << from << " -> " << to << " at " << i - at;
+        }
+        EXPECT_GT (worst, 0.0);
+    };
+
+    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 2, 0 } })
+    {
+        check (LI(), from, to);
+        check (LII(), from, to);
+        check (LIII(), from, to);
+    }
+}
+
+// Quick changes. While two signals u and v are blended with gains that move by
+// `step` per sample in opposite directions (and sum to 1), each output step is
+// at most max (|u[i] - u[i-1]|, |v[i] - v[i-1]|) + step (|u[i-1]| + |v[i-1]|).
+// Checked sample by sample on three quick changes, against references run on
+// their own: a bypass fade turned round half-way (it must turn from where it
+// stands), a channel asked for half-way through a crossfade (it must wait for
+// the crossfade to end instead of dropping the half-faded channel), and the
+// channel still sounding asked for again (the crossfade must turn round, not
+// restart the sounding core).
+TEST (ChannelAmpEngine, QuickChangesNeverJump)
+{
+    const float rate = 48000.0f;
+    const int block = 64;
+    const int crossfade = ChannelAmpEngine::channelCrossfadeLength (rate);
+    const double crossfadeStep = 1.0 / crossfade;
+    const double bypassStep = 1.0 / ChannelAmpEngine::bypassFadeLength (rate);
+    const auto input = AmpTest::sine (110.0, 0.25, rate, 16384);
+
+    // u, v: the blended signals, each given with the index of input its
+    // sample 0 belongs to.
+    auto checkBlend = [] (const std::vector<float>& y, const std::vector<float>& u, size_t uFrom,
+                          const std::vector<float>& v, size_t vFrom, size_t from, size_t to, double step,
+                          const char* what) {
+        for (size_t i = from + 1; i < to; ++i)
+        {
+            const double du = std::abs (u[i - uFrom] - u[i - 1 - uFrom]);
+            const double dv = std::abs (v[i - vFrom] - v[i - 1 - vFrom]);
+            const double bound = std::max (du, dv) + step * (std::abs (u[i - 1 - uFrom]) + std::abs (v[i - 1 - vFrom]))
+                               + 1.0e-6;
+            ASSERT_LE (std::abs (y[i] - y[i - 1]), bound) << what << " at " << i;
+        }
+    };
+    auto fromChannel = [&] (int channel, size_t at) {
+        AmpTest::Settings s;
+        s.blockSize = block;
+        s.channel = channel;
+        auto m = AmpTest::makePrepared<LI> (s);
+        return AmpTest::run (*m, tail (input, at), block);
+    };
+
+    // Bypass off, and on again 64 samples later, at several points of the wave.
+    for (size_t off : { 1024u, 1088u, 1152u, 1216u })
+    {
+        AmpTest::Settings s;
+        s.blockSize = block;
+        auto m = AmpTest::makePrepared<LI> (s);
+        const auto y = AmpTest::run (*m, input, block, [&] (int start) {
+            if (start == (int) off)
+                change (*m, 0, 0.0f);
+            if (start == (int) off + block)
+                change (*m, 0, 1.0f);
+        });
+        const auto wet = fromChannel (0, 0);
+        checkBlend (y, wet, 0, input, 0, off - 1, off + 400, bypassStep, "bypass turned round");
+    }
+
+    // 0 -> 1, and 2 asked for half-way through that crossfade.
+    {
+        AmpTest::Settings s;
+        s.blockSize = block;
+        auto m = AmpTest::makePrepared<LI> (s);
+        const size_t first = 1024, second = first + (size_t) crossfade / 2;
+        size_t started = 0, previous = 0;
+        const auto y = AmpTest::run (*m, input, block, [&] (int start) {
+            if (started == 0 && m->getChannelTarget() == 2)
+                started = previous;
+            previous = (size_t) start;
+            if (start == (int) first)
+                change (*m, 1, 0.5f);
+            if (start == (int) second)
+                change (*m, 1, 1.0f);
+        });
+        ASSERT_GE (started, first + (size_t) crossfade) << "the second crossfade waits for the first";
+        const auto a = fromChannel (0, 0), b = fromChannel (1, first), c = fromChannel (2, started);
+        checkBlend (y, a, 0, b, first, first - 1, started, crossfadeStep, "first crossfade");
+        checkBlend (y, b, first, c, started, started - 1, started + (size_t) crossfade + 2, crossfadeStep,
+                    "second crossfade");
+        EXPECT_EQ (m->getChannelSounding(), 2);
+    }
+
+    // 2 -> 0, and 2 again half-way: the crossfade turns round.
+    {
+        AmpTest::Settings s;
+        s.blockSize = block;
+        s.channel = 2;
+        auto m = AmpTest::makePrepared<LI> (s);
+        const size_t first = 1024, second = first + (size_t) crossfade / 2;
+        const auto y = AmpTest::run (*m, input, block, [&] (int start) {
+            if (start == (int) first)
+                change (*m, 1, 0.0f);
+            if (start == (int) second)
+                change (*m, 1, 1.0f);
+        });
+        const auto c = fromChannel (2, 0), a = fromChannel (0, first);
+        checkBlend (y, c, 0, a, first, first - 1, second + (size_t) crossfade, crossfadeStep, "turned round");
+        EXPECT_EQ (m->getChannelSounding(), 2);
+        EXPECT_FALSE (m->isCrossfading());
+        // Back on the sounding core, which never stopped.
+        EXPECT_EQ (tail (y, second + (size_t) crossfade), tail (c, second + (size_t) crossfade));
+    }
+}
+
+//==============================================================================
+// Oversampling change with the module on: 0.25 s fade to silence, silence
+// (held) until the timer's tick, the channel rebuilt at the new factor, then
+// 0.25 s fade in; afterwards exactly a fresh engine at the new factor.
+TEST (ChannelAmpEngine, OversamplingSwitchFadesThroughSilence)
+{
+    const float rate = 48000.0f;
+    const int length = ChannelAmpEngine::silenceFadeLength (rate);
+    ASSERT_EQ (length, 12000);
+    const int block = 64;
+    const auto input = AmpTest::sine (110.0, 0.25, rate, 3 * length + 4096);
+
+    AmpTest::Settings s;
+    s.blockSize = block;
+    s.channel = 1;
+    auto m = AmpTest::makePrepared<LII> (s);
+    const size_t at = 1024;
+    size_t restart = 0;
+    const auto y = AmpTest::run (*m, input, block, [&] (int start) {
+        if (start == (int) at)
+            change (*m, 7, 2.0f / 3.0f);
+        if (restart == 0 && start > (int) at + length + 2 * block)
+        {
+            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_TRUE (m->isSilentReached());
+            EXPECT_EQ (m->getCore (1)->getOversamplingFactor(), 1) << "not rebuilt before the tick";
+            m->timerCallback();
+            EXPECT_FALSE (m->isSilentReached());
+            EXPECT_EQ (m->getCore (1)->getOversamplingFactor(), 4);
+            EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 1) << "only the playing channel is rebuilt";
+            restart = (size_t) start;
+        }
+    });
+    ASSERT_GT (restart, 0u);
+    EXPECT_EQ (m->getFadeState(), active);
+
+    // Fading down, then exact silence until the restart.
+    EXPECT_GT (AmpTest::peak (y, at + 1000, at + 2000), 0.01);
+    for (size_t i = at + (size_t) length + 2; i < restart; ++i)
+        ASSERT_EQ (y[i], 0.0f) << i;
+
+    s.oversampling = 2;
+    auto fresh = AmpTest::makePrepared<LII> (s);
+    const auto reference = AmpTest::run (*fresh, tail (input, restart), block);
+
+    // A fade of gain w over L samples moves w y by at most |y[i] - y[i-1]| + |y| / L.
+    const double steepest = std::max (AmpTest::maxJump (y, 1, at), AmpTest::maxJump (reference, 1, reference.size()));
+    const double loudest = std::max (AmpTest::peak (y, 0, at), AmpTest::peak (reference));
+    EXPECT_LE (AmpTest::maxJump (y, at, restart + (size_t) length + 2), steepest + loudest / length + 1.0e-6);
+    const size_t exact = firstExactFrom (y, reference, restart);
+    EXPECT_GE (exact - restart, (size_t) length);
+    EXPECT_LE (exact - restart, (size_t) length + 2);
+}
+
+// With the module off nothing is heard: the input passes untouched, the
+// rebuild runs at the next tick and the engine stays off. Switching it on
+// before the tick waits for the rebuild and then fades in over the input.
+TEST (ChannelAmpEngine, OversamplingSwitchWithTheModuleOff)
+{
+    AmpTest::Settings s;
+    s.on = false;
+    s.blockSize = 64;
+    auto m = AmpTest::makePrepared<LI> (s);
+    const auto input = AmpTest::sine (110.0, 0.25, 48000.0, 4096);
+    bool ticked = false;
+    const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+        if (start == 256)
+            change (*m, 7, 1.0f);
+        if (start == 512)
+            change (*m, 0, 1.0f); // waits for the rebuild
+        if (start == 1024)
+        {
+            EXPECT_TRUE (m->isSilentReached());
+            EXPECT_EQ (m->getFadeState(), bypassed);
+            m->timerCallback();
+            ticked = true;
+            EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 8);
+        }
+    });
+    ASSERT_TRUE (ticked);
+    for (size_t i = 0; i < 1024; ++i)
+        ASSERT_EQ (y[i], input[i]) << i;
+    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_LE (AmpTest::maxJump (y, 1000, 2000), AmpTest::maxJump (y, 2000, y.size()) + 0.02);
+}
+
+// Switched off while fading to silence: an ordinary fade-out to the input,
+// and the rebuild still runs once the engine is bypassed.
+TEST (ChannelAmpEngine, SwitchedOffDuringTheMuteStillRebuilds)
+{
+    AmpTest::Settings s;
+    s.blockSize = 64;
+    auto m = AmpTest::makePrepared<LI> (s);
+    const auto input = AmpTest::sine (110.0, 0.25, 48000.0, 8192);
+    const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+        if (start == 1024)
+            change (*m, 7, 1.0f / 3.0f);
+        if (start == 2048)
+            change (*m, 0, 0.0f);
+        if (start == 4096)
+        {
+            EXPECT_EQ (m->getFadeState(), bypassed);
+            EXPECT_TRUE (m->isSilentReached());
+            m->timerCallback();
+            EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 2);
+        }
+    });
+    EXPECT_EQ (m->getFadeState(), bypassed);
+    for (size_t i = 2048 + 220; i < y.size(); ++i)
+        ASSERT_EQ (y[i], input[i]) << i;
+}
+
+TEST (ChannelAmpEngine, PrepareDuringAPendingSwitchComesBackAtOnce)
+{
+    auto m = AmpTest::makePrepared<LIII> ({});
+    std::vector<float> l (64, 0.1f), r (l);
+    change (*m, 7, 1.0f / 3.0f);
+    for (int b = 0; b < 10; ++b)
+        m->process (l.data(), r.data(), 64);
+    EXPECT_EQ (m->getFadeState(), fadingOutToSilence);
+    m->prepare();
+    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_FALSE (m->isSilentReached());
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_EQ (m->getCore (channel)->getOversamplingFactor(), 2);
+    m->process (l.data(), r.data(), 64);
+    EXPECT_EQ (m->getFadeState(), active);
+}
+
+//==============================================================================
+// A knob change is made on the target channel only; the other cores take the
+// stored value when they are brought into play.
+TEST (ChannelAmpEngine, KnobUpdatesReachOnlyTheTargetCore)
+{
+    auto m = AmpTest::makePrepared<LII> ({});
+    std::vector<float> l (64, 0.0f), r (l);
+    change (*m, 2, 0.9f);
+    m->process (l.data(), r.data(), 64);
+    EXPECT_DOUBLE_EQ (m->getCleanCore().getGainSmoother().getTargetGain(), (double) 0.9f);
+    EXPECT_EQ (m->getLeadCore().getGainNetwork().getGain(), 0.5f) << "stored, not handed on";
+
+    change (*m, 1, 0.5f);
+    m->process (l.data(), r.data(), 64);
+    EXPECT_EQ (m->getLeadCore().getGainNetwork().getGain(), 0.9f) << "taken over when brought into play";
+    EXPECT_EQ (m->getLeadBoostCore().getGainNetwork().getGain(), 0.5f);
+}
+
+// A block longer than the prepared size is run in pieces: no allocation, and
+// the same output as blocks of the prepared size.
+TEST (ChannelAmpEngine, LongBlocksNeedNoAllocation)
+{
+    AmpTest::Settings s;
+    s.blockSize = 64;
+    s.channel = 1;
+    s.oversampling = 1;
+    auto a = AmpTest::makePrepared<LI> (s);
+    auto b = AmpTest::makePrepared<LI> (s);
+    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 3000);
+
+    const auto small = AmpTest::run (*a, input, 64);
+    std::vector<float> l (input), r (input);
+    AllocationCounter::Scope scope;
+    b->process (l.data(), r.data(), (int) l.size());
+    EXPECT_EQ (scope.count(), 0u);
+    EXPECT_EQ (l, small);
+}
+
+//==============================================================================
+// Parameter changes from the message thread while the audio thread runs:
+// every block stays finite and bounded, and the engine ends where it was
+// sent. (Run under the thread sanitizer, this is the race check.)
+TEST (ChannelAmpEngine, ChangesFromAnotherThreadWhileProcessing)
+{
+    auto m = AmpTest::makePrepared<LII> ({});
+    std::atomic<bool> stop { false };
+    std::atomic<bool> bad { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        std::vector<float> l (128), r (128);
+        int n = 0;
+        while (! stop.load())
+        {
+            for (int i = 0; i < 128; ++i, ++n)
+                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.02 * n));
+            m->process (l.data(), r.data(), 128);
+            for (int i = 0; i < 128; ++i)
+                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 8.0f)
+                    bad.store (true);
+            blocks.fetch_add (1);
+        }
+    });
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::uniform_int_distribution<int> parameter (0, 7);
+    for (int i = 0; i < 400; ++i)
+    {
+        change (*m, parameter (random), unit (random));
+        if (i % 20 == 0)
+            m->timerCallback();
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    change (*m, 0, 1.0f);
+    change (*m, 1, 1.0f);
+    // Let a pending switch finish: the timer runs until the engine is playing.
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 2); ++i)
+    {
+        m->timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    stop.store (true);
+    audio.join();
+
+    EXPECT_FALSE (bad.load());
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getChannelSounding(), 2);
+}
