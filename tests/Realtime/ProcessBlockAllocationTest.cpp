@@ -1,7 +1,6 @@
-// The audio thread never allocates in steady state. This program replaces
-// malloc and its kin (which operator new, std::vector and JUCE's heap blocks
-// all end in) with versions that count calls made on the calling thread
-// while counting is armed, and runs processBlock through the states a
+// The audio thread never allocates in steady state. Allocations made on the
+// calling thread are counted (support/AllocationCounter), while processBlock
+// runs through the states a
 // session passes: switching the limiter, bypass fades, input modes, gain and
 // tempo changes, host tempo, MIDI in the block, the tuner on and muting,
 // live scenes and macros over a floor that holds modules and a container.
@@ -9,52 +8,14 @@
 #include <gtest/gtest.h>
 #include "Processor/PluginProcessor.h"
 #include "Processor/FloorTestModules.h"
+#include "support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <memory>
 
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-}
-
 namespace
 {
-    thread_local bool counting = false;
-    thread_local long allocations = 0;
-
-    inline void noteAllocation() noexcept
-    {
-        if (counting)
-            ++allocations;
-    }
-
-    struct CountAllocations
-    {
-        CountAllocations() { allocations = 0; counting = true; }
-        ~CountAllocations() { counting = false; }
-        long count() const { return allocations; }
-    };
-}
-
-extern "C"
-{
-    void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (size_t count, size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* p, size_t size) { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p) { __libc_free (p); }
-    void* memalign (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        noteAllocation();
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : 12; // ENOMEM
-    }
+    using CountAllocations = AllocationCounter::Scope;
 }
 
 namespace
@@ -76,12 +37,17 @@ namespace
 
 TEST (Realtime, TheCounterSeesAllocations)
 {
-    long counted = 0;
+    std::size_t counted = 0;
     {
         CountAllocations scope;
         auto p = std::make_unique<int> (3);
         juce::HeapBlock<float> block (100);
         std::vector<double> v (10);
+        // Keep the compiler from eliding the unused allocations.
+        static void* volatile sink;
+        sink = p.get();
+        sink = block.get();
+        sink = v.data();
         counted = scope.count();
     }
     EXPECT_GE (counted, 3);
