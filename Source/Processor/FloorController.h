@@ -25,6 +25,20 @@
 // refresh after a scene change is requested through an atomic flag that the
 // controller's message-thread timer turns into the "igniteLiveSwitchAsyncUI"
 // broadcast; the macro refresh waits for the editor's timer (macroViewsDirty).
+//
+// Safeguards:
+//  - a command is recognised by the text its message begins with and its keys
+//    are read in order, so free text in a value (a file name, a preset path)
+//    can never trigger another command or stand in for a key;
+//  - an edit the model refuses (a container into a container's line, a place
+//    that holds no module) changes nothing and records nothing, and an entry
+//    holds the place the module really took, so a replay never hits another
+//    module;
+//  - "okButtonClicked" performs a replace only while its confirmation is open;
+//  - clearing a container clears its own lines, whatever lines the message
+//    names; a container preset file that holds no module state changes nothing;
+//  - the pair removal ("ModulePlusRemoved") keeps both modules' states and is
+//    undone like any other edit.
 
 #include "FloorControllerEditor.h"
 #include "FloorModel.h"
