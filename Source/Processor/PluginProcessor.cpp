@@ -139,6 +139,7 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     }
     for (int i = 0; i < dummyParameterIndex; ++i)
         hostParameters[(size_t) i]->addListener (this);
+    history.setNotificationCallback ([this] (float counter) { notifyHostOfHistoryStep (counter); });
 
     inputChannelMode.store (0);
     maxBlockSize = 0;

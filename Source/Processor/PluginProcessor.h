@@ -28,6 +28,7 @@
 #include "OutputLimiter.h"
 #include "SmoothVolume.h"
 #include "TextParameterModel.h"
+#include "UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -140,6 +141,15 @@ public:
 
     // The 250 ms timer on the message thread.
     void timerCallback() override;
+
+    // Undo history (message thread). Every operation, and an addition with
+    // notify, steps "DummyParameter" so that the host sees a modified project.
+    void addHistory (std::unique_ptr<juce::XmlElement> entry, bool notify = true);
+    juce::XmlElement* undo();
+    juce::XmlElement* redo();
+    bool canUndo() const noexcept { return history.canUndo(); }
+    bool canRedo() const noexcept { return history.canRedo(); }
+    const UndoHistory& getHistory() const noexcept { return history; }
 
     //==============================================================================
     // State read by the editor (plain reads from the message thread).
@@ -264,6 +274,10 @@ private:
 
     // MIDI: the processor's only lock, held by handleMidi for the MIDI part of a block.
     juce::CriticalSection midiLock;
+
+    // Undo history.
+    UndoHistory history;
+    void notifyHostOfHistoryStep (float counter);
 
     // Patch and presets.
     std::unique_ptr<juce::XmlElement> restoredState;
