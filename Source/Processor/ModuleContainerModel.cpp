@@ -30,6 +30,7 @@ ModuleContainerModel::ModuleContainerModel()
 
     lines[0] = std::make_unique<ContainerFloorModel>();
     lines[1] = std::make_unique<ContainerFloorModel>();
+    startTimer (100); // hands "arrangeModelInputsOutputs" over from other threads
     highBand.setLowpass (false);
     lowBand.setLowpass (true);
 
@@ -41,7 +42,7 @@ ModuleContainerModel::ModuleContainerModel()
 
 ModuleContainerModel::~ModuleContainerModel()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 //==============================================================================
@@ -188,12 +189,13 @@ void ModuleContainerModel::setType (int newType)
     if (juce::MessageManager::existsAndIsCurrentThread())
         sendActionMessage (arrangeMessage);
     else
-        triggerAsyncUpdate();
+        arrangePending.store (true); // the audio or host thread neither locks nor allocates: the timer sends it
 }
 
-void ModuleContainerModel::handleAsyncUpdate()
+void ModuleContainerModel::timerCallback()
 {
-    sendActionMessage (arrangeMessage);
+    if (arrangePending.exchange (false))
+        sendActionMessage (arrangeMessage);
 }
 
 void ModuleContainerModel::setCrossoverFrequency (float x)

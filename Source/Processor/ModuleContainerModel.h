@@ -33,7 +33,7 @@
 
 class ModuleContainerModel : public ModuleModel,
                              public TextParameterModel,
-                             private juce::AsyncUpdater
+                             private juce::Timer
 {
 public:
     enum Type
@@ -126,7 +126,7 @@ private:
         partsRequest = 4      // update volumes and filters
     };
 
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void post (int requests) noexcept { pending.fetch_or (requests); }
     void carryOutRequests() noexcept;
     void putOnOffStateWithoutFade (bool on) noexcept;
@@ -144,6 +144,7 @@ private:
     std::atomic<float> crossoverFrequency { 872.0f };
     std::atomic<float> mixTarget { 0.5f };
     std::atomic<bool> showSideBar { false };
+    std::atomic<bool> arrangePending { false };
     std::atomic<int> pending { 0 };
     std::atomic<bool> requestedBaseOn { true };
 

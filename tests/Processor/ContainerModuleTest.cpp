@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "FloorTestModules.h"
 #include "Processor/ModuleContainerModel.h"
 
@@ -305,6 +307,13 @@ TEST (ContainerModule, TypeChangeAsksForANewArrangementOnce)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ASSERT_EQ (listener.messages.size(), 1);
     EXPECT_EQ (listener.messages[0], "ModuleViewController arrangeModelInputsOutputs");
+
+    // From another thread (a macro on the audio thread): handed over to the message thread.
+    std::thread other ([&m] { m.setParameter (ModuleContainerModel::typeParam, 1.0f); });
+    other.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_EQ (listener.messages.size(), 2);
+    EXPECT_EQ (listener.messages[1], "ModuleViewController arrangeModelInputsOutputs");
     m.removeActionListener (&listener);
 }
 
