@@ -1,6 +1,7 @@
 #include "ModuleCatalogue.h"
 #include "ModuleContainerModel.h"
 #include "ModuleFxNotAvailableModel.h"
+#include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 
 namespace
@@ -22,9 +23,9 @@ const std::vector<CatalogueEntry>& entries()
         { 100, "Lattora Amp I", "ModuleAmpLattoraIModel", &make<ModuleAmpLattoraIModel> },
         { 101, "Lattora Amp II", "ModuleAmpLattoraIIModel", &make<ModuleAmpLattoraIIModel> },
         { 102, "Lattora Amp III", "ModuleAmpLattoraIIIModel", &make<ModuleAmpLattoraIIIModel> },
-        { 103, "Cinnabrix Amp A", "ModuleAmpCinnabrixAModel", nullptr },
-        { 104, "Cinnabrix Amp B", "ModuleAmpCinnabrixBModel", nullptr },
-        { 105, "Cinnabrix Amp C", "ModuleAmpCinnabrixCModel", nullptr },
+        { 103, "Cinnabrix Amp A", "ModuleAmpCinnabrixAModel", &make<ModuleAmpCinnabrixAModel> },
+        { 104, "Cinnabrix Amp B", "ModuleAmpCinnabrixBModel", &make<ModuleAmpCinnabrixBModel> },
+        { 105, "Cinnabrix Amp C", "ModuleAmpCinnabrixCModel", &make<ModuleAmpCinnabrixCModel> },
         { 106, "Brandole Amp A", "ModuleAmpBrandoleAModel", nullptr },
         { 107, "Brandole Amp B", "ModuleAmpBrandoleBModel", nullptr },
         { 108, "Brandole Amp C", "ModuleAmpBrandoleCModel", nullptr },

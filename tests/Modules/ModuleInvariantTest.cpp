@@ -126,11 +126,11 @@ namespace
     };
 }
 
-// The catalogue builds something: at least the Lattora amps.
+// The catalogue builds something: at least the Lattora and Cinnabrix amps.
 TEST (ModuleInvariantSuite, CoversTheBuiltModules)
 {
     const auto ids = builtModules();
-    for (ModuleId id : { 100, 101, 102 })
+    for (ModuleId id : { 100, 101, 102, 103, 104, 105 })
         EXPECT_NE (std::find (ids.begin(), ids.end(), id), ids.end()) << id;
 }
 

@@ -18,17 +18,8 @@
 //                       tanh stage -> tone stack -> triode stage (FLLUT3) ->
 //                       output gain -> master smoother
 //
-// The two nonlinear blocks:
-//
-//   TriodeStage  a tube stage with cathode feedback: u = (a x - b fb) c,
-//                y = curve (u); the feedback fb is y low-passed by a one-pole
-//                (the next sub-sample subtracts it) and the output is y
-//                high-passed by a one-pole (the coupling capacitor).
-//   TanhStage    a slew-limited, saturating one-pole: the level S follows
-//                S += g (tanh (kin u) - T), T = tanh (kfb S), output kout S.
-//                For small signals it is a one-pole low-pass at fc with gain
-//                kin kout / kfb = 95.5 (g kfb = 1 - exp (-2 pi fc / fs)); for
-//                large ones the level moves by at most 2 g per sub-sample.
+// The nonlinear blocks (TriodeStage, TanhStage) and the oversampled block
+// loop are those of every channel core (ChannelCoreBlocks.h).
 //
 // Knobs (ChannelCore knob numbers, see LattoraKnob) are stored atomically by
 // setKnob on any thread and reach the members only through updateKnob (audio
@@ -40,13 +31,9 @@
 // oversampling filters and clears all signal state, then runs update().
 // The curve tables are shared, read-only data (CurveTables.h).
 
-#include "ChannelCore.h"
+#include "ChannelCoreBlocks.h"
 #include "Stages/LattoraShelfGainStages.h"
-#include "Dsp/Blocks/CurveTables.h"
-#include "Dsp/Blocks/OnePole.h"
 #include "Processor/SmoothVolume.h"
-
-#include <cmath>
 
 // The knob numbers of the Lattora cores.
 enum LattoraKnob
@@ -59,105 +46,17 @@ enum LattoraKnob
     numLattoraKnobs
 };
 
-namespace LattoraCoreDetail
-{
-    constexpr double twoPi = 6.283185307179586;
-
-    inline double toFloatPrecision (double x) noexcept { return (double) (float) x; }
-}
-
-// The tube stage with feedback of every Lattora core (one state per channel).
-struct TriodeStage
-{
-    double feedbackLeft = 0.0, feedbackRight = 0.0;
-    OnePole feedbackLowpass, outputHighpass;
-
-    void setSampleRate (float rate)
-    {
-        feedbackLowpass.setSampleRate (rate);
-        outputHighpass.setSampleRate (rate);
-    }
-
-    void setCutoffs (float feedbackHz, float outputHz)
-    {
-        feedbackLowpass.setCutoff (feedbackHz);
-        outputHighpass.setCutoff (outputHz);
-    }
-
-    void clearState() noexcept
-    {
-        feedbackLeft = feedbackRight = 0.0;
-        feedbackLowpass.clearState();
-        outputHighpass.clearState();
-    }
-
-    // u = (a x - b fb) c through the curve; fb = low-passed output.
-    template <typename Curve>
-    void processMono (double& x, const Curve& curve, double a, double b, double c) noexcept
-    {
-        double y = curve.lookup ((a * x - b * feedbackLeft) * c);
-        feedbackLeft = y;
-        feedbackLowpass.lowpassMono (feedbackLeft);
-        outputHighpass.highpassMono (y);
-        x = y;
-    }
-
-    template <typename Curve>
-    void processStereo (double& l, double& r, const Curve& curve, double a, double b, double c) noexcept
-    {
-        double yl = curve.lookup ((a * l - b * feedbackLeft) * c);
-        double yr = curve.lookup ((a * r - b * feedbackRight) * c);
-        feedbackLeft = yl;
-        feedbackRight = yr;
-        feedbackLowpass.lowpassStereo (feedbackLeft, feedbackRight);
-        outputHighpass.highpassStereo (yl, yr);
-        l = yl;
-        r = yr;
-    }
-};
-
-// The slew-limited saturating one-pole of the lead cores.
-struct TanhStage
-{
-    static constexpr double R = 9999.50002499875; // 1 / kfb
-    static constexpr double kin = 100.005;
-    static constexpr double kfb = 0.000100005;
-    static constexpr double kout = 0.0000955;
-
-    double levelLeft = 0.0, leakLeft = 0.0, levelRight = 0.0, leakRight = 0.0;
-    double g = 0.0;
-
-    void setCutoff (double fc, double rate) noexcept { g = (1.0 - std::exp (-LattoraCoreDetail::twoPi * fc / rate)) * R; }
-
-    void clearState() noexcept { levelLeft = leakLeft = levelRight = leakRight = 0.0; }
-
-    double run (double u, double& level, double& leak, const TanhLUT& tanh) const noexcept
-    {
-        level = OnePoleDetail::flushTiny (level + g * (tanh.lookup (kin * u) - leak));
-        leak = tanh.lookup (kfb * level);
-        return kout * level;
-    }
-
-    void processMono (double& x, const TanhLUT& tanh) noexcept { x = run (x, levelLeft, leakLeft, tanh); }
-
-    void processStereo (double& l, double& r, const TanhLUT& tanh) noexcept
-    {
-        l = run (l, levelLeft, leakLeft, tanh);
-        r = run (r, levelRight, leakRight, tanh);
-    }
-};
-
 //==============================================================================
 // What every Lattora core shares: the knob routing by group and the block loop.
 template <class Derived>
-class LattoraCoreBase : public ChannelCore
+class LattoraCoreBase : public ChannelCoreLoop<Derived>
 {
 public:
-    void setGain (float v) noexcept { setKnob (lattoraGainKnob, v); }
-    void setLow (float v) noexcept { setKnob (lattoraLowKnob, v); }
-    void setMid (float v) noexcept { setKnob (lattoraMidKnob, v); }
-    void setHigh (float v) noexcept { setKnob (lattoraHighKnob, v); }
-    void setMaster (float v) noexcept { setKnob (lattoraMasterKnob, v); }
+    void setGain (float v) noexcept { this->setKnob (lattoraGainKnob, v); }
+    void setLow (float v) noexcept { this->setKnob (lattoraLowKnob, v); }
+    void setMid (float v) noexcept { this->setKnob (lattoraMidKnob, v); }
+    void setHigh (float v) noexcept { this->setKnob (lattoraHighKnob, v); }
+    void setMaster (float v) noexcept { this->setKnob (lattoraMasterKnob, v); }
 
     void updateKnob (int knob) override
     {
@@ -172,40 +71,6 @@ public:
         }
     }
 
-    void processMono (float* samples, int numSamples) override
-    {
-        self().startCoefficientRamps();
-        processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().processSubSampleMono (x); });
-    }
-
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        self().startCoefficientRamps();
-        processOversampledStereo (left, right, numSamples,
-                                  [this] (double& l, double& r) noexcept { self().processSubSampleStereo (l, r); });
-    }
-
-    void prepareFilters() override
-    {
-        takeOversamplingRequest();
-        self().applyKnobs();
-        self().setMemberRates (getOversampledRate());
-        self().prepareOversampledMembers (getOversampledRate());
-        OversamplingBase2::prepareFilters();
-        self().clearState();
-        self().update();
-    }
-
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        self().setMemberRates (rate);
-        setBaseSampleRate (rate);
-    }
-
-protected:
-    float knob (int k) const noexcept { return getKnob (k); }
-
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 };
@@ -216,8 +81,7 @@ private:
 template <class ToneStack, class Config>
 class LattoraCleanCore : public LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>
 {
-    using Base = LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>;
-    friend Base;
+    friend ChannelCoreLoop<LattoraCleanCore<ToneStack, Config>>;
 
 public:
     static constexpr double feedbackWeight = 0.125, triodeDrive = 12.5, feedbackHz = 62.5, outputHz = 40.0;
@@ -289,7 +153,7 @@ public:
         triode.processMono (x, curve, 1.0, feedbackWeight, triodeDrive);
         masterSmoother.SmoothVolume::processSample (x);
         if constexpr (Config::roundToFloat)
-            x = LattoraCoreDetail::toFloatPrecision (x);
+            x = ChannelCoreDetail::toFloatPrecision (x);
     }
 
     void processSubSampleStereo (double& l, double& r) noexcept
@@ -302,8 +166,8 @@ public:
         masterSmoother.SmoothVolume::processStereoSample (l, r);
         if constexpr (Config::roundToFloat)
         {
-            l = LattoraCoreDetail::toFloatPrecision (l);
-            r = LattoraCoreDetail::toFloatPrecision (r);
+            l = ChannelCoreDetail::toFloatPrecision (l);
+            r = ChannelCoreDetail::toFloatPrecision (r);
         }
     }
 
@@ -350,8 +214,7 @@ private:
 template <class ToneStack, class Config>
 class LattoraAZLeadCore : public LattoraCoreBase<LattoraAZLeadCore<ToneStack, Config>>
 {
-    using Base = LattoraCoreBase<LattoraAZLeadCore<ToneStack, Config>>;
-    friend Base;
+    friend ChannelCoreLoop<LattoraAZLeadCore<ToneStack, Config>>;
 
 public:
     static constexpr double inputDrive = 50.0, shelfLevel = 0.25, outputGain = 2.0;
@@ -426,7 +289,7 @@ public:
         triode.processMono (x, curve, 1.0, feedbackWeight, triodeDrive);
         x *= outputGain;
         masterSmoother.SmoothVolume::processSample (x);
-        x = LattoraCoreDetail::toFloatPrecision (x);
+        x = ChannelCoreDetail::toFloatPrecision (x);
     }
 
     void processSubSampleStereo (double& l, double& r) noexcept
@@ -446,8 +309,8 @@ public:
         l *= outputGain;
         r *= outputGain;
         masterSmoother.SmoothVolume::processStereoSample (l, r);
-        l = LattoraCoreDetail::toFloatPrecision (l);
-        r = LattoraCoreDetail::toFloatPrecision (r);
+        l = ChannelCoreDetail::toFloatPrecision (l);
+        r = ChannelCoreDetail::toFloatPrecision (r);
     }
 
     ToneStack& getToneStack() noexcept { return toneStack; }
@@ -511,8 +374,7 @@ template <class GainNetwork, class FirstFilter, class SecondFilter, class ToneSt
 class LattoraTwinLeadCore
     : public LattoraCoreBase<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>
 {
-    using Base = LattoraCoreBase<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
-    friend Base;
+    friend ChannelCoreLoop<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
 
 public:
     static constexpr double outputHz = 40.0;
@@ -591,7 +453,7 @@ public:
         triode.processMono (x, curve, Config::triodeInputWeight, Config::triodeFeedbackWeight, Config::triodeDrive);
         x *= Config::outputGain;
         masterSmoother.SmoothVolume::processSample (x);
-        x = LattoraCoreDetail::toFloatPrecision (x);
+        x = ChannelCoreDetail::toFloatPrecision (x);
     }
 
     void processSubSampleStereo (double& l, double& r) noexcept
@@ -615,8 +477,8 @@ public:
         l *= Config::outputGain;
         r *= Config::outputGain;
         masterSmoother.SmoothVolume::processStereoSample (l, r);
-        l = LattoraCoreDetail::toFloatPrecision (l);
-        r = LattoraCoreDetail::toFloatPrecision (r);
+        l = ChannelCoreDetail::toFloatPrecision (l);
+        r = ChannelCoreDetail::toFloatPrecision (r);
     }
 
     GainNetwork& getGainNetwork() noexcept { return gainNetwork; }

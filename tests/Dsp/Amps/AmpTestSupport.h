@@ -3,6 +3,7 @@
 // Helpers for the amp engine tests: a prepared module, block-wise runs of a
 // signal through it, test signals and measures.
 
+#include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "../Blocks/SignalMeasure.h"
 
@@ -20,14 +21,29 @@ namespace AmpTest
     {
         float rate = 48000.0f;
         int blockSize = 128;
-        int channel = 0;      // 0..2
+        int channel = 0;      // 0..2 (Lattora), 0..1 (Cinnabrix)
         int oversampling = 0; // exponent 0..3
         float gain = 0.5f;
         bool on = true;
         bool stereo = true;
     };
 
-    // Builds module id 100..102 by class, prepared as the floor prepares it.
+    // The index of the parameter with this name (-1 if there is none).
+    inline int parameterIndex (ModuleModel& m, const char* name)
+    {
+        for (int i = 0; i < m.getNumParameters(); ++i)
+            if (juce::String (m.getParameterName (i)) == name)
+                return i;
+        return -1;
+    }
+
+    // The Channel value that selects a channel of the engine.
+    inline float channelValue (const ChannelAmpEngine& m, int channel)
+    {
+        return m.getNumChannels() > 1 ? (float) channel / (float) (m.getNumChannels() - 1) : 0.0f;
+    }
+
+    // Builds an amp module (ids 100..105) by class, prepared as the floor prepares it.
     template <class Module>
     std::unique_ptr<Module> makePrepared (const Settings& s)
     {
@@ -36,10 +52,10 @@ namespace AmpTest
         m->setSampleRate (s.rate);
         m->setBlockSize (s.blockSize, true);
         m->setTempo (120.0f);
-        m->setParameter (LattoraLayout::onBypassParameter, s.on ? 1.0f : 0.0f);
-        m->setParameter (LattoraLayout::channelParameter, 0.5f * (float) s.channel);
-        m->setParameter (LattoraLayout::oversamplingParameter, (float) s.oversampling / 3.0f);
-        m->setParameter (LattoraLayout::gainParameter, s.gain);
+        m->setParameter (parameterIndex (*m, "OnBypass"), s.on ? 1.0f : 0.0f);
+        m->setParameter (parameterIndex (*m, "Channel"), channelValue (*m, s.channel));
+        m->setParameter (parameterIndex (*m, "Oversampling"), (float) s.oversampling / 3.0f);
+        m->setParameter (parameterIndex (*m, "Gain"), s.gain);
         m->prepare();
         m->setNumInputsUsed (s.stereo ? 2 : 1);
         return m;

@@ -1,10 +1,12 @@
 // The life of a circuit stage as its owners drive it: silence before the
 // first design, repeatable designs, the first design at once and later ones
 // ramped from the next block, the pot ends, and knob changes from another
-// thread while the audio thread runs.
+// thread while the audio thread runs. Every stage of the Lattora and the
+// Cinnabrix channel cores (and the Brandole tone stacks) takes part.
 
 #include <gtest/gtest.h>
 
+#include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Amps/Stages/LattoraStages.h"
 #include "StageTestSupport.h"
 
@@ -75,6 +77,8 @@ namespace
                 s.setMaster (other);
             if constexpr (StageTest::HasSetGain<S>::value)
                 s.setGain (other);
+            if constexpr (StageTest::HasSetPresence<S>::value)
+                s.setPresence (other);
         }
         std::vector<double> target() const override
         {
@@ -107,6 +111,7 @@ namespace
         std::function<std::unique_ptr<Stage>()> make;
         bool hasKnobs;
         bool silentWhenOtherIsZero; // Master or Gain at 0 mutes the network
+        bool silentWhenToneIsZero = false; // so do Low, Mid and High all at 0
     };
 
     template <class S>
@@ -132,6 +137,16 @@ namespace
         { "CRVAfg2", maker<CRVAfg2>(), false, false },
         { "KRKAfg1", maker<KRKAfg1>(), false, false },
         { "KRKAfg2", maker<KRKAfg2>(), false, false },
+        { "MVCleanGainTS", maker<MVCleanGainTS>(), true, true, true },
+        { "MVLeadGain", maker<MVLeadGain>(), true, true },
+        { "MVLeadTS", maker<MVLeadTS>(), true, false },
+        { "MVMasterPresence", maker<MVMasterPresence>(), true, true },
+        { "BKVGGain", maker<BKVGGain>(), true, false },
+        { "BKVGTS", maker<BKVGTS>(), true, false },
+        { "BKVGPresence", maker<BKVGPresence>(), true, false },
+        { "JCInput", maker<JCInput>(), false, false },
+        { "JCGain", maker<JCGain>(), true, false },
+        { "JCTSPresenceMaster", maker<JCTSPresenceMaster>(), true, true },
     };
 
     // Runs n samples of noise through the stage; returns the largest |output|,
@@ -229,6 +244,11 @@ TEST (LattoraStagePattern, FirstDesignAtOnceLaterOnesRampFromTheNextBlock)
         { "CRVCleanLeadTS", maker<CRVCleanLeadTS>(), 192000.0f, 8192 },
         { "CRVGain", maker<CRVGain>(), 48000.0f, 2048 },
         { "KRKGain", maker<KRKGain>(), 384000.0f, 8192 },
+        { "MVCleanGainTS", maker<MVCleanGainTS>(), 48000.0f, 2048 },
+        { "BKVGTS", maker<BKVGTS>(), 176400.0f, 8192 },
+        { "BKVGPresence", maker<BKVGPresence>(), 96000.0f, 4096 },
+        { "MVMasterPresence", maker<MVMasterPresence>(), 22050.0f, 1024 },
+        { "JCTSPresenceMaster", maker<JCTSPresenceMaster>(), 192000.0f, 8192 },
     };
 
     for (const auto& c : cases)
@@ -269,7 +289,8 @@ TEST (LattoraStagePattern, FirstDesignAtOnceLaterOnesRampFromTheNextBlock)
 }
 
 // Every pot at either end: the split parts of a pot become 0 ohms, the design
-// stays usable and the output finite; Master or Gain at 0 mutes the network.
+// stays usable and the output finite; Master or Gain at 0 mutes the network
+// (and so do all three tone pots at 0 in the MV clean gain and tone network).
 TEST (LattoraStagePattern, PotEndsGiveUsableDesigns)
 {
     for (const auto& k : kinds)
@@ -301,7 +322,8 @@ TEST (LattoraStagePattern, PotEndsGiveUsableDesigns)
             // Then a steady tail: noise in, the output's level measured.
             const double peak = runNoise (*stage, noise, 20000);
             ASSERT_TRUE (std::isfinite (peak)) << where;
-            if (k.silentWhenOtherIsZero && other == 0.0f)
+            if ((k.silentWhenOtherIsZero && other == 0.0f)
+                || (k.silentWhenToneIsZero && low == 0.0f && mid == 0.0f && high == 0.0f))
                 EXPECT_LT (peak, 1.0e-9) << where << ": muted";
             else
                 EXPECT_GT (peak, 1.0e-6) << where;

@@ -23,6 +23,8 @@ namespace StageTest
     template <class S> struct HasSetLow<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type {};
     template <class S, class = void> struct HasSetMaster : std::false_type {};
     template <class S> struct HasSetMaster<S, std::void_t<decltype (std::declval<S&>().setMaster (0.0f))>> : std::true_type {};
+    template <class S, class = void> struct HasSetPresence : std::false_type {};
+    template <class S> struct HasSetPresence<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type {};
     template <class S, class = void> struct HasSetGain : std::false_type {};
     template <class S> struct HasSetGain<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type {};
     template <class S, class = void> struct HasRamp : std::false_type {};

@@ -1,10 +1,12 @@
-// The Lattora amps as the floor runs them: a stereo block of 128 samples at
-// 48 kHz through the module (input gain, one channel core, output gain).
-// range(0) is the oversampling exponent (1x, 2x, 4x, 8x), range(1) the
-// channel (0 Clean, 1 Lead, 2 LeadBoost). The "ns/sample" counter is the time
-// per stereo input sample.
+// The channel-stage amps (Lattora, Cinnabrix) as the floor runs them: a
+// stereo block of 128 samples at 48 kHz through the module (input gain, one
+// channel core, output gain). range(0) is the oversampling exponent (1x, 2x,
+// 4x, 8x), range(1) the channel (Lattora: 0 Clean, 1 Lead, 2 LeadBoost;
+// Cinnabrix: 0 Clean, 1 Lead). The "ns/sample" counter is the time per
+// stereo input sample.
 
 #include <benchmark/benchmark.h>
+#include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 
 #include <cmath>
@@ -12,15 +14,24 @@
 
 namespace
 {
+    int parameterIndex (ModuleModel& m, const char* name)
+    {
+        for (int i = 0; i < m.getNumParameters(); ++i)
+            if (juce::String (m.getParameterName (i)) == name)
+                return i;
+        return -1;
+    }
+
     template <class Module>
-    void runLattora (benchmark::State& state)
+    void runAmp (benchmark::State& state)
     {
         Module amp;
         amp.reset();
         amp.setSampleRate (48000.0f);
         amp.setBlockSize (128, true);
-        amp.setParameter (LattoraLayout::channelParameter, 0.5f * (float) state.range (1));
-        amp.setParameter (LattoraLayout::oversamplingParameter, (float) state.range (0) / 3.0f);
+        amp.setParameter (parameterIndex (amp, "Channel"),
+                          (float) state.range (1) / (float) (amp.getNumChannels() - 1));
+        amp.setParameter (parameterIndex (amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp.prepare();
         amp.setNumInputsUsed (2);
 
@@ -51,10 +62,16 @@ namespace
     }
 }
 
-static void BM_LattoraAmpI (benchmark::State& state) { runLattora<ModuleAmpLattoraIModel> (state); }
-static void BM_LattoraAmpII (benchmark::State& state) { runLattora<ModuleAmpLattoraIIModel> (state); }
-static void BM_LattoraAmpIII (benchmark::State& state) { runLattora<ModuleAmpLattoraIIIModel> (state); }
+static void BM_LattoraAmpI (benchmark::State& state) { runAmp<ModuleAmpLattoraIModel> (state); }
+static void BM_LattoraAmpII (benchmark::State& state) { runAmp<ModuleAmpLattoraIIModel> (state); }
+static void BM_LattoraAmpIII (benchmark::State& state) { runAmp<ModuleAmpLattoraIIIModel> (state); }
+static void BM_CinnabrixAmpA (benchmark::State& state) { runAmp<ModuleAmpCinnabrixAModel> (state); }
+static void BM_CinnabrixAmpB (benchmark::State& state) { runAmp<ModuleAmpCinnabrixBModel> (state); }
+static void BM_CinnabrixAmpC (benchmark::State& state) { runAmp<ModuleAmpCinnabrixCModel> (state); }
 
 BENCHMARK (BM_LattoraAmpI)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
 BENCHMARK (BM_LattoraAmpII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
 BENCHMARK (BM_LattoraAmpIII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
+BENCHMARK (BM_CinnabrixAmpA)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_CinnabrixAmpB)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_CinnabrixAmpC)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });

@@ -1,0 +1,114 @@
+#pragma once
+
+// The Cinnabrix amp engines: two-channel amps (Clean, Lead), each channel one
+// oversampled channel core holding the whole amp of that channel, switched,
+// crossfaded and muted by the ChannelAmpEngine machinery. The block is
+// doubled on its way into the core and halved on its way out; in the on/off
+// fades the dry input is mixed at its own level. The three engines differ
+// only in their cores and DSP names:
+//
+//   CinnabrixA  "Cinnabrix A"  MVAmpCleanV2,   MVAmpLeadV2
+//   CinnabrixB  "Cinnabrix B"  BKVGAmpCleanV2, BKVGAmpLeadV2
+//   CinnabrixC  "CinnabrixC"   JCAmpCleanV2,   JCAmpLeadV2
+//
+// Parameters: 0 "OnBypass" (switch, on), 1 "Channel" (two steps: up to 0.5
+// Clean, above Lead), 2..7 "Gain", "Low", "Mid", "High", "Presence",
+// "Master" (continuous, 0.5), 8 "Oversampling" (four steps: 1x, 2x, 4x, 8x).
+// A knob change recomputes, in the target channel's core only, the network
+// that carries the knob there (in Cinnabrix A's clean core Gain and the tone
+// knobs share one network; in Cinnabrix C every knob but Gain acts on the
+// tone, presence and master network; Cinnabrix B's Master starts a gain
+// ramp). The other core takes the stored values when it is next brought into
+// play.
+
+#include "ChannelAmpEngine.h"
+#include "CinnabrixChannelCores.h"
+
+namespace CinnabrixLayout
+{
+    enum Parameter
+    {
+        onBypassParameter = 0,
+        channelParameter,
+        gainParameter,
+        lowParameter,
+        midParameter,
+        highParameter,
+        presenceParameter,
+        masterParameter,
+        oversamplingParameter,
+        numParameters
+    };
+
+    inline constexpr ParameterSpec parameters[numParameters] = {
+        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+        { "Channel", ParameterKind::choice, 1, 0.0f },
+        { "Gain", ParameterKind::continuous, 0, 0.5f },
+        { "Low", ParameterKind::continuous, 0, 0.5f },
+        { "Mid", ParameterKind::continuous, 0, 0.5f },
+        { "High", ParameterKind::continuous, 0, 0.5f },
+        { "Presence", ParameterKind::continuous, 0, 0.5f },
+        { "Master", ParameterKind::continuous, 0, 0.5f },
+        { "Oversampling", ParameterKind::choice, 3, 0.0f },
+    };
+
+    inline constexpr int knobOfParameter[numParameters] = {
+        -1, -1, cinnabrixGainKnob, cinnabrixLowKnob, cinnabrixMidKnob, cinnabrixHighKnob, cinnabrixPresenceKnob,
+        cinnabrixMasterKnob, -1
+    };
+
+    inline constexpr float inputGain = 2.0f;
+    inline constexpr float outputGain = 0.5f;
+
+    inline constexpr ChannelAmpEngine::Layout layout {
+        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter,
+        knobOfParameter, 2, inputGain, outputGain
+    };
+}
+
+template <class CleanCore, class LeadCore>
+class CinnabrixEngine : public ChannelAmpEngine
+{
+public:
+    // The timer stops before the cores it may rebuild are gone.
+    ~CinnabrixEngine() override { stopTimer(); }
+
+    void setGain (float v) noexcept { setKnob (cinnabrixGainKnob, v); }
+    void setLow (float v) noexcept { setKnob (cinnabrixLowKnob, v); }
+    void setMid (float v) noexcept { setKnob (cinnabrixMidKnob, v); }
+    void setHigh (float v) noexcept { setKnob (cinnabrixHighKnob, v); }
+    void setPresence (float v) noexcept { setKnob (cinnabrixPresenceKnob, v); }
+    void setMaster (float v) noexcept { setKnob (cinnabrixMasterKnob, v); }
+
+    CleanCore& getCleanCore() noexcept { return clean; }
+    LeadCore& getLeadCore() noexcept { return lead; }
+
+protected:
+    explicit CinnabrixEngine (const char* dspName) : ChannelAmpEngine (dspName, CinnabrixLayout::layout)
+    {
+        ChannelCore* const channelCores[] = { &clean, &lead };
+        attachCores (channelCores);
+    }
+
+private:
+    CleanCore clean;
+    LeadCore lead;
+};
+
+class CinnabrixA : public CinnabrixEngine<MVAmpCleanV2, MVAmpLeadV2>
+{
+public:
+    CinnabrixA() : CinnabrixEngine ("Cinnabrix A") {}
+};
+
+class CinnabrixB : public CinnabrixEngine<BKVGAmpCleanV2, BKVGAmpLeadV2>
+{
+public:
+    CinnabrixB() : CinnabrixEngine ("Cinnabrix B") {}
+};
+
+class CinnabrixC : public CinnabrixEngine<JCAmpCleanV2, JCAmpLeadV2>
+{
+public:
+    CinnabrixC() : CinnabrixEngine ("CinnabrixC") {}
+};

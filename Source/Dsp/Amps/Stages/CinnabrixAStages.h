@@ -1,0 +1,97 @@
+#pragma once
+
+// Circuit stages of the Cinnabrix A channel cores (MV cores).
+//
+//   MVCleanGainTS     the clean channel's gain pot and tone stack as one
+//                     sixth-order network: a 1 MΩ gain pot split RG1/RG2, a
+//                     250 kΩ bass pot RL with a cubic law, a 25 kΩ middle
+//                     pot RM and a 250 kΩ treble pot split RH1/RH2 (its
+//                     wiper held 0.01 % short of the top, so RH2 never
+//                     reaches 0).
+//   MVLeadGain        the lead channel's 1 MΩ gain pot, RG1/RG2, third order.
+//   MVLeadTS          the lead channel's tone stack, third order: a 250 kΩ
+//                     treble pot RH1/RH2, a 25 kΩ middle pot RM, and RLM, the
+//                     1 MΩ cubic-law bass pot in series with the middle pot's
+//                     upper part.
+//   MVMasterPresence  presence and master of both channels, second order: a
+//                     250 kΩ master pot RV1/RV2 and a 150 kΩ presence pot
+//                     RP1/RP2.
+//
+// Every element value, compound ones included, is computed in single
+// precision from the positions and widened to double; the networks are kept
+// as term tables in their elements (CircuitTermStage.h). Gain 0 (RG1 = 0) or
+// Master 0 (RV1 = 0) zeroes every numerator term: the network then passes
+// nothing.
+
+#include "CircuitTermStage.h"
+
+class MVCleanGainTS final : public CircuitTermStage<ModSZBase6yTII, 4, 6>
+{
+public:
+    enum Position { gainPosition, lowPosition, midPosition, highPosition };
+    enum Element { gainTop, gainBottom, low, middle, highTop, highBottom };
+
+    MVCleanGainTS() noexcept;
+
+    void setGain (float position) noexcept { setPosition (gainPosition, position); }
+    void setLow (float position) noexcept { setPosition (lowPosition, position); }
+    void setMid (float position) noexcept { setPosition (midPosition, position); }
+    void setHigh (float position) noexcept { setPosition (highPosition, position); }
+
+    float getGain() const noexcept { return getPosition (gainPosition); }
+    float getLow() const noexcept { return getPosition (lowPosition); }
+    float getMid() const noexcept { return getPosition (midPosition); }
+    float getHigh() const noexcept { return getPosition (highPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};
+
+class MVLeadGain final : public CircuitTermStage<ModSZBase3yTII, 1, 2>
+{
+public:
+    enum Position { gainPosition };
+    enum Element { gainTop, gainBottom };
+
+    MVLeadGain() noexcept;
+
+    void setGain (float position) noexcept { setPosition (gainPosition, position); }
+    float getGain() const noexcept { return getPosition (gainPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};
+
+class MVLeadTS final : public CircuitTermStage<ModSZBase3yTII, 3, 4>
+{
+public:
+    enum Position { lowPosition, midPosition, highPosition };
+    enum Element { lowMiddle, middle, highTop, highBottom };
+
+    MVLeadTS() noexcept;
+
+    void setLow (float position) noexcept { setPosition (lowPosition, position); }
+    void setMid (float position) noexcept { setPosition (midPosition, position); }
+    void setHigh (float position) noexcept { setPosition (highPosition, position); }
+
+    float getLow() const noexcept { return getPosition (lowPosition); }
+    float getMid() const noexcept { return getPosition (midPosition); }
+    float getHigh() const noexcept { return getPosition (highPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};
+
+class MVMasterPresence final : public CircuitTermStage<ModSZBase2yTII, 2, 4>
+{
+public:
+    enum Position { presencePosition, masterPosition };
+    enum Element { masterTop, masterBottom, presenceTop, presenceBottom };
+
+    MVMasterPresence() noexcept;
+
+    void setPresence (float position) noexcept { setPosition (presencePosition, position); }
+    void setMaster (float position) noexcept { setPosition (masterPosition, position); }
+
+    float getPresence() const noexcept { return getPosition (presencePosition); }
+    float getMaster() const noexcept { return getPosition (masterPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// Circuit stages of the Cinnabrix C channel cores (JC cores), the same in
+// both channels.
+//
+//   JCInput             the fixed fourth-order input network; it blocks DC
+//                       with a double zero at s = 0.
+//   JCGain              the gain control, a resonant boost of second order:
+//                       H(s) = 1 + 0.47 s / (a0 + a1 s + a2 s^2) with RG, the
+//                       part of a 50 kΩ pot that is turned off (RG = 50 kΩ
+//                       (1 - Gain)); the boost's height and centre both fall
+//                       as RG grows (about 48 times near 734 Hz at Gain 1,
+//                       1.92 times near 103 Hz at Gain 0).
+//   JCTSPresenceMaster  the tone stack with the presence and master controls
+//                       in one fourth-order network: a 250 kΩ linear bass pot
+//                       RL, a 10 kΩ middle pot RM, a 250 kΩ treble pot
+//                       RH1/RH2, the 1 MΩ presence pot's turned-off part RP
+//                       and a 1 MΩ master pot RV1/RV2 (RV2 with 100 kΩ in
+//                       series). Master 0 (RV1 = 0) zeroes every numerator
+//                       term.
+//
+// Every element value, compound ones included, is computed in single
+// precision from the positions and widened to double; the knob networks are
+// kept as term tables in their elements (CircuitTermStage.h).
+
+#include "CircuitTermStage.h"
+
+class JCInput final : public SZBase4s
+{
+public:
+    JCInput()
+    {
+        clearState();
+        initialise();
+    }
+
+    static void getAnalogCoefficients (double* den, double* num) noexcept;
+    void update() override;
+};
+
+class JCGain final : public CircuitTermStage<ModSZBase2yTII, 1, 1>
+{
+public:
+    enum Position { gainPosition };
+    enum Element { gain };
+
+    JCGain() noexcept;
+
+    void setGain (float position) noexcept { setPosition (gainPosition, position); }
+    float getGain() const noexcept { return getPosition (gainPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};
+
+class JCTSPresenceMaster final : public CircuitTermStage<ModSZBase4yTII, 5, 7>
+{
+public:
+    enum Position { lowPosition, midPosition, highPosition, presencePosition, masterPosition };
+    enum Element { low, middle, highTop, highBottom, presence, masterTop, masterBottom };
+
+    JCTSPresenceMaster() noexcept;
+
+    void setLow (float position) noexcept { setPosition (lowPosition, position); }
+    void setMid (float position) noexcept { setPosition (midPosition, position); }
+    void setHigh (float position) noexcept { setPosition (highPosition, position); }
+    void setPresence (float position) noexcept { setPosition (presencePosition, position); }
+    void setMaster (float position) noexcept { setPosition (masterPosition, position); }
+
+    float getLow() const noexcept { return getPosition (lowPosition); }
+    float getMid() const noexcept { return getPosition (midPosition); }
+    float getHigh() const noexcept { return getPosition (highPosition); }
+    float getPresence() const noexcept { return getPosition (presencePosition); }
+    float getMaster() const noexcept { return getPosition (masterPosition); }
+
+    static void elementsAt (const float* positions, double* elements) noexcept;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+// A knob stage whose network is kept in the table form of CircuitTermTable.h:
+// its pot positions become element values (resistances in ohms) through the
+// stage's own element law, and the coefficients a0..aN, b0..bN of its analog
+// transfer function are the table's sums of terms in those elements.
+//
+// The positions are stored as given (no clamping), each in a lock-free
+// control; a setter may run on any thread and only asks for a new design,
+// which the audio thread makes at the start of its next block
+// (startCoefficientRamp). update() (audio thread, or while the stage is out
+// of the audio path) evaluates the table and hands the polynomials to the
+// filter base, which discretises them at the stage's own rate.
+
+#include "CircuitTermTable.h"
+#include "Dsp/Blocks/ModSZBase.h"
+
+template <class Base, int NumPositions, int NumElements>
+class CircuitTermStage : public Base
+{
+public:
+    static constexpr int numPositions = NumPositions;
+    static constexpr int numElements = NumElements;
+    using Table = CircuitTermTable<Base::order>;
+
+    // The element law: single-precision positions in, element values out.
+    using ElementLaw = void (*) (const float* positions, double* elements) noexcept;
+
+    float getPosition (int position) const noexcept { return (float) positions[position].get(); }
+
+    // The element values at the stored positions.
+    void getElements (double* elements) const noexcept
+    {
+        float p[NumPositions];
+        for (int i = 0; i < NumPositions; ++i)
+            p[i] = getPosition (i);
+        law (p, elements);
+    }
+
+    // The analog transfer function at the stored positions: order + 1 doubles
+    // each, ascending powers of s.
+    void getAnalogCoefficients (double* den, double* num) const noexcept
+    {
+        double elements[NumElements];
+        getElements (elements);
+        CircuitTerms::evaluate (table, elements, den, num);
+    }
+
+    const Table& getTable() const noexcept { return table; }
+
+    void update() override
+    {
+        this->beginTransition();
+        double den[Base::order + 1], num[Base::order + 1];
+        getAnalogCoefficients (den, num);
+        this->setCoefficients (den, num);
+    }
+
+protected:
+    // Every position starts in the middle; then the base is reset (silent
+    // until the first design).
+    CircuitTermStage (const Table& networkTable, ElementLaw elementLaw) noexcept
+        : table (networkTable), law (elementLaw)
+    {
+        for (auto& p : positions)
+            p.set (0.5);
+        this->reset();
+    }
+
+    void setPosition (int position, float value) noexcept
+    {
+        positions[position].set (value);
+        this->requestUpdate();
+    }
+
+private:
+    const Table& table;
+    ElementLaw law;
+    StageControl positions[NumPositions];
+};

@@ -1,0 +1,320 @@
+// The Cinnabrix stages' digital responses against their analog prototypes,
+// and their polynomials against the laws of their networks.
+//
+// The stages are given by their polynomials. The small networks (gain,
+// presence and master networks, the fixed input network) are written out
+// again here from their element values, as closed forms independent of the
+// stages' term tables; the large tone networks are checked against their own
+// polynomials, whose values the coefficient tests pin down. The measured
+// response (the impulse response, run until it has died away, transformed at
+// f) must equal the prototype at s = j 2 fs tan (pi f / fs), the frequency the
+// bilinear transform maps f to, at base rates 44.1 to 96 kHz and oversampling
+// factors 1 to 8 (the stage runs at the oversampled rate).
+
+#include <gtest/gtest.h>
+
+#include "Dsp/Amps/Stages/CinnabrixStages.h"
+#include "StageTestSupport.h"
+
+#include <functional>
+#include <memory>
+
+using StageTest::Complex;
+
+namespace
+{
+    struct Knobs
+    {
+        double gain, low, mid, high, presence, master;
+    };
+
+    struct RatePlan
+    {
+        double baseRate;
+        int factor;
+    };
+
+    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
+
+    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+
+    //==========================================================================
+    // The small networks written out from their element values (e: the
+    // stage's elements in its own order); each returns H(s).
+    using ClosedForm = std::function<Complex (const double* e, Complex s)>;
+
+    Complex ratio (std::initializer_list<long double> num, std::initializer_list<long double> den, Complex s)
+    {
+        auto poly = [s] (std::initializer_list<long double> p) {
+            Complex v = 0.0L, power = 1.0L;
+            for (long double c : p)
+            {
+                v += c * power;
+                power *= s;
+            }
+            return v;
+        };
+        return poly (num) / poly (den);
+    }
+
+    // MVLeadGain: RG1, RG2.
+    Complex mvLeadGain (const double* e, Complex s)
+    {
+        const long double g1 = e[0], g2 = e[1], sum = g1 + g2;
+        return ratio ({ 0.0L, 0.0107025L * g1, 1.0686537e-5L * g1, 1.5761685e-9L * g1 },
+                      { sum + 177000.0L, 0.0204845L * sum + 2836.524L, 1.9069137e-5L * sum + 2.4195207L,
+                        1.9709685e-9L * sum + 0.00011390685L },
+                      s);
+    }
+
+    // MVMasterPresence: RV1, RV2, RP1, RP2.
+    Complex mvMasterPresence (const double* e, Complex s)
+    {
+        const long double v1 = e[0], v2 = e[1], p1 = e[2], p2 = e[3];
+        const long double a1 = 4.7e-8L * (v1 * v2 + v1 * p1 + v2 * p1 + v2 * p2) + 5.2e-8L * v1 * p2 + 5e-9L * p1 * p2
+                               + 0.0047L * (v1 + p1 + p2);
+        const long double a2 = 2.35e-16L * (v1 * v2 * p2 + v1 * p1 * p2 + v2 * p1 * p2) + 2.35e-11L * (v1 * p2 + p1 * p2);
+        return ratio ({ 0.0L, 4.7e-8L * v1 * (p1 + p2), 2.35e-16L * v1 * p1 * p2 }, { v1 + p1 + p2, a1, a2 }, s);
+    }
+
+    // BKVGGain: RG1, RG2.
+    Complex bkvgGain (const double* e, Complex s)
+    {
+        const long double g1 = e[0], g2 = e[1];
+        return ratio ({ 0.0L, 0.022L * (g1 + g2) + 3334.32L, 4.84e-8L * g1 * g2 + 0.0073084L * g1 },
+                      { g1 + g2 + 151560.0L, 2.2e-6L * g1 * g2 + 0.0342L * g1 + 0.033232L * g2 + 4851.152L,
+                        7.04e-8L * g1 * g2 + 7.04e-5L * g1 + 3.9424e-5L * g2 + 0.039424L },
+                      s);
+    }
+
+    // BKVGPresence: RP1, RP2.
+    Complex bkvgPresence (const double* e, Complex s)
+    {
+        const long double p1 = e[0], p2 = e[1];
+        return ratio ({ p1 + p2 + 100000.0L, 2.2e-8L * p1 * p2 + 0.0022L * p1 }, { p1 + p2, 2.2e-8L * p1 * p2 }, s);
+    }
+
+    // JCGain: RG. H(s) = 1 + 0.47 s / (a0 + a1 s + a2 s^2).
+    Complex jcGain (const double* e, Complex s)
+    {
+        const long double rg = e[0];
+        return 1.0L + 0.47L * s / (1.0L + (1e-5L * rg + 0.0100047L) * s + (4.7e-11L * rg + 4.7e-8L) * s * s);
+    }
+
+    // JCInput: fixed.
+    Complex jcInput (const double*, Complex s)
+    {
+        return ratio ({ 0.0L, 0.0L, 934.636L, 0.0012325092L, 0.0L },
+                      { 39000.0L, 6403.2813L, 262.8484503606L, 0.00126146987226L, 1.2325092e-10L }, s);
+    }
+
+    //==========================================================================
+    struct StageProbe
+    {
+        virtual ~StageProbe() = default;
+        virtual int order() const = 0;
+        virtual void prepare (float rate, const Knobs& knobs) = 0; // rate, positions, reset, first design
+        virtual void analog (double* den, double* num) const = 0;
+        virtual void elements (double* e) const = 0;
+        virtual void step (double& x) = 0;
+    };
+
+    template <class Stage>
+    struct Probe final : StageProbe
+    {
+        Stage stage;
+
+        static constexpr bool hasTone = StageTest::HasSetLow<Stage>::value;
+        static constexpr bool hasGain = StageTest::HasSetGain<Stage>::value;
+        static constexpr bool hasPresence = StageTest::HasSetPresence<Stage>::value;
+        static constexpr bool hasMaster = StageTest::HasSetMaster<Stage>::value;
+        static constexpr bool ramped = StageTest::HasRamp<Stage>::value;
+
+        int order() const override { return Stage::order; }
+
+        void prepare (float rate, const Knobs& k) override
+        {
+            stage.setSampleRate (rate);
+            if constexpr (hasTone)
+            {
+                stage.setLow ((float) k.low);
+                stage.setMid ((float) k.mid);
+                stage.setHigh ((float) k.high);
+            }
+            if constexpr (hasGain)
+                stage.setGain ((float) k.gain);
+            if constexpr (hasPresence)
+                stage.setPresence ((float) k.presence);
+            if constexpr (hasMaster)
+                stage.setMaster ((float) k.master);
+            stage.reset();
+            stage.update();
+            if constexpr (ramped)
+                stage.startCoefficientRamp();
+        }
+
+        void analog (double* den, double* num) const override { stage.getAnalogCoefficients (den, num); }
+
+        void elements (double* e) const override
+        {
+            if constexpr (ramped)
+                stage.getElements (e);
+        }
+
+        void step (double& x) override { stage.processMono (x); }
+    };
+
+    struct StageCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<StageProbe>()> make;
+        ClosedForm closedForm; // empty: checked against its own polynomials
+    };
+
+    template <class Stage>
+    std::function<std::unique_ptr<StageProbe>()> probe()
+    {
+        return [] { return std::make_unique<Probe<Stage>>(); };
+    }
+
+    const std::vector<StageCase> stageCases {
+        { "MVCleanGainTS", probe<MVCleanGainTS>(), {} },
+        { "MVLeadGain", probe<MVLeadGain>(), mvLeadGain },
+        { "MVLeadTS", probe<MVLeadTS>(), {} },
+        { "MVMasterPresence", probe<MVMasterPresence>(), mvMasterPresence },
+        { "BKVGGain", probe<BKVGGain>(), bkvgGain },
+        { "BKVGTS", probe<BKVGTS>(), {} },
+        { "BKVGPresence", probe<BKVGPresence>(), bkvgPresence },
+        { "JCInput", probe<JCInput>(), jcInput },
+        { "JCGain", probe<JCGain>(), jcGain },
+        { "JCTSPresenceMaster", probe<JCTSPresenceMaster>(), {} },
+    };
+
+    std::string describe (const Knobs& k, const RatePlan& plan)
+    {
+        return "knobs " + std::to_string (k.gain) + "/" + std::to_string (k.low) + "/" + std::to_string (k.mid) + "/"
+               + std::to_string (k.high) + "/" + std::to_string (k.presence) + "/" + std::to_string (k.master) + " at "
+               + std::to_string ((int) plan.baseRate) + " Hz x" + std::to_string (plan.factor);
+    }
+}
+
+// Measured digital response against the analog prototype at the warped
+// frequency; knob settings include the pot ends (but not the muting ones).
+TEST (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
+{
+    const std::vector<Knobs> knobSettings {
+        { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
+        { 0.9, 0.1, 0.8, 0.3, 0.2, 0.7 },
+        { 1.0, 1.0, 0.0, 1.0, 0.0, 1.0 },
+    };
+
+    for (const auto& c : stageCases)
+        for (const auto& knobs : knobSettings)
+            for (const auto& plan : ratePlans)
+            {
+                if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
+                    continue; // no knobs
+
+                const double fs = plan.baseRate * plan.factor;
+                auto stage = c.make();
+                stage->prepare ((float) fs, knobs);
+                double den[7], num[7], e[8];
+                stage->analog (den, num);
+                stage->elements (e);
+
+                const auto measured = StageTest::measuredResponse ([&] (double& x) { stage->step (x); },
+                                                                   testFrequencies, fs,
+                                                                   StageTest::impulseLength (den, fs));
+
+                std::vector<Complex> expected;
+                long double peak = 0.0L;
+                for (double f : testFrequencies)
+                {
+                    const Complex s = StageTest::warpedS (f, fs);
+                    const Complex h = c.closedForm ? c.closedForm (e, s)
+                                                   : StageTest::evaluatePolynomial (num, stage->order(), s)
+                                                         / StageTest::evaluatePolynomial (den, stage->order(), s);
+                    expected.push_back (h);
+                    peak = std::max (peak, std::abs (h));
+                }
+
+                for (size_t i = 0; i < testFrequencies.size(); ++i)
+                {
+                    // Relative to the value, with a floor 100 dB below the
+                    // response's peak for the depths of a notch.
+                    const long double scale = std::max (std::abs (expected[i]), 1.0e-5L * peak);
+                    const double error = (double) (std::abs (measured[i] - expected[i]) / scale);
+                    EXPECT_LT (error, 2.0e-6) << c.name << ", " << describe (knobs, plan) << ", "
+                                              << testFrequencies[i] << " Hz: measured " << std::abs (measured[i])
+                                              << ", analog " << std::abs (expected[i]);
+                }
+            }
+}
+
+// Laws of the networks at every knob setting of a grid; a mistyped constant
+// or element in a table breaks them somewhere on it. All: the poles are real
+// and negative (each network is made of resistors and capacitors around, at
+// most, an ideal amplifier). The passive networks (the MV stages and
+// JCTSPresenceMaster): in the nodal form of the voltage ratio no numerator
+// coefficient is negative or exceeds the denominator's of the same power.
+// The inverting tone stack BKVGTS: no numerator coefficient is positive; the
+// BKVG gain and presence networks: none is negative. JCGain: numerator minus
+// denominator is exactly 0.47 s.
+TEST (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
+{
+    enum class Law { passive, inverting, nonNegative, boost, fixed };
+    const std::vector<std::pair<const StageCase*, Law>> laws {
+        { &stageCases[0], Law::passive },     { &stageCases[1], Law::passive }, { &stageCases[2], Law::passive },
+        { &stageCases[3], Law::passive },     { &stageCases[4], Law::nonNegative },
+        { &stageCases[5], Law::inverting },   { &stageCases[6], Law::nonNegative },
+        { &stageCases[7], Law::fixed },       { &stageCases[8], Law::boost },
+        { &stageCases[9], Law::passive },
+    };
+
+    const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+    int settings = 0;
+    for (const auto& [c, law] : laws)
+        for (double a : grid)
+            for (double b : grid)
+                for (double d : grid)
+                    for (double f : { 0.0, 0.6, 1.0 })
+                    {
+                        // Six knobs from four grid axes: enough to move every element of every stage.
+                        const Knobs knobs { a, b, d, f, 1.0 - a, 1.0 - d };
+                        auto stage = c->make();
+                        stage->prepare (48000.0f, knobs);
+                        double den[7], num[7];
+                        stage->analog (den, num);
+                        const int n = stage->order();
+                        const std::string where = std::string (c->name) + ", " + describe (knobs, { 48000.0, 1 });
+                        ++settings;
+
+                        for (int k = 0; k <= n; ++k)
+                        {
+                            ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
+                            EXPECT_GE (den[k], 0.0) << where << ", a" << k;
+                            switch (law)
+                            {
+                                case Law::passive:
+                                    EXPECT_GE (num[k], 0.0) << where << ", b" << k;
+                                    EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
+                                    break;
+                                case Law::inverting: EXPECT_LE (num[k], 0.0) << where << ", b" << k; break;
+                                case Law::nonNegative: EXPECT_GE (num[k], 0.0) << where << ", b" << k; break;
+                                case Law::boost:
+                                    EXPECT_DOUBLE_EQ (num[k] - den[k], k == 1 ? 0.47 : 0.0) << where << ", b" << k;
+                                    break;
+                                case Law::fixed: break;
+                            }
+                        }
+
+                        const auto poles = StageTest::roots (std::vector<double> (den, den + n + 1));
+                        for (const auto& p : poles)
+                        {
+                            EXPECT_LT (p.real(), 0.0L) << where;
+                            EXPECT_LE (std::abs (p.imag()), 1.0e-6L * std::abs (p))
+                                << where << ": pole " << (double) p.real() << " + j " << (double) p.imag();
+                        }
+                    }
+    EXPECT_GT (settings, 1000);
+}
