@@ -3,19 +3,10 @@
 // examples, the edge positions of each knob, and the life of a stage as its
 // chain drives it.
 //
-// Prototypes. The tone stack is built from its components (470 pF, 47 kΩ,
-// 100 nF, 22 nF, treble pot 220 kΩ, bass 1 MΩ squared, mid 10 kΩ) and solved
-// by nodal analysis. The gain and post-gain networks are solved from the
-// circuits their polynomials describe:
-//   gain       470 pF from the input to the pot's top; RB (the pot above the
-//              wiper) bridged by CA; RA (below the wiper), CB and 1 MΩ from
-//              the wiper to ground; output at the wiper (CA = 220 pF and
-//              CB = 151 pF in variants 0 and 1, none in variant 2);
-//   post-gain  C from the input to 2.2 MΩ, loaded by 1 MΩ and 7.55 pF
-//              (C = 470 pF in variant 1, 3.3 nF otherwise).
-// The presence network (no circuit given) is checked against its own closed
-// form written out here, and the post-master stage against the critically
-// damped high-pass s^2 / (s + 2 pi 80)^2. Each comparison is made at
+// Prototypes (VeltraPrototypes.h): the tone stack, gain and post-gain
+// networks solved by nodal analysis from their components, the presence
+// network from its own closed form written out there, the post-master stage
+// as s^2 / (s + 2 pi 80)^2. Each comparison is made at
 // s = j 2 fs tan (pi f / fs), the frequency the bilinear transform maps f to,
 // on the stage's measured impulse response. The knob stages round every
 // output sample to single precision (their filter base does): where the gain
@@ -28,7 +19,7 @@
 
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
-#include "StageTestSupport.h"
+#include "VeltraPrototypes.h"
 
 #include <functional>
 #include <memory>
@@ -38,8 +29,6 @@ using StageTest::Complex;
 
 namespace
 {
-    constexpr long double twoPi = 2.0L * StageTest::pi;
-
     // Knob positions: Low, Mid, High (tone stack); `other` drives Gain or Presence.
     struct Knobs
     {
@@ -59,72 +48,9 @@ namespace
     const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
     const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
 
-    //==========================================================================
-    // The prototypes, computed from component values.
-    float gainTaper (int variant, float gain) { return variant == 1 || variant == 2 ? gain * gain * gain : gain; }
+    using namespace VeltraPrototype;
 
-    Complex gainNetwork (int variant, float gain, Complex s)
-    {
-        const float g = gainTaper (variant, gain);
-        const double ra = (double) (1000000.0f * g), rb = (double) (1000000.0f * (1.0f - g));
-        enum { gnd = 0, in = 1, top, wiper };
-        StageTest::Network net;
-        net.capacitor (in, top, 470e-12);
-        net.resistor (top, wiper, rb);
-        if (variant != 2)
-        {
-            net.capacitor (top, wiper, 220e-12);
-            net.capacitor (wiper, gnd, 151e-12);
-        }
-        net.resistor (wiper, gnd, ra);
-        net.resistor (wiper, gnd, 1.0e6);
-        return net.transfer (wiper, s);
-    }
-
-    Complex postGainNetwork (int variant, Complex s)
-    {
-        enum { gnd = 0, in = 1, a, out };
-        StageTest::Network net;
-        net.capacitor (in, a, variant == 1 ? 470e-12 : 3.3e-9);
-        net.resistor (a, out, 2.2e6);
-        net.resistor (out, gnd, 1.0e6);
-        net.capacitor (out, gnd, 7.55e-12);
-        return net.transfer (out, s);
-    }
-
-    Complex toneStack (const Knobs& k, Complex s)
-    {
-        const double rt1 = (double) (220000.0f * k.high), rt2 = (double) ((1.0f - k.high) * 220000.0f);
-        const double rm = (double) (10000.0f * k.mid), rl = (double) (k.low * k.low * 1000000.0f);
-        enum { gnd = 0, in = 1, top, out, bassTop, junction, bassBottom };
-        StageTest::Network net;
-        net.capacitor (in, top, 470e-12);
-        net.resistor (top, out, rt2);
-        net.resistor (out, bassTop, rt1);
-        net.resistor (in, junction, 47000.0);
-        net.capacitor (junction, bassTop, 100e-9);
-        net.capacitor (junction, bassBottom, 22e-9);
-        net.resistor (bassTop, bassBottom, rl);
-        net.resistor (bassBottom, gnd, rm);
-        return net.transfer (out, s);
-    }
-
-    Complex presenceNetwork (float presence, Complex s)
-    {
-        const long double p = (long double) std::sqrt (presence);
-        const long double r1 = 25000.0L * p, r2 = 25000.0L * (1.0L - p);
-        const long double a1 = 1e-7L * r1 + 1.1e-7L * r2 + 0.00115L;
-        const long double a2 = 1e-15L * r1 * r2 + 6.8e-11L * r1 + 7.27e-11L * r2 + 3.196e-7L;
-        const long double b1 = 1e-7L * r1 + 1e-7L * r2 + 0.00047L;
-        const long double b2 = 1e-15L * r1 * r2 + 6.8e-11L * r1 + 4.7e-12L * r2 + 3.196e-7L;
-        return (b1 * s + b2 * s * s) / (1.0L + a1 * s + a2 * s * s);
-    }
-
-    Complex postMaster (Complex s)
-    {
-        const long double w = twoPi * 80.0L;
-        return s * s / ((s + w) * (s + w));
-    }
+    Complex toneStack (const Knobs& k, Complex s) { return VeltraPrototype::toneStack (k.low, k.mid, k.high, s); }
 
     //==========================================================================
     // One interface over the stages under test.
