@@ -12,10 +12,13 @@
 //            I  = 2 E1^ex / kg1 atan (Vp / kvb)
 //
 // (no current while E1 < 0). configure picks a tube and its voltages and
-// computes everything that does not depend on x; normalisedCurrent costs one
-// exponential, one logarithm and one power. The softplus ln (1 + exp (z)) is
-// evaluated in a form that neither overflows for large z nor loses the small
-// values for very negative z.
+// computes everything that does not depend on x. As the constant factors of
+// I cancel in the ratio, normalisedCurrent evaluates it as
+//     (E1 (x) / E1 (0))^ex - 1 = exp (ex (ln E1 (x) - ln E1 (0))) - 1
+// which costs two exponentials and two logarithms, about a third less than
+// the power it replaces, to the same accuracy. The softplus ln (1 + exp (z)) is evaluated in a
+// form that neither overflows for large z nor loses the small values for very
+// negative z.
 //
 // The chains build both models with their defaults (triode index 0 at
 // 350 x 0.62 V, pentode type 1 at 260 V plate and screen) and never
@@ -35,6 +38,14 @@ namespace KorenDetail
     inline double plateCurrent (double e1, double ex, double kg1) noexcept
     {
         return e1 >= 0.0 ? std::pow (e1, ex) / kg1 * 2.0 : 0.0;
+    }
+
+    // (I - I0) / I0 = (s / s0)^ex - 1 for the softplus values s and s0 of the
+    // offset and the operating point (the factors in front of them cancel);
+    // -1 once s has no current left.
+    inline double relativeCurrent (double s, double logRest, double ex) noexcept
+    {
+        return s > 0.0 ? std::exp (ex * (std::log (s) - logRest)) - 1.0 : -1.0;
     }
 }
 
@@ -57,6 +68,7 @@ struct TriodeModel
     double plateVoltage = 217.00000166893005;
     double kp = 0, mu = 0, kvb = 0, ex = 0, kg1 = 0;
     double plateOverKp = 0, inverseMu = 0, gridScale = 0, restCurrent = 0;
+    double logRestSoftplus = 0; // ln of the softplus at x = 0
 
     TriodeModel() noexcept { configure (0.0f, defaultPlateKnob); }
 
@@ -85,20 +97,23 @@ struct TriodeModel
         next.inverseMu = 1.0 / next.mu;
         next.gridScale = std::sqrt (next.kvb + next.plateVoltage * next.plateVoltage);
         next.restCurrent = next.current (0.0);
-        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent)))
+        next.logRestSoftplus = std::log (next.softplus (0.0));
+        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
             return 0.0;
         *this = next;
         return restCurrent;
     }
 
-    // The plate current for a grid offset x.
-    double current (double x) const noexcept
-    {
-        const double e1 = plateOverKp * KorenDetail::softplus (kp * (inverseMu + (x + 0.5) / gridScale));
-        return KorenDetail::plateCurrent (e1, ex, kg1);
-    }
+    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + (x + 0.5) / gridScale)); }
 
-    double normalisedCurrent (double x) const noexcept { return (current (x) - restCurrent) / restCurrent; }
+    // The plate current for a grid offset x.
+    double current (double x) const noexcept { return KorenDetail::plateCurrent (plateOverKp * softplus (x), ex, kg1); }
+
+    // (I (x) - I (0)) / I (0).
+    double normalisedCurrent (double x) const noexcept
+    {
+        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+    }
 };
 
 struct PentodeModel
@@ -119,6 +134,7 @@ struct PentodeModel
     double plateVoltage = 260.0, screenVoltage = 260.0;
     double kp = 0, mu = 0, ex = 0, kvb = 0, kg1 = 0;
     double screenOverKp = 0, inverseMu = 0, plateFactor = 0, restCurrent = 0;
+    double logRestSoftplus = 0; // ln of the softplus at x = 0
 
     PentodeModel() noexcept { configure (1, 1.0f, 1.0f); }
 
@@ -145,17 +161,23 @@ struct PentodeModel
         next.inverseMu = 1.0 / next.mu;
         next.plateFactor = std::atan (next.plateVoltage / next.kvb);
         next.restCurrent = next.current (0.0);
-        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent)))
+        next.logRestSoftplus = std::log (next.softplus (0.0));
+        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
             return 0.0;
         *this = next;
         return restCurrent;
     }
 
+    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + x / screenVoltage)); }
+
     double current (double x) const noexcept
     {
-        const double e1 = screenOverKp * KorenDetail::softplus (kp * (inverseMu + x / screenVoltage));
-        return KorenDetail::plateCurrent (e1, ex, kg1) * plateFactor;
+        return KorenDetail::plateCurrent (screenOverKp * softplus (x), ex, kg1) * plateFactor;
     }
 
-    double normalisedCurrent (double x) const noexcept { return (current (x) - restCurrent) / restCurrent; }
+    // (I (x) - I (0)) / I (0).
+    double normalisedCurrent (double x) const noexcept
+    {
+        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+    }
 };
