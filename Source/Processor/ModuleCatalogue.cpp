@@ -3,6 +3,7 @@
 #include "ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
+#include "Modules/ModuleAmpVeltraModel.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ const std::vector<CatalogueEntry>& entries()
         { 124, "Hydrane Bass Amp Valve", "ModuleAmpHydraneValveModel", nullptr },
         { 125, "Hydrane Bass Amp Fet", "ModuleAmpHydraneFetModel", nullptr },
         { 126, "Hydrane Bass Amp Drive", "ModuleAmpHydraneDriveModel", nullptr },
-        { 127, "Veltra Amp", "ModuleAmpVeltraModel", nullptr },
+        { 127, "Veltra Amp", "ModuleAmpVeltraModel", &make<ModuleAmpVeltraModel> },
         { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", nullptr },
         { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", nullptr },
         { 301, "Boutique Overdrive", "ModuleFxBoutiqueOverdriveModel", nullptr },

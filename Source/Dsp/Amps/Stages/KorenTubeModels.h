@@ -1,0 +1,183 @@
+#pragma once
+
+// Analytic tube curves of the Veltra chains: Koren's triode and pentode
+// plate-current equations with fixed tube constants, giving the relative
+// change of the plate current from its rest value for a grid offset x,
+//
+//     (I(x) - I(0)) / I(0)        (0 at x = 0, towards -1 at cut-off)
+//
+//   triode   E1 = Vp/kp ln (1 + exp (kp (1/mu + (x + 0.5) / sqrt (kvb + Vp^2))))
+//            I  = 2 E1^ex / kg1          (the grid sits 0.5 V above x)
+//   pentode  E1 = Vg2/kp ln (1 + exp (kp (1/mu + x / Vg2)))
+//            I  = 2 E1^ex / kg1 atan (Vp / kvb)
+//
+// (no current while E1 < 0). configure picks a tube and its voltages and
+// computes everything that does not depend on x. As the constant factors of
+// I cancel in the ratio, normalisedCurrent evaluates it as
+//     (E1 (x) / E1 (0))^ex - 1 = exp (ex (ln E1 (x) - ln E1 (0))) - 1
+// which costs two exponentials and two logarithms, about a third less than
+// the power it replaces, to the same accuracy. The softplus ln (1 + exp (z)) is evaluated in a
+// form that neither overflows for large z nor loses the small values for very
+// negative z.
+//
+// The chains build both models with their defaults (triode index 0 at
+// 350 x 0.62 V, pentode type 1 at 260 V plate and screen) and never
+// reconfigure them.
+
+#include <cmath>
+
+namespace KorenDetail
+{
+    // ln (1 + exp (z)) for any z.
+    inline double softplus (double z) noexcept
+    {
+        return z > 0.0 ? z + std::log1p (std::exp (-z)) : std::log1p (std::exp (z));
+    }
+
+    // k E1^ex / kg1 with k = 2 for E1 >= 0, else no current.
+    inline double plateCurrent (double e1, double ex, double kg1) noexcept
+    {
+        return e1 >= 0.0 ? std::pow (e1, ex) / kg1 * 2.0 : 0.0;
+    }
+
+    // (I - I0) / I0 = (s / s0)^ex - 1 for the softplus values s and s0 of the
+    // offset and the operating point (the factors in front of them cancel);
+    // -1 once s has no current left.
+    inline double relativeCurrent (double s, double logRest, double ex) noexcept
+    {
+        return s > 0.0 ? std::exp (ex * (std::log (s) - logRest)) - 1.0 : -1.0;
+    }
+}
+
+struct TriodeModel
+{
+    struct Constants
+    {
+        double mu, ex, kg1, kp, kvb;
+    };
+    static constexpr int numTubes = 3;
+    static constexpr Constants tubes[numTubes] = {
+        { 100.2, 1.443, 1694.3, 746.0, 153.0 },
+        { 21.5, 1.3, 1180.0, 84.0, 300.0 },
+        { 28.0, 1.3, 330.0, 320.0, 300.0 },
+    };
+    static constexpr float defaultPlateKnob = 0.62f;
+    static constexpr double plateScale = 350.0;
+
+    int typeCode = 1;                      // tube index + 1
+    double plateVoltage = 217.00000166893005;
+    double kp = 0, mu = 0, kvb = 0, ex = 0, kg1 = 0;
+    double plateOverKp = 0, inverseMu = 0, gridScale = 0, restCurrent = 0;
+    double logRestSoftplus = 0; // ln of the softplus at x = 0
+
+    TriodeModel() noexcept { configure (0.0f, defaultPlateKnob); }
+
+    // Tube index floor (2 typeKnob) (0 below 0.5, 1 from 0.5, 2 at 1; an index
+    // outside 0..2 keeps the previous constants), plate voltage plateKnob x
+    // 350 V. Returns the rest current. Arguments that leave no rest current
+    // (a plate voltage of 0 or below, or not a number) are refused: the model
+    // keeps its state and 0 is returned.
+    double configure (float typeKnob, float plateKnob) noexcept
+    {
+        TriodeModel next = *this;
+        const float doubled = std::floor (typeKnob + typeKnob);
+        const int index = doubled >= -1.0f && doubled <= (float) numTubes ? (int) doubled : -1;
+        next.typeCode = index + 1;
+        next.plateVoltage = (double) plateKnob * plateScale;
+        if (index >= 0 && index < numTubes)
+        {
+            const auto& c = tubes[index];
+            next.mu = c.mu;
+            next.ex = c.ex;
+            next.kg1 = c.kg1;
+            next.kp = c.kp;
+            next.kvb = c.kvb;
+        }
+        next.plateOverKp = next.plateVoltage / next.kp;
+        next.inverseMu = 1.0 / next.mu;
+        next.gridScale = std::sqrt (next.kvb + next.plateVoltage * next.plateVoltage);
+        next.restCurrent = next.current (0.0);
+        next.logRestSoftplus = std::log (next.softplus (0.0));
+        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
+            return 0.0;
+        *this = next;
+        return restCurrent;
+    }
+
+    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + (x + 0.5) / gridScale)); }
+
+    // The plate current for a grid offset x.
+    double current (double x) const noexcept { return KorenDetail::plateCurrent (plateOverKp * softplus (x), ex, kg1); }
+
+    // (I (x) - I (0)) / I (0).
+    double normalisedCurrent (double x) const noexcept
+    {
+        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+    }
+};
+
+struct PentodeModel
+{
+    struct Constants
+    {
+        double mu, ex, kg1, kp, kvb;
+    };
+    static constexpr int numTubes = 3;
+    static constexpr Constants tubes[numTubes] = {
+        { 8.7, 1.35, 1460.0, 48.0, 12.0 },
+        { 11.0, 1.35, 650.0, 60.0, 24.0 },
+        { 8.8, 1.35, 730.0, 32.0, 16.0 },
+    };
+    static constexpr double voltageScale = 260.0;
+
+    int typeCode = 1; // 1..3
+    double plateVoltage = 260.0, screenVoltage = 260.0;
+    double kp = 0, mu = 0, ex = 0, kvb = 0, kg1 = 0;
+    double screenOverKp = 0, inverseMu = 0, plateFactor = 0, restCurrent = 0;
+    double logRestSoftplus = 0; // ln of the softplus at x = 0
+
+    PentodeModel() noexcept { configure (1, 1.0f, 1.0f); }
+
+    // Tube type 1..3 (another type keeps the previous constants), plate and
+    // screen voltages the knobs x 260 V. Returns the rest current. Arguments
+    // that leave no rest current (a screen or plate voltage of 0 or below, or
+    // not a number) are refused: the model keeps its state and 0 is returned.
+    double configure (int type, float plateKnob, float screenKnob) noexcept
+    {
+        PentodeModel next = *this;
+        next.typeCode = type;
+        next.plateVoltage = (double) plateKnob * voltageScale;
+        next.screenVoltage = (double) screenKnob * voltageScale;
+        if (type >= 1 && type <= numTubes)
+        {
+            const auto& c = tubes[type - 1];
+            next.mu = c.mu;
+            next.ex = c.ex;
+            next.kg1 = c.kg1;
+            next.kp = c.kp;
+            next.kvb = c.kvb;
+        }
+        next.screenOverKp = next.screenVoltage / next.kp;
+        next.inverseMu = 1.0 / next.mu;
+        next.plateFactor = std::atan (next.plateVoltage / next.kvb);
+        next.restCurrent = next.current (0.0);
+        next.logRestSoftplus = std::log (next.softplus (0.0));
+        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
+            return 0.0;
+        *this = next;
+        return restCurrent;
+    }
+
+    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + x / screenVoltage)); }
+
+    double current (double x) const noexcept
+    {
+        return KorenDetail::plateCurrent (screenOverKp * softplus (x), ex, kg1) * plateFactor;
+    }
+
+    // (I (x) - I (0)) / I (0).
+    double normalisedCurrent (double x) const noexcept
+    {
+        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+    }
+};

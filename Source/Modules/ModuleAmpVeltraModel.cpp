@@ -1,0 +1,8 @@
+#include "ModuleAmpVeltraModel.h"
+
+ModuleAmpVeltraModel::ModuleAmpVeltraModel()
+    : AmpModuleModel ("Veltra Amp", "Halvex's first generation amp.", "1.0.0")
+{
+}
+
+ModuleAmpVeltraModel::~ModuleAmpVeltraModel() = default;

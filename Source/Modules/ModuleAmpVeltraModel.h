@@ -1,0 +1,13 @@
+#pragma once
+
+// The Veltra amp module (id 127) over the Veltra engine.
+
+#include "AmpModuleModel.h"
+#include "Dsp/Amps/VeltraEngine.h"
+
+class ModuleAmpVeltraModel final : public AmpModuleModel<Veltra>
+{
+public:
+    ModuleAmpVeltraModel();
+    ~ModuleAmpVeltraModel() override;
+};
