@@ -157,8 +157,9 @@ bool FerrocantoOneV2PluginAudioProcessor::getLiveEditMode() const
 
 void FerrocantoOneV2PluginAudioProcessor::tapTempo()
 {
-    // The editor's tap button; taps from MIDI arrive under the lock as well.
-    const juce::ScopedLock lock (midiLock);
+    // The editor's tap button. The tap record is made of atomics shared with
+    // taps from MIDI, and a tap sets the tempo with host notification: it
+    // runs without the lock, so the host is never called while it is held.
     midiMapper.tapTempo();
 }
 
