@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -57,7 +58,25 @@ namespace
         auto again = makeProcessor();
         again->setStateInformation (state.getData(), (int) state.getSize());
         check (! again->isSuspended());
-        check (stateText (*again) == stateText (p));
+        const auto first = stateText (p), second = stateText (*again);
+        if (first != second)
+        {
+            // Show where the second load departs from the first.
+            const auto a = juce::StringArray::fromLines (first), b = juce::StringArray::fromLines (second);
+            for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
+                if (a[i] != b[i])
+                {
+                    std::fprintf (stderr, "fixed point broken at line %d:\n  %s\n  %s\n", i + 1,
+                                  a[i].toRawUTF8(), b[i].toRawUTF8());
+                    break;
+                }
+            if (const char* dump = std::getenv ("FDEK_FUZZ_DUMP"))
+            {
+                juce::File (dump).getChildFile ("first.xml").replaceWithText (first);
+                juce::File (dump).getChildFile ("second.xml").replaceWithText (second);
+            }
+            std::abort();
+        }
     }
 
     void run (Processor& p)

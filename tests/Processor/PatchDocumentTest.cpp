@@ -122,6 +122,20 @@ TEST (PatchDocument, PresetFileRoundTripsByteForByte)
     again.deleteFile();
 }
 
+TEST (PatchDocument, TextBetweenTheModulesOfAFloorIsNotAModule)
+{
+    auto source = makeProcessor();
+    source->floorModel->addModule (0, 100, source->floorController.get());
+    auto text = source->createPatchXml (true)->toString().replace ("<FILTER", "stray text <FILTER");
+    auto root = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::patchLimits);
+    ASSERT_NE (root, nullptr);
+
+    auto p = makeProcessor();
+    p->loadPatchXml (root.get(), true);
+    EXPECT_EQ (p->floorModel->getNumModules(), 1);
+    EXPECT_STREQ (p->floorModel->getModule (0)->getName(), "Lattora Amp I");
+}
+
 TEST (PatchDocument, DocumentOrderAndShape)
 {
     auto p = makeProcessor();
