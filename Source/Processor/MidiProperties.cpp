@@ -76,7 +76,7 @@ namespace
             else if (key == programChangeName)
             {
                 const auto p = readProgramSettings (*child);
-                if (! inRange (p.type, 0, 1) || ! inRange (p.perBank, 1, maxProgramsPerBank)
+                if (p.type < 0 || ! inRange (p.perBank, 1, maxProgramsPerBank)
                     || ! inRange (p.banks, 1, maxTotalBanks))
                     return false;
             }

@@ -220,6 +220,9 @@ void ModuleContainerModel::resetToDefaults()
     for (int i = 0; i < numContainerParameters; ++i)
         setParameter (i, containerParameters[i].defaultValue);
     setText (0, defaultFilePath);
+    // A container cleared while switched off comes back on: fade it in, or its
+    // lines would stay unprocessed while it shows as on.
+    parameterChanged (onBypassParam);
 }
 
 //==============================================================================

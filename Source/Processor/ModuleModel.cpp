@@ -68,7 +68,8 @@ juce::String ModuleModel::formatParameterValue (const ParameterSpec& spec, float
         case ParameterKind::toggle:
             return value > 0.5f ? "true" : "false";
         case ParameterKind::choice:
-            return juce::String (ModuleXml::roundHalfEven ((double) value * spec.steps));
+            // The step the engines derive: the product taken in single precision.
+            return juce::String (ModuleXml::roundHalfEven ((double) (value * (float) spec.steps)));
         case ParameterKind::continuous:
         default:
             return ModuleXml::formatContinuous (value);

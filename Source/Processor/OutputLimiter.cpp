@@ -188,6 +188,8 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
             {
                 ++rampCounter;
                 mix += rampStep;
+                if (rampCounter == rampLength)
+                    mix = target; // the sum of the steps can fall just short of it
             }
             const bool lastSample = i == numSamples - 1;
             if (mix >= 0.999999999999999)

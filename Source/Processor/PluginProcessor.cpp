@@ -10,6 +10,10 @@
 
 namespace
 {
+    // Set while setParameterValue tells the host through a parameter object on
+    // this thread, so that the object's echo is not applied a second time.
+    thread_local bool settingParameterValue = false;
+
     enum class HostKind { toggle, choice, real, integer };
 }
 
@@ -244,6 +248,9 @@ void FerrocantoOneV2PluginAudioProcessor::setParameterValue (int index, float va
             case HostKind::integer: normalised = (float) roundEven (row.maximum * value) / row.maximum; break;
             case HostKind::real:    break;
         }
+        // A real parameter's object may hold the value snapped to its grid: it
+        // tells the host, and the exact value is applied once, below.
+        const juce::ScopedValueSetter<bool> settingValue (settingParameterValue, row.kind == HostKind::real);
         hostParameters[(size_t) index]->setValueNotifyingHost (normalised);
     }
     applyParameter (index, value);
@@ -355,7 +362,7 @@ void FerrocantoOneV2PluginAudioProcessor::applyParameter (int index, float value
 
 void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, float newValue)
 {
-    if (! juce::isPositiveAndBelow (index, dummyParameterIndex))
+    if (! juce::isPositiveAndBelow (index, dummyParameterIndex) || settingParameterValue)
         return;
 
     // The parameter object's current value, normalised. A host that sends NaN

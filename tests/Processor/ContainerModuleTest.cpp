@@ -237,6 +237,20 @@ TEST (ContainerModule, SwitchingOffFadesThenClearsTheLines)
     EXPECT_EQ (rig.container->getBypassState(), 2);
 }
 
+TEST (ContainerModule, ClearingASwitchedOffContainerSwitchesItOn)
+{
+    ContainerRig rig (44100.0f);
+    rig.addGain (0, 2.0f);
+    rig.set (ModuleContainerModel::onBypassParam, 0.0f);
+    rig.run (1.0f, 1.0f, 3);
+    ASSERT_EQ (rig.container->getBypassState(), 0);
+
+    rig.container->resetToDefaults();
+    rig.run (1.0f, 1.0f, 3);
+    EXPECT_EQ (rig.container->getBypassState(), 2);
+    EXPECT_FLOAT_EQ (rig.l.back(), 2.0f);
+}
+
 TEST (ContainerModule, LoadingOutputsSilence)
 {
     for (float on : { 1.0f, 0.0f })

@@ -195,6 +195,18 @@ TEST (MidiProperties, NewerVersionRefused)
     }
 }
 
+// A program-change type other than 0 and 1 is legal and inert: it loads, and
+// program changes then select nothing.
+TEST (MidiProperties, OtherProgramChangeTypesLoadAndDoNothing)
+{
+    Rig r;
+    auto e = juce::parseXML ("<MidiProperties><Midi property=\"ProgramChangeSetting\" programChangeType=\"2\" "
+                             "programPerBank=\"8\" totalBank=\"16\" autoPresetChange=\"true\"/></MidiProperties>");
+    ASSERT_NE (e, nullptr);
+    EXPECT_TRUE (MidiProperties::readMidiPropertiesXml (r.midi, *e));
+    EXPECT_EQ (r.midi.getProgramChangeType(), 2);
+}
+
 // Files that are broken, hostile or simply not settings: nothing of them is
 // loaded and nothing crashes.
 TEST (MidiProperties, MalformedFilesLoadNothing)
@@ -239,7 +251,7 @@ TEST (MidiProperties, MalformedFilesLoadNothing)
         { "negative programs per bank", settingsLine ("programPerBank=\"-8\"").toStdString() },
         { "huge programs per bank", settingsLine ("programPerBank=\"4294967296\"").toStdString() },
         { "negative banks", settingsLine ("totalBank=\"-16\"").toStdString() },
-        { "program-change type 2", settingsLine ("programChangeType=\"2\"").toStdString() },
+        { "negative program-change type", settingsLine ("programChangeType=\"-1\"").toStdString() },
         { "map: negative channel", mapLine ("midiChannel=\"-1\"").toStdString() },
         { "map: no programs per bank", mapLine ("programPerBank=\"0\"").toStdString() },
         { "map: huge switch number", mapLine ("switchCCNumber4=\"99999999999\"").toStdString() },

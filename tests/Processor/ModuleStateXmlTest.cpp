@@ -95,6 +95,7 @@ TEST (ModuleStateXml, ValueFormatting)
     const ParameterSpec continuous { "c", ParameterKind::continuous, 0, 0.3f };
     const ParameterSpec threeSteps { "s", ParameterKind::choice, 2, 0.0f };
     const ParameterSpec toggle { "t", ParameterKind::toggle, 0, 0.0f };
+    const ParameterSpec fourSteps { "f", ParameterKind::choice, 3, 0.0f };
 
     struct Case
     {
@@ -109,6 +110,8 @@ TEST (ModuleStateXml, ValueFormatting)
         { threeSteps, 0.5f, "1" },
         { threeSteps, 0.25f, "0" }, // 0.5 steps: half to even
         { threeSteps, 0.75f, "2" }, // 1.5 steps: half to even
+        { fourSteps, 1.0f / 6.0f, "0" }, // the single-precision product is exactly 0.5, as the engines take it
+        { fourSteps, 0.5f, "2" }, // 1.5 steps
         { toggle, 0.5f, "false" },
         { toggle, 0.51f, "true" },
     };

@@ -205,28 +205,44 @@ TEST (OutputLimiter, SwitchingOnRampsFromThePlainToTheLimitedSignal)
 
 TEST (OutputLimiter, SwitchingOffRampsThenTurnsInactiveAtTheEndOfThatBlock)
 {
-    OutputLimiter limiter;
-    prepareSettled (limiter, 48000.0f, true);
-    std::vector<float> warm (512, 0.25f), warmR (512, 0.25f);
-    run (limiter, warm, warmR, 512);
-
-    limiter.setOn (0.0f);
-    limiter.startRamp();
-    std::vector<float> left (1200 + 100, 0.25f), right (1300, 0.25f);
-    // 1300 samples in one block: the mix reaches 0 at sample 1199.
-    limiter.processStereo (left.data(), right.data(), 1300);
-    const double ceiling = std::pow (10.0, -0.1 / 20.0);
-    for (int i = 0; i < 1300; ++i)
+    // Rates whose ramp steps do and do not sum exactly to the target.
+    for (float fs : { 44100.0f, 48000.0f, 96000.0f })
     {
-        const double mix = std::max (0.0, 1.0 - (double) (i + 1) / 1200.0);
-        ASSERT_NEAR (left[(size_t) i], (1.0 - mix) * 0.25 + mix * 0.25 * ceiling, 1e-6) << i;
-    }
-    EXPECT_FALSE (limiter.isActive());
+        SCOPED_TRACE (fs);
+        OutputLimiter limiter;
+        prepareSettled (limiter, fs, true);
+        std::vector<float> warm (512, 0.25f), warmR (512, 0.25f);
+        run (limiter, warm, warmR, 512);
 
-    std::vector<float> after (64, 0.7f), afterR (64, -0.7f);
-    limiter.processStereo (after.data(), afterR.data(), 64);
-    EXPECT_EQ (after, std::vector<float> (64, 0.7f));
-    EXPECT_EQ (afterR, std::vector<float> (64, -0.7f));
+        limiter.setOn (0.0f);
+        limiter.startRamp();
+        const int length = limiter.getRampLength();
+        const int blockLength = length + 100;
+        std::vector<float> left ((size_t) blockLength, 0.25f), right ((size_t) blockLength, 0.25f);
+        // One block longer than the ramp: the mix reaches 0 at sample length - 1.
+        limiter.processStereo (left.data(), right.data(), blockLength);
+        const double ceiling = std::pow (10.0, -0.1 / 20.0);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            const double mix = std::max (0.0, 1.0 - (double) (i + 1) / (double) length);
+            ASSERT_NEAR (left[(size_t) i], (1.0 - mix) * 0.25 + mix * 0.25 * ceiling, 1e-6) << i;
+        }
+        EXPECT_FALSE (limiter.isActive());
+        EXPECT_FALSE (limiter.isRamping());
+
+        std::vector<float> after (64, 0.7f), afterR (64, -0.7f);
+        limiter.processStereo (after.data(), afterR.data(), 64);
+        EXPECT_EQ (after, std::vector<float> (64, 0.7f));
+        EXPECT_EQ (afterR, std::vector<float> (64, -0.7f));
+
+        // And on again: the ramp ends exactly on.
+        limiter.setOn (1.0f);
+        limiter.startRamp();
+        std::vector<float> on ((size_t) blockLength, 0.25f), onR ((size_t) blockLength, 0.25f);
+        limiter.processStereo (on.data(), onR.data(), blockLength);
+        EXPECT_FALSE (limiter.isRamping());
+        EXPECT_EQ (limiter.getMix(), 1.0);
+    }
 }
 
 TEST (OutputLimiter, FirstStartTakesTheTargetWithoutARamp)

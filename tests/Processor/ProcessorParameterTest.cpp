@@ -335,6 +335,24 @@ TEST (ProcessorParameters, MacrosReachTheControllerOnlyOnChange)
     }
 }
 
+// What MIDI mapping sends: k/127 as a float, off the parameter's grid for some
+// k. Each value is applied once, and sending it again applies nothing.
+TEST (ProcessorParameters, OffGridMacroValuesApplyOnce)
+{
+    auto p = makeProcessor();
+    auto& controller = *p->floorController;
+    for (int k = 0; k <= 127; ++k)
+    {
+        SCOPED_TRACE (k);
+        const float v = (float) k / 127.0f;
+        p->setParameterValue (17, v);
+        EXPECT_EQ (p->getParameterValue (17), v); // the exact value, applied once
+        controller.lastMacroIndex.store (0);
+        p->setParameterValue (17, v);
+        EXPECT_EQ (controller.lastMacroIndex.load(), 0);
+    }
+}
+
 TEST (ProcessorParameters, SetCurrentProgramOnlyAsksTheEditorToRefresh)
 {
     auto p = makeProcessor();

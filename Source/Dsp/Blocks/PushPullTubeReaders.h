@@ -90,8 +90,8 @@ protected:
         float m = (float) std::fabs ((double) sagAmount * x);
         if (! (m <= sagLimit))
             m = sagLimit; // also NaN
-        envelope = std::fmax ((double) m, envelope - (double) release * envelope);
-        smoothed = smoothed + (envelope - smoothed) * (double) attack;
+        envelope = OnePoleDetail::flushTiny (std::fmax ((double) m, envelope - (double) release * envelope));
+        smoothed = OnePoleDetail::flushTiny (smoothed + (envelope - smoothed) * (double) attack);
     }
 
     // The operating point's fixed part after the sag voltage v.

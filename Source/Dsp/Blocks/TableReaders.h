@@ -72,6 +72,8 @@ namespace TableLookup
     // point is never reached). The result is rounded to single precision.
     inline double cubic (const float* table, int n, double p) noexcept
     {
+        if (n < 2)
+            return n == 1 ? (double) table[0] : 0.0;
         if (p >= (double) (n - 2))
             return (double) table[n - 2];
         if (! (p >= 1.0))
