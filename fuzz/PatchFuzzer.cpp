@@ -143,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             p->replayingHistory.store (false);
         }
         p->loadPatchXml (root.get(), false);
+        // As every caller does after a load: the channel counts along the
+        // chain follow the modules, whatever the document said.
+        p->floorController->arrangeChannels();
         checkFixedPoint (*p);
     }
     return 0;

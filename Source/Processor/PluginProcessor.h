@@ -335,7 +335,6 @@ private:
     void announceMidiLearnt() override;
     void updateMidiPanels() override;
 
-    void applyPatchProperties (const juce::XmlElement& root, bool asPreset);
     void notePatchRefused (const juce::XmlElement& root);
     void loadCheckedPatch (const juce::XmlElement& root, bool asPreset);
     void applyMidiSettingFilePath (const juce::String& path);
