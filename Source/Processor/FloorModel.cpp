@@ -460,8 +460,11 @@ std::unique_ptr<juce::XmlElement> FloorModel::createFloorXml (int lineId) const
 
 void FloorModel::readFloorXml (const juce::XmlElement& floor, juce::ActionListener* listener)
 {
+    // Child elements only: a stray text between the modules is not a module
+    // (it would become a placeholder that writes nothing and outputs silence).
     for (auto* child : floor.getChildIterator())
-        addModuleFromXml (getFloorId(), *child, listener);
+        if (! child->isTextElement())
+            addModuleFromXml (getFloorId(), *child, listener);
 }
 
 //==============================================================================

@@ -401,8 +401,12 @@ bool writeMidiSettingFile (const MidiMapper& midi, const juce::File& file)
 
 LoadResult loadMidiSettingFile (MidiMapper& midi, const juce::File& file)
 {
-    auto parsed = parseMidiSettingFile (file);
-    if (parsed.status != FileStatus::ok)
+    return applyMidiSettingFile (midi, file, parseMidiSettingFile (file));
+}
+
+LoadResult applyMidiSettingFile (MidiMapper& midi, const juce::File& file, const ParsedFile& parsed)
+{
+    if (parsed.status != FileStatus::ok || parsed.root == nullptr)
         return LoadResult::unreadable;
 
     const auto& root = *parsed.root;
@@ -445,21 +449,26 @@ bool loadFootswitchMapFile (MidiMapper& midi, const juce::File& file)
 
 void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path)
 {
+    applyMidiSettingFilePathOfPatch (midi, path, parseMidiSettingFileOfPatch (path));
+}
+
+ParsedFile parseMidiSettingFileOfPatch (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return {};
+    return parseMidiSettingFile (juce::File (path));
+}
+
+void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path, const ParsedFile& parsed)
+{
     midi.setMidiSettingFilePath (path);
 
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-    {
-        midi.resetCustomMidiProperties();
-        return;
-    }
-
-    auto parsed = parseMidiSettingFile (juce::File (path));
     if (parsed.status == FileStatus::missing)
     {
         midi.resetCustomMidiProperties();
         return;
     }
-    if (parsed.status != FileStatus::ok)
+    if (parsed.status != FileStatus::ok || parsed.root == nullptr)
         return;
 
     const auto& root = *parsed.root;

@@ -111,6 +111,9 @@ namespace MidiProperties
         unreadable
     };
     LoadResult loadMidiSettingFile (MidiMapper& midi, const juce::File& file);
+    // The same in two steps: the file is parsed first, then applied (an owner
+    // that guards the mapper with a lock parses before taking it).
+    LoadResult applyMidiSettingFile (MidiMapper& midi, const juce::File& file, const ParsedFile& parsed);
 
     // The footswitch map of a file: false, nothing changed, when the file
     // cannot be read or holds no valid map.
@@ -121,4 +124,8 @@ namespace MidiProperties
     // a "MidiProperties" root resets the map; a missing file (or a folder)
     // resets the map; a file that cannot be read changes nothing else.
     void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path);
+    // The same in two steps: the file the path names parsed (a relative or
+    // empty path names none), then applied.
+    ParsedFile parseMidiSettingFileOfPatch (const juce::String& path);
+    void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path, const ParsedFile& parsed);
 }

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "ModuleModel.h"
 #include "../Dsp/Blocks/RateBands.h"
+#include "../Platform/PlatformPaths.h"
 
 #include <cmath>
 
@@ -171,6 +172,7 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     liveSwitchLockoutCounter.store (600);
     hostTempo.store (120.0f);
 
+    mainPresetFolder = Platform::mainPresetFolder();
     selectPreset (initPresetPath);
 }
 
@@ -676,6 +678,13 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
     const int lockout = (int) std::ceil (fs * 0.35f);
     liveSwitchLockoutLength.store (lockout);
     liveSwitchLockoutCounter.store (lockout);
+
+    // 16. MIDI learn: a window of three seconds of samples; a learn in
+    // progress ends silently.
+    {
+        const juce::ScopedLock lock (midiLock);
+        midiMapper.prepare (fs);
+    }
 
     // 17.
     isPrepared = true;

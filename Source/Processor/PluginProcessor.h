@@ -17,13 +17,22 @@
 // The meters, the clip light, the host tempo and the flags the editor polls
 // are atomics as well, written by the audio thread and read by the editor.
 //
+// MIDI. The MidiMapper owns the mapping slots, MIDI learn, the program-change
+// settings and the footswitch map; the processor is its MidiMappingHost. The
+// mapper's slots and settings are plain data that handleMidi reads on the
+// audio thread under the processor's MIDI lock, so every accessor below that
+// reads or writes them takes the same lock. Files are read and parsed before
+// the lock is taken; only the parsed result is applied under it.
+//
 // The block processing itself is in PluginProcessorAudio.cpp, the patch
 // document in PluginProcessorPatch.cpp, MIDI in PluginProcessorMidi.cpp, the
-// 250 ms timer in PluginProcessorTimer.cpp and the presets in
-// PluginProcessorPresets.cpp.
+// 250 ms timer in PluginProcessorTimer.cpp, the undo history in
+// PluginProcessorHistory.cpp and the presets in PluginProcessorPresets.cpp.
 
 #include "FloorController.h"
 #include "FloorModel.h"
+#include "MidiMapper.h"
+#include "MidiProperties.h"
 #include "ModuleTunerModel.h"
 #include "OutputLimiter.h"
 #include "SmoothVolume.h"
@@ -35,13 +44,21 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <vector>
 
 class FerrocantoOneV2PluginAudioProcessor : public juce::AudioProcessor,
                                             public juce::AudioProcessorParameter::Listener,
                                             public TextParameterModel,
-                                            public juce::Timer
+                                            public juce::Timer,
+                                            private MidiMappingHost
 {
+    // MIDI: the processor's only lock, held by handleMidi for the MIDI part of
+    // a block and by the message thread's reads and writes of the mapper.
+    // (First, so that the flags below can refer to the mapper's.)
+    juce::CriticalSection midiLock;
+    MidiMapper midiMapper { *this };
+
 public:
     static constexpr int numHostParameters = 30;
     static constexpr int numProcessorTexts = 28;
@@ -124,20 +141,129 @@ public:
     juce::String getDefaultText (int index) override;
 
     //==============================================================================
-    // Patch document (host state and presets).
+    // Patch document (host state and presets). Message thread.
     virtual std::unique_ptr<juce::XmlElement> createFloorXml();
     virtual void readFloorXml (const juce::XmlElement& floor);
+    // The caller owns the result. asPreset false adds the two locks.
     std::unique_ptr<juce::XmlElement> createPatchXml (bool asPreset);
+
+    // What a document is to this program. Only a loadable one changes anything.
+    enum class PatchCheck { loadable, notPatch, otherProduct, tooNew };
+    PatchCheck checkPatchXml (const juce::XmlElement* root) const;
+
+    // The guarded reader: processing is suspended while a loadable document is
+    // applied; a newer one is refused whole and noted for the editor's alert.
     void loadPatchXml (const juce::XmlElement* root, bool asPreset);
+    // Applies the given element and its following siblings.
     void restorePatchXml (const juce::XmlElement* first, bool asPreset);
+    // Documents written before slots 28..31 existed lose their preset,
+    // tap-tempo and tuner mappings and their program-change settings.
+    void migrateMidiSettings (const juce::XmlElement* root);
     void resetToInitPatch();
 
-    // Main presets.
-    void selectPreset (const juce::String& presetPath);
+    void appendLiveSwitchNamesXml (juce::XmlElement& parent);
+    void appendMacroToggleNamesXml (juce::XmlElement& parent);
+    void appendMacroParameterNamesXml (juce::XmlElement& parent);
+    void readStaticParameterProperties (const juce::XmlElement& element);
 
-    // MIDI learn and mapping (audio thread: handleMidi, under the processor's lock).
+    // Dotted versions piece by piece as decimal numbers: 1, 0 or -1. A text
+    // with a piece of more than nine digits is no version and reads as "0".
+    static int compareVersionStrings (const juce::String& first, const juce::String& second);
+
+    // A host state blob: JUCE's XML envelope around the patch document.
+    static std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes);
+
+    //==============================================================================
+    // Main presets (message thread).
+    static constexpr const char* presetFilePattern = "*.hfdkp";
+
+    void selectPreset (const juce::String& presetPath);
+    int scanPresetFolder (const juce::File& folder, bool reset, bool& found);
+    bool rescanPresets();
+    void selectPresetByIndex (int index);
+    void selectNextPreset();
+    void selectPreviousPreset();
+    // 0 reloads the selected preset, 1 steps back, 2 forward (wrapping), and
+    // loads it with a "MainPresetChanged" entry.
+    void changePreset (int direction) override;
+
+    // The file a stored preset path names, when it lies inside the main
+    // preset folder (links resolved); none otherwise. The processor reads
+    // presets only through it, and the editor saves over an existing preset
+    // only through it: a path from a host blob that leads elsewhere is never
+    // opened or written by the program unless the user picks that file.
+    juce::File getPresetFileInsideFolder (const juce::String& storedPath) const;
+
+    const juce::File& getMainPresetFolder() const noexcept { return mainPresetFolder; }
+    const juce::StringArray& getPresetFiles() const noexcept { return presetFiles; }
+    const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
+    int getPresetCount() const noexcept { return presetCount; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    const juce::String& getSelectedPresetPath() const noexcept { return selectedPresetPath; }
+    int getScanCounter() const noexcept { return scanCounter; }
+
+    //==============================================================================
+    // MIDI learn and mapping.
+
+    // Audio thread, under the processor's MIDI lock.
     void handleMidi (juce::MidiBuffer& midi, int numSamples);
+
+    // Message thread; each takes the MIDI lock.
+    void setMidiLearn (bool on, int slot);
     void resetMidiMappings();
+    void clearMidiMapping (int slot);
+    void assignMidiMapping (int slot, int channel, int number, bool useRPNNRPN, int type);
+    void clearDuplicateMidiMapping (int slot, int keptSlot, int channel, int number, bool useRPNNRPN, int type);
+    void setMidiMappingType (int slot, int type);
+    void setMidiMappingChannel (int slot, int channel);
+    void setMidiMappingNumber (int slot, int number);
+    int getMidiMappingType (int slot) const;
+    int getMidiMappingChannel (int slot) const;
+    int getMidiMappingNumber (int slot) const;
+    bool getMidiMappingUseRpn (int slot) const;
+    bool getMidiMappingUseRpnByName (const juce::String& name) const;
+    int getMidiMappingTypeByName (const juce::String& name) const;
+    int getMidiMappingChannelByName (const juce::String& name) const;
+    static juce::String getMidiSlotName (int slot) { return MidiMapper::getMidiSlotName (slot); }
+    void setLiveEditMode (bool on);
+    bool getLiveEditMode() const;
+    void tapTempo();
+
+    // MIDI settings and footswitch files.
+    std::unique_ptr<juce::XmlElement> createMidiPropertiesXml() const;
+    std::unique_ptr<juce::XmlElement> createMidiLearnOldXml() const;
+    std::unique_ptr<juce::XmlElement> createMidiLearnNewXml() const;
+    bool readMidiPropertiesXml (const juce::XmlElement& element);
+    bool readCustomMidiProperties (const juce::XmlElement& root);
+    void resetCustomMidiProperties();
+    bool hasCustomMidiProperties() const;
+    void setHasCustomMidiProperties (bool on);
+    void resetMidiProgramSettings();
+    bool loadFootswitchMapFile (const juce::File& file);
+    MidiProperties::LoadResult loadMidiSettingFile (const juce::File& file);
+    bool writeMidiSettingFile (const juce::File& file) const;
+
+    void setMidiSettingFilePath (const juce::String& path);
+    juce::String getMidiSettingFilePath() const;
+    void setMidiInputChannel (int channel);
+    int getMidiInputChannel() const;
+    void setProgramChangeType (int type);
+    int getProgramChangeType() const;
+    void setProgramPerBank (int count);
+    int getProgramPerBank() const;
+    void setTotalBank (int count);
+    int getTotalBank() const;
+    void setAutoPresetChange (bool on);
+    bool getAutoPresetChange() const;
+
+    // The tuner's on state (the tuner button, MIDI).
+    bool isTunerOn() override;
+    void setTunerOn (bool on) override;
+
+    // The mapper, for inspection and for the flags the editor's timer polls
+    // (its tap-tempo pair). Its slots and settings are read and written
+    // through the accessors above, which take the lock.
+    const MidiMapper& getMidiMapper() const noexcept { return midiMapper; }
 
     // The 250 ms timer on the message thread.
     void timerCallback() override;
@@ -158,12 +284,13 @@ public:
     std::atomic<bool> clipIndicator { false };
     std::atomic<float> hostTempo { 120.0f };
 
-    // Flags the editor's 50 ms timer polls and clears.
+    // Flags the editor's 50 ms timer polls and clears (the tuner and tap-tempo
+    // flags are the MIDI mapper's).
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> presetTooNew { false };     // a refused patch, with the texts below
-    std::atomic<bool> historyChanged { false };
-    std::atomic<bool> tunerChanged { false };
-    std::atomic<bool> tapTempoPairPending { false };
+    std::atomic<bool> historyChanged { false };   // preset step, restored state
+    std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
+    std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended
     juce::String refusedDeviceVersion { deviceVersion };
     juce::String refusedPresetVersion { presetVersion };
 
@@ -186,6 +313,7 @@ public:
     bool isBpmSyncOn() const noexcept { return bpmSyncOn.load(); }
     float getManualTempo() const noexcept { return manualTempo.load(); }
     int getMacroSwitchType() const noexcept { return macroSwitchType.load(); }
+    int getMacroSwitchType() override { return macroSwitchType.load(); }
     int getLiveSwitchScene() const noexcept { return liveSwitchScene.load(); }
     float getInputGain() const noexcept { return inputGain.load(); }
     float getOutputGain() const noexcept { return outputGain.load(); }
@@ -200,6 +328,18 @@ public:
     const OutputLimiter& getOutputLimiter() const noexcept { return outputLimiter; }
 
 private:
+    // MidiMappingHost.
+    float getHostParameter (int index) override { return getParameterValue (index); }
+    void setHostParameter (int index, float value) override { setParameterValue (index, value); }
+    void applyMacro (int macroIndex, float value) override;
+    void announceMidiLearnt() override;
+    void updateMidiPanels() override;
+
+    void notePatchRefused (const juce::XmlElement& root);
+    void loadCheckedPatch (const juce::XmlElement& root, bool asPreset);
+    void applyMidiSettingFilePath (const juce::String& path);
+    void scanFolder (const juce::File& folder, bool& found, int depth);
+
     struct HostParameterInfo;
     static const HostParameterInfo& info (int index);
 
@@ -272,8 +412,6 @@ private:
     // Text parameters.
     std::array<juce::String, numProcessorTexts> texts;
 
-    // MIDI: the processor's only lock, held by handleMidi for the MIDI part of a block.
-    juce::CriticalSection midiLock;
 
     // Undo history.
     UndoHistory history;
@@ -281,6 +419,13 @@ private:
 
     // Patch and presets.
     std::unique_ptr<juce::XmlElement> restoredState;
+    juce::File mainPresetFolder;
+    juce::File mainPresetFolderReal; // links resolved, for the inside test
+    juce::StringArray presetFiles, presetNames;
+    std::set<juce::String> visitedFolders; // real paths, during one scan
+    int presetCount = 1;
+    int currentPresetIndex = 0;
+    int scanCounter = 0;
     juce::String selectedPresetPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrocantoOneV2PluginAudioProcessor)
