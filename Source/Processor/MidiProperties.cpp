@@ -1,4 +1,5 @@
 #include "MidiProperties.h"
+#include "XmlGuard.h"
 
 #include "ModuleModel.h"
 
@@ -145,45 +146,6 @@ namespace
        #endif
     }
 
-    // Strict UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF
-    // and no NUL characters.
-    bool isWellFormedUtf8 (const unsigned char* p, size_t n) noexcept
-    {
-        size_t i = 0;
-        while (i < n)
-        {
-            const unsigned c = p[i];
-            if (c == 0)
-                return false;
-            if (c < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            int extra;
-            unsigned lowest, value;
-            if ((c & 0xe0) == 0xc0)      { extra = 1; lowest = 0x80;    value = c & 0x1f; }
-            else if ((c & 0xf0) == 0xe0) { extra = 2; lowest = 0x800;   value = c & 0x0f; }
-            else if ((c & 0xf8) == 0xf0) { extra = 3; lowest = 0x10000; value = c & 0x07; }
-            else return false;
-
-            if (n - i <= (size_t) extra)
-                return false;
-            for (int k = 1; k <= extra; ++k)
-            {
-                const unsigned d = p[i + (size_t) k];
-                if ((d & 0xc0) != 0x80)
-                    return false;
-                value = (value << 6) | (d & 0x3f);
-            }
-            if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-                return false;
-            i += (size_t) extra + 1;
-        }
-        return true;
-    }
-
     // What is at a path, without opening it.
     FileStatus probe (const juce::File& file, juce::int64& size)
     {
@@ -319,41 +281,12 @@ bool isNewerVersion (const juce::XmlElement& midiProperties)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> parseMidiSettingData (const void* data, size_t size)
 {
-    // Settings files are UTF-8 text (ASCII in practice). Anything else is
-    // refused before it reaches the string and XML classes, which assume
-    // well-formed UTF-8 and read past the end of malformed sequences.
-    auto* bytes = static_cast<const unsigned char*> (data);
-    if (bytes == nullptr || size == 0 || size > (size_t) maxFileBytes)
+    // Settings files come from outside: the strict scan of the XML guard
+    // comes before JUCE's reader, with bounds fitting a settings file.
+    static constexpr XmlGuard::Limits limits { (size_t) maxFileBytes, 8, maxMarkupCount };
+    if (data == nullptr || size == 0)
         return {};
-    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        size -= 3;
-    }
-    if (! isWellFormedUtf8 (bytes, size))
-        return {};
-
-    // The parser recurses per nesting level and expands entities of an inline
-    // document type: settings files have neither, so text with a document
-    // type or with far more markup than a settings file is refused unparsed.
-    size_t markup = 0;
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] == '<' && ++markup > (size_t) maxMarkupCount)
-            return {};
-
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) size);
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return {};
-
-    // The only processing instruction a settings file has is the leading XML
-    // declaration. The parser loops for ever on one that is followed by text
-    // inside an element, so any other is refused.
-    const auto body = text.trimStart();
-    const int declarationEnd = body.startsWith ("<?") ? body.indexOf ("?>") : 0;
-    if (declarationEnd < 0 || body.indexOf (declarationEnd, "<?") >= 0)
-        return {};
-
-    return juce::XmlDocument::parse (text);
+    return XmlGuard::parse (data, size, limits);
 }
 
 std::unique_ptr<juce::XmlElement> parseMidiSettingText (const juce::String& text)
