@@ -339,6 +339,23 @@ void FloorController::moduleAdded (const juce::String& message, bool record, con
     finishEdit();
 }
 
+// The second module of a pair (an amp and its cabinet) at the column after the
+// first: from the recorded state when replaying, else from the first module's
+// default cabinet state, else (not an amp) from its defaults.
+ModuleModel* FloorController::insertSecondOfPair (int floorId, int column, ModuleId firstId, ModuleId secondId,
+                                                  const juce::XmlElement* element)
+{
+    ModuleModel* second = nullptr;
+    if (element != nullptr)
+        second = model->insertModuleFromXml (floorId, column, secondId, *element, this);
+    else if (auto cabinet = FloorRules::createDefaultCabinetXml (firstId, column))
+        second = model->insertModuleFromXml (floorId, column, secondId, *cabinet, this);
+    else
+        second = model->insertModule (floorId, column, secondId, this);
+    viewInsert (second, floorId, column, secondId, element != nullptr);
+    return second;
+}
+
 void FloorController::modulePlusAdded (const juce::String& message, bool record, const juce::XmlElement* element)
 {
     const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
@@ -356,22 +373,7 @@ void FloorController::modulePlusAdded (const juce::String& message, bool record,
     const int at = first->getColumnId();
     viewInsert (first, floorId, at, moduleId, element != nullptr);
 
-    ModuleModel* second = nullptr;
-    if (element != nullptr)
-    {
-        second = model->insertModuleFromXml (floorId, at + 1, secondId, *element, this);
-    }
-    else if (auto cabinet = FloorRules::createDefaultCabinetXml (moduleId, at + 1))
-    {
-        second = model->insertModuleFromXml (floorId, at + 1, secondId, *cabinet, this);
-    }
-    else
-    {
-        // Not an amp: there is no default cabinet state, so the second module
-        // starts from its defaults.
-        second = model->insertModule (floorId, at + 1, secondId, this);
-    }
-    viewInsert (second, floorId, at + 1, secondId, element != nullptr);
+    ModuleModel* second = insertSecondOfPair (floorId, at + 1, moduleId, secondId, element);
 
     if (record)
     {
@@ -574,14 +576,7 @@ void FloorController::modulePlusReplaced (const juce::String& message, bool reco
     }
     viewReplace (created, floorId, column, moduleId, element != nullptr);
 
-    ModuleModel* second = nullptr;
-    if (element != nullptr)
-        second = model->insertModuleFromXml (floorId, column + 1, secondId, *element, this);
-    else if (auto cabinet = FloorRules::createDefaultCabinetXml (moduleId, column + 1))
-        second = model->insertModuleFromXml (floorId, column + 1, secondId, *cabinet, this);
-    else
-        second = model->insertModule (floorId, column + 1, secondId, this);
-    viewInsert (second, floorId, column + 1, secondId, element != nullptr);
+    ModuleModel* second = insertSecondOfPair (floorId, column + 1, moduleId, secondId, element);
 
     if (record)
     {

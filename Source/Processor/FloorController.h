@@ -149,6 +149,8 @@ public:
 
 private:
     void timerCallback() override;
+    ModuleModel* insertSecondOfPair (int floorId, int column, ModuleId firstId, ModuleId secondId,
+                                     const juce::XmlElement* element);
 
     void replaceRequest (const juce::String& message);
     void applyLiveSwitchToModel (int scene);
