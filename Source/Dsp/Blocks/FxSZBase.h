@@ -28,7 +28,7 @@
 #include <iterator>
 #include <cstdint>
 
-class FxSZBase : public FxModuleBase
+class FxSZBase : public StageUpdateHost<FxModuleBase>
 {
 public:
     FxSZBase() noexcept { sampleRate = 44100.0f; }
@@ -40,20 +40,6 @@ public:
     {
         return BilinearDesign::bilinearCoefficient (polynomial, order, k, sampleRate);
     }
-
-    // Any thread: asks for update() at the start of the next processing call.
-    void requestUpdate() noexcept { updateRequest.request(); }
-    bool isUpdateRequested() const noexcept { return updateRequest.isPending(); }
-
-    // Audio thread: runs a requested update().
-    void beginBlock()
-    {
-        if (updateRequest.take())
-            update();
-    }
-
-private:
-    StageUpdateRequest updateRequest;
 };
 
 template <int N>

@@ -73,7 +73,7 @@ enum class CoefficientRamp
     interpolated  // current = start + n step
 };
 
-class SZBase : public ModuleBase
+class SZBase : public StageUpdateHost<ModuleBase>
 {
 public:
     SZBase() noexcept { sampleRate = 44100.0f; }
@@ -89,17 +89,6 @@ public:
         return BilinearDesign::bilinearCoefficient (polynomial, order, k, sampleRate);
     }
 
-    // Any thread: asks for update() at the start of the next block.
-    void requestUpdate() noexcept { updateRequest.request(); }
-    bool isUpdateRequested() const noexcept { return updateRequest.isPending(); }
-
-    // Audio thread, at the start of every block: runs a requested update().
-    void beginBlock()
-    {
-        if (updateRequest.take())
-            update();
-    }
-
 protected:
     // Designs for the stage's current rate; false (nothing written) for an unusable
     // design. 'inUse': the set a ramp will start from (see BilinearDesign::design).
@@ -109,8 +98,6 @@ protected:
         return BilinearDesign::design (den, num, order, (double) sampleRate, a0, coefficients, inUse);
     }
 
-private:
-    StageUpdateRequest updateRequest;
 };
 
 //==============================================================================

@@ -52,3 +52,24 @@ public:
 private:
     std::atomic<bool> pending { false };
 };
+
+// A filter stage's root with the hand-over: Base is the processing flavour
+// (ModuleBase for per-sample stages, FxModuleBase for float blocks).
+template <typename Base>
+class StageUpdateHost : public Base
+{
+public:
+    // Any thread: asks for update() at the start of the next block.
+    void requestUpdate() noexcept { updateRequest.request(); }
+    bool isUpdateRequested() const noexcept { return updateRequest.isPending(); }
+
+    // Audio thread, at the start of every block: runs a requested update().
+    void beginBlock()
+    {
+        if (updateRequest.take())
+            this->update();
+    }
+
+private:
+    StageUpdateRequest updateRequest;
+};
