@@ -278,10 +278,13 @@ TEST (HydraneValvePreAmp, RestingPointIsTheOperatingPoint)
         const long double slope = (residual (ia + h) - residual (ia - h)) / (2.0L * h);
         ia -= residual (ia) / slope;
     }
-    const auto& rest = HydraneValve::restingPoint;
-    EXPECT_NEAR (rest.Vk, (double) (Rk * ia), 2.0e-4 * rest.Vk);
-    EXPECT_NEAR (rest.VkS, (double) (Rk * ia), 2.0e-4 * rest.Vk);
-    EXPECT_NEAR (rest.VaPrev, (double) (Vb - Ra * ia), 2.0e-4 * rest.VaPrev);
+    const auto& rest = HydraneValve::restingPoint();
+    EXPECT_NEAR (rest.Vk, (double) (Rk * ia), 1.0e-9 * rest.Vk);
+    EXPECT_EQ (rest.VkS, rest.Vk);
+    EXPECT_EQ (rest.VkT, rest.Vk);
+    EXPECT_NEAR (rest.VaPrev, (double) (Vb - Ra * ia), 1.0e-9 * rest.VaPrev);
+    EXPECT_NEAR (rest.Vk, 1.5616, 1.0e-4); // the values the design gives, to their digits
+    EXPECT_NEAR (rest.VaPrev, 195.891, 1.0e-3);
 
     // With zero input the stage stays there; only the amplified dither comes out.
     HydranePreAmp1 p;
@@ -293,11 +296,16 @@ TEST (HydraneValvePreAmp, RestingPointIsTheOperatingPoint)
     p.processMono (x.data(), (int) x.size());
     EXPECT_NEAR (p.getState (0).VaPrev, 195.891, 0.01);
     EXPECT_NEAR (p.getState (0).Vk, 1.5616, 0.001);
-    double peak = 0.0;
-    for (float v : x)
-        peak = std::max (peak, (double) std::abs (v));
+    double peak = 0.0, early = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        peak = std::max (peak, (double) std::abs (x[i]));
+        if (i < 4800)
+            early = std::max (early, (double) std::abs (x[i]));
+    }
     EXPECT_GT (peak, 1.0e-7);
-    EXPECT_LT (peak, 1.0e-4);
+    EXPECT_LT (peak, 2.0e-5);
+    EXPECT_LT (early, 2.0e-5); // no settling transient after the clear
 }
 
 // The limiter: unchanged up to 44.5626, exactly +-50 from 56.1009, a knee

@@ -23,6 +23,31 @@ namespace HydraneValve
         return (std::cbrt (u1) + std::cbrt (u2)) * 0.5 - c2 / (3.0 * c3);
     }
 
+    const ChannelState& restingPoint() noexcept
+    {
+        static const ChannelState point = [] {
+            constexpr double K = 10.046435, Ra = 100000.0, Rk = 1500.0, Vb = 300.0;
+            // The cathode voltage Vk at which the plate current through Rk
+            // gives Vk back: Rk (Vb - Vk - Vak (Vk)) / Ra - Vk falls with Vk.
+            auto excess = [&] (double vk) {
+                const double vak = solveNode (-vk, 1.0 / Ra, Vb - vk, K, K * K, K * K * K);
+                return (Vb - vk - vak) * (1.0 / Ra) * Rk - vk;
+            };
+            double low = 0.0, high = 10.0;
+            for (int i = 0; i < 200 && low < high; ++i)
+            {
+                const double mid = 0.5 * (low + high);
+                if (mid == low || mid == high)
+                    break;
+                (excess (mid) > 0.0 ? low : high) = mid;
+            }
+            const double vk = low;
+            const double va = solveNode (-vk, 1.0 / Ra, Vb - vk, K, K * K, K * K * K) + vk;
+            return ChannelState { vk, 0.0, 0.0, va, 0.0, vk, vk };
+        }();
+        return point;
+    }
+
     double limit (double s) noexcept
     {
         const double a = std::abs (s);

@@ -21,7 +21,8 @@
 //   output     coupling high-pass (Co 10 n, Ro 1 M) scaled by -0.0268
 //              (PreAmp1) or -0.01 (PreAmp41): in phase with the input
 // clearState puts both channels at the stage's resting point (plate about
-// 195.89 V, cathode about 1.5616 V, 1.04 mA), so the output starts at 0.
+// 195.89 V, cathode about 1.5616 V, 1.04 mA), the exact operating point of
+// the per-sample model, so the output starts at 0 without a transient.
 //
 // Saturating pre-amps (HydranePreAmp2: Fet amp; HydranePreAmp4: second stage
 // of the Drive amp). A gain network (HydraneGain1, the "Gain" knob scaling it
@@ -86,8 +87,12 @@ namespace HydraneValve
         double Vk, Vg, sPrev, VaPrev, y, VkT, VkS;
     };
 
-    // The resting point (clearState).
-    constexpr ChannelState restingPoint { 1.56164, 5.04182e-9, 1.13399e-8, 195.891, 4.84105e-8, 1.5616, 1.5616 };
+    // The resting point (clearState): the stage's DC operating point with no
+    // input, solved once with the stage's own plate solver, so that a cleared
+    // stage stays where it is (plate about 195.89 V, cathode about 1.5616 V,
+    // 1.04 mA). Rounded values (a cathode of 1.56164 V beside a capacitor at
+    // 1.5616 V) would start every cleared stage with a step.
+    const ChannelState& restingPoint() noexcept;
 }
 
 // One valve stage (see the header comment). Config: name, input scale and
@@ -121,8 +126,8 @@ public:
 
     void clearState() override
     {
-        left = HydraneValve::restingPoint;
-        right = HydraneValve::restingPoint;
+        left = HydraneValve::restingPoint();
+        right = HydraneValve::restingPoint();
     }
 
     void initialise() override
@@ -240,7 +245,7 @@ private:
     float gain = 0.25f;
     SmoothVolume volume;
     HydraneDither dither;
-    HydraneValve::ChannelState left = HydraneValve::restingPoint, right = HydraneValve::restingPoint;
+    HydraneValve::ChannelState left = HydraneValve::restingPoint(), right = HydraneValve::restingPoint();
 };
 
 namespace HydranePreAmpConfigs
