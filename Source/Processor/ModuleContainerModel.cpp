@@ -255,22 +255,10 @@ juce::String ModuleContainerModel::getDefaultText (int index)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> ModuleContainerModel::createModuleStateXml()
 {
+    // The file path first, then the values, then the two lines.
     auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
-
-    auto* text = state->createNewChildElement ("Text");
-    text->setAttribute ("property", filePathKey);
-    text->setAttribute ("type", "text");
-    text->addTextElement (filePath);
-
-    for (int i = 0; i < numContainerParameters; ++i)
-    {
-        const auto& spec = containerParameters[i];
-        auto* v = state->createNewChildElement ("Value");
-        v->setAttribute ("property", spec.name);
-        v->setAttribute ("type", spec.kind == ParameterKind::toggle ? "boolean" : "number");
-        v->addTextElement (formatParameterValue (spec, getParameter (i)));
-    }
-
+    appendTextsXml (*state);
+    appendParameterValuesXml (*state);
     state->addChildElement (lines[0]->createFloorXml (0).release());
     state->addChildElement (lines[1]->createFloorXml (1).release());
     return state;
@@ -281,34 +269,14 @@ void ModuleContainerModel::readModuleStateXml (const juce::XmlElement* firstChil
 {
     for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
     {
-        const auto first = ModuleXml::attributeAt (*e, 0);
-
         if (e->hasTagName ("FLOOR"))
         {
+            const auto first = ModuleXml::attributeAt (*e, 0);
             if (e->getNumAttributes() > 0 && e->getAttributeName (0) == "lineId" && (first == "0" || first == "1"))
                 lines[first == "0" ? 0 : 1]->readFloorXml (*e, listener);
             continue;
         }
-
-        if (e->hasTagName ("Text"))
-        {
-            if (first == filePathKey)
-            {
-                setText (0, e->getAllSubText());
-                if (notify)
-                    textChanged (0);
-            }
-            continue;
-        }
-
-        for (int i = 0; i < numContainerParameters; ++i)
-        {
-            if (first != containerParameters[i].name)
-                continue;
-            setParameter (i, parseParameterValue (containerParameters[i], e->getAllSubText()));
-            if (notify)
-                parameterChanged (i);
-        }
+        readCommonModuleStateElement (*e, notify);
     }
 }
 

@@ -272,67 +272,78 @@ void ModuleModel::initialiseParameters (const ParameterSpec* specs, int count)
         setParameter (i, specs[i].defaultValue);
 }
 
-std::unique_ptr<juce::XmlElement> ModuleModel::createCommonModuleStateXml()
+void ModuleModel::appendParameterValuesXml (juce::XmlElement& state)
 {
-    auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
-
     for (int i = 0; i < getNumParameters(); ++i)
     {
         const auto* spec = getParameterSpec (i);
         if (spec == nullptr)
             continue;
 
-        auto* v = state->createNewChildElement ("Value");
+        auto* v = state.createNewChildElement ("Value");
         v->setAttribute ("property", juce::String::fromUTF8 (spec->name));
         v->setAttribute ("type", spec->kind == ParameterKind::toggle ? "boolean" : "number");
         v->addTextElement (formatParameterValue (*spec, getParameter (i)));
     }
+}
 
+void ModuleModel::appendTextsXml (juce::XmlElement& state)
+{
     if (auto* texts = dynamic_cast<TextParameterModel*> (this))
     {
         for (int i = 0; i < texts->getNumTexts(); ++i)
         {
-            auto* t = state->createNewChildElement ("Text");
+            auto* t = state.createNewChildElement ("Text");
             t->setAttribute ("property", texts->getTextName (i));
             t->setAttribute ("type", "text");
             t->addTextElement (texts->getText (i));
         }
     }
+}
 
+std::unique_ptr<juce::XmlElement> ModuleModel::createCommonModuleStateXml()
+{
+    auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
+    appendParameterValuesXml (*state);
+    appendTextsXml (*state);
     return state;
 }
 
-void ModuleModel::readCommonModuleStateXml (const juce::XmlElement* firstChild, bool notify)
+void ModuleModel::readCommonModuleStateElement (const juce::XmlElement& e, bool notify)
 {
-    auto* texts = dynamic_cast<TextParameterModel*> (this);
+    const auto property = ModuleXml::attributeAt (e, 0);
 
-    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+    if (e.hasTagName ("Text"))
     {
-        const auto property = ModuleXml::attributeAt (*e, 0);
-
-        if (texts != nullptr && e->hasTagName ("Text"))
+        if (auto* texts = dynamic_cast<TextParameterModel*> (this))
         {
             const int t = texts->findTextIndex (property);
             if (t >= 0)
             {
-                texts->setText (t, e->getAllSubText());
+                texts->setText (t, e.getAllSubText());
                 if (notify)
                     texts->textChanged (t);
             }
-            continue;
-        }
-
-        for (int i = 0; i < getNumParameters(); ++i)
-        {
-            const auto* spec = getParameterSpec (i);
-            if (spec == nullptr || property != juce::String::fromUTF8 (spec->name))
-                continue;
-
-            setParameter (i, parseParameterValue (*spec, e->getAllSubText()));
-            if (notify)
-                parameterChanged (i);
+            return;
         }
     }
+
+    for (int i = 0; i < getNumParameters(); ++i)
+    {
+        const auto* spec = getParameterSpec (i);
+        if (spec == nullptr || property != juce::String::fromUTF8 (spec->name))
+            continue;
+
+        setParameter (i, parseParameterValue (*spec, e.getAllSubText()));
+        if (notify)
+            parameterChanged (i);
+    }
+}
+
+void ModuleModel::readCommonModuleStateXml (const juce::XmlElement* firstChild, bool notify)
+{
+    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+        readCommonModuleStateElement (*e, notify);
 }
 
 //==============================================================================

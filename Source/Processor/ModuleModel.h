@@ -134,6 +134,11 @@ protected:
     std::unique_ptr<juce::XmlElement> createCommonModuleStateXml();
     void readCommonModuleStateXml (const juce::XmlElement* firstChild, bool notify);
 
+    // The pieces of the common form, for modules that add children of their own.
+    void appendParameterValuesXml (juce::XmlElement& state);
+    void appendTextsXml (juce::XmlElement& state);
+    void readCommonModuleStateElement (const juce::XmlElement& element, bool notify);
+
     // Allocates the macro table (numParameters entries of 0).
     void allocateMacroIndices() { macroIndices.allocate (numParameters, 0); }
 
