@@ -18,9 +18,16 @@ namespace HydraneValve
         const double D = 4.0 * Q * Q * Q + R * R;
         // The cubic rises monotonically in t: D < 0 only by round-off.
         const double S = D >= 0.0 ? 4.0 * std::sqrt (D) : 0.0;
-        const double u1 = -4.0 * R + S;
-        const double u2 = -4.0 * R - S;
-        return (std::cbrt (u1) + std::cbrt (u2)) * 0.5 - c2 / (3.0 * c3);
+        // The two cube roots of Cardano's formula, cbrt (-4 R + S) and
+        // cbrt (-4 R - S), multiply to -4 Q: the larger one is taken (it
+        // suffers no cancellation) and the other follows from the product,
+        // one cube root instead of two.
+        const double big = R <= 0.0 ? -4.0 * R + S : -4.0 * R - S;
+        if (big == 0.0)
+            return -c2 / (3.0 * c3);
+        const double first = std::cbrt (big);
+        const double second = -4.0 * Q / first;
+        return (first + second) * 0.5 - c2 / (3.0 * c3);
     }
 
     const ChannelState& restingPoint() noexcept
