@@ -1,12 +1,14 @@
-// The channel-stage amps (Lattora, Cinnabrix) as the floor runs them: a
-// stereo block of 128 samples at 48 kHz through the module (input gain, one
-// channel core, output gain). range(0) is the oversampling exponent (1x, 2x,
-// 4x, 8x), range(1) the channel (Lattora: 0 Clean, 1 Lead, 2 LeadBoost;
-// Cinnabrix: 0 Clean, 1 Lead). The "ns/sample" counter is the time per
-// stereo input sample.
+// The channel-stage amps (Lattora, Cinnabrix, Hydrane) as the floor runs
+// them: a stereo block of 128 samples at 48 kHz through the module (input
+// gain, one channel core or whole-amp chain, output gain). range(0) is the
+// oversampling exponent (1x, 2x, 4x, 8x), range(1) the channel (Lattora:
+// 0 Clean, 1 Lead, 2 LeadBoost; Cinnabrix: 0 Clean, 1 Lead; the Hydrane bass
+// amps have none: 0 with the compressor off, 1 with it on). The "ns/sample"
+// counter is the time per stereo input sample.
 
 #include <benchmark/benchmark.h>
 #include "Modules/ModuleAmpCinnabrixModels.h"
+#include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 
 #include <cmath>
@@ -29,8 +31,11 @@ namespace
         amp.reset();
         amp.setSampleRate (48000.0f);
         amp.setBlockSize (128, true);
-        amp.setParameter (parameterIndex (amp, "Channel"),
-                          (float) state.range (1) / (float) (amp.getNumChannels() - 1));
+        if (amp.getNumChannels() > 1)
+            amp.setParameter (parameterIndex (amp, "Channel"),
+                              (float) state.range (1) / (float) (amp.getNumChannels() - 1));
+        else
+            amp.setParameter (parameterIndex (amp, "CompressorOn"), (float) state.range (1));
         amp.setParameter (parameterIndex (amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp.prepare();
         amp.setNumInputsUsed (2);
@@ -68,6 +73,9 @@ static void BM_LattoraAmpIII (benchmark::State& state) { runAmp<ModuleAmpLattora
 static void BM_CinnabrixAmpA (benchmark::State& state) { runAmp<ModuleAmpCinnabrixAModel> (state); }
 static void BM_CinnabrixAmpB (benchmark::State& state) { runAmp<ModuleAmpCinnabrixBModel> (state); }
 static void BM_CinnabrixAmpC (benchmark::State& state) { runAmp<ModuleAmpCinnabrixCModel> (state); }
+static void BM_HydraneBassAmpValve (benchmark::State& state) { runAmp<ModuleAmpHydraneValveModel> (state); }
+static void BM_HydraneBassAmpFet (benchmark::State& state) { runAmp<ModuleAmpHydraneFetModel> (state); }
+static void BM_HydraneBassAmpDrive (benchmark::State& state) { runAmp<ModuleAmpHydraneDriveModel> (state); }
 
 BENCHMARK (BM_LattoraAmpI)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
 BENCHMARK (BM_LattoraAmpII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
@@ -75,3 +83,6 @@ BENCHMARK (BM_LattoraAmpIII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
 BENCHMARK (BM_CinnabrixAmpA)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
 BENCHMARK (BM_CinnabrixAmpB)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
 BENCHMARK (BM_CinnabrixAmpC)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_HydraneBassAmpValve)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_HydraneBassAmpFet)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_HydraneBassAmpDrive)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });

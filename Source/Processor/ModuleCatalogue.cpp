@@ -2,6 +2,7 @@
 #include "ModuleContainerModel.h"
 #include "ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
+#include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 
@@ -45,9 +46,9 @@ const std::vector<CatalogueEntry>& entries()
         { 121, "Tressa Amp A", "ModuleAmpTressaAModel", nullptr },
         { 122, "Tressa Amp B", "ModuleAmpTressaBModel", nullptr },
         { 123, "Tressa Amp C", "ModuleAmpTressaCModel", nullptr },
-        { 124, "Hydrane Bass Amp Valve", "ModuleAmpHydraneValveModel", nullptr },
-        { 125, "Hydrane Bass Amp Fet", "ModuleAmpHydraneFetModel", nullptr },
-        { 126, "Hydrane Bass Amp Drive", "ModuleAmpHydraneDriveModel", nullptr },
+        { 124, "Hydrane Bass Amp Valve", "ModuleAmpHydraneValveModel", &make<ModuleAmpHydraneValveModel> },
+        { 125, "Hydrane Bass Amp Fet", "ModuleAmpHydraneFetModel", &make<ModuleAmpHydraneFetModel> },
+        { 126, "Hydrane Bass Amp Drive", "ModuleAmpHydraneDriveModel", &make<ModuleAmpHydraneDriveModel> },
         { 127, "Veltra Amp", "ModuleAmpVeltraModel", &make<ModuleAmpVeltraModel> },
         { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", nullptr },
         { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", nullptr },

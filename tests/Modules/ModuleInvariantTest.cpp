@@ -126,11 +126,11 @@ namespace
     };
 }
 
-// The catalogue builds something: at least the Lattora and Cinnabrix amps.
+// The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
 TEST (ModuleInvariantSuite, CoversTheBuiltModules)
 {
     const auto ids = builtModules();
-    for (ModuleId id : { 100, 101, 102, 103, 104, 105 })
+    for (ModuleId id : { 100, 101, 102, 103, 104, 105, 124, 125, 126 })
         EXPECT_NE (std::find (ids.begin(), ids.end(), id), ids.end()) << id;
 }
 

@@ -178,7 +178,12 @@ void ChannelAmpEngine::allocateBuffers (int numSamples, bool reallocate)
     allocate (crossfadeBufferLeft, n, grow);
     allocate (crossfadeBufferRight, n, grow);
     if (grow)
+    {
         bufferCapacity = n;
+        for (int c = 0; c < layout.numChannels; ++c)
+            if (cores[c] != nullptr)
+                cores[c]->setMaxBlockSize (n);
+    }
 }
 
 //==============================================================================

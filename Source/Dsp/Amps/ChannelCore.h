@@ -25,7 +25,7 @@ class ChannelCore : public FxModuleBase,
                     public OversamplingBase2
 {
 public:
-    static constexpr int maxKnobs = 8;
+    static constexpr int maxKnobs = 16;
 
     ChannelCore() = default;
     ~ChannelCore() override = default;
@@ -59,6 +59,11 @@ public:
     {
         requestedOversampling.store (exponent, std::memory_order_relaxed);
     }
+
+    // Out of the audio path (prepare, block-size changes): the longest block
+    // the engine will hand over; a core that works on whole blocks sizes its
+    // buffers here, so that the audio thread never allocates.
+    virtual void setMaxBlockSize (int /*numSamples*/) {}
 
     // The core brought back into the audio path: initialise, then prepareFilters.
     virtual void reinitialise()

@@ -148,6 +148,7 @@ struct TanhStage
 
     double levelLeft = 0.0, leakLeft = 0.0, levelRight = 0.0, leakRight = 0.0;
     double g = 0.0;
+    double inputScale = kin; // the curve's input scale (1 where the input is already scaled)
 
     void setCutoff (double fc, double rate) noexcept { g = (1.0 - std::exp (-ChannelCoreDetail::twoPi * fc / rate)) * R; }
 
@@ -155,7 +156,7 @@ struct TanhStage
 
     double run (double u, double& level, double& leak, const TanhLUT& tanh) const noexcept
     {
-        level = OnePoleDetail::flushTiny (level + g * (tanh.lookup (kin * u) - leak));
+        level = OnePoleDetail::flushTiny (level + g * (tanh.lookup (inputScale * u) - leak));
         leak = tanh.lookup (kfb * level);
         return kout * level;
     }

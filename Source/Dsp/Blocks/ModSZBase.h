@@ -173,10 +173,45 @@ protected:
 };
 
 // The transposed-direct-form-II class of a y class: same ramp, double output, no guard.
+// Besides the per-sample calls it runs whole float blocks in place
+// (processMonoBlock / processStereoBlock): one ramp step per sample (per frame
+// in stereo), the filter in double precision, each output rounded to single
+// precision. Owners that run a chain stage by stage over an oversampled
+// buffer use these: one call per stage and block instead of one per sample.
 template <class Base>
 class ModSZBaseTII : public Base
 {
 public:
+    void processMonoBlock (float* samples, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && this->transitionCount < this->transitionLength; ++i)
+        {
+            this->advanceRamp();
+            samples[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left,
+                                                                                        (double) samples[i]);
+        }
+        for (; i < numSamples; ++i)
+            samples[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left,
+                                                                                        (double) samples[i]);
+    }
+
+    void processStereoBlock (float* l, float* r, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && this->transitionCount < this->transitionLength; ++i)
+        {
+            this->advanceRamp();
+            l[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left, (double) l[i]);
+            r[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->right, (double) r[i]);
+        }
+        for (; i < numSamples; ++i)
+        {
+            l[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left, (double) l[i]);
+            r[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->right, (double) r[i]);
+        }
+    }
+
     void processMono (double& sample) override
     {
         this->advanceRamp();

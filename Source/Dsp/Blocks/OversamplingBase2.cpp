@@ -2,21 +2,54 @@
 
 namespace
 {
-    template <int Factor>
+    template <int Factor, typename Up>
     void interpolateAll (OversamplingFilter& interpolator, const OversamplingFilterCoefficients& c, const float* left,
-                         const float* right, int numSamples, double* upLeft, double* upRight) noexcept
+                         const float* right, int numSamples, Up* upLeft, Up* upRight) noexcept
     {
+        double subL[Factor], subR[Factor];
         for (int i = 0; i < numSamples; ++i)
+        {
             OversamplingLoop::interpolateOne<Factor> (interpolator, c, (double) left[i],
-                                                      right != nullptr ? (double) right[i] : 0.0,
-                                                      upLeft + (size_t) i * Factor,
-                                                      upRight != nullptr ? upRight + (size_t) i * Factor : nullptr,
+                                                      right != nullptr ? (double) right[i] : 0.0, subL,
+                                                      upRight != nullptr ? subR : nullptr,
                                                       std::make_integer_sequence<int, Factor>());
+            for (int k = 0; k < Factor; ++k)
+            {
+                upLeft[(size_t) i * Factor + (size_t) k] = (Up) subL[k];
+                if (upRight != nullptr)
+                    upRight[(size_t) i * Factor + (size_t) k] = (Up) subR[k];
+            }
+        }
     }
 }
 
 void OversamplingBase2::interpolateBlock (const float* left, const float* right, int numSamples, double* upLeft,
                                           double* upRight) noexcept
+{
+    interpolateInto (left, right, numSamples, upLeft, upRight);
+}
+
+void OversamplingBase2::interpolateBlock (const float* left, const float* right, int numSamples, float* upLeft,
+                                          float* upRight) noexcept
+{
+    interpolateInto (left, right, numSamples, upLeft, upRight);
+}
+
+void OversamplingBase2::decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
+                                       float* right) noexcept
+{
+    decimateFrom (upLeft, upRight, numSamples, left, right);
+}
+
+void OversamplingBase2::decimateBlock (const float* upLeft, const float* upRight, int numSamples, float* left,
+                                       float* right) noexcept
+{
+    decimateFrom (upLeft, upRight, numSamples, left, right);
+}
+
+template <typename Up>
+void OversamplingBase2::interpolateInto (const float* left, const float* right, int numSamples, Up* upLeft,
+                                         Up* upRight) noexcept
 {
     if (right == nullptr)
         upRight = nullptr;
@@ -28,16 +61,17 @@ void OversamplingBase2::interpolateBlock (const float* left, const float* right,
         default:
             for (int i = 0; i < numSamples; ++i)
             {
-                upLeft[i] = (double) left[i];
+                upLeft[i] = (Up) left[i];
                 if (upRight != nullptr)
-                    upRight[i] = (double) right[i];
+                    upRight[i] = (Up) right[i];
             }
             break;
     }
 }
 
-void OversamplingBase2::decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
-                                       float* right) noexcept
+template <typename Up>
+void OversamplingBase2::decimateFrom (const Up* upLeft, const Up* upRight, int numSamples, float* left,
+                                      float* right) noexcept
 {
     if (right == nullptr)
         upRight = nullptr;
@@ -48,8 +82,8 @@ void OversamplingBase2::decimateBlock (const double* upLeft, const double* upRig
         for (int k = 0; k < factor; ++k)
         {
             const size_t index = (size_t) i * (size_t) factor + (size_t) k;
-            double l = upLeft[index];
-            double r = upRight != nullptr ? upRight[index] : 0.0;
+            double l = (double) upLeft[index];
+            double r = upRight != nullptr ? (double) upRight[index] : 0.0;
             if (OversamplingFilter::usesSections (activeExponent))
                 decimator.stepSections (OversamplingFilter::eightTimesSections(), l, r);
             else if (filtersEnabled)

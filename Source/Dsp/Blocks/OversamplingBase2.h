@@ -262,8 +262,20 @@ public:
                            double* upRight) noexcept;
     void decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
                         float* right) noexcept;
+    // The same with single-precision sub-samples: each interpolated sub-sample
+    // is rounded to float, and the decimation filter widens them again (for
+    // owners whose stages run on float blocks).
+    void interpolateBlock (const float* left, const float* right, int numSamples, float* upLeft,
+                           float* upRight) noexcept;
+    void decimateBlock (const float* upLeft, const float* upRight, int numSamples, float* left,
+                        float* right) noexcept;
 
 private:
+    template <typename Up>
+    void interpolateInto (const float* left, const float* right, int numSamples, Up* upLeft, Up* upRight) noexcept;
+    template <typename Up>
+    void decimateFrom (const Up* upLeft, const Up* upRight, int numSamples, float* left, float* right) noexcept;
+
     void stepFilter (OversamplingFilter& filter, double& left, double& right) noexcept
     {
         if (! filtersEnabled)

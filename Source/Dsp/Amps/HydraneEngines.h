@@ -1,0 +1,142 @@
+#pragma once
+
+// The Hydrane bass amp engines (Valve, Fet, Drive): a bass amp has no
+// channels; the whole amp is one oversampled chain (HydraneChain.h) that the
+// ChannelAmpEngine machinery switches on and off (4.5 ms fades) and mutes
+// for an oversampling change (0.25 s fades around the rebuild). The block is
+// doubled on its way into the chain and halved on its way out; in the on/off
+// fades the dry input is mixed at its own level. "OutputVolume" acts inside
+// the chain's power amp.
+//
+// Parameters: 0 "OnBypass" (switch, on), 1 "Gain", 2 "CompressorOn"
+// (switch, off), 3 "Compressor", 4 "Contour", 5 "LowBoostOn" (switch, off),
+// 6 "Low", 7 "MidLowFreq", 8 "MidLow", 9 "MidHighFreq", 10 "MidHigh",
+// 11 "HighBoostOn" (switch, off), 12 "High", 13 "OutputVolume" (continuous,
+// 0.5), 14 "Oversampling" (four steps: 1x, 2x, 4x, 8x). A knob change
+// recomputes only the member that carries it (LowBoostOn and HighBoostOn
+// the boost stage, Low and High the low/high stage, each mid band's pair its
+// band); a switch counts as on above 0.5, and the compressor switch acts only
+// when that changes.
+
+#include "ChannelAmpEngine.h"
+#include "HydraneChain.h"
+
+namespace HydraneLayout
+{
+    enum Parameter
+    {
+        onBypassParameter = 0,
+        gainParameter,
+        compressorOnParameter,
+        compressorParameter,
+        contourParameter,
+        lowBoostOnParameter,
+        lowParameter,
+        midLowFreqParameter,
+        midLowParameter,
+        midHighFreqParameter,
+        midHighParameter,
+        highBoostOnParameter,
+        highParameter,
+        outputVolumeParameter,
+        oversamplingParameter,
+        numParameters
+    };
+
+    inline constexpr ParameterSpec parameters[numParameters] = {
+        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+        { "Gain", ParameterKind::continuous, 0, 0.5f },
+        { "CompressorOn", ParameterKind::toggle, 0, 0.0f },
+        { "Compressor", ParameterKind::continuous, 0, 0.5f },
+        { "Contour", ParameterKind::continuous, 0, 0.5f },
+        { "LowBoostOn", ParameterKind::toggle, 0, 0.0f },
+        { "Low", ParameterKind::continuous, 0, 0.5f },
+        { "MidLowFreq", ParameterKind::continuous, 0, 0.5f },
+        { "MidLow", ParameterKind::continuous, 0, 0.5f },
+        { "MidHighFreq", ParameterKind::continuous, 0, 0.5f },
+        { "MidHigh", ParameterKind::continuous, 0, 0.5f },
+        { "HighBoostOn", ParameterKind::toggle, 0, 0.0f },
+        { "High", ParameterKind::continuous, 0, 0.5f },
+        { "OutputVolume", ParameterKind::continuous, 0, 0.5f },
+        { "Oversampling", ParameterKind::choice, 3, 0.0f },
+    };
+
+    // Engine parameter i (1..13) is chain knob i - 1.
+    inline constexpr int knobOfParameter[numParameters] = {
+        -1,
+        hydraneGainKnob,
+        hydraneCompressorOnKnob,
+        hydraneCompressorKnob,
+        hydraneContourKnob,
+        hydraneLowBoostOnKnob,
+        hydraneLowKnob,
+        hydraneMidLowFreqKnob,
+        hydraneMidLowKnob,
+        hydraneMidHighFreqKnob,
+        hydraneMidHighKnob,
+        hydraneHighBoostOnKnob,
+        hydraneHighKnob,
+        hydraneOutputVolumeKnob,
+        -1,
+    };
+
+    inline constexpr float inputGain = 2.0f;
+    inline constexpr float outputGain = 0.5f;
+
+    inline constexpr ChannelAmpEngine::Layout layout {
+        parameters, numParameters, onBypassParameter, -1 /* no channels */, oversamplingParameter,
+        knobOfParameter, 1, inputGain, outputGain
+    };
+}
+
+template <class Chain>
+class HydraneBassAmp : public ChannelAmpEngine
+{
+public:
+    // The timer stops before the chain it may rebuild is gone.
+    ~HydraneBassAmp() override { stopTimer(); }
+
+    void setGain (float v) noexcept { setKnob (hydraneGainKnob, v); }
+    void setCompressorOn (float v) noexcept { setKnob (hydraneCompressorOnKnob, v); }
+    void setCompressor (float v) noexcept { setKnob (hydraneCompressorKnob, v); }
+    void setContour (float v) noexcept { setKnob (hydraneContourKnob, v); }
+    void setLowBoostOn (float v) noexcept { setKnob (hydraneLowBoostOnKnob, v); }
+    void setLow (float v) noexcept { setKnob (hydraneLowKnob, v); }
+    void setMidLowFreq (float v) noexcept { setKnob (hydraneMidLowFreqKnob, v); }
+    void setMidLow (float v) noexcept { setKnob (hydraneMidLowKnob, v); }
+    void setMidHighFreq (float v) noexcept { setKnob (hydraneMidHighFreqKnob, v); }
+    void setMidHigh (float v) noexcept { setKnob (hydraneMidHighKnob, v); }
+    void setHighBoostOn (float v) noexcept { setKnob (hydraneHighBoostOnKnob, v); }
+    void setHigh (float v) noexcept { setKnob (hydraneHighKnob, v); }
+    void setOutputVolume (float v) noexcept { setKnob (hydraneOutputVolumeKnob, v); }
+
+    Chain& getChain() noexcept { return chain; }
+
+protected:
+    explicit HydraneBassAmp (const char* dspName) : ChannelAmpEngine (dspName, HydraneLayout::layout)
+    {
+        ChannelCore* const channelCores[] = { &chain };
+        attachCores (channelCores);
+    }
+
+private:
+    Chain chain;
+};
+
+class HydraneBassAmpValve : public HydraneBassAmp<HydraneAmp1V2>
+{
+public:
+    HydraneBassAmpValve() : HydraneBassAmp ("HydraneBassAmpValve") {}
+};
+
+class HydraneBassAmpFet : public HydraneBassAmp<HydraneAmp2V2>
+{
+public:
+    HydraneBassAmpFet() : HydraneBassAmp ("HydraneBassAmpFet") {}
+};
+
+class HydraneBassAmpDrive : public HydraneBassAmp<HydraneAmp3V2>
+{
+public:
+    HydraneBassAmpDrive() : HydraneBassAmp ("HydraneBassAmpDrive") {}
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+// The Hydrane bass amp modules (ids 124, 125, 126) over the Hydrane engines.
+// The three share one state table (their engines' parameters): four switches
+// ("OnBypass", "CompressorOn", "LowBoostOn", "HighBoostOn"), ten continuous
+// knobs and the stepped "Oversampling"; a state written by one reads into
+// the others in full.
+
+#include "AmpModuleModel.h"
+#include "Dsp/Amps/HydraneEngines.h"
+
+class ModuleAmpHydraneValveModel final : public AmpModuleModel<HydraneBassAmpValve>
+{
+public:
+    ModuleAmpHydraneValveModel();
+    ~ModuleAmpHydraneValveModel() override;
+};
+
+class ModuleAmpHydraneFetModel final : public AmpModuleModel<HydraneBassAmpFet>
+{
+public:
+    ModuleAmpHydraneFetModel();
+    ~ModuleAmpHydraneFetModel() override;
+};
+
+class ModuleAmpHydraneDriveModel final : public AmpModuleModel<HydraneBassAmpDrive>
+{
+public:
+    ModuleAmpHydraneDriveModel();
+    ~ModuleAmpHydraneDriveModel() override;
+};
