@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Processor/FloorModel.h"
+#include "Processor/Floor/FloorModel.h"
 
 #include <vector>
 

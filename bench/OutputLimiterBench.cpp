@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Processor/OutputLimiter.h"
+#include "Processor/Plugin/OutputLimiter.h"
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Processor/PluginProcessor.h"
+#include "Processor/Plugin/PluginProcessor.h"
 
 #include <cmath>
 #include <memory>

@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Processor/SmoothVolume.h"
+#include "Processor/Module/SmoothVolume.h"
 
 #include <vector>
 

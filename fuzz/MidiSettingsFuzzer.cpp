@@ -8,8 +8,8 @@
 // 0..29 with finite values in 0..1 and macros 9..10; an element that was
 // accepted writes back to an element that reads and writes back identically.
 
-#include "Processor/MidiMapper.h"
-#include "Processor/MidiProperties.h"
+#include "Processor/Midi/MidiMapper.h"
+#include "Processor/Midi/MidiProperties.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // a restored processor writes, a fresh processor restores and writes again
 // identically (the document is a fixed point after one load).
 
-#include "Processor/PluginProcessor.h"
-#include "Processor/XmlGuard.h"
+#include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Patch/XmlGuard.h"
 
 #include <juce_events/juce_events.h>
 

@@ -13,7 +13,7 @@
 // wider input in stereo (the first two channels). The output has the floor's
 // output channel count, 32-bit float, at the input's rate and length.
 
-#include "Processor/FloorModel.h"
+#include "Processor/Floor/FloorModel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

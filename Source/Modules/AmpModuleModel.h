@@ -21,7 +21,7 @@
 // preset cannot select a channel or an oversampling factor that does not
 // exist. Processing, parameters, defaults and timers are the engine's.
 
-#include "Processor/ModuleModel.h"
+#include "Processor/Module/ModuleModel.h"
 
 template <class Engine>
 class AmpModuleModel : public Engine

@@ -1,4 +1,4 @@
-#include "ModuleAmpCinnabrixModels.h"
+#include "Modules/ModuleAmpCinnabrixModels.h"
 
 ModuleAmpCinnabrixAModel::ModuleAmpCinnabrixAModel()
     : AmpModuleModel ("Cinnabrix Amp A", "Tube amp, warm, thick overdrive, dynamic.", "1.0.1")

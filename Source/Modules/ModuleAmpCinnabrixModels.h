@@ -2,7 +2,7 @@
 
 // The Cinnabrix amp modules (ids 103, 104, 105) over the Cinnabrix engines.
 
-#include "AmpModuleModel.h"
+#include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/CinnabrixEngines.h"
 
 class ModuleAmpCinnabrixAModel final : public AmpModuleModel<CinnabrixA>

@@ -1,4 +1,4 @@
-#include "ModuleAmpHydraneModels.h"
+#include "Modules/ModuleAmpHydraneModels.h"
 
 ModuleAmpHydraneValveModel::ModuleAmpHydraneValveModel()
     : AmpModuleModel ("Hydrane Bass Amp Valve", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0")

@@ -6,7 +6,7 @@
 // knobs and the stepped "Oversampling"; a state written by one reads into
 // the others in full.
 
-#include "AmpModuleModel.h"
+#include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/HydraneEngines.h"
 
 class ModuleAmpHydraneValveModel final : public AmpModuleModel<HydraneBassAmpValve>

@@ -1,4 +1,4 @@
-#include "ModuleAmpLattoraModels.h"
+#include "Modules/ModuleAmpLattoraModels.h"
 
 ModuleAmpLattoraIModel::ModuleAmpLattoraIModel()
     : AmpModuleModel ("Lattora Amp I", "Sharp and bitting, FMV type tonestack model.", "1.0.1")

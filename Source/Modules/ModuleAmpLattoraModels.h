@@ -2,7 +2,7 @@
 
 // The Lattora amp modules (ids 100, 101, 102) over the Lattora engines.
 
-#include "AmpModuleModel.h"
+#include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/LattoraEngines.h"
 
 class ModuleAmpLattoraIModel final : public AmpModuleModel<LattoraI>

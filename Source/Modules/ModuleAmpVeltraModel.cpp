@@ -1,4 +1,4 @@
-#include "ModuleAmpVeltraModel.h"
+#include "Modules/ModuleAmpVeltraModel.h"
 
 ModuleAmpVeltraModel::ModuleAmpVeltraModel()
     : AmpModuleModel ("Veltra Amp", "Halvex's first generation amp.", "1.0.0")

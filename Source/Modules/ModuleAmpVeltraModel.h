@@ -2,7 +2,7 @@
 
 // The Veltra amp module (id 127) over the Veltra engine.
 
-#include "AmpModuleModel.h"
+#include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/VeltraEngine.h"
 
 class ModuleAmpVeltraModel final : public AmpModuleModel<Veltra>

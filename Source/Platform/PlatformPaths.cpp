@@ -1,4 +1,4 @@
-#include "PlatformPaths.h"
+#include "Platform/PlatformPaths.h"
 
 #include <cstdlib>
 

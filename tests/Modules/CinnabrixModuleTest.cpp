@@ -4,8 +4,8 @@
 // for byte.
 
 #include "Modules/ModuleAmpCinnabrixModels.h"
-#include "Processor/FloorModel.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/Floor/FloorModel.h"
+#include "Processor/Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // written again byte for byte.
 
 #include "Modules/ModuleAmpHydraneModels.h"
-#include "Processor/FloorModel.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/Floor/FloorModel.h"
+#include "Processor/Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // again byte for byte.
 
 #include "Modules/ModuleAmpLattoraModels.h"
-#include "Processor/FloorModel.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/Floor/FloorModel.h"
+#include "Processor/Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 // its ticks (timerCallback every 100 ms of audio), as the message thread
 // would give them, so switches that wait for the timer complete.
 
-#include "Processor/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

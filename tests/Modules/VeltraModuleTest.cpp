@@ -4,8 +4,8 @@
 // byte for byte.
 
 #include "Modules/ModuleAmpVeltraModel.h"
-#include "Processor/FloorModel.h"
-#include "Processor/PluginProcessor.h"
+#include "Processor/Floor/FloorModel.h"
+#include "Processor/Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

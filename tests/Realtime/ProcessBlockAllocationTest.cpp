@@ -6,8 +6,8 @@
 // live scenes and macros over a floor that holds modules and a container.
 
 #include <gtest/gtest.h>
-#include "Processor/PluginProcessor.h"
-#include "Processor/FloorTestModules.h"
+#include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Floor/FloorTestModules.h"
 #include "support/AllocationCounter.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ChannelAmpEngine.h"
+#include "Dsp/Amps/ChannelAmpEngine.h"
 
 #include "Dsp/Blocks/RateBands.h"
 

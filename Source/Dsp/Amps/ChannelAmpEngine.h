@@ -54,8 +54,8 @@
 // - An oversampling switch whose fade to silence is turned into a bypass
 //   fade-out completes its rebuild once the engine is Bypassed.
 
-#include "ChannelCore.h"
-#include "Processor/ModuleModel.h"
+#include "Dsp/Amps/ChannelCore.h"
+#include "Processor/Module/ModuleModel.h"
 
 #include <juce_events/juce_events.h>
 

@@ -17,7 +17,7 @@
 // schedules them.
 
 #include "Dsp/Blocks/OversamplingBase2.h"
-#include "Processor/DspBase.h"
+#include "Processor/Module/DspBase.h"
 
 #include <atomic>
 

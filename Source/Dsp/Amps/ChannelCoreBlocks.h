@@ -31,7 +31,7 @@
 //                processSubSampleStereo, applyKnobs, setMemberRates,
 //                prepareOversampledMembers, clearState and update.
 
-#include "ChannelCore.h"
+#include "Dsp/Amps/ChannelCore.h"
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/OnePole.h"
 

@@ -36,9 +36,9 @@
 // master, starts the smoother's ramp); the network designs anew at the next
 // block start and glides there over its ramp.
 
-#include "ChannelCoreBlocks.h"
-#include "Stages/CinnabrixStages.h"
-#include "Processor/SmoothVolume.h"
+#include "Dsp/Amps/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/CinnabrixStages.h"
+#include "Processor/Module/SmoothVolume.h"
 
 // The knob numbers of the Cinnabrix cores.
 enum CinnabrixKnob

@@ -29,7 +29,7 @@
 //
 // Every core keeps the block name "FxModuleBase".
 
-#include "CinnabrixChannelCore.h"
+#include "Dsp/Amps/CinnabrixChannelCore.h"
 
 namespace CinnabrixCoreConfigs
 {

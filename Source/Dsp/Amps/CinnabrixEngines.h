@@ -21,8 +21,8 @@
 // ramp). The other core takes the stored values when it is next brought into
 // play.
 
-#include "ChannelAmpEngine.h"
-#include "CinnabrixChannelCores.h"
+#include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Dsp/Amps/CinnabrixChannelCores.h"
 
 namespace CinnabrixLayout
 {

@@ -31,8 +31,8 @@
 // sets every member to the oversampled rate, redesigns the oversampling
 // filters, clears all signal state and runs update().
 
-#include "ChannelCore.h"
-#include "Stages/HydraneStages.h"
+#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/Stages/HydraneStages.h"
 
 #include <algorithm>
 #include <vector>

@@ -18,8 +18,8 @@
 // band); a switch counts as on above 0.5, and the compressor switch acts only
 // when that changes.
 
-#include "ChannelAmpEngine.h"
-#include "HydraneChain.h"
+#include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Dsp/Amps/HydraneChain.h"
 
 namespace HydraneLayout
 {

@@ -31,9 +31,9 @@
 // oversampling filters and clears all signal state, then runs update().
 // The curve tables are shared, read-only data (CurveTables.h).
 
-#include "ChannelCoreBlocks.h"
-#include "Stages/LattoraShelfGainStages.h"
-#include "Processor/SmoothVolume.h"
+#include "Dsp/Amps/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
+#include "Processor/Module/SmoothVolume.h"
 
 // The knob numbers of the Lattora cores.
 enum LattoraKnob

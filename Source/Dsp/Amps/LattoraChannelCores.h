@@ -20,8 +20,8 @@
 //                      LeadBoost the same with its own tone stack and the
 //                                triode feedback low-passed at 1 kHz
 
-#include "LattoraChannelCore.h"
-#include "Stages/LattoraStages.h"
+#include "Dsp/Amps/LattoraChannelCore.h"
+#include "Dsp/Amps/Stages/LattoraStages.h"
 
 namespace LattoraCoreConfigs
 {

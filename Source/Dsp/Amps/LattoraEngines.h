@@ -16,8 +16,8 @@
 // change recomputes only the target channel's core; the others take the
 // stored values when they are next brought into play.
 
-#include "ChannelAmpEngine.h"
-#include "LattoraChannelCores.h"
+#include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Dsp/Amps/LattoraChannelCores.h"
 
 namespace LattoraLayout
 {

@@ -46,11 +46,11 @@
 // hundred times steeper than anything in its settled output, which the
 // engine's output fade does not hide.
 
-#include "ChannelCore.h"
-#include "Stages/KorenTubeModels.h"
-#include "Stages/VeltraStages.h"
+#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/Stages/KorenTubeModels.h"
+#include "Dsp/Amps/Stages/VeltraStages.h"
 #include "Dsp/Blocks/AntiAliasingIIR.h"
-#include "Processor/SmoothVolume.h"
+#include "Processor/Module/SmoothVolume.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 // Master its master volume ramp); the others take the stored values when
 // they are next brought into play.
 
-#include "ChannelAmpEngine.h"
-#include "VeltraChannelChain.h"
+#include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Dsp/Amps/VeltraChannelChain.h"
 
 namespace VeltraLayout
 {

@@ -1,4 +1,4 @@
-#include "AntiAliasingIIR.h"
+#include "Dsp/Blocks/AntiAliasingIIR.h"
 
 #include <complex>
 

@@ -1,4 +1,4 @@
-#include "BilinearDesign.h"
+#include "Dsp/Blocks/BilinearDesign.h"
 
 #include <algorithm>
 #include <complex>

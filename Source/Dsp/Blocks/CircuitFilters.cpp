@@ -1,9 +1,9 @@
 // Every circuit-filter form, instantiated once so that the product library
 // checks them all and stages can share the code.
 
-#include "FxSZBase.h"
-#include "ModSZBase.h"
-#include "SZBaseTransitions.h"
+#include "Dsp/Blocks/FxSZBase.h"
+#include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/SZBaseTransitions.h"
 
 template class SZBaseImmediate<1>;
 template class SZBaseImmediate<2>;

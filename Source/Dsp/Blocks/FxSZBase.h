@@ -19,10 +19,10 @@
 // the two processing operations calls beginBlock() and startPendingRamp()
 // itself.
 
-#include "BilinearDesign.h"
-#include "RateBands.h"
-#include "StageUpdate.h"
-#include "Processor/DspBase.h"
+#include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Blocks/StageUpdate.h"
+#include "Processor/Module/DspBase.h"
 
 #include <algorithm>
 #include <iterator>

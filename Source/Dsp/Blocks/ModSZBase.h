@@ -26,8 +26,8 @@
 // Per block:   stage.startCoefficientRamp();
 //              for each sample (or sub-sample): stage.processMono (x);
 
-#include "RateBands.h"
-#include "SZBase.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Blocks/SZBase.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -15,7 +15,7 @@
 // processMono/processStereo apply the limiter and the network; stages that
 // use only the soft limit call softLimitMono/softLimitStereo.
 
-#include "Processor/DspBase.h"
+#include "Processor/Module/DspBase.h"
 
 class OpampLimiter : public ModuleBase
 {

@@ -1,4 +1,4 @@
-#include "OversamplingBase2.h"
+#include "Dsp/Blocks/OversamplingBase2.h"
 
 namespace
 {

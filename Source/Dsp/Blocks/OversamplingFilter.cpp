@@ -1,4 +1,4 @@
-#include "OversamplingFilter.h"
+#include "Dsp/Blocks/OversamplingFilter.h"
 
 // Elliptic low-pass sets at the oversampled rate, indexed by the oversampling
 // exponent. The values are written so that they read back exactly.

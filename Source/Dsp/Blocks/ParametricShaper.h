@@ -12,7 +12,7 @@
 // interpolation, held at the end entries outside. update rebuilds the table
 // only when the range or a steepness changed.
 
-#include "Processor/DspBase.h"
+#include "Processor/Module/DspBase.h"
 
 #include <cstdint>
 #include <memory>

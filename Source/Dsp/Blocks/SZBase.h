@@ -59,9 +59,9 @@
 // not be finite, is ignored: the filter keeps what it had (silence before the
 // first usable design), so no NaN or infinity reaches the output.
 
-#include "BilinearDesign.h"
-#include "StageUpdate.h"
-#include "Processor/DspBase.h"
+#include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/StageUpdate.h"
+#include "Processor/Module/DspBase.h"
 
 #include <algorithm>
 #include <iterator>

@@ -26,8 +26,8 @@
 // first design after initialise() applies at once. The forms without a guard
 // rely on the audio thread's flush-to-zero mode (juce::ScopedNoDenormals).
 
-#include "RateBands.h"
-#include "SZBase.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Blocks/SZBase.h"
 
 #include <cstdint>
 

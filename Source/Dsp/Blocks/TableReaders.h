@@ -23,7 +23,7 @@
 // index: NaN, infinite and huge inputs read an end of the table.
 
 #include "Dsp/Blocks/RateBands.h"
-#include "Processor/DspBase.h"
+#include "Processor/Module/DspBase.h"
 
 namespace TableLookup
 {

@@ -1,4 +1,4 @@
-#include "TunerYin.h"
+#include "Gui/Controls/TunerYin.h"
 
 #include <cmath>
 #include <cstring>

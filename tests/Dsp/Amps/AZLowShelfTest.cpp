@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
-#include "../Blocks/SignalMeasure.h"
+#include "Dsp/Blocks/SignalMeasure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // of a newly prepared engine, so once a fade has ended the output must equal
 // that engine's output sample for sample.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // each knob to the network that carries it, the BKVG master ramp, the
 // oversampling rebuild without reinitialisation, and each core's constants.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/CinnabrixChannelCores.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // changes from another thread, and the amps as sound (a sweep at every factor
 // and channel stays finite and bounded, distortion grows with Gain).
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <functional>
 #include <memory>

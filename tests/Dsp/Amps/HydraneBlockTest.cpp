@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/HydraneStages.h"
-#include "StageTestSupport.h"
-#include "../Blocks/SignalMeasure.h"
+#include "Dsp/Amps/StageTestSupport.h"
+#include "Dsp/Blocks/SignalMeasure.h"
 
 #include <cmath>
 #include <complex>

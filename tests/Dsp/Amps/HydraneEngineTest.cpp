@@ -5,7 +5,7 @@
 // long blocks, distortion growing with Gain, the oversampling switch and
 // changes from another thread.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 
 #include <gtest/gtest.h>

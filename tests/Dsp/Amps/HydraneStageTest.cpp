@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/HydraneEqualiserStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The Lattora channel cores and their two nonlinear blocks.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/LattoraChannelCores.h"
 
 #include <gtest/gtest.h>

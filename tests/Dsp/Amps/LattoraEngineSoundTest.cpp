@@ -2,7 +2,7 @@
 // oversampling factor stays finite and bounded, distortion grows with Gain,
 // and the oversampling factor in use is the one asked for (capped by rate).
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 
 #include <gtest/gtest.h>
 

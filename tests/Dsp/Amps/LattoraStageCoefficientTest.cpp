@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/LattoraStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Amps/Stages/LattoraStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <atomic>
 #include <functional>

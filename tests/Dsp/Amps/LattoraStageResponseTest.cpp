@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/LattoraStages.h"
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,9 @@
 // against mono; knob hand-over; re-initialisation; the soft start after a
 // clear; the oversampling factor; the master at 0.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/VeltraChannelChain.h"
-#include "VeltraPrototypes.h"
+#include "Dsp/Amps/VeltraPrototypes.h"
 
 #include <gtest/gtest.h>
 

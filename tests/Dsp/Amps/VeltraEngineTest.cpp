@@ -4,7 +4,7 @@
 // growing with Gain, channel changes without a click, the oversampling
 // switch and parameter changes from another thread.
 
-#include "AmpTestSupport.h"
+#include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 
 #include <gtest/gtest.h>

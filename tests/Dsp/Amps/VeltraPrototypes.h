@@ -19,7 +19,7 @@
 //   post-master  s^2 / (s + 2 pi 80)^2.
 // Tapers are taken in single precision, as the stages take them.
 
-#include "StageTestSupport.h"
+#include "Dsp/Amps/StageTestSupport.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
-#include "VeltraPrototypes.h"
+#include "Dsp/Amps/VeltraPrototypes.h"
 
 #include <functional>
 #include <memory>

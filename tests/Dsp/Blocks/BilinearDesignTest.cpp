@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CircuitFilterTestSupport.h"
+#include "Dsp/Blocks/CircuitFilterTestSupport.h"
 
 #include <algorithm>
 

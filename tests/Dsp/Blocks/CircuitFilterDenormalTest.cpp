@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CircuitFilterTestSupport.h"
+#include "Dsp/Blocks/CircuitFilterTestSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CircuitFilterTestSupport.h"
+#include "Dsp/Blocks/CircuitFilterTestSupport.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "Dsp/Blocks/OnePole.h"
-#include "SignalMeasure.h"
+#include "Dsp/Blocks/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/RateBands.h"
-#include "Processor/DspBase.h"
-#include "SignalMeasure.h"
+#include "Processor/Module/DspBase.h"
+#include "Dsp/Blocks/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CircuitFilterTestSupport.h"
+#include "Dsp/Blocks/CircuitFilterTestSupport.h"
 
 #include <atomic>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "CinnabrixAStages.h"
+#include "Dsp/Amps/Stages/CinnabrixAStages.h"
 
 namespace
 {

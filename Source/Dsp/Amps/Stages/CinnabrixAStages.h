@@ -23,7 +23,7 @@
 // Master 0 (RV1 = 0) zeroes every numerator term: the network then passes
 // nothing.
 
-#include "CircuitTermStage.h"
+#include "Dsp/Amps/Stages/CircuitTermStage.h"
 
 class MVCleanGainTS final : public CircuitTermStage<ModSZBase6yTII, 4, 6>
 {

@@ -1,4 +1,4 @@
-#include "CinnabrixBStages.h"
+#include "Dsp/Amps/Stages/CinnabrixBStages.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 // precision from the positions and widened to double; the networks are kept
 // as term tables in their elements (CircuitTermStage.h).
 
-#include "CircuitTermStage.h"
+#include "Dsp/Amps/Stages/CircuitTermStage.h"
 
 class BKVGGain final : public CircuitTermStage<ModSZBase2yTII, 1, 2>
 {

@@ -1,4 +1,4 @@
-#include "CinnabrixCStages.h"
+#include "Dsp/Amps/Stages/CinnabrixCStages.h"
 
 namespace
 {

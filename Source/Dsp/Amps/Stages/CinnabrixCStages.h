@@ -23,7 +23,7 @@
 // precision from the positions and widened to double; the knob networks are
 // kept as term tables in their elements (CircuitTermStage.h).
 
-#include "CircuitTermStage.h"
+#include "Dsp/Amps/Stages/CircuitTermStage.h"
 
 class JCInput final : public SZBase4s
 {

@@ -28,6 +28,6 @@
 // getAnalogCoefficients (den, num) gives the analog polynomials (ascending
 // powers of s) at the stored positions, getElements their element values.
 
-#include "CinnabrixAStages.h"
-#include "CinnabrixBStages.h"
-#include "CinnabrixCStages.h"
+#include "Dsp/Amps/Stages/CinnabrixAStages.h"
+#include "Dsp/Amps/Stages/CinnabrixBStages.h"
+#include "Dsp/Amps/Stages/CinnabrixCStages.h"

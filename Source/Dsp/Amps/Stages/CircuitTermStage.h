@@ -12,7 +12,7 @@
 // of the audio path) evaluates the table and hands the polynomials to the
 // filter base, which discretises them at the stage's own rate.
 
-#include "CircuitTermTable.h"
+#include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 template <class Base, int NumPositions, int NumElements>

@@ -1,4 +1,4 @@
-#include "HydraneCompressor.h"
+#include "Dsp/Amps/Stages/HydraneCompressor.h"
 
 #include "Dsp/Blocks/RateBands.h"
 

@@ -1,4 +1,4 @@
-#include "HydraneEqualiserStages.h"
+#include "Dsp/Amps/Stages/HydraneEqualiserStages.h"
 
 #include <cmath>
 

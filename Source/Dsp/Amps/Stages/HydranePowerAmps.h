@@ -20,8 +20,8 @@
 
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/OnePole.h"
-#include "Processor/DspBase.h"
-#include "Processor/SmoothVolume.h"
+#include "Processor/Module/DspBase.h"
+#include "Processor/Module/SmoothVolume.h"
 
 #include <type_traits>
 

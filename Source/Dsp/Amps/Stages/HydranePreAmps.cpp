@@ -1,4 +1,4 @@
-#include "HydranePreAmps.h"
+#include "Dsp/Amps/Stages/HydranePreAmps.h"
 
 #include <cmath>
 

@@ -27,7 +27,7 @@
 // forms of their transposed-direct-form-II base; the blocks are driven by
 // their chain on the audio thread only.
 
-#include "HydraneCompressor.h"
-#include "HydraneEqualiserStages.h"
-#include "HydranePowerAmps.h"
-#include "HydranePreAmps.h"
+#include "Dsp/Amps/Stages/HydraneCompressor.h"
+#include "Dsp/Amps/Stages/HydraneEqualiserStages.h"
+#include "Dsp/Amps/Stages/HydranePowerAmps.h"
+#include "Dsp/Amps/Stages/HydranePreAmps.h"

@@ -1,4 +1,4 @@
-#include "LattoraIIStages.h"
+#include "Dsp/Amps/Stages/LattoraIIStages.h"
 
 #include <cmath>
 

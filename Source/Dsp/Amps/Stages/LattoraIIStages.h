@@ -16,7 +16,7 @@
 // Setters store the position (no clamping) and ask for a new design, which
 // the audio thread makes at the start of its next block.
 
-#include "CircuitTermTable.h"
+#include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 // The fifth-order tone stack in its table form; CRVCleanLeadTS and

@@ -1,4 +1,4 @@
-#include "LattoraShelfGainStages.h"
+#include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The header-only stages compile with the product library here, so a fault in
 // one shows up without an owner that uses it.
 
-#include "LattoraStages.h"
+#include "Dsp/Amps/Stages/LattoraStages.h"
 
 template class ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azCleanLead>;
 template class ThreeKnobToneStack<ModSZBase3x, ToneStackComponents::krkClean>;

@@ -56,6 +56,6 @@
 // getAnalogCoefficients (den, num) gives the analog polynomials (ascending
 // powers of s) at the stored positions, for checks and tools.
 
-#include "LattoraIIStages.h"
-#include "LattoraShelfGainStages.h"
-#include "ThreeKnobToneStack.h"
+#include "Dsp/Amps/Stages/LattoraIIStages.h"
+#include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
+#include "Dsp/Amps/Stages/ThreeKnobToneStack.h"

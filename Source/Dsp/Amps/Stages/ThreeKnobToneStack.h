@@ -42,7 +42,7 @@
 // setter may run on any thread and only asks for a new design, which the
 // audio thread makes at the start of its next block (startCoefficientRamp).
 
-#include "StageTapers.h"
+#include "Dsp/Amps/Stages/StageTapers.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 #include <type_traits>

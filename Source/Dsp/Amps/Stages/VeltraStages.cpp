@@ -1,6 +1,6 @@
-#include "VeltraStages.h"
+#include "Dsp/Amps/Stages/VeltraStages.h"
 
-#include "CircuitTermTable.h"
+#include "Dsp/Amps/Stages/CircuitTermTable.h"
 
 #include <cmath>
 

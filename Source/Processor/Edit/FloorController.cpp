@@ -1,0 +1,1206 @@
+#include "Processor/Edit/FloorController.h"
+#include "Processor/Edit/ActionMessage.h"
+#include "Processor/Floor/FloorRules.h"
+#include "Processor/Floor/ModuleContainerModel.h"
+#include "Processor/Module/ModuleFxNotAvailableModel.h"
+#include "Platform/PlatformPaths.h"
+
+namespace
+{
+using ActionMessage::isCommand;
+using ActionMessage::readKeys;
+using ActionMessage::toInt;
+
+constexpr ModuleId cabinetId = 200;
+
+constexpr const char* kFloorId = " floorId:";
+constexpr const char* kColumn = " column:";
+constexpr const char* kModuleId = " moduleId:";
+constexpr const char* kSecondModuleId = " secondmoduleId:";
+constexpr const char* kToFloorId = " tofloorId:";
+constexpr const char* kToColumn = " tocolumn:";
+constexpr const char* kLine0 = " floorIdLine0:";
+constexpr const char* kLine1 = " floorIdLine1:";
+
+bool isAmpId (int id) noexcept { return id >= 100 && id <= 127; }
+
+std::unique_ptr<juce::XmlElement> makeEntry (const char* tag, std::initializer_list<std::pair<const char*, int>> attributes)
+{
+    auto entry = std::make_unique<juce::XmlElement> (tag);
+    for (const auto& a : attributes)
+        entry->setAttribute (a.first, a.second);
+    return entry;
+}
+
+// A state element of a parameter entry: <Value property=".." type="..">text</Value>.
+juce::XmlElement* addStateElement (juce::XmlElement& parent, const char* tag, const juce::String& property,
+                                   const char* type, const juce::String& text)
+{
+    auto* e = parent.createNewChildElement (tag);
+    e->setAttribute ("property", property);
+    if (type != nullptr)
+        e->setAttribute ("type", type);
+    e->addTextElement (text);
+    return e;
+}
+} // namespace
+
+//==============================================================================
+FloorController::FloorController()
+    : lastWavFolder (Platform::userMakerFolder()),
+      lastIrFolder (Platform::userMakerFolder())
+{
+    sharedFolderState = { &lastWavFolder, &lastIrFolder };
+    addModuleMenu = std::make_unique<AddModuleMenuBuilder>();
+    addActionListener (this);
+    startTimer (liveSwitchPollMs);
+}
+
+FloorController::~FloorController()
+{
+    stopTimer();
+    removeAllActionListeners();
+    model = nullptr;
+    view = nullptr;
+    editor = nullptr;
+    autoScrollZoneA = nullptr;
+    autoScrollZoneB = nullptr;
+    replaceAlert.reset();
+    addModuleMenu.reset();
+}
+
+//==============================================================================
+// Wiring
+
+void FloorController::setEditor (FloorControllerEditor* newEditor)
+{
+    editor = newEditor;
+    if (view != nullptr && editor != nullptr)
+    {
+        view->setPopupParent (editor->getEditorComponent());
+        view->setSharedFolderState (sharedFolderState);
+        view->setAddModuleMenu (addModuleMenu.get());
+    }
+}
+
+void FloorController::setModel (FloorModel* floor) { model = floor; }
+
+void FloorController::setView (FloorView* newView, const juce::StringArray* macroNames,
+                               const juce::StringArray* presetExclusionList)
+{
+    view = newView;
+    if (view == nullptr)
+        return;
+
+    view->setMacroNames (macroNames);
+    view->setPresetExclusionList (presetExclusionList);
+    for (int i = 0; i < view->getNumInsertViews(); ++i)
+        if (auto* insertPoint = view->getInsertView (i))
+            insertPoint->addActionListener (this);
+}
+
+void FloorController::setAutoScrollZoneA (ViewportMoveView* zone) { autoScrollZoneA = zone; }
+void FloorController::setAutoScrollZoneB (ViewportMoveView* zone) { autoScrollZoneB = zone; }
+
+//==============================================================================
+// Whole floor
+
+void FloorController::clearModelModules()
+{
+    if (model != nullptr)
+        model->clearModules (0);
+}
+
+void FloorController::clearView()
+{
+    if (view != nullptr)
+        view->clearFloor (0);
+}
+
+void FloorController::arrangeChannels()
+{
+    if (model != nullptr)
+        model->arrangeChannels();
+}
+
+void FloorController::loadView()
+{
+    if (model == nullptr || view == nullptr)
+        return;
+
+    view->setEditListener (this);
+    for (const auto& module : model->getModules())
+    {
+        view->appendModuleViewByName (module.get(), 0, displayNameOf (module.get()), this);
+        appendContainerContents (module.get());
+    }
+    hideInsertPoints();
+}
+
+void FloorController::clearModules()
+{
+    if (model != nullptr)
+        model->clearModules (0);
+    if (view != nullptr)
+        view->clearFloor (0);
+    arrangeChannels();
+    hideInsertPoints();
+    updateUndoRedoButtons();
+}
+
+template <typename Fn>
+void FloorController::forEachPanel (Fn&& fn)
+{
+    // Every panel of the main line and, inside each container panel, of both
+    // of its line views; fn (panel, lineView or nullptr).
+    if (view == nullptr)
+        return;
+    for (int k = 0; k < view->getNumModuleViews(); ++k)
+    {
+        auto* panel = view->getModuleViewOnFloor (0, k);
+        if (panel == nullptr)
+            continue;
+        fn (*panel);
+        if (! panel->isContainer())
+            continue;
+        if (auto* container = dynamic_cast<ModuleContainerViewController*> (panel))
+            for (int line = 0; line < 2; ++line)
+                if (auto* lineView = container->getLineView (line))
+                    for (int j = 0; j < lineView->getNumModuleViews(); ++j)
+                        if (auto* inner = lineView->getModuleView (j))
+                            fn (*inner);
+    }
+}
+
+void FloorController::showInsertPoints()
+{
+    if (view == nullptr)
+        return;
+
+    view->showInsertViews();
+    for (int k = 0; k < view->getNumModuleViews(); ++k)
+        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+            for (int line = 0; line < 2; ++line)
+                if (auto* lineView = container->getLineView (line))
+                    lineView->showInsertViews();
+
+    for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
+        if (zone != nullptr)
+            zone->setZoneVisible (zone->canScroll());
+}
+
+void FloorController::hideInsertPoints()
+{
+    if (view == nullptr)
+        return;
+
+    view->hideInsertViews();
+    for (int k = 0; k < view->getNumModuleViews(); ++k)
+        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+            for (int line = 0; line < 2; ++line)
+                if (auto* lineView = container->getLineView (line))
+                    lineView->hideInsertViews();
+
+    for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
+    {
+        if (zone != nullptr)
+        {
+            zone->stopScrollTimer();
+            zone->setZoneVisible (false);
+        }
+    }
+}
+
+//==============================================================================
+// Helpers
+
+ModuleId FloorController::moduleIdOf (const ModuleModel& module) const
+{
+    const auto idForName = model != nullptr ? model->getModuleFactory().idForName : &moduleIdForName;
+    if (auto* placeholder = dynamic_cast<const ModuleFxNotAvailableModel*> (&module))
+        return idForName (placeholder->getOriginalModuleName());
+    return idForName (juce::String::fromUTF8 (module.getName()));
+}
+
+juce::String FloorController::displayNameOf (const ModuleModel* module) const
+{
+    if (module == nullptr)
+        return {};
+    return juce::String::fromUTF8 (module->getName());
+}
+
+void FloorController::updateUndoRedoButtons()
+{
+    if (editor != nullptr)
+        editor->updateUndoRedoButtons();
+}
+
+void FloorController::finishEdit()
+{
+    arrangeChannels();
+    hideInsertPoints();
+    updateUndoRedoButtons();
+}
+
+void FloorController::addEntry (std::unique_ptr<juce::XmlElement> entry)
+{
+    if (editor != nullptr && entry != nullptr)
+        editor->addHistory (std::move (entry), true);
+}
+
+void FloorController::appendContainerContents (ModuleModel* module)
+{
+    auto* container = dynamic_cast<ModuleContainerModel*> (module);
+    if (view == nullptr || container == nullptr)
+        return;
+
+    for (int line = 0; line < 2; ++line)
+    {
+        FloorModel* floor = container->getLine (line);
+        const int lineId = floor->getFloorId();
+        for (const auto& inner : floor->getModules())
+            view->appendModuleViewByName (inner.get(), lineId, displayNameOf (inner.get()), this);
+    }
+}
+
+void FloorController::viewInsert (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState)
+{
+    if (view == nullptr || module == nullptr)
+        return;
+    view->insertModuleView (module, floorId, column, id, this);
+    if (fromState)
+        appendContainerContents (module);
+}
+
+void FloorController::viewReplace (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState)
+{
+    if (view == nullptr || module == nullptr)
+        return;
+    view->replaceModuleView (module, floorId, column, id, this);
+    if (fromState)
+        appendContainerContents (module);
+}
+
+void FloorController::viewRemove (int floorId, int column)
+{
+    if (view != nullptr)
+        view->removeModuleView (floorId, column, true);
+}
+
+void FloorController::refreshPanel (int floorId, int column)
+{
+    if (view == nullptr)
+        return;
+    if (auto* panel = view->getModuleViewOnFloor (floorId, column))
+    {
+        panel->updateAllFromModel();
+        panel->repaintPanel();
+    }
+}
+
+ModuleModel* FloorController::createWithDefaults (bool replace, int floorId, int column, ModuleId moduleId)
+{
+    if (moduleId == cabinetId)
+    {
+        const int amp = FloorRules::findAmpIdInColumn (*model, floorId, column);
+        if (auto cabinet = FloorRules::createDefaultCabinetXml (amp, column))
+            return replace ? model->replaceModuleFromXml (floorId, column, cabinetId, *cabinet, this)
+                           : model->insertModuleFromXml (floorId, column, cabinetId, *cabinet, this);
+    }
+    return replace ? model->replaceModule (floorId, column, moduleId, this)
+                   : model->insertModule (floorId, column, moduleId, this);
+}
+
+//==============================================================================
+// Floor edits
+//
+// Each edit changes the model, then the view, then records. An edit the model
+// refuses (a container into a container's line, a place that holds no module)
+// changes nothing and records nothing, so an undo entry always describes a
+// change that really happened and its replay cannot hit another module.
+
+void FloorController::moduleAdded (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* created = element != nullptr
+                               ? model->insertModuleFromXml (floorId, column, moduleId, *element, this)
+                               : createWithDefaults (false, floorId, column, moduleId);
+    if (created != nullptr)
+    {
+        const int at = created->getColumnId();
+        viewInsert (created, floorId, at, moduleId, element != nullptr);
+        if (record)
+            addEntry (makeEntry ("ModuleAdded", { { "curFloorId", floorId }, { "curColumnId", at }, { "curModuleId", moduleId } }));
+    }
+    finishEdit();
+}
+
+// The second module of a pair (an amp and its cabinet) at the column after the
+// first: from the recorded state when replaying, else from the first module's
+// default cabinet state, else (not an amp) from its defaults.
+ModuleModel* FloorController::insertSecondOfPair (int floorId, int column, ModuleId firstId, ModuleId secondId,
+                                                  const juce::XmlElement* element)
+{
+    ModuleModel* second = nullptr;
+    if (element != nullptr)
+        second = model->insertModuleFromXml (floorId, column, secondId, *element, this);
+    else if (auto cabinet = FloorRules::createDefaultCabinetXml (firstId, column))
+        second = model->insertModuleFromXml (floorId, column, secondId, *cabinet, this);
+    else
+        second = model->insertModule (floorId, column, secondId, this);
+    viewInsert (second, floorId, column, secondId, element != nullptr);
+    return second;
+}
+
+void FloorController::modulePlusAdded (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]), secondId = toInt (v[3]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* first = element != nullptr ? model->insertModuleFromXml (floorId, column, moduleId, *element, this)
+                                            : model->insertModule (floorId, column, moduleId, this);
+    if (first == nullptr)
+    {
+        finishEdit();
+        return;
+    }
+    const int at = first->getColumnId();
+    viewInsert (first, floorId, at, moduleId, element != nullptr);
+
+    ModuleModel* second = insertSecondOfPair (floorId, at + 1, moduleId, secondId, element);
+
+    if (record)
+    {
+        if (second != nullptr)
+            addEntry (makeEntry ("ModulePlusAdded", { { "curFloorId", floorId }, { "curColumnId", at },
+                                                      { "curModuleId", moduleId }, { "curSecondModuleId", secondId } }));
+        else
+            addEntry (makeEntry ("ModuleAdded", { { "curFloorId", floorId }, { "curColumnId", at }, { "curModuleId", moduleId } }));
+    }
+    finishEdit();
+}
+
+void FloorController::modulePlusRemoved (const juce::String& message, bool record)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* first = model->getModule (floorId, column);
+    ModuleModel* second = model->getModule (floorId, column + 1);
+    if (first != nullptr && second != nullptr)
+    {
+        if (record)
+        {
+            auto entry = makeEntry ("ModulePlusRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column },
+                                                           { "oldModuleId", moduleIdOf (*first) },
+                                                           { "oldSecondColumnId", column + 1 },
+                                                           { "oldSecondModuleId", moduleIdOf (*second) } });
+            if (auto filter = first->createFilterXml())
+                entry->addChildElement (filter.release());
+            if (auto filter = second->createFilterXml())
+                entry->addChildElement (filter.release());
+            addEntry (std::move (entry));
+        }
+
+        model->removeModule (floorId, column + 1, true);
+        viewRemove (floorId, column + 1);
+        model->removeModule (floorId, column, true);
+        viewRemove (floorId, column);
+    }
+    finishEdit();
+}
+
+void FloorController::moduleMoved (const juce::String& message, bool record)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kToFloorId, kToColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), toFloorId = toInt (v[2]);
+    int toColumn = toInt (v[3]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* module = model->getModule (floorId, column);
+    FloorModel* target = model->getFloor (toFloorId);
+    if (module != nullptr && target != nullptr)
+    {
+        // An insert point lies between 0 and the line's length.
+        toColumn = juce::jlimit (0, target->getNumModules(), toColumn);
+        model->moveModule (floorId, column, toFloorId, toColumn);
+
+        const bool moved = floorId == toFloorId ? true : module->getFloorId() == toFloorId;
+        if (moved)
+        {
+            if (view != nullptr)
+                view->moveModuleView (floorId, column, toFloorId, toColumn);
+            if (record)
+            {
+                // Across lines the module lands where the insert point was.
+                const int landed = floorId == toFloorId ? toColumn : module->getColumnId();
+                addEntry (makeEntry ("ModuleMoved", { { "curFloorId", toFloorId }, { "curColumnId", landed },
+                                                      { "oldFloorId", floorId }, { "oldColumnId", column } }));
+            }
+        }
+    }
+    finishEdit();
+}
+
+void FloorController::moduleRemoved (const juce::String& message, bool record)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    if (model == nullptr)
+        return;
+
+    if (ModuleModel* module = model->getModule (floorId, column))
+    {
+        if (record)
+        {
+            auto entry = makeEntry ("ModuleRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column },
+                                                       { "oldModuleId", moduleIdOf (*module) } });
+            if (auto filter = module->createFilterXml())
+                entry->addChildElement (filter.release());
+            addEntry (std::move (entry));
+        }
+        model->removeModule (floorId, column, true);
+        viewRemove (floorId, column);
+    }
+    finishEdit();
+}
+
+void FloorController::moduleDuplicated (const juce::String& message, bool record)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    if (model == nullptr)
+        return;
+
+    if (ModuleModel* source = model->getModule (floorId, column))
+    {
+        const ModuleId id = moduleIdOf (*source);
+        auto filter = source->createFilterXml();
+        ModuleModel* copy = filter != nullptr ? model->insertModuleFromXml (floorId, column + 1, id, *filter, this)
+                                              : model->insertModule (floorId, column + 1, id, this);
+        if (copy != nullptr)
+        {
+            viewInsert (copy, floorId, column + 1, id, true);
+            if (record)
+            {
+                auto entry = makeEntry ("ModuleDuplicated", { { "curFloorId", floorId }, { "toColumnId", column + 1 },
+                                                              { "curModuleId", id } });
+                if (filter != nullptr)
+                    entry->addChildElement (filter.release());
+                addEntry (std::move (entry));
+            }
+        }
+    }
+    finishEdit();
+}
+
+void FloorController::moduleReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* old = model->getModule (floorId, column);
+    if (old == nullptr)
+    {
+        finishEdit();
+        return;
+    }
+    const ModuleId oldId = moduleIdOf (*old);
+    auto oldFilter = old->createFilterXml();
+
+    ModuleModel* created = nullptr;
+    if (element != nullptr)
+    {
+        created = model->replaceModuleFromXml (floorId, column, moduleId, *element, this);
+    }
+    else if (moduleId == cabinetId)
+    {
+        created = createWithDefaults (true, floorId, column, moduleId);
+    }
+    else
+    {
+        // Within a family the old module's settings carry over by name.
+        auto carried = oldFilter != nullptr ? FloorRules::createReplacementFilterXml (*oldFilter, oldId, moduleId) : nullptr;
+        created = carried != nullptr ? model->replaceModuleFromXml (floorId, column, moduleId, *carried, this)
+                                     : model->replaceModule (floorId, column, moduleId, this);
+    }
+
+    if (created != nullptr)
+    {
+        viewReplace (created, floorId, column, moduleId, element != nullptr);
+        if (record)
+        {
+            auto entry = makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
+                                                        { "curModuleId", moduleId }, { "oldModuleId", oldId } });
+            if (oldFilter != nullptr)
+                entry->addChildElement (oldFilter.release());
+            addEntry (std::move (entry));
+        }
+    }
+    finishEdit();
+}
+
+void FloorController::modulePlusReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]), secondId = toInt (v[3]);
+    if (model == nullptr)
+        return;
+
+    ModuleModel* old = model->getModule (floorId, column);
+    if (old == nullptr)
+    {
+        finishEdit();
+        return;
+    }
+    const ModuleId oldId = moduleIdOf (*old);
+    auto oldFilter = old->createFilterXml();
+
+    ModuleModel* created = element != nullptr ? model->replaceModuleFromXml (floorId, column, moduleId, *element, this)
+                                              : model->replaceModule (floorId, column, moduleId, this);
+    if (created == nullptr)
+    {
+        finishEdit();
+        return;
+    }
+    viewReplace (created, floorId, column, moduleId, element != nullptr);
+
+    ModuleModel* second = insertSecondOfPair (floorId, column + 1, moduleId, secondId, element);
+
+    if (record)
+    {
+        auto entry = second != nullptr
+                         ? makeEntry ("ModulePlusReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
+                                                              { "curModuleId", moduleId }, { "oldModuleId", oldId },
+                                                              { "curSecondModuleId", secondId } })
+                         : makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
+                                                          { "curModuleId", moduleId }, { "oldModuleId", oldId } });
+        if (oldFilter != nullptr)
+            entry->addChildElement (oldFilter.release());
+        addEntry (std::move (entry));
+    }
+    finishEdit();
+}
+
+void FloorController::revertReplacePlus (const juce::String& message, bool, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+    if (model == nullptr)
+        return;
+
+    if (model->getModule (floorId, column + 1) != nullptr)
+    {
+        model->removeModule (floorId, column + 1, true);
+        viewRemove (floorId, column + 1);
+    }
+
+    if (model->getModule (floorId, column) != nullptr)
+    {
+        ModuleModel* restored = element != nullptr
+                                    ? model->replaceModuleFromXml (floorId, column, moduleId, *element, this)
+                                    : model->replaceModule (floorId, column, moduleId, this);
+        viewReplace (restored, floorId, column, moduleId, element != nullptr);
+    }
+    finishEdit();
+}
+
+//==============================================================================
+// Replace confirmation
+
+void FloorController::replaceRequest (const juce::String& message)
+{
+    const bool plus = isCommand (message, "ModuleViewController replacePlus");
+    const auto v = plus ? readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId })
+                        : readKeys (message, { kFloorId, kColumn, kModuleId });
+    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+
+    pendingReplaceMessage = message;
+
+    // The command words stand before the first key.
+    const auto head = message.upToFirstOccurrenceOf (kFloorId, false, true);
+    if (head.containsWholeWord ("noWarning"))
+    {
+        if (plus)
+            modulePlusReplaced (message, true, nullptr);
+        else
+            moduleReplaced (message, true, nullptr);
+        return;
+    }
+
+    replaceAlert.reset();
+    if (alertFactory)
+        replaceAlert = alertFactory (alertWindowName, 1, 1, 3, false);
+
+    if (replaceAlert != nullptr)
+    {
+        replaceAlert->setSuspendParentModal (false);
+        replaceAlert->addActionListener (this);
+        if (editor != nullptr)
+            replaceAlert->centreAroundComponent (editor->getEditorComponent(), alertWidth, alertHeight);
+
+        const ModuleModel* current = model != nullptr ? model->getModule (floorId, column) : nullptr;
+        juce::String newName = moduleNameForId (moduleId);
+        if (plus && isAmpId (moduleId))
+            newName << " + Cabinet Modeler";
+
+        replaceAlert->setMessage ("Are you sure you want to replace module\n\n\"" + displayNameOf (current) + "\" with \""
+                                  + newName + "\"?");
+        replaceAlert->show (2, 1, {});
+        replaceAlert->bringToFront();
+    }
+    hideInsertPoints();
+}
+
+//==============================================================================
+// Parameter history
+
+void FloorController::addParamHistory (const juce::String& message)
+{
+    static constexpr const char* kParamChanged = " ParamChanged:";
+    static constexpr const char* kMacroChanged = " MacroParamIndexChanged:";
+
+    // The control's own message follows the first of the two wrapper keys.
+    const int columnAt = message.indexOfIgnoreCase (" oldColumnId:");
+    const int paramAt = message.indexOf (juce::jmax (0, columnAt), kParamChanged);
+    const int macroAt = message.indexOf (juce::jmax (0, columnAt), kMacroChanged);
+    const char* wrapper = (macroAt >= 0 && (paramAt < 0 || macroAt < paramAt)) ? kMacroChanged : kParamChanged;
+
+    const auto head = readKeys (message, { " oldFloorId:", " oldColumnId:", wrapper });
+    const int floorId = toInt (head[0]), column = toInt (head[1]);
+    const juce::String body = head[2];
+    const juce::String sender = body.upToFirstOccurrenceOf (" ", false, false);
+    const juce::String values = body.substring (sender.length());
+
+    auto paramEntry = [floorId, column] (bool arrange) {
+        auto entry = std::make_unique<juce::XmlElement> ("ParamChanged");
+        entry->setAttribute ("oldFloorId", floorId);
+        entry->setAttribute ("oldColumnId", column);
+        entry->setAttribute ("needArrangeView", arrange ? "true" : "false");
+        return entry;
+    };
+
+    if (sender == "MacroParameterIndexMenu")
+    {
+        const auto v = readKeys (values, { " paramName:", " oldIndex:", " curIndex:" });
+        auto entry = makeEntry ("MacroParamIndexChanged", { { "oldFloorId", floorId }, { "oldColumnId", column } });
+        addStateElement (*entry->createNewChildElement ("OldMODULEMACROPARAMETERINDEX"), "Value", v[0], nullptr, v[1]);
+        addStateElement (*entry->createNewChildElement ("NewMODULEMACROPARAMETERINDEX"), "Value", v[0], nullptr, v[2]);
+        addEntry (std::move (entry));
+    }
+    else if (sender == "XYPadComponent")
+    {
+        const auto v = readKeys (values, { " paramName1:", " oldValueX:", " curValueX:", " paramName2:", " oldValueY:",
+                                           " curValueY:" });
+        auto entry = paramEntry (false);
+        auto* oldState = entry->createNewChildElement ("OldMODULESTATE");
+        addStateElement (*oldState, "Value", v[0], "number", v[1]);
+        addStateElement (*oldState, "Value", v[3], "number", v[4]);
+        auto* newState = entry->createNewChildElement ("NewMODULESTATE");
+        addStateElement (*newState, "Value", v[0], "number", v[2]);
+        addStateElement (*newState, "Value", v[3], "number", v[5]);
+        addEntry (std::move (entry));
+    }
+    else if (sender == "HalvexKnob" || sender == "HalvexHorizontalSlider" || sender == "HalvexVerticalSlider"
+             || sender == "Halvex2StateButton" || sender == "Halvex2StateIntButton" || sender == "PopupMenuBool"
+             || sender == "PopupMenuNumber" || sender == "RadioButtons" || sender == "HalvexTrueFalseArrangeView"
+             || sender == "LabelNumber")
+    {
+        const bool arrange = sender == "HalvexTrueFalseArrangeView";
+        const bool boolean = arrange || sender == "Halvex2StateButton" || sender == "PopupMenuBool";
+        const char* type = boolean ? "boolean" : "number";
+        const auto v = readKeys (values, { " paramName:", " oldValue:", " curValue:" });
+        auto entry = paramEntry (arrange);
+        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Value", v[0], type, v[1]);
+        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Value", v[0], type, v[2]);
+        addEntry (std::move (entry));
+
+        if (arrange && view != nullptr)
+        {
+            view->computeLayout();
+            view->animateToLayout();
+            view->hideInsertViews();
+        }
+    }
+    else if (sender == "ComboBoxCustom" || sender == "ComboBoxLCCustom" || sender == "LoadWavFile"
+             || sender == "LoadIRFile")
+    {
+        const bool file = sender == "LoadWavFile" || sender == "LoadIRFile";
+        const auto v = file ? readKeys (values, { " paramName:", " oldText:", " curText:", " setLastFolder path:" })
+                            : readKeys (values, { " paramName:", " oldText:", " curText:" });
+        auto entry = paramEntry (false);
+        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Text", v[0], "text", v[1]);
+        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Text", v[0], "text", v[2]);
+        addEntry (std::move (entry));
+
+        if (file)
+            (sender == "LoadWavFile" ? lastWavFolder : lastIrFolder) = Platform::fileFromStoredPath (v[3]);
+    }
+
+    updateUndoRedoButtons();
+}
+
+void FloorController::paramSet (const juce::String& message, bool, const juce::XmlElement* firstStateElement)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    if (model == nullptr)
+        return;
+
+    if (ModuleModel* module = model->getModule (floorId, column))
+        if (firstStateElement != nullptr)
+            module->readModuleStateXml (firstStateElement, this, true);
+    refreshPanel (floorId, column);
+    updateUndoRedoButtons();
+}
+
+void FloorController::macroParamIndexSet (const juce::String& message, bool, const juce::XmlElement* firstIndexElement)
+{
+    const auto v = readKeys (message, { kFloorId, kColumn });
+    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    if (model == nullptr)
+        return;
+
+    if (ModuleModel* module = model->getModule (floorId, column))
+        if (firstIndexElement != nullptr)
+            module->readMacroParameterIndexXml (firstIndexElement);
+    refreshPanel (floorId, column);
+    updateUndoRedoButtons();
+}
+
+//==============================================================================
+// Container presets
+
+void FloorController::clearContainerLines (ModuleContainerModel& container)
+{
+    for (int line = 0; line < 2; ++line)
+    {
+        const int lineId = container.getLine (line)->getFloorId();
+        model->clearModules (lineId);
+        if (view != nullptr)
+            view->clearFloor (lineId);
+    }
+}
+
+void FloorController::loadIntoContainer (ModuleContainerModel& container, const juce::XmlElement& filter,
+                                         const juce::String& path)
+{
+    // The container outputs silence while its lines are rebuilt.
+    container.setLoading (true);
+    container.readFilterXml (filter, this);
+    container.applyAllParameters();
+    container.setLoading (false);
+    container.setText (0, path);
+}
+
+void FloorController::clearContainerPreset (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:" });
+    const int floorId = toInt (v[2]), column = toInt (v[3]);
+
+    auto* container = model != nullptr ? dynamic_cast<ModuleContainerModel*> (model->getModule (floorId, column)) : nullptr;
+    if (container != nullptr && record && element == nullptr)
+    {
+        // The lines cleared are the container's own, whatever the message says.
+        const int line0 = container->getLine (0)->getFloorId();
+        const int line1 = container->getLine (1)->getFloorId();
+
+        auto entry = std::make_unique<juce::XmlElement> ("ContainerPresetCleared");
+        entry->setAttribute ("floorIdLine0", line0);
+        entry->setAttribute ("floorIdLine1", line1);
+        entry->setAttribute ("curFloorId", floorId);
+        entry->setAttribute ("curColumnId", column);
+        entry->setAttribute ("oldPresetPath", v[4]);
+        entry->setAttribute ("newPresetPath", v[5]);
+        if (auto before = container->createFilterXml())
+            entry->createNewChildElement ("OldContainerPreset")->addChildElement (before.release());
+
+        clearContainerLines (*container);
+        container->resetToDefaults();
+        refreshPanel (floorId, column);
+        arrangeChannels();
+        hideInsertPoints();
+
+        if (auto after = container->createFilterXml())
+            entry->createNewChildElement ("NewContainerPreset")->addChildElement (after.release());
+        addEntry (std::move (entry));
+    }
+    updateUndoRedoButtons();
+}
+
+void FloorController::loadContainerPreset (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto head = readKeys (message, { kLine0, kLine1, kFloorId, kColumn });
+    const int floorId = toInt (head[2]), column = toInt (head[3]);
+
+    auto* container = model != nullptr ? dynamic_cast<ModuleContainerModel*> (model->getModule (floorId, column)) : nullptr;
+    if (container == nullptr)
+    {
+        updateUndoRedoButtons();
+        return;
+    }
+
+    if (! record || element != nullptr)
+    {
+        // Replay of a recorded state.
+        if (element != nullptr)
+        {
+            const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " presetPath:" });
+            clearContainerLines (*container);
+            loadIntoContainer (*container, *element, v[4]);
+            appendContainerContents (container);
+            refreshPanel (floorId, column);
+            arrangeChannels();
+            hideInsertPoints();
+        }
+        updateUndoRedoButtons();
+        return;
+    }
+
+    // The user's load from a file. A file that cannot be read as a module state
+    // leaves the container as it is and records nothing.
+    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
+                                        " fullPath:" });
+    const auto file = Platform::fileFromStoredPath (v[6], Platform::containerPresetFolder());
+    std::unique_ptr<juce::XmlElement> document = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    if (document == nullptr || ! document->hasTagName ("FILTER"))
+    {
+        updateUndoRedoButtons();
+        return;
+    }
+
+    auto entry = std::make_unique<juce::XmlElement> ("ContainerPresetChanged");
+    entry->setAttribute ("floorIdLine0", container->getLine (0)->getFloorId());
+    entry->setAttribute ("floorIdLine1", container->getLine (1)->getFloorId());
+    entry->setAttribute ("curFloorId", floorId);
+    entry->setAttribute ("curColumnId", column);
+    entry->setAttribute ("oldPresetPath", v[4]);
+    entry->setAttribute ("newPresetPath", v[5]);
+    if (auto before = container->createFilterXml())
+        entry->createNewChildElement ("OldContainerPreset")->addChildElement (before.release());
+
+    clearContainerLines (*container);
+    loadIntoContainer (*container, *document, v[5]);
+    appendContainerContents (container);
+    refreshPanel (floorId, column);
+    if (view != nullptr && container->getLine (0)->getNumModules() == 0 && container->getLine (1)->getNumModules() == 0)
+    {
+        view->computeLayout();
+        view->animateToLayout();
+    }
+    arrangeChannels();
+    hideInsertPoints();
+
+    if (auto after = container->createFilterXml())
+        entry->createNewChildElement ("NewContainerPreset")->addChildElement (after.release());
+    addEntry (std::move (entry));
+    updateUndoRedoButtons();
+}
+
+void FloorController::loadMasterPreset()
+{
+    loadView();
+    arrangeChannels();
+    hideInsertPoints();
+    updateUndoRedoButtons();
+}
+
+void FloorController::clearMasterPreset()
+{
+    clearModules();
+    arrangeChannels();
+    hideInsertPoints();
+    updateUndoRedoButtons();
+}
+
+//==============================================================================
+// Live switching and macros
+
+void FloorController::copyLiveSettingMessage (const juce::String& message)
+{
+    const auto v = readKeys (message, { " sourceIndex:", " destinationIndex:" });
+    copyLiveSetting (toInt (v[0]), toInt (v[1]));
+}
+
+void FloorController::swapLiveSettingMessage (const juce::String& message)
+{
+    const auto v = readKeys (message, { " sourceIndex:", " destinationIndex:" });
+    swapLiveSetting (toInt (v[0]), toInt (v[1]));
+}
+
+void FloorController::saveCurrentLiveSettingMessage (const juce::String& message)
+{
+    const auto v = readKeys (message, { " currentIndex:" });
+    saveCurrentLiveSetting (toInt (v[0]));
+}
+
+void FloorController::copyLiveSetting (int source, int destination)
+{
+    if (model == nullptr)
+        return;
+    model->forEachModuleOnAllLines ([source, destination] (ModuleModel& module) {
+        module.setLiveSwitch (destination, module.getLiveSwitch (source));
+    });
+    if (editor != nullptr)
+        editor->copyLiveSwitchName (source, destination);
+}
+
+void FloorController::swapLiveSetting (int a, int b)
+{
+    if (model == nullptr)
+        return;
+    model->forEachModuleOnAllLines ([a, b] (ModuleModel& module) {
+        const bool flagA = module.getLiveSwitch (a);
+        const bool flagB = module.getLiveSwitch (b);
+        module.setLiveSwitch (a, flagB);
+        module.setLiveSwitch (b, flagA);
+    });
+    if (editor != nullptr)
+        editor->swapLiveSwitchNames (a, b);
+}
+
+void FloorController::saveCurrentLiveSetting (int scene)
+{
+    if (model == nullptr)
+        return;
+    model->forEachModuleOnAllLines ([scene] (ModuleModel& module) {
+        module.setLiveSwitch (scene, module.getParameter (0) > 0.5f);
+    });
+    if (editor != nullptr)
+        editor->refreshLiveSwitchName (scene);
+}
+
+void FloorController::applyLiveSwitchToModel (int scene)
+{
+    if (model == nullptr)
+        return;
+    model->forEachModuleOnAllLines ([scene] (ModuleModel& module) {
+        module.setParameter (0, module.getLiveSwitch (scene) ? 1.0f : 0.0f);
+        module.parameterChanged (0);
+    });
+}
+
+void FloorController::applyLiveSwitch (int scene)
+{
+    applyLiveSwitchToModel (scene);
+    // The broadcast allocates and locks, so it leaves from the message thread.
+    liveSwitchUiPending.store (true);
+}
+
+void FloorController::applyLiveSwitchNow (int scene)
+{
+    applyLiveSwitchToModel (scene);
+    refreshAllPanels();
+}
+
+void FloorController::timerCallback()
+{
+    if (liveSwitchUiPending.exchange (false))
+        sendActionMessage (liveSwitchUiMessage);
+}
+
+void FloorController::refreshAllPanels()
+{
+    forEachPanel ([] (ModuleViewController& panel) { panel.updateAllFromModel(); });
+}
+
+void FloorController::showLiveSwitchEditors (int scene)
+{
+    if (model == nullptr || view == nullptr)
+        return;
+
+    view->showLiveEditOverlay();
+    const auto& modules = model->getModules();
+    for (size_t k = 0; k < modules.size(); ++k)
+    {
+        auto* panel = view->getModuleViewOnFloor (0, (int) k);
+        if (panel == nullptr)
+            continue;
+        panel->showLiveSwitchEditor (scene, modules[k]->getLiveSwitch (scene));
+
+        auto* container = dynamic_cast<ModuleContainerModel*> (modules[k].get());
+        auto* containerPanel = dynamic_cast<ModuleContainerViewController*> (panel);
+        if (container == nullptr || containerPanel == nullptr)
+            continue;
+        for (int line = 0; line < 2; ++line)
+        {
+            FloorView* lineView = containerPanel->getLineView (line);
+            if (lineView == nullptr)
+                continue;
+            const auto& inner = container->getLine (line)->getModules();
+            for (size_t j = 0; j < inner.size(); ++j)
+                if (auto* innerPanel = lineView->getModuleView ((int) j))
+                    innerPanel->showLiveSwitchEditor (scene, inner[j]->getLiveSwitch (scene));
+            lineView->showLiveEditOverlay();
+        }
+    }
+}
+
+void FloorController::hideLiveSwitchEditors()
+{
+    if (model == nullptr || view == nullptr)
+        return;
+
+    view->hideLiveEditOverlay();
+    forEachPanel ([] (ModuleViewController& panel) { panel.hideLiveSwitchEditor(); });
+    for (int k = 0; k < view->getNumModuleViews(); ++k)
+        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+            for (int line = 0; line < 2; ++line)
+                if (auto* lineView = container->getLineView (line))
+                    lineView->hideLiveEditOverlay();
+}
+
+void FloorController::updateMidiPanels()
+{
+    if (model == nullptr || view == nullptr || editor == nullptr)
+        return;
+    editor->updateLiveSwitchPanel();
+    editor->updateMacroPanel();
+    editor->updateOtherMidiPanel();
+}
+
+void FloorController::applyMacro (int macroIndex, float value)
+{
+    lastMacroIndex.store (macroIndex);
+    lastMacroValue.store (value);
+    if (model != nullptr)
+        model->forEachModuleOnAllLines ([macroIndex, value] (ModuleModel& module) { module.applyMacro (macroIndex, value); });
+    macroViewsDirty.store (true);
+}
+
+void FloorController::refreshMacroViews()
+{
+    const int index = lastMacroIndex.load();
+    const float value = lastMacroValue.load();
+    forEachPanel ([index, value] (ModuleViewController& panel) { panel.updateMacroControlledFromModel (index, value); });
+}
+
+//==============================================================================
+// Dispatch
+
+void FloorController::actionListenerCallback (const juce::String& message)
+{
+    // Commands are recognised by the text a message begins with, in this
+    // order; the first that matches is carried out.
+    if (isCommand (message, "InsertView insert "))
+        moduleAdded (message, true, nullptr);
+    else if (isCommand (message, "InsertView insertPlus "))
+        modulePlusAdded (message, true, nullptr);
+    else if (isCommand (message, "InsertView removePlus "))
+        modulePlusRemoved (message, true);
+    else if (isCommand (message, "InsertView move "))
+        moduleMoved (message, true);
+    else if (isCommand (message, "IconView mouseDrag"))
+        showInsertPoints();
+    else if (isCommand (message, "IconView mouseUp"))
+        hideInsertPoints();
+    else if (isCommand (message, "IconTrashView remove") || isCommand (message, "ModuleViewController remove"))
+        moduleRemoved (message, true);
+    else if (isCommand (message, "ModuleViewController mouseDrag"))
+    {
+        showInsertPoints();
+        if (editor != nullptr)
+            editor->showTrashTarget();
+    }
+    else if (isCommand (message, "ModuleViewController mouseUp"))
+    {
+        hideInsertPoints();
+        if (editor != nullptr)
+            editor->hideTrashTarget();
+    }
+    else if (isCommand (message, "ModuleViewController duplicate"))
+        moduleDuplicated (message, true);
+    else if (isCommand (message, "ModuleViewController replace"))
+        replaceRequest (message);
+    else if (isCommand (message, "ModuleViewController addHistory"))
+        addParamHistory (message);
+    else if (isCommand (message, "ModuleViewController setLastWavFolder"))
+        lastWavFolder = Platform::fileFromStoredPath (readKeys (message, { " path:" })[0]);
+    else if (isCommand (message, "HalvexAlertComponent okButtonClicked"))
+    {
+        // Only the answer to a confirmation still open carries out the replace.
+        if (replaceAlert != nullptr)
+        {
+            const auto request = pendingReplaceMessage;
+            if (isCommand (request, "ModuleViewController replacePlus"))
+                modulePlusReplaced (request, true, nullptr);
+            else
+                moduleReplaced (request, true, nullptr);
+            replaceAlert.reset();
+        }
+    }
+    else if (isCommand (message, "HalvexAlertComponent cancelButtonClicked"))
+        replaceAlert.reset();
+    else if (isCommand (message, "ModuleContainerViewController clearContainerPreset"))
+        clearContainerPreset (message, true, nullptr);
+    else if (isCommand (message, "ModuleContainerViewController loadContainerPreset"))
+        loadContainerPreset (message, true, nullptr);
+    else if (isCommand (message, "FerrocantoOneV2PluginAudioProcessorEditor loadMasterPreset"))
+        loadMasterPreset();
+    else if (isCommand (message, "FerrocantoOneV2PluginAudioProcessorEditor clearMasterPreset"))
+        clearMasterPreset();
+    else if (isCommand (message, "FerrocantoOneV2PluginAudioProcessorEditor loadView"))
+        loadView();
+    else if (isCommand (message, "FerrocantoOneV2PluginAudioProcessorEditor clearModules"))
+        clearModules();
+    else if (isCommand (message, "ModuleViewController arrangeModelInputsOutputs"))
+    {
+        arrangeChannels();
+        hideInsertPoints();
+    }
+    else if (isCommand (message, "ModuleContainerViewController arrangeModuleView"))
+    {
+        if (view != nullptr)
+        {
+            view->computeLayout();
+            view->animateToLayout();
+            view->hideInsertViews();
+        }
+    }
+    else if (isCommand (message, "Halvex2StateLiveButton copyLiveSetting")
+             || isCommand (message, "Halvex2StateLiveButton swapLiveSetting")
+             || isCommand (message, "Halvex2StateLiveButton saveCurrentLiveSetting"))
+    {
+        if (editor != nullptr)
+            editor->handleEditorMessage (message);
+    }
+    else if (isCommand (message, liveSwitchUiMessage))
+        refreshAllPanels();
+    else
+    {
+        static const char* const handedOn[] = {
+            "PluginProcessor midiLearnt ",
+            "HalvexMacroSwitchRadio paramChanged ",
+            "Halvex2StateLiveButton midiLearn ",
+            "Halvex2StateLiveButton midiClear ",
+            "Halvex2StateLiveButton allMidiClear ",
+            "Halvex2StateLiveButtonRadio paramChanged ",
+            "HalvexMacroParameterKnob midiLearn ",
+            "HalvexMacroParameterKnob midiClear ",
+            "HalvexMacroParameterKnob allMidiClear ",
+            "Halvex2StateMacroToggleButton midiLearn ",
+            "Halvex2StateMacroToggleButton midiClear ",
+            "Halvex2StateMacroToggleButton allMidiClear ",
+        };
+        for (const char* command : handedOn)
+        {
+            if (isCommand (message, command))
+            {
+                if (editor != nullptr)
+                    editor->handleEditorMessage (message);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#include "Processor/Module/ModuleFxNotAvailableModel.h"
+
+ModuleFxNotAvailableModel::ModuleFxNotAvailableModel (const juce::String& keptModuleName)
+    : keptName (keptModuleName)
+{
+    name = "Not Available";
+    descriptiveName = "--";
+    format = "Not Available";
+    category = "Not Available";
+    version = "1.0.0";
+    availableInputs = 2;
+    availableOutputs = 2;
+}
+
+void ModuleFxNotAvailableModel::processStereo (float* left, float* right, int numSamples)
+{
+    juce::FloatVectorOperations::clear (left, numSamples);
+    juce::FloatVectorOperations::clear (right, numSamples);
+}
+
+void ModuleFxNotAvailableModel::processMono (float* samples, int numSamples)
+{
+    juce::FloatVectorOperations::clear (samples, numSamples);
+}
+
+void ModuleFxNotAvailableModel::setNumInputsUsed (int count)
+{
+    ModuleModel::setNumInputsUsed (count);
+    ModuleModel::setNumOutputsUsed (count);
+}
+
+std::unique_ptr<juce::XmlElement> ModuleFxNotAvailableModel::createFilterXml()
+{
+    if (storedFilter.isEmpty())
+        return nullptr;
+    return juce::parseXML (storedFilter);
+}
+
+void ModuleFxNotAvailableModel::readFilterXml (const juce::XmlElement& filter, juce::ActionListener*)
+{
+    storedFilter = filter.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+
+    if (! filter.hasTagName ("FILTER"))
+        return;
+
+    for (auto* child : filter.getChildIterator())
+    {
+        if (child->hasTagName ("MODULEDESC"))
+        {
+            if (ModuleXml::attributeAt (*child, 0) != keptName)
+                return;
+        }
+        else if (child->hasTagName ("MODULEINOUT"))
+        {
+            setNumInputsUsed (juce::jlimit (0, 2, ModuleXml::parseLeadingInt (ModuleXml::attributeAt (*child, 0))));
+            setNumInputsUsed (juce::jlimit (0, 2, ModuleXml::parseLeadingInt (ModuleXml::attributeAt (*child, 1))));
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Placeholder for a module kind this build does not hold. It keeps the name
+// of the kind it stands for and, when read from XML, the whole FILTER element,
+// which it writes back unchanged so a patch loses nothing. It outputs silence.
+
+#include "Processor/Module/ModuleModel.h"
+
+class ModuleFxNotAvailableModel : public ModuleModel
+{
+public:
+    explicit ModuleFxNotAvailableModel (const juce::String& keptModuleName);
+
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
+
+    void setParameter (int, float) override {}
+    void parameterChanged (int) override {}
+    float getDefaultValue (int) override { return 0.0f; }
+    const char* getParameterName (int) override { return ""; }
+    void setBlockSize (int, bool) override {}
+    void allocateBuffers (int, bool) override {}
+    void prepare() override {}
+    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+
+    void setNumInputsUsed (int count) override;
+    std::unique_ptr<juce::XmlElement> createFilterXml() override;
+    void readFilterXml (const juce::XmlElement& filter, juce::ActionListener* listener) override;
+
+    const juce::String& getOriginalModuleName() const noexcept { return keptName; }
+
+private:
+    juce::String keptName;
+    juce::String storedFilter;
+};

@@ -1,0 +1,699 @@
+#include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Platform/PlatformPaths.h"
+
+#include <cmath>
+
+//==============================================================================
+// The 30 host parameters, in index order.
+
+namespace
+{
+    // Set while setParameterValue tells the host through a parameter object on
+    // this thread, so that the object's echo is not applied a second time.
+    thread_local bool settingParameterValue = false;
+
+    enum class HostKind { toggle, choice, real, integer };
+}
+
+struct FerrocantoOneV2PluginAudioProcessor::HostParameterInfo
+{
+    const char* id;
+    const char* name;
+    HostKind kind;
+    float minimum, maximum, interval; // real and integer kinds
+    float defaultValue;               // in the parameter's own units
+};
+
+const FerrocantoOneV2PluginAudioProcessor::HostParameterInfo& FerrocantoOneV2PluginAudioProcessor::info (int index)
+{
+    constexpr float macroStep = 1.0f / 127.0f;
+    static const HostParameterInfo table[numHostParameters] = {
+        { "FDek_000000", "OnBypass",             HostKind::toggle,  0.0f, 1.0f, 1.0f, 1.0f },
+        { "FDek_000100", "InputChannel",         HostKind::choice,  0.0f, 3.0f, 1.0f, 0.0f },
+        { "FDek_000110", "InputVolume",          HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f },
+        { "FDek_000300", "OutputVolume",         HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f },
+        { "FDek_000310", "LimiterOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_000500", "BPMSyncOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_000510", "BPM",                  HostKind::real,    20.0f, 480.0f, 0.0f, 120.0f },
+        { "FDek_010000", "MacroSwitchType",      HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f },
+        { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f },
+        { "FDek_011001", "MacroToggle1",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011002", "MacroToggle2",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011003", "MacroToggle3",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011004", "MacroToggle4",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011005", "MacroToggle5",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011006", "MacroToggle6",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011007", "MacroToggle7",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_011008", "MacroToggle8",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
+        { "FDek_012001", "MacroParameter1",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012002", "MacroParameter2",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012003", "MacroParameter3",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012004", "MacroParameter4",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012005", "MacroParameter5",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012006", "MacroParameter6",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012007", "MacroParameter7",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012008", "MacroParameter8",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012009", "MacroParameter9",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012010", "MacroParameter10",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012011", "MacroParameter11",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_012012", "MacroParameter12",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
+        { "FDek_999999", "DummyParameter",       HostKind::real,    0.0f, 1.0f, 0.0f, 0.0f },
+    };
+    return table[index];
+}
+
+juce::String FerrocantoOneV2PluginAudioProcessor::getHostParameterId (int index)
+{
+    return juce::isPositiveAndBelow (index, numHostParameters) ? juce::String (info (index).id) : juce::String();
+}
+
+juce::String FerrocantoOneV2PluginAudioProcessor::getHostParameterName (int index)
+{
+    return juce::isPositiveAndBelow (index, numHostParameters) ? juce::String (info (index).name) : juce::String();
+}
+
+float FerrocantoOneV2PluginAudioProcessor::getHostParameterDefault (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters))
+        return 0.0f;
+    if (index == bpmIndex)
+        return 100.0f / 460.0f; // 120 BPM
+    const auto& row = info (index);
+    return (row.defaultValue - row.minimum) / (row.maximum - row.minimum);
+}
+
+float FerrocantoOneV2PluginAudioProcessor::clamp01 (float value) noexcept
+{
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+namespace
+{
+    int roundEven (float value) noexcept { return ModuleXml::roundHalfEven ((double) value); }
+}
+
+//==============================================================================
+// Construction and destruction.
+
+FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    // The smoothers and the limiter (inactive, window 22, ramp 220) are members.
+    count = numProcessorTexts;
+
+    for (int i = 0; i < numHostParameters; ++i)
+    {
+        hostParameterValues[(size_t) i].store (getHostParameterDefault (i));
+        reportedParameterValues[(size_t) i].store (-1.0f);
+    }
+    for (auto& t : hostParameterCache.macroToggles) t.store (false);
+    for (auto& v : hostParameterCache.macroValues) v.store (0.0f);
+    for (auto& t : appliedMacroToggles) t.store (false);
+    for (auto& v : appliedMacroValues) v.store (0.0f);
+
+    // The host parameters, in index order; the processor listens to 0..28.
+    for (int i = 0; i < numHostParameters; ++i)
+    {
+        const auto& row = info (i);
+        const juce::ParameterID id { row.id, 1 };
+        std::unique_ptr<juce::RangedAudioParameter> parameter;
+        switch (row.kind)
+        {
+            case HostKind::toggle:
+                parameter = std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue > 0.5f);
+                break;
+            case HostKind::choice:
+                parameter = std::make_unique<juce::AudioParameterChoice> (
+                    id, row.name, juce::StringArray { "Input L", "Input R", "Sum L+R", "Stereo" }, (int) row.defaultValue);
+                break;
+            case HostKind::integer:
+                parameter = std::make_unique<juce::AudioParameterInt> (id, row.name, (int) row.minimum, (int) row.maximum,
+                                                                       (int) row.defaultValue);
+                break;
+            case HostKind::real:
+                parameter = std::make_unique<juce::AudioParameterFloat> (
+                    id, row.name, juce::NormalisableRange<float> (row.minimum, row.maximum, row.interval), row.defaultValue);
+                break;
+        }
+        hostParameters[(size_t) i] = parameter.get();
+        addParameter (parameter.release());
+    }
+    for (int i = 0; i < dummyParameterIndex; ++i)
+        hostParameters[(size_t) i]->addListener (this);
+    history.setNotificationCallback ([this] (float counter) { notifyHostOfHistoryStep (counter); });
+
+    inputChannelMode.store (0);
+    maxBlockSize = 0;
+
+    resetToInitPatch();
+
+    parametersChanged.store (false);
+    lastInputChannelMode = -1;
+    currentTempo = 10.0f; // differs from every valid tempo: the first block sends the real one
+
+    floorController = std::make_unique<FloorController>();
+    floorModel = std::make_unique<FloorModel>();
+    floorModel->setFloorId (0);
+    floorController->setModel (floorModel.get());
+
+    tuner = std::make_unique<ModuleTunerModel>();
+
+    blockSize = 512;
+
+    startTimer (250);
+    resetMidiMappings();
+
+    isPrepared = false;
+    liveSwitchLockoutLength.store (600);
+    liveSwitchLockoutCounter.store (600);
+    hostTempo.store (120.0f);
+
+    mainPresetFolder = Platform::mainPresetFolder();
+    selectPreset (initPresetPath);
+}
+
+FerrocantoOneV2PluginAudioProcessor::~FerrocantoOneV2PluginAudioProcessor()
+{
+    stopTimer();
+    for (int i = 0; i < dummyParameterIndex; ++i)
+        hostParameters[(size_t) i]->removeListener (this);
+    floorController.reset();
+    floorModel.reset();
+    tuner.reset();
+    restoredState.reset();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new FerrocantoOneV2PluginAudioProcessor();
+}
+
+juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
+{
+    // JUCE's generic editor stands in until the program's own editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool FerrocantoOneV2PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // 1 in 1 out, 1 in 2 out, 2 in 2 out.
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    if (in == juce::AudioChannelSet::mono())
+        return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    return in == juce::AudioChannelSet::stereo() && out == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+// Host parameters.
+
+float FerrocantoOneV2PluginAudioProcessor::getParameterValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, numHostParameters) ? hostParameterValues[(size_t) index].load() : 0.0f;
+}
+
+void FerrocantoOneV2PluginAudioProcessor::report (int index, float value) noexcept
+{
+    auto& reported = reportedParameterValues[(size_t) index];
+    if (reported.load() != value)
+    {
+        reported.store (value);
+        parametersChanged.store (true);
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::setLimiterLatency (bool on)
+{
+    setLatencySamples (on ? limiterLatency.load() : 0);
+}
+
+void FerrocantoOneV2PluginAudioProcessor::setParameterValue (int index, float value)
+{
+    if (std::isnan (value))
+        return; // a NaN carries no value: the parameter keeps the one it has
+    value = clamp01 (value);
+
+    if (juce::isPositiveAndBelow (index, numHostParameters))
+    {
+        const auto& row = info (index);
+        float normalised = value;
+        switch (row.kind)
+        {
+            case HostKind::toggle:  normalised = value > 0.5f ? 1.0f : 0.0f; break;
+            case HostKind::choice:
+            case HostKind::integer: normalised = (float) roundEven (row.maximum * value) / row.maximum; break;
+            case HostKind::real:    break;
+        }
+        // A real parameter's object may hold the value snapped to its grid: it
+        // tells the host, and the exact value is applied once, below.
+        const juce::ScopedValueSetter<bool> settingValue (settingParameterValue, row.kind == HostKind::real);
+        hostParameters[(size_t) index]->setValueNotifyingHost (normalised);
+    }
+    applyParameter (index, value);
+}
+
+void FerrocantoOneV2PluginAudioProcessor::applyParameter (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, numHostParameters) || std::isnan (value))
+        return;
+
+    value = clamp01 (value);
+    hostParameterValues[(size_t) index].store (value);
+    if (index == dummyParameterIndex)
+        return;
+
+    report (index, value);
+
+    auto& cache = hostParameterCache;
+    switch (index)
+    {
+        case onBypassIndex:
+            onOffTarget.store (value > 0.5f);
+            cache.onOff.store (value > 0.5f);
+            break;
+
+        case inputChannelIndex:
+        {
+            const int mode = roundEven (3.0f * value);
+            inputChannelMode.store (mode);
+            cache.inputChannelMode.store (mode);
+            break;
+        }
+
+        case inputVolumeIndex:
+        case outputVolumeIndex:
+        {
+            const float gain = 2.0f * value;
+            const bool input = index == inputVolumeIndex;
+            (input ? inputGain : outputGain).store (gain);
+            (input ? cache.inputGain : cache.outputGain).store (gain);
+            (input ? inputGainSmoother : outputGainSmoother).setTargetGain (gain);
+            break;
+        }
+
+        case limiterOnIndex:
+            // The limiter itself is switched between blocks on the audio thread.
+            limiterOn.store (value > 0.5f);
+            cache.limiterOn.store (value > 0.5f);
+            setLimiterLatency (value > 0.5f);
+            break;
+
+        case bpmSyncOnIndex:
+            bpmSyncOn.store (value > 0.5f);
+            cache.bpmSyncOn.store (value > 0.5f);
+            break;
+
+        case bpmIndex:
+            manualTempo.store (460.0f * value + 20.0f);
+            cache.tempo.store (460.0f * value + 20.0f);
+            break;
+
+        case macroSwitchTypeIndex:
+            macroSwitchType.store (roundEven (2.0f * value));
+            cache.macroSwitchType.store (roundEven (2.0f * value));
+            break;
+
+        case liveSwitchControllerIndex:
+        {
+            if (liveSwitchLockoutCounter.load() < liveSwitchLockoutLength.load())
+                break;
+            const int scene = roundEven (7.0f * value);
+            if (scene == liveSwitchScene.load())
+                break;
+            const int type = roundEven (2.0f * hostParameterValues[macroSwitchTypeIndex].load());
+            if ((type == 0 || type == 2) && floorController != nullptr)
+                floorController->applyLiveSwitch (scene);
+            liveSwitchScene.store (scene);
+            cache.liveSwitchScene.store (scene);
+            liveSwitchLockoutCounter.store (0);
+            break;
+        }
+
+        default:
+            if (index < firstMacroParameterIndex)
+            {
+                const int k = index - firstMacroToggleIndex; // toggles 1..8 at 0..7
+                const bool on = hostParameterValues[(size_t) index].load() > 0.5f;
+                if (appliedMacroToggles[(size_t) k].load() == on)
+                    break;
+                if (floorController != nullptr)
+                    floorController->applyMacro (k + 1, value);
+                appliedMacroToggles[(size_t) k].store (on);
+                cache.macroToggles[(size_t) k].store (on);
+            }
+            else
+            {
+                const int m = index - firstMacroParameterIndex; // macro parameters 1..12 at 0..11
+                const float v = hostParameterValues[(size_t) index].load();
+                if (appliedMacroValues[(size_t) m].load() == v)
+                    break;
+                if (floorController != nullptr)
+                    floorController->applyMacro (m + 1 + 8, value);
+                appliedMacroValues[(size_t) m].store (v);
+                cache.macroValues[(size_t) m].store (v);
+            }
+            break;
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, dummyParameterIndex) || settingParameterValue)
+        return;
+
+    // The parameter object's current value, normalised. A host that sends NaN
+    // or a value outside 0..1 gets the object repaired (silently, without an
+    // echo) to the last valid value or the clamped one. The value passed is
+    // checked too: some parameter kinds turn a NaN into a valid-looking step.
+    auto* parameter = hostParameters[(size_t) index];
+    float normalised = parameter->getValue();
+    if (std::isnan (normalised) || std::isnan (newValue))
+    {
+        parameter->setValue (hostParameterValues[(size_t) index].load());
+        return;
+    }
+    if (normalised < 0.0f || normalised > 1.0f)
+    {
+        normalised = clamp01 (normalised);
+        parameter->setValue (normalised);
+    }
+    const float v = parameter->convertFrom0to1 (normalised); // in the parameter's own units
+
+    auto& cache = hostParameterCache;
+    auto store = [this] (int i, float value)
+    {
+        hostParameterValues[(size_t) i].store (value);
+        report (i, value);
+    };
+
+    switch (index)
+    {
+        case onBypassIndex:
+        {
+            const bool on = v >= 0.5f;
+            if (on != cache.onOff.load())
+            {
+                store (index, on ? 1.0f : 0.0f);
+                onOffTarget.store (on);
+                cache.onOff.store (on);
+            }
+            break;
+        }
+
+        case inputChannelIndex:
+        {
+            const int choice = roundEven (v);
+            if (choice != cache.inputChannelMode.load())
+            {
+                const float value = clamp01 ((float) choice / 3.0f);
+                store (index, value);
+                const int mode = roundEven (3.0f * value);
+                inputChannelMode.store (mode);
+                cache.inputChannelMode.store (mode);
+            }
+            break;
+        }
+
+        case inputVolumeIndex:
+        case outputVolumeIndex:
+        {
+            const bool input = index == inputVolumeIndex;
+            auto& cached = input ? cache.inputGain : cache.outputGain;
+            if (2.0f * v != cached.load())
+            {
+                const float value = clamp01 (v);
+                store (index, value);
+                const float gain = 2.0f * value;
+                cached.store (gain);
+                (input ? inputGain : outputGain).store (gain);
+                (input ? inputGainSmoother : outputGainSmoother).setTargetGain (gain);
+            }
+            break;
+        }
+
+        case limiterOnIndex:
+        {
+            const bool on = v >= 0.5f;
+            if (on != cache.limiterOn.load())
+            {
+                store (index, on ? 1.0f : 0.0f);
+                limiterOn.store (on);
+                cache.limiterOn.store (on);
+                setLimiterLatency (on);
+            }
+            break;
+        }
+
+        case bpmSyncOnIndex:
+        {
+            const bool on = v >= 0.5f;
+            if (on != cache.bpmSyncOn.load())
+            {
+                store (index, on ? 1.0f : 0.0f);
+                bpmSyncOn.store (on);
+                cache.bpmSyncOn.store (on);
+            }
+            break;
+        }
+
+        case bpmIndex:
+            if (v != cache.tempo.load())
+            {
+                const float value = clamp01 ((v - 20.0f) / 460.0f);
+                store (index, value);
+                manualTempo.store (460.0f * value + 20.0f);
+                cache.tempo.store (460.0f * value + 20.0f);
+            }
+            break;
+
+        case macroSwitchTypeIndex:
+        {
+            const int type = roundEven (v);
+            if (type != cache.macroSwitchType.load())
+            {
+                const float value = clamp01 ((float) type * 0.5f);
+                store (index, value);
+                macroSwitchType.store (roundEven (2.0f * value));
+                cache.macroSwitchType.store (roundEven (2.0f * value));
+            }
+            break;
+        }
+
+        case liveSwitchControllerIndex:
+        {
+            const int scene = roundEven (v);
+            if (scene != cache.liveSwitchScene.load())
+                applyParameter (index, (float) scene / 7.0f);
+            break;
+        }
+
+        default:
+            if (index < firstMacroParameterIndex)
+            {
+                const bool on = v >= 0.5f;
+                if (on != cache.macroToggles[(size_t) (index - firstMacroToggleIndex)].load())
+                    applyParameter (index, on ? 1.0f : 0.0f);
+            }
+            else if (v != cache.macroValues[(size_t) (index - firstMacroParameterIndex)].load())
+            {
+                applyParameter (index, v);
+            }
+            break;
+    }
+}
+
+//==============================================================================
+// Text parameters.
+
+namespace
+{
+    const char* const textKeyNames[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
+        "LiveSwitchName1", "LiveSwitchName2", "LiveSwitchName3", "LiveSwitchName4",
+        "LiveSwitchName5", "LiveSwitchName6", "LiveSwitchName7", "LiveSwitchName8",
+        "MacroToggleName1", "MacroToggleName2", "MacroToggleName3", "MacroToggleName4",
+        "MacroToggleName5", "MacroToggleName6", "MacroToggleName7", "MacroToggleName8",
+        "MacroParameterName1", "MacroParameterName2", "MacroParameterName3", "MacroParameterName4",
+        "MacroParameterName5", "MacroParameterName6", "MacroParameterName7", "MacroParameterName8",
+        "MacroParameterName9", "MacroParameterName10", "MacroParameterName11", "MacroParameterName12",
+    };
+
+    const char* const textDefaults[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
+        "A", "B", "C", "D", "E", "F", "G", "H",
+        "1", "2", "3", "4", "5", "6", "7", "8",
+        "Exp. 1", "Exp. 2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+    };
+}
+
+void FerrocantoOneV2PluginAudioProcessor::setText (int index, const juce::String& text)
+{
+    if (juce::isPositiveAndBelow (index, numProcessorTexts))
+    {
+        texts[(size_t) index] = text;
+        textChanged (index);
+    }
+}
+
+juce::String FerrocantoOneV2PluginAudioProcessor::getText (int index)
+{
+    return juce::isPositiveAndBelow (index, numProcessorTexts) ? texts[(size_t) index] : juce::String();
+}
+
+juce::String FerrocantoOneV2PluginAudioProcessor::getTextName (int index)
+{
+    return juce::isPositiveAndBelow (index, numProcessorTexts) ? juce::String (textKeyNames[index]) : juce::String();
+}
+
+juce::String FerrocantoOneV2PluginAudioProcessor::getDefaultText (int index)
+{
+    return juce::isPositiveAndBelow (index, numProcessorTexts) ? juce::String (textDefaults[index]) : juce::String();
+}
+
+//==============================================================================
+// prepareToPlay.
+
+void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const float fs = (std::isfinite (sampleRate) && sampleRate > 0.0) ? (float) sampleRate : 44100.0f;
+    const int n = juce::jmax (1, samplesPerBlock);
+
+    // 1. Block size; the buffers only ever grow.
+    blockSize = n;
+    const bool grown = n > maxBlockSize;
+    if (grown)
+        maxBlockSize = n;
+
+    // 2. The crossfade starts settled.
+    lastOnOff = onOffTarget.load();
+    if (lastOnOff)
+    {
+        wetGain = 1.0f;
+        dryGain = 0.0f;
+        bypassFadeState = active;
+    }
+    else
+    {
+        wetGain = 0.0f;
+        dryGain = 1.0f;
+        bypassFadeState = bypassed;
+    }
+
+    // 3. Dry buffers.
+    if (grown || (int) dryBufferLeft.size() < n)
+    {
+        dryBufferLeft.assign ((size_t) n, 0.0f);
+        dryBufferRight.assign ((size_t) n, 0.0f);
+    }
+    std::fill (dryBufferLeft.begin(), dryBufferLeft.end(), 0.0f);
+    std::fill (dryBufferRight.begin(), dryBufferRight.end(), 0.0f);
+
+    // 4. A fade of 1024, 2048, 4096 or 8192 samples by rate band.
+    bypassFadeStep = 1.0f / (float) RateBands::rampLength (fs);
+
+    // 5. Meters: the level halves in half a second.
+    meterDecay = std::pow (0.5f, 1.0f / (fs * 0.5f));
+    inputLevelLeft.store (0.0f);
+    inputLevelRight.store (0.0f);
+    outputLevelLeft.store (0.0f);
+    outputLevelRight.store (0.0f);
+
+    // 6. Gain smoothers jump to their targets.
+    inputGainSmoother.setSampleRate (fs);
+    inputGainSmoother.setTargetGain (inputGain.load());
+    inputGainSmoother.jumpToTarget();
+    outputGainSmoother.setSampleRate (fs);
+    outputGainSmoother.setTargetGain (outputGain.load());
+    outputGainSmoother.jumpToTarget();
+
+    // 7. Clip light.
+    secondsSinceClip = 3.0f;
+    clipIndicator.store (false);
+    blockDuration = (float) n / fs;
+
+    // 8. Tuner.
+    tuner->setSampleRate (fs);
+    tuner->setBlockSize (n, grown);
+    tuner->prepare();
+
+    // 9. Output limiter, settled.
+    const bool limiting = limiterOn.load();
+    outputLimiter.setSampleRate (fs);
+    outputLimiter.reset();
+    outputLimiter.setOn (limiting ? 1.0f : 0.0f);
+    outputLimiter.jumpToTarget();
+    limiterAppliedOn = limiting;
+    limiterLatency.store (outputLimiter.getLatency());
+    setLimiterLatency (limiting);
+
+    // 10. Tempo.
+    currentTempo = bpmSyncOn.load() ? hostTempo.load() : manualTempo.load();
+    hostParameterCache.tempo.store (manualTempo.load());
+
+    // 11. Reported values and the typed cache follow the applied state, silently.
+    for (int i = 0; i < numHostParameters; ++i)
+        reportedParameterValues[(size_t) i].store (hostParameterValues[(size_t) i].load());
+    auto& cache = hostParameterCache;
+    cache.onOff.store (onOffTarget.load());
+    cache.inputChannelMode.store (inputChannelMode.load());
+    cache.inputGain.store (inputGain.load());
+    cache.outputGain.store (outputGain.load());
+    cache.limiterOn.store (limiting);
+    cache.bpmSyncOn.store (bpmSyncOn.load());
+    cache.macroSwitchType.store (macroSwitchType.load());
+    const int scene = roundEven (7.0f * hostParameterValues[liveSwitchControllerIndex].load());
+    liveSwitchScene.store (scene);
+    cache.liveSwitchScene.store (scene);
+    for (int k = 0; k < numMacroToggles; ++k)
+    {
+        const bool on = hostParameterValues[(size_t) (firstMacroToggleIndex + k)].load() > 0.5f;
+        appliedMacroToggles[(size_t) k].store (on);
+        cache.macroToggles[(size_t) k].store (on);
+    }
+    for (int m = 0; m < numMacroParameters; ++m)
+    {
+        const float v = hostParameterValues[(size_t) (firstMacroParameterIndex + m)].load();
+        appliedMacroValues[(size_t) m].store (v);
+        cache.macroValues[(size_t) m].store (v);
+    }
+
+    // 12. The floor.
+    floorModel->reset();
+    floorModel->setBlockSize (n, grown);
+    floorModel->setTempo (currentTempo);
+    floorModel->setSampleRate (fs);
+    floorModel->prepare();
+
+    // 13. Mono scratch.
+    if (grown || (int) monoScratch.size() < n)
+        monoScratch.assign ((size_t) n, 0.0f);
+    std::fill (monoScratch.begin(), monoScratch.end(), 0.0f);
+
+    // 14. The floor's channel use.
+    arrangeFloorChannels (inputChannelMode.load());
+
+    // 15. No live-switch lock-out after a prepare.
+    const int lockout = (int) std::ceil (fs * 0.35f);
+    liveSwitchLockoutLength.store (lockout);
+    liveSwitchLockoutCounter.store (lockout);
+
+    // 16. MIDI learn: a window of three seconds of samples; a learn in
+    // progress ends silently.
+    {
+        const juce::ScopedLock lock (midiLock);
+        midiMapper.prepare (fs);
+    }
+
+    // 17.
+    isPrepared = true;
+}
+
+void FerrocantoOneV2PluginAudioProcessor::arrangeFloorChannels (int mode)
+{
+    const int inputsUsed = juce::jmin (getTotalNumInputChannels(), mode == inputStereo ? 2 : 1);
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), 2);
+    floorModel->setNumInputs (juce::jmax (1, juce::jmin (inputsUsed, outputs)));
+    floorModel->arrangeChannels();
+}

@@ -1,0 +1,300 @@
+// The audio road: what the processor does with each block.
+//
+//   MIDI -> on/off crossfade around: input channel mode -> tuner feed ->
+//   input gain -> tempo -> input meters -> floor -> mono end -> output gain ->
+//   limiter -> clip test -> output meters -> clip light
+//
+// Everything runs in place on the block's first two channels, on the audio
+// thread, without allocation except when a block is larger than any seen
+// before. Samples that are not finite (from the host or from a module) are
+// replaced by silence, so no NaN or infinity reaches the state of a filter,
+// the limiter or the host.
+
+#include "Processor/Plugin/PluginProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    void replaceNonFinite (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::applyLimiterSwitch() noexcept
+{
+    const bool wanted = limiterOn.load();
+    if (wanted != limiterAppliedOn)
+    {
+        limiterAppliedOn = wanted;
+        outputLimiter.setOn (wanted ? 1.0f : 0.0f);
+        outputLimiter.startRamp();
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::growBuffers (int numSamples)
+{
+    // A block larger than any announced: grow on the audio thread, drop nothing.
+    blockSize = numSamples;
+    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
+    floorModel->setBlockSize (numSamples, true);
+    if ((int) monoScratch.size() < numSamples)
+        monoScratch.assign ((size_t) numSamples, 0.0f);
+    if ((int) dryBufferLeft.size() < numSamples)
+    {
+        dryBufferLeft.assign ((size_t) numSamples, 0.0f);
+        dryBufferRight.assign ((size_t) numSamples, 0.0f);
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    for (int ch = 0; ch < numChannels; ++ch)
+        replaceNonFinite (buffer.getWritePointer (ch), n);
+
+    if (! isPrepared)
+        return;
+
+    if (isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    // Output channels without an input carry no signal.
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+    for (int ch = numInputs; ch < juce::jmin (numOutputs, numChannels); ++ch)
+        buffer.clear (ch, 0, n);
+
+    // Live-switch lock-out; a concurrent restart to 0 wins over this count.
+    {
+        int counter = liveSwitchLockoutCounter.load();
+        if (counter < liveSwitchLockoutLength.load())
+            liveSwitchLockoutCounter.compare_exchange_strong (counter, counter + n);
+    }
+
+    handleMidi (midi, n);
+    applyLimiterSwitch();
+
+    const bool target = onOffTarget.load();
+    if (target != lastOnOff)
+    {
+        bypassFadeState = target ? fadingIn : fadingOut;
+        lastOnOff = target;
+    }
+    if (bypassFadeState == bypassed || numChannels == 0 || n == 0)
+        return;
+
+    if (n > blockSize)
+        growBuffers (n);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = nullptr;
+    if ((numInputs > 1 || numOutputs > 1) && numChannels > 1)
+    {
+        right = buffer.getWritePointer (1);
+    }
+    else
+    {
+        right = monoScratch.data();
+        std::memcpy (right, left, sizeof (float) * (size_t) n);
+    }
+    const bool stereoInput = numInputs > 1 && numChannels > 1;
+
+    if (bypassFadeState == active)
+    {
+        processAudio (left, right, n, stereoInput);
+        return;
+    }
+
+    // Fading in or out: the processed block is mixed with the dry one.
+    std::memcpy (dryBufferLeft.data(), left, sizeof (float) * (size_t) n);
+    std::memcpy (dryBufferRight.data(), right, sizeof (float) * (size_t) n);
+    processAudio (left, right, n, stereoInput);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = wetGain * left[i] + dryGain * dryBufferLeft[(size_t) i];
+        right[i] = wetGain * right[i] + dryGain * dryBufferRight[(size_t) i];
+
+        if (bypassFadeState == fadingIn)
+        {
+            if (wetGain < 1.0f)
+            {
+                dryGain -= bypassFadeStep;
+                wetGain += bypassFadeStep;
+            }
+            else
+            {
+                dryGain = 0.0f;
+                wetGain = 1.0f;
+                bypassFadeState = active;
+            }
+        }
+        else if (bypassFadeState == fadingOut)
+        {
+            if (dryGain < 1.0f)
+            {
+                wetGain -= bypassFadeStep;
+                dryGain += bypassFadeStep;
+            }
+            else
+            {
+                wetGain = 0.0f;
+                dryGain = 1.0f;
+                bypassFadeState = bypassed;
+            }
+        }
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::updateMeters (const float* samples, int numSamples, float& level) const noexcept
+{
+    const float decay = meterDecay;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = juce::jmin (std::abs (samples[i]), 1.0f);
+        if (x > level)
+        {
+            level = x;
+        }
+        else
+        {
+            level *= decay;
+            if (level < 2.0e-8f)
+                level = 0.0f;
+        }
+    }
+}
+
+void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* right, int n, bool stereoInput)
+{
+    const int mode = inputChannelMode.load();
+
+    // 1. Input stage.
+    if (mode == inputRight)
+    {
+        if (stereoInput)
+            std::memcpy (left, right, sizeof (float) * (size_t) n);
+        else
+            std::memset (left, 0, sizeof (float) * (size_t) n);
+    }
+    else if (mode == inputSum && stereoInput)
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + right[i]) * 0.5f;
+    }
+
+    // 2. Tuner feed: before the input gain. A muted tuner silences the block here.
+    if (mode == inputStereo)
+        tuner->processStereo (left, right, n);
+    else
+        tuner->processMono (left, n);
+
+    // 3. Input gain.
+    inputGainSmoother.processStereo (left, right, n);
+
+    // 4. Tempo: manual, or from the host's play head; sent once per change.
+    if (! bpmSyncOn.load())
+    {
+        const float tempo = manualTempo.load();
+        if (currentTempo != tempo)
+        {
+            floorModel->setTempo (tempo);
+            currentTempo = tempo;
+        }
+    }
+    else if (auto* playHead = getPlayHead())
+    {
+        // A host that gives no tempo (or a meaningless one) keeps the last.
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    positionTempo = *bpm;
+
+        const float tempo = (float) positionTempo;
+        if (tempo != currentTempo)
+        {
+            floorModel->setTempo (tempo);
+            hostTempo.store (tempo);
+            currentTempo = tempo;
+        }
+    }
+
+    // 5. Input meters.
+    {
+        float levelLeft = inputLevelLeft.load();
+        updateMeters (left, n, levelLeft);
+        inputLevelLeft.store (levelLeft);
+        if (mode == inputStereo)
+        {
+            float levelRight = inputLevelRight.load();
+            updateMeters (right, n, levelRight);
+            inputLevelRight.store (levelRight);
+        }
+        else
+        {
+            inputLevelRight.store (levelLeft);
+        }
+    }
+
+    // 6. The floor's input count follows the mode.
+    if (mode != lastInputChannelMode)
+    {
+        lastInputChannelMode = mode;
+        arrangeFloorChannels (mode);
+    }
+
+    // 7. The floor.
+    floorModel->process (left, right, n);
+    replaceNonFinite (left, n);
+    replaceNonFinite (right, n);
+
+    // 8. Mono end.
+    if (floorModel->getNumInputs() == 1 && floorModel->getNumOutputs() == 1)
+        std::memcpy (right, left, sizeof (float) * (size_t) n);
+
+    // 9. Output gain.
+    outputGainSmoother.processStereo (left, right, n);
+
+    // 10. Limiter (returns at once while inactive).
+    outputLimiter.processStereo (left, right, n);
+
+    // 11. Clip detection: a magnitude above 1.0 (exactly 1.0 is not a clip).
+    for (int i = 0; i < n; ++i)
+        if (std::abs (left[i]) > 1.0f || std::abs (right[i]) > 1.0f)
+        {
+            secondsSinceClip = 0.0f;
+            break;
+        }
+
+    // 12. Output meters.
+    {
+        float levelLeft = outputLevelLeft.load();
+        float levelRight = outputLevelRight.load();
+        updateMeters (left, n, levelLeft);
+        updateMeters (right, n, levelRight);
+        outputLevelLeft.store (levelLeft);
+        outputLevelRight.store (levelRight);
+    }
+
+    // 13. Clip light: held 3 s of prepared blocks, only while the limiter is off.
+    if (! limiterOn.load() && secondsSinceClip < 3.0f)
+    {
+        secondsSinceClip += blockDuration;
+        clipIndicator.store (true);
+    }
+    else
+    {
+        clipIndicator.store (false);
+    }
+}
