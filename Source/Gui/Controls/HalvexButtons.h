@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gui/Controls/LiveObjectCount.h"
+
 // The button family.
 //
 // Every image button draws one frame of a strip chosen from its toggle,
@@ -19,7 +21,8 @@
 #include "Gui/Controls/HalvexKnob.h"
 
 class HalvexStripButton : public juce::Button,
-                          public juce::ActionBroadcaster
+                          public juce::ActionBroadcaster,
+                          public LiveObjectCount<HalvexStripButton>
 {
 public:
     // Two-state buttons and their relatives report through these; the
@@ -263,7 +266,8 @@ private:
 
 //==============================================================================
 // Momentary buttons that draw a vector icon in cream.
-class HalvexIconButton : public juce::Button
+class HalvexIconButton : public juce::Button,
+                         public LiveObjectCount<HalvexIconButton>
 {
 public:
     enum class Icon { learn, save, load, remove };

@@ -13,6 +13,8 @@
 //
 // Message thread only; the knob knows nothing of modules.
 
+#include "Gui/Controls/LiveObjectCount.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A strip of equal frames stacked top to bottom.
@@ -28,7 +30,8 @@ struct FilmStrip
     bool isEmpty() const noexcept { return frameCount <= 0 || ! image.isValid(); }
 };
 
-class HalvexImage : public juce::Component
+class HalvexImage : public juce::Component,
+                    public LiveObjectCount<HalvexImage>
 {
 public:
     explicit HalvexImage (const juce::String& name);
@@ -53,7 +56,8 @@ private:
 };
 
 class HalvexKnob : public juce::Slider,
-                   public juce::ActionBroadcaster
+                   public juce::ActionBroadcaster,
+                   public LiveObjectCount<HalvexKnob>
 {
 public:
     explicit HalvexKnob (const juce::String& name);

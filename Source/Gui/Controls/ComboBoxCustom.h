@@ -1,0 +1,68 @@
+#pragma once
+
+// ComboBoxCustom: the program's drop-down list. It keeps juce::ComboBox's
+// items, selection, notification, keyboard and wheel behaviour, and changes
+// what the eye and the editor see: no arrow, the text fills the whole box in
+// the box's own font (at most 0.85 of its height), a flat fill with a thin
+// outline unless the box itself has the focus, pop-up items as tall as the
+// box (12 to 24 pixels), and its own listener interface so one class can
+// listen to these boxes and to plain juce::ComboBoxes apart.
+//
+// Message thread only.
+
+#include "Gui/Controls/LiveObjectCount.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ComboBoxCustom : public juce::ComboBox,
+                       public LiveObjectCount<ComboBoxCustom>
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void comboBoxCustomChanged (ComboBoxCustom* box) = 0;
+    };
+
+    explicit ComboBoxCustom (const juce::String& name = {});
+    ~ComboBoxCustom() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    // Takes effect at the next layout; set it before the bounds.
+    void setFont (const juce::Font& font);
+    juce::Font getTextFont() const;
+
+    // The item height the pop-up uses for this box.
+    int getPopupItemHeight() const noexcept { return juce::jlimit (12, 24, getHeight()); }
+    juce::PopupMenu createPopupMenu();
+
+    void showPopup() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+    void colourChanged() override;
+
+    juce::Label* getTextLabel() const;
+
+private:
+    struct Relay;
+
+    juce::String fontName { "Arial" };
+    float fontHeight = 12.0f;
+    int fontStyle = juce::Font::plain;
+    juce::ListenerList<Listener> customListeners;
+    std::unique_ptr<Relay> relay;
+    bool menuOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxCustom)
+};
+
+// The impulse-response loader's box: the same box under its own name.
+class ComboBoxIRQuad : public ComboBoxCustom
+{
+public:
+    using ComboBoxCustom::ComboBoxCustom;
+};
