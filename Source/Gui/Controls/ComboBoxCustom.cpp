@@ -27,6 +27,59 @@ ComboBoxCustom::~ComboBoxCustom()
     juce::ComboBox::removeListener (relay.get());
 }
 
+void ComboBoxCustom::insertPendingSeparator()
+{
+    if (separatorPending)
+        juce::ComboBox::addSeparator();
+    separatorPending = false;
+}
+
+void ComboBoxCustom::addItem (const juce::String& text, int id)
+{
+    if (text.isEmpty() || id == 0)
+        return;
+    insertPendingSeparator();
+    juce::ComboBox::addItem (text, id);
+}
+
+void ComboBoxCustom::addItemList (const juce::StringArray& texts, int firstId)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        addItem (texts[i], firstId + i);
+}
+
+void ComboBoxCustom::addSeparator()
+{
+    separatorPending = getRootMenu()->getNumItems() > 0;
+}
+
+void ComboBoxCustom::addSectionHeading (const juce::String& heading)
+{
+    if (heading.isEmpty())
+        return;
+    insertPendingSeparator();
+    juce::ComboBox::addSectionHeading (heading);
+}
+
+void ComboBoxCustom::clear (juce::NotificationType notification)
+{
+    separatorPending = false;
+    juce::ComboBox::clear (notification);
+}
+
+void ComboBoxCustom::setText (const juce::String& text, juce::NotificationType notification)
+{
+    for (int i = getNumItems(); --i >= 0;)
+    {
+        if (getItemText (i) == text)
+        {
+            setSelectedId (getItemId (i), notification);
+            return;
+        }
+    }
+    juce::ComboBox::setText (text, notification);
+}
+
 void ComboBoxCustom::addListener (Listener* listener)
 {
     customListeners.add (listener);
@@ -68,15 +121,11 @@ void ComboBoxCustom::resized()
     }
 }
 
+// juce::ComboBox makes a new label whenever its look or colours change
+// (colourChanged runs lookAndFeelChanged); each new label gets our look.
 void ComboBoxCustom::lookAndFeelChanged()
 {
     juce::ComboBox::lookAndFeelChanged();
-    colourChanged();
-}
-
-void ComboBoxCustom::colourChanged()
-{
-    juce::ComboBox::colourChanged();
     if (auto* label = getTextLabel())
     {
         const auto text = findColour (juce::ComboBox::textColourId);

@@ -28,6 +28,16 @@ public:
     explicit ComboBoxCustom (const juce::String& name = {});
     ~ComboBoxCustom() override;
 
+    // A separator waits for the next item or heading, so a trailing one is
+    // never shown.
+    void addItem (const juce::String& text, int id);
+    void addItemList (const juce::StringArray& texts, int firstId);
+    void addSeparator();
+    void addSectionHeading (const juce::String& heading);
+    void clear (juce::NotificationType notification = juce::sendNotificationAsync);
+    // Of several items with the text, the last one is chosen.
+    void setText (const juce::String& text, juce::NotificationType notification = juce::sendNotificationAsync);
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -43,7 +53,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
-    void colourChanged() override;
 
     juce::Label* getTextLabel() const;
 
@@ -56,6 +65,8 @@ private:
     juce::ListenerList<Listener> customListeners;
     std::unique_ptr<Relay> relay;
     bool menuOpen = false;
+    bool separatorPending = false;
+    void insertPendingSeparator();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxCustom)
 };
