@@ -182,11 +182,11 @@ namespace
     void paintFootswitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
     {
         // An LED over a round metal footswitch; frame 1 lit.
-        const float w = area.getWidth();
-        drawLens (g, { area.getCentreX() - w * 0.16f, area.getY() + w * 0.06f, w * 0.32f, w * 0.16f }, P::ledRed(), frame == 1);
+        const float w = jmin (area.getWidth(), area.getHeight());
+        drawLens (g, { area.getCentreX() - w * 0.14f, area.getY() + w * 0.04f, w * 0.28f, w * 0.14f }, P::ledRed(), frame == 1);
 
-        const auto centre = Point<float> (area.getCentreX(), area.getY() + area.getHeight() * 0.62f);
-        const float r = w * 0.38f;
+        const auto centre = Point<float> (area.getCentreX(), area.getY() + area.getHeight() * 0.6f);
+        const float r = w * 0.33f;
         Path nut;
         for (int i = 0; i < 6; ++i)
         {
@@ -333,8 +333,9 @@ namespace
         const auto plate = Colour (40, 39, 39); // the plate behind the legends
         painter.legend (g, row.name, "FERROCANTO DECK", { 40.0f, 30.0f, 560.0f, 46.0f }, 40.0f, true, P::cream(), plate,
                         Justification::centredLeft);
-        painter.legend (g, row.name, "Version", { 40.0f, 82.0f, 190.0f, 30.0f }, 16.0f, false, P::cream().withAlpha (0.75f),
-                        plate, Justification::centredLeft);
+        // The version number is written by the program at x 235; the caption ends just before it.
+        painter.legend (g, row.name, "Version", { 40.0f, 82.0f, 186.0f, 30.0f }, 16.0f, false, P::cream().withAlpha (0.75f),
+                        plate, Justification::centredRight);
 
         g.setColour (P::cream().withAlpha (0.45f));
         g.fillRect (40.0f, 122.0f, 630.0f, 1.0f);

@@ -30,6 +30,7 @@ void HalvexStripButton::setImage (const juce::Image& image, bool invert)
         strip.frameWidth = image.getWidth();
         strip.frameHeight = image.getHeight() / frameCount;
     }
+    resized(); // a label beside the picture moves with its width
     repaint();
 }
 
