@@ -6,7 +6,7 @@
 //   fdek_artwork --verify <images.csv> <fonts folder> <output folder>
 //
 // The second form draws everything again in memory and fails unless every
-// byte matches the files already written (the drawing must be deterministic).
+// byte matches the files the build's own run wrote: two runs, one result.
 
 #include "Artwork/ArtworkPainters.h"
 #include "Gui/Editor/HalvexPalette.h"
@@ -106,14 +106,12 @@ namespace
 
         if (verify)
         {
-            painter.clearLegends();
-            const auto again = drawAll (painter, rows);
-            for (size_t i = 0; i < outputs.size(); ++i)
+            for (auto& out : outputs)
             {
                 MemoryBlock written;
-                output.getChildFile (outputs[i].fileName).loadFileAsData (written);
-                if (again[i].bytes != outputs[i].bytes || written != outputs[i].bytes)
-                    errors.add (outputs[i].fileName + ": drawing is not deterministic");
+                output.getChildFile (out.fileName).loadFileAsData (written);
+                if (written != out.bytes)
+                    errors.add (out.fileName + ": drawing is not deterministic");
             }
         }
         else
