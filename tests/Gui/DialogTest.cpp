@@ -234,3 +234,29 @@ TEST (HalvexNewFolder, Names)
     }
     EXPECT_FALSE (folders.base.getChildFile ("escape").exists());
 }
+
+TEST (HalvexAlert, TakesTheModalStateFromItsDialogAndGivesItBack)
+{
+    juce::Component dialog ("dialog");
+    dialog.setBounds (0, 0, 640, 480);
+    HalvexAlertComponent alert ("Halvex Alert Window", 1, 1, 3, false);
+    alert.removeFromDesktop();
+    dialog.addChildComponent (alert);
+    alert.setBounds (77, 140, 486, 200);
+    alert.setParentIsModal (true);
+    dialog.enterModalState (false);
+    ASSERT_TRUE (dialog.isCurrentlyModal());
+
+    alert.show (2, 1, "t");
+    EXPECT_FALSE (dialog.isCurrentlyModal());
+    EXPECT_TRUE (alert.isCurrentlyModal());
+    alert.cancelButtonClicked();
+    EXPECT_FALSE (alert.isCurrentlyModal());
+    EXPECT_TRUE (dialog.isCurrentlyModal());
+    dialog.exitModalState (0);
+
+    // Dragged far away, it stays wholly inside the dialog.
+    alert.mouseDown (mouse (alert, { 10, 10 }, left()));
+    alert.mouseDrag (mouse (alert, { 2000, -900 }, left(), 1, true, { 10, 10 }));
+    EXPECT_TRUE (dialog.getLocalBounds().contains (alert.getBounds())) << alert.getBounds().toString();
+}

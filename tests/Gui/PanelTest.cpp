@@ -231,6 +231,12 @@ TEST (ComboBoxCustomSemantics, FontItemsAndSelection)
     EXPECT_EQ (listener.calls, 2);
     auto ticked = entries (box.createPopupMenu());
     EXPECT_TRUE (ticked[0].ticked);
+    box.setSelectedId (2, true); // the flag form: no message
+    pump();
+    EXPECT_EQ (listener.calls, 2);
+    box.setSelectedItemIndex (0, false);
+    pump();
+    EXPECT_EQ (listener.calls, 3);
     box.removeListener (&listener);
 }
 

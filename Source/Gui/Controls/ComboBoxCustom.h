@@ -38,6 +38,18 @@ public:
     // Of several items with the text, the last one is chosen.
     void setText (const juce::String& text, juce::NotificationType notification = juce::sendNotificationAsync);
 
+    // The older forms with a flag in place of the notification: true sends
+    // no change message, false a normal (asynchronous) one.
+    using juce::ComboBox::setSelectedId;
+    using juce::ComboBox::setSelectedItemIndex;
+    void setSelectedId (int id, bool dontSendChangeMessage) { setSelectedId (id, notificationFor (dontSendChangeMessage)); }
+    void setSelectedItemIndex (int index, bool dontSendChangeMessage)
+    {
+        setSelectedItemIndex (index, notificationFor (dontSendChangeMessage));
+    }
+    void setText (const juce::String& text, bool dontSendChangeMessage) { setText (text, notificationFor (dontSendChangeMessage)); }
+    void clear (bool dontSendChangeMessage) { clear (notificationFor (dontSendChangeMessage)); }
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -58,6 +70,10 @@ public:
 
 private:
     struct Relay;
+    static juce::NotificationType notificationFor (bool dontSend) noexcept
+    {
+        return dontSend ? juce::dontSendNotification : juce::sendNotificationAsync;
+    }
 
     juce::String fontName { "Arial" };
     float fontHeight = 12.0f;
