@@ -77,6 +77,7 @@ LiveSwitchComponent::LiveSwitchComponent (const juce::String& name) : juce::Comp
         label.setJustificationType (juce::Justification::centred);
         label.setColour (juce::Label::textColourId, HalvexPalette::cream45());
         label.setEditable (false, true, false);
+        label.setMinimumHorizontalScale (0.6f); // a long macro name narrows before it is cut short
         addAndMakeVisible (label);
     }
 
