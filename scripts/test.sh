@@ -8,4 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 900
+# The GUI tests need an X display (pop-up menus, modal windows, focus).
+runner=()
+[ -n "${DISPLAY:-}" ] || runner=(xvfb-run -a)
+"${runner[@]}" ctest --test-dir build -j"$jobs" --output-on-failure --timeout 900

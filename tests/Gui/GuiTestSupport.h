@@ -1,0 +1,120 @@
+#pragma once
+
+// Helpers for the GUI tests: real mouse events for a component's own
+// handlers, a recorder for action messages (delivered by the message loop),
+// filmstrip fixtures whose frame k is painted in colour k, and painting a
+// component into an image to see which frame it drew.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace GuiTest
+{
+    inline juce::MouseEvent mouse (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
+                                   int clicks = 1, bool dragged = false, juce::Point<float> downAt = {})
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto time = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &target, &target, time, dragged ? downAt : position, time, clicks, dragged);
+    }
+
+    inline juce::ModifierKeys left() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
+    inline juce::ModifierKeys right() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
+    inline juce::ModifierKeys none() { return {}; }
+
+    // Lets the message loop deliver what is pending (action messages,
+    // asynchronous updates).
+    inline void pump (int milliseconds = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    struct Recorder : juce::ActionListener
+    {
+        std::vector<juce::String> messages;
+        void actionListenerCallback (const juce::String& message) override { messages.push_back (message); }
+        std::vector<juce::String> take()
+        {
+            pump();
+            auto out = messages;
+            messages.clear();
+            return out;
+        }
+    };
+
+    // The colour that marks frame k of a fixture strip.
+    inline juce::Colour frameColour (int k)
+    {
+        return juce::Colour ((juce::uint8) (10 + k * 2), (juce::uint8) (250 - k * 2), (juce::uint8) (k * 37 % 256));
+    }
+
+    inline juce::Image fixtureStrip (int frames, int width = 8, int frameHeight = 8)
+    {
+        juce::Image image (juce::Image::ARGB, width, frames * frameHeight, true);
+        juce::Graphics g (image);
+        for (int k = 0; k < frames; ++k)
+        {
+            g.setColour (frameColour (k));
+            g.fillRect (0, k * frameHeight, width, frameHeight);
+        }
+        return image;
+    }
+
+    inline juce::Image render (juce::Component& component, float scale = 1.0f)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),
+                           juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale)), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        component.paintEntireComponent (g, true);
+        return image;
+    }
+
+    // The fixture frame seen at a pixel, -1 when none matches, and the
+    // pixel's alpha (for the disabled opacity).
+    inline int frameAt (const juce::Image& image, int x, int y, int frames, float* alpha = nullptr)
+    {
+        const auto pixel = image.getPixelAt (x, y);
+        if (alpha != nullptr)
+            *alpha = pixel.getFloatAlpha();
+        const auto opaque = pixel.withAlpha (1.0f);
+        for (int k = 0; k < frames; ++k)
+        {
+            const auto c = frameColour (k);
+            if (std::abs (c.getRed() - opaque.getRed()) <= 4 && std::abs (c.getGreen() - opaque.getGreen()) <= 4
+                && std::abs (c.getBlue() - opaque.getBlue()) <= 4)
+                return k;
+        }
+        return -1;
+    }
+
+    inline int centreFrame (juce::Component& component, int frames, float* alpha = nullptr)
+    {
+        auto image = render (component);
+        return frameAt (image, component.getWidth() / 2, component.getHeight() / 2, frames, alpha);
+    }
+
+    // The items of a menu, flattened with sub-menus: id, text, enabled, ticked.
+    struct MenuEntry
+    {
+        int id;
+        juce::String text;
+        bool enabled, ticked, separator;
+    };
+
+    inline std::vector<MenuEntry> entries (const juce::PopupMenu& menu, bool intoSubMenus = true)
+    {
+        std::vector<MenuEntry> out;
+        juce::PopupMenu::MenuItemIterator it (menu, intoSubMenus);
+        while (it.next())
+        {
+            auto& item = it.getItem();
+            if (item.subMenu != nullptr && ! intoSubMenus)
+                continue;
+            out.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.isSeparator });
+        }
+        return out;
+    }
+}

@@ -1,0 +1,560 @@
+#include "Artwork/ArtworkPainters.h"
+
+#include "Gui/Editor/HalvexPalette.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+using namespace juce;
+namespace P = HalvexPalette;
+
+namespace
+{
+    constexpr float pi = MathConstants<float>::pi;
+
+    // Light comes from the top left: lit edges up-left, shadows down-right.
+    ColourGradient litGradient (Rectangle<float> r, Colour top, Colour bottom)
+    {
+        return ColourGradient (top, r.getX(), r.getY(), bottom, r.getRight() * 0.6f + r.getX() * 0.4f, r.getBottom(), false);
+    }
+
+    void dropShadow (Graphics& g, const Path& path, float size, float strength = 0.7f)
+    {
+        const int radius = jmax (1, roundToInt (size * 0.08f));
+        DropShadow (Colours::black.withAlpha (strength), radius,
+                    { jmax (1, roundToInt (size * 0.03f)), jmax (1, roundToInt (size * 0.05f)) })
+            .drawForPath (g, path);
+    }
+
+    // A rim lit at the top left and dark at the bottom right.
+    void litRim (Graphics& g, const Path& path, Rectangle<float> r, float thickness, float strength = 1.0f)
+    {
+        g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.28f * strength), r.getX(), r.getY(),
+                                           Colours::black.withAlpha (0.55f * strength), r.getRight(), r.getBottom(), false));
+        g.strokePath (path, PathStrokeType (thickness));
+    }
+
+    Point<float> polar (Point<float> centre, float radius, float angle)
+    {
+        return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+    }
+
+    // A lens that glows when lit; off it shows a dark tinted glass.
+    void drawLens (Graphics& g, Rectangle<float> r, Colour colour, bool lit)
+    {
+        Path lens;
+        lens.addRoundedRectangle (r, jmin (r.getWidth(), r.getHeight()) * 0.5f);
+        g.setColour (P::groove());
+        g.fillRoundedRectangle (r.expanded (0.5f), jmin (r.getWidth(), r.getHeight()) * 0.5f + 0.5f);
+        if (lit)
+        {
+            g.setGradientFill (ColourGradient (colour.brighter (0.6f), r.getCentreX(), r.getCentreY() - r.getHeight() * 0.2f,
+                                               colour.darker (0.2f), r.getRight(), r.getBottom(), true));
+            g.fillPath (lens);
+        }
+        else
+        {
+            g.setGradientFill (litGradient (r, colour.withMultipliedBrightness (0.35f).withMultipliedSaturation (0.7f),
+                                            colour.withMultipliedBrightness (0.15f)));
+            g.fillPath (lens);
+        }
+        // A small reflection at the top left keeps the glass reading as glass.
+        g.setColour (Colours::white.withAlpha (lit ? 0.45f : 0.18f));
+        g.fillEllipse (r.getX() + r.getWidth() * 0.18f, r.getY() + r.getHeight() * 0.12f,
+                       r.getWidth() * 0.3f, r.getHeight() * 0.3f);
+    }
+
+    // A rounded push button cap; pressed sinks one pixel and loses its light.
+    void drawCap (Graphics& g, Rectangle<float> r, float corner, bool hover, bool down)
+    {
+        Path body;
+        body.addRoundedRectangle (r, corner);
+        if (! down)
+            dropShadow (g, body, jmin (r.getWidth(), r.getHeight()), 0.6f);
+
+        auto top = Colour (74, 72, 70), bottom = Colour (34, 33, 33);
+        if (hover)
+        {
+            top = top.brighter (0.25f);
+            bottom = bottom.brighter (0.2f);
+        }
+        if (down)
+        {
+            top = top.darker (0.35f);
+            bottom = bottom.darker (0.1f);
+        }
+        g.setGradientFill (litGradient (r, top, bottom));
+        g.fillPath (body);
+        litRim (g, body, r, 1.0f, down ? 0.5f : 1.0f);
+    }
+}
+
+void ArtworkShapes::drawKnob (Graphics& g, Rectangle<float> area, float proportion, bool creamCap)
+{
+    const float size = jmin (area.getWidth(), area.getHeight());
+    const auto centre = area.getCentre().translated (-size * 0.01f, -size * 0.02f);
+    const float skirt = size * 0.44f, cap = size * 0.31f;
+    const float angle = (-150.0f + 300.0f * jlimit (0.0f, 1.0f, proportion)) * pi / 180.0f;
+
+    Path skirtPath;
+    skirtPath.addEllipse (centre.x - skirt, centre.y - skirt, skirt * 2, skirt * 2);
+    dropShadow (g, skirtPath, size);
+
+    const auto skirtBounds = skirtPath.getBounds();
+    g.setGradientFill (litGradient (skirtBounds, Colour (70, 68, 66), Colour (16, 15, 15)));
+    g.fillPath (skirtPath);
+
+    // Knurling: fine grooves round the skirt, lit on the upper-left half.
+    for (int i = 0; i < 48; ++i)
+    {
+        const float a = (float) i * 2.0f * pi / 48.0f;
+        const float light = 0.5f + 0.5f * std::cos (a + pi * 0.25f);
+        g.setColour (Colours::black.withAlpha (0.35f + 0.25f * (1.0f - light)));
+        g.drawLine ({ polar (centre, skirt * 0.80f, a), polar (centre, skirt * 0.98f, a) }, jmax (0.6f, size * 0.012f));
+    }
+    litRim (g, skirtPath, skirtBounds, jmax (0.8f, size * 0.02f));
+
+    // Pointer notch on the skirt.
+    g.setColour (P::cream());
+    g.drawLine ({ polar (centre, skirt * 0.80f, angle), polar (centre, skirt * 1.0f, angle) }, jmax (1.0f, size * 0.045f));
+
+    // The domed cap.
+    Path capPath;
+    capPath.addEllipse (centre.x - cap, centre.y - cap, cap * 2, cap * 2);
+    const auto capBounds = capPath.getBounds();
+    if (creamCap)
+        g.setGradientFill (litGradient (capBounds, P::cream().brighter (0.1f), P::cream().darker (0.55f)));
+    else
+        g.setGradientFill (litGradient (capBounds, Colour (88, 86, 84), Colour (26, 25, 25)));
+    g.fillPath (capPath);
+    g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.22f), centre.x - cap * 0.35f, centre.y - cap * 0.45f,
+                                       Colours::white.withAlpha (0.0f), centre.x + cap * 0.3f, centre.y + cap * 0.3f, true));
+    g.fillPath (capPath);
+    litRim (g, capPath, capBounds, jmax (0.8f, size * 0.022f));
+
+    // Pointer line on the cap.
+    g.setColour (creamCap ? P::ink() : P::cream());
+    Path pointer;
+    pointer.startNewSubPath (polar (centre, cap * 0.25f, angle));
+    pointer.lineTo (polar (centre, cap * 0.92f, angle));
+    g.strokePath (pointer, PathStrokeType (jmax (1.2f, size * 0.055f), PathStrokeType::curved, PathStrokeType::rounded));
+}
+
+ArtworkPainter::ArtworkPainter (Typeface::Ptr regularFace, Typeface::Ptr boldFace)
+    : regular (std::move (regularFace)), bold (std::move (boldFace))
+{
+}
+
+Font ArtworkPainter::font (float height, bool useBold) const
+{
+    auto face = useBold ? bold : regular;
+    return face != nullptr ? Font (face).withHeight (height) : Font (height);
+}
+
+void ArtworkPainter::legend (Graphics& g, const String& imageName, const String& text, Rectangle<float> area,
+                             float height, bool useBold, Colour colour, Colour background, Justification justification)
+{
+    LegendRecord record;
+    record.image = imageName;
+    record.text = text;
+    record.contrast = P::contrast (colour, background);
+    record.height = height;
+    record.passes = record.contrast >= P::minimumLegendContrast && height >= P::minimumLegendHeight;
+    legends.push_back (record);
+
+    g.setFont (font (height, useBold));
+    g.setColour (colour);
+    g.drawText (text, area, justification, false);
+}
+
+namespace
+{
+    using FramePainter = std::function<void (ArtworkPainter&, Graphics&, const ArtworkRow&, int frame, Rectangle<float> area)>;
+
+    void paintLed (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const auto colourName = row.argument ("colour", "red");
+        const auto colour = colourName == "green" ? P::ledGreen() : colourName == "cream" ? P::cream() : P::ledRed();
+        drawLens (g, area.reduced (area.getWidth() * 0.15f, area.getHeight() * 0.1f), colour, frame == 1);
+    }
+
+    void paintFootswitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        // An LED over a round metal footswitch; frame 1 lit.
+        const float w = jmin (area.getWidth(), area.getHeight());
+        drawLens (g, { area.getCentreX() - w * 0.14f, area.getY() + w * 0.04f, w * 0.28f, w * 0.14f }, P::ledRed(), frame == 1);
+
+        const auto centre = Point<float> (area.getCentreX(), area.getY() + area.getHeight() * 0.6f);
+        const float r = w * 0.33f;
+        Path nut;
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto p = polar (centre, r, (float) i * pi / 3.0f + pi / 6.0f);
+            i == 0 ? nut.startNewSubPath (p) : nut.lineTo (p);
+        }
+        nut.closeSubPath();
+        dropShadow (g, nut, w);
+        g.setGradientFill (litGradient (nut.getBounds(), P::metal().brighter (0.3f), P::metal().darker (0.9f)));
+        g.fillPath (nut);
+        litRim (g, nut, nut.getBounds(), 1.0f);
+
+        Path plunger;
+        const float pr = r * 0.55f;
+        plunger.addEllipse (centre.x - pr, centre.y - pr, pr * 2, pr * 2);
+        g.setGradientFill (ColourGradient (Colours::white, centre.x - pr * 0.4f, centre.y - pr * 0.5f,
+                                           P::metal().darker (0.6f), centre.x + pr, centre.y + pr, true));
+        g.fillPath (plunger);
+        litRim (g, plunger, plunger.getBounds(), 0.8f);
+    }
+
+    void paintPushButton (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const auto kind = row.argument ("kind", "kick");
+        bool hover = false, down = false, on = false;
+        if (kind == "five")
+        {
+            hover = frame == 1 || frame == 4;
+            down = frame == 2;
+            on = frame >= 3;
+        }
+        else if (kind == "three")
+        {
+            down = frame == 1;
+            on = frame == 2;
+        }
+        else
+        {
+            down = frame == 1;
+        }
+
+        auto body = area.reduced (area.getWidth() * 0.08f + 0.5f, area.getHeight() * 0.1f + 0.5f);
+        body = body.withTrimmedBottom (1.0f).translated (0.0f, down ? 1.0f : 0.0f);
+        drawCap (g, body, jmin (body.getHeight(), body.getWidth()) * 0.22f, hover, down);
+
+        if (kind == "five")
+        {
+            // An LED stripe at the left edge of the cap.
+            const float h = body.getHeight();
+            drawLens (g, { body.getX() + h * 0.3f, body.getCentreY() - h * 0.18f, h * 0.36f, h * 0.36f }, P::ledRed(), on);
+        }
+        else if (kind == "three")
+        {
+            // Three dots: the settings page. Lit cream when on.
+            g.setColour (on ? P::cream() : P::cream45());
+            const float d = body.getWidth() * 0.14f;
+            for (int i = -1; i <= 1; ++i)
+                g.fillEllipse (body.getCentreX() + (float) i * d * 1.7f - d * 0.5f, body.getCentreY() - d * 0.5f, d, d);
+        }
+        else
+        {
+            g.setColour (P::cream().withAlpha (down ? 0.9f : 0.6f));
+            const float d = body.getWidth() * 0.18f;
+            g.fillEllipse (body.getCentreX() - d * 0.5f, body.getCentreY() - d * 0.5f, d, d);
+        }
+    }
+
+    void paintClose (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const bool down = frame == 1;
+        auto r = area.reduced (area.getWidth() * 0.12f).translated (0.0f, down ? 0.5f : 0.0f);
+        Path disc;
+        disc.addEllipse (r);
+        if (! down)
+            dropShadow (g, disc, area.getWidth(), 0.5f);
+        g.setGradientFill (litGradient (r, down ? Colour (40, 39, 39) : Colour (70, 68, 66), Colour (22, 21, 21)));
+        g.fillPath (disc);
+        litRim (g, disc, r, 1.0f, down ? 0.5f : 1.0f);
+
+        const auto c = r.getCentre();
+        const float s = r.getWidth() * 0.2f;
+        g.setColour (down ? P::cream() : P::cream().withAlpha (0.8f));
+        Path cross;
+        cross.startNewSubPath (c.x - s, c.y - s);
+        cross.lineTo (c.x + s, c.y + s);
+        cross.startNewSubPath (c.x + s, c.y - s);
+        cross.lineTo (c.x - s, c.y + s);
+        g.strokePath (cross, PathStrokeType (r.getWidth() * 0.1f, PathStrokeType::mitered, PathStrokeType::rounded));
+    }
+
+    void paintAlertIcon (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto kind = row.argument ("kind", "warning");
+        const float s = area.getWidth();
+        if (kind == "warning")
+        {
+            Path triangle;
+            triangle.addTriangle (s * 0.5f, s * 0.08f, s * 0.94f, s * 0.88f, s * 0.06f, s * 0.88f);
+            triangle = triangle.createPathWithRoundedCorners (s * 0.06f);
+            dropShadow (g, triangle, s);
+            g.setGradientFill (litGradient (triangle.getBounds(), P::amber().brighter (0.3f), P::amber().darker (0.4f)));
+            g.fillPath (triangle);
+            litRim (g, triangle, triangle.getBounds(), 1.0f);
+            g.setColour (P::ink());
+            g.fillRoundedRectangle (s * 0.455f, s * 0.32f, s * 0.09f, s * 0.33f, s * 0.04f);
+            g.fillEllipse (s * 0.45f, s * 0.70f, s * 0.1f, s * 0.1f);
+            return;
+        }
+
+        Path face;
+        face.addEllipse (area.reduced (s * 0.07f));
+        dropShadow (g, face, s);
+        g.setGradientFill (litGradient (face.getBounds(), P::cream().brighter (0.1f), P::cream().darker (0.45f)));
+        g.fillPath (face);
+        litRim (g, face, face.getBounds(), 1.0f);
+
+        g.setColour (P::ink());
+        g.fillEllipse (s * 0.33f, s * 0.34f, s * 0.09f, s * 0.12f);
+        g.fillEllipse (s * 0.58f, s * 0.34f, s * 0.09f, s * 0.12f);
+        Path mouth;
+        if (kind == "happy")
+            mouth.addCentredArc (s * 0.5f, s * 0.52f, s * 0.2f, s * 0.17f, 0.0f, pi * 0.65f, pi * 1.35f, true);
+        else
+            mouth.addCentredArc (s * 0.5f, s * 0.80f, s * 0.17f, s * 0.12f, 0.0f, -pi * 0.35f, pi * 0.35f, true);
+        g.strokePath (mouth, PathStrokeType (s * 0.06f, PathStrokeType::curved, PathStrokeType::rounded));
+    }
+
+    void paintAbout (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        // A dark plate with an engraved border, the title and three knobs.
+        g.setGradientFill (litGradient (area, Colour (44, 43, 43), P::ink()));
+        g.fillRect (area);
+        for (int y = 0; y < (int) area.getHeight(); y += 2)
+        {
+            g.setColour (Colours::white.withAlpha ((y / 2) % 3 == 0 ? 0.018f : 0.008f));
+            g.fillRect (0.0f, (float) y, area.getWidth(), 1.0f);
+        }
+        const auto inner = area.reduced (10.0f);
+        g.setColour (P::groove());
+        g.drawRoundedRectangle (inner, 6.0f, 1.0f);
+        g.setColour (P::grooveLight());
+        g.drawRoundedRectangle (inner.translated (1.0f, 1.0f), 6.0f, 1.0f);
+
+        const auto plate = Colour (40, 39, 39); // the plate behind the legends
+        painter.legend (g, row.name, "FERROCANTO DECK", { 40.0f, 30.0f, 560.0f, 46.0f }, 40.0f, true, P::cream(), plate,
+                        Justification::centredLeft);
+        // The version number is written by the program at x 235; the caption ends just before it.
+        painter.legend (g, row.name, "Version", { 40.0f, 82.0f, 186.0f, 30.0f }, 16.0f, false, P::cream().withAlpha (0.75f),
+                        plate, Justification::centredRight);
+
+        g.setColour (P::cream().withAlpha (0.45f));
+        g.fillRect (40.0f, 122.0f, 630.0f, 1.0f);
+
+        for (int i = 0; i < 3; ++i)
+            ArtworkShapes::drawKnob (g, { 470.0f + (float) i * 70.0f, 150.0f, 64.0f, 64.0f }, 0.25f + 0.25f * (float) i, i == 1);
+
+        const char* lines[] = {
+            "Guitar and bass amp and effects processor",
+            "Standalone program and VST3 plug-in",
+            "",
+            "Design, circuits and code: Halvex",
+            "Interface font: Liberation Sans, SIL Open Font License 1.1",
+            "All artwork drawn by the program's own generator",
+        };
+        float y = 150.0f;
+        for (auto* line : lines)
+        {
+            if (*line != 0)
+                painter.legend (g, row.name, line, { 40.0f, y, 420.0f, 22.0f }, 14.0f, false, P::cream().withAlpha (0.85f),
+                                plate.darker (0.1f), Justification::centredLeft);
+            y += 24.0f;
+        }
+        painter.legend (g, row.name, "halvex.invalid", { 40.0f, 380.0f, 300.0f, 20.0f }, 12.0f, false, P::cream().withAlpha (0.7f),
+                        P::ink(), Justification::centredLeft);
+    }
+
+    void paintTunerScale (ArtworkPainter&, Graphics& g, const ArtworkRow&, int, Rectangle<float> area)
+    {
+        // Ticks for -50 .. +50 cents over the needle's travel (x 4 .. 94).
+        for (int cents = -50; cents <= 50; cents += 5)
+        {
+            const float x = 4.0f + 0.9f * (float) (cents + 50);
+            const bool centre = cents == 0, major = cents % 25 == 0, minor10 = cents % 10 == 0;
+            const float h = centre ? 13.0f : major ? 9.0f : minor10 ? 6.0f : 4.0f;
+            g.setColour (centre ? P::ledGreen() : P::cream().withAlpha (major ? 0.9f : 0.5f));
+            g.fillRect (x - (centre ? 0.75f : 0.5f), area.getBottom() - h - 1.0f, centre ? 1.5f : 1.0f, h);
+        }
+        g.setColour (P::cream().withAlpha (0.3f));
+        g.fillRect (4.0f, area.getBottom() - 1.0f, 90.0f, 1.0f);
+    }
+
+    void paintTunerLight (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        auto groove = area.reduced (4.0f, 3.5f);
+        g.setColour (P::groove());
+        g.fillRoundedRectangle (groove, 2.5f);
+        g.setColour (P::grooveLight());
+        g.drawLine (groove.getX() + 2, groove.getBottom() + 0.5f, groove.getRight() - 2, groove.getBottom() + 0.5f, 1.0f);
+        if (frame == 1)
+        {
+            g.setGradientFill (ColourGradient (P::ledGreen().withAlpha (0.95f), groove.getCentreX(), groove.getCentreY(),
+                                               P::ledGreen().withAlpha (0.0f), groove.getX() + 8.0f, groove.getCentreY(), true));
+            g.fillRoundedRectangle (groove, 2.5f);
+        }
+    }
+
+    void paintTunerBox (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        // The three pieces cut from one recessed display window 40 wide.
+        const auto part = row.argument ("part", "middle");
+        const float offset = part == "left" ? 0.0f : part == "right" ? -(40.0f - area.getWidth()) : -18.0f;
+        const Rectangle<float> box (offset + 0.5f, 0.5f, 39.0f, area.getHeight() - 1.0f);
+        g.setColour (P::groove());
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setGradientFill (ColourGradient (Colour (14, 13, 13), 0.0f, box.getY(), Colour (26, 25, 25), 0.0f, box.getBottom(), false));
+        g.fillRoundedRectangle (box.reduced (1.0f), 2.5f);
+        g.setColour (P::grooveLight());
+        g.drawLine (box.getX() + 3.0f, box.getBottom() + 0.0f, box.getRight() - 3.0f, box.getBottom() + 0.0f, 1.0f);
+        g.setColour (Colours::black.withAlpha (0.6f));
+        g.drawLine (box.getX() + 3.0f, box.getY() + 1.0f, box.getRight() - 3.0f, box.getY() + 1.0f, 1.0f);
+    }
+
+    void paintMuteButton (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        // Frames 0-2 muted (the tuner shows the strip inverted), 3-5 open;
+        // within each: normal, hover, pressed.
+        const bool muted = frame < 3;
+        const int look = frame % 3;
+        auto body = area.reduced (2.0f).withTrimmedBottom (1.0f).translated (0.0f, look == 2 ? 1.0f : 0.0f);
+        drawCap (g, body, 4.0f, look == 1, look == 2);
+
+        // A speaker glyph; muted it is crossed and lit red.
+        const float s = body.getWidth();
+        const auto o = body.getTopLeft();
+        Path speaker;
+        speaker.startNewSubPath (o.x + s * 0.18f, o.y + s * 0.40f);
+        speaker.lineTo (o.x + s * 0.32f, o.y + s * 0.40f);
+        speaker.lineTo (o.x + s * 0.50f, o.y + s * 0.24f);
+        speaker.lineTo (o.x + s * 0.50f, o.y + s * 0.76f);
+        speaker.lineTo (o.x + s * 0.32f, o.y + s * 0.60f);
+        speaker.lineTo (o.x + s * 0.18f, o.y + s * 0.60f);
+        speaker.closeSubPath();
+        g.setColour (muted ? P::ledRed() : P::cream().withAlpha (0.8f));
+        g.fillPath (speaker);
+        if (muted)
+        {
+            g.drawLine (o.x + s * 0.60f, o.y + s * 0.38f, o.x + s * 0.82f, o.y + s * 0.62f, 1.6f);
+            g.drawLine (o.x + s * 0.82f, o.y + s * 0.38f, o.x + s * 0.60f, o.y + s * 0.62f, 1.6f);
+        }
+        else
+        {
+            Path waves;
+            waves.addCentredArc (o.x + s * 0.50f, o.y + s * 0.50f, s * 0.18f, s * 0.18f, 0.0f, pi * 0.3f, pi * 0.7f, true);
+            waves.addCentredArc (o.x + s * 0.50f, o.y + s * 0.50f, s * 0.30f, s * 0.30f, 0.0f, pi * 0.3f, pi * 0.7f, true);
+            g.strokePath (waves, PathStrokeType (1.2f));
+        }
+    }
+
+    void paintArrow (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const bool up = row.argument ("direction", "up") == "up";
+        Path arrow;
+        const float w = area.getWidth(), h = area.getHeight();
+        if (up)
+            arrow.addTriangle (w * 0.5f, h * 0.15f, w, h * 0.8f, 0.0f, h * 0.8f);
+        else
+            arrow.addTriangle (0.0f, h * 0.2f, w, h * 0.2f, w * 0.5f, h * 0.85f);
+        g.setColour (P::cream());
+        g.fillPath (arrow);
+    }
+
+    void paintNeedle (ArtworkPainter&, Graphics& g, const ArtworkRow&, int, Rectangle<float> area)
+    {
+        Path needle;
+        const float w = area.getWidth(), h = area.getHeight();
+        needle.addTriangle (w * 0.5f, 0.0f, w, h, 0.0f, h);
+        g.setColour (P::cream());
+        g.fillPath (needle);
+        g.setColour (P::ledRed());
+        g.fillRect (w * 0.5f - 0.5f, h * 0.3f, 1.0f, h * 0.7f);
+    }
+
+    void paintKnob (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const float proportion = row.frames > 1 ? (float) frame / (float) (row.frames - 1) : 0.0f;
+        ArtworkShapes::drawKnob (g, area, proportion, row.argument ("cap", "dark") == "cream");
+    }
+
+    const std::map<String, FramePainter>& painters()
+    {
+        static const std::map<String, FramePainter> table {
+            { "knob", paintKnob },           { "led", paintLed },
+            { "footswitch", paintFootswitch }, { "pushbutton", paintPushButton },
+            { "close", paintClose },         { "alertIcon", paintAlertIcon },
+            { "about", paintAbout },         { "tunerScale", paintTunerScale },
+            { "tunerLight", paintTunerLight }, { "tunerBox", paintTunerBox },
+            { "muteButton", paintMuteButton }, { "arrow", paintArrow },
+            { "needle", paintNeedle },
+        };
+        return table;
+    }
+}
+
+bool ArtworkPainter::knowsPainter (const String& name) const
+{
+    return painters().count (name) > 0;
+}
+
+Image ArtworkPainter::paint (const ArtworkRow& row, int scale)
+{
+    auto found = painters().find (row.painter);
+    if (found == painters().end())
+        return {};
+
+    Image image (Image::ARGB, row.width * scale, row.height * scale, true, SoftwareImageType());
+    Graphics g (image);
+    g.setImageResamplingQuality (Graphics::highResamplingQuality);
+    const int frameHeight = row.frameHeight();
+    for (int frame = 0; frame < row.frames; ++frame)
+    {
+        Graphics::ScopedSaveState state (g);
+        g.addTransform (AffineTransform::translation (0.0f, (float) (frame * frameHeight)).scaled ((float) scale));
+        g.reduceClipRegion (0, 0, row.width, frameHeight);
+        found->second (*this, g, row, frame, { 0.0f, 0.0f, (float) row.width, (float) frameHeight });
+    }
+    return image;
+}
+
+Image ArtworkPainter::paintSheet (const std::vector<ArtworkRow>& rows, int scale)
+{
+    // One line per row: caption, then up to eight frames spread evenly.
+    constexpr int margin = 16, captionWidth = 230, maxShown = 8;
+    int width = 0, height = margin;
+    for (auto& row : rows)
+    {
+        const int shown = jmin (row.frames, maxShown);
+        width = jmax (width, captionWidth + shown * (row.width + 8) + margin * 2);
+        height += jmax (row.frameHeight(), 30) + 14;
+    }
+    height += margin;
+
+    Image sheet (Image::ARGB, width * scale, height * scale, true, SoftwareImageType());
+    Graphics g (sheet);
+    g.addTransform (AffineTransform::scale ((float) scale));
+    g.fillAll (P::panel());
+
+    int y = margin;
+    for (auto& row : rows)
+    {
+        const int shown = jmin (row.frames, maxShown);
+        const int lineHeight = jmax (row.frameHeight(), 30);
+        legend (g, "review sheet", row.name, { (float) margin, (float) y, (float) captionWidth, 16.0f }, 12.0f, true,
+                P::cream(), P::panel(), Justification::centredLeft);
+        legend (g, "review sheet",
+                String (row.width) + " x " + String (row.height) + ", " + String (row.frames) + " frame"
+                    + (row.frames == 1 ? "" : "s") + (row.companion ? ", 2x" : ""),
+                { (float) margin, (float) y + 15.0f, (float) captionWidth, 14.0f }, 11.0f, false, P::cream().withAlpha (0.7f),
+                P::panel(), Justification::centredLeft);
+
+        const auto strip = paint (row, scale);
+        for (int i = 0; i < shown; ++i)
+        {
+            const int frame = shown == 1 ? 0 : roundToInt ((double) i * (row.frames - 1) / (shown - 1));
+            const int x = margin + captionWidth + i * (row.width + 8);
+            g.drawImage (strip, x, y, row.width, row.frameHeight(), 0, frame * row.frameHeight() * scale,
+                         row.width * scale, row.frameHeight() * scale);
+        }
+        y += lineHeight + 14;
+    }
+    return sheet;
+}
