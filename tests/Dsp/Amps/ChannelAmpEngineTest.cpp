@@ -1,6 +1,7 @@
 // The switching machinery of the channel amp engines, on the Lattora amps:
 // parameters, bypass fades, channel crossfades, the oversampling switch behind
-// a fade to silence, the request hand-over between threads.
+// a fade to silence. Changes from another thread, for every amp:
+// AmpEngineSuiteTest.cpp.
 //
 // Exactness checks compare against a fresh engine: a core brought into play
 // (reinitialised) or cleared after a fade-out is in the same state as the core
@@ -12,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace
 {
@@ -22,11 +20,7 @@ namespace
     using LII = ModuleAmpLattoraIIModel;
     using LIII = ModuleAmpLattoraIIIModel;
 
-    void change (ModuleModel& m, int parameter, float value)
-    {
-        m.setParameter (parameter, value);
-        m.parameterChanged (parameter);
-    }
+    using AmpTest::change;
 
     // Index of the first sample from which y equals ref to the end (y.size() if none).
     size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
@@ -542,55 +536,3 @@ TEST (ChannelAmpEngine, LongBlocksNeedNoAllocation)
     EXPECT_EQ (l, small);
 }
 
-//==============================================================================
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Run under the thread sanitizer, this is the race check.)
-TEST (ChannelAmpEngine, ChangesFromAnotherThreadWhileProcessing)
-{
-    auto m = AmpTest::makePrepared<LII> ({});
-    std::atomic<bool> stop { false };
-    std::atomic<bool> bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
-        {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.02 * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 8.0f)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, 7);
-    for (int i = 0; i < 400; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, 0, 1.0f);
-    change (*m, 1, 1.0f);
-    // Let a pending switch finish: the timer runs until the engine is playing.
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 2); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
-    EXPECT_EQ (m->getChannelSounding(), 2);
-}

@@ -1,17 +1,15 @@
 // The Veltra amp engine: its parameters, the input gain of 0.8 without an
 // output gain, the on/off fade to the unscaled input, knob changes reaching
-// only the target chain, a sweep at every factor and channel, distortion
-// growing with Gain, channel changes without a click, the oversampling
-// switch and parameter changes from another thread.
+// only the target chain, channel changes without a click and the
+// oversampling switch. What every amp engine does (changes from another
+// thread, a bounded sweep, distortion growing with Gain) is in
+// AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace
 {
@@ -33,11 +31,7 @@ namespace
         return m;
     }
 
-    void change (ModuleModel& m, int parameter, float value)
-    {
-        m.setParameter (parameter, value);
-        m.parameterChanged (parameter);
-    }
+    using AmpTest::change;
 
     std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
 
@@ -202,62 +196,6 @@ TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
 }
 
 //==============================================================================
-// Bound on the output: the last shaper is the pentode, whose output lies
-// within [-1, 1]; after it come the post-pentode filters, the presence
-// network (gain at most 1), the master (0.5 here), G4, the post-master
-// high-pass, the output filters and G5. |G4 G5| m is 5.5 (Clean), 2 (Crunch)
-// and 1 (Lead); the filters' ringing and the high-pass's overshoot at most
-// double a swing: bounds 11, 4 and 2. (Measured: 4.4, 0.93, 0.90.)
-TEST (VeltraEngine, SweepGivesFiniteBoundedOutputAtEveryFactorAndChannel)
-{
-    const double rate = 48000.0;
-    const auto input = AmpTest::sweep (100.0, 5000.0, 0.8, rate, 9600);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            AmpTest::Settings s;
-            s.channel = channel;
-            s.oversampling = exponent;
-            s.gain = 1.0f;
-            auto m = makePrepared (s);
-            ASSERT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << exponent);
-
-            const auto y = AmpTest::run (*m, input, 128);
-            EXPECT_TRUE (AmpTest::allFinite (y)) << "exponent " << exponent << " channel " << channel;
-            const double p = AmpTest::peak (y);
-            const double bound[] = { 11.0, 4.0, 2.0 };
-            EXPECT_LT (p, bound[channel]) << "exponent " << exponent << " channel " << channel;
-            EXPECT_GT (p, 0.05) << "exponent " << exponent << " channel " << channel;
-        }
-}
-
-// A quiet 250 Hz tone: the energy of harmonics 2..10 relative to the
-// fundamental grows at least 1.5-fold from Gain 0.3 to 0.6 to 0.9, in every
-// channel at every factor.
-TEST (VeltraEngine, HarmonicsRiseWithGain)
-{
-    const double rate = 48000.0, freq = 250.0;
-    const auto input = AmpTest::sine (freq, 0.003, rate, 12000);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            double previous = 0.0;
-            for (float gain : { 0.3f, 0.6f, 0.9f })
-            {
-                AmpTest::Settings s;
-                s.channel = channel;
-                s.oversampling = exponent;
-                s.gain = gain;
-                auto m = makePrepared (s);
-                const auto y = AmpTest::run (*m, input, 128);
-                const double ratio = AmpTest::harmonicRatio (y, 4000, 8000, freq, rate);
-                EXPECT_GT (ratio, 1.5 * previous) << "exponent " << exponent << " channel " << channel << " gain " << gain;
-                previous = ratio;
-            }
-        }
-}
-
-//==============================================================================
 // No click at a channel change. During the crossfade y = o a + n b with
 // o + n = 1, a the sounding chain's output, b the new chain's, the gains
 // moving by 1/L per sample, so
@@ -337,53 +275,3 @@ TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
     EXPECT_LE (exact - restart, (size_t) length + 2);
 }
 
-//==============================================================================
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Under the thread sanitizer, this is the race check.)
-TEST (VeltraEngine, ChangesFromAnotherThreadWhileProcessing)
-{
-    auto m = makePrepared ({});
-    std::atomic<bool> stop { false }, bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
-        {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.02 * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 11.0f)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (11);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, 8);
-    for (int i = 0; i < 200; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, 0, 1.0f);
-    change (*m, 1, 0.5f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 1); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
-    EXPECT_EQ (m->getChannelSounding(), 1);
-}
