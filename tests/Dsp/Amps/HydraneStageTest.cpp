@@ -256,24 +256,17 @@ TEST (HydraneStageResponse, BlockFormMatchesAnalogAtWarpedFrequency)
                 size_t next = 0;
                 const auto measured = StageTest::measuredResponse ([&] (double& x) { x = (double) h[next++]; },
                                                                    frequencies, fs, length);
-                long double peak = 0.0L;
                 std::vector<Complex> expected;
                 for (double f : frequencies)
                 {
                     const Complex z = StageTest::warpedS (f, fs);
                     expected.push_back ((long double) p->outputFactor * StageTest::evaluatePolynomial (num, p->order, z)
                                         / StageTest::evaluatePolynomial (den, p->order, z));
-                    peak = std::max (peak, std::abs (expected.back()));
                 }
-                for (size_t k = 0; k < frequencies.size(); ++k)
-                {
-                    const double error = (double) (std::abs (measured[k] - expected[k])
-                                                   / (1.0e-5L * std::abs (expected[k]) + 1.0e-6L * peak));
-                    worst = std::max (worst, error);
-                    EXPECT_LT (error, 1.0) << p->name << " at " << s[0] << "/" << s[1] << ", " << fs << " Hz, "
-                                           << frequencies[k] << " Hz: measured " << std::abs (measured[k])
-                                           << ", analog " << std::abs (expected[k]);
-                }
+                const std::string where = p->name + " at " + std::to_string (s[0]) + "/" + std::to_string (s[1]) + ", "
+                                          + std::to_string (fs) + " Hz";
+                worst = std::max (worst, StageTest::expectResponseMatches (measured, expected, frequencies,
+                                                                           StageTest::singleStage, where));
             }
     RecordProperty ("worstErrorOverLimit", std::to_string (worst));
 }
@@ -297,10 +290,7 @@ TEST (HydraneStageResponse, NetworkLawsOnAKnobGrid)
                 double den[7] = {}, num[7] = {};
                 p->analog (den, num);
                 const std::string where = p->name + " at " + std::to_string (a) + "/" + std::to_string (b);
-                for (int k = 0; k <= p->order; ++k)
-                    ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
-                for (const auto& pole : StageTest::roots (std::vector<double> (den, den + p->order + 1)))
-                    EXPECT_LT (pole.real(), 0.0L) << where << ": pole " << pole.real() << " " << pole.imag();
+                StageTest::expectStableNetwork (den, num, p->order, where, false);
 
                 if (p->name != "HydraneContour1" && p->name != "HydraneContour2" && p->name != "HydraneLowHighBoost3")
                     EXPECT_EQ (num[0], 0.0) << where;
