@@ -1,7 +1,8 @@
 // What every amp engine must do, run over a row per amp model: parameter
 // changes from another thread while the audio thread plays; a loud sweep
 // through every channel at every oversampling factor stays finite, bounded
-// and audible; distortion grows with Gain. A row holds what sets a model
+// and audible; distortion grows with Gain; a channel change crossfades
+// without a click and ends exactly on the new channel. A row holds what sets a model
 // apart: its output bound (derived per family below), and what the thread
 // test sends last and waits for.
 
@@ -18,6 +19,8 @@
 namespace
 {
     using AmpTest::change;
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // The settings the thread test sends last, and how to see they arrived.
     struct Final
@@ -228,6 +231,61 @@ TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
                     << "exponent " << exponent << " channel " << channel << " gain " << gain;
                 previous = ratio;
             }
+        }
+}
+
+// No click at a channel change. During the crossfade y = o a + n b with
+// o + n = 1, a the sounding channel's output, b the new channel's, and the
+// gains moving by 1/L per sample, so
+//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
+// a and b are measured on their own (an engine that stays on the old
+// channel, and a fresh engine on the new channel fed from the change on), and
+// the bound is checked sample by sample, for every change between two
+// channels; a gain that jumped, a core started from a stale state or a
+// missing crossfade breaks it. From the crossfade's end on, the output is
+// exactly the new channel's.
+TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
+{
+    const auto& row = GetParam();
+    const float rate = 48000.0f;
+    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
+    const size_t at = 1024;
+    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
+    const int channels = AmpTest::makePrepared (row.id, {})->getNumChannels();
+
+    for (int from = 0; from < channels; ++from)
+        for (int to = 0; to < channels; ++to)
+        {
+            if (from == to)
+                continue;
+            AmpTest::Settings s;
+            s.blockSize = 64;
+            s.channel = from;
+            auto m = AmpTest::makePrepared (row.id, s);
+            auto stay = AmpTest::makePrepared (row.id, s);
+            s.channel = to;
+            auto fresh = AmpTest::makePrepared (row.id, s);
+
+            const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+                if (start == (int) at)
+                    change (*m, AmpTest::parameterIndex (*m, "Channel"), AmpTest::channelValue (*m, to));
+            });
+            const auto a = AmpTest::run (*stay, input, 64);
+            const auto b = AmpTest::run (*fresh, tail (input, at), 64);
+
+            double worst = 0.0;
+            for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
+            {
+                const double da = std::abs (a[i] - a[i - 1]);
+                const double db = std::abs (b[i - at] - b[i - at - 1]);
+                const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
+                const double jump = std::abs (y[i] - y[i - 1]);
+                worst = std::max (worst, jump / bound);
+                ASSERT_LE (jump, bound) << from << " -> " << to << " at " << i - at;
+            }
+            EXPECT_GT (worst, 0.0);
+            EXPECT_EQ (m->getChannelSounding(), to);
+            EXPECT_EQ (firstExactFrom (y, b, at) - at, (size_t) length) << from << " -> " << to;
         }
 }
 

@@ -86,6 +86,22 @@ namespace AmpTest
         return m;
     }
 
+    // Index of the first sample from which y equals ref (which starts at
+    // `from`) to the end; y.size() if none.
+    inline size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
+    {
+        size_t first = y.size();
+        for (size_t i = y.size(); i-- > from;)
+        {
+            if (y[i] != ref[i - from])
+                break;
+            first = i;
+        }
+        return first;
+    }
+
+    inline std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+
     // A parameter change as panels and hosts make it.
     inline void change (ModuleModel& m, int parameter, float value)
     {

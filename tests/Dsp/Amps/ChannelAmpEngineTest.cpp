@@ -1,7 +1,7 @@
 // The switching machinery of the channel amp engines, on the Lattora amps:
 // parameters, bypass fades, channel crossfades, the oversampling switch behind
-// a fade to silence. Changes from another thread, for every amp:
-// AmpEngineSuiteTest.cpp.
+// a fade to silence. Changes from another thread and channel changes
+// without a click, for every amp: AmpEngineSuiteTest.cpp.
 //
 // Exactness checks compare against a fresh engine: a core brought into play
 // (reinitialised) or cleared after a fade-out is in the same state as the core
@@ -21,21 +21,8 @@ namespace
     using LIII = ModuleAmpLattoraIIIModel;
 
     using AmpTest::change;
-
-    // Index of the first sample from which y equals ref to the end (y.size() if none).
-    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
-    {
-        size_t first = y.size();
-        for (size_t i = y.size(); i-- > from;)
-        {
-            if (y[i] != ref[i - from])
-                break;
-            first = i;
-        }
-        return first;
-    }
-
-    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // An engine of its own (without a module class) to see the engine's name.
     class BareLattoraII final : public LattoraII
@@ -211,59 +198,6 @@ TEST (ChannelAmpEngine, ChannelCrossfadeLengthByBandAndExactEnd)
         auto fresh = AmpTest::makePrepared<LII> (s);
         const auto reference = AmpTest::run (*fresh, tail (input, at), 64);
         EXPECT_EQ (firstExactFrom (y, reference, at) - at, (size_t) c.expected) << c.rate;
-    }
-}
-
-// No click at a channel change. During the crossfade y = o a + n b with
-// o + n = 1, a the sounding channel's output, b the new channel's, and the
-// gains moving by 1/L per sample, so
-//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
-// a and b are measured on their own (an engine that stays on the old
-// channel, and a fresh engine on the new channel fed from the change on), and
-// the bound is checked sample by sample; a gain that jumped, a core started
-// from a stale state or a missing crossfade breaks it.
-TEST (ChannelAmpEngine, ChannelChangeCrossfadesWithoutAClick)
-{
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
-
-    auto check = [&] (auto tag, int from, int to) {
-        using Module = decltype (tag);
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        s.channel = from;
-        auto m = AmpTest::makePrepared<Module> (s);
-        auto stay = AmpTest::makePrepared<Module> (s);
-        s.channel = to;
-        auto fresh = AmpTest::makePrepared<Module> (s);
-
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) at)
-                change (*m, 1, 0.5f * (float) to);
-        });
-        const auto a = AmpTest::run (*stay, input, 64);
-        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-        double worst = 0.0;
-        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
-        {
-            const double da = std::abs (a[i] - a[i - 1]);
-            const double db = std::abs (b[i - at] - b[i - at - 1]);
-            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-            const double jump = std::abs (y[i] - y[i - 1]);
-            worst = std::max (worst, jump / bound);
-            ASSERT_LE (jump, bound) << Module().getName() << " " << from << " -> " << to << " at " << i - at;
-        }
-        EXPECT_GT (worst, 0.0);
-    };
-
-    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 2, 0 } })
-    {
-        check (LI(), from, to);
-        check (LII(), from, to);
-        check (LIII(), from, to);
     }
 }
 

@@ -1,8 +1,9 @@
 // The Cinnabrix amps on the ChannelAmpEngine machinery: their parameters and
 // two channels, knob updates reaching the network that carries them in the
-// target core only, channel changes without a click and with an exact end.
-// What every amp engine does (changes from another thread, a bounded sweep,
-// distortion growing with Gain) is in AmpEngineSuiteTest.cpp.
+// target core only, channel crossfades with an exact end. What every amp
+// engine does (changes from another thread, a bounded sweep, distortion
+// growing with Gain, channel changes without a click) is in
+// AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 
@@ -16,21 +17,8 @@ namespace
     using CC = ModuleAmpCinnabrixCModel;
 
     using AmpTest::change;
-
-    // Index of the first sample from which y equals ref to the end (y.size() if none).
-    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
-    {
-        size_t first = y.size();
-        for (size_t i = y.size(); i-- > from;)
-        {
-            if (y[i] != ref[i - from])
-                break;
-            first = i;
-        }
-        return first;
-    }
-
-    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // The engines on their own (without a module class), to see their names.
     template <class Engine>
@@ -179,55 +167,5 @@ TEST (CinnabrixEngine, ChannelCrossfadeEndsExactly)
     check (CA());
     check (CB());
     check (CC());
-}
-
-// No click at a channel change: during the crossfade y = o a + n b with
-// o + n = 1 moving by 1/L per sample, so each step of y is at most
-//   max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L,
-// a the old channel alone, b a fresh engine on the new channel fed from the
-// change on. Checked sample by sample, both ways, on each amp.
-TEST (CinnabrixEngine, ChannelChangeCrossfadesWithoutAClick)
-{
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
-
-    auto check = [&] (auto tag, int from, int to) {
-        using Module = decltype (tag);
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        s.channel = from;
-        auto m = AmpTest::makePrepared<Module> (s);
-        auto stay = AmpTest::makePrepared<Module> (s);
-        s.channel = to;
-        auto fresh = AmpTest::makePrepared<Module> (s);
-
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) at)
-                change (*m, 1, (float) to);
-        });
-        const auto a = AmpTest::run (*stay, input, 64);
-        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-        double worst = 0.0;
-        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
-        {
-            const double da = std::abs (a[i] - a[i - 1]);
-            const double db = std::abs (b[i - at] - b[i - at - 1]);
-            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-            const double jump = std::abs (y[i] - y[i - 1]);
-            worst = std::max (worst, jump / bound);
-            ASSERT_LE (jump, bound) << m->getName() << " " << from << " -> " << to << " at " << i - at;
-        }
-        EXPECT_GT (worst, 0.0);
-    };
-
-    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 0 } })
-    {
-        check (CA(), from, to);
-        check (CB(), from, to);
-        check (CC(), from, to);
-    }
 }
 

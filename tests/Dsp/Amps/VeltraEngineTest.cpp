@@ -1,9 +1,8 @@
 // The Veltra amp engine: its parameters, the input gain of 0.8 without an
 // output gain, the on/off fade to the unscaled input, knob changes reaching
-// only the target chain, channel changes without a click and the
-// oversampling switch. What every amp engine does (changes from another
-// thread, a bounded sweep, distortion growing with Gain) is in
-// AmpEngineSuiteTest.cpp.
+// only the target chain and the oversampling switch. What every amp engine
+// does (changes from another thread, a bounded sweep, distortion growing
+// with Gain, channel changes without a click) is in AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpVeltraModel.h"
@@ -32,22 +31,8 @@ namespace
     }
 
     using AmpTest::change;
-
-    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
-
-    // Index of the first sample from which y equals ref (which starts at
-    // `from`) to the end; y.size() if none.
-    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
-    {
-        size_t first = y.size();
-        for (size_t i = y.size(); i-- > from;)
-        {
-            if (y[i] != ref[i - from])
-                break;
-            first = i;
-        }
-        return first;
-    }
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // An engine of its own (without a module class) to see the engine's name.
     class BareVeltra final : public Veltra
@@ -193,50 +178,6 @@ TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
     change (*m, VeltraLayout::channelParameter, 1.0f);
     m->process (l.data(), r.data(), 64);
     EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
-}
-
-//==============================================================================
-// No click at a channel change. During the crossfade y = o a + n b with
-// o + n = 1, a the sounding chain's output, b the new chain's, the gains
-// moving by 1/L per sample, so
-//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L,
-// checked sample by sample against a (an engine that stays) and b (a fresh
-// engine on the new channel fed from the change on).
-TEST (VeltraEngine, ChannelChangeCrossfadesWithoutAClick)
-{
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
-
-    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 2, 0 }, std::pair { 0, 2 } })
-    {
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        s.channel = from;
-        auto m = makePrepared (s);
-        auto stay = makePrepared (s);
-        s.channel = to;
-        auto fresh = makePrepared (s);
-
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) at)
-                change (*m, 1, 0.5f * (float) to);
-        });
-        const auto a = AmpTest::run (*stay, input, 64);
-        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
-        {
-            const double da = std::abs (a[i] - a[i - 1]);
-            const double db = std::abs (b[i - at] - b[i - at - 1]);
-            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-            ASSERT_LE (std::abs (y[i] - y[i - 1]), bound) << from << " -> " << to << " at " << i - at;
-        }
-        EXPECT_EQ (m->getChannelSounding(), to);
-        // From the crossfade's end on, exactly the new channel.
-        EXPECT_EQ (firstExactFrom (y, b, at) - at, (size_t) length) << from << " -> " << to;
-    }
 }
 
 // An oversampling change: fade to silence, the target chain rebuilt at the
