@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -289,5 +290,104 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
         }
 }
 
+namespace
+{
+    // What a value of "Channel" or "Oversampling" selects, and what is stored.
+    struct StepCase
+    {
+        int parameter;
+        float value;
+        int channel, exponent;
+        float stored;
+    };
+
+    struct StepFamily
+    {
+        const char* name;
+        ModuleId id;
+        std::vector<StepCase> cases;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    const StepFamily stepFamilies[] = {
+        { "Lattora", 100,
+          {
+              { 1, 0.25f, 0, 0, 0.25f }, // 0.5 -> 0 (even)
+              { 1, 0.5f, 1, 0, 0.5f },
+              { 1, 0.75f, 2, 0, 0.75f }, // 1.5 -> 2 (even)
+              { 1, 7.0f, 2, 0, 1.0f },   // out of range: the last channel
+              { 1, -3.0f, 0, 0, 0.0f },
+              { 1, nan, 0, 0, 0.0f }, // NaN: the default
+              { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+              { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
+              { 7, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
+              { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
+              { 7, 1.0f, 0, 3, 1.0f },
+              { 7, 40.0f, 0, 3, 1.0f },
+              { 7, -1.0f, 0, 0, 0.0f },
+          } },
+        { "Cinnabrix", 103,
+          {
+              { 1, 0.25f, 0, 0, 0.25f },
+              { 1, 0.5f, 0, 0, 0.5f }, // 0.5 -> 0 (even)
+              { 1, std::nextafter (0.5f, 1.0f), 1, 0, std::nextafter (0.5f, 1.0f) },
+              { 1, 0.75f, 1, 0, 0.75f },
+              { 1, 1.0f, 1, 0, 1.0f },
+              { 1, 7.0f, 1, 0, 1.0f },
+              { 1, -3.0f, 0, 0, 0.0f },
+              { 1, nan, 0, 0, 0.0f },
+              { 8, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+              { 8, 0.5f, 0, 2, 0.5f },               // 1.5 -> 2
+              { 8, 1.0f, 0, 3, 1.0f },
+              { 8, 40.0f, 0, 3, 1.0f },
+          } },
+    };
+
+    class AmpSteps : public ::testing::TestWithParam<StepFamily>
+    {
+    };
+}
+
+// Channel and Oversampling steps: the single-precision product value x N
+// taken to the nearest integer, ties to even; values outside 0..1 are
+// limited and NaN gives the default, so no channel or factor that does not
+// exist is ever selected. The cores run at the factor asked for; there is no
+// core past the last channel. A switch is on only above 0.5, and a parameter
+// index past the table is ignored.
+TEST_P (AmpSteps, StepsRoundHalfToEvenAndValuesAreClamped)
+{
+    const auto& family = GetParam();
+    for (const auto& c : family.cases)
+    {
+        auto made = createModule (family.id); // a new engine, as built
+        auto* m = dynamic_cast<ChannelAmpEngine*> (made.get());
+        ASSERT_NE (m, nullptr);
+        m->setParameter (c.parameter, c.value);
+        EXPECT_EQ (m->getChannelRequested(), c.channel) << c.parameter << " " << c.value;
+        EXPECT_EQ (m->getOversamplingExponent(), c.exponent) << c.parameter << " " << c.value;
+        EXPECT_EQ (m->getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
+        for (int channel = 0; channel < m->getNumChannels(); ++channel)
+        {
+            m->getCore (channel)->prepareFilters();
+            EXPECT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << c.exponent);
+        }
+        EXPECT_EQ (m->getCore (m->getNumChannels()), nullptr);
+    }
+
+    auto made = createModule (family.id);
+    auto& m = dynamic_cast<ChannelAmpEngine&> (*made);
+    m.setParameter (0, 0.5f);
+    m.setParameter (99, 1.0f); // ignored
+    m.parameterChanged (99);
+    EXPECT_EQ (m.getParameter (0), 0.5f);
+    m.setSampleRate (48000.0f);
+    m.setBlockSize (64, true);
+    m.prepare();
+    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
+}
+
+INSTANTIATE_TEST_SUITE_P (Amps, AmpSteps, ::testing::ValuesIn (stepFamilies),
+                          [] (const ::testing::TestParamInfo<StepFamily>& info) { return std::string (info.param.name); });
 INSTANTIATE_TEST_SUITE_P (Amps, AmpEngines, ::testing::ValuesIn (engines), nameOf);
 INSTANTIATE_TEST_SUITE_P (Amps, ChannelAmpSound, ::testing::ValuesIn (channelAmps()), nameOf);

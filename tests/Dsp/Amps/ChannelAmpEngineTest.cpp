@@ -55,56 +55,6 @@ TEST (ChannelAmpEngine, ParameterTableNamesAndDefaults)
     EXPECT_STREQ (LII().getName(), "Lattora Amp II") << "the module replaces it with its display name";
 }
 
-TEST (ChannelAmpEngine, StepsRoundHalfToEvenAndValuesAreClamped)
-{
-    struct Case
-    {
-        int parameter;
-        float value;
-        int expectedChannel, expectedExponent;
-        float stored;
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {
-        { 1, 0.25f, 0, 0, 0.25f },  // 0.5 -> 0 (even)
-        { 1, 0.5f, 1, 0, 0.5f },
-        { 1, 0.75f, 2, 0, 0.75f },  // 1.5 -> 2 (even)
-        { 1, 7.0f, 2, 0, 1.0f },    // out of range: the last channel
-        { 1, -3.0f, 0, 0, 0.0f },
-        { 1, nan, 0, 0, 0.0f },     // NaN: the default
-        { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-        { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
-        { 7, 0.5f, 0, 2, 0.5f },    // 1.5 -> 2
-        { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
-        { 7, 1.0f, 0, 3, 1.0f },
-        { 7, 40.0f, 0, 3, 1.0f },
-        { 7, -1.0f, 0, 0, 0.0f },
-    };
-    for (const auto& c : cases)
-    {
-        LI m;
-        m.setParameter (c.parameter, c.value);
-        EXPECT_EQ (m.getChannelRequested(), c.expectedChannel) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getOversamplingExponent(), c.expectedExponent) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            m.getCore (channel)->prepareFilters();
-            EXPECT_EQ (m.getCore (channel)->getOversamplingFactor(), 1 << c.expectedExponent);
-        }
-    }
-
-    LI m;
-    m.setParameter (0, 0.5f);
-    m.setParameter (99, 1.0f); // ignored
-    m.parameterChanged (99);
-    EXPECT_EQ (m.getParameter (0), 0.5f);
-    m.setSampleRate (48000.0f);
-    m.setBlockSize (64, true);
-    m.prepare();
-    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
-}
-
 //==============================================================================
 // The on/off fade lasts 0.0045 s of samples, the product taken in float and
 // truncated (215 at 48 kHz, not 216). Switching off: the output reaches the

@@ -53,49 +53,6 @@ TEST (CinnabrixEngine, ParameterTableNamesAndDefaults)
     EXPECT_STREQ (CC().getName(), "Cinnabrix Amp C") << "the module replaces it with its display name";
 }
 
-// Channel: the integer nearest to the value, ties to even (0.5 is Clean);
-// Oversampling: nearest to 3 x value. Values outside 0..1 are limited, so no
-// channel or factor that does not exist is ever selected.
-TEST (CinnabrixEngine, StepsRoundHalfToEvenAndValuesAreClamped)
-{
-    struct Case
-    {
-        int parameter;
-        float value;
-        int expectedChannel, expectedExponent;
-        float stored;
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {
-        { 1, 0.25f, 0, 0, 0.25f },
-        { 1, 0.5f, 0, 0, 0.5f }, // 0.5 -> 0 (even)
-        { 1, std::nextafter (0.5f, 1.0f), 1, 0, std::nextafter (0.5f, 1.0f) },
-        { 1, 0.75f, 1, 0, 0.75f },
-        { 1, 1.0f, 1, 0, 1.0f },
-        { 1, 7.0f, 1, 0, 1.0f },
-        { 1, -3.0f, 0, 0, 0.0f },
-        { 1, nan, 0, 0, 0.0f },
-        { 8, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-        { 8, 0.5f, 0, 2, 0.5f },               // 1.5 -> 2
-        { 8, 1.0f, 0, 3, 1.0f },
-        { 8, 40.0f, 0, 3, 1.0f },
-    };
-    for (const auto& c : cases)
-    {
-        CA m;
-        m.setParameter (c.parameter, c.value);
-        EXPECT_EQ (m.getChannelRequested(), c.expectedChannel) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getOversamplingExponent(), c.expectedExponent) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            m.getCore (channel)->prepareFilters();
-            EXPECT_EQ (m.getCore (channel)->getOversamplingFactor(), 1 << c.expectedExponent);
-        }
-        EXPECT_EQ (m.getCore (2), nullptr);
-    }
-}
-
 //==============================================================================
 // A knob change recomputes, in the target core only, the network that
 // carries the knob; the other core takes the stored value when it is brought
