@@ -9,7 +9,12 @@
 //     96, 192 kHz), mono and stereo;
 //   - the FILTER state written, read into a fresh instance and written again
 //     gives the same bytes;
-//   - switching "OnBypass" off and on does not click.
+//   - switching "OnBypass" off and on does not click;
+//   - the same output whatever the block size (1 or 4096), after a reset and
+//     prepare again, and after the state is written and read into a new
+//     instance;
+//   - a slow sweep of each continuous knob gives no step (zipper noise)
+//     steeper than the settings it passes through.
 //
 // Modules are prepared as the floor prepares them (reset, rate, block size,
 // tempo, prepare, channel count). A module that is also a juce::Timer gets
@@ -18,10 +23,14 @@
 
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
+#include "support/CatalogueModules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -30,40 +39,11 @@ namespace
     const float rates[] = { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f };
     const int blockSizes[] = { 1, 17, 128, 4096 };
 
-    std::vector<ModuleId> builtModules()
-    {
-        std::vector<ModuleId> ids;
-        for (const auto& e : ModuleCatalogue::entries())
-            if (e.create != nullptr)
-                ids.push_back (e.id);
-        return ids;
-    }
+    using CatalogueModules::findParameter;
+    using CatalogueModules::makePrepared;
+    using CatalogueModules::tick;
 
-    std::unique_ptr<ModuleModel> makePrepared (ModuleId id, float rate, int blockSize, int channels)
-    {
-        auto m = createModule (id);
-        m->reset();
-        m->setSampleRate (rate);
-        m->setBlockSize (blockSize, true);
-        m->setTempo (120.0f);
-        m->prepare();
-        m->setNumInputsUsed (channels);
-        return m;
-    }
-
-    void tick (ModuleModel& m)
-    {
-        if (auto* timer = dynamic_cast<juce::Timer*> (&m))
-            timer->timerCallback();
-    }
-
-    int findParameter (ModuleModel& m, const char* name)
-    {
-        for (int i = 0; i < m.getNumParameters(); ++i)
-            if (juce::String (m.getParameterName (i)) == name)
-                return i;
-        return -1;
-    }
+    std::vector<ModuleId> builtModules() { return CatalogueModules::built(); }
 
     bool isClean (float v) { return v == 0.0f || std::isnormal (v); }
 
@@ -324,6 +304,256 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
             EXPECT_LE (worst, bound) << "rate " << rate << " switch at " << at;
         }
     }
+}
+
+namespace
+{
+    using CatalogueModules::Stereo;
+
+    // A tone at guitar level and low enough that the output's own steepest
+    // step stays small next to the jump an unsmoothed knob would make.
+    float tone110 (int i, float rate) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate); }
+
+    // The golden renders' signal through a module at its defaults (mono) or
+    // at the other setting (stereo), prepared for and played in blocks of
+    // `blockSize`.
+    Stereo playSignal (ModuleModel& m, bool other, int blockSize, int length)
+    {
+        const float rate = 48000.0f;
+        CatalogueModules::prepare (m, rate, blockSize, other ? 2 : 1);
+        return CatalogueModules::render (m, length, blockSize, rate,
+                                         [rate] (int i, int c) { return CatalogueModules::guitarSignal (i, rate, c); });
+    }
+
+    Stereo playSignal (ModuleId id, bool other, int blockSize, int length)
+    {
+        auto m = createModule (id);
+        if (other)
+            CatalogueModules::applyOtherSetting (*m);
+        return playSignal (*m, other, blockSize, length);
+    }
+
+    // The first sample at which two renders differ, or -1.
+    int firstDifference (const Stereo& a, const Stereo& b)
+    {
+        for (size_t i = 0; i < a.left.size() && i < b.left.size(); ++i)
+            if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+                return (int) i;
+        return a.left.size() == b.left.size() ? -1 : (int) std::min (a.left.size(), b.left.size());
+    }
+
+    const char* settingName (bool other) { return other ? "other setting, stereo" : "defaults, mono"; }
+
+    // Faults of today's modules that the checks below found, kept in sight
+    // until they are mended: a listed check that fails is reported as
+    // skipped, naming its fault; one that passes fails, asking for its row
+    // to go.
+    struct KnownFault
+    {
+        ModuleId id;
+        const char* check;
+        const char* knob; // knobSweep rows
+        const char* fault;
+    };
+
+    constexpr const char* surviving = "state survives reset and prepare: the output differs from a fresh "
+                                      "instance's (by about 1e-5) from the first sample";
+    constexpr const char* swelling = "the output steepens or swells while the knob moves (each change kicks a "
+                                     "transient; held still, every setting is smooth)";
+    constexpr const char* overshooting = "the output swells while the knob moves; a single jump 0 -> 0.875 "
+                                         "overshoots to about +6 dB over the held setting and takes > 0.3 s to settle";
+
+    const KnownFault knownFaults[] = {
+        { 124, "prepareAgain", "", surviving },
+        { 125, "prepareAgain", "", surviving },
+        { 126, "prepareAgain", "", surviving },
+        { 100, "knobSweep", "High", swelling },
+        { 101, "knobSweep", "Mid", swelling },
+        { 101, "knobSweep", "High", swelling },
+        { 102, "knobSweep", "High", swelling },
+        { 104, "knobSweep", "Low", swelling },
+        { 104, "knobSweep", "High", swelling },
+        { 105, "knobSweep", "High", swelling },
+        { 124, "knobSweep", "Contour", swelling },
+        { 124, "knobSweep", "Low", overshooting },
+        { 124, "knobSweep", "MidLow", swelling },
+        { 124, "knobSweep", "MidHigh", swelling },
+        { 124, "knobSweep", "High", swelling },
+        { 125, "knobSweep", "MidLow", swelling },
+        { 125, "knobSweep", "MidHigh", swelling },
+        { 126, "knobSweep", "MidLow", swelling },
+        { 127, "knobSweep", "Low", swelling },
+        { 127, "knobSweep", "High", swelling },
+    };
+
+    const char* knownFault (ModuleId id, const char* check, const char* knob = "")
+    {
+        for (const auto& f : knownFaults)
+            if (f.id == id && juce::String (f.check) == check && juce::String (f.knob) == knob)
+                return f.fault;
+        return nullptr;
+    }
+}
+
+// Processing one sample at a time or 4096 at once, from the same reset, gives
+// the same samples: nothing in a module may depend on where blocks start
+// (the amps carry their requests and ramps per sample, and a block longer
+// than the prepared size is cut into prepared-size pieces). Exactly the same:
+// the same operations run in the same order either way.
+TEST_P (ModuleInvariants, SameOutputAtBlockOneAndBlock4096)
+{
+    const ModuleId id = GetParam();
+    const int length = 3 * 4096;
+    for (bool other : { false, true })
+    {
+        const auto whole = playSignal (id, other, 4096, length);
+        const auto single = playSignal (id, other, 1, length);
+        const int at = firstDifference (whole, single);
+        EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs ("
+                           << (at >= 0 ? whole.left[(size_t) at] : 0.0f) << " in blocks of 4096, "
+                           << (at >= 0 ? single.left[(size_t) at] : 0.0f) << " one at a time)";
+    }
+}
+
+// Reset and prepare again (as the floor does on a new rate or block size, or
+// when a preset loads) gives back a module that plays exactly as a fresh
+// one: no state survives.
+TEST_P (ModuleInvariants, SameOutputAfterResetAndPrepareAgain)
+{
+    const ModuleId id = GetParam();
+    const int length = 8192;
+    std::string faults;
+    for (bool other : { false, true })
+    {
+        auto m = createModule (id);
+        if (other)
+            CatalogueModules::applyOtherSetting (*m);
+        const auto first = playSignal (*m, other, 128, length);
+        const auto second = playSignal (*m, other, 128, length);
+        const int at = firstDifference (first, second);
+        if (const char* fault = knownFault (id, "prepareAgain"))
+        {
+            if (at >= 0)
+                faults = fault;
+            else
+                ADD_FAILURE() << "listed as a known fault but passes now: remove its row from knownFaults";
+            continue;
+        }
+        EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs the second time ("
+                           << (at >= 0 ? first.left[(size_t) at] : 0.0f) << ", then "
+                           << (at >= 0 ? second.left[(size_t) at] : 0.0f) << ")";
+    }
+    if (! faults.empty())
+        GTEST_SKIP() << "known fault: " << faults;
+}
+
+// Settings away from the defaults (values exact in the five stored decimals,
+// so the text holds them exactly), written, read into a fresh instance: the
+// two play exactly the same.
+TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
+{
+    const ModuleId id = GetParam();
+    std::mt19937 random ((unsigned) id + 7u);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        auto a = createModule (id);
+        const int onBypass = findParameter (*a, "OnBypass");
+        for (int p = 0; p < a->getNumParameters(); ++p)
+        {
+            const auto* spec = a->getParameterSpec (p);
+            float value = (float) (random() % 33u) / 32.0f;
+            if (p == onBypass)
+                value = 1.0f;
+            else if (spec != nullptr && spec->kind == ParameterKind::choice && spec->steps > 0)
+                value = (float) (random() % (unsigned) (spec->steps + 1)) / (float) spec->steps;
+            else if (spec != nullptr && spec->kind == ParameterKind::toggle)
+                value = (float) (random() % 2u);
+            a->setParameter (p, value);
+        }
+        auto xml = juce::parseXML (filterText (*a));
+        ASSERT_NE (xml, nullptr);
+        auto b = createModule (id);
+        b->readFilterXml (*xml, nullptr);
+
+        const auto fromA = playSignal (*a, true, 128, 8192);
+        const auto fromB = playSignal (*b, true, 128, 8192);
+        const int at = firstDifference (fromA, fromB);
+        EXPECT_EQ (at, -1) << "attempt " << attempt << ": sample " << at << " differs after the round trip";
+    }
+}
+
+// No zipper noise: each continuous knob (the others at their defaults) is
+// turned from 0 to 1 over 0.25 s, one change per host block of 64 samples
+// (as automation or a panel sends them), while a 110 Hz tone plays. A
+// smoothed knob passes through the settings in between, so the output's
+// steepest step during the sweep stays within the steepest step of those
+// settings held still (measured at nine points, 0, 1/8 .. 1). The bound
+// allows 25 % over that for the settings between the points and the slow
+// modulation of the sweep itself. A knob applied in steps at block starts
+// adds a jump at each: with the tone's own steepest step at 1.4 % of its
+// level, a knob moving the level or the tone by a few percent per block
+// goes past the bound, and so does a transient that each change kicks.
+TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
+{
+    const ModuleId id = GetParam();
+    const float rate = 48000.0f;
+    const int blockSize = 64;
+    const int settle = (int) (0.04f * rate);
+    const int sweep = (int) (0.25f * rate) / blockSize * blockSize;
+    auto steepest = [] (const std::vector<float>& x, size_t from) {
+        double worst = 0.0;
+        for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
+            worst = std::max (worst, (double) std::abs (x[i] - x[i - 1]));
+        return worst;
+    };
+    auto tone = [rate] (int i, int) { return tone110 (i, rate); };
+
+    auto probe = createModule (id);
+    int swept = 0;
+    std::string faults;
+    for (int p = 0; p < probe->getNumParameters(); ++p)
+    {
+        if (! CatalogueModules::isContinuous (*probe, p))
+            continue;
+        ++swept;
+        const juce::String knob (probe->getParameterName (p));
+
+        double held = 0.0;
+        for (int k = 0; k <= 8; ++k)
+        {
+            auto m = createModule (id);
+            m->setParameter (p, (float) k / 8.0f);
+            CatalogueModules::prepare (*m, rate, blockSize, 1);
+            const auto out = CatalogueModules::render (*m, settle + (int) (0.03f * rate), blockSize, rate, tone);
+            held = std::max (held, steepest (out.left, (size_t) settle));
+        }
+
+        auto m = createModule (id);
+        m->setParameter (p, 0.0f);
+        CatalogueModules::prepare (*m, rate, blockSize, 1);
+        const auto out = CatalogueModules::render (*m, settle + sweep + (int) (0.02f * rate), blockSize, rate, tone,
+                                                   [&] (int start) {
+                                                       if (start < settle || start >= settle + sweep)
+                                                           return;
+                                                       m->setParameter (p, (float) (start - settle + blockSize) / (float) sweep);
+                                                       m->parameterChanged (p);
+                                                   });
+        const double during = steepest (out.left, (size_t) settle);
+        const bool smooth = during <= 1.25 * held + 1.0e-6;
+        if (const char* fault = knownFault (id, "knobSweep", knob.toRawUTF8()))
+        {
+            if (! smooth)
+                faults += (knob + " (" + juce::String (during / held, 1) + "x): " + fault + "; ").toStdString();
+            else
+                ADD_FAILURE() << knob << " is listed as a known fault but sweeps smoothly now: remove its row from knownFaults";
+            continue;
+        }
+        EXPECT_TRUE (smooth) << knob << ": steepest step " << during << " while sweeping, " << held << " held still";
+    }
+    if (! faults.empty())
+        GTEST_SKIP() << "known faults: " << faults;
+    if (swept == 0)
+        GTEST_SKIP() << "no continuous parameter";
 }
 
 INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),

@@ -6,6 +6,7 @@
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "Processor/Module/ModuleCatalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,22 +44,69 @@ namespace AmpTest
         return m.getNumChannels() > 1 ? (float) channel / (float) (m.getNumChannels() - 1) : 0.0f;
     }
 
-    // Builds an amp module (ids 100..105) by class, prepared as the floor prepares it.
+    // Sets an amp up as the floor prepares it, with the settings asked for
+    // (a parameter the amp does not have is left alone).
+    inline void prepare (ChannelAmpEngine& m, const Settings& s)
+    {
+        auto set = [&m] (const char* name, float value) {
+            if (const int index = parameterIndex (m, name); index >= 0)
+                m.setParameter (index, value);
+        };
+        m.reset();
+        m.setSampleRate (s.rate);
+        m.setBlockSize (s.blockSize, true);
+        m.setTempo (120.0f);
+        set ("OnBypass", s.on ? 1.0f : 0.0f);
+        set ("Channel", channelValue (m, s.channel));
+        set ("Oversampling", (float) s.oversampling / 3.0f);
+        set ("Gain", s.gain);
+        m.prepare();
+        m.setNumInputsUsed (s.stereo ? 2 : 1);
+    }
+
+    // Builds an amp module by class, prepared as the floor prepares it.
     template <class Module>
     std::unique_ptr<Module> makePrepared (const Settings& s)
     {
         auto m = std::make_unique<Module>();
-        m->reset();
-        m->setSampleRate (s.rate);
-        m->setBlockSize (s.blockSize, true);
-        m->setTempo (120.0f);
-        m->setParameter (parameterIndex (*m, "OnBypass"), s.on ? 1.0f : 0.0f);
-        m->setParameter (parameterIndex (*m, "Channel"), channelValue (*m, s.channel));
-        m->setParameter (parameterIndex (*m, "Oversampling"), (float) s.oversampling / 3.0f);
-        m->setParameter (parameterIndex (*m, "Gain"), s.gain);
-        m->prepare();
-        m->setNumInputsUsed (s.stereo ? 2 : 1);
+        prepare (*m, s);
         return m;
+    }
+
+    // Builds an amp module by catalogue id, prepared as the floor prepares it.
+    inline std::unique_ptr<ChannelAmpEngine> makePrepared (int moduleId, const Settings& s)
+    {
+        auto made = createModule (moduleId);
+        std::unique_ptr<ChannelAmpEngine> m (dynamic_cast<ChannelAmpEngine*> (made.get()));
+        if (m != nullptr)
+        {
+            made.release();
+            prepare (*m, s);
+        }
+        return m;
+    }
+
+    // Index of the first sample from which y equals ref (which starts at
+    // `from`) to the end; y.size() if none.
+    inline size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
+    {
+        size_t first = y.size();
+        for (size_t i = y.size(); i-- > from;)
+        {
+            if (y[i] != ref[i - from])
+                break;
+            first = i;
+        }
+        return first;
+    }
+
+    inline std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+
+    // A parameter change as panels and hosts make it.
+    inline void change (ModuleModel& m, int parameter, float value)
+    {
+        m.setParameter (parameter, value);
+        m.parameterChanged (parameter);
     }
 
     inline std::vector<float> sine (double freq, double amplitude, double rate, int length, int offset = 0)

@@ -1,6 +1,7 @@
 // The switching machinery of the channel amp engines, on the Lattora amps:
 // parameters, bypass fades, channel crossfades, the oversampling switch behind
-// a fade to silence, the request hand-over between threads.
+// a fade to silence. Changes from another thread and channel changes
+// without a click, for every amp: AmpEngineSuiteTest.cpp.
 //
 // Exactness checks compare against a fresh engine: a core brought into play
 // (reinitialised) or cleared after a fade-out is in the same state as the core
@@ -12,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace
 {
@@ -22,26 +20,9 @@ namespace
     using LII = ModuleAmpLattoraIIModel;
     using LIII = ModuleAmpLattoraIIIModel;
 
-    void change (ModuleModel& m, int parameter, float value)
-    {
-        m.setParameter (parameter, value);
-        m.parameterChanged (parameter);
-    }
-
-    // Index of the first sample from which y equals ref to the end (y.size() if none).
-    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
-    {
-        size_t first = y.size();
-        for (size_t i = y.size(); i-- > from;)
-        {
-            if (y[i] != ref[i - from])
-                break;
-            first = i;
-        }
-        return first;
-    }
-
-    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
+    using AmpTest::change;
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // An engine of its own (without a module class) to see the engine's name.
     class BareLattoraII final : public LattoraII
@@ -72,56 +53,6 @@ TEST (ChannelAmpEngine, ParameterTableNamesAndDefaults)
     BareLattoraII bare;
     EXPECT_STREQ (bare.getName(), "Lattora I") << "the engines share one DSP name";
     EXPECT_STREQ (LII().getName(), "Lattora Amp II") << "the module replaces it with its display name";
-}
-
-TEST (ChannelAmpEngine, StepsRoundHalfToEvenAndValuesAreClamped)
-{
-    struct Case
-    {
-        int parameter;
-        float value;
-        int expectedChannel, expectedExponent;
-        float stored;
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {
-        { 1, 0.25f, 0, 0, 0.25f },  // 0.5 -> 0 (even)
-        { 1, 0.5f, 1, 0, 0.5f },
-        { 1, 0.75f, 2, 0, 0.75f },  // 1.5 -> 2 (even)
-        { 1, 7.0f, 2, 0, 1.0f },    // out of range: the last channel
-        { 1, -3.0f, 0, 0, 0.0f },
-        { 1, nan, 0, 0, 0.0f },     // NaN: the default
-        { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-        { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
-        { 7, 0.5f, 0, 2, 0.5f },    // 1.5 -> 2
-        { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
-        { 7, 1.0f, 0, 3, 1.0f },
-        { 7, 40.0f, 0, 3, 1.0f },
-        { 7, -1.0f, 0, 0, 0.0f },
-    };
-    for (const auto& c : cases)
-    {
-        LI m;
-        m.setParameter (c.parameter, c.value);
-        EXPECT_EQ (m.getChannelRequested(), c.expectedChannel) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getOversamplingExponent(), c.expectedExponent) << c.parameter << " " << c.value;
-        EXPECT_EQ (m.getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            m.getCore (channel)->prepareFilters();
-            EXPECT_EQ (m.getCore (channel)->getOversamplingFactor(), 1 << c.expectedExponent);
-        }
-    }
-
-    LI m;
-    m.setParameter (0, 0.5f);
-    m.setParameter (99, 1.0f); // ignored
-    m.parameterChanged (99);
-    EXPECT_EQ (m.getParameter (0), 0.5f);
-    m.setSampleRate (48000.0f);
-    m.setBlockSize (64, true);
-    m.prepare();
-    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
 }
 
 //==============================================================================
@@ -217,59 +148,6 @@ TEST (ChannelAmpEngine, ChannelCrossfadeLengthByBandAndExactEnd)
         auto fresh = AmpTest::makePrepared<LII> (s);
         const auto reference = AmpTest::run (*fresh, tail (input, at), 64);
         EXPECT_EQ (firstExactFrom (y, reference, at) - at, (size_t) c.expected) << c.rate;
-    }
-}
-
-// No click at a channel change. During the crossfade y = o a + n b with
-// o + n = 1, a the sounding channel's output, b the new channel's, and the
-// gains moving by 1/L per sample, so
-//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
-// a and b are measured on their own (an engine that stays on the old
-// channel, and a fresh engine on the new channel fed from the change on), and
-// the bound is checked sample by sample; a gain that jumped, a core started
-// from a stale state or a missing crossfade breaks it.
-TEST (ChannelAmpEngine, ChannelChangeCrossfadesWithoutAClick)
-{
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
-
-    auto check = [&] (auto tag, int from, int to) {
-        using Module = decltype (tag);
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        s.channel = from;
-        auto m = AmpTest::makePrepared<Module> (s);
-        auto stay = AmpTest::makePrepared<Module> (s);
-        s.channel = to;
-        auto fresh = AmpTest::makePrepared<Module> (s);
-
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) at)
-                change (*m, 1, 0.5f * (float) to);
-        });
-        const auto a = AmpTest::run (*stay, input, 64);
-        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-        double worst = 0.0;
-        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
-        {
-            const double da = std::abs (a[i] - a[i - 1]);
-            const double db = std::abs (b[i - at] - b[i - at - 1]);
-            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-            const double jump = std::abs (y[i] - y[i - 1]);
-            worst = std::max (worst, jump / bound);
-            ASSERT_LE (jump, bound) << Module().getName() << " " << from << " -> " << to << " at " << i - at;
-        }
-        EXPECT_GT (worst, 0.0);
-    };
-
-    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 2, 0 } })
-    {
-        check (LI(), from, to);
-        check (LII(), from, to);
-        check (LIII(), from, to);
     }
 }
 
@@ -542,55 +420,3 @@ TEST (ChannelAmpEngine, LongBlocksNeedNoAllocation)
     EXPECT_EQ (l, small);
 }
 
-//==============================================================================
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Run under the thread sanitizer, this is the race check.)
-TEST (ChannelAmpEngine, ChangesFromAnotherThreadWhileProcessing)
-{
-    auto m = AmpTest::makePrepared<LII> ({});
-    std::atomic<bool> stop { false };
-    std::atomic<bool> bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
-        {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.02 * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 8.0f)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, 7);
-    for (int i = 0; i < 400; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, 0, 1.0f);
-    change (*m, 1, 1.0f);
-    // Let a pending switch finish: the timer runs until the engine is playing.
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 2); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
-    EXPECT_EQ (m->getChannelSounding(), 2);
-}

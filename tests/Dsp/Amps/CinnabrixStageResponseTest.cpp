@@ -164,11 +164,22 @@ namespace
         void step (double& x) override { stage.processMono (x); }
     };
 
+    // The law of a network's numerator (see NetworkLawsAtEveryKnobSetting).
+    enum class Law
+    {
+        passive,
+        inverting,
+        nonNegative,
+        boost,
+        fixed
+    };
+
     struct StageCase
     {
         const char* name;
         std::function<std::unique_ptr<StageProbe>()> make;
         ClosedForm closedForm; // empty: checked against its own polynomials
+        Law law;
     };
 
     template <class Stage>
@@ -178,16 +189,16 @@ namespace
     }
 
     const std::vector<StageCase> stageCases {
-        { "MVCleanGainTS", probe<MVCleanGainTS>(), {} },
-        { "MVLeadGain", probe<MVLeadGain>(), mvLeadGain },
-        { "MVLeadTS", probe<MVLeadTS>(), {} },
-        { "MVMasterPresence", probe<MVMasterPresence>(), mvMasterPresence },
-        { "BKVGGain", probe<BKVGGain>(), bkvgGain },
-        { "BKVGTS", probe<BKVGTS>(), {} },
-        { "BKVGPresence", probe<BKVGPresence>(), bkvgPresence },
-        { "JCInput", probe<JCInput>(), jcInput },
-        { "JCGain", probe<JCGain>(), jcGain },
-        { "JCTSPresenceMaster", probe<JCTSPresenceMaster>(), {} },
+        { "MVCleanGainTS", probe<MVCleanGainTS>(), {}, Law::passive },
+        { "MVLeadGain", probe<MVLeadGain>(), mvLeadGain, Law::passive },
+        { "MVLeadTS", probe<MVLeadTS>(), {}, Law::passive },
+        { "MVMasterPresence", probe<MVMasterPresence>(), mvMasterPresence, Law::passive },
+        { "BKVGGain", probe<BKVGGain>(), bkvgGain, Law::nonNegative },
+        { "BKVGTS", probe<BKVGTS>(), {}, Law::inverting },
+        { "BKVGPresence", probe<BKVGPresence>(), bkvgPresence, Law::nonNegative },
+        { "JCInput", probe<JCInput>(), jcInput, Law::fixed },
+        { "JCGain", probe<JCGain>(), jcGain, Law::boost },
+        { "JCTSPresenceMaster", probe<JCTSPresenceMaster>(), {}, Law::passive },
     };
 
     std::string describe (const Knobs& k, const RatePlan& plan)
@@ -198,57 +209,41 @@ namespace
     }
 }
 
+namespace
+{
+    class CinnabrixStageResponse : public ::testing::TestWithParam<size_t>
+    {
+    };
+}
+
 // Measured digital response against the analog prototype at the warped
 // frequency; knob settings include the pot ends (but not the muting ones).
-TEST (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
+TEST_P (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
 {
+    const auto& c = stageCases[GetParam()];
     const std::vector<Knobs> knobSettings {
         { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
         { 0.9, 0.1, 0.8, 0.3, 0.2, 0.7 },
         { 1.0, 1.0, 0.0, 1.0, 0.0, 1.0 },
     };
 
-    for (const auto& c : stageCases)
-        for (const auto& knobs : knobSettings)
-            for (const auto& plan : ratePlans)
-            {
-                if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
-                    continue; // no knobs
+    for (const auto& knobs : knobSettings)
+        for (const auto& plan : ratePlans)
+        {
+            if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
+                continue; // no knobs
 
-                const double fs = plan.baseRate * plan.factor;
-                auto stage = c.make();
-                stage->prepare ((float) fs, knobs);
-                double den[7], num[7], e[8];
-                stage->analog (den, num);
-                stage->elements (e);
-
-                const auto measured = StageTest::measuredResponse ([&] (double& x) { stage->step (x); },
-                                                                   testFrequencies, fs,
-                                                                   StageTest::impulseLength (den, fs));
-
-                std::vector<Complex> expected;
-                long double peak = 0.0L;
-                for (double f : testFrequencies)
-                {
-                    const Complex s = StageTest::warpedS (f, fs);
-                    const Complex h = c.closedForm ? c.closedForm (e, s)
-                                                   : StageTest::evaluatePolynomial (num, stage->order(), s)
-                                                         / StageTest::evaluatePolynomial (den, stage->order(), s);
-                    expected.push_back (h);
-                    peak = std::max (peak, std::abs (h));
-                }
-
-                for (size_t i = 0; i < testFrequencies.size(); ++i)
-                {
-                    // Relative to the value, with a floor 100 dB below the
-                    // response's peak for the depths of a notch.
-                    const long double scale = std::max (std::abs (expected[i]), 1.0e-5L * peak);
-                    const double error = (double) (std::abs (measured[i] - expected[i]) / scale);
-                    EXPECT_LT (error, 2.0e-6) << c.name << ", " << describe (knobs, plan) << ", "
-                                              << testFrequencies[i] << " Hz: measured " << std::abs (measured[i])
-                                              << ", analog " << std::abs (expected[i]);
-                }
-            }
+            const double fs = plan.baseRate * plan.factor;
+            auto stage = c.make();
+            stage->prepare ((float) fs, knobs);
+            double den[7], num[7], e[8];
+            stage->analog (den, num);
+            stage->elements (e);
+            const auto prototype = c.closedForm ? StageTest::Prototype ([&] (Complex s) { return c.closedForm (e, s); })
+                                                : StageTest::polynomials (den, num, stage->order());
+            StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
+                                           StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
+        }
 }
 
 // Laws of the networks at every knob setting of a grid; a mistyped constant
@@ -260,61 +255,41 @@ TEST (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
 // The inverting tone stack BKVGTS: no numerator coefficient is positive; the
 // BKVG gain and presence networks: none is negative. JCGain: numerator minus
 // denominator is exactly 0.47 s.
-TEST (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
+TEST_P (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
 {
-    enum class Law { passive, inverting, nonNegative, boost, fixed };
-    const std::vector<std::pair<const StageCase*, Law>> laws {
-        { &stageCases[0], Law::passive },     { &stageCases[1], Law::passive }, { &stageCases[2], Law::passive },
-        { &stageCases[3], Law::passive },     { &stageCases[4], Law::nonNegative },
-        { &stageCases[5], Law::inverting },   { &stageCases[6], Law::nonNegative },
-        { &stageCases[7], Law::fixed },       { &stageCases[8], Law::boost },
-        { &stageCases[9], Law::passive },
-    };
-
+    const auto& c = stageCases[GetParam()];
     const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
     int settings = 0;
-    for (const auto& [c, law] : laws)
-        for (double a : grid)
-            for (double b : grid)
-                for (double d : grid)
-                    for (double f : { 0.0, 0.6, 1.0 })
-                    {
-                        // Six knobs from four grid axes: enough to move every element of every stage.
-                        const Knobs knobs { a, b, d, f, 1.0 - a, 1.0 - d };
-                        auto stage = c->make();
-                        stage->prepare (48000.0f, knobs);
-                        double den[7], num[7];
-                        stage->analog (den, num);
-                        const int n = stage->order();
-                        const std::string where = std::string (c->name) + ", " + describe (knobs, { 48000.0, 1 });
-                        ++settings;
+    for (double a : grid)
+        for (double b : grid)
+            for (double d : grid)
+                for (double f : { 0.0, 0.6, 1.0 })
+                {
+                    // Six knobs from four grid axes: enough to move every element of every stage.
+                    const Knobs knobs { a, b, d, f, 1.0 - a, 1.0 - d };
+                    auto stage = c.make();
+                    stage->prepare (48000.0f, knobs);
+                    double den[7], num[7];
+                    stage->analog (den, num);
+                    const int n = stage->order();
+                    const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
+                    ++settings;
 
-                        for (int k = 0; k <= n; ++k)
+                    StageTest::expectStableNetwork (den, num, n, where);
+                    for (int k = 0; k <= n; ++k)
+                        switch (c.law)
                         {
-                            ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
-                            EXPECT_GE (den[k], 0.0) << where << ", a" << k;
-                            switch (law)
-                            {
-                                case Law::passive:
-                                    EXPECT_GE (num[k], 0.0) << where << ", b" << k;
-                                    EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
-                                    break;
-                                case Law::inverting: EXPECT_LE (num[k], 0.0) << where << ", b" << k; break;
-                                case Law::nonNegative: EXPECT_GE (num[k], 0.0) << where << ", b" << k; break;
-                                case Law::boost:
-                                    EXPECT_DOUBLE_EQ (num[k] - den[k], k == 1 ? 0.47 : 0.0) << where << ", b" << k;
-                                    break;
-                                case Law::fixed: break;
-                            }
+                            case Law::passive: break;
+                            case Law::inverting: EXPECT_LE (num[k], 0.0) << where << ", b" << k; break;
+                            case Law::nonNegative: EXPECT_GE (num[k], 0.0) << where << ", b" << k; break;
+                            case Law::boost: EXPECT_DOUBLE_EQ (num[k] - den[k], k == 1 ? 0.47 : 0.0) << where << ", b" << k; break;
+                            case Law::fixed: break;
                         }
-
-                        const auto poles = StageTest::roots (std::vector<double> (den, den + n + 1));
-                        for (const auto& p : poles)
-                        {
-                            EXPECT_LT (p.real(), 0.0L) << where;
-                            EXPECT_LE (std::abs (p.imag()), 1.0e-6L * std::abs (p))
-                                << where << ": pole " << (double) p.real() << " + j " << (double) p.imag();
-                        }
-                    }
-    EXPECT_GT (settings, 1000);
+                    if (c.law == Law::passive)
+                        StageTest::expectPassiveNumerator (den, num, n, where);
+                }
+    EXPECT_EQ (settings, 375);
 }
+
+INSTANTIATE_TEST_SUITE_P (Stages, CinnabrixStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });

@@ -2,17 +2,14 @@
 // input gain of 2 and output gain of 0.5 around the chain, knob changes
 // reaching the member that carries them (stages sharing a design take both
 // stored knobs), the compressor switch, a sweep at every oversampling factor,
-// long blocks, distortion growing with Gain, the oversampling switch and
-// changes from another thread.
+// long blocks, distortion growing with Gain and the oversampling switch.
+// Changes from another thread: AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace
 {
@@ -36,11 +33,7 @@ namespace
         return m;
     }
 
-    void change (ModuleModel& m, int parameter, float value)
-    {
-        m.setParameter (parameter, value);
-        m.parameterChanged (parameter);
-    }
+    using AmpTest::change;
 
     template <class Module>
     struct Amp
@@ -368,52 +361,3 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
     EXPECT_GT (AmpTest::peak (y, y.size() - 2048), 0.01);
 }
 
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Under the thread sanitizer, this is the race check.)
-TEST (HydraneEngine, ChangesFromAnotherThreadWhileProcessing)
-{
-    auto m = makeAmp<ModuleAmpHydraneDriveModel> ({});
-    std::atomic<bool> stop { false }, bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
-        {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.01 * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 2.5f)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (13);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, 14);
-    for (int i = 0; i < 200; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, onBypassParameter, 1.0f);
-    change (*m, lowParameter, 0.25f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChain().getLowHigh().getKnobPosition (0) == 0.25); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
-    EXPECT_EQ (m->getChain().getLowHigh().getKnobPosition (0), 0.25);
-}

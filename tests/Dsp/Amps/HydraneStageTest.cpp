@@ -227,8 +227,16 @@ TEST (HydraneStageCoefficients, MidBandTaperAndResistance)
 // The block form's measured response against the analog polynomials at the
 // warped frequency. The block output is rounded to single precision, so the
 // agreement is 1e-5 of the value plus 1e-6 of the response's peak.
-TEST (HydraneStageResponse, BlockFormMatchesAnalogAtWarpedFrequency)
+namespace
 {
+    class HydraneBlockResponse : public ::testing::TestWithParam<size_t>
+    {
+    };
+}
+
+TEST_P (HydraneBlockResponse, BlockFormMatchesAnalogAtWarpedFrequency)
+{
+    const auto p = probes()[GetParam()];
     struct Plan
     {
         double rate;
@@ -239,44 +247,39 @@ TEST (HydraneStageResponse, BlockFormMatchesAnalogAtWarpedFrequency)
     const double settings[][2] = { { 0.5, 0.5 }, { 0.0, 1.0 }, { 1.0, 0.0 }, { 0.2, 0.8 } };
 
     double worst = 0.0;
-    for (const auto& p : probes())
-        for (const auto& s : settings)
-            for (const auto& plan : plans)
+    for (const auto& s : settings)
+        for (const auto& plan : plans)
+        {
+            const double fs = plan.rate * plan.factor;
+            p->prepare ((float) fs, s[0], s[1]);
+            double den[7] = {}, num[7] = {};
+            p->analog (den, num);
+
+            const long length = impulseLength (den, p->order, fs);
+            std::vector<float> h ((size_t) length, 0.0f);
+            h[0] = 1.0f;
+            p->block (h.data(), (int) length);
+
+            size_t next = 0;
+            const auto measured = StageTest::measuredResponse ([&] (double& x) { x = (double) h[next++]; },
+                                                               frequencies, fs, length);
+            std::vector<Complex> expected;
+            for (double f : frequencies)
             {
-                const double fs = plan.rate * plan.factor;
-                p->prepare ((float) fs, s[0], s[1]);
-                double den[7] = {}, num[7] = {};
-                p->analog (den, num);
-
-                const long length = impulseLength (den, p->order, fs);
-                std::vector<float> h ((size_t) length, 0.0f);
-                h[0] = 1.0f;
-                p->block (h.data(), (int) length);
-
-                size_t next = 0;
-                const auto measured = StageTest::measuredResponse ([&] (double& x) { x = (double) h[next++]; },
-                                                                   frequencies, fs, length);
-                long double peak = 0.0L;
-                std::vector<Complex> expected;
-                for (double f : frequencies)
-                {
-                    const Complex z = StageTest::warpedS (f, fs);
-                    expected.push_back ((long double) p->outputFactor * StageTest::evaluatePolynomial (num, p->order, z)
-                                        / StageTest::evaluatePolynomial (den, p->order, z));
-                    peak = std::max (peak, std::abs (expected.back()));
-                }
-                for (size_t k = 0; k < frequencies.size(); ++k)
-                {
-                    const double error = (double) (std::abs (measured[k] - expected[k])
-                                                   / (1.0e-5L * std::abs (expected[k]) + 1.0e-6L * peak));
-                    worst = std::max (worst, error);
-                    EXPECT_LT (error, 1.0) << p->name << " at " << s[0] << "/" << s[1] << ", " << fs << " Hz, "
-                                           << frequencies[k] << " Hz: measured " << std::abs (measured[k])
-                                           << ", analog " << std::abs (expected[k]);
-                }
+                const Complex z = StageTest::warpedS (f, fs);
+                expected.push_back ((long double) p->outputFactor * StageTest::evaluatePolynomial (num, p->order, z)
+                                    / StageTest::evaluatePolynomial (den, p->order, z));
             }
+            const std::string where = p->name + " at " + std::to_string (s[0]) + "/" + std::to_string (s[1]) + ", "
+                                      + std::to_string (fs) + " Hz";
+            worst = std::max (worst, StageTest::expectResponseMatches (measured, expected, frequencies,
+                                                                       StageTest::singleStage, where));
+        }
     RecordProperty ("worstErrorOverLimit", std::to_string (worst));
 }
+
+INSTANTIATE_TEST_SUITE_P (Stages, HydraneBlockResponse, ::testing::Range<size_t> (0, probes().size()),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return probes()[info.param]->name; });
 
 // On a knob grid: every network is stable (its poles in the left half-plane)
 // and finite; the low/high and contour 3 stages and the mid bands pass no DC
@@ -297,10 +300,7 @@ TEST (HydraneStageResponse, NetworkLawsOnAKnobGrid)
                 double den[7] = {}, num[7] = {};
                 p->analog (den, num);
                 const std::string where = p->name + " at " + std::to_string (a) + "/" + std::to_string (b);
-                for (int k = 0; k <= p->order; ++k)
-                    ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
-                for (const auto& pole : StageTest::roots (std::vector<double> (den, den + p->order + 1)))
-                    EXPECT_LT (pole.real(), 0.0L) << where << ": pole " << pole.real() << " " << pole.imag();
+                StageTest::expectStableNetwork (den, num, p->order, where, false);
 
                 if (p->name != "HydraneContour1" && p->name != "HydraneContour2" && p->name != "HydraneLowHighBoost3")
                     EXPECT_EQ (num[0], 0.0) << where;

@@ -184,55 +184,37 @@ namespace
     }
 }
 
+namespace
+{
+    class LattoraStageResponse : public ::testing::TestWithParam<size_t>
+    {
+    };
+}
+
 // Measured digital response against the analog prototype (the nodal solution
 // of the circuit, or the stage's polynomials) at the warped frequency.
-TEST (LattoraStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
+TEST_P (LattoraStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
 {
-    for (const auto& c : stageCases)
-    {
-        // The networks given by polynomials alone need fewer runs: the knobs
-        // only move coefficients that the laws test below covers.
-        const bool circuit = c.circuit != nullptr;
-        const size_t numKnobSettings = circuit ? knobSettings.size() : 2;
+    const auto& c = stageCases[GetParam()];
+    // The networks given by polynomials alone need fewer runs: the knobs
+    // only move coefficients that the laws test below covers.
+    const bool circuit = c.circuit != nullptr;
+    const size_t numKnobSettings = circuit ? knobSettings.size() : 2;
 
-        for (size_t ki = 0; ki < numKnobSettings; ++ki)
-            for (const auto& plan : ratePlans)
-            {
-                const Knobs& knobs = knobSettings[ki];
-                const double fs = plan.baseRate * plan.factor;
-                auto stage = c.make();
-                stage->prepare ((float) fs, knobs);
-                double den[7], num[7];
-                stage->analog (den, num);
-
-                const auto measured = StageTest::measuredResponse ([&] (double& x) { stage->step (x); },
-                                                                   testFrequencies, fs,
-                                                                   StageTest::impulseLength (den, fs));
-
-                std::vector<Complex> expected;
-                long double peak = 0.0L;
-                for (double f : testFrequencies)
-                {
-                    const Complex s = StageTest::warpedS (f, fs);
-                    const Complex h = circuit ? stackResponse (*c.circuit, knobs, s)
-                                              : StageTest::evaluatePolynomial (num, stage->order(), s)
-                                                    / StageTest::evaluatePolynomial (den, stage->order(), s);
-                    expected.push_back (h);
-                    peak = std::max (peak, std::abs (h));
-                }
-
-                for (size_t i = 0; i < testFrequencies.size(); ++i)
-                {
-                    // Relative to the value, with a floor 100 dB below the
-                    // response's peak for the depths of a notch.
-                    const long double scale = std::max (std::abs (expected[i]), 1.0e-5L * peak);
-                    const double error = (double) (std::abs (measured[i] - expected[i]) / scale);
-                    EXPECT_LT (error, 2.0e-6) << c.name << ", " << describe (knobs, plan) << ", "
-                                              << testFrequencies[i] << " Hz: measured " << std::abs (measured[i])
-                                              << ", analog " << std::abs (expected[i]);
-                }
-            }
-    }
+    for (size_t ki = 0; ki < numKnobSettings; ++ki)
+        for (const auto& plan : ratePlans)
+        {
+            const Knobs& knobs = knobSettings[ki];
+            const double fs = plan.baseRate * plan.factor;
+            auto stage = c.make();
+            stage->prepare ((float) fs, knobs);
+            double den[7], num[7];
+            stage->analog (den, num);
+            const auto prototype = circuit ? StageTest::Prototype ([&] (Complex s) { return stackResponse (*c.circuit, knobs, s); })
+                                           : StageTest::polynomials (den, num, stage->order());
+            StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
+                                           StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
+        }
 }
 
 // Every network here is made of resistors and capacitors, so at any knob
@@ -240,36 +222,24 @@ TEST (LattoraStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
 // voltage ratio no numerator coefficient is negative or exceeds the
 // denominator's of the same power. A mistyped constant or element in a
 // table breaks these laws somewhere on the grid of positions.
-TEST (LattoraStageResponse, RCNetworkLawsAtEveryKnobSetting)
+TEST_P (LattoraStageResponse, RCNetworkLawsAtEveryKnobSetting)
 {
+    const auto& c = stageCases[GetParam()];
     const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-    for (const auto& c : stageCases)
-        for (double low : grid)
-            for (double mid : grid)
-                for (double high : grid)
-                {
-                    const Knobs knobs { low, mid, high, 1.0 - mid };
-                    auto stage = c.make();
-                    stage->prepare (48000.0f, knobs);
-                    double den[7], num[7];
-                    stage->analog (den, num);
-                    const int n = stage->order();
-                    const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
-
-                    for (int k = 0; k <= n; ++k)
-                    {
-                        ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
-                        EXPECT_GE (den[k], 0.0) << where << ", a" << k;
-                        EXPECT_GE (num[k], 0.0) << where << ", b" << k;
-                        EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
-                    }
-
-                    const auto poles = StageTest::roots (std::vector<double> (den, den + n + 1));
-                    for (const auto& p : poles)
-                    {
-                        EXPECT_LT (p.real(), 0.0L) << where;
-                        EXPECT_LE (std::abs (p.imag()), 1.0e-6L * std::abs (p)) << where << ": pole " << (double) p.real()
-                                                                             << " + j " << (double) p.imag();
-                    }
-                }
+    for (double low : grid)
+        for (double mid : grid)
+            for (double high : grid)
+            {
+                const Knobs knobs { low, mid, high, 1.0 - mid };
+                auto stage = c.make();
+                stage->prepare (48000.0f, knobs);
+                double den[7], num[7];
+                stage->analog (den, num);
+                const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
+                StageTest::expectStableNetwork (den, num, stage->order(), where);
+                StageTest::expectPassiveNumerator (den, num, stage->order(), where);
+            }
 }
+
+INSTANTIATE_TEST_SUITE_P (Stages, LattoraStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
+                          [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });

@@ -6,7 +6,10 @@
 // digital frequency to, and the measured response of a stage (its impulse
 // response run until it has died away, transformed at a few frequencies).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -130,25 +133,45 @@ namespace StageTest
     // Measured digital response: `step (x)` runs one sample through the stage
     // (in place). The impulse response runs for `length` samples and is
     // transformed at each frequency (Hz at the rate fs).
+    //
+    // The transform sums in double with a rotating phasor that is set afresh
+    // from the exact angle every 1024 samples, so its phase never drifts by
+    // more than 1024 roundings (about 1e-13): far below the 1e-6 the checks
+    // resolve, and many times faster than long double arithmetic.
     template <typename Step>
     std::vector<Complex> measuredResponse (Step&& step, const std::vector<double>& frequencies, double fs, long length)
     {
-        const size_t nf = frequencies.size();
-        std::vector<Complex> sum (nf, 0.0L), phasor (nf, 1.0L), rotation (nf);
-        for (size_t k = 0; k < nf; ++k)
-            rotation[k] = std::polar (1.0L, -2.0L * pi * (long double) frequencies[k] / (long double) fs);
-
+        std::vector<double> h ((size_t) length);
         for (long i = 0; i < length; ++i)
         {
             double x = i == 0 ? 1.0 : 0.0;
             step (x);
-            for (size_t k = 0; k < nf; ++k)
+            h[(size_t) i] = x;
+        }
+
+        constexpr long anchor = 1024;
+        std::vector<Complex> sum;
+        for (double f : frequencies)
+        {
+            const long double w = -2.0L * pi * (long double) f / (long double) fs;
+            const double stepRe = (double) std::cos (w), stepIm = (double) std::sin (w);
+            double accRe = 0.0, accIm = 0.0;
+            for (long start = 0; start < length; start += anchor)
             {
-                sum[k] += (long double) x * phasor[k];
-                phasor[k] *= rotation[k];
-                if ((i & 4095) == 4095)
-                    phasor[k] /= std::abs (phasor[k]);
+                const long double angle = std::fmod (w * (long double) start, 2.0L * pi);
+                double re = (double) std::cos (angle), im = (double) std::sin (angle);
+                const long end = std::min (length, start + anchor);
+                for (long i = start; i < end; ++i)
+                {
+                    const double v = h[(size_t) i];
+                    accRe += v * re;
+                    accIm += v * im;
+                    const double nextRe = re * stepRe - im * stepIm;
+                    im = re * stepIm + im * stepRe;
+                    re = nextRe;
+                }
             }
+            sum.emplace_back ((long double) accRe, (long double) accIm);
         }
         return sum;
     }
@@ -220,5 +243,109 @@ namespace StageTest
         const auto dot = mantissa.find ('.');
         const int decimals = dot == std::string::npos ? 0 : (int) (mantissa.size() - dot - 1);
         return std::pow (10.0, exponent - decimals);
+    }
+
+    //==========================================================================
+    // The stage-response harness every stage family shares.
+    //
+    // A stage's measured response (its impulse response transformed at each
+    // frequency) against its analog prototype at s = j 2 fs tan (pi f / fs),
+    // the frequency the bilinear transform maps f to. The error at each
+    // frequency is |measured - expected| over the tolerance's scale; one above
+    // 1 fails, naming `where`, the frequency and both magnitudes.
+    struct ResponseTolerance
+    {
+        long double relative;  // of the value
+        long double peakFloor; // of the response's peak
+        bool additive;         // scale relative |H| + floor peak; else relative max (|H|, floor peak)
+
+        long double scale (long double value, long double peak) const
+        {
+            return additive ? relative * value + peakFloor * peak : relative * std::max (value, peakFloor * peak);
+        }
+    };
+
+    // Double precision stages: 2e-6 of the value, with a floor 100 dB below
+    // the response's peak for the depths of a notch.
+    constexpr ResponseTolerance doubleStage { 2.0e-6L, 1.0e-5L, false };
+    // Stages whose output is rounded to single precision: 1e-5 of the value
+    // plus that rounding noise, 1e-6 of the peak (-120 dB).
+    constexpr ResponseTolerance singleStage { 1.0e-5L, 1.0e-6L, true };
+
+    // Returns the worst error (1 is the limit).
+    inline double expectResponseMatches (const std::vector<Complex>& measured, const std::vector<Complex>& expected,
+                                         const std::vector<double>& frequencies, const ResponseTolerance& tolerance,
+                                         const std::string& where)
+    {
+        long double peak = 0.0L;
+        for (const auto& h : expected)
+            peak = std::max (peak, std::abs (h));
+        double worst = 0.0;
+        for (size_t i = 0; i < frequencies.size(); ++i)
+        {
+            const double error = (double) (std::abs (measured[i] - expected[i]) / tolerance.scale (std::abs (expected[i]), peak));
+            worst = std::max (worst, error);
+            EXPECT_LT (error, 1.0) << where << ", " << frequencies[i] << " Hz: measured " << (double) std::abs (measured[i])
+                                   << ", analog " << (double) std::abs (expected[i]);
+        }
+        return worst;
+    }
+
+    // H (s) of the analog prototype.
+    using Prototype = std::function<Complex (Complex s)>;
+
+    // The prototype given by a stage's own polynomials (ascending powers).
+    inline Prototype polynomials (const double* den, const double* num, int order)
+    {
+        std::vector<double> d (den, den + order + 1), n (num, num + order + 1);
+        return [d, n, order] (Complex s) { return evaluatePolynomial (n.data(), order, s) / evaluatePolynomial (d.data(), order, s); };
+    }
+
+    // Runs a per-sample stage (`step (x)` in place) from an impulse until its
+    // response has died away (by its denominator) and checks it against the
+    // prototype at each frequency. Returns the worst error.
+    template <typename Step>
+    double expectStageMatches (Step&& step, const double* den, double fs, const std::vector<double>& frequencies,
+                               const Prototype& prototype, const ResponseTolerance& tolerance, const std::string& where)
+    {
+        const auto measured = measuredResponse (std::forward<Step> (step), frequencies, fs, impulseLength (den, fs));
+        std::vector<Complex> expected;
+        for (double f : frequencies)
+            expected.push_back (prototype (warpedS (f, fs)));
+        return expectResponseMatches (measured, expected, frequencies, tolerance, where);
+    }
+
+    // The laws of a network made of resistors and capacitors, in the nodal
+    // form of its voltage ratio: finite coefficients, a denominator of no
+    // negative coefficient, and poles real and negative (`realPoles`; else
+    // only in the left half-plane). A mistyped constant or element in a
+    // table breaks them somewhere on a grid of knob positions.
+    inline void expectStableNetwork (const double* den, const double* num, int order, const std::string& where,
+                                     bool realPoles = true)
+    {
+        for (int k = 0; k <= order; ++k)
+        {
+            ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
+            if (realPoles)
+                EXPECT_GE (den[k], 0.0) << where << ", a" << k;
+        }
+        for (const auto& p : roots (std::vector<double> (den, den + order + 1)))
+        {
+            EXPECT_LT (p.real(), 0.0L) << where << ": pole " << (double) p.real() << " + j " << (double) p.imag();
+            if (realPoles)
+                EXPECT_LE (std::abs (p.imag()), 1.0e-6L * std::abs (p))
+                    << where << ": pole " << (double) p.real() << " + j " << (double) p.imag();
+        }
+    }
+
+    // A passive network: no numerator coefficient is negative or exceeds the
+    // denominator's of the same power.
+    inline void expectPassiveNumerator (const double* den, const double* num, int order, const std::string& where)
+    {
+        for (int k = 0; k <= order; ++k)
+        {
+            EXPECT_GE (num[k], 0.0) << where << ", b" << k;
+            EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
+        }
     }
 }

@@ -1,17 +1,14 @@
 // The Veltra amp engine: its parameters, the input gain of 0.8 without an
 // output gain, the on/off fade to the unscaled input, knob changes reaching
-// only the target chain, a sweep at every factor and channel, distortion
-// growing with Gain, channel changes without a click, the oversampling
-// switch and parameter changes from another thread.
+// only the target chain and the oversampling switch. What every amp engine
+// does (changes from another thread, a bounded sweep, distortion growing
+// with Gain, channel changes without a click) is in AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace
 {
@@ -33,27 +30,9 @@ namespace
         return m;
     }
 
-    void change (ModuleModel& m, int parameter, float value)
-    {
-        m.setParameter (parameter, value);
-        m.parameterChanged (parameter);
-    }
-
-    std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
-
-    // Index of the first sample from which y equals ref (which starts at
-    // `from`) to the end; y.size() if none.
-    size_t firstExactFrom (const std::vector<float>& y, const std::vector<float>& ref, size_t from)
-    {
-        size_t first = y.size();
-        for (size_t i = y.size(); i-- > from;)
-        {
-            if (y[i] != ref[i - from])
-                break;
-            first = i;
-        }
-        return first;
-    }
+    using AmpTest::change;
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
 
     // An engine of its own (without a module class) to see the engine's name.
     class BareVeltra final : public Veltra
@@ -201,106 +180,6 @@ TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
     EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
 }
 
-//==============================================================================
-// Bound on the output: the last shaper is the pentode, whose output lies
-// within [-1, 1]; after it come the post-pentode filters, the presence
-// network (gain at most 1), the master (0.5 here), G4, the post-master
-// high-pass, the output filters and G5. |G4 G5| m is 5.5 (Clean), 2 (Crunch)
-// and 1 (Lead); the filters' ringing and the high-pass's overshoot at most
-// double a swing: bounds 11, 4 and 2. (Measured: 4.4, 0.93, 0.90.)
-TEST (VeltraEngine, SweepGivesFiniteBoundedOutputAtEveryFactorAndChannel)
-{
-    const double rate = 48000.0;
-    const auto input = AmpTest::sweep (100.0, 5000.0, 0.8, rate, 9600);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            AmpTest::Settings s;
-            s.channel = channel;
-            s.oversampling = exponent;
-            s.gain = 1.0f;
-            auto m = makePrepared (s);
-            ASSERT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << exponent);
-
-            const auto y = AmpTest::run (*m, input, 128);
-            EXPECT_TRUE (AmpTest::allFinite (y)) << "exponent " << exponent << " channel " << channel;
-            const double p = AmpTest::peak (y);
-            const double bound[] = { 11.0, 4.0, 2.0 };
-            EXPECT_LT (p, bound[channel]) << "exponent " << exponent << " channel " << channel;
-            EXPECT_GT (p, 0.05) << "exponent " << exponent << " channel " << channel;
-        }
-}
-
-// A quiet 250 Hz tone: the energy of harmonics 2..10 relative to the
-// fundamental grows at least 1.5-fold from Gain 0.3 to 0.6 to 0.9, in every
-// channel at every factor.
-TEST (VeltraEngine, HarmonicsRiseWithGain)
-{
-    const double rate = 48000.0, freq = 250.0;
-    const auto input = AmpTest::sine (freq, 0.003, rate, 12000);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            double previous = 0.0;
-            for (float gain : { 0.3f, 0.6f, 0.9f })
-            {
-                AmpTest::Settings s;
-                s.channel = channel;
-                s.oversampling = exponent;
-                s.gain = gain;
-                auto m = makePrepared (s);
-                const auto y = AmpTest::run (*m, input, 128);
-                const double ratio = AmpTest::harmonicRatio (y, 4000, 8000, freq, rate);
-                EXPECT_GT (ratio, 1.5 * previous) << "exponent " << exponent << " channel " << channel << " gain " << gain;
-                previous = ratio;
-            }
-        }
-}
-
-//==============================================================================
-// No click at a channel change. During the crossfade y = o a + n b with
-// o + n = 1, a the sounding chain's output, b the new chain's, the gains
-// moving by 1/L per sample, so
-//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L,
-// checked sample by sample against a (an engine that stays) and b (a fresh
-// engine on the new channel fed from the change on).
-TEST (VeltraEngine, ChannelChangeCrossfadesWithoutAClick)
-{
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
-
-    for (auto [from, to] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 2, 0 }, std::pair { 0, 2 } })
-    {
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        s.channel = from;
-        auto m = makePrepared (s);
-        auto stay = makePrepared (s);
-        s.channel = to;
-        auto fresh = makePrepared (s);
-
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) at)
-                change (*m, 1, 0.5f * (float) to);
-        });
-        const auto a = AmpTest::run (*stay, input, 64);
-        const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-        for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
-        {
-            const double da = std::abs (a[i] - a[i - 1]);
-            const double db = std::abs (b[i - at] - b[i - at - 1]);
-            const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-            ASSERT_LE (std::abs (y[i] - y[i - 1]), bound) << from << " -> " << to << " at " << i - at;
-        }
-        EXPECT_EQ (m->getChannelSounding(), to);
-        // From the crossfade's end on, exactly the new channel.
-        EXPECT_EQ (firstExactFrom (y, b, at) - at, (size_t) length) << from << " -> " << to;
-    }
-}
-
 // An oversampling change: fade to silence, the target chain rebuilt at the
 // tick, fade in; afterwards exactly a fresh engine at the new factor.
 TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
@@ -337,53 +216,3 @@ TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
     EXPECT_LE (exact - restart, (size_t) length + 2);
 }
 
-//==============================================================================
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Under the thread sanitizer, this is the race check.)
-TEST (VeltraEngine, ChangesFromAnotherThreadWhileProcessing)
-{
-    auto m = makePrepared ({});
-    std::atomic<bool> stop { false }, bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
-        {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (0.02 * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 11.0f)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (11);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, 8);
-    for (int i = 0; i < 200; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, 0, 1.0f);
-    change (*m, 1, 0.5f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 1); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
-    EXPECT_EQ (m->getChannelSounding(), 1);
-}

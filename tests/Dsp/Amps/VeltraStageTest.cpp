@@ -146,31 +146,14 @@ TEST (VeltraStageResponse, DigitalMatchesAnalogPrototypeAtWarpedFrequency)
                 double den[4] = {}, num[4] = {};
                 probe->analog (den, num);
 
-                const auto measured = StageTest::measuredResponse ([&] (double& x) { probe->step (x); },
-                                                                   testFrequencies, fs,
-                                                                   StageTest::impulseLength (den, fs));
-                std::vector<Complex> expected;
-                long double peak = 0.0L;
-                for (double f : testFrequencies)
-                {
-                    expected.push_back (probe->prototype (knobs, StageTest::warpedS (f, fs)));
-                    peak = std::max (peak, std::abs (expected.back()));
-                }
-                for (size_t i = 0; i < testFrequencies.size(); ++i)
-                {
-                    // Fixed stages: relative, with a floor 100 dB below the
-                    // response's peak. Knob stages: 1e-5 of the value plus the
-                    // rounding noise of their single-precision outputs, 1e-6
-                    // of the peak (-120 dB).
-                    const long double difference = std::abs (measured[i] - expected[i]);
-                    const double error = probe->knobs
-                        ? (double) (difference / (1.0e-5L * std::abs (expected[i]) + 1.0e-6L * peak))
-                        : (double) (difference / (2.0e-6L * std::max (std::abs (expected[i]), 1.0e-5L * peak)));
-                    worst = std::max (worst, error);
-                    EXPECT_LT (error, 1.0) << probe->name << ", " << describe (knobs, fs) << ", "
-                                           << testFrequencies[i] << " Hz: measured " << std::abs (measured[i])
-                                           << ", analog " << std::abs (expected[i]);
-                }
+                // Fixed stages: double precision; knob stages: their outputs
+                // are rounded to single precision.
+                const double error = StageTest::expectStageMatches (
+                    [&] (double& x) { probe->step (x); }, den, fs, testFrequencies,
+                    [&] (Complex s) { return probe->prototype (knobs, s); },
+                    probe->knobs ? StageTest::singleStage : StageTest::doubleStage,
+                    probe->name + ", " + describe (knobs, fs));
+                worst = std::max (worst, error);
             }
     RecordProperty ("worstErrorOverLimit", std::to_string (worst));
 }
@@ -192,18 +175,8 @@ TEST (VeltraStageResponse, RCNetworkLawsAtEveryKnobSetting)
                     double den[4] = {}, num[4] = {};
                     probe->analog (den, num);
                     const std::string where = probe->name + ", " + describe (knobs, 48000.0);
-                    for (int k = 0; k <= probe->order; ++k)
-                    {
-                        ASSERT_TRUE (std::isfinite (den[k]) && std::isfinite (num[k])) << where;
-                        EXPECT_GE (den[k], 0.0) << where << ", a" << k;
-                        EXPECT_GE (num[k], 0.0) << where << ", b" << k;
-                        EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
-                    }
-                    for (const auto& p : StageTest::roots (std::vector<double> (den, den + probe->order + 1)))
-                    {
-                        EXPECT_LT (p.real(), 0.0L) << where;
-                        EXPECT_LE (std::abs (p.imag()), 1.0e-6L * std::abs (p)) << where;
-                    }
+                    StageTest::expectStableNetwork (den, num, probe->order, where);
+                    StageTest::expectPassiveNumerator (den, num, probe->order, where);
                 }
 }
 
