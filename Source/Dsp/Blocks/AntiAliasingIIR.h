@@ -14,7 +14,8 @@
 //
 // Direct form I with the symmetric numerator (b6 = b0, b5 = b1, b4 = b2); the
 // feedback coefficients are stored with the sign they are added with
-// (ck = -ak). Outputs pass (y + 1e-20) - 1e-20 to keep subnormals out. The
+// (ck = -ak). Outputs are flushed with a 1e-20 offset added and taken off
+// again, which keeps subnormals out (see step). The
 // histories are rings (LaneHistory) with left and right packed side by side;
 // the mono form computes the left lane alone, bit for bit as the stereo form
 // does, and keeps the right lane silent.
@@ -66,9 +67,9 @@ public:
 
     void clearState() noexcept { history.clear(); }
 
-    void processMono (double& sample) noexcept { sample = step (sample); }
+    FDEK_FILTER_INLINE void processMono (double& sample) noexcept { sample = step (sample); }
 
-    void processStereo (double& left, double& right) noexcept
+    FDEK_FILTER_INLINE void processStereo (double& left, double& right) noexcept
     {
         const StereoLanes out = step (StereoLanes::of (left, right));
         left = out.left();
@@ -85,8 +86,14 @@ public:
 
 private:
     // One step of lane type L (StereoLanes: both channels; double: one).
+    // Everything but the new input's term is summed first, from values of
+    // earlier steps, so the path from this step's input to its output is one
+    // multiply and two adds: twelve of these filters run in series in a
+    // whole-amp chain, per sample. The 1e-20 offset is added before the
+    // input's term and taken off after it, which flushes to zero as
+    // (y + 1e-20) - 1e-20 does.
     template <typename L>
-    inline L step (L input) noexcept
+    FDEK_FILTER_INLINE L step (L input) noexcept
     {
         history.push (input);
         const auto& b = coefficients.b;
@@ -94,7 +101,7 @@ private:
         auto in = [this] (int k) noexcept { return history.in<L> (k); };
         auto out = [this] (int k) noexcept { return history.out<L> (k); };
         auto k = [] (double coefficient) noexcept { return Lanes::splat<L> (coefficient); };
-        L v = k (b[0]) * (in (0) + in (6));
+        L v = k (b[0]) * in (6);
         v = v + k (b[1]) * (in (1) + in (5));
         v = v + k (b[2]) * (in (2) + in (4));
         v = v + k (b[3]) * in (3);
@@ -103,9 +110,11 @@ private:
         older = older + k (c[4]) * out (4);
         older = older + k (c[3]) * out (3);
         older = older + k (c[2]) * out (2);
-        v = Lanes::flushed ((v + older) + k (c[1]) * out (1));
-        history.setOutput (v);
-        return v;
+        const L tiny = k (1e-20);
+        const L earlier = (((v + older) + k (c[1]) * out (1)) + tiny);
+        const L y = (earlier + k (b[0]) * in (0)) - tiny;
+        history.setOutput (y);
+        return y;
     }
 
     float sampleRate = 44100.0f;

@@ -16,6 +16,15 @@
 #include <cstddef>
 #include <type_traits>
 
+// Filter steps run a dozen times in series per sample in the whole-amp chains:
+// a call per step would put its argument and result through memory on the
+// sample's dependency chain.
+#if defined(__GNUC__) || defined(__clang__)
+ #define FDEK_FILTER_INLINE inline __attribute__ ((always_inline))
+#else
+ #define FDEK_FILTER_INLINE inline
+#endif
+
 // A left/right pair of doubles with packed arithmetic: GCC and Clang vector
 // extensions where available (one SSE2/NEON register), a plain pair elsewhere.
 struct StereoLanes
