@@ -40,14 +40,16 @@
 namespace OversamplingLoop
 {
     // One interpolation / decimation step of a factor known at compile time:
-    // 2x and 4x in direct form (the interpolator skipping stuffed zeros), 8x
-    // through the section cascade.
+    // 2x and 4x in direct form, 8x through the section cascade, the
+    // interpolator skipping the products of stuffed zeros.
     template <int Factor, int Phase>
     inline void interpolateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
                                  const OversamplingFilterSections& s, double& l, double& r) noexcept
     {
-        if constexpr (Factor == 8)
+        if constexpr (Factor == 8 && Phase == 0)
             f.stepSections (s, l, r);
+        else if constexpr (Factor == 8)
+            f.stepSectionsZero (s, l, r);
         else
             f.stepZeroStuffed<Factor, Phase> (c, l, r);
     }
@@ -56,8 +58,10 @@ namespace OversamplingLoop
     inline void interpolateStepMono (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
                                      const OversamplingFilterSections& s, double& x) noexcept
     {
-        if constexpr (Factor == 8)
+        if constexpr (Factor == 8 && Phase == 0)
             f.stepSectionsMono (s, x);
+        else if constexpr (Factor == 8)
+            f.stepSectionsZeroMono (s, x);
         else
             f.stepZeroStuffedMono<Factor, Phase> (c, x);
     }

@@ -82,12 +82,23 @@ public:
     // form II per section), in place.
     inline void stepSections (const OversamplingFilterSections& c, double& left, double& right) noexcept
     {
-        unpack (sectionsStep (c, StereoLanes::of (left, right)), left, right);
+        unpack (sectionsStep<false> (c, StereoLanes::of (left, right)), left, right);
     }
 
     inline void stepSectionsMono (const OversamplingFilterSections& c, double& sample) noexcept
     {
-        sample = sectionsStep (c, sample);
+        sample = sectionsStep<false> (c, sample);
+    }
+
+    // The same for an input known to be a stuffed zero (the interpolator).
+    inline void stepSectionsZero (const OversamplingFilterSections& c, double& left, double& right) noexcept
+    {
+        unpack (sectionsStep<true> (c, StereoLanes::splat (0.0)), left, right);
+    }
+
+    inline void stepSectionsZeroMono (const OversamplingFilterSections& c, double& sample) noexcept
+    {
+        sample = sectionsStep<true> (c, 0.0);
     }
 
     // One direct-form step of both lanes, in place.
@@ -127,10 +138,24 @@ private:
     template <typename L>
     static L a (const OversamplingFilterCoefficients& c, int k) noexcept { return Lanes::splat<L> (c.a[k]); }
 
-    template <typename L>
+    // ZeroInput: the input is a stuffed zero, so the first section's input
+    // products are known to be 0 and are left out; that changes nothing but
+    // possibly the sign of a state that is exactly zero.
+    template <bool ZeroInput, typename L>
     inline L sectionsStep (const OversamplingFilterSections& c, L v) noexcept
     {
-        for (int i = 0; i < OversamplingFilterSections::numSections; ++i)
+        int first = 0;
+        if constexpr (ZeroInput)
+        {
+            const double* k = c.s[0];
+            StereoLanes* st = sectionState[0];
+            const L out = Lanes::flushed (Lanes::load<L> (st[0]));
+            st[0] = Lanes::widen (Lanes::load<L> (st[1]) - Lanes::splat<L> (k[3]) * out);
+            st[1] = Lanes::widen (Lanes::splat<L> (0.0) - Lanes::splat<L> (k[4]) * out);
+            v = out;
+            first = 1;
+        }
+        for (int i = first; i < OversamplingFilterSections::numSections; ++i)
         {
             const double* k = c.s[i];
             StereoLanes* st = sectionState[i];
