@@ -144,7 +144,10 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
         return;
 
     const int n = windowLength;
-    const double oneMinusCompensation = 1.0 - compensation;
+    // The compensated peak feeds back through the window mean into the next
+    // sample's peak: a multiply by the reciprocal keeps a division off that
+    // sample-to-sample path (the product differs from the quotient by an ulp).
+    const double inverseOneMinusCompensation = 1.0 / (1.0 - compensation);
     const double invN = 1.0 / (double) n;
 
     for (int i = 0; i < numSamples; ++i)
@@ -157,7 +160,7 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
         inputRight[(size_t) p] = (double) (xR + 1.0e-20f);
 
         const double peak = std::max (std::abs (inputLeft[(size_t) p]), std::abs (inputRight[(size_t) p]));
-        const double q = (peak - compensation * average) / oneMinusCompensation;
+        const double q = (peak - compensation * average) * inverseOneMinusCompensation;
         peakRing[(size_t) p] = std::max (peak, q);
 
         // Window maximum: expire the front once it is n samples old, then
