@@ -3,8 +3,9 @@
 // gain, one channel core or whole-amp chain, output gain). range(0) is the
 // oversampling exponent (1x, 2x, 4x, 8x), range(1) the channel (Lattora:
 // 0 Clean, 1 Lead, 2 LeadBoost; Cinnabrix: 0 Clean, 1 Lead; the Hydrane bass
-// amps have none: 0 with the compressor off, 1 with it on). The "ns/sample"
-// counter is the time per stereo input sample.
+// amps have none: 0 with the compressor off, 1 with it on), range(2) the
+// inputs used (1 mono, 2 stereo). The "ns/sample" counter is the time per
+// input sample (frame).
 
 #include <benchmark/benchmark.h>
 #include "Modules/ModuleAmpCinnabrixModels.h"
@@ -38,7 +39,7 @@ namespace
             amp.setParameter (parameterIndex (amp, "CompressorOn"), (float) state.range (1));
         amp.setParameter (parameterIndex (amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp.prepare();
-        amp.setNumInputsUsed (2);
+        amp.setNumInputsUsed ((int) state.range (2));
 
         // A guitar-like input: a few harmonics at a playing level.
         std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
@@ -77,12 +78,12 @@ static void BM_HydraneBassAmpValve (benchmark::State& state) { runAmp<ModuleAmpH
 static void BM_HydraneBassAmpFet (benchmark::State& state) { runAmp<ModuleAmpHydraneFetModel> (state); }
 static void BM_HydraneBassAmpDrive (benchmark::State& state) { runAmp<ModuleAmpHydraneDriveModel> (state); }
 
-BENCHMARK (BM_LattoraAmpI)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
-BENCHMARK (BM_LattoraAmpII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
-BENCHMARK (BM_LattoraAmpIII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
-BENCHMARK (BM_CinnabrixAmpA)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK (BM_CinnabrixAmpB)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK (BM_CinnabrixAmpC)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK (BM_HydraneBassAmpValve)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK (BM_HydraneBassAmpFet)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK (BM_HydraneBassAmpDrive)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK (BM_LattoraAmpI)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 1, 2 } });
+BENCHMARK (BM_LattoraAmpII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 1, 2 } });
+BENCHMARK (BM_LattoraAmpIII)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 1, 2 } });
+BENCHMARK (BM_CinnabrixAmpA)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });
+BENCHMARK (BM_CinnabrixAmpB)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });
+BENCHMARK (BM_CinnabrixAmpC)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });
+BENCHMARK (BM_HydraneBassAmpValve)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });
+BENCHMARK (BM_HydraneBassAmpFet)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });
+BENCHMARK (BM_HydraneBassAmpDrive)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 1, 2 } });

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <vector>
 
-// The output limiter, fully on, over a 128-sample stereo block at 48 kHz:
-// a quiet signal (no gain reduction) and a loud one (limiting all the time).
+// The output limiter, fully on, over a 128-sample stereo block at 48 and
+// 96 kHz: a quiet signal (no gain reduction) and a loud one (limiting all the
+// time). The "ns/sample" counter is the time per stereo sample.
 static void BM_OutputLimiterStereo (benchmark::State& state)
 {
     OutputLimiter limiter;
-    limiter.setSampleRate (48000.0f);
+    limiter.setSampleRate ((float) state.range (1));
     limiter.reset();
     limiter.setOn (1.0f);
     limiter.jumpToTarget();
@@ -30,5 +31,7 @@ static void BM_OutputLimiterStereo (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
     }
     state.SetItemsProcessed (state.iterations() * 128);
+    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_OutputLimiterStereo)->ArgName ("loud")->Arg (0)->Arg (1);
+BENCHMARK (BM_OutputLimiterStereo)->ArgNames ({ "loud", "fs" })->ArgsProduct ({ { 0, 1 }, { 48000, 96000 } });

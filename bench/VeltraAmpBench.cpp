@@ -1,8 +1,8 @@
 // The Veltra amp as the floor runs it: a stereo block of 128 samples at
 // 48 kHz through the module (input gain, one whole-amp chain). range(0) is
 // the oversampling exponent (1x, 2x, 4x, 8x), range(1) the channel (0 Clean,
-// 1 Crunch, 2 Lead). The "ns/sample" counter is the time per stereo input
-// sample.
+// 1 Crunch, 2 Lead), range(2) the inputs used (1 mono, 2 stereo). The
+// "ns/sample" counter is the time per input sample (frame).
 
 #include <benchmark/benchmark.h>
 #include "Modules/ModuleAmpVeltraModel.h"
@@ -19,7 +19,7 @@ static void BM_VeltraAmp (benchmark::State& state)
     amp.setParameter (VeltraLayout::channelParameter, 0.5f * (float) state.range (1));
     amp.setParameter (VeltraLayout::oversamplingParameter, (float) state.range (0) / 3.0f);
     amp.prepare();
-    amp.setNumInputsUsed (2);
+    amp.setNumInputsUsed ((int) state.range (2));
 
     // A guitar-like input: a few harmonics at a playing level.
     std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
@@ -47,4 +47,4 @@ static void BM_VeltraAmp (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (BM_VeltraAmp)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } });
+BENCHMARK (BM_VeltraAmp)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 }, { 1, 2 } });

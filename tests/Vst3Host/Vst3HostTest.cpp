@@ -343,3 +343,52 @@ TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
     third->getStateInformation (thirdState);
     EXPECT_EQ (thirdState, again);
 }
+
+// "MacroSwitchType" and "LiveSwitchController" are whole numbers: the host sees
+// their steps, and a value set off the grid reads back as the step the
+// plug-in applied, before a save and after reopening alike.
+TEST (Vst3Host, SteppedParametersReadBackWhatASaveKeeps)
+{
+    Host host;
+    auto source = host.load();
+    ASSERT_NE (source, nullptr);
+    auto sourceParameters = ownParameters (*source);
+    ASSERT_EQ (sourceParameters.size(), 30);
+
+    struct Case
+    {
+        int index, steps;
+        float offGrid, applied;
+    };
+    const Case cases[] = {
+        { 7, 3, 0.25f, 0.0f },        // MacroSwitchType: 0.5 rounds to the even step 0
+        { 7, 3, 0.8f, 1.0f },         // 1.6 -> 2
+        { 8, 8, 0.3f, 2.0f / 7.0f },  // LiveSwitchController: 2.1 -> 2
+        { 8, 8, 0.95f, 1.0f },        // 6.65 -> 7
+    };
+    prepare (*source, 48000.0, 256);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (expectedParameters[c.index].name) + " at " + juce::String (c.offGrid));
+        auto* parameter = sourceParameters[c.index];
+        EXPECT_TRUE (parameter->isDiscrete());
+        EXPECT_EQ (parameter->getNumSteps(), c.steps);
+
+        parameter->setValueNotifyingHost (c.offGrid);
+        bool finite = false;
+        run (*source, 48000.0, 256, 512, 0.1f, finite, 0); // the value reaches the plug-in with the blocks
+        for (int i = 0; i < 100 && std::abs (parameter->getValue() - c.applied) > 1e-6f; ++i)
+            pumpMessages (10);
+        const float read = parameter->getValue();
+        EXPECT_NEAR (read, c.applied, 1e-6f);
+
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+        auto restored = host.load();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        pumpMessages();
+        EXPECT_NEAR (ownParameters (*restored)[c.index]->getValue(), read, 1e-6f);
+    }
+    source->releaseResources();
+}

@@ -14,7 +14,13 @@
 //
 // Direct form I with the symmetric numerator (b6 = b0, b5 = b1, b4 = b2); the
 // feedback coefficients are stored with the sign they are added with
-// (ck = -ak). Outputs pass (y + 1e-20) - 1e-20 to keep subnormals out.
+// (ck = -ak). Outputs are flushed with a 1e-20 offset added and taken off
+// again, which keeps subnormals out (see step). The
+// histories are rings (LaneHistory) with left and right packed side by side;
+// the mono form computes the left lane alone, bit for bit as the stereo form
+// does, and keeps the right lane silent.
+
+#include "Dsp/Blocks/StereoLanes.h"
 
 #include <cmath>
 
@@ -59,20 +65,16 @@ public:
     // Loads the design for the current rate and mode; histories stay.
     void update() noexcept { coefficients = designCoefficients (designFor (sampleRate, mode)); }
 
-    void clearState() noexcept
-    {
-        for (int i = 0; i < 6; ++i)
-            for (int k = 0; k < 2; ++k)
-                x[i][k] = y[i][k] = 0.0;
-    }
+    void clearState() noexcept { history.clear(); }
 
-    void processMono (double& sample) noexcept
-    {
-        double silence = 0.0;
-        step (sample, silence);
-    }
+    FDEK_FILTER_INLINE void processMono (double& sample) noexcept { sample = step (sample); }
 
-    void processStereo (double& left, double& right) noexcept { step (left, right); }
+    FDEK_FILTER_INLINE void processStereo (double& left, double& right) noexcept
+    {
+        const StereoLanes out = step (StereoLanes::of (left, right));
+        left = out.left();
+        right = out.right();
+    }
 
     const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
@@ -83,45 +85,40 @@ public:
     static Coefficients designCoefficients (Design design) noexcept;
 
 private:
-    // Both lanes in one go (the mono form runs the right lane on silence).
-    void step (double& left, double& right) noexcept
+    // One step of lane type L (StereoLanes: both channels; double: one).
+    // Everything but the new input's term is summed first, from values of
+    // earlier steps, so the path from this step's input to its output is one
+    // multiply and two adds: twelve of these filters run in series in a
+    // whole-amp chain, per sample. The 1e-20 offset is added before the
+    // input's term and taken off after it, which flushes to zero as
+    // (y + 1e-20) - 1e-20 does.
+    template <typename L>
+    FDEK_FILTER_INLINE L step (L input) noexcept
     {
-        const double in[2] = { left, right };
-        double out[2];
+        history.push (input);
         const auto& b = coefficients.b;
         const auto& c = coefficients.c;
-        for (int k = 0; k < 2; ++k)
-        {
-            double v = b[0] * (in[k] + x[5][k]);
-            v += b[1] * (x[0][k] + x[4][k]);
-            v += b[2] * (x[1][k] + x[3][k]);
-            v += b[3] * x[2][k];
-            double older = c[6] * y[5][k];
-            older += c[5] * y[4][k];
-            older += c[4] * y[3][k];
-            older += c[3] * y[2][k];
-            older += c[2] * y[1][k];
-            v = (v + older) + c[1] * y[0][k];
-            out[k] = (v + 1e-20) - 1e-20;
-        }
-        for (int i = 5; i > 0; --i)
-            for (int k = 0; k < 2; ++k)
-            {
-                x[i][k] = x[i - 1][k];
-                y[i][k] = y[i - 1][k];
-            }
-        for (int k = 0; k < 2; ++k)
-        {
-            x[0][k] = in[k];
-            y[0][k] = out[k];
-        }
-        left = out[0];
-        right = out[1];
+        auto in = [this] (int k) noexcept { return history.in<L> (k); };
+        auto out = [this] (int k) noexcept { return history.out<L> (k); };
+        auto k = [] (double coefficient) noexcept { return Lanes::splat<L> (coefficient); };
+        L v = k (b[0]) * in (6);
+        v = v + k (b[1]) * (in (1) + in (5));
+        v = v + k (b[2]) * (in (2) + in (4));
+        v = v + k (b[3]) * in (3);
+        L older = k (c[6]) * out (6);
+        older = older + k (c[5]) * out (5);
+        older = older + k (c[4]) * out (4);
+        older = older + k (c[3]) * out (3);
+        older = older + k (c[2]) * out (2);
+        const L tiny = k (1e-20);
+        const L earlier = (((v + older) + k (c[1]) * out (1)) + tiny);
+        const L y = (earlier + k (b[0]) * in (0)) - tiny;
+        history.setOutput (y);
+        return y;
     }
 
     float sampleRate = 44100.0f;
     int mode = 3;
     Coefficients coefficients;
-    double x[6][2]; // previous inputs x1..x6, left and right
-    double y[6][2]; // previous outputs y1..y6
+    LaneHistory<8> history; // inputs x0..x6, outputs y1..y6
 };

@@ -83,11 +83,14 @@ void OversamplingBase2::decimateFrom (const Up* upLeft, const Up* upRight, int n
         {
             const size_t index = (size_t) i * (size_t) factor + (size_t) k;
             double l = (double) upLeft[index];
-            double r = upRight != nullptr ? (double) upRight[index] : 0.0;
-            if (OversamplingFilter::usesSections (activeExponent))
-                decimator.stepSections (OversamplingFilter::eightTimesSections(), l, r);
-            else if (filtersEnabled)
-                decimator.step (coefficients, l, r);
+            double r = 0.0;
+            if (upRight == nullptr)
+                decimateMono (l);
+            else
+            {
+                r = (double) upRight[index];
+                decimateStereo (l, r);
+            }
             if (k == 0)
             {
                 first = l;

@@ -23,8 +23,9 @@
 // operations remain for owners with loops of their own; all forms give the
 // same samples.
 //
-// Mono processing runs the right-hand filters on silence, so that a later
-// stereo block starts them from a settled (silent) history.
+// Mono processing runs the left lanes of the filters alone (about half the
+// work) and keeps the right lanes' state silent, so that a later stereo block
+// starts them from a settled (silent) history.
 //
 // Rebuild protocol (the owner's prepareFilters override): updateRate; hand
 // getOversampledRate() and the capped exponent to the members; this class's
@@ -39,16 +40,40 @@
 namespace OversamplingLoop
 {
     // One interpolation / decimation step of a factor known at compile time:
-    // 2x and 4x in direct form (the interpolator skipping stuffed zeros), 8x
-    // through the section cascade.
+    // 2x and 4x in direct form, 8x through the section cascade, the
+    // interpolator skipping the products of stuffed zeros.
     template <int Factor, int Phase>
     inline void interpolateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
                                  const OversamplingFilterSections& s, double& l, double& r) noexcept
     {
-        if constexpr (Factor == 8)
+        if constexpr (Factor == 8 && Phase == 0)
             f.stepSections (s, l, r);
+        else if constexpr (Factor == 8)
+            f.stepSectionsZero (s, l, r);
         else
             f.stepZeroStuffed<Factor, Phase> (c, l, r);
+    }
+
+    template <int Factor, int Phase>
+    inline void interpolateStepMono (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
+                                     const OversamplingFilterSections& s, double& x) noexcept
+    {
+        if constexpr (Factor == 8 && Phase == 0)
+            f.stepSectionsMono (s, x);
+        else if constexpr (Factor == 8)
+            f.stepSectionsZeroMono (s, x);
+        else
+            f.stepZeroStuffedMono<Factor, Phase> (c, x);
+    }
+
+    template <int Factor>
+    inline void decimateStepMono (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
+                                  const OversamplingFilterSections& s, double& x) noexcept
+    {
+        if constexpr (Factor == 8)
+            f.stepSectionsMono (s, x);
+        else
+            f.stepMono (c, x);
     }
 
     template <int Factor>
@@ -81,7 +106,7 @@ namespace OversamplingLoop
         }
     }
 
-    // Mono: the right lanes carry silence.
+    // Mono: the left lanes alone.
     template <int Factor, typename Section, int... Phase>
     inline void runMono (OversamplingFilter& interpolator, OversamplingFilter& decimator,
                          const OversamplingFilterCoefficients& c, float* samples, int numSamples, Section& section,
@@ -90,12 +115,12 @@ namespace OversamplingLoop
         const auto& s = OversamplingFilter::eightTimesSections();
         for (int i = 0; i < numSamples; ++i)
         {
-            double subL[Factor] = {}, subR[Factor] = {};
-            subL[0] = (double) Factor * (double) samples[i];
-            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
-            (section (subL[Phase]), ...);
-            (decimateStep<Factor> (decimator, c, s, subL[Phase], subR[Phase]), ...);
-            samples[i] = (float) subL[0];
+            double sub[Factor] = {};
+            sub[0] = (double) Factor * (double) samples[i];
+            (interpolateStepMono<Factor, Phase> (interpolator, c, s, sub[Phase]), ...);
+            (section (sub[Phase]), ...);
+            (decimateStepMono<Factor> (decimator, c, s, sub[Phase]), ...);
+            samples[i] = (float) sub[0];
         }
     }
 
@@ -149,8 +174,15 @@ namespace OversamplingLoop
         const auto& s = OversamplingFilter::eightTimesSections();
         double subL[Factor] = {}, subR[Factor] = {};
         subL[0] = (double) Factor * inL;
-        subR[0] = (double) Factor * inR;
-        (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+        if (upR == nullptr)
+        {
+            (interpolateStepMono<Factor, Phase> (interpolator, c, s, subL[Phase]), ...);
+        }
+        else
+        {
+            subR[0] = (double) Factor * inR;
+            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+        }
         for (int k = 0; k < Factor; ++k)
         {
             upL[k] = subL[k];
@@ -221,19 +253,11 @@ public:
     int getOversamplingFactor() const noexcept { return 1 << activeExponent; }
     bool areFiltersEnabled() const noexcept { return filtersEnabled; }
 
-    // One filter step in place (the right filter of the kind sees silence in
-    // the mono forms). Nothing happens while the filters are off (1x).
-    void interpolateMono (double& sample) noexcept
-    {
-        double silence = 0.0;
-        stepFilter (interpolator, sample, silence);
-    }
-
-    void decimateMono (double& sample) noexcept
-    {
-        double silence = 0.0;
-        stepFilter (decimator, sample, silence);
-    }
+    // One filter step in place (the mono forms run the left lane alone and
+    // keep the right one silent). Nothing happens while the filters are off
+    // (1x).
+    void interpolateMono (double& sample) noexcept { stepFilterMono (interpolator, sample); }
+    void decimateMono (double& sample) noexcept { stepFilterMono (decimator, sample); }
 
     void interpolateStereo (double& left, double& right) noexcept { stepFilter (interpolator, left, right); }
     void decimateStereo (double& left, double& right) noexcept { stepFilter (decimator, left, right); }
@@ -284,6 +308,16 @@ private:
             filter.stepSections (OversamplingFilter::eightTimesSections(), left, right);
         else
             filter.step (coefficients, left, right);
+    }
+
+    void stepFilterMono (OversamplingFilter& filter, double& sample) noexcept
+    {
+        if (! filtersEnabled)
+            return;
+        if (OversamplingFilter::usesSections (activeExponent))
+            filter.stepSectionsMono (OversamplingFilter::eightTimesSections(), sample);
+        else
+            filter.stepMono (coefficients, sample);
     }
 
     int requestedExponent = 0;

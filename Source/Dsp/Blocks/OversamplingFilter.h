@@ -11,7 +11,10 @@
 // instead of 15). The left and right channels run side by side as the two
 // lanes of every history entry, so one step filters a stereo pair with packed
 // (SIMD) arithmetic; the histories are rings stored twice over so that the
-// newest-first history is always one contiguous run and nothing is shifted.
+// newest-first history is always one contiguous run and nothing is shifted
+// (LaneHistory). Every step also has a mono form (the ...Mono functions): the
+// left lane alone, bit for bit as the stereo step computes it, with the
+// right lane's state kept silent.
 // The feedback sum adds the oldest outputs first and the newest last, which
 // keeps the sample-to-sample dependency chain short. Every output passes
 // y = (y + 1e-20) - 1e-20, which flushes values too small to matter to zero
@@ -34,43 +37,7 @@
 // products of inputs that are zero. Leaving out exact zeros from a sum
 // changes nothing, so it returns bit for bit what step would.
 
-#include <cstddef>
-
-// A left/right pair of doubles with packed arithmetic: GCC and Clang vector
-// extensions where available (one SSE2/NEON register), a plain pair elsewhere.
-// Each lane is computed exactly as scalar code would.
-struct StereoLanes
-{
-#if defined(__GNUC__) || defined(__clang__)
-    typedef double Vector __attribute__ ((vector_size (16)));
-    Vector v;
-
-    static StereoLanes of (double left, double right) noexcept { return { Vector { left, right } }; }
-    static StereoLanes splat (double value) noexcept { return { Vector { value, value } }; }
-    double left() const noexcept { return v[0]; }
-    double right() const noexcept { return v[1]; }
-    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { a.v + b.v }; }
-    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { a.v - b.v }; }
-    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.v * b.v }; }
-#else
-    double v[2];
-
-    static StereoLanes of (double left, double right) noexcept { return { { left, right } }; }
-    static StereoLanes splat (double value) noexcept { return { { value, value } }; }
-    double left() const noexcept { return v[0]; }
-    double right() const noexcept { return v[1]; }
-    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
-    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
-    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
-#endif
-
-    // (v + 1e-20) - 1e-20: values too small to survive the sum become 0.
-    StereoLanes flushed() const noexcept
-    {
-        const StereoLanes tiny = splat (1e-20);
-        return (*this + tiny) - tiny;
-    }
-};
+#include "Dsp/Blocks/StereoLanes.h"
 
 struct OversamplingFilterCoefficients
 {
@@ -105,49 +72,44 @@ public:
 
     void clear() noexcept
     {
+        history.clear();
         const StereoLanes zero = StereoLanes::splat (0.0);
-        for (auto& e : x)
-            e = zero;
-        for (auto& e : y)
-            e = zero;
         for (auto& section : sectionState)
             section[0] = section[1] = zero;
-        pos = 0;
     }
 
     // One step of both lanes through the section cascade (transposed direct
     // form II per section), in place.
     inline void stepSections (const OversamplingFilterSections& c, double& left, double& right) noexcept
     {
-        StereoLanes v = StereoLanes::of (left, right);
-        for (int i = 0; i < OversamplingFilterSections::numSections; ++i)
-        {
-            const double* k = c.s[i];
-            StereoLanes* st = sectionState[i];
-            // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
-            const StereoLanes b0x = StereoLanes::splat (k[0]) * v;
-            const StereoLanes out = (b0x + st[0]).flushed();
-            st[0] = (StereoLanes::splat (k[1]) * v + st[1]) - StereoLanes::splat (k[3]) * out;
-            st[1] = b0x - StereoLanes::splat (k[4]) * out;
-            v = out;
-        }
-        left = v.left();
-        right = v.right();
+        unpack (sectionsStep<false> (c, StereoLanes::of (left, right)), left, right);
+    }
+
+    inline void stepSectionsMono (const OversamplingFilterSections& c, double& sample) noexcept
+    {
+        sample = sectionsStep<false> (c, sample);
+    }
+
+    // The same for an input known to be a stuffed zero (the interpolator).
+    inline void stepSectionsZero (const OversamplingFilterSections& c, double& left, double& right) noexcept
+    {
+        unpack (sectionsStep<true> (c, StereoLanes::splat (0.0)), left, right);
+    }
+
+    inline void stepSectionsZeroMono (const OversamplingFilterSections& c, double& sample) noexcept
+    {
+        sample = sectionsStep<true> (c, 0.0);
     }
 
     // One direct-form step of both lanes, in place.
     inline void step (const OversamplingFilterCoefficients& c, double& left, double& right) noexcept
     {
-        push (left, right);
-        StereoLanes num = b (c, 0) * (in (0) + in (14));
-        num = num + b (c, 1) * (in (1) + in (13));
-        num = num + b (c, 2) * (in (2) + in (12));
-        num = num + b (c, 3) * (in (3) + in (11));
-        num = num + b (c, 4) * (in (4) + in (10));
-        num = num + b (c, 5) * (in (5) + in (9));
-        num = num + b (c, 6) * (in (6) + in (8));
-        num = num + b (c, 7) * in (7);
-        finish (c, num, left, right);
+        unpack (directStep (c, StereoLanes::of (left, right)), left, right);
+    }
+
+    inline void stepMono (const OversamplingFilterCoefficients& c, double& sample) noexcept
+    {
+        sample = directStep (c, sample);
     }
 
     // One step whose input is zero except at every Factor-th step; Phase is
@@ -155,10 +117,81 @@ public:
     template <int Factor, int Phase>
     inline void stepZeroStuffed (const OversamplingFilterCoefficients& c, double& left, double& right) noexcept
     {
+        unpack (zeroStuffedStep<Factor, Phase> (c, StereoLanes::of (left, right)), left, right);
+    }
+
+    template <int Factor, int Phase>
+    inline void stepZeroStuffedMono (const OversamplingFilterCoefficients& c, double& sample) noexcept
+    {
+        sample = zeroStuffedStep<Factor, Phase> (c, sample);
+    }
+
+private:
+    static void unpack (StereoLanes v, double& left, double& right) noexcept
+    {
+        left = v.left();
+        right = v.right();
+    }
+
+    template <typename L>
+    static L b (const OversamplingFilterCoefficients& c, int k) noexcept { return Lanes::splat<L> (c.b[k]); }
+    template <typename L>
+    static L a (const OversamplingFilterCoefficients& c, int k) noexcept { return Lanes::splat<L> (c.a[k]); }
+
+    // ZeroInput: the input is a stuffed zero, so the first section's input
+    // products are known to be 0 and are left out; that changes nothing but
+    // possibly the sign of a state that is exactly zero.
+    template <bool ZeroInput, typename L>
+    inline L sectionsStep (const OversamplingFilterSections& c, L v) noexcept
+    {
+        int first = 0;
+        if constexpr (ZeroInput)
+        {
+            const double* k = c.s[0];
+            StereoLanes* st = sectionState[0];
+            const L out = Lanes::flushed (Lanes::load<L> (st[0]));
+            st[0] = Lanes::widen (Lanes::load<L> (st[1]) - Lanes::splat<L> (k[3]) * out);
+            st[1] = Lanes::widen (Lanes::splat<L> (0.0) - Lanes::splat<L> (k[4]) * out);
+            v = out;
+            first = 1;
+        }
+        for (int i = first; i < OversamplingFilterSections::numSections; ++i)
+        {
+            const double* k = c.s[i];
+            StereoLanes* st = sectionState[i];
+            // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
+            const L b0x = Lanes::splat<L> (k[0]) * v;
+            const L out = Lanes::flushed (b0x + Lanes::load<L> (st[0]));
+            st[0] = Lanes::widen ((Lanes::splat<L> (k[1]) * v + Lanes::load<L> (st[1])) - Lanes::splat<L> (k[3]) * out);
+            st[1] = Lanes::widen (b0x - Lanes::splat<L> (k[4]) * out);
+            v = out;
+        }
+        return v;
+    }
+
+    template <typename L>
+    inline L directStep (const OversamplingFilterCoefficients& c, L input) noexcept
+    {
+        history.push (input);
+        auto in = [this] (int k) noexcept { return history.in<L> (k); };
+        L num = b<L> (c, 0) * (in (0) + in (14));
+        num = num + b<L> (c, 1) * (in (1) + in (13));
+        num = num + b<L> (c, 2) * (in (2) + in (12));
+        num = num + b<L> (c, 3) * (in (3) + in (11));
+        num = num + b<L> (c, 4) * (in (4) + in (10));
+        num = num + b<L> (c, 5) * (in (5) + in (9));
+        num = num + b<L> (c, 6) * (in (6) + in (8));
+        num = num + b<L> (c, 7) * in (7);
+        return finish (c, num);
+    }
+
+    template <int Factor, int Phase, typename L>
+    inline L zeroStuffedStep (const OversamplingFilterCoefficients& c, L input) noexcept
+    {
         static_assert (Factor == 2 || Factor == 4 || Factor == 8, "oversampling factor");
         static_assert (Phase >= 0 && Phase < Factor, "phase");
-        push (left, right);
-        StereoLanes num = StereoLanes::splat (0.0);
+        history.push (input);
+        L num = Lanes::splat<L> (0.0);
         addPair<Factor, Phase, 0> (c, num);
         addPair<Factor, Phase, 1> (c, num);
         addPair<Factor, Phase, 2> (c, num);
@@ -167,45 +200,30 @@ public:
         addPair<Factor, Phase, 5> (c, num);
         addPair<Factor, Phase, 6> (c, num);
         addPair<Factor, Phase, 7> (c, num);
-        finish (c, num, left, right);
-    }
-
-private:
-    static constexpr int ringSize = 16; // holds the 15 inputs (x0..x14) and 14 outputs
-
-    static StereoLanes b (const OversamplingFilterCoefficients& c, int k) noexcept { return StereoLanes::splat (c.b[k]); }
-    static StereoLanes a (const OversamplingFilterCoefficients& c, int k) noexcept { return StereoLanes::splat (c.a[k]); }
-
-    // k-th newest input (0 = current) and k-th previous output.
-    inline StereoLanes in (int k) const noexcept { return x[pos + k]; }
-    inline StereoLanes out (int k) const noexcept { return y[pos + k]; }
-
-    inline void push (double left, double right) noexcept
-    {
-        pos = (pos - 1) & (ringSize - 1);
-        x[pos] = x[pos + ringSize] = StereoLanes::of (left, right);
+        return finish (c, num);
     }
 
     // num - (a14 y14 + ... + a3 y3) - a2 y2 - a1 y1, flushed, stored as y0.
-    inline void finish (const OversamplingFilterCoefficients& c, StereoLanes num, double& left, double& right) noexcept
+    template <typename L>
+    inline L finish (const OversamplingFilterCoefficients& c, L num) noexcept
     {
-        StereoLanes older = a (c, 14) * out (14);
-        older = older + a (c, 13) * out (13);
-        older = older + a (c, 12) * out (12);
-        older = older + a (c, 11) * out (11);
-        older = older + a (c, 10) * out (10);
-        older = older + a (c, 9) * out (9);
-        older = older + a (c, 8) * out (8);
-        older = older + a (c, 7) * out (7);
-        older = older + a (c, 6) * out (6);
-        older = older + a (c, 5) * out (5);
-        older = older + a (c, 4) * out (4);
-        older = older + a (c, 3) * out (3);
-        StereoLanes v = (num - older) - a (c, 2) * out (2);
-        v = (v - a (c, 1) * out (1)).flushed();
-        y[pos] = y[pos + ringSize] = v;
-        left = v.left();
-        right = v.right();
+        auto out = [this] (int k) noexcept { return history.out<L> (k); };
+        L older = a<L> (c, 14) * out (14);
+        older = older + a<L> (c, 13) * out (13);
+        older = older + a<L> (c, 12) * out (12);
+        older = older + a<L> (c, 11) * out (11);
+        older = older + a<L> (c, 10) * out (10);
+        older = older + a<L> (c, 9) * out (9);
+        older = older + a<L> (c, 8) * out (8);
+        older = older + a<L> (c, 7) * out (7);
+        older = older + a<L> (c, 6) * out (6);
+        older = older + a<L> (c, 5) * out (5);
+        older = older + a<L> (c, 4) * out (4);
+        older = older + a<L> (c, 3) * out (3);
+        L v = (num - older) - a<L> (c, 2) * out (2);
+        v = Lanes::flushed (v - a<L> (c, 1) * out (1));
+        history.setOutput (v);
+        return v;
     }
 
     // Input k steps back is non-zero only when (k - Phase) is a multiple of Factor.
@@ -232,22 +250,22 @@ private:
 
     // Adds bK (xK + x(14-K)) (or b7 x7) to num, in the order step uses,
     // leaving out inputs that are zero.
-    template <int Factor, int Phase, int K>
-    inline void addPair (const OversamplingFilterCoefficients& c, StereoLanes& num) const noexcept
+    template <int Factor, int Phase, int K, typename L>
+    inline void addPair (const OversamplingFilterCoefficients& c, L& num) const noexcept
     {
         constexpr bool first = nonZeroTap<Factor, Phase, K>();
         constexpr bool second = K != 7 && nonZeroTap<Factor, Phase, 14 - K>();
         constexpr bool started = hasTermBefore<Factor, Phase, K>();
         if constexpr (first || second)
         {
-            StereoLanes sum;
+            L sum;
             if constexpr (first && second)
-                sum = in (K) + in (14 - K);
+                sum = history.in<L> (K) + history.in<L> (14 - K);
             else if constexpr (first)
-                sum = in (K);
+                sum = history.in<L> (K);
             else
-                sum = in (14 - K);
-            const StereoLanes term = b (c, K) * sum;
+                sum = history.in<L> (14 - K);
+            const L term = b<L> (c, K) * sum;
             if constexpr (started)
                 num = num + term;
             else
@@ -255,8 +273,6 @@ private:
         }
     }
 
-    alignas (16) StereoLanes x[2 * ringSize];
-    alignas (16) StereoLanes y[2 * ringSize];
+    LaneHistory<16> history; // inputs x0..x14, outputs y1..y14
     alignas (16) StereoLanes sectionState[OversamplingFilterSections::numSections][2];
-    int pos = 0;
 };

@@ -60,10 +60,24 @@ void OutputLimiter::clearRings() noexcept
     envelopeRing.fill (0.0);
 }
 
+void OutputLimiter::clearWindow() noexcept
+{
+    queueFront = queueBack = 0;
+    envelopeSum = 0.0;
+}
+
+double OutputLimiter::exactEnvelopeSum (int position) const noexcept
+{
+    double sum = 0.0;
+    for (int k = 0; k < windowLength; ++k)
+        sum += envelopeRing[(size_t) ((position - k) & ringMask)];
+    return sum;
+}
+
 void OutputLimiter::reset() noexcept
 {
     clearRings();
-    maxAge = 255;
+    clearWindow();
     average = 0.0;
     writePosition = 0;
     computeCoefficients();
@@ -100,8 +114,8 @@ void OutputLimiter::startRamp() noexcept
         // Switching on always starts from silence in the delay line.
         computeCoefficients();
         clearRings();
+        clearWindow();
         average = 0.0;
-        maxAge = 255;
         writePosition = 0;
     }
 
@@ -117,9 +131,9 @@ void OutputLimiter::jumpToTarget() noexcept
     rampStep = 0.0;
     firstStart = false;
     clearRings();
+    clearWindow();
     rampCounter = rampLength;
     average = 0.0;
-    maxAge = 255;
     writePosition = 0;
     ramping = false;
 }
@@ -130,7 +144,10 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
         return;
 
     const int n = windowLength;
-    const double oneMinusCompensation = 1.0 - compensation;
+    // The compensated peak feeds back through the window mean into the next
+    // sample's peak: a multiply by the reciprocal keeps a division off that
+    // sample-to-sample path (the product differs from the quotient by an ulp).
+    const double inverseOneMinusCompensation = 1.0 / (1.0 - compensation);
     const double invN = 1.0 / (double) n;
 
     for (int i = 0; i < numSamples; ++i)
@@ -143,39 +160,31 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
         inputRight[(size_t) p] = (double) (xR + 1.0e-20f);
 
         const double peak = std::max (std::abs (inputLeft[(size_t) p]), std::abs (inputRight[(size_t) p]));
-        const double q = (peak - compensation * average) / oneMinusCompensation;
+        const double q = (peak - compensation * average) * inverseOneMinusCompensation;
         peakRing[(size_t) p] = std::max (peak, q);
 
-        // Window maximum, held with its age; rescanned only when it leaves.
-        if (maxAge > n - 1)
-        {
-            double best = peakRing[(size_t) p];
-            int bestAge = 0;
-            for (int k = 1; k < n; ++k)
-            {
-                const double v = peakRing[(size_t) ((p - k) & ringMask)];
-                if (v >= best) // among equals the older entry wins
-                {
-                    best = v;
-                    bestAge = k;
-                }
-            }
-            maxAge = bestAge;
-        }
-        else if (peakRing[(size_t) p] >= peakRing[(size_t) ((p - maxAge) & ringMask)])
-        {
-            maxAge = 0;
-        }
-        const double m = peakRing[(size_t) ((p - maxAge) & ringMask)];
-        ++maxAge;
+        // Window maximum: expire the front once it is n samples old, then
+        // queue the new peak behind every larger (or equal) one. The ring
+        // starts cleared to 0 and peaks are never negative, so an empty
+        // queue's 0s would not change the maximum.
+        if (queueFront != queueBack && ((p - peakQueue[(size_t) (queueFront & (unsigned) ringMask)]) & ringMask) >= n)
+            ++queueFront;
+        const double newPeak = peakRing[(size_t) p];
+        while (queueFront != queueBack && peakRing[(size_t) peakQueue[(size_t) ((queueBack - 1u) & (unsigned) ringMask)]] < newPeak)
+            --queueBack;
+        peakQueue[(size_t) (queueBack++ & (unsigned) ringMask)] = p;
+        const double m = peakRing[(size_t) peakQueue[(size_t) (queueFront & (unsigned) ringMask)]];
 
         const double coefficient = m > average ? attackCoefficient : releaseCoefficient;
-        envelopeRing[(size_t) p] = coefficient * envelopeRing[(size_t) ((p - 1) & ringMask)] + (1.0 - coefficient) * m;
+        const double leaving = envelopeRing[(size_t) ((p - n) & ringMask)];
+        const double envelope = coefficient * envelopeRing[(size_t) ((p - 1) & ringMask)] + (1.0 - coefficient) * m;
+        envelopeRing[(size_t) p] = envelope;
 
-        double sum = 0.0;
-        for (int k = 0; k < n; ++k)
-            sum += envelopeRing[(size_t) ((p - k) & ringMask)];
-        average = sum * invN;
+        if (p == 0)
+            envelopeSum = exactEnvelopeSum (p);
+        else
+            envelopeSum = (envelopeSum + envelope) - leaving;
+        average = envelopeSum * invN;
 
         const double gain = std::min (1.0, 1.0 / average);
         const int delayed = (p - n + 1) & ringMask;

@@ -15,6 +15,14 @@
 // signal and the plain (undelayed) input. While on, the signal is delayed by
 // N - 1 samples, which the processor reports to the host as latency.
 //
+// Both window statistics cost O(1) per sample, whatever the rate: the maximum
+// comes from a queue of the window's falling peaks (the front is the maximum;
+// a new peak drops every smaller one behind it), the mean from a running sum
+// (add the newest envelope value, take off the one leaving the window). The
+// running sum is re-summed exactly, oldest term last as a plain loop would,
+// once per ring turn, so rounding cannot build up: between two re-sums it
+// drifts by a few ulps of the sum at most.
+//
 // setOn/startRamp/jumpToTarget/reset/setSampleRate are called between blocks
 // on the audio thread (or in prepareToPlay); processStereo allocates nothing.
 
@@ -51,12 +59,17 @@ public:
 
 private:
     void clearRings() noexcept;
+    void clearWindow() noexcept;
+    double exactEnvelopeSum (int position) const noexcept;
 
     float sampleRate = 44100.0f;
     bool active = false;
     std::array<double, ringSize> inputLeft {}, inputRight {}, peakRing {}, envelopeRing {};
     int writePosition = 0;
-    int maxAge = 255; // 255: no maximum held
+    // Ring positions of the window's falling peaks, oldest (the maximum) first.
+    std::array<int, ringSize> peakQueue {};
+    unsigned queueFront = 0, queueBack = 0; // wrapping counters, masked when indexing
+    double envelopeSum = 0.0;          // of the last windowLength envelope values
     int windowLength = 22;
     double ceilingGain = 1.0;
     double attackCoefficient = 0.0;

@@ -15,6 +15,17 @@ namespace
     thread_local bool settingParameterValue = false;
 
     enum class HostKind { toggle, choice, real, integer };
+
+    // A whole-number parameter that hosts see as stepped. JUCE's integer
+    // parameter keeps whole numbers inside but tells a host it is continuous,
+    // so the host would keep (and show) an off-grid value such as 0.25 until
+    // a save and reload turned it into the whole number actually applied.
+    class SteppedIntParameter final : public juce::AudioParameterInt
+    {
+    public:
+        using juce::AudioParameterInt::AudioParameterInt;
+        bool isDiscrete() const override { return true; }
+    };
 }
 
 struct FerrocantoOneV2PluginAudioProcessor::HostParameterInfo
@@ -131,8 +142,8 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
                     id, row.name, juce::StringArray { "Input L", "Input R", "Sum L+R", "Stereo" }, (int) row.defaultValue);
                 break;
             case HostKind::integer:
-                parameter = std::make_unique<juce::AudioParameterInt> (id, row.name, (int) row.minimum, (int) row.maximum,
-                                                                       (int) row.defaultValue);
+                parameter = std::make_unique<SteppedIntParameter> (id, row.name, (int) row.minimum, (int) row.maximum,
+                                                                   (int) row.defaultValue);
                 break;
             case HostKind::real:
                 parameter = std::make_unique<juce::AudioParameterFloat> (
@@ -382,6 +393,12 @@ void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, floa
         parameter->setValue (normalised);
     }
     const float v = parameter->convertFrom0to1 (normalised); // in the parameter's own units
+
+    // A host that sent an off-grid value for a stepped parameter is told the
+    // step applied (from the timer: the wrapper ignores a report made while it
+    // is still delivering the host's value).
+    if (info (index).kind == HostKind::integer && std::abs (newValue - normalised) > 1.0e-6f)
+        offGridSteps.fetch_or (1u << index);
 
     auto& cache = hostParameterCache;
     auto store = [this] (int i, float value)

@@ -364,6 +364,11 @@ private:
     std::array<std::atomic<float>, numHostParameters> hostParameterValues;
     std::array<std::atomic<float>, numHostParameters> reportedParameterValues;
 
+    // Stepped parameters (bit = index) that a host set off their grid; the
+    // timer reports the applied step back.
+    std::atomic<unsigned> offGridSteps { 0 };
+    static_assert (numHostParameters <= 32, "one bit per parameter");
+
     // What parameterValueChanged compares against.
     struct HostParameterCache
     {

@@ -8,6 +8,7 @@
 #include "Dsp/Amps/VeltraChannelChain.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -205,4 +206,48 @@ TEST (VeltraShapers, LimitsAndSymmetry)
                  (double) (-1.08150605597883L * triodeSlope), 1.0e-6);
     EXPECT_NEAR ((VeltraShapers::pentode (pentode, h) - VeltraShapers::pentode (pentode, -h)) / (2.0 * h),
                  (double) pentodeSlope, 1.0e-6);
+}
+
+// Past cut-off the curves return -1 at once. That must be the very value the
+// full evaluation gives, at every tube and voltage, on a dense sweep of the
+// shapers' whole input range (from far beyond cut-off up to the operating
+// point) that crosses the shortcut's threshold with the finest steps.
+TEST (KorenTubeModels, CutOffShortcutGivesTheFullEvaluationBitForBit)
+{
+    auto full = [] (const auto& model, double x)
+    {
+        return KorenDetail::relativeCurrent (model.softplus (x), model.logRestSoftplus, model.ex);
+    };
+    auto sweep = [&] (const auto& model, const char* what)
+    {
+        // x at the threshold, from the term's linear form.
+        const double atCutOff = (model.cutOffTerm - model.softplusTerm (0.0)) / (model.softplusTerm (1.0) - model.softplusTerm (0.0));
+        int mismatches = 0, cutOff = 0;
+        for (int i = 0; i <= 400000; ++i)
+        {
+            const double u = (double) i / 400000.0;
+            for (double x : { -1.0e5 * std::pow (u, 6.0), atCutOff * (0.98 + 0.04 * u) })
+            {
+                const double fast = model.normalisedCurrent (x), exact = full (model, x);
+                mismatches += std::memcmp (&fast, &exact, sizeof fast) != 0 ? 1 : 0;
+                cutOff += fast == -1.0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << what;
+        EXPECT_GT (cutOff, 1000) << what << ": the sweep reaches the cut-off";
+    };
+    for (int index = 0; index < 3; ++index)
+        for (float plate : { 0.05f, 0.62f, 1.0f })
+        {
+            TriodeModel model;
+            ASSERT_GT (model.configure (0.5f * (float) index, plate), 0.0);
+            sweep (model, "triode");
+        }
+    for (int type = 1; type <= 3; ++type)
+        for (auto [plate, screen] : { std::pair { 1.0f, 1.0f }, std::pair { 0.2f, 0.1f }, std::pair { 1.0f, 2.0f } })
+        {
+            PentodeModel model;
+            ASSERT_GT (model.configure (type, plate, screen), 0.0);
+            sweep (model, "pentode");
+        }
 }

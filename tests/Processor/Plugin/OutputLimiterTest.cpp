@@ -259,3 +259,110 @@ TEST (OutputLimiter, FirstStartTakesTheTargetWithoutARamp)
     EXPECT_EQ (left[0], 0.0f);
     EXPECT_NEAR (left[63], 0.5 * limiter.getCeilingGain(), 1e-6);
 }
+
+namespace
+{
+    // The limiter settled on, written the plain way: the window maximum and
+    // the mean re-scanned and re-summed over the whole window every sample.
+    // The running forms must follow it.
+    class PlainLimiter
+    {
+    public:
+        explicit PlainLimiter (float fs)
+            : n (OutputLimiter::windowLengthFor (fs))
+        {
+            const double d = std::pow (1.0 / 101.0, 1.0 / ((double) n + 1.0));
+            attack = 1.0 - d;
+            double sum = 0.0;
+            for (int k = 2; k <= n + 1; ++k)
+                sum += std::pow (d, (double) k);
+            compensation = sum / (double) n;
+            release = std::exp (-1.0 / (0.1 * (double) fs));
+            ceiling = std::exp ((double) -0.011512926f);
+        }
+
+        void process (float& left, float& right)
+        {
+            const size_t p = (size_t) position;
+            inL[p] = (double) (left + 1.0e-20f);
+            inR[p] = (double) (right + 1.0e-20f);
+            const double peak = std::max (std::abs (inL[p]), std::abs (inR[p]));
+            peaks[p] = std::max (peak, (peak - compensation * average) / (1.0 - compensation));
+            double m = 0.0, sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                m = std::max (m, peaks[at (k)]);
+            const double c = m > average ? attack : release;
+            envelope[p] = c * envelope[at (1)] + (1.0 - c) * m;
+            for (int k = 0; k < n; ++k)
+                sum += envelope[at (k)];
+            average = sum / (double) n;
+            const double gain = std::min (1.0, 1.0 / average);
+            left = (float) (gain * inL[at (n - 1)] * ceiling);
+            right = (float) (gain * inR[at (n - 1)] * ceiling);
+            position = (position + 1) % size;
+        }
+
+    private:
+        static constexpr int size = OutputLimiter::ringSize;
+        size_t at (int age) const { return (size_t) ((position - age + size) % size); }
+
+        int n, position = 0;
+        double attack, release, compensation, ceiling, average = 0.0;
+        std::vector<double> inL = std::vector<double> (size), inR = inL, peaks = inL, envelope = inL;
+    };
+}
+
+TEST (OutputLimiter, RunningWindowFormsFollowThePlainRescanOnLongSignals)
+{
+    std::mt19937 rng (99);
+    std::normal_distribution<float> gaussian (0.0f, 1.0f);
+    std::uniform_real_distribution<float> uniform (0.0f, 1.0f);
+    const int length = 10 * 48000;
+
+    std::vector<std::vector<float>> signals;
+    {   // noise whose level jumps at random over 100 dB
+        std::vector<float> s ((size_t) length);
+        float level = 1.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            if (uniform (rng) < 0.001f)
+                level = std::pow (10.0f, 5.0f * uniform (rng) - 3.0f);
+            s[(size_t) i] = level * gaussian (rng);
+        }
+        signals.push_back (s);
+    }
+    {   // slowly falling peaks: the window maximum leaves every sample
+        std::vector<float> s ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            s[(size_t) i] = 200.0f * std::exp (-(float) (i % 48000) / 4000.0f) * (i % 2 == 0 ? 1.0f : -1.0f);
+        signals.push_back (s);
+    }
+    {   // huge spikes then near silence: the running sum cancels large terms
+        std::vector<float> s ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            s[(size_t) i] = (i % 9001) < 3 ? 3.0e4f : 1.0e-3f * gaussian (rng);
+        signals.push_back (s);
+    }
+
+    for (float fs : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+        for (size_t k = 0; k < signals.size(); ++k)
+        {
+            OutputLimiter limiter;
+            prepareSettled (limiter, fs, true);
+            PlainLimiter plain (fs);
+            auto left = signals[k];
+            std::vector<float> right (left.size());
+            for (size_t i = 0; i < left.size(); ++i)
+                right[i] = left[(i * 7919) % left.size()] * 0.5f;
+            auto plainLeft = left, plainRight = right;
+            run (limiter, left, right, 128);
+            for (size_t i = 0; i < left.size(); ++i)
+                plain.process (plainLeft[i], plainRight[i]);
+
+            double worst = 0.0;
+            for (size_t i = 0; i < left.size(); ++i)
+                worst = std::max ({ worst, (double) std::abs (left[i] - plainLeft[i]),
+                                    (double) std::abs (right[i] - plainRight[i]) });
+            EXPECT_LE (worst, 1.0e-6) << "rate " << fs << " signal " << k;
+        }
+}

@@ -20,6 +20,13 @@
 // form that neither overflows for large z nor loses the small values for very
 // negative z.
 //
+// Past cut-off the evaluation is known without it: once the softplus term z
+// lies below cutOffTerm = ln s0 - 40 / ex, ln s <= z (to a few ulps), so the
+// power (s / s0)^ex is below e^-40 = 4.2e-18, less than half the spacing of
+// doubles next to -1, and exp (...) - 1 rounds to exactly -1. The shapers of
+// the high-gain chains spend most samples there; returning -1 at once gives
+// the same bits as the full evaluation (the tests sweep it).
+//
 // The chains build both models with their defaults (triode index 0 at
 // 350 x 0.62 V, pentode type 1 at 260 V plate and screen) and never
 // reconfigure them.
@@ -47,6 +54,15 @@ namespace KorenDetail
     {
         return s > 0.0 ? std::exp (ex * (std::log (s) - logRest)) - 1.0 : -1.0;
     }
+
+    // The softplus term below which relativeCurrent is exactly -1 (see above).
+    inline double cutOffTerm (double logRest, double ex) noexcept { return logRest - 40.0 / ex; }
+
+    // relativeCurrent (softplus (z), ...) with the cut-off known at once.
+    inline double relativeCurrentOfTerm (double z, double cutOff, double logRest, double ex) noexcept
+    {
+        return z < cutOff ? -1.0 : relativeCurrent (softplus (z), logRest, ex);
+    }
 }
 
 struct TriodeModel
@@ -69,6 +85,7 @@ struct TriodeModel
     double kp = 0, mu = 0, kvb = 0, ex = 0, kg1 = 0;
     double plateOverKp = 0, inverseMu = 0, gridScale = 0, restCurrent = 0;
     double logRestSoftplus = 0; // ln of the softplus at x = 0
+    double cutOffTerm = 0;      // the softplus term below which the current is cut off
 
     TriodeModel() noexcept { configure (0.0f, defaultPlateKnob); }
 
@@ -100,11 +117,13 @@ struct TriodeModel
         next.logRestSoftplus = std::log (next.softplus (0.0));
         if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
             return 0.0;
+        next.cutOffTerm = KorenDetail::cutOffTerm (next.logRestSoftplus, next.ex);
         *this = next;
         return restCurrent;
     }
 
-    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + (x + 0.5) / gridScale)); }
+    double softplusTerm (double x) const noexcept { return kp * (inverseMu + (x + 0.5) / gridScale); }
+    double softplus (double x) const noexcept { return KorenDetail::softplus (softplusTerm (x)); }
 
     // The plate current for a grid offset x.
     double current (double x) const noexcept { return KorenDetail::plateCurrent (plateOverKp * softplus (x), ex, kg1); }
@@ -112,7 +131,7 @@ struct TriodeModel
     // (I (x) - I (0)) / I (0).
     double normalisedCurrent (double x) const noexcept
     {
-        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+        return KorenDetail::relativeCurrentOfTerm (softplusTerm (x), cutOffTerm, logRestSoftplus, ex);
     }
 };
 
@@ -135,6 +154,7 @@ struct PentodeModel
     double kp = 0, mu = 0, ex = 0, kvb = 0, kg1 = 0;
     double screenOverKp = 0, inverseMu = 0, plateFactor = 0, restCurrent = 0;
     double logRestSoftplus = 0; // ln of the softplus at x = 0
+    double cutOffTerm = 0;      // the softplus term below which the current is cut off
 
     PentodeModel() noexcept { configure (1, 1.0f, 1.0f); }
 
@@ -164,11 +184,13 @@ struct PentodeModel
         next.logRestSoftplus = std::log (next.softplus (0.0));
         if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
             return 0.0;
+        next.cutOffTerm = KorenDetail::cutOffTerm (next.logRestSoftplus, next.ex);
         *this = next;
         return restCurrent;
     }
 
-    double softplus (double x) const noexcept { return KorenDetail::softplus (kp * (inverseMu + x / screenVoltage)); }
+    double softplusTerm (double x) const noexcept { return kp * (inverseMu + x / screenVoltage); }
+    double softplus (double x) const noexcept { return KorenDetail::softplus (softplusTerm (x)); }
 
     double current (double x) const noexcept
     {
@@ -178,6 +200,6 @@ struct PentodeModel
     // (I (x) - I (0)) / I (0).
     double normalisedCurrent (double x) const noexcept
     {
-        return KorenDetail::relativeCurrent (softplus (x), logRestSoftplus, ex);
+        return KorenDetail::relativeCurrentOfTerm (softplusTerm (x), cutOffTerm, logRestSoftplus, ex);
     }
 };
