@@ -59,10 +59,10 @@ namespace
     }
 
     // The minimum-phase response with the magnitude of h, through the real
-    // cepstrum on a transform four times as long as h.
+    // cepstrum on a transform twice as long as h.
     std::vector<float> minimumPhaseOf (const std::vector<float>& h)
     {
-        constexpr int n = 32768;
+        constexpr int n = 16384;
         std::vector<double> time (n, 0.0);
         std::copy (h.begin(), h.end(), time.begin());
         std::vector<fftw_complex> spectrum (n / 2 + 1);

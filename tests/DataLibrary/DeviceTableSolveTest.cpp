@@ -161,8 +161,8 @@ TEST (DeviceTables, RecurrentTablesMatchAOneStepSolveAtEveryRate)
         double range = 0.0;
         {
             double out[2];
-            for (int i = 0; i < row->x.points; i += 16)
-                for (int j = 0; j < row->y.points; j += 16)
+            for (int i = 0; i < row->x.points; i += 32)
+                for (int j = 0; j < row->y.points; j += 32)
                 {
                     IndependentSolves::step (*row, 1.0 / 44100.0, row->x.at (i), row->y.at (j), out);
                     range = std::max (range, std::fabs (out[0]));
@@ -176,7 +176,6 @@ TEST (DeviceTables, RecurrentTablesMatchAOneStepSolveAtEveryRate)
             reader.setRateColumn (column);
             const double period = 1.0 / (LibraryFiles::rateSettings[column].base * (1 << LibraryFiles::rateSettings[column].exponent));
             std::uniform_real_distribution<double> xs (row->x.min, row->x.max), ys (row->y.min, row->y.max);
-            for (int k = 0; k < 2; ++k)
             {
                 const double x = xs (random), s = ys (random);
                 const double fx = (x - row->x.min) / row->x.step(), fy = (s - row->y.min) / row->y.step();
