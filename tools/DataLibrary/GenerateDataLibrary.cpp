@@ -2,10 +2,12 @@
 // and pedals read from "LookUpTables" and every cabinet microphone file of
 // "Cabinets" (the catalogue in Catalogue.cpp lists them all).
 //
-// Usage: fdek_data_library <common data folder> [--force] [--threads N]
+// Usage: fdek_data_library <common data folder> [--force] [--threads N] [--levels]
 // Writes <folder>/Halvex/Libraries unless it already holds this version
 // (--force regenerates). Prints the time, the number of files and the worst
-// reconstruction error of each kind of compressed table.
+// reconstruction error of each kind of compressed table; --levels adds the
+// level table: per table its idle input, input range, output scale,
+// small-signal gain at rest and output range.
 
 #include "DataLibrary/Library.h"
 
@@ -28,12 +30,14 @@ int main (int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    bool force = false;
+    bool force = false, levels = false;
     int threads = (int) std::max (1u, std::thread::hardware_concurrency());
     for (int i = 2; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--force") == 0)
             force = true;
+        else if (std::strcmp (argv[i], "--levels") == 0)
+            levels = true;
         else if (std::strcmp (argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::max (1, std::atoi (argv[++i]));
     }
@@ -69,6 +73,19 @@ int main (int argc, char** argv)
     for (const auto& [kind, w] : worst)
         std::printf ("  worst reconstruction error %-10s %.3g %% of range (%s)\n", kind.c_str(), 100.0 * w.first,
                      w.second.c_str());
+    if (levels)
+    {
+        std::printf ("  %-12s %-6s %9s %19s %9s %10s %10s\n", "table", "kind", "idle", "input range", "scale", "gain",
+                     "out range");
+        for (const auto& [row, r] : report.rows)
+        {
+            if (row->kind == Kind::cabinet)
+                continue;
+            const char* kind = row->kind == Kind::curve ? "1-D" : row->kind == Kind::pca2 ? "PCA2" : row->kind == Kind::pca4 ? "PCA4" : "VinVc";
+            std::printf ("  %-12s %-6s %9.4g %9.4g..%-9.4g %9.4g %10.4g %10.4g\n", row->id.c_str(), kind, row->idle,
+                         row->x.min, row->x.max, row->scale, r.smallSignalGain, r.range);
+        }
+    }
     if (std::getenv ("FDEK_DATA_LIBRARY_TIMING") != nullptr)
     {
         auto rows = report.rows;
