@@ -76,7 +76,7 @@ namespace DataLibrary
         // and on aligned arrays, so every run picks the same plan and the
         // same arithmetic: the bytes do not depend on threads or runs.
         std::mutex plannerLock;
-        constexpr int fftSize = 32768;
+        constexpr int fftSize = 16384;
     }
 
     double responseAxis (int response) { return 0.5 * (response % 3); }

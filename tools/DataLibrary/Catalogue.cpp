@@ -22,7 +22,7 @@ namespace DataLibrary
         switch (kind)
         {
             case Kind::curve:
-                return { id.rfind ("Tressa21ZP1", 0) == 0 ? id + ".dat" : id + "Output.dat" };
+                return { fileName.empty() ? id + "Output.dat" : fileName };
             case Kind::pca2:
             case Kind::pca2VinVc:
             case Kind::pca4:
@@ -492,7 +492,12 @@ namespace DataLibrary
             add (triodeCurve ("Tressa20TP4", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa20TP5", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa21TP1", inputStage(), 0.0, firstBelow, firstAbove));
-            add (diodeCurve ("Tressa21ZP1", silicon, 2, 2, 22e3, 32.0, true));
+            {
+                // The one curve whose file is not "<id>Output.dat".
+                Row zener = diodeCurve ("Tressa21ZP1", silicon, 2, 2, 22e3, 32.0, true);
+                zener.fileName = "Tressa21ZP1.dat";
+                add (zener);
+            }
             add (triodeRecurrent ("Tressa21TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa21TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa21TP4", hotStage(), 0.0, laterBelow, laterAbove));

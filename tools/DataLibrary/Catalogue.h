@@ -68,6 +68,7 @@ namespace DataLibrary
     struct Row
     {
         std::string id;          // table id or "<cabinet>/<microphone>"
+        std::string fileName;    // a 1-D file not named "<id>Output.dat" (empty: the usual name)
         Kind kind = Kind::curve;
         Device device = Device::triode;
         bool ampTable = true;    // amp (level fitted to the chains) or pedal (circuit volts)

@@ -7,7 +7,7 @@
 namespace DataLibrary
 {
     // ----------------------------------------------------------------- triode
-    TriodeStage::Point TriodeStage::solve (double u, double vFixed, double rEffective) const
+    TriodeStage::Point TriodeStage::solve (double u, double vFixed, double rEffective, double guessCurrent) const
     {
         const auto device = Triode::fromIndex (tube);
         Point p {};
@@ -23,7 +23,7 @@ namespace DataLibrary
             p = { ip, ig, vk, supply - plateLoad * ip };
             return device.plateCurrent (vgk, vpk) - ip;
         };
-        const double ip = solveBracketed (residual, 0.0, supply / plateLoad, 1e-13);
+        const double ip = solveBracketed (residual, 0.0, supply / plateLoad, 1e-13, guessCurrent);
         residual (ip);
         return p;
     }
@@ -35,18 +35,19 @@ namespace DataLibrary
         return solve (u, 0.0, cathodeResistor);
     }
 
-    TriodeStage::Point TriodeStage::stepCathode (double u, double history, double period, double& nextHistory) const
+    TriodeStage::Point TriodeStage::stepCathode (double u, double history, double period, double& nextHistory,
+                                                 double guessCurrent) const
     {
         // Trapezoidal companion of Ck parallel to Rk: Vk - a iC = h with
         // a = T / (2 Ck) and iC = Ik - Vk / Rk, so Vk = (h + a Ik) / (1 + a / Rk).
         const double a = period / (2.0 * cathodeCapacitor);
         const double d = 1.0 + a / cathodeResistor;
-        const auto p = solve (u, history / d, a / d);
+        const auto p = solve (u, history / d, a / d, guessCurrent);
         nextHistory = 2.0 * p.cathode - history;
         return p;
     }
 
-    double TriodeStage::stepCoupling (double u, double vc, double period, double restCathode) const
+    double TriodeStage::stepCoupling (double u, double vc, double period, double restCathode, double guess) const
     {
         const double vk = restCathode;
         const double c = couplingCapacitor / period;
@@ -99,7 +100,8 @@ namespace DataLibrary
         return 0.5 * (plateLoad1 * ip1 - plateLoad2 * ip2);
     }
 
-    double LongTailedPair::stepCoupling (double u, double vc, double period, double restTail, double& gridDrive) const
+    double LongTailedPair::stepCoupling (double u, double vc, double period, double restTail, double& gridDrive,
+                                         double guess) const
     {
         const double lift = biasResistor * restTail;
         const double c = couplingCapacitor / period;
@@ -115,11 +117,11 @@ namespace DataLibrary
     }
 
     // ------------------------------------------------------ power tube half
-    double PowerHalf::plateCurrent (double vg) const
+    double PowerHalf::plateCurrent (double vg, double guess) const
     {
         const auto device = Pentode::fromIndex (tube);
         auto residual = [&] (double ip) { return device.plateCurrent (vg, screen, supply - load * ip) - ip; };
-        return solveBracketed (residual, 0.0, supply / load, 1e-13);
+        return solveBracketed (residual, 0.0, supply / load, 1e-13, guess);
     }
 
     double PowerHalf::idleGrid() const
@@ -127,7 +129,7 @@ namespace DataLibrary
         return solveBracketed ([&] (double vg) { return plateCurrent (vg) - idleCurrent; }, -300.0, 50.0, 1e-13);
     }
 
-    double PowerHalf::stepCoupling (double u, double vc, double period, double vIdle, double& gridPin) const
+    double PowerHalf::stepCoupling (double u, double vc, double period, double vIdle, double& gridPin, double guess) const
     {
         const double c = couplingCapacitor / period;
         auto residual = [&] (double v)
@@ -156,11 +158,11 @@ namespace DataLibrary
         return solveBracketed (residual, std::min (0.0, x), std::max (0.0, x), 1e-13);
     }
 
-    double DiodeClipper::stepBackwardEuler (double x, double previous, double period) const
+    double DiodeClipper::stepBackwardEuler (double x, double previous, double period, double guess) const
     {
         const double c = capacitance / period;
         auto residual = [&] (double y) { return c * (y - previous) - (x - y) / resistance + current (y); };
-        return solveBracketed (residual, std::min ({ 0.0, x, previous }), std::max ({ 0.0, x, previous }), 1e-13);
+        return solveBracketed (residual, std::min ({ 0.0, x, previous }), std::max ({ 0.0, x, previous }), 1e-13, guess);
     }
 
     // -------------------------------------------------------- transistors

@@ -34,7 +34,7 @@ namespace DataLibrary
         // The stage with its cathode at vFixed + rEffective * (Ip + Ig): a
         // bypassed cathode (vFixed = rest voltage, rEffective = 0), an
         // unbypassed one (0, Rk), or the capacitor's one-step companion.
-        Point solve (double u, double vFixed, double rEffective) const;
+        Point solve (double u, double vFixed, double rEffective, double guessCurrent = -1e300) const;
 
         // Rest: no signal, the capacitor charged to the DC cathode voltage.
         Point rest() const { return solve (0.0, 0.0, cathodeResistor); }
@@ -45,12 +45,13 @@ namespace DataLibrary
         // One trapezoidal step of the cathode capacitor. The state is the
         // capacitor's history term h = Vk + T/(2 Ck) iC (what the trapezoidal
         // rule carries from one step to the next); returns the new h.
-        Point stepCathode (double u, double history, double period, double& nextHistory) const;
+        Point stepCathode (double u, double history, double period, double& nextHistory,
+                           double guessCurrent = -1e300) const;
 
         // One backward-Euler step of the grid coupling capacitor: Cc dVc/dt =
         // (u - Vc)/Rg + Ig, the cathode bypassed at its rest voltage.
         // Returns the new capacitor voltage.
-        double stepCoupling (double u, double vc, double period, double restCathode) const;
+        double stepCoupling (double u, double vc, double period, double restCathode, double guess = -1e300) const;
     };
 
     // ------------------------------------------------------- phase inverter
@@ -76,7 +77,8 @@ namespace DataLibrary
 
         // One backward-Euler step of the first grid's coupling capacitor;
         // returns the new capacitor voltage, gridDrive the drive (u - Vc).
-        double stepCoupling (double u, double vc, double period, double restTail, double& gridDrive) const;
+        double stepCoupling (double u, double vc, double period, double restTail, double& gridDrive,
+                             double guess = -1e300) const;
 
     private:
         double solveTail (double vg1, double& ip1, double& ip2) const;
@@ -96,8 +98,9 @@ namespace DataLibrary
         static constexpr double gridCoefficient = 0.002;
 
         double idleGrid() const;                 // grid voltage of the idle current
-        double plateCurrent (double vg) const;   // on the load line
-        double stepCoupling (double u, double vc, double period, double vIdle, double& gridPin) const;
+        double plateCurrent (double vg, double guess = -1e300) const;   // on the load line
+        double stepCoupling (double u, double vc, double period, double vIdle, double& gridPin,
+                             double guess = -1e300) const;
     };
 
     // ----------------------------------------------------- diode clippers
@@ -112,7 +115,7 @@ namespace DataLibrary
 
         double current (double y) const;         // diode current at voltage y
         double solveStatic (double x) const;     // (x - y)/R = iD (y)
-        double stepBackwardEuler (double x, double previous, double period) const;
+        double stepBackwardEuler (double x, double previous, double period, double guess = -1e300) const;
     };
 
     // -------------------------------------------------------- transistors

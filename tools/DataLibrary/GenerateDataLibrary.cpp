@@ -88,6 +88,11 @@ int main (int argc, char** argv)
     }
     if (std::getenv ("FDEK_DATA_LIBRARY_TIMING") != nullptr)
     {
+        std::map<int, double> perKind;
+        for (const auto& [row, r] : report.rows)
+            perKind[(int) row->kind] += r.seconds;
+        for (const auto& [kind, seconds] : perKind)
+            std::printf ("  kind %d: %.2f s\n", kind, seconds);
         auto rows = report.rows;
         std::sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
         for (size_t i = 0; i < std::min<size_t> (15, rows.size()); ++i)

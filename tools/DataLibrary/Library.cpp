@@ -1,5 +1,6 @@
 #include "DataLibrary/Library.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -46,14 +47,21 @@ namespace DataLibrary
 
         const auto& rows = catalogue();
         report.rows.assign (rows.size(), {});
+        // The costly recurrent tables first, so the threads finish together.
+        std::vector<size_t> order (rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            order[i] = i;
+        auto cost = [&] (size_t i) { return rows[i].kind == Kind::curve ? 2 : rows[i].kind == Kind::cabinet ? 1 : 0; };
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return cost (a) < cost (b); });
         std::atomic<size_t> next { 0 };
         std::atomic<int> files { 0 };
         std::atomic<bool> failed { false };
 
         auto work = [&]
         {
-            for (size_t i = next++; i < rows.size(); i = next++)
+            for (size_t k = next++; k < rows.size(); k = next++)
             {
+                const size_t i = order[k];
                 RowReport rowReport;
                 const auto start = std::chrono::steady_clock::now();
                 for (const auto& file : generateRow (rows[i], rowReport))

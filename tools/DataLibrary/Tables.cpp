@@ -52,27 +52,33 @@ namespace DataLibrary
         return row.kind == Kind::pca2VinVc && output == 1 ? row.idle : 0.0;
     }
 
-    void recurrentValues (const Row& row, double period, double x, double s, double out[2])
+    void recurrentValues (const Row& row, double period, double x, double s, double out[2], SolveHints* hints)
     {
+        SolveHints none;
+        auto& h = hints != nullptr ? *hints : none;
         const double u = x - row.idle;
         if (row.kind == Kind::pca4)
         {
-            out[0] = out[1] = row.diode.stepBackwardEuler (x, s, period) * row.scale;
+            h.voltage = row.diode.stepBackwardEuler (x, s, period, h.voltage);
+            out[0] = out[1] = h.voltage * row.scale;
             return;
         }
         if (row.device == Device::triode && row.kind == Kind::pca2)
         {
             const double rest = row.rest.cathode;
             double next = 0.0;
-            const auto p = row.triode.stepCathode (u, rest + s, period, next);
+            const auto p = row.triode.stepCathode (u, rest + s, period, next, h.current);
+            h.current = p.plateCurrent;
             out[0] = (p.plate - row.rest.plate) * row.scale;
             out[1] = next - rest;
             return;
         }
         if (row.device == Device::triode)
         {
-            const double v = row.triode.stepCoupling (u, s, period, row.rest.cathode);
-            out[0] = (row.triode.solve (u - v, row.rest.cathode, 0.0).plate - row.rest.plate) * row.scale;
+            const double v = h.voltage = row.triode.stepCoupling (u, s, period, row.rest.cathode, h.voltage);
+            const auto p = row.triode.solve (u - v, row.rest.cathode, 0.0, h.current);
+            h.current = p.plateCurrent;
+            out[0] = (p.plate - row.rest.plate) * row.scale;
             out[1] = x - v;
             return;
         }
@@ -87,8 +93,9 @@ namespace DataLibrary
         // Power half with its coupling capacitor: the state output is the
         // capacitor voltage itself.
         double pin = 0.0;
-        out[1] = row.power.stepCoupling (u, s, period, row.rest.grid, pin);
-        out[0] = powerOutput (row, pin);
+        out[1] = h.voltage = row.power.stepCoupling (u, s, period, row.rest.grid, pin, h.voltage);
+        const double ip = h.current = row.power.plateCurrent (pin, h.current);
+        out[0] = row.power.load * (ip - row.rest.current) * row.scale;
     }
 
     double recurrentValue (const Row& row, int output, double period, double x, double s)
@@ -147,6 +154,7 @@ namespace DataLibrary
                                                               { return row.inverter.output (w, row.rest.tail); });
             }
 
+            SolveHints hints;
             for (int r = 0; r < rateColumns; ++r)
             {
                 const double period = 1.0 / standardRates[r];
@@ -159,12 +167,13 @@ namespace DataLibrary
                         if (inverterCurve)
                         {
                             double drive = 0.0;
-                            const double v = row.inverter.stepCoupling (x - row.idle, s, period, row.rest.tail, drive);
+                            const double v = hints.voltage
+                                = row.inverter.stepCoupling (x - row.idle, s, period, row.rest.tail, drive, hints.voltage);
                             out[0] = ((*inverterCurve) (drive) - row.rest.output) * row.scale;
                             out[1] = x - v;
                         }
                         else
-                            recurrentValues (row, period, x, s, out);
+                            recurrentValues (row, period, x, s, out, &hints);
                         signal[(size_t) r][cell] = out[0];
                         state[(size_t) r][cell] = out[1];
                     }

@@ -31,7 +31,14 @@ namespace DataLibrary
     //   pca4:   output at rate r for input x and previous output s
     double curveValue (const Row& row, double x);
     double recurrentValue (const Row& row, int output, double period, double x, double s);
-    void recurrentValues (const Row& row, double period, double x, double s, double out[2]);
+
+    // Solutions at the previous grid point, as starting guesses for the next
+    // (reset per row, so a row's bytes do not depend on what ran before it).
+    struct SolveHints
+    {
+        double current = -1e300, voltage = -1e300;
+    };
+    void recurrentValues (const Row& row, double period, double x, double s, double out[2], SolveHints* hints = nullptr);
 
     // The rest value of output k (what a cleared reader fed the idle input
     // returns): 0 but for the VinVc state output, which is the idle input.
