@@ -248,7 +248,8 @@ TEST (DeviceTables, SilenceGivesZero)
 
 // The recurrent tables forget a disturbance within the engines' warm-up:
 // after a loud burst, 0.35 s of idle input brings the state back within 1 %
-// of the largest excursion it had.
+// of the largest excursion it had. During the burst the state stays on the
+// table's grid (a state beyond it would be read at the edge).
 TEST (DeviceTables, WarmUpSettlesEveryRecurrentTable)
 {
     for (const auto* row : rowsOf ({ Kind::pca2, Kind::pca2VinVc, Kind::pca4 }))
@@ -260,13 +261,18 @@ TEST (DeviceTables, WarmUpSettlesEveryRecurrentTable)
             reader.setRateColumn (column);
             const double rate = LibraryFiles::rateSettings[column].base * (1 << LibraryFiles::rateSettings[column].exponent);
             const double peak = 0.8 * std::min (row->x.max - row->idle, row->idle - row->x.min);
-            double state = 0.0, out = 0.0, largest = 0.0;
+            double state = 0.0, out = 0.0, largest = 0.0, lowest = 0.0, highest = 0.0;
             for (int n = 0; n < (int) (0.05 * rate); ++n)
             {
                 const double x = row->idle + peak * std::sin (2.0 * 3.141592653589793 * 220.0 * n / rate);
                 reader.step (x, state, out, state);
                 largest = std::max (largest, std::fabs (state));
+                lowest = std::min (lowest, state);
+                highest = std::max (highest, state);
             }
+            const double margin = 0.01 * (row->y.max - row->y.min);
+            EXPECT_GE (lowest, row->y.min - margin) << "column " << column;
+            EXPECT_LE (highest, row->y.max + margin) << "column " << column;
             const int warmUp = (int) (0.35f * (float) rate);
             for (int n = 0; n < warmUp; ++n)
                 reader.step (row->idle, state, out, state);
