@@ -57,7 +57,7 @@ namespace DataLibrary
             const double ig = gridCurrent (gridVoltageBehind (node - vk, gridStopper));
             return c * (v - vc) - node / gridLeak - ig;
         };
-        return solveBracketed (residual, std::min (vc, u), std::max (vc, u), 1e-14);
+        return solveBracketed (residual, std::min (vc, u), std::max (vc, u), 1e-14, guess);
     }
 
     // ------------------------------------------------------- phase inverter
@@ -111,7 +111,7 @@ namespace DataLibrary
             const double ig = gridCurrent (gridVoltageBehind (node - lift, gridStopper));
             return c * (v - vc) - node / gridLeak - ig;
         };
-        const double v = solveBracketed (residual, std::min (vc, u), std::max (vc, u), 1e-14);
+        const double v = solveBracketed (residual, std::min (vc, u), std::max (vc, u), 1e-14, guess);
         gridDrive = u - v;
         return v;
     }
@@ -139,7 +139,7 @@ namespace DataLibrary
             return c * (v - vc) - gridCurrent (pin, gridCoefficient) + v / gridLeak;
         };
         const double lo = std::min (vc, 0.0), hi = std::max ({ vc, 0.0, vIdle + u });
-        const double v = solveBracketed (residual, lo, hi, 1e-14);
+        const double v = solveBracketed (residual, lo, hi, 1e-14, guess);
         gridPin = gridVoltageBehind (vIdle + u - v, driveResistance, gridCoefficient);
         return v;
     }

@@ -55,7 +55,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "fdek_data_library: %s\n", error.c_str());
         return 1;
     }
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
     // Worst reconstruction error per kind, relative to the table's range.
     std::map<std::string, std::pair<double, std::string>> worst;
@@ -69,7 +69,7 @@ int main (int argc, char** argv)
             worst[kind] = { relative, row->id };
     }
     std::printf ("fdek_data_library: %d files in %.2f s (%d threads) into %s/Halvex/Libraries\n", report.files,
-                 seconds, threads, folder.c_str());
+                 elapsed, threads, folder.c_str());
     for (const auto& [kind, w] : worst)
         std::printf ("  worst reconstruction error %-10s %.3g %% of range (%s)\n", kind.c_str(), 100.0 * w.first,
                      w.second.c_str());
