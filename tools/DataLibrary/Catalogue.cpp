@@ -79,7 +79,7 @@ namespace DataLibrary
         // -------------------------------------------------- triode stages
         // The stages of our amps, by job. Triode constants: index 0 the
         // high-mu preamp triode, 1 the low-mu driver, 2 the medium-mu one.
-        TriodeStage inputStage()        // first stage, 1.5k/22uF: full gain, 33 ms cathode
+        TriodeStage inputStage()        // first stage: the program's valve stage as it is
         {
             return {};
         }

@@ -20,11 +20,15 @@ namespace DataLibrary
     // Rk with bypass capacitor Ck (0: unbypassed), the grid driven through a
     // stopper Rs, so grid current limits positive drive. Coupling capacitor Cc
     // with grid leak Rg in front of the grid for the coupling-capacitor form.
+    //
+    // The defaults are the program's analytic valve stage (the bass amps'
+    // pre-amp): 300 V, 100k plate load, 1k5 cathode with 60 uF, the grid fed
+    // through 100k, 10 nF coupling into a 1M grid leak.
     struct TriodeStage
     {
         int tube = 0;
-        double supply = 300.0, plateLoad = 100e3, cathodeResistor = 1500.0, cathodeCapacitor = 22e-6;
-        double gridStopper = 68e3, couplingCapacitor = 22e-9, gridLeak = 1e6;
+        double supply = 300.0, plateLoad = 100e3, cathodeResistor = 1500.0, cathodeCapacitor = 60e-6;
+        double gridStopper = 100e3, couplingCapacitor = 10e-9, gridLeak = 1e6;
 
         struct Point
         {
