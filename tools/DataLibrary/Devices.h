@@ -74,13 +74,15 @@ namespace DataLibrary
     // The grid-cathode voltage v that a source of open-circuit voltage d
     // behind a resistance r leaves once grid current flows:
     // v + r kg v^1.5 = d. Newton on t = sqrt (v), which is monotone and
-    // converges from t = sqrt (d) in a few steps.
+    // converges in a few steps.
     inline double gridVoltageBehind (double d, double r, double kg = gridCurrentCoefficient) noexcept
     {
         if (d <= 0.0 || r <= 0.0)
             return d;
         const double c = r * kg;
-        double t = std::sqrt (d);
+        // Both t^2 and c t^3 stay below d: start at the smaller bound, above
+        // the root, from where Newton on this convex cubic falls straight in.
+        double t = std::fmin (std::sqrt (d), std::cbrt (d / c));
         for (int i = 0; i < 60; ++i)
         {
             const double f = t * t + c * t * t * t - d;
