@@ -97,3 +97,59 @@ static void BM_Diode2Pca4Lookup (benchmark::State& state)
     run (state, reader, input);
 }
 BENCHMARK (BM_Diode2Pca4Lookup)->ArgName ("random")->Arg (0)->Arg (1);
+
+// The same lookups on tables of the data library the build computed
+// (build/CommonData): a first preamp triode with its cathode state and a
+// recurrent diode clipper, each read through the program's file readers and
+// driven with a guitar-level sine through its own state.
+#ifdef FDEK_BENCH_DATA_LIBRARY
+ #include "Dsp/Blocks/DeviceTableFiles.h"
+
+static juce::File benchLibraryTable (const char* name)
+{
+    return juce::File (FDEK_BENCH_DATA_LIBRARY).getChildFile ("Halvex/Libraries/LookUpTables").getChildFile (name);
+}
+
+static void BM_LibraryTube2Lookup (benchmark::State& state)
+{
+    float xmin, xmax, ymin, ymax;
+    int nx, ny;
+    if (! readPcaTableMeta (benchLibraryTable ("BRD0T1.meta"), xmin, xmax, nx, ymin, ymax, ny))
+    {
+        state.SkipWithError ("build the data_library target first");
+        return;
+    }
+    const size_t cells = (size_t) nx * (size_t) ny;
+    std::vector<float> c1 (2 * cells), c2 (2 * cells), w1 (16), w2 (16), b1 (8), b2 (8);
+    readPcaTableData (benchLibraryTable ("BRD0T1.dat"), c1.data(), w1.data(), b1.data(), c2.data(), w2.data(), b2.data(),
+                      (int) cells);
+    Tube2TableReaderPCA reader;
+    reader.setGeometry (xmin, xmax, nx, ymin, ymax, ny);
+    reader.setTables (c1.data(), w1.data(), b1.data(), c2.data(), w2.data(), b2.data());
+    reader.setSampleRate (48000.0f);
+    reader.update();
+    run (state, reader, inputBlock (false, 2.0));
+}
+BENCHMARK (BM_LibraryTube2Lookup);
+
+static void BM_LibraryDiode2Pca4Lookup (benchmark::State& state)
+{
+    float xmin, xmax, ymin, ymax;
+    int nx, ny;
+    if (! readPca4TableMeta (benchLibraryTable ("BODD1.meta"), xmin, xmax, nx, ymin, ymax, ny))
+    {
+        state.SkipWithError ("build the data_library target first");
+        return;
+    }
+    const size_t cells = (size_t) nx * (size_t) ny;
+    std::vector<float> components (4 * cells), weights (32), bias (8);
+    readPca4TableData (benchLibraryTable ("BODD1.dat"), components.data(), weights.data(), bias.data(), (int) cells);
+    Diode2TableReaderPCA4 reader;
+    reader.setGeometry (xmin, xmax, nx, ymin, ymax, ny);
+    reader.setTables (components.data(), weights.data(), bias.data());
+    reader.setSampleRate (48000.0f);
+    reader.update();
+    run (state, reader, inputBlock (false, 4.0));
+}
+BENCHMARK (BM_LibraryDiode2Pca4Lookup);
+#endif

@@ -21,6 +21,8 @@
 //   cmake --build build --target regenerate_device_tables
 // The output is deterministic; the files are committed.
 
+#include "DataLibrary/Devices.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -47,19 +49,13 @@ namespace
 
     double safeExp (double v) { return std::exp (v > 700.0 ? 700.0 : v); }
 
-    // Ebers-Moll transport model: collector and emitter currents of an NPN
-    // from its base-emitter and base-collector voltages.
-    struct Currents
-    {
-        double collector, emitter;
-    };
+    // The data library's Ebers-Moll transport model (one device model for
+    // every transistor table): collector and emitter currents of an NPN from
+    // its base-emitter and base-collector voltages.
+    const DataLibrary::Transistor device { Is, betaF, betaR };
+    static_assert (DataLibrary::Transistor::thermalVoltage == Vt, "one thermal voltage for both generators");
 
-    Currents npn (double vbe, double vbc)
-    {
-        const double ebe = std::expm1 (vbe / Vt), ebc = std::expm1 (vbc / Vt);
-        const double transport = Is * (ebe - ebc);
-        return { transport - Is / betaR * ebc, transport + Is / betaF * ebe };
-    }
+    DataLibrary::Transistor::Currents npn (double vbe, double vbc) { return device.currents (vbe, vbc); }
 
     // ------------------------------------------------------- phase splitter
     // Node voltages (emitter ve, collector vc) for base voltage x, solved by

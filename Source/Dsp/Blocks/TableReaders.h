@@ -296,6 +296,13 @@ public:
     double getLeftState() const noexcept { return leftState; }
     double getRightState() const noexcept { return rightState; }
 
+    // Puts the channels' states where a test or a warm-up wants them.
+    void setStates (double left, double right) noexcept
+    {
+        leftState = left;
+        rightState = right;
+    }
+
 protected:
     // The signal and the state table at the same corners, with state s.
     void lookupBoth (double x, double s, double& signal, double& nextState) const noexcept
@@ -355,6 +362,13 @@ public:
 
     double getLeftState() const noexcept { return leftState; }
     double getRightState() const noexcept { return rightState; }
+
+    // Puts the channels' states where a test or a warm-up wants them.
+    void setStates (double left, double right) noexcept
+    {
+        leftState = left;
+        rightState = right;
+    }
 
 private:
     double lookupStep (double x, double& state) const noexcept

@@ -1,0 +1,38 @@
+#pragma once
+
+// The level rule of the amps, as a measurement the amp work shares: every amp
+// channel at its default settings, fed one test signal, sounds within +-6 dB
+// of the median of the channel-stage amps (whose levels are fixed by their
+// own stages) and peaks below 0 dBFS. The tube-table amps reach that through
+// their table scales (the data library's catalogue rows), since their
+// chains' make-up gains are fixed.
+//
+// The test signal: a plucked low E (82.4 Hz with its harmonics, decaying)
+// followed by an A chord, peaking at -12 dBFS, 2.5 s at 48 kHz, the same in
+// both channels. The first 0.5 s (warm-up and fade-in) is not measured.
+
+#include "Processor/Module/ModuleCatalogue.h"
+
+#include <vector>
+
+namespace AmpLevels
+{
+    struct Level
+    {
+        ModuleId id = 0;
+        float channel = -1.0f;   // "Channel" value, or -1 for the default
+        double rmsDb = -200.0, peakDb = -200.0;
+    };
+
+    // One amp at its defaults (and the given "Channel" value when >= 0).
+    Level measure (ModuleId id, float channel = -1.0f);
+
+    // The channel-stage amps the catalogue builds (Lattora, Cinnabrix,
+    // Hydrane, Veltra), each channel at defaults.
+    std::vector<Level> channelStageLevels();
+
+    double medianDb (const std::vector<Level>& levels);
+
+    // The window of the rule around the median.
+    constexpr double windowDb = 6.0;
+}
