@@ -318,6 +318,20 @@ namespace
     {
     };
 
+    // The amps whose state has a "Channel" (the bass amps have one channel).
+    class AmpsWithChannels : public ::testing::TestWithParam<Amp>
+    {
+    };
+
+    std::vector<Amp> ampsWithChannels()
+    {
+        std::vector<Amp> out;
+        for (const auto& a : amps)
+            if (juce::String (familyOf (a).defaultState).contains ("\"Channel\""))
+                out.push_back (a);
+        return out;
+    }
+
     void PrintTo (const Amp& a, std::ostream* os) { *os << a.name; }
     void PrintTo (const Family& f, std::ostream* os) { *os << f.name; }
 }
@@ -365,13 +379,12 @@ TEST_P (AmpModules, IdentityAndDefaultState)
 
 // notify false (a preset): values set, nothing started until prepare.
 // notify true (undo/redo): each value takes effect with the next block.
-TEST_P (AmpModules, ReadingWithAndWithoutNotification)
+TEST_P (AmpsWithChannels, ReadingWithAndWithoutNotification)
 {
     const auto& a = GetParam();
     auto probe = createModule (a.id);
     const int channel = CatalogueModules::findParameter (*probe, "Channel");
-    if (channel < 0)
-        GTEST_SKIP() << "no Channel parameter";
+    ASSERT_GE (channel, 0);
     const int last = probe->getParameterSpec (channel)->steps;
     for (bool notify : { false, true })
     {
@@ -547,6 +560,8 @@ TEST_P (AmpFamilies, PresetWithEachAmpRoundTripsByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P (Amps, AmpModules, ::testing::ValuesIn (amps),
+                          [] (const ::testing::TestParamInfo<Amp>& info) { return "id" + std::to_string (info.param.id); });
+INSTANTIATE_TEST_SUITE_P (Amps, AmpsWithChannels, ::testing::ValuesIn (ampsWithChannels()),
                           [] (const ::testing::TestParamInfo<Amp>& info) { return "id" + std::to_string (info.param.id); });
 INSTANTIATE_TEST_SUITE_P (Amps, AmpFamilies, ::testing::ValuesIn (families),
                           [] (const ::testing::TestParamInfo<Family>& info) { return std::string (info.param.name); });

@@ -7,14 +7,19 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
+    // One folder per process: ctest runs many test programs at once, and a
+    // name that is only checked for existence before it is made could be
+    // picked by two of them (and deleted under one by the other).
     auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("fdek-tests", "", false);
+                       .getChildFile ("fdek-tests-" + juce::String ((int) getpid()) + "-"
+                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     sandbox.createDirectory();
     for (auto* variable : { "FERROCANTO_DOCUMENTS_DIR", "FERROCANTO_USER_DATA_DIR", "FERROCANTO_COMMON_DATA_DIR" })
     {

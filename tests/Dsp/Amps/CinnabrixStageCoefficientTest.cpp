@@ -13,30 +13,10 @@
 
 namespace
 {
-    struct Analog
-    {
-        int order = 0;
-        double den[7] = {}, num[7] = {};
-    };
-
-    template <class Stage, typename Setup>
-    std::function<Analog()> analogOf (Setup setup)
-    {
-        return [setup] {
-            Stage stage;
-            setup (stage);
-            Analog a;
-            a.order = Stage::order;
-            stage.getAnalogCoefficients (a.den, a.num);
-            return a;
-        };
-    }
-
-    struct Expected
-    {
-        const char* coefficient; // "a1", "b3", ...
-        const char* printed;
-    };
+    using StageTest::Analog;
+    using StageTest::analogOf;
+    using StageTest::Expected;
+    using StageTest::pick;
 
     struct Case
     {
@@ -44,12 +24,6 @@ namespace
         std::function<Analog()> make;
         std::vector<Expected> values;
     };
-
-    double pick (const Analog& a, const std::string& name)
-    {
-        const int k = name[1] - '0';
-        return name[0] == 'a' ? a.den[k] : a.num[k];
-    }
 
     const auto middle = [] (auto& s) {
         using S = std::decay_t<decltype (s)>;

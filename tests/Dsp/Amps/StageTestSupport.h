@@ -348,4 +348,39 @@ namespace StageTest
             EXPECT_LE (num[k], den[k] * (1.0 + 1.0e-12)) << where << ", b" << k;
         }
     }
+
+    //==========================================================================
+    // A stage's analog polynomials at some setting, and the printed values
+    // they are checked against.
+    struct Analog
+    {
+        int order = 0;
+        double den[7] = {}, num[7] = {};
+    };
+
+    template <class Stage, typename Setup>
+    std::function<Analog()> analogOf (Setup setup)
+    {
+        return [setup] {
+            Stage stage;
+            setup (stage);
+            Analog a;
+            a.order = Stage::order;
+            stage.getAnalogCoefficients (a.den, a.num);
+            return a;
+        };
+    }
+
+    struct Expected
+    {
+        const char* coefficient; // "a1", "b3", ...
+        const char* printed;
+    };
+
+    // The coefficient a name stands for: "a3" is the denominator's s^3 term, "b3" the numerator's.
+    inline double pick (const Analog& a, const std::string& name)
+    {
+        const int k = name[1] - '0';
+        return name[0] == 'a' ? a.den[k] : a.num[k];
+    }
 }
