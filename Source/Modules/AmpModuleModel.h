@@ -19,7 +19,8 @@
 // step divided by N. Values read are limited to their ranges (a step to
 // 0..N, a continuous value to 0..1; no number gives 0), so a hand-edited
 // preset cannot select a channel or an oversampling factor that does not
-// exist. Processing, parameters, defaults and timers are the engine's.
+// exist. Processing, parameters, defaults, the state form (TableModuleModel)
+// and timers are the engine's.
 
 #include "Processor/Module/ModuleModel.h"
 
@@ -36,12 +37,5 @@ public:
     {
         Engine::setNumInputsUsed (count);
         this->setNumOutputsUsed (count);
-    }
-
-    std::unique_ptr<juce::XmlElement> createModuleStateXml() override { return this->createCommonModuleStateXml(); }
-
-    void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify) override
-    {
-        this->readCommonModuleStateXml (firstChild, notify);
     }
 };

@@ -349,9 +349,16 @@ void ModuleModel::readCommonModuleStateXml (const juce::XmlElement* firstChild, 
 //==============================================================================
 void TableModuleModel::setParameter (int index, float value)
 {
+    storeParameter (index, value);
+}
+
+float TableModuleModel::storeParameter (int index, float value)
+{
     if (! std::isfinite (value))
         value = getDefaultValue (index);
-    values.set (index, juce::jlimit (0.0f, 1.0f, value));
+    value = juce::jlimit (0.0f, 1.0f, value);
+    values.set (index, value);
+    return value;
 }
 
 float TableModuleModel::getDefaultValue (int index)

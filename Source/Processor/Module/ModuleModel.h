@@ -173,4 +173,9 @@ public:
     {
         readCommonModuleStateXml (firstChild, notify);
     }
+
+protected:
+    // Stores the value limited to 0..1 (NaN or infinity giving the default)
+    // and returns what was stored.
+    float storeParameter (int index, float value);
 };
