@@ -29,18 +29,6 @@ void ModuleEngine::initialiseEngine()
     initialise();
 }
 
-void ModuleEngine::setModuleIdentity (const char* displayName, const char* description, const char* moduleVersion)
-{
-    name = displayName;
-    descriptiveName = juce::String::fromUTF8 (description);
-    format = "Effect";
-    category = "Amp";
-    version = juce::String::fromUTF8 (moduleVersion);
-    availableInputs = 2;
-    availableOutputs = 2;
-    allocateMacroIndices();
-}
-
 int ModuleEngine::stepOf (float value, int steps) noexcept
 {
     const float product = value * (float) steps;

@@ -116,9 +116,6 @@ protected:
     // sizes the buffers for 512 samples, then runs clearState and initialise.
     void initialiseEngine();
 
-    // For the module classes built on an engine: the module's catalogue identity.
-    void setModuleIdentity (const char* displayName, const char* description, const char* moduleVersion);
-
     //==========================================================================
     // What an engine supplies.
 

@@ -1,4 +1,5 @@
 #include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -262,6 +263,14 @@ void ModuleModel::process (float* left, float* right, int numSamples)
 }
 
 //==============================================================================
+void ModuleModel::setIdentity (const CatalogueEntry& row)
+{
+    name = row.displayName;
+    descriptiveName = juce::String::fromUTF8 (row.description);
+    category = juce::String::fromUTF8 (row.category);
+    version = juce::String::fromUTF8 (row.version);
+}
+
 void ModuleModel::initialiseParameters (const ParameterSpec* specs, int count)
 {
     parameterSpecs = specs;

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+struct CatalogueEntry;
+
 enum class ParameterKind
 {
     continuous, // fixed notation, five decimals
@@ -138,6 +140,10 @@ protected:
     void appendParameterValuesXml (juce::XmlElement& state);
     void appendTextsXml (juce::XmlElement& state);
     void readCommonModuleStateElement (const juce::XmlElement& element, bool notify);
+
+    // The kind's identity from its catalogue row: display name (the module's
+    // name), description, category and version.
+    void setIdentity (const CatalogueEntry& row);
 
     // Allocates the macro table (numParameters entries of 0).
     void allocateMacroIndices() { macroIndices.allocate (numParameters, 0); }
