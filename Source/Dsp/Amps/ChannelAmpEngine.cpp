@@ -84,8 +84,8 @@ void ChannelAmpEngine::applyParameter (int index, float value)
         setChannelIndex (stepOf (value, layout.numChannels - 1));
     else if (index == layout.oversamplingParameter)
         setOversamplingExponent (stepOf (value, 3));
-    else if (layout.knobOfParameter[index] >= 0)
-        setKnob (layout.knobOfParameter[index], value);
+    else if (knobOf (index) >= 0)
+        setKnob (knobOf (index), value);
 }
 
 //==============================================================================
@@ -105,8 +105,8 @@ void ChannelAmpEngine::prepareBody()
     channelTarget = channelSounding = requested;
 
     for (int p = 0; p < layout.numParameters; ++p)
-        if (layout.knobOfParameter[p] >= 0)
-            setKnob (layout.knobOfParameter[p], knobValues[layout.knobOfParameter[p]].load (std::memory_order_relaxed));
+        if (knobOf (p) >= 0)
+            setKnob (knobOf (p), knobValues[knobOf (p)].load (std::memory_order_relaxed));
     setOversamplingExponent (oversamplingExponent.load (std::memory_order_relaxed));
 
     crossfading = false;
@@ -131,8 +131,8 @@ bool ChannelAmpEngine::performRequest (int index)
 {
     if (index == layout.channelParameter)
         return startChannelCrossfade();
-    if (layout.knobOfParameter[index] >= 0)
-        updateChannelKnob (channelTarget, layout.knobOfParameter[index]);
+    if (knobOf (index) >= 0)
+        updateChannelKnob (channelTarget, knobOf (index));
     return true;
 }
 

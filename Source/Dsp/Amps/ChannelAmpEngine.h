@@ -33,20 +33,23 @@ class ChannelAmpEngine : public ModuleEngine
 public:
     static constexpr int maxChannels = 3;
 
-    // What sets one engine apart: its parameter table and the role of each
-    // parameter, its channel count and its input and output gains.
+    // What sets one engine apart: its knob table (a parameter whose target is
+    // not -1 is that knob of the cores), the engine's own switches in it, its
+    // channel count and its input and output gains.
     struct Layout
     {
         const ParameterSpec* parameters;
         int numParameters;
         int onBypassParameter;     // toggle
-        int channelParameter;      // choice of numChannels steps
+        int channelParameter;      // choice of numChannels steps; -1 without channels
         int oversamplingParameter; // choice of 4 steps (1x..8x)
-        const int* knobOfParameter; // per parameter: the cores' knob number, or -1
         int numChannels;
         float inputGain;
         float outputGain;
     };
+
+    // The choice texts every channel amp's oversampling parameter shows.
+    static constexpr const char* oversamplingChoices = "1x, 2x, 4x, 8x";
 
     ~ChannelAmpEngine() override;
 
@@ -59,6 +62,10 @@ public:
     void setChannelIndex (int channel) noexcept;
     void setOversamplingExponent (int exponent) noexcept;
     void setKnob (int knob, float value) noexcept;
+    int knobOf (int parameter) const noexcept
+    {
+        return parameter >= 0 && parameter < layout.numParameters ? layout.parameters[parameter].target : -1;
+    }
 
     // Inspection (any thread; values as last published by the audio thread).
     int getChannelRequested() const noexcept { return channelRequested.load (std::memory_order_relaxed); }

@@ -142,3 +142,24 @@ TEST (ModuleCatalogue, TheRowCarriesTheKindsIdentity)
     }
     EXPECT_EQ (amps, 28);
 }
+
+// A panel shows a choice by its texts: where a table gives them, there is one
+// per step.
+TEST (ModuleCatalogue, ChoiceTextsNumberTheSteps)
+{
+    for (const auto& row : ModuleCatalogue::entries())
+    {
+        if (! ModuleCatalogue::isBuilt (row.id))
+            continue;
+        auto module = createModule (row.id);
+        for (int p = 0; p < module->getNumParameters(); ++p)
+        {
+            const auto* spec = module->getParameterSpec (p);
+            if (spec == nullptr || spec->choices == nullptr)
+                continue;
+            SCOPED_TRACE (juce::String (row.id) + " " + spec->name);
+            EXPECT_EQ (spec->kind, ParameterKind::choice);
+            EXPECT_EQ (juce::StringArray::fromTokens (spec->choices, ",", "").size(), spec->steps + 1);
+        }
+    }
+}
