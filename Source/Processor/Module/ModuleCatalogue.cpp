@@ -211,7 +211,7 @@ const std::vector<CatalogueEntry>& entries()
         { 2201, "Container", "ModuleContainerModel", &make<ModuleContainerModel>,
           "Container", "Create serial, parallel or crossover configurations.", "1.0.0", 0, nullptr },
         { 9999, "Not Available", "ModuleFxNotAvailableModel", nullptr,
-          "none", "", "1.0.0", 0, nullptr },
+          "Not Available", "--", "1.0.0", 0, nullptr },
     };
     return table;
 }
