@@ -282,19 +282,20 @@ void ModuleEngine::processMono (float* samples, int numSamples)
     } while (done < numSamples);
 }
 
-void ModuleEngine::takeDry (const float* left, const float* right, int n, bool fromInput) noexcept
+void ModuleEngine::captureDry (const float* left, const float* right, float* dryLeft, float* dryRight, int n,
+                               bool fromInput) noexcept
 {
     if (fromInput)
     {
-        std::copy (left, left + n, dryBufferLeft.get());
+        std::copy (left, left + n, dryLeft);
         if (right != nullptr)
-            std::copy (right, right + n, dryBufferRight.get());
+            std::copy (right, right + n, dryRight);
     }
     else
     {
-        std::fill (dryBufferLeft.get(), dryBufferLeft.get() + n, 0.0f);
+        std::fill (dryLeft, dryLeft + n, 0.0f);
         if (right != nullptr)
-            std::fill (dryBufferRight.get(), dryBufferRight.get() + n, 0.0f);
+            std::fill (dryRight, dryRight + n, 0.0f);
     }
 }
 
@@ -334,8 +335,8 @@ void ModuleEngine::processChunk (float* left, float* right, int numSamples)
         case BypassFadeState::fadingOutToSilence:
         {
             const bool toBypass = fade.state == BypassFadeState::fadingOut;
-            takeDry (left, right, n,
-                     fade.state == BypassFadeState::fadingIn || fade.state == BypassFadeState::fadingOut);
+            captureDry (left, right, dryBufferLeft.get(), dryBufferRight.get(), n,
+                        fade.state == BypassFadeState::fadingIn || fade.state == BypassFadeState::fadingOut);
             processBody (left, right, n);
             fade.mix (left, right, dryBufferLeft.get(), dryBufferRight.get(), n);
 

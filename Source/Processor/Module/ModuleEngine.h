@@ -41,7 +41,9 @@
 // An engine without channels (a drive pedal, a chorus, the cabinet) derives
 // from ModuleEngine, passes its Table, calls initialiseEngine once its members
 // exist, and overrides processBody (and, as it needs them, applyParameter,
-// performRequest, rebuild, prepareBody, clearState, allocateBodyBuffers).
+// performRequest, rebuild, prepareBody, clearState, allocateBodyBuffers,
+// captureDry). A request other than the rebuild parameter's may start a
+// rebuild too (startRebuild from performRequest).
 
 #include "Dsp/Blocks/WetDryFade.h"
 #include "Processor/Module/ModuleModel.h"
@@ -143,7 +145,19 @@ protected:
     // (grown when `grow`; to be zeroed either way).
     virtual void allocateBodyBuffers (int /*numSamples*/, bool /*grow*/) {}
 
+    // Audio thread, before the body of a fading block: the dry signal the
+    // fade mixes in, into dryLeft/dryRight (right null in mono). The input
+    // itself when fromInput (on/off fades), else silence (the fades around a
+    // rebuild). An engine whose wet path is delayed (oversampling latency)
+    // may align its dry path here.
+    virtual void captureDry (const float* left, const float* right, float* dryLeft, float* dryRight, int numSamples,
+                             bool fromInput) noexcept;
+
     //==========================================================================
+    // For engines, from performRequest: starts a rebuild behind a fade to
+    // silence, as a request of the rebuild parameter does.
+    void startRebuild();
+
     // For engines: an own ramp sharing the fade's step (see above).
     void setFadeLength (int length) noexcept
     {
@@ -160,11 +174,9 @@ protected:
 
 private:
     void startBypassFade();
-    void startRebuild();
     void finishRebuild();
     void performRequests();
     void processChunk (float* left, float* right, int numSamples);
-    void takeDry (const float* left, const float* right, int numSamples, bool fromInput) noexcept;
     void publishFadeState() noexcept { fadeStateShared.store ((int32_t) fade.state, std::memory_order_relaxed); }
 
     // Raised by the audio thread when a pending rebuild may run; cleared by

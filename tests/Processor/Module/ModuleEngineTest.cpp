@@ -15,12 +15,13 @@ namespace
 {
     namespace GainLayout
     {
-        enum Parameter { onBypassParameter = 0, gainParameter, oversamplingParameter, numParameters };
+        enum Parameter { onBypassParameter = 0, gainParameter, oversamplingParameter, typeParameter, numParameters };
 
         inline constexpr ParameterSpec parameters[numParameters] = {
             { "OnBypass", ParameterKind::toggle, 0, 1.0f },
             { "Gain", ParameterKind::continuous, 0, 0.25f },
             { "Oversampling", ParameterKind::choice, 3, 0.0f },
+            { "Type", ParameterKind::choice, 1, 0.0f }, // a table loaded behind silence
         };
     }
 
@@ -59,6 +60,8 @@ namespace
             ++requestsPerformed;
             if (index == GainLayout::gainParameter)
                 appliedGain = storedGain.load();
+            if (index == GainLayout::typeParameter)
+                startRebuild();
             return true;
         }
         void rebuild() override { ++rebuilds; }
@@ -94,7 +97,7 @@ namespace
 TEST (ModuleEngine, ParametersComeFromTheTable)
 {
     GainEngine m;
-    ASSERT_EQ (m.getNumParameters(), 3);
+    ASSERT_EQ (m.getNumParameters(), 4);
     EXPECT_STREQ (m.getParameterName (1), "Gain");
     EXPECT_EQ (m.getParameter (1), 0.25f) << "defaults applied";
     m.setParameter (1, 7.0f);
@@ -151,24 +154,28 @@ TEST (ModuleEngine, OnOffFadesOverFourAndAHalfMilliseconds)
 
 TEST (ModuleEngine, TheRebuildRunsOnTheTimerBehindSilence)
 {
-    auto m = makePrepared();
-    change (*m, GainLayout::oversamplingParameter, 1.0f);
-    const int length = ModuleEngine::silenceFadeLength (48000.0f);
-    auto out = runOnes (*m, length + 256, 128);
-    EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
-    EXPECT_TRUE (m->isSilentReached());
-    EXPECT_EQ (out.back(), 0.0f);
+    for (const int parameter : { (int) GainLayout::oversamplingParameter, (int) GainLayout::typeParameter })
+    {
+        SCOPED_TRACE (parameter);
+        auto m = makePrepared();
+        change (*m, parameter, 1.0f);
+        const int length = ModuleEngine::silenceFadeLength (48000.0f);
+        auto out = runOnes (*m, length + 256, 128);
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
+        EXPECT_TRUE (m->isSilentReached());
+        EXPECT_EQ (out.back(), 0.0f);
 
-    // Held: no request is performed and the output stays silent.
-    change (*m, GainLayout::gainParameter, 0.5f);
-    EXPECT_EQ (runOnes (*m, 128, 128).back(), 0.0f);
-    EXPECT_EQ (m->rebuilds, 0);
+        // Held: no request is performed and the output stays silent.
+        change (*m, GainLayout::gainParameter, 0.5f);
+        EXPECT_EQ (runOnes (*m, 128, 128).back(), 0.0f);
+        EXPECT_EQ (m->rebuilds, 0);
 
-    m->timerCallback();
-    EXPECT_EQ (m->rebuilds, 1);
-    EXPECT_FALSE (m->isSilentReached());
-    EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingInFromSilence);
-    out = runOnes (*m, length + 256, 128);
-    EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
-    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
+        m->timerCallback();
+        EXPECT_EQ (m->rebuilds, 1);
+        EXPECT_FALSE (m->isSilentReached());
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingInFromSilence);
+        out = runOnes (*m, length + 256, 128);
+        EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
+    }
 }
