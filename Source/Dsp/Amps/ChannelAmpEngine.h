@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 class ChannelAmpEngine : public ModuleEngine
 {
@@ -126,4 +127,30 @@ private:
     float crossfadeNewGain = 1.0f;
 
     std::unique_ptr<float[]> crossfadeBufferLeft, crossfadeBufferRight;
+};
+
+// A channel amp engine that owns its cores, one per channel in channel order,
+// and attaches them: a family's engine class adds only its names.
+template <class... Cores>
+class ChannelAmpEngineWith : public ChannelAmpEngine
+{
+public:
+    // The timer stops before the cores it may rebuild are gone.
+    ~ChannelAmpEngineWith() override { stopTimer(); }
+
+protected:
+    ChannelAmpEngineWith (const char* dspName, const Layout& engineLayout)
+        : ChannelAmpEngine (dspName, engineLayout)
+    {
+        std::apply ([this] (auto&... core) {
+            ChannelCore* const channelCores[] = { &core... };
+            attachCores (channelCores);
+        }, cores);
+    }
+
+    template <int channel>
+    auto& coreOf() noexcept { return std::get<channel> (cores); }
+
+private:
+    std::tuple<Cores...> cores;
 };

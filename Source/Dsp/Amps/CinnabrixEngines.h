@@ -63,25 +63,17 @@ namespace CinnabrixLayout
 }
 
 template <class CleanCore, class LeadCore>
-class CinnabrixEngine : public ChannelAmpEngine
+class CinnabrixEngine : public ChannelAmpEngineWith<CleanCore, LeadCore>
 {
 public:
-    // The timer stops before the cores it may rebuild are gone.
-    ~CinnabrixEngine() override { stopTimer(); }
-
-    CleanCore& getCleanCore() noexcept { return clean; }
-    LeadCore& getLeadCore() noexcept { return lead; }
+    CleanCore& getCleanCore() noexcept { return this->template coreOf<0>(); }
+    LeadCore& getLeadCore() noexcept { return this->template coreOf<1>(); }
 
 protected:
-    explicit CinnabrixEngine (const char* dspName) : ChannelAmpEngine (dspName, CinnabrixLayout::layout)
+    explicit CinnabrixEngine (const char* dspName)
+        : ChannelAmpEngineWith<CleanCore, LeadCore> (dspName, CinnabrixLayout::layout)
     {
-        ChannelCore* const channelCores[] = { &clean, &lead };
-        attachCores (channelCores);
     }
-
-private:
-    CleanCore clean;
-    LeadCore lead;
 };
 
 class CinnabrixA : public CinnabrixEngine<MVAmpCleanV2, MVAmpLeadV2>

@@ -72,24 +72,13 @@ namespace HydraneLayout
 }
 
 template <class Chain>
-class HydraneBassAmp : public ChannelAmpEngine
+class HydraneBassAmp : public ChannelAmpEngineWith<Chain>
 {
 public:
-    // The timer stops before the chain it may rebuild is gone.
-    ~HydraneBassAmp() override { stopTimer(); }
-
-
-    Chain& getChain() noexcept { return chain; }
+    Chain& getChain() noexcept { return this->template coreOf<0>(); }
 
 protected:
-    explicit HydraneBassAmp (const char* dspName) : ChannelAmpEngine (dspName, HydraneLayout::layout)
-    {
-        ChannelCore* const channelCores[] = { &chain };
-        attachCores (channelCores);
-    }
-
-private:
-    Chain chain;
+    explicit HydraneBassAmp (const char* dspName) : ChannelAmpEngineWith<Chain> (dspName, HydraneLayout::layout) {}
 };
 
 class HydraneBassAmpValve : public HydraneBassAmp<HydraneAmp1V2>

@@ -56,26 +56,14 @@ namespace LattoraLayout
 }
 
 template <class CleanCore, class LeadCore, class LeadBoostCore>
-class LattoraEngine : public ChannelAmpEngine
+class LattoraEngine : public ChannelAmpEngineWith<CleanCore, LeadCore, LeadBoostCore>
 {
 public:
-    LattoraEngine() : ChannelAmpEngine ("Lattora I", LattoraLayout::layout)
-    {
-        ChannelCore* const channelCores[] = { &clean, &lead, &leadBoost };
-        attachCores (channelCores);
-    }
+    LattoraEngine() : ChannelAmpEngineWith<CleanCore, LeadCore, LeadBoostCore> ("Lattora I", LattoraLayout::layout) {}
 
-    // The timer stops before the cores it may rebuild are gone.
-    ~LattoraEngine() override { stopTimer(); }
-
-    CleanCore& getCleanCore() noexcept { return clean; }
-    LeadCore& getLeadCore() noexcept { return lead; }
-    LeadBoostCore& getLeadBoostCore() noexcept { return leadBoost; }
-
-private:
-    CleanCore clean;
-    LeadCore lead;
-    LeadBoostCore leadBoost;
+    CleanCore& getCleanCore() noexcept { return this->template coreOf<0>(); }
+    LeadCore& getLeadCore() noexcept { return this->template coreOf<1>(); }
+    LeadBoostCore& getLeadBoostCore() noexcept { return this->template coreOf<2>(); }
 };
 
 class LattoraI : public LattoraEngine<AZAmpCleanV2, AZAmpLeadV2, AZAmpLeadBoostV2> {};

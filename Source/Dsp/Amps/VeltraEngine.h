@@ -56,25 +56,12 @@ namespace VeltraLayout
     };
 }
 
-class Veltra : public ChannelAmpEngine
+class Veltra : public ChannelAmpEngineWith<VeltraAmpClean, VeltraAmpCrunch, VeltraAmpLead>
 {
 public:
-    Veltra() : ChannelAmpEngine ("Veltra", VeltraLayout::layout)
-    {
-        ChannelCore* const channelCores[] = { &clean, &crunch, &lead };
-        attachCores (channelCores);
-    }
+    Veltra() : ChannelAmpEngineWith ("Veltra", VeltraLayout::layout) {}
 
-    // The timer stops before the chains it may rebuild are gone.
-    ~Veltra() override { stopTimer(); }
-
-
-    VeltraAmpClean& getCleanChain() noexcept { return clean; }
-    VeltraAmpCrunch& getCrunchChain() noexcept { return crunch; }
-    VeltraAmpLead& getLeadChain() noexcept { return lead; }
-
-private:
-    VeltraAmpClean clean;
-    VeltraAmpCrunch crunch;
-    VeltraAmpLead lead;
+    VeltraAmpClean& getCleanChain() noexcept { return coreOf<0>(); }
+    VeltraAmpCrunch& getCrunchChain() noexcept { return coreOf<1>(); }
+    VeltraAmpLead& getLeadChain() noexcept { return coreOf<2>(); }
 };
