@@ -1,11 +1,12 @@
-// Every built amp of the catalogue as the floor runs it: a stereo block of
-// 128 samples at 48 kHz through the module (input gain, the channel core or
+// Every built amp of the catalogue as the floor runs it: a block of 128
+// samples at 48 kHz through the module (input gain, the channel core or
 // whole-amp chain, output gain). Registered from the catalogue rows, so an amp
-// joins by its row: "BM_Amp/<display name>/<oversampling exponent>/<variant>",
+// joins by its row:
+//   "BM_Amp/<display name>/<oversampling exponent>/<variant>/<inputs used>",
 // the exponent 0..3 for 1x, 2x, 4x, 8x; the variant is the channel (0..N) of
 // an amp with channels, else 0 with the defaults and 1 with every switch on
-// (a bass amp's compressor and boosts). The "ns/sample" counter is the time
-// per stereo input sample.
+// (a bass amp's compressor and boosts); inputs used 1 (mono) or 2 (stereo).
+// The "ns/sample" counter is the time per input sample (frame).
 
 #include <benchmark/benchmark.h>
 #include "Processor/Module/ModuleCatalogue.h"
@@ -52,7 +53,7 @@ namespace
         setVariant (*amp, (int) state.range (1));
         amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp->prepare();
-        amp->setNumInputsUsed (2);
+        amp->setNumInputsUsed ((int) state.range (2));
 
         // A guitar-like input: a few harmonics at a playing level.
         std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
@@ -94,6 +95,6 @@ void registerAmpBenchmarks()
         for (int v = 0; v < numVariants (*probe); ++v)
             variants.push_back (v);
         benchmark::RegisterBenchmark ((std::string ("BM_Amp/") + row.displayName).c_str(), runAmp, row.id)
-            ->ArgsProduct ({ { 0, 1, 2, 3 }, variants });
+            ->ArgsProduct ({ { 0, 1, 2, 3 }, variants, { 1, 2 } });
     }
 }
