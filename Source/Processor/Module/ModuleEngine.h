@@ -21,7 +21,9 @@
 //                   filters) is rebuilt behind a fade to silence: the output
 //                   fades out over 0.25 s; once silent, the message thread's
 //                   timer (100 ms) calls the engine's rebuild and the output
-//                   fades back in over 0.25 s
+//                   fades back in over 0.25 s; a rebuild whose fade to
+//                   silence is turned into an off fade completes once the
+//                   engine is off (the input passing meanwhile)
 //
 // The fade record (BypassFadeState): 0 Bypassed (input untouched), 1 FadingIn,
 // 2 Active, 3 FadingOut (after which the engine's state is cleared), 4 Fading-
