@@ -166,7 +166,7 @@ TEST_P (AmpEngines, ChangesFromAnotherThreadWhileProcessing)
     change (*m, AmpTest::parameterIndex (*m, "OnBypass"), 1.0f);
     change (*m, AmpTest::parameterIndex (*m, row.final.parameter), row.final.value);
     // Let a pending switch finish: the timer runs until the engine is playing.
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && row.final.arrived (*m)); ++i)
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m)); ++i)
     {
         m->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -176,7 +176,7 @@ TEST_P (AmpEngines, ChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_FALSE (bad.load());
     EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_TRUE (row.final.arrived (*m)) << row.final.parameter << " " << row.final.value;
 }
 
@@ -384,7 +384,7 @@ TEST_P (AmpSteps, StepsRoundHalfToEvenAndValuesAreClamped)
     m.setSampleRate (48000.0f);
     m.setBlockSize (64, true);
     m.prepare();
-    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
+    EXPECT_EQ (m.getFadeState(), BypassFadeState::bypassed) << "a switch is on only above 0.5";
 }
 
 INSTANTIATE_TEST_SUITE_P (Amps, AmpSteps, ::testing::ValuesIn (stepFamilies),

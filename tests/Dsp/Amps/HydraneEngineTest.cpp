@@ -346,7 +346,7 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
             change (*m, oversamplingParameter, 1.0f);
         if (restart == 0 && start > 1024 + length + 256)
         {
-            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
             EXPECT_EQ (m->getChain().getOversamplingFactor(), 1);
             m->timerCallback();
             EXPECT_EQ (m->getChain().getOversamplingFactor(), 8);
@@ -357,7 +357,7 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
     ASSERT_GT (restart, 0u);
     for (size_t i = 1024 + (size_t) length + 2; i < restart; ++i)
         ASSERT_EQ (y[i], 0.0f) << i;
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_GT (AmpTest::peak (y, y.size() - 2048), 0.01);
 }
 

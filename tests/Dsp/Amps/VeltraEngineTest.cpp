@@ -197,7 +197,7 @@ TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
             change (*m, VeltraLayout::oversamplingParameter, 1.0f);
         if (restart == 0 && start > 1024 + length + 256)
         {
-            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
             m->timerCallback();
             EXPECT_EQ (m->getCore (2)->getOversamplingFactor(), 8);
             EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 1) << "only the target chain";
