@@ -14,10 +14,13 @@
 // Modules are prepared as the floor prepares them (reset, rate, block size,
 // tempo, prepare, channel count). A module that is also a juce::Timer gets
 // its ticks (timerCallback every 100 ms of audio), as the message thread
-// would give them, so switches that wait for the timer complete.
+// would give them, so switches that wait for the timer complete. Modules that
+// read library data by name (the cabinet modeller) are given the synthetic
+// cabinet every test program installs.
 
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
+#include "support/CabinetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +42,23 @@ namespace
         return ids;
     }
 
+    void useTestData (ModuleModel& m)
+    {
+        if (auto* texts = dynamic_cast<TextParameterModel*> (&m))
+            for (int t = 0; t < texts->getNumTexts(); ++t)
+            {
+                const auto key = texts->getTextName (t);
+                if (key.startsWith ("CabType"))
+                    texts->setText (t, CabinetFiles::testCabinet);
+                else if (key.startsWith ("MicType"))
+                    texts->setText (t, CabinetFiles::testMicrophone);
+            }
+    }
+
     std::unique_ptr<ModuleModel> makePrepared (ModuleId id, float rate, int blockSize, int channels)
     {
         auto m = createModule (id);
+        useTestData (*m);
         m->reset();
         m->setSampleRate (rate);
         m->setBlockSize (blockSize, true);
@@ -173,6 +190,7 @@ TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
             for (int channels : { 1, 2 })
             {
                 auto m = createModule (id);
+                useTestData (*m);
                 const int numParameters = m->getNumParameters();
                 const int onBypass = findParameter (*m, "OnBypass");
                 std::vector<int> continuous;

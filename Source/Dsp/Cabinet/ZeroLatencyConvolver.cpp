@@ -1,6 +1,7 @@
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 ZeroLatencyConvolver::Channel::Channel()
@@ -132,7 +133,9 @@ void ZeroLatencyConvolver::processSet (float* const* channelData, int numChannel
                 y = convolve<H> (c, c.headRingHigh, c.engine256, c.engine2048, headIndex, x);
             else
                 y = convolve<H> (c, c.headRingLow, c.engine128, c.engine1024, headIndex, x);
-            channelData[ch][i] = (float) (gain * y);
+            // Far below any audible level the float would be subnormal: zero it.
+            const double out = gain * y;
+            channelData[ch][i] = std::abs (out) < 1.0e-30 ? 0.0f : (float) out;
         }
         advance();
     }

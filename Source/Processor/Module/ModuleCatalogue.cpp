@@ -5,6 +5,7 @@
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "Modules/ModuleCabinetStandardModel.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ const std::vector<CatalogueEntry>& entries()
         { 125, "Hydrane Bass Amp Fet", "ModuleAmpHydraneFetModel", &make<ModuleAmpHydraneFetModel> },
         { 126, "Hydrane Bass Amp Drive", "ModuleAmpHydraneDriveModel", &make<ModuleAmpHydraneDriveModel> },
         { 127, "Veltra Amp", "ModuleAmpVeltraModel", &make<ModuleAmpVeltraModel> },
-        { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", nullptr },
+        { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", &make<ModuleCabinetStandardModel> },
         { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", nullptr },
         { 301, "Boutique Overdrive", "ModuleFxBoutiqueOverdriveModel", nullptr },
         { 302, "Mad Overdrive", "ModuleFxMadOverdriveModel", nullptr },
