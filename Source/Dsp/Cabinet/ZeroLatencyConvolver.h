@@ -112,9 +112,13 @@ private:
         ring[pos + H] = x;
         const double* taps = c.activeImpulse;
         const double* window = ring + pos;
-        double head = 0.0;
-        for (int j = 0; j < H; ++j)
-            head += taps[j] * window[j];
+        // Eight partial sums: one running sum would wait on each addition.
+        double partial[8] = {};
+        for (int j = 0; j < H; j += 8)
+            for (int k = 0; k < 8; ++k)
+                partial[k] += taps[j + k] * window[j + k];
+        const double head = ((partial[0] + partial[4]) + (partial[1] + partial[5]))
+                            + ((partial[2] + partial[6]) + (partial[3] + partial[7]));
         return head + shortEngine.processSample (x) + longEngine.processSample (x);
     }
 
