@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -582,4 +583,49 @@ TEST (CabinetModule, PresetRoundTripsByteForByte)
     EXPECT_EQ (again.loadFileAsString(), written);
     file.deleteFile();
     again.deleteFile();
+}
+
+// Rebuilds on the message thread while an audio thread runs blocks (run it
+// under ThreadSanitizer too): every block is finite, the audio thread never
+// allocates, and the last build is the one that sounds in the end.
+TEST (CabinetModule, RebuildsWhileBlocksRun)
+{
+    auto m = makeCabinet (48000.0f, 64, 2, false);
+    set (*m, Cabinet::cabOnA, 1.0f);
+    set (*m, Cabinet::cabOnB, 1.0f);
+    set (*m, Cabinet::stereoOn, 1.0f);
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> finite { true };
+    std::atomic<size_t> allocations { 0 };
+    std::thread audio ([&] {
+        std::vector<float> left (64), right (64);
+        int blocks = 0;
+        while (! stop.load() || blocks < 50 || m->getConvolver().getHandOverState() != ImpulseHandOverState::idle)
+        {
+            for (int i = 0; i < 64; ++i)
+                left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (0.05 * (blocks * 64 + i));
+            AllocationCounter::Scope scope;
+            m->process (left.data(), right.data(), 64);
+            allocations += scope.count();
+            for (int i = 0; i < 64; ++i)
+                if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
+                    finite = false;
+            ++blocks;
+        }
+    });
+
+    for (int k = 0; k < 40; ++k)
+    {
+        set (*m, Cabinet::micAxisA, (float) (k % 5) / 4.0f);
+        set (*m, Cabinet::micPanningB, (float) (k % 3) / 2.0f);
+        m->setText (Cabinet::micTypeB, k % 2 == 0 ? juce::String (impulseMic) : juce::String (CabinetFiles::testMicrophone));
+        m->setText (Cabinet::cabTypeB, k % 2 == 0 ? juce::String (impulseCabinet) : juce::String (CabinetFiles::testCabinet));
+        m->textChanged (Cabinet::cabTypeB);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (m->getConvolver().getHandOverState(), ImpulseHandOverState::idle);
 }
