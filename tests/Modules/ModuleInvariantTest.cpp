@@ -20,7 +20,7 @@
 
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
-#include "support/CabinetFiles.h"
+#include "support/CatalogueModules.h"
 
 #include <gtest/gtest.h>
 
@@ -42,23 +42,10 @@ namespace
         return ids;
     }
 
-    void useTestData (ModuleModel& m)
-    {
-        if (auto* texts = dynamic_cast<TextParameterModel*> (&m))
-            for (int t = 0; t < texts->getNumTexts(); ++t)
-            {
-                const auto key = texts->getTextName (t);
-                if (key.startsWith ("CabType"))
-                    texts->setText (t, CabinetFiles::testCabinet);
-                else if (key.startsWith ("MicType"))
-                    texts->setText (t, CabinetFiles::testMicrophone);
-            }
-    }
-
     std::unique_ptr<ModuleModel> makePrepared (ModuleId id, float rate, int blockSize, int channels)
     {
         auto m = createModule (id);
-        useTestData (*m);
+        CatalogueModules::useTestData (*m);
         m->reset();
         m->setSampleRate (rate);
         m->setBlockSize (blockSize, true);
@@ -190,7 +177,7 @@ TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
             for (int channels : { 1, 2 })
             {
                 auto m = createModule (id);
-                useTestData (*m);
+                CatalogueModules::useTestData (*m);
                 const int numParameters = m->getNumParameters();
                 const int onBypass = findParameter (*m, "OnBypass");
                 std::vector<int> continuous;
