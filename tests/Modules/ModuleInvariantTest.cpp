@@ -130,11 +130,12 @@ namespace
     };
 }
 
-// The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
+// The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps
+// and the cabinet modeller.
 TEST (ModuleInvariantSuite, CoversTheBuiltModules)
 {
     const auto ids = builtModules();
-    for (ModuleId id : { 100, 101, 102, 103, 104, 105, 124, 125, 126 })
+    for (ModuleId id : { 100, 101, 102, 103, 104, 105, 124, 125, 126, 200 })
         EXPECT_NE (std::find (ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
