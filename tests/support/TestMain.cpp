@@ -10,14 +10,17 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
+    // Named after the process: test programs run in parallel, and two that
+    // picked the same free name would share (and delete) one sandbox.
     auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("fdek-tests", "", false);
+                       .getNonexistentChildFile ("fdek-tests-" + juce::String ((int) getpid()), "", false);
     sandbox.createDirectory();
     const bool sandboxedCommonData = std::getenv ("FERROCANTO_COMMON_DATA_DIR") == nullptr;
     for (auto* variable : { "FERROCANTO_DOCUMENTS_DIR", "FERROCANTO_USER_DATA_DIR", "FERROCANTO_COMMON_DATA_DIR" })

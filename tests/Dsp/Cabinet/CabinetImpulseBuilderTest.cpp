@@ -48,7 +48,7 @@ namespace
 
     juce::File scratchFolder()
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fdek-cabinet-tests");
+        auto f = Platform::commonApplicationDataDirectory().getChildFile ("cabinet-scratch"); // the sandbox
         f.createDirectory();
         return f;
     }
