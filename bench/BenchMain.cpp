@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+void registerAmpBenchmarks();
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    registerAmpBenchmarks();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The frame of every amp module: the user-facing module over one amp engine.
-// It adds the module's catalogue identity (display name, description, format
-// "Effect", category "Amp", version, two inputs and outputs available), hands
-// on as many channels as it is fed, and writes and reads the engine's
-// parameters as the MODULESTATE element of its FILTER element:
+// It takes the module's identity from its catalogue row (display name,
+// description, category, version; format "Effect" and two inputs and outputs
+// available are ModuleModel's), hands on as many channels as it is fed, and
+// the engine writes and reads its parameters as the MODULESTATE element of
+// its FILTER element:
 //
 //   <MODULESTATE>
 //     <Value property="OnBypass" type="boolean">true</Value>   switch
@@ -19,29 +20,20 @@
 // step divided by N. Values read are limited to their ranges (a step to
 // 0..N, a continuous value to 0..1; no number gives 0), so a hand-edited
 // preset cannot select a channel or an oversampling factor that does not
-// exist. Processing, parameters, defaults and timers are the engine's.
+// exist. Processing, parameters, defaults, the state form (TableModuleModel)
+// and timers are the engine's.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ModuleCatalogue.h"
 
 template <class Engine>
 class AmpModuleModel : public Engine
 {
 public:
-    AmpModuleModel (const char* displayName, const char* description, const char* moduleVersion)
-    {
-        this->setModuleIdentity (displayName, description, moduleVersion);
-    }
+    explicit AmpModuleModel (ModuleId id) { this->setIdentity (ModuleCatalogue::rowOf (id)); }
 
     void setNumInputsUsed (int count) override
     {
         Engine::setNumInputsUsed (count);
         this->setNumOutputsUsed (count);
-    }
-
-    std::unique_ptr<juce::XmlElement> createModuleStateXml() override { return this->createCommonModuleStateXml(); }
-
-    void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify) override
-    {
-        this->readCommonModuleStateXml (firstChild, notify);
     }
 };

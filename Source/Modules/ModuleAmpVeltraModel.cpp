@@ -1,7 +1,7 @@
 #include "Modules/ModuleAmpVeltraModel.h"
 
 ModuleAmpVeltraModel::ModuleAmpVeltraModel()
-    : AmpModuleModel ("Veltra Amp", "Halvex's first generation amp.", "1.0.0")
+    : AmpModuleModel (127)
 {
 }
 

@@ -44,6 +44,9 @@ const StateEntry stateOrder[] = {
     { false, 12 }, { false, 13 }, { false, 14 }, { false, 15 }, { false, 16 }, { false, 17 }, { false, 18 }, { false, 19 },
 };
 
+const ModuleEngine::Table cabinetTable { cabinetParameters, ModuleCabinetStandardModel::numCabinetParameters,
+                                         ModuleCabinetStandardModel::onBypass, -1 };
+
 bool isMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
@@ -51,8 +54,8 @@ bool isMessageThread()
 } // namespace
 
 ModuleCabinetStandardModel::ModuleCabinetStandardModel()
+    : ModuleEngine ("Cabinet Modeler", cabinetTable)
 {
-    name = "Cabinet Modeler";
     descriptiveName = "Various cabinet and mic models.";
     format = "Effect";
     category = "Cabinet";
@@ -61,12 +64,8 @@ ModuleCabinetStandardModel::ModuleCabinetStandardModel()
     availableOutputs = 2;
     count = numCabinetTexts;
 
-    initialiseParameters (cabinetParameters, numCabinetParameters);
+    initialiseEngine();
     constructing = false;
-
-    allocateBuffers (512, true);
-    clearState();
-    initialise();
 }
 
 ModuleCabinetStandardModel::~ModuleCabinetStandardModel()
@@ -75,12 +74,6 @@ ModuleCabinetStandardModel::~ModuleCabinetStandardModel()
 }
 
 //==============================================================================
-void ModuleCabinetStandardModel::setSampleRate (float rate)
-{
-    // The engine set follows with the next build (prepare builds at once).
-    DspBase::setSampleRate (rate);
-}
-
 void ModuleCabinetStandardModel::clearState()
 {
     convolver.clearState();
@@ -93,61 +86,34 @@ void ModuleCabinetStandardModel::initialise()
     convolver.clear();
 }
 
-void ModuleCabinetStandardModel::reset()
-{
-    clearState();
-    initialise();
-}
-
 //==============================================================================
-void ModuleCabinetStandardModel::setParameter (int index, float value)
+void ModuleCabinetStandardModel::applyParameter (int index, float value)
 {
-    if (index < 0 || index >= numCabinetParameters)
+    if (index != stereoOn)
         return;
-    if (! std::isfinite (value))
-        value = cabinetParameters[index].defaultValue;
-    value = juce::jlimit (0.0f, 1.0f, value);
-    values.set (index, value);
-
-    if (index == onBypass)
+    if (getNumInputsUsed() == 1)
     {
-        onRequested.store (value > 0.5f, std::memory_order_relaxed);
+        const bool stereo = value > 0.5f;
+        stereoActive.store (stereo);
+        if (stereo != stereoNotified.load())
+        {
+            stereoNotified.store (stereo);
+            announceArrangement();
+        }
     }
-    else if (index == stereoOn)
+    else
     {
-        if (getNumInputsUsed() == 1)
-        {
-            const bool stereo = value > 0.5f;
-            stereoActive.store (stereo);
-            if (stereo != stereoNotified.load())
-            {
-                stereoNotified.store (stereo);
-                announceArrangement();
-            }
-        }
-        else
-        {
-            stereoNotified.store (! stereoActive.load());
-        }
+        stereoNotified.store (! stereoActive.load());
     }
 }
 
 void ModuleCabinetStandardModel::parameterChanged (int index)
 {
-    if (index == onBypass)
-        bypassRequestStamp.fetch_add (1, std::memory_order_release);
-    else if (index > onBypass && index < numCabinetParameters)
+    // The frame stamps the request (the on/off fade is carried out at block
+    // start); everything else is a new response, built off the audio thread.
+    ModuleEngine::parameterChanged (index);
+    if (index > onBypass && index < numCabinetParameters)
         requestRebuild();
-}
-
-float ModuleCabinetStandardModel::getDefaultValue (int index)
-{
-    return index >= 0 && index < numCabinetParameters ? cabinetParameters[index].defaultValue : 0.0f;
-}
-
-const char* ModuleCabinetStandardModel::getParameterName (int index)
-{
-    return index >= 0 && index < numCabinetParameters ? cabinetParameters[index].name : "";
 }
 
 //==============================================================================
@@ -209,6 +175,7 @@ void ModuleCabinetStandardModel::announceArrangement()
 
 void ModuleCabinetStandardModel::timerCallback()
 {
+    ModuleEngine::timerCallback();
     if (announcePending.exchange (false, std::memory_order_acq_rel))
         sendActionMessage (arrangeMessage);
     if (rebuildRequested.load (std::memory_order_acquire))
@@ -251,44 +218,10 @@ void ModuleCabinetStandardModel::rebuildImpulseResponse()
 }
 
 //==============================================================================
-void ModuleCabinetStandardModel::setBlockSize (int numSamples, bool reallocate)
+void ModuleCabinetStandardModel::prepareBody()
 {
-    blockSize = numSamples;
-    allocateBuffers (numSamples, reallocate);
-}
-
-void ModuleCabinetStandardModel::allocateBuffers (int numSamples, bool)
-{
-    // By capacity: grown whenever more is asked for than is held, never
-    // shrunk, whatever the caller's flag says (a smaller prepare followed by
-    // a larger one without reallocation must not leave them short).
-    const int n = std::max (64, numSamples);
-    if (n > bufferCapacity)
-    {
-        dryLeft.reset (new float[(size_t) n]);
-        dryRight.reset (new float[(size_t) n]);
-        bufferCapacity = n;
-    }
-    std::fill (dryLeft.get(), dryLeft.get() + bufferCapacity, 0.0f);
-    std::fill (dryRight.get(), dryRight.get() + bufferCapacity, 0.0f);
-}
-
-void ModuleCabinetStandardModel::prepare()
-{
-    settleFade (onRequested.load (std::memory_order_relaxed));
-    bypassPerformedStamp = bypassRequestStamp.load (std::memory_order_acquire);
+    // A full build for the rate (the engine set follows it).
     update();
-    startTimer (timerIntervalMs);
-}
-
-void ModuleCabinetStandardModel::settleFade (bool on) noexcept
-{
-    appliedOn = on;
-    fadeState = on ? active : bypassed;
-    wetGain = on ? 1.0f : 0.0f;
-    dryGain = 1.0f - wetGain;
-    fadeLength = std::max (1, bypassFadeLength (sampleRate));
-    fadeStep = 1.0f / (float) fadeLength;
 }
 
 void ModuleCabinetStandardModel::setNumInputsUsed (int count)
@@ -346,41 +279,6 @@ void ModuleCabinetStandardModel::readModuleStateXml (const juce::XmlElement* fir
 }
 
 //==============================================================================
-void ModuleCabinetStandardModel::performBypassRequest() noexcept
-{
-    const uint32_t stamp = bypassRequestStamp.load (std::memory_order_acquire);
-    if (stamp == bypassPerformedStamp)
-        return;
-    bypassPerformedStamp = stamp;
-
-    const bool requested = onRequested.load (std::memory_order_relaxed);
-    if (requested == appliedOn)
-        return;
-
-    fadeLength = std::max (1, bypassFadeLength (sampleRate));
-    fadeStep = 1.0f / (float) fadeLength;
-    if (requested)
-    {
-        // A fade-out turned round continues from the gains it reached.
-        if (fadeState != fadingOut)
-        {
-            wetGain = 0.0f;
-            dryGain = 1.0f;
-        }
-        fadeState = fadingIn;
-    }
-    else
-    {
-        if (fadeState != fadingIn)
-        {
-            wetGain = 1.0f;
-            dryGain = 0.0f;
-        }
-        fadeState = fadingOut;
-    }
-    appliedOn = requested;
-}
-
 void ModuleCabinetStandardModel::process (float* left, float* right, int numSamples)
 {
     if (numSamples <= 0)
@@ -389,20 +287,9 @@ void ModuleCabinetStandardModel::process (float* left, float* right, int numSamp
 
     if (! isSwitchOn (cabOnA) && ! isSwitchOn (cabOnB))
     {
-        // Both slots off: the input passes unchanged. A waiting response is
-        // taken over, and a bypass request settles at once (nothing to hear).
+        // Both slots off: the input passes unchanged; a waiting response is
+        // taken over. An on/off request waits for the next processed block.
         convolver.takeOver();
-        if (bypassRequestStamp.load (std::memory_order_acquire) != bypassPerformedStamp)
-        {
-            bypassPerformedStamp = bypassRequestStamp.load (std::memory_order_acquire);
-            const bool on = onRequested.load (std::memory_order_relaxed);
-            if (on != appliedOn || fadeState == fadingIn || fadeState == fadingOut)
-            {
-                settleFade (on);
-                if (! on)
-                    clearState();
-            }
-        }
         return;
     }
 
@@ -426,95 +313,12 @@ void ModuleCabinetStandardModel::process (float* left, float* right, int numSamp
     }
 }
 
-void ModuleCabinetStandardModel::processStereo (float* left, float* right, int numSamples)
+void ModuleCabinetStandardModel::processBody (float* left, float* right, int numSamples)
 {
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = std::min (numSamples - done, bufferCapacity);
-        processChunk (left + done, right + done, n);
-        done += n;
-    }
-}
-
-void ModuleCabinetStandardModel::processMono (float* samples, int numSamples)
-{
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = std::min (numSamples - done, bufferCapacity);
-        processChunk (samples + done, nullptr, n);
-        done += n;
-    }
-}
-
-void ModuleCabinetStandardModel::processChunk (float* left, float* right, int n) noexcept
-{
-    performBypassRequest();
-
-    auto convolve = [&] {
-        if (right != nullptr)
-            processStereoConvolved (left, right, n);
-        else
-            processMonoConvolved (left, n);
-    };
-
-    switch (fadeState)
-    {
-        case active:
-            convolve();
-            return;
-
-        case fadingIn:
-        case fadingOut:
-        {
-            std::copy (left, left + n, dryLeft.get());
-            if (right != nullptr)
-                std::copy (right, right + n, dryRight.get());
-            convolve();
-            for (int i = 0; i < n; ++i)
-            {
-                left[i] = wetGain * left[i] + dryGain * dryLeft[(size_t) i];
-                if (right != nullptr)
-                    right[i] = wetGain * right[i] + dryGain * dryRight[(size_t) i];
-
-                if (fadeState == fadingIn)
-                {
-                    if (wetGain < 1.0f)
-                    {
-                        dryGain -= fadeStep;
-                        wetGain += fadeStep;
-                    }
-                    else
-                    {
-                        fadeState = active;
-                        wetGain = 1.0f;
-                        dryGain = 0.0f;
-                    }
-                }
-                else if (fadeState == fadingOut)
-                {
-                    if (dryGain < 1.0f)
-                    {
-                        wetGain -= fadeStep;
-                        dryGain += fadeStep;
-                    }
-                    else
-                    {
-                        fadeState = bypassed;
-                        wetGain = 0.0f;
-                        dryGain = 1.0f;
-                    }
-                }
-            }
-            // Switched off: the convolution starts clean when it is switched on again.
-            if (fadeState == bypassed)
-                clearState();
-            return;
-        }
-
-        case bypassed:
-        default:
-            return;
-    }
+    if (right != nullptr)
+        processStereoConvolved (left, right, numSamples);
+    else
+        processMonoConvolved (left, numSamples);
 }
 
 void ModuleCabinetStandardModel::processMonoConvolved (float* samples, int numSamples)

@@ -18,28 +18,24 @@
 // - The announcement that the module's outputs changed ("ModuleView-
 //   Controller arrangeModelInputsOutputs": it locks and allocates) is sent
 //   from the message thread the same way.
-// - OnBypass requests are stamped by parameterChanged and carried out by the
-//   audio thread at the start of its next block: a linear wet/dry fade over
-//   4.5 ms; a toggle during a fade turns it round from the gains it reached.
-// - The dry buffers are sized by capacity and never shrink; a block longer
-//   than them is processed in pieces, so the audio thread never allocates.
+// - On the module-engine frame (ModuleEngine): OnBypass requests are stamped
+//   and carried out at block start as a 4.5 ms wet/dry fade that a toggle
+//   turns round from the gains it reached; buffers by capacity, and blocks
+//   longer than them processed in pieces, so the audio thread never allocates.
 // - A slot whose names are refused or whose file is missing or short raises
 //   the missing-data flag for the panel; the slot is silent.
 
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ModuleEngine.h"
 #include "Processor/Module/TextParameterModel.h"
-
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
-class ModuleCabinetStandardModel : public ModuleModel,
-                                   public TextParameterModel,
-                                   public juce::Timer
+class ModuleCabinetStandardModel : public ModuleEngine,
+                                   public TextParameterModel
 {
 public:
     enum Parameter
@@ -77,32 +73,18 @@ public:
     };
 
     static constexpr float outputGain = 0.2f;
-    static constexpr float bypassFadeSeconds = 0.0045f;
-    static constexpr int timerIntervalMs = 50;
     static constexpr const char* arrangeMessage = "ModuleViewController arrangeModelInputsOutputs";
 
     ModuleCabinetStandardModel();
     ~ModuleCabinetStandardModel() override;
 
     // DspBase
-    void setSampleRate (float rate) override;
-    void reset() override;
     void clearState() override;
     void initialise() override;
     void update() override;
 
-    // FxModuleBase: the bypass wrappers (chunked by the buffers' capacity).
-    void processStereo (float* left, float* right, int numSamples) override;
-    void processMono (float* samples, int numSamples) override;
-
     // FxBase
-    void setParameter (int index, float value) override;
     void parameterChanged (int index) override;
-    float getDefaultValue (int index) override;
-    const char* getParameterName (int index) override;
-    void setBlockSize (int numSamples, bool reallocate) override;
-    void allocateBuffers (int numSamples, bool reallocate) override;
-    void prepare() override;
 
     // ModuleModel
     void setNumInputsUsed (int count) override;
@@ -129,41 +111,31 @@ public:
     void setCabTypeB (const juce::String& name) { setText (cabTypeB, name); }
     void setMicTypeB (const juce::String& name) { setText (micTypeB, name); }
 
-    // juce::Timer (message thread): rebuilds and announcements asked for elsewhere.
+    // juce::Timer (message thread): the frame's tick, then the rebuilds and
+    // announcements asked for on other threads.
     void timerCallback() override;
 
     // For the panel: some slot's data is missing, refused or broken.
     bool hasMissingData() const noexcept { return missingData.load (std::memory_order_relaxed); }
 
-    // Inspection for tests (the fade fields: read between blocks).
+    // Inspection for tests.
     int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
     bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }
-    int getFadeState() const noexcept { return fadeState; }
-    int getFadeLength() const noexcept { return fadeLength; }
-    float getWetGain() const noexcept { return wetGain; }
-    float getDryGain() const noexcept { return dryGain; }
-    int getBufferCapacity() const noexcept { return bufferCapacity; }
+    using ModuleEngine::getBufferCapacity;
     const ZeroLatencyConvolver& getConvolver() const noexcept { return convolver; }
     const CabinetImpulseBuilder& getBuilder() const noexcept { return builder; }
 
-    static int bypassFadeLength (float rate) noexcept { return (int) (rate * bypassFadeSeconds); }
+protected:
+    // ModuleEngine
+    void processBody (float* left, float* right, int numSamples) override;
+    void applyParameter (int index, float value) override;
+    void prepareBody() override;
 
 private:
-    enum FadeState
-    {
-        bypassed = 0,
-        fadingIn = 1,
-        active = 2,
-        fadingOut = 3
-    };
-
     bool isSwitchOn (int index) const noexcept { return getParameter (index) > 0.5f; }
     void requestRebuild();
     void announceArrangement();
     void rebuildImpulseResponse();
-    void performBypassRequest() noexcept;
-    void settleFade (bool on) noexcept;
-    void processChunk (float* left, float* right, int numSamples) noexcept;
 
     CabinetImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };
@@ -181,20 +153,4 @@ private:
 
     std::atomic<bool> stereoActive { false };
     std::atomic<bool> stereoNotified { true };
-
-    // Bypass requests: stamped by parameterChanged, performed at block start.
-    std::atomic<bool> onRequested { true };
-    std::atomic<uint32_t> bypassRequestStamp { 0 };
-    uint32_t bypassPerformedStamp = 0;
-
-    // The fade record (audio thread; prepare settles it).
-    bool appliedOn = true;
-    int fadeState = active;
-    int fadeLength = 1;
-    float fadeStep = 1.0f;
-    float wetGain = 1.0f;
-    float dryGain = 0.0f;
-
-    std::unique_ptr<float[]> dryLeft, dryRight;
-    int bufferCapacity = 0;
 };

@@ -40,29 +40,25 @@ namespace CinnabrixLayout
         numParameters
     };
 
+    // The knob table: key, kind, steps, default, the cores' knob, the panel's label, choices.
+    using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-        { "Channel", ParameterKind::choice, 1, 0.0f },
-        { "Gain", ParameterKind::continuous, 0, 0.5f },
-        { "Low", ParameterKind::continuous, 0, 0.5f },
-        { "Mid", ParameterKind::continuous, 0, 0.5f },
-        { "High", ParameterKind::continuous, 0, 0.5f },
-        { "Presence", ParameterKind::continuous, 0, 0.5f },
-        { "Master", ParameterKind::continuous, 0, 0.5f },
-        { "Oversampling", ParameterKind::choice, 3, 0.0f },
-    };
-
-    inline constexpr int knobOfParameter[numParameters] = {
-        -1, -1, cinnabrixGainKnob, cinnabrixLowKnob, cinnabrixMidKnob, cinnabrixHighKnob, cinnabrixPresenceKnob,
-        cinnabrixMasterKnob, -1
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "CLN, OVD" },
+        { "Gain", K::continuous, 0, 0.5f, cinnabrixGainKnob, "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, cinnabrixLowKnob, "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, cinnabrixMidKnob, "MID" },
+        { "High", K::continuous, 0, 0.5f, cinnabrixHighKnob, "HIGH" },
+        { "Presence", K::continuous, 0, 0.5f, cinnabrixPresenceKnob, "PRES" },
+        { "Master", K::continuous, 0, 0.5f, cinnabrixMasterKnob, "MASTER" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
     inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter,
-        knobOfParameter, 2, inputGain, outputGain
+        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 2, inputGain, outputGain
     };
 }
 
@@ -72,13 +68,6 @@ class CinnabrixEngine : public ChannelAmpEngine
 public:
     // The timer stops before the cores it may rebuild are gone.
     ~CinnabrixEngine() override { stopTimer(); }
-
-    void setGain (float v) noexcept { setKnob (cinnabrixGainKnob, v); }
-    void setLow (float v) noexcept { setKnob (cinnabrixLowKnob, v); }
-    void setMid (float v) noexcept { setKnob (cinnabrixMidKnob, v); }
-    void setHigh (float v) noexcept { setKnob (cinnabrixHighKnob, v); }
-    void setPresence (float v) noexcept { setKnob (cinnabrixPresenceKnob, v); }
-    void setMaster (float v) noexcept { setKnob (cinnabrixMasterKnob, v); }
 
     CleanCore& getCleanCore() noexcept { return clean; }
     LeadCore& getLeadCore() noexcept { return lead; }

@@ -43,49 +43,31 @@ namespace HydraneLayout
         numParameters
     };
 
+    // The knob table: key, kind, steps, default, the chain's knob, choices.
+    using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-        { "Gain", ParameterKind::continuous, 0, 0.5f },
-        { "CompressorOn", ParameterKind::toggle, 0, 0.0f },
-        { "Compressor", ParameterKind::continuous, 0, 0.5f },
-        { "Contour", ParameterKind::continuous, 0, 0.5f },
-        { "LowBoostOn", ParameterKind::toggle, 0, 0.0f },
-        { "Low", ParameterKind::continuous, 0, 0.5f },
-        { "MidLowFreq", ParameterKind::continuous, 0, 0.5f },
-        { "MidLow", ParameterKind::continuous, 0, 0.5f },
-        { "MidHighFreq", ParameterKind::continuous, 0, 0.5f },
-        { "MidHigh", ParameterKind::continuous, 0, 0.5f },
-        { "HighBoostOn", ParameterKind::toggle, 0, 0.0f },
-        { "High", ParameterKind::continuous, 0, 0.5f },
-        { "OutputVolume", ParameterKind::continuous, 0, 0.5f },
-        { "Oversampling", ParameterKind::choice, 3, 0.0f },
-    };
-
-    // Engine parameter i (1..13) is chain knob i - 1.
-    inline constexpr int knobOfParameter[numParameters] = {
-        -1,
-        hydraneGainKnob,
-        hydraneCompressorOnKnob,
-        hydraneCompressorKnob,
-        hydraneContourKnob,
-        hydraneLowBoostOnKnob,
-        hydraneLowKnob,
-        hydraneMidLowFreqKnob,
-        hydraneMidLowKnob,
-        hydraneMidHighFreqKnob,
-        hydraneMidHighKnob,
-        hydraneHighBoostOnKnob,
-        hydraneHighKnob,
-        hydraneOutputVolumeKnob,
-        -1,
+        { "OnBypass", K::toggle, 0, 1.0f, -1 },
+        { "Gain", K::continuous, 0, 0.5f, hydraneGainKnob },
+        { "CompressorOn", K::toggle, 0, 0.0f, hydraneCompressorOnKnob },
+        { "Compressor", K::continuous, 0, 0.5f, hydraneCompressorKnob },
+        { "Contour", K::continuous, 0, 0.5f, hydraneContourKnob },
+        { "LowBoostOn", K::toggle, 0, 0.0f, hydraneLowBoostOnKnob },
+        { "Low", K::continuous, 0, 0.5f, hydraneLowKnob },
+        { "MidLowFreq", K::continuous, 0, 0.5f, hydraneMidLowFreqKnob },
+        { "MidLow", K::continuous, 0, 0.5f, hydraneMidLowKnob },
+        { "MidHighFreq", K::continuous, 0, 0.5f, hydraneMidHighFreqKnob },
+        { "MidHigh", K::continuous, 0, 0.5f, hydraneMidHighKnob },
+        { "HighBoostOn", K::toggle, 0, 0.0f, hydraneHighBoostOnKnob },
+        { "High", K::continuous, 0, 0.5f, hydraneHighKnob },
+        { "OutputVolume", K::continuous, 0, 0.5f, hydraneOutputVolumeKnob },
+        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
     inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, -1 /* no channels */, oversamplingParameter,
-        knobOfParameter, 1, inputGain, outputGain
+        parameters, numParameters, onBypassParameter, -1 /* no channels */, oversamplingParameter, 1, inputGain, outputGain
     };
 }
 
@@ -96,19 +78,6 @@ public:
     // The timer stops before the chain it may rebuild is gone.
     ~HydraneBassAmp() override { stopTimer(); }
 
-    void setGain (float v) noexcept { setKnob (hydraneGainKnob, v); }
-    void setCompressorOn (float v) noexcept { setKnob (hydraneCompressorOnKnob, v); }
-    void setCompressor (float v) noexcept { setKnob (hydraneCompressorKnob, v); }
-    void setContour (float v) noexcept { setKnob (hydraneContourKnob, v); }
-    void setLowBoostOn (float v) noexcept { setKnob (hydraneLowBoostOnKnob, v); }
-    void setLow (float v) noexcept { setKnob (hydraneLowKnob, v); }
-    void setMidLowFreq (float v) noexcept { setKnob (hydraneMidLowFreqKnob, v); }
-    void setMidLow (float v) noexcept { setKnob (hydraneMidLowKnob, v); }
-    void setMidHighFreq (float v) noexcept { setKnob (hydraneMidHighFreqKnob, v); }
-    void setMidHigh (float v) noexcept { setKnob (hydraneMidHighKnob, v); }
-    void setHighBoostOn (float v) noexcept { setKnob (hydraneHighBoostOnKnob, v); }
-    void setHigh (float v) noexcept { setKnob (hydraneHighKnob, v); }
-    void setOutputVolume (float v) noexcept { setKnob (hydraneOutputVolumeKnob, v); }
 
     Chain& getChain() noexcept { return chain; }
 

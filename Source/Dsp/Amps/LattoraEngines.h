@@ -34,27 +34,24 @@ namespace LattoraLayout
         numParameters
     };
 
+    // The knob table: key, kind, steps, default, the cores' knob, the panel's label, choices.
+    using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-        { "Channel", ParameterKind::choice, 2, 0.0f },
-        { "Gain", ParameterKind::continuous, 0, 0.5f },
-        { "Low", ParameterKind::continuous, 0, 0.5f },
-        { "Mid", ParameterKind::continuous, 0, 0.5f },
-        { "High", ParameterKind::continuous, 0, 0.5f },
-        { "Master", ParameterKind::continuous, 0, 0.5f },
-        { "Oversampling", ParameterKind::choice, 3, 0.0f },
-    };
-
-    inline constexpr int knobOfParameter[numParameters] = {
-        -1, -1, lattoraGainKnob, lattoraLowKnob, lattoraMidKnob, lattoraHighKnob, lattoraMasterKnob, -1
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 2, 0.0f, -1, "CHN", nullptr, "1, 2, 3" },
+        { "Gain", K::continuous, 0, 0.5f, lattoraGainKnob, "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, lattoraLowKnob, "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, lattoraMidKnob, "MID" },
+        { "High", K::continuous, 0, 0.5f, lattoraHighKnob, "HIGH" },
+        { "Master", K::continuous, 0, 0.5f, lattoraMasterKnob, "MASTER" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
     inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter,
-        knobOfParameter, 3, inputGain, outputGain
+        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 3, inputGain, outputGain
     };
 }
 
@@ -70,12 +67,6 @@ public:
 
     // The timer stops before the cores it may rebuild are gone.
     ~LattoraEngine() override { stopTimer(); }
-
-    void setGain (float v) noexcept { setKnob (lattoraGainKnob, v); }
-    void setLow (float v) noexcept { setKnob (lattoraLowKnob, v); }
-    void setMid (float v) noexcept { setKnob (lattoraMidKnob, v); }
-    void setHigh (float v) noexcept { setKnob (lattoraHighKnob, v); }
-    void setMaster (float v) noexcept { setKnob (lattoraMasterKnob, v); }
 
     CleanCore& getCleanCore() noexcept { return clean; }
     LeadCore& getLeadCore() noexcept { return lead; }

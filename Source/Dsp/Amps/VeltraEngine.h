@@ -34,28 +34,25 @@ namespace VeltraLayout
         numParameters
     };
 
+    // The knob table: key, kind, steps, default, the chains' knob, the panel's label, choices.
+    using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-        { "Channel", ParameterKind::choice, 2, 0.0f },
-        { "Gain", ParameterKind::continuous, 0, 0.5f },
-        { "Low", ParameterKind::continuous, 0, 0.5f },
-        { "Mid", ParameterKind::continuous, 0, 0.5f },
-        { "High", ParameterKind::continuous, 0, 0.5f },
-        { "Presence", ParameterKind::continuous, 0, 0.5f },
-        { "Master", ParameterKind::continuous, 0, 0.5f },
-        { "Oversampling", ParameterKind::choice, 3, 0.0f },
-    };
-
-    inline constexpr int knobOfParameter[numParameters] = {
-        -1, -1, veltraGainKnob, veltraLowKnob, veltraMidKnob, veltraHighKnob, veltraPresenceKnob, veltraMasterKnob, -1
+        { "OnBypass", K::toggle, 0, 1.0f },
+        { "Channel", K::choice, 2, 0.0f, -1, nullptr, nullptr, "Clean, Crunch, Lead" },
+        { "Gain", K::continuous, 0, 0.5f, veltraGainKnob },
+        { "Low", K::continuous, 0, 0.5f, veltraLowKnob },
+        { "Mid", K::continuous, 0, 0.5f, veltraMidKnob },
+        { "High", K::continuous, 0, 0.5f, veltraHighKnob },
+        { "Presence", K::continuous, 0, 0.5f, veltraPresenceKnob },
+        { "Master", K::continuous, 0, 0.5f, veltraMasterKnob },
+        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 0.8f;
     inline constexpr float outputGain = 1.0f; // none
 
     inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter,
-        knobOfParameter, 3, inputGain, outputGain
+        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 3, inputGain, outputGain
     };
 }
 
@@ -71,12 +68,6 @@ public:
     // The timer stops before the chains it may rebuild are gone.
     ~Veltra() override { stopTimer(); }
 
-    void setGain (float v) noexcept { setKnob (veltraGainKnob, v); }
-    void setLow (float v) noexcept { setKnob (veltraLowKnob, v); }
-    void setMid (float v) noexcept { setKnob (veltraMidKnob, v); }
-    void setHigh (float v) noexcept { setKnob (veltraHighKnob, v); }
-    void setPresence (float v) noexcept { setKnob (veltraPresenceKnob, v); }
-    void setMaster (float v) noexcept { setKnob (veltraMasterKnob, v); }
 
     VeltraAmpClean& getCleanChain() noexcept { return clean; }
     VeltraAmpCrunch& getCrunchChain() noexcept { return crunch; }

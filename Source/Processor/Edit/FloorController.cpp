@@ -22,8 +22,6 @@ constexpr const char* kToColumn = " tocolumn:";
 constexpr const char* kLine0 = " floorIdLine0:";
 constexpr const char* kLine1 = " floorIdLine1:";
 
-bool isAmpId (int id) noexcept { return id >= 100 && id <= 127; }
-
 std::unique_ptr<juce::XmlElement> makeEntry (const char* tag, std::initializer_list<std::pair<const char*, int>> attributes)
 {
     auto entry = std::make_unique<juce::XmlElement> (tag);
@@ -652,7 +650,7 @@ void FloorController::replaceRequest (const juce::String& message)
 
         const ModuleModel* current = model != nullptr ? model->getModule (floorId, column) : nullptr;
         juce::String newName = moduleNameForId (moduleId);
-        if (plus && isAmpId (moduleId))
+        if (plus && ModuleCatalogue::isAmp (moduleId))
             newName << " + Cabinet Modeler";
 
         replaceAlert->setMessage ("Are you sure you want to replace module\n\n\"" + displayNameOf (current) + "\" with \""

@@ -3,53 +3,6 @@
 
 namespace
 {
-constexpr int firstAmpId = 100;
-constexpr int lastAmpId = 127;
-
-const char* const cabinetByAmp[lastAmpId - firstAmpId + 1] = {
-    "4x12 - Standard British",   // 100 Lattora Amp I
-    "4x12 - Modern US",          // 101 Lattora Amp II
-    "4x12 - Metal US",           // 102 Lattora Amp III
-    "2x12 - Black Tolex",        // 103 Cinnabrix Amp A
-    "1 x 8 - Cloth Grill",       // 104 Cinnabrix Amp B
-    "1x12 - Red Tolex",          // 105 Cinnabrix Amp C
-    "4x12 - Classic British",    // 106 Brandole Amp A
-    "4x12 - Reissue British",    // 107 Brandole Amp B
-    "4x12 - Lead British",       // 108 Brandole Amp C
-    "2x12 - Black Twin",         // 109 Pistrel Amp A
-    "4x10 - Tweed Bass",         // 110 Pistrel Amp B
-    "1x12 - Hot-Rodded",         // 111 Pistrel Amp C
-    "2x12 - Dual Rocker",        // 112 Glaivor Amp A
-    "2x12 - Metal Rocker",       // 113 Glaivor Amp B
-    "4x12 - Heavy Duty",         // 114 Glaivor Amp C
-    "2x12 - AC Tone",            // 115 Tollwick Amp A
-    "2x12 - Full Range",         // 116 Tollwick Amp B
-    "2x12 - NT Tone",            // 117 Tollwick Amp C
-    "2x12 - Hybrid",             // 118 Diodrum Amp A
-    "4x12 - Closed Back",        // 119 Diodrum Amp B
-    "4x12 - Half Back",          // 120 Diodrum Amp C
-    "4x12 - Heavy Fifty",        // 121 Tressa Amp A
-    "2x12 - Combo Fifty",        // 122 Tressa Amp B
-    "2x12 - Oversized Fifty",    // 123 Tressa Amp C
-    "8x10 - Classic USA (Bass)", // 124 Hydrane Bass Amp Valve
-    "1x12 - German (Bass)",      // 125 Hydrane Bass Amp Fet
-    "4x10 - California (Bass)",  // 126 Hydrane Bass Amp Drive
-    "4x12 - Vintage British",    // 127 Veltra Amp
-};
-
-struct FamilyRange
-{
-    int first, last, family;
-};
-
-const FamilyRange families[] = {
-    { 100, 102, 1 },   { 103, 105, 2 },   { 106, 108, 3 },   { 109, 111, 4 },   { 112, 114, 5 },
-    { 115, 117, 6 },   { 118, 120, 7 },   { 121, 123, 8 },   { 124, 126, 9 },   { 127, 127, 10 },
-    { 200, 200, 11 },  { 300, 304, 12 },  { 400, 404, 13 },  { 500, 504, 14 },  { 700, 700, 16 },
-    { 800, 802, 17 },  { 1000, 1002, 18 }, { 1100, 1103, 19 }, { 1200, 1202, 20 }, { 1300, 1302, 21 },
-    { 1400, 1402, 22 }, { 1500, 1502, 23 }, { 1900, 1904, 25 }, { 2000, 2005, 26 },
-};
-
 constexpr int graphicEqFamily = 18;
 constexpr int numGraphicEqNames = 9;
 
@@ -61,8 +14,6 @@ const char* const graphicEqNames[3][numGraphicEqNames] = {
     { "OnBypass", "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k",
       "FreqLevel10k", "Level" },
 };
-
-bool isAmpId (int id) noexcept { return id >= firstAmpId && id <= lastAmpId; }
 
 int idOf (const ModuleModel& module) { return moduleIdForName (juce::String::fromUTF8 (module.getName())); }
 
@@ -100,7 +51,7 @@ int findAmpIdInColumn (const FloorModel& mainFloor, int floorId, int column)
         for (size_t k = 0; k < lineModules.size(); ++k)
         {
             const int id = idOf (*lineModules[k]);
-            if (isAmpId (id))
+            if (ModuleCatalogue::isAmp (id))
                 result = id;
             if (floorId == lineId && column == (int) k + 1)
                 return true;
@@ -120,7 +71,7 @@ int findAmpIdInColumn (const FloorModel& mainFloor, int floorId, int column)
         else
         {
             const int id = idOf (module);
-            if (isAmpId (id))
+            if (ModuleCatalogue::isAmp (id))
                 result = id;
         }
 
@@ -132,7 +83,8 @@ int findAmpIdInColumn (const FloorModel& mainFloor, int floorId, int column)
 
 const char* defaultCabinetName (int ampId) noexcept
 {
-    return isAmpId (ampId) ? cabinetByAmp[ampId - firstAmpId] : nullptr;
+    const auto* row = ModuleCatalogue::findById (ampId);
+    return row != nullptr ? row->defaultCabinet : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> createDefaultCabinetXml (int ampId, int column)
@@ -164,10 +116,8 @@ std::unique_ptr<juce::XmlElement> createDefaultCabinetXml (int ampId, int column
 
 int moduleReplaceFamily (ModuleId id) noexcept
 {
-    for (const auto& range : families)
-        if (id >= range.first && id <= range.last)
-            return range.family;
-    return 0;
+    const auto* row = ModuleCatalogue::findById (id);
+    return row != nullptr ? row->replaceFamily : 0;
 }
 
 const char* graphicEqParameterName (ModuleId id, int index) noexcept

@@ -13,19 +13,19 @@
 
 namespace FloorRules
 {
-    // The id (100..127) of the last amp met when the chain is walked in order
+    // The id of the last amp (catalogue category "Amp") met when the chain is walked in order
     // up to position `column` of line `floorId` (container lines in floor-table
     // order, line 1 after line 0 whatever the arrangement), or -1.
     int findAmpIdInColumn (const FloorModel& mainFloor, int floorId, int column);
 
-    // The cabinet library folder that belongs to an amp, or nullptr.
+    // The cabinet library folder that belongs to an amp (its catalogue row), or nullptr.
     const char* defaultCabinetName (int ampId) noexcept;
 
     // A "Cabinet Modeler" FILTER with mic slot A on, the amp's cabinet and the
-    // microphone "Dynamic 57", slot B off; nullptr for an id outside 100..127.
+    // microphone "Dynamic 57", slot B off; nullptr for an id without a default cabinet.
     std::unique_ptr<juce::XmlElement> createDefaultCabinetXml (int ampId, int column);
 
-    // Replacement family of a module id; 0 for none.
+    // Replacement family of a module id (its catalogue row); 0 for none.
     int moduleReplaceFamily (ModuleId id) noexcept;
 
     // Parameter name of a graphic equaliser (1000..1002) by index, or "".

@@ -19,11 +19,8 @@ constexpr const char* filePathKey = "FilePath";
 
 ModuleContainerModel::ModuleContainerModel()
 {
-    name = "Container";
-    descriptiveName = "Create serial, parallel or crossover configurations.";
+    setIdentity (ModuleCatalogue::rowOf (ModuleCatalogue::containerId));
     format = "Container";
-    category = "Container";
-    version = "1.0.0";
     availableInputs = 2;
     availableOutputs = 2;
     count = 1;

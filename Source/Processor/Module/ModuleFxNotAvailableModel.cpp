@@ -1,13 +1,11 @@
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
+#include "Processor/Module/ModuleCatalogue.h"
 
 ModuleFxNotAvailableModel::ModuleFxNotAvailableModel (const juce::String& keptModuleName)
     : keptName (keptModuleName)
 {
-    name = "Not Available";
-    descriptiveName = "--";
+    setIdentity (ModuleCatalogue::rowOf (ModuleCatalogue::notAvailableId));
     format = "Not Available";
-    category = "Not Available";
-    version = "1.0.0";
     availableInputs = 2;
     availableOutputs = 2;
 }

@@ -1,4 +1,5 @@
 #include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -262,6 +263,14 @@ void ModuleModel::process (float* left, float* right, int numSamples)
 }
 
 //==============================================================================
+void ModuleModel::setIdentity (const CatalogueEntry& row)
+{
+    name = row.displayName;
+    descriptiveName = juce::String::fromUTF8 (row.description);
+    category = juce::String::fromUTF8 (row.category);
+    version = juce::String::fromUTF8 (row.version);
+}
+
 void ModuleModel::initialiseParameters (const ParameterSpec* specs, int count)
 {
     parameterSpecs = specs;
@@ -349,9 +358,16 @@ void ModuleModel::readCommonModuleStateXml (const juce::XmlElement* firstChild, 
 //==============================================================================
 void TableModuleModel::setParameter (int index, float value)
 {
+    storeParameter (index, value);
+}
+
+float TableModuleModel::storeParameter (int index, float value)
+{
     if (! std::isfinite (value))
         value = getDefaultValue (index);
-    values.set (index, juce::jlimit (0.0f, 1.0f, value));
+    value = juce::jlimit (0.0f, 1.0f, value);
+    values.set (index, value);
+    return value;
 }
 
 float TableModuleModel::getDefaultValue (int index)

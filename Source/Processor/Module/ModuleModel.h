@@ -28,6 +28,8 @@
 
 #include <memory>
 
+struct CatalogueEntry;
+
 enum class ParameterKind
 {
     continuous, // fixed notation, five decimals
@@ -35,14 +37,20 @@ enum class ParameterKind
     toggle      // "true" above 0.5
 };
 
-// One row of a module's parameter table: the key used in presets, the kind,
-// the number of steps minus one (choices only) and the normalised default.
+// One row of a module's parameter table (the one place a knob is declared):
+// the key used in presets, the kind, the number of steps minus one (choices
+// only), the normalised default, what it drives in the engine, and the texts
+// a panel shows for it where the module has them.
 struct ParameterSpec
 {
     const char* name;
     ParameterKind kind;
     int steps; // N for a choice of N+1 steps; ignored otherwise
     float defaultValue;
+    int target = -1;               // the engine's number for what it drives (a knob of its cores); -1 none
+    const char* label = nullptr;   // the panel's label
+    const char* unit = nullptr;    // the unit of the shown value
+    const char* choices = nullptr; // a choice's step texts, comma separated ("1x, 2x, 4x, 8x")
 };
 
 namespace ModuleXml
@@ -139,6 +147,10 @@ protected:
     void appendTextsXml (juce::XmlElement& state);
     void readCommonModuleStateElement (const juce::XmlElement& element, bool notify);
 
+    // The kind's identity from its catalogue row: display name (the module's
+    // name), description, category and version.
+    void setIdentity (const CatalogueEntry& row);
+
     // Allocates the macro table (numParameters entries of 0).
     void allocateMacroIndices() { macroIndices.allocate (numParameters, 0); }
 
@@ -173,4 +185,9 @@ public:
     {
         readCommonModuleStateXml (firstChild, notify);
     }
+
+protected:
+    // Stores the value limited to 0..1 (NaN or infinity giving the default)
+    // and returns what was stored.
+    float storeParameter (int index, float value);
 };

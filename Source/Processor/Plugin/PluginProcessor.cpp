@@ -568,18 +568,7 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
 
     // 2. The crossfade starts settled.
     lastOnOff = onOffTarget.load();
-    if (lastOnOff)
-    {
-        wetGain = 1.0f;
-        dryGain = 0.0f;
-        bypassFadeState = active;
-    }
-    else
-    {
-        wetGain = 0.0f;
-        dryGain = 1.0f;
-        bypassFadeState = bypassed;
-    }
+    bypassFade.setAtRest (lastOnOff);
 
     // 3. Dry buffers.
     if (grown || (int) dryBufferLeft.size() < n)
@@ -591,7 +580,7 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
     std::fill (dryBufferRight.begin(), dryBufferRight.end(), 0.0f);
 
     // 4. A fade of 1024, 2048, 4096 or 8192 samples by rate band.
-    bypassFadeStep = 1.0f / (float) RateBands::rampLength (fs);
+    bypassFade.setLength (RateBands::rampLength (fs));
 
     // 5. Meters: the level halves in half a second.
     meterDecay = std::pow (0.5f, 1.0f / (fs * 0.5f));

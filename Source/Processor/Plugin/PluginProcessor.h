@@ -29,6 +29,7 @@
 // 250 ms timer in PluginProcessorTimer.cpp, the undo history in
 // PluginProcessorHistory.cpp and the presets in PluginProcessorPresets.cpp.
 
+#include "Dsp/Blocks/WetDryFade.h"
 #include "Processor/Edit/FloorController.h"
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Midi/MidiMapper.h"
@@ -82,8 +83,6 @@ public:
     };
 
     enum InputChannelMode { inputLeft = 0, inputRight = 1, inputSum = 2, inputStereo = 3 };
-
-    enum BypassFadeState { bypassed = 0, fadingIn = 1, active = 2, fadingOut = 3 };
 
     static constexpr const char* deviceVersion = "1.1.8";
     static constexpr const char* presetVersion = "1.1";
@@ -318,8 +317,8 @@ public:
     float getInputGain() const noexcept { return inputGain.load(); }
     float getOutputGain() const noexcept { return outputGain.load(); }
     bool getOnOffTarget() const noexcept { return onOffTarget.load(); }
-    int getBypassFadeState() const noexcept { return bypassFadeState; }
-    float getBypassFadeStep() const noexcept { return bypassFadeStep; }
+    BypassFadeState getBypassFadeState() const noexcept { return bypassFade.state; }
+    float getBypassFadeStep() const noexcept { return bypassFade.step; }
     int getBlockSize() const noexcept { return blockSize; }
     float getCurrentTempo() const noexcept { return currentTempo; }
     int getLiveSwitchLockoutLength() const noexcept { return liveSwitchLockoutLength.load(); }
@@ -394,9 +393,7 @@ private:
     bool lastOnOff = true;
     int lastInputChannelMode = -1;
     bool limiterAppliedOn = false;
-    int bypassFadeState = active;
-    float wetGain = 1.0f, dryGain = 0.0f;
-    float bypassFadeStep = 1.0f / 2048.0f;
+    WetDryFade bypassFade; // the on/off crossfade around the whole road
     std::vector<float> dryBufferLeft, dryBufferRight, monoScratch;
     int blockSize = 512;
     int maxBlockSize = 0;

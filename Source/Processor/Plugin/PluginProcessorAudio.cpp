@@ -88,10 +88,11 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
     const bool target = onOffTarget.load();
     if (target != lastOnOff)
     {
-        bypassFadeState = target ? fadingIn : fadingOut;
+        // Reversed mid-fade, the fade continues from the gains it reached.
+        bypassFade.state = target ? BypassFadeState::fadingIn : BypassFadeState::fadingOut;
         lastOnOff = target;
     }
-    if (bypassFadeState == bypassed || numChannels == 0 || n == 0)
+    if (bypassFade.state == BypassFadeState::bypassed || numChannels == 0 || n == 0)
         return;
 
     if (n > blockSize)
@@ -110,7 +111,7 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
     }
     const bool stereoInput = numInputs > 1 && numChannels > 1;
 
-    if (bypassFadeState == active)
+    if (bypassFade.state == BypassFadeState::active)
     {
         processAudio (left, right, n, stereoInput);
         return;
@@ -120,41 +121,7 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
     std::memcpy (dryBufferLeft.data(), left, sizeof (float) * (size_t) n);
     std::memcpy (dryBufferRight.data(), right, sizeof (float) * (size_t) n);
     processAudio (left, right, n, stereoInput);
-
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = wetGain * left[i] + dryGain * dryBufferLeft[(size_t) i];
-        right[i] = wetGain * right[i] + dryGain * dryBufferRight[(size_t) i];
-
-        if (bypassFadeState == fadingIn)
-        {
-            if (wetGain < 1.0f)
-            {
-                dryGain -= bypassFadeStep;
-                wetGain += bypassFadeStep;
-            }
-            else
-            {
-                dryGain = 0.0f;
-                wetGain = 1.0f;
-                bypassFadeState = active;
-            }
-        }
-        else if (bypassFadeState == fadingOut)
-        {
-            if (dryGain < 1.0f)
-            {
-                wetGain -= bypassFadeStep;
-                dryGain += bypassFadeStep;
-            }
-            else
-            {
-                wetGain = 0.0f;
-                dryGain = 1.0f;
-                bypassFadeState = bypassed;
-            }
-        }
-    }
+    bypassFade.mix (left, right, dryBufferLeft.data(), dryBufferRight.data(), n);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::updateMeters (const float* samples, int numSamples, float& level) const noexcept

@@ -121,7 +121,7 @@ TEST (ChannelAmpEngine, StepsRoundHalfToEvenAndValuesAreClamped)
     m.setSampleRate (48000.0f);
     m.setBlockSize (64, true);
     m.prepare();
-    EXPECT_EQ (m.getFadeState(), bypassed) << "a switch is on only above 0.5";
+    EXPECT_EQ (m.getFadeState(), BypassFadeState::bypassed) << "a switch is on only above 0.5";
 }
 
 //==============================================================================
@@ -169,7 +169,7 @@ TEST (ChannelAmpEngine, BypassFadeLengthsAndEnds)
         const size_t exactOn = firstExactFrom (y, reference, on);
         EXPECT_GE (exactOn - on, (size_t) c.expected) << c.rate;
         EXPECT_LE (exactOn - on, (size_t) c.expected + 2) << c.rate;
-        EXPECT_EQ (m->getFadeState(), active);
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     }
 }
 
@@ -179,7 +179,7 @@ TEST (ChannelAmpEngine, SettingOnBypassToItsValueStartsNothing)
     change (*m, 0, 0.9f);
     std::vector<float> block (64, 0.1f), right (block);
     m->process (block.data(), right.data(), 64);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_EQ (m->getWetGain(), 1.0f);
 }
 
@@ -398,7 +398,7 @@ TEST (ChannelAmpEngine, OversamplingSwitchFadesThroughSilence)
             change (*m, 7, 2.0f / 3.0f);
         if (restart == 0 && start > (int) at + length + 2 * block)
         {
-            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
             EXPECT_TRUE (m->isSilentReached());
             EXPECT_EQ (m->getCore (1)->getOversamplingFactor(), 1) << "not rebuilt before the tick";
             m->timerCallback();
@@ -409,7 +409,7 @@ TEST (ChannelAmpEngine, OversamplingSwitchFadesThroughSilence)
         }
     });
     ASSERT_GT (restart, 0u);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
 
     // Fading down, then exact silence until the restart.
     EXPECT_GT (AmpTest::peak (y, at + 1000, at + 2000), 0.01);
@@ -448,7 +448,7 @@ TEST (ChannelAmpEngine, OversamplingSwitchWithTheModuleOff)
         if (start == 1024)
         {
             EXPECT_TRUE (m->isSilentReached());
-            EXPECT_EQ (m->getFadeState(), bypassed);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::bypassed);
             m->timerCallback();
             ticked = true;
             EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 8);
@@ -457,7 +457,7 @@ TEST (ChannelAmpEngine, OversamplingSwitchWithTheModuleOff)
     ASSERT_TRUE (ticked);
     for (size_t i = 0; i < 1024; ++i)
         ASSERT_EQ (y[i], input[i]) << i;
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_LE (AmpTest::maxJump (y, 1000, 2000), AmpTest::maxJump (y, 2000, y.size()) + 0.02);
 }
 
@@ -476,13 +476,13 @@ TEST (ChannelAmpEngine, SwitchedOffDuringTheMuteStillRebuilds)
             change (*m, 0, 0.0f);
         if (start == 4096)
         {
-            EXPECT_EQ (m->getFadeState(), bypassed);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::bypassed);
             EXPECT_TRUE (m->isSilentReached());
             m->timerCallback();
             EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 2);
         }
     });
-    EXPECT_EQ (m->getFadeState(), bypassed);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::bypassed);
     for (size_t i = 2048 + 220; i < y.size(); ++i)
         ASSERT_EQ (y[i], input[i]) << i;
 }
@@ -494,14 +494,14 @@ TEST (ChannelAmpEngine, PrepareDuringAPendingSwitchComesBackAtOnce)
     change (*m, 7, 1.0f / 3.0f);
     for (int b = 0; b < 10; ++b)
         m->process (l.data(), r.data(), 64);
-    EXPECT_EQ (m->getFadeState(), fadingOutToSilence);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingOutToSilence);
     m->prepare();
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_FALSE (m->isSilentReached());
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ (m->getCore (channel)->getOversamplingFactor(), 2);
     m->process (l.data(), r.data(), 64);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
 }
 
 //==============================================================================
@@ -581,7 +581,7 @@ TEST (ChannelAmpEngine, ChangesFromAnotherThreadWhileProcessing)
     change (*m, 0, 1.0f);
     change (*m, 1, 1.0f);
     // Let a pending switch finish: the timer runs until the engine is playing.
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 2); ++i)
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && m->getChannelSounding() == 2); ++i)
     {
         m->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -591,6 +591,6 @@ TEST (ChannelAmpEngine, ChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_FALSE (bad.load());
     EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_EQ (m->getChannelSounding(), 2);
 }

@@ -283,7 +283,7 @@ TYPED_TEST (CinnabrixSoundTest, ChangesFromAnotherThreadWhileProcessing)
     }
     change (*m, 0, 1.0f);
     change (*m, 1, 1.0f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 1); ++i)
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && m->getChannelSounding() == 1); ++i)
     {
         m->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -293,7 +293,7 @@ TYPED_TEST (CinnabrixSoundTest, ChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_FALSE (bad.load());
     EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_EQ (m->getChannelSounding(), 1);
 }
 

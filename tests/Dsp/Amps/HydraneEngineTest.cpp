@@ -353,7 +353,7 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
             change (*m, oversamplingParameter, 1.0f);
         if (restart == 0 && start > 1024 + length + 256)
         {
-            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
             EXPECT_EQ (m->getChain().getOversamplingFactor(), 1);
             m->timerCallback();
             EXPECT_EQ (m->getChain().getOversamplingFactor(), 8);
@@ -364,7 +364,7 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
     ASSERT_GT (restart, 0u);
     for (size_t i = 1024 + (size_t) length + 2; i < restart; ++i)
         ASSERT_EQ (y[i], 0.0f) << i;
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_GT (AmpTest::peak (y, y.size() - 2048), 0.01);
 }
 
@@ -404,7 +404,7 @@ TEST (HydraneEngine, ChangesFromAnotherThreadWhileProcessing)
     }
     change (*m, onBypassParameter, 1.0f);
     change (*m, lowParameter, 0.25f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChain().getLowHigh().getKnobPosition (0) == 0.25); ++i)
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && m->getChain().getLowHigh().getKnobPosition (0) == 0.25); ++i)
     {
         m->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -414,6 +414,6 @@ TEST (HydraneEngine, ChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_FALSE (bad.load());
     EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_EQ (m->getChain().getLowHigh().getKnobPosition (0), 0.25);
 }

@@ -318,7 +318,7 @@ TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
             change (*m, VeltraLayout::oversamplingParameter, 1.0f);
         if (restart == 0 && start > 1024 + length + 256)
         {
-            EXPECT_EQ (m->getFadeState(), silent);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
             m->timerCallback();
             EXPECT_EQ (m->getCore (2)->getOversamplingFactor(), 8);
             EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 1) << "only the target chain";
@@ -374,7 +374,7 @@ TEST (VeltraEngine, ChangesFromAnotherThreadWhileProcessing)
     }
     change (*m, 0, 1.0f);
     change (*m, 1, 0.5f);
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == active && m->getChannelSounding() == 1); ++i)
+    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && m->getChannelSounding() == 1); ++i)
     {
         m->timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -384,6 +384,6 @@ TEST (VeltraEngine, ChangesFromAnotherThreadWhileProcessing)
 
     EXPECT_FALSE (bad.load());
     EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), active);
+    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_EQ (m->getChannelSounding(), 1);
 }

@@ -111,3 +111,55 @@ TEST (NotAvailableModule, KeepsTheElementItWasReadFromAndOutputsSilence)
     module->setNumInputsUsed (1);
     EXPECT_EQ (module->getNumOutputsUsed(), 1);
 }
+
+// The row is the kind's one identity: a built module describes itself by it,
+// and exactly the amps carry a default cabinet.
+TEST (ModuleCatalogue, TheRowCarriesTheKindsIdentity)
+{
+    int amps = 0;
+    for (const auto& row : ModuleCatalogue::entries())
+    {
+        SCOPED_TRACE (row.id);
+        const bool amp = juce::String (row.category) == "Amp";
+        EXPECT_EQ (ModuleCatalogue::isAmp (row.id), amp);
+        EXPECT_EQ (row.defaultCabinet != nullptr, amp) << "an amp, and only an amp, brings its cabinet";
+        if (amp)
+        {
+            ++amps;
+            EXPECT_GT (row.replaceFamily, 0);
+        }
+        EXPECT_EQ (&ModuleCatalogue::rowOf (row.id), &row);
+
+        if (! ModuleCatalogue::isBuilt (row.id))
+            continue;
+        auto module = createModule (row.id);
+        auto desc = module->createModuleDescXml();
+        ASSERT_NE (desc, nullptr);
+        EXPECT_EQ (desc->getStringAttribute ("name"), row.displayName);
+        EXPECT_EQ (desc->getStringAttribute ("descriptiveName"), juce::String::fromUTF8 (row.description));
+        EXPECT_EQ (desc->getStringAttribute ("category"), row.category);
+        EXPECT_EQ (desc->getStringAttribute ("version"), row.version);
+    }
+    EXPECT_EQ (amps, 28);
+}
+
+// A panel shows a choice by its texts: where a table gives them, there is one
+// per step.
+TEST (ModuleCatalogue, ChoiceTextsNumberTheSteps)
+{
+    for (const auto& row : ModuleCatalogue::entries())
+    {
+        if (! ModuleCatalogue::isBuilt (row.id))
+            continue;
+        auto module = createModule (row.id);
+        for (int p = 0; p < module->getNumParameters(); ++p)
+        {
+            const auto* spec = module->getParameterSpec (p);
+            if (spec == nullptr || spec->choices == nullptr)
+                continue;
+            SCOPED_TRACE (juce::String (row.id) + " " + spec->name);
+            EXPECT_EQ (spec->kind, ParameterKind::choice);
+            EXPECT_EQ (juce::StringArray::fromTokens (spec->choices, ",", "").size(), spec->steps + 1);
+        }
+    }
+}

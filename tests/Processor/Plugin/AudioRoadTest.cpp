@@ -165,7 +165,7 @@ TEST (AudioRoad, BypassCrossfadeLengthByRateBand)
         auto p = makeProcessor();
         p->setParameterValue (2, 0.0f);
         prepare (*p, c.fs, 300);
-        ASSERT_EQ (p->getBypassFadeState(), Processor::active);
+        ASSERT_EQ (p->getBypassFadeState(), BypassFadeState::active);
         EXPECT_EQ (p->getBypassFadeStep(), 1.0f / (float) c.length);
 
         p->setParameterValue (0, 0.0f);
@@ -174,7 +174,7 @@ TEST (AudioRoad, BypassCrossfadeLengthByRateBand)
             ASSERT_EQ (out[(size_t) i], (float) i / (float) c.length) << i;
         for (size_t i = (size_t) c.length; i < out.size(); ++i)
             ASSERT_EQ (out[i], 1.0f) << i;
-        EXPECT_EQ (p->getBypassFadeState(), Processor::bypassed);
+        EXPECT_EQ (p->getBypassFadeState(), BypassFadeState::bypassed);
 
         // Bypassed: the input passes untouched and the meters freeze.
         const float meter = p->outputLevelLeft.load();
@@ -190,7 +190,7 @@ TEST (AudioRoad, BypassCrossfadeLengthByRateBand)
         const auto in = runConstant (*p, c.length + 300, 300, 1.0f);
         for (int i = 0; i <= c.length; ++i)
             ASSERT_EQ (in[(size_t) i], 1.0f - (float) i / (float) c.length) << i;
-        EXPECT_EQ (p->getBypassFadeState(), Processor::active);
+        EXPECT_EQ (p->getBypassFadeState(), BypassFadeState::active);
         EXPECT_EQ (in.back(), 0.0f);
     }
 }
@@ -213,7 +213,7 @@ TEST (AudioRoad, ReversingAFadeContinuesFromTheCurrentGains)
     for (size_t i = 1; i < out.size(); ++i)
         ASSERT_LE (std::abs (out[i] - out[i - 1]), step * 1.0001f) << i;
     EXPECT_EQ (out.back(), 0.0f);
-    EXPECT_EQ (p->getBypassFadeState(), Processor::active);
+    EXPECT_EQ (p->getBypassFadeState(), BypassFadeState::active);
 }
 
 TEST (AudioRoad, LargerBlockGrowsTheBuffersBeforeProcessing)

@@ -1,0 +1,99 @@
+// Every built amp of the catalogue as the floor runs it: a stereo block of
+// 128 samples at 48 kHz through the module (input gain, the channel core or
+// whole-amp chain, output gain). Registered from the catalogue rows, so an amp
+// joins by its row: "BM_Amp/<display name>/<oversampling exponent>/<variant>",
+// the exponent 0..3 for 1x, 2x, 4x, 8x; the variant is the channel (0..N) of
+// an amp with channels, else 0 with the defaults and 1 with every switch on
+// (a bass amp's compressor and boosts). The "ns/sample" counter is the time
+// per stereo input sample.
+
+#include <benchmark/benchmark.h>
+#include "Processor/Module/ModuleCatalogue.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    int parameterIndex (ModuleModel& m, const char* name)
+    {
+        for (int i = 0; i < m.getNumParameters(); ++i)
+            if (juce::String (m.getParameterName (i)) == name)
+                return i;
+        return -1;
+    }
+
+    // The variants of an amp: its channels, or defaults and every switch on.
+    int numVariants (ModuleModel& m)
+    {
+        const auto* channel = m.getParameterSpec (parameterIndex (m, "Channel"));
+        return channel != nullptr ? channel->steps + 1 : 2;
+    }
+
+    void setVariant (ModuleModel& m, int variant)
+    {
+        const int channel = parameterIndex (m, "Channel");
+        if (const auto* spec = m.getParameterSpec (channel))
+        {
+            m.setParameter (channel, (float) variant / (float) spec->steps);
+            return;
+        }
+        for (int p = 0; p < m.getNumParameters(); ++p)
+            if (m.getParameterSpec (p)->kind == ParameterKind::toggle)
+                m.setParameter (p, variant == 1 ? 1.0f : m.getDefaultValue (p));
+    }
+
+    void runAmp (benchmark::State& state, ModuleId id)
+    {
+        auto amp = createModule (id);
+        amp->reset();
+        amp->setSampleRate (48000.0f);
+        amp->setBlockSize (128, true);
+        setVariant (*amp, (int) state.range (1));
+        amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) state.range (0) / 3.0f);
+        amp->prepare();
+        amp->setNumInputsUsed (2);
+
+        // A guitar-like input: a few harmonics at a playing level.
+        std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
+        for (size_t i = 0; i < sourceL.size(); ++i)
+        {
+            const double t = (double) i / 48000.0;
+            sourceL[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
+                                  + 0.1 * std::sin (2.0 * 3.141592653589793 * 330.0 * t));
+            sourceR[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 146.8 * t));
+        }
+
+        size_t offset = 0;
+        for (auto _ : state)
+        {
+            std::copy_n (sourceL.begin() + (long) offset, 128, left.begin());
+            std::copy_n (sourceR.begin() + (long) offset, 128, right.begin());
+            offset = (offset + 128) % sourceL.size();
+            amp->process (left.data(), right.data(), 128);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed (state.iterations() * 128);
+        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+}
+
+// Called by main once JUCE is up (the probe modules need it).
+void registerAmpBenchmarks()
+{
+    for (const auto& row : ModuleCatalogue::entries())
+    {
+        if (! ModuleCatalogue::isAmp (row.id) || ! ModuleCatalogue::isBuilt (row.id))
+            continue;
+        auto probe = createModule (row.id);
+        std::vector<int64_t> variants;
+        for (int v = 0; v < numVariants (*probe); ++v)
+            variants.push_back (v);
+        benchmark::RegisterBenchmark ((std::string ("BM_Amp/") + row.displayName).c_str(), runAmp, row.id)
+            ->ArgsProduct ({ { 0, 1, 2, 3 }, variants });
+    }
+}
