@@ -8,15 +8,16 @@
 // library files. "ns/sample" is the time per stereo input sample.
 //
 // BM_CabinetWorstBlock times only the blocks in which both engines of the
-// set transform (every 512th sample in the low set, 1024th in the high set):
-// "us/block" is that block's time, "load" its share of the block's duration.
+// set transform (every 512th sample in the low set, 1024th in the high set),
+// in the thread's CPU time (a shared machine stretches wall time): "Time" is
+// that block's time, "load" its share of the block's duration.
 
 #include <benchmark/benchmark.h>
 
 #include "Dsp/Blocks/Fft/RealFft.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -31,6 +32,13 @@ namespace
         for (auto& s : v)
             s = unit (random);
         return v;
+    }
+
+    double threadSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
     int responseLength (float rate) { return rate < 68000.0f ? 4096 : 8192; }
@@ -225,20 +233,18 @@ static void BM_CabinetWorstBlock (benchmark::State& state)
             const size_t offset = (size_t) (sample % (long long) sourceL.size());
             std::copy_n (sourceL.begin() + (long) offset, blockSize, left.begin());
             std::copy_n (sourceR.begin() + (long) offset, blockSize, right.begin());
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
             m->process (left.data(), right.data(), blockSize);
-            const auto end = std::chrono::steady_clock::now();
+            const double end = threadSeconds();
             sample += blockSize;
             benchmark::DoNotOptimize (left.data());
             if (worst)
             {
-                state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+                state.SetIterationTime (end - start);
                 break;
             }
         }
     }
-    state.counters["us/block"] = benchmark::Counter ((double) state.iterations() * 1.0e-6,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["load"] = benchmark::Counter ((double) state.iterations() * (double) blockSize / (double) rate,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
