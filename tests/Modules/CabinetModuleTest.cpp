@@ -264,7 +264,9 @@ TEST (CabinetModule, BypassFadeLengthsAndShape)
         std::vector<float> left (64, 1.0f), right (64);
         m->process (left.data(), right.data(), 64);
 
+        const int builds = m->getRebuildCount();
         set (*m, Cabinet::onBypass, 0.0f);
+        EXPECT_EQ (m->getRebuildCount(), builds); // switching OnBypass builds nothing
         std::vector<float> out;
         for (int k = 0; k < c.length / 64 + 3; ++k)
         {
