@@ -16,12 +16,32 @@ struct PlanPair
     fftw_plan inverse = nullptr;
 };
 
-// Plans live for the whole process: made once per length, never destroyed,
-// so an engine may be built or freed at any time without touching the planner.
+// Plans live as long as the process: made once per length and destroyed only
+// at exit (with FFTW's planner data), so an engine may be built or freed at
+// any time without touching the planner.
+struct PlanCache
+{
+    std::mutex lock;
+    std::map<int, PlanPair> plans;
+
+    ~PlanCache()
+    {
+        for (auto& entry : plans)
+        {
+            if (entry.second.forward != nullptr)
+                fftw_destroy_plan (entry.second.forward);
+            if (entry.second.inverse != nullptr)
+                fftw_destroy_plan (entry.second.inverse);
+        }
+        fftw_cleanup();
+    }
+};
+
 PlanPair plansFor (int length)
 {
-    static std::mutex plannerLock;
-    static std::map<int, PlanPair> plans;
+    static PlanCache cache;
+    auto& plannerLock = cache.lock;
+    auto& plans = cache.plans;
 
     const std::lock_guard<std::mutex> lock (plannerLock);
     auto& pair = plans[length];
