@@ -17,10 +17,12 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    // Named after the process: test programs run in parallel, and two that
-    // picked the same free name would share (and delete) one sandbox.
+    // One folder per process: ctest runs many test programs at once, and a
+    // name that is only checked for existence before it is made could be
+    // picked by two of them (and deleted under one by the other).
     auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("fdek-tests-" + juce::String ((int) getpid()), "", false);
+                       .getChildFile ("fdek-tests-" + juce::String ((int) getpid()) + "-"
+                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     sandbox.createDirectory();
     const bool sandboxedCommonData = std::getenv ("FERROCANTO_COMMON_DATA_DIR") == nullptr;
     for (auto* variable : { "FERROCANTO_DOCUMENTS_DIR", "FERROCANTO_USER_DATA_DIR", "FERROCANTO_COMMON_DATA_DIR" })
