@@ -3,11 +3,13 @@
 // program or a host. A tool for tests and listening, not a product feature.
 //
 //   fdek_render <in.wav> <out.wav> --module <id> [--param <Name>=<value> ...]
+//               [--text <Name>=<text> ...]
 //   fdek_render <in.wav> <out.wav> --patch <file>
 //   options: --block <samples> (default 128)
 //
 // --module places one module of the catalogue with its default settings
-// (parameters may be set by name, normalised 0..1). --patch reads the first
+// (parameters may be set by name, normalised 0..1; texts such as cabinet
+// and microphone names by their key, e.g. --text CabTypeA="4x12"). --patch reads the first
 // FLOOR element of a patch file (a main preset, a container preset or a bare
 // FLOOR document) as the floor. Mono input is processed in mono, stereo and
 // wider input in stereo (the first two channels). The output has the floor's
@@ -27,7 +29,7 @@ namespace
     void usage()
     {
         std::fprintf (stderr,
-                      "usage: fdek_render <in.wav> <out.wav> (--module <id> [--param Name=value ...] | --patch <file>)"
+                      "usage: fdek_render <in.wav> <out.wav> (--module <id> [--param Name=value ...] [--text Name=text ...] | --patch <file>)"
                       " [--block N]\n");
     }
 
@@ -53,7 +55,7 @@ namespace
         const juce::File outFile = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
         int moduleId = -1, blockSize = 128;
         juce::File patchFile;
-        juce::StringArray params;
+        juce::StringArray params, texts;
         for (int i = 2; i < args.size(); ++i)
         {
             const bool hasValue = i + 1 < args.size();
@@ -63,6 +65,8 @@ namespace
                 patchFile = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
             else if (args[i] == "--param" && hasValue)
                 params.add (args[++i]);
+            else if (args[i] == "--text" && hasValue)
+                texts.add (args[++i]);
             else if (args[i] == "--block" && hasValue)
                 blockSize = juce::jlimit (1, 65536, args[++i].getIntValue());
             else
@@ -121,6 +125,18 @@ namespace
                     std::fprintf (stderr, "module %d has no parameter %s\n", moduleId, name.toRawUTF8());
                     return 1;
                 }
+            }
+            for (const auto& t : texts)
+            {
+                const auto key = t.upToFirstOccurrenceOf ("=", false, false);
+                auto* textModel = dynamic_cast<TextParameterModel*> (module);
+                const int index = textModel != nullptr ? textModel->findTextIndex (key) : -1;
+                if (index < 0)
+                {
+                    std::fprintf (stderr, "module %d has no text %s\n", moduleId, key.toRawUTF8());
+                    return 1;
+                }
+                textModel->setText (index, t.fromFirstOccurrenceOf ("=", false, false));
             }
         }
         else

@@ -153,6 +153,7 @@ TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
             for (int channels : { 1, 2 })
             {
                 auto m = createModule (id);
+                CatalogueModules::useTestData (*m);
                 const int numParameters = m->getNumParameters();
                 const int onBypass = findParameter (*m, "OnBypass");
                 std::vector<int> continuous;
@@ -328,6 +329,7 @@ namespace
     Stereo playSignal (ModuleId id, bool other, int blockSize, int length)
     {
         auto m = createModule (id);
+        CatalogueModules::useTestData (*m);
         if (other)
             CatalogueModules::applyOtherSetting (*m);
         return playSignal (*m, other, blockSize, length);
@@ -426,6 +428,7 @@ TEST_P (ModuleInvariants, SameOutputAfterResetAndPrepareAgain)
     for (bool other : { false, true })
     {
         auto m = createModule (id);
+        CatalogueModules::useTestData (*m);
         if (other)
             CatalogueModules::applyOtherSetting (*m);
         const auto first = playSignal (*m, other, 128, length);
@@ -457,6 +460,7 @@ TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         auto a = createModule (id);
+        CatalogueModules::useTestData (*a);
         const int onBypass = findParameter (*a, "OnBypass");
         for (int p = 0; p < a->getNumParameters(); ++p)
         {
@@ -473,6 +477,7 @@ TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
         auto xml = juce::parseXML (filterText (*a));
         ASSERT_NE (xml, nullptr);
         auto b = createModule (id);
+        CatalogueModules::useTestData (*b);
         b->readFilterXml (*xml, nullptr);
 
         const auto fromA = playSignal (*a, true, 128, 8192);
@@ -522,6 +527,7 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
         for (int k = 0; k <= 8; ++k)
         {
             auto m = createModule (id);
+            CatalogueModules::useTestData (*m);
             m->setParameter (p, (float) k / 8.0f);
             CatalogueModules::prepare (*m, rate, blockSize, 1);
             const auto out = CatalogueModules::render (*m, settle + (int) (0.03f * rate), blockSize, rate, tone);
@@ -529,6 +535,7 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
         }
 
         auto m = createModule (id);
+        CatalogueModules::useTestData (*m);
         m->setParameter (p, 0.0f);
         CatalogueModules::prepare (*m, rate, blockSize, 1);
         const auto out = CatalogueModules::render (*m, settle + sweep + (int) (0.02f * rate), blockSize, rate, tone,

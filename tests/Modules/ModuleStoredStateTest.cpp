@@ -94,6 +94,7 @@ namespace
         auto* controller = p.floorController.get();
         auto* m = p.floorModel->addModule (0, id, controller);
         ASSERT_NE (m, nullptr);
+        CatalogueModules::useTestData (*m);
         applyOtherSetting (*m);
         m->setMacroIndex (m->getNumParameters() - 1, 3);
         m->setLiveSwitch (1, true);
@@ -109,6 +110,7 @@ namespace
             {
                 auto* inner = p.floorModel->addModule (line, line == 1 ? others.front() : others.back(), controller);
                 ASSERT_NE (inner, nullptr);
+                CatalogueModules::useTestData (*inner);
                 applyOtherSetting (*inner);
             }
         }

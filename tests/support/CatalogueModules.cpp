@@ -1,5 +1,7 @@
 #include "support/CatalogueModules.h"
 
+#include "support/CabinetFiles.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -38,8 +40,22 @@ namespace CatalogueModules
         return out;
     }
 
+    void useTestData (ModuleModel& m)
+    {
+        if (auto* texts = dynamic_cast<TextParameterModel*> (&m))
+            for (int t = 0; t < texts->getNumTexts(); ++t)
+            {
+                const auto key = texts->getTextName (t);
+                if (key.startsWith ("CabType"))
+                    texts->setText (t, CabinetFiles::testCabinet);
+                else if (key.startsWith ("MicType"))
+                    texts->setText (t, CabinetFiles::testMicrophone);
+            }
+    }
+
     void prepare (ModuleModel& m, float rate, int blockSize, int channels)
     {
+        useTestData (m);
         m.reset();
         m.setSampleRate (rate);
         m.setBlockSize (blockSize, true);

@@ -26,7 +26,13 @@ namespace CatalogueModules
     // The display name in lower case with '-' between words ("hydrane-bass-amp-valve").
     std::string slug (ModuleId id);
 
-    // Reset, rate, block size, tempo, prepare, channel count: as the floor does.
+    // Modules that read library data by name (the cabinet modeller's cabinet
+    // and microphone texts) are pointed at the synthetic cabinet every test
+    // program installs (support/CabinetFiles.h).
+    void useTestData (ModuleModel& m);
+
+    // Reset, rate, block size, tempo, prepare, channel count: as the floor
+    // does; the module reads the test data (useTestData).
     void prepare (ModuleModel& m, float rate, int blockSize, int channels);
     std::unique_ptr<ModuleModel> makePrepared (ModuleId id, float rate, int blockSize, int channels);
 

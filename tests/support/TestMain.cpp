@@ -1,7 +1,10 @@
 // Test entry point: a JUCE message manager exists for the whole run, as it
 // does in the program, so modules (action broadcasters) and timers work.
 // The user's folders point at a fresh temporary folder unless the caller set
-// them, so no test ever reads or writes a real installation.
+// them, so no test ever reads or writes a real installation. The sandboxed
+// common data folder holds one synthetic cabinet (support/CabinetFiles.h).
+
+#include "support/CabinetFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -21,6 +24,7 @@ int main (int argc, char** argv)
                        .getChildFile ("fdek-tests-" + juce::String ((int) getpid()) + "-"
                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     sandbox.createDirectory();
+    const bool sandboxedCommonData = std::getenv ("FERROCANTO_COMMON_DATA_DIR") == nullptr;
     for (auto* variable : { "FERROCANTO_DOCUMENTS_DIR", "FERROCANTO_USER_DATA_DIR", "FERROCANTO_COMMON_DATA_DIR" })
     {
         if (std::getenv (variable) == nullptr)
@@ -30,6 +34,8 @@ int main (int argc, char** argv)
             setenv (variable, folder.getFullPathName().toRawUTF8(), 1);
         }
     }
+    if (sandboxedCommonData)
+        CabinetFiles::installTestCabinet();
 
     const int result = RUN_ALL_TESTS();
     sandbox.deleteRecursively();

@@ -5,6 +5,7 @@
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "Modules/ModuleCabinetStandardModel.h"
 
 #include <cstring>
 
@@ -82,7 +83,7 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", 9, "4x10 - California (Bass)" },
         { 127, "Veltra Amp", "ModuleAmpVeltraModel", &make<ModuleAmpVeltraModel>,
           "Amp", "Halvex's first generation amp.", "1.0.0", 10, "4x12 - Vintage British" },
-        { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", nullptr,
+        { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", &make<ModuleCabinetStandardModel>,
           "Cabinet", "Various cabinet and mic models.", "1.0.0", 11, nullptr },
         { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", nullptr,
           "Overdrive", "Imitates overdriven British amps.", "1.0.0", 12, nullptr },

@@ -1,0 +1,81 @@
+#include "Dsp/Cabinet/CabinetData.h"
+
+#include "Platform/PlatformFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static_assert (CabinetData::headerSize % 4 == 0, "the samples are read in place as floats");
+static_assert (CabinetData::fileSize == CabinetData::headerSize + CabinetData::numAngleSets * CabinetData::angleSetBytes,
+               "the file is a header and two angle sets");
+
+CabinetData::CabinetData()
+    : image (new float[(size_t) fileSize / 4]())
+{
+}
+
+bool CabinetData::isPlainName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains (".."))
+        return false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
+}
+
+juce::File CabinetData::fileFor (const juce::File& cabinetFolder, const juce::String& cabinetName,
+                                 const juce::String& microphoneName)
+{
+    return cabinetFolder.getChildFile (cabinetName).getChildFile (microphoneName + ".dat");
+}
+
+CabinetData::Status CabinetData::load (const juce::File& cabinetFolder, const juce::String& cabinetName,
+                                       const juce::String& microphoneName)
+{
+    std::fill (image.get(), image.get() + fileSize / 4, 0.0f);
+
+    if (cabinetName.isEmpty() && microphoneName.isEmpty())
+        return status = Status::none;
+    if (! isPlainName (cabinetName) || ! isPlainName (microphoneName))
+        return status = Status::refused;
+
+    const auto read = Platform::readRegularFile (fileFor (cabinetFolder, cabinetName, microphoneName), image.get(),
+                                                 (size_t) fileSize);
+    if (read < 0)
+    {
+        std::fill (image.get(), image.get() + fileSize / 4, 0.0f);
+        return status = Status::missing;
+    }
+
+    // Samples as little-endian floats; anything but a normal number or zero reads as zero.
+    float* samples = image.get() + headerSize / 4;
+    const int count = (fileSize - headerSize) / 4;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, 4);
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        float v;
+        std::memcpy (&v, &bits, 4);
+        samples[i] = std::isnormal (v) ? v : 0.0f;
+    }
+    return status = read < fileSize ? Status::shortFile : Status::loaded;
+}
+
+const float* CabinetData::getResponse (int angleSet, int r) const noexcept
+{
+    angleSet = juce::jlimit (0, numAngleSets - 1, angleSet);
+    r = juce::jlimit (0, responsesPerSet - 1, r);
+    return image.get() + (headerSize + angleSet * angleSetBytes + r * responseBytes) / 4;
+}
+
+void CabinetData::getAngleSet (int angleSet, const float* responses[responsesPerSet]) const noexcept
+{
+    for (int r = 0; r < responsesPerSet; ++r)
+        responses[r] = getResponse (angleSet, r);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// One microphone slot's cabinet data: the image of one data file of the
+// library, twelve measured impulse responses of one microphone in front of
+// one cabinet, read in place by the impulse-response builder.
+//
+// Library layout: <cabinet folder>/<cabinet name>/<microphone name>.dat.
+// File layout (393,368 bytes, little-endian): a 152-byte header the program
+// never reads, then two angle sets of six responses of 8192 float samples at
+// 96 kHz. Response r of set s starts at byte 152 + s 196,608 + r 32,768; the
+// six form a grid of two distances by three axis positions, distance-major
+// (r = 3 distance + axis, axis 0, 0.5, 1).
+//
+// The names come from presets, so they are checked before any file is
+// touched: each must be a plain file-name component (no separator, drive,
+// "." or "..", control character, and not empty). Only a regular file is
+// read, at most one image's worth, into an image zeroed first, so a short
+// file leaves zeros (not the previous microphone) in its tail. Samples that
+// are not finite numbers, and subnormal ones, read as zero: a damaged file
+// must not put NaN into the signal.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class CabinetData
+{
+public:
+    static constexpr int fileSize = 393368;
+    static constexpr int headerSize = 152;
+    static constexpr int responseLength = 8192;
+    static constexpr int responsesPerSet = 6;
+    static constexpr int numAngleSets = 2;
+    static constexpr int responseBytes = responseLength * 4;
+    static constexpr int angleSetBytes = responsesPerSet * responseBytes;
+
+    enum class Status
+    {
+        none,     // no names given: the slot is silent by choice
+        loaded,   // the whole image was read
+        shortFile,// the file ended early: the rest is zero
+        missing,  // no such regular file, or it could not be read
+        refused   // a name that is not a plain file name
+    };
+
+    CabinetData();
+
+    // Zeroes the image, then reads the slot's file. Message thread.
+    Status load (const juce::File& cabinetFolder, const juce::String& cabinetName, const juce::String& microphoneName);
+
+    // Response r (0..5) of angle set s (0..1), 8192 samples.
+    const float* getResponse (int angleSet, int r) const noexcept;
+
+    // The six responses of an angle set, in grid order.
+    void getAngleSet (int angleSet, const float* responses[responsesPerSet]) const noexcept;
+
+    Status getStatus() const noexcept { return status; }
+
+    // True for a name that can only name a file inside its folder.
+    static bool isPlainName (const juce::String& name);
+
+    // The data file for a pair of names (no checks).
+    static juce::File fileFor (const juce::File& cabinetFolder, const juce::String& cabinetName,
+                               const juce::String& microphoneName);
+
+private:
+    std::unique_ptr<float[]> image; // fileSize bytes as floats (the header is 38 of them)
+    Status status = Status::none;
+};

@@ -1,0 +1,336 @@
+#include "Modules/ModuleCabinetStandardModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using K = ParameterKind;
+
+const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetParameters] = {
+    { "OnBypass", K::toggle, 0, 1.0f },
+    { "StereoOn", K::toggle, 0, 0.0f },
+    { "CabOnA", K::toggle, 0, 0.0f },
+    { "MicPhaseOnA", K::toggle, 0, 0.0f },
+    { "MicAngleA", K::toggle, 0, 0.0f },
+    { "MicAxisA", K::continuous, 0, 0.0f },
+    { "MicDistanceA", K::continuous, 0, 0.0f },
+    { "MicDelayA", K::continuous, 0, 0.0f },
+    { "MicPanningA", K::continuous, 0, 0.5f },
+    { "MicVolumeA", K::continuous, 0, 0.5f },
+    { "CabOnB", K::toggle, 0, 0.0f },
+    { "MicPhaseOnB", K::toggle, 0, 0.0f },
+    { "MicAngleB", K::toggle, 0, 0.0f },
+    { "MicAxisB", K::continuous, 0, 0.0f },
+    { "MicDistanceB", K::continuous, 0, 0.0f },
+    { "MicDelayB", K::continuous, 0, 0.0f },
+    { "MicPanningB", K::continuous, 0, 0.5f },
+    { "MicVolumeB", K::continuous, 0, 0.5f },
+    { "MicMixAB", K::continuous, 0, 0.5f },
+    { "MicVolumeAB", K::continuous, 0, 0.5f },
+};
+
+const char* const textNames[ModuleCabinetStandardModel::numCabinetTexts] = { "CabTypeA", "MicTypeA", "CabTypeB", "MicTypeB" };
+
+// MODULESTATE order: each slot's names follow its on switch.
+struct StateEntry
+{
+    bool isText;
+    int index;
+};
+const StateEntry stateOrder[] = {
+    { false, 0 }, { false, 1 }, { false, 2 }, { true, 0 }, { true, 1 }, { false, 3 }, { false, 4 }, { false, 5 },
+    { false, 6 }, { false, 7 }, { false, 8 }, { false, 9 }, { false, 10 }, { true, 2 }, { true, 3 }, { false, 11 },
+    { false, 12 }, { false, 13 }, { false, 14 }, { false, 15 }, { false, 16 }, { false, 17 }, { false, 18 }, { false, 19 },
+};
+
+const ModuleEngine::Table cabinetTable { cabinetParameters, ModuleCabinetStandardModel::numCabinetParameters,
+                                         ModuleCabinetStandardModel::onBypass, -1 };
+
+bool isMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+ModuleCabinetStandardModel::ModuleCabinetStandardModel()
+    : ModuleEngine ("Cabinet Modeler", cabinetTable)
+{
+    descriptiveName = "Various cabinet and mic models.";
+    format = "Effect";
+    category = "Cabinet";
+    version = "1.0.0";
+    availableInputs = 2;
+    availableOutputs = 2;
+    count = numCabinetTexts;
+
+    initialiseEngine();
+    constructing = false;
+}
+
+ModuleCabinetStandardModel::~ModuleCabinetStandardModel()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::clearState()
+{
+    convolver.clearState();
+}
+
+void ModuleCabinetStandardModel::initialise()
+{
+    // Silent until the next build: responses and spectra zero, hand-over idle.
+    const std::lock_guard<std::mutex> lock (buildLock);
+    convolver.clear();
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::applyParameter (int index, float value)
+{
+    if (index != stereoOn)
+        return;
+    if (getNumInputsUsed() == 1)
+    {
+        const bool stereo = value > 0.5f;
+        stereoActive.store (stereo);
+        if (stereo != stereoNotified.load())
+        {
+            stereoNotified.store (stereo);
+            announceArrangement();
+        }
+    }
+    else
+    {
+        stereoNotified.store (! stereoActive.load());
+    }
+}
+
+void ModuleCabinetStandardModel::parameterChanged (int index)
+{
+    // The frame stamps the request (the on/off fade is carried out at block
+    // start); everything else is a new response, built off the audio thread.
+    ModuleEngine::parameterChanged (index);
+    if (index > onBypass && index < numCabinetParameters)
+        requestRebuild();
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::setText (int index, const juce::String& text)
+{
+    if (index < 0 || index >= numCabinetTexts)
+        return;
+    const std::lock_guard<std::mutex> lock (textLock);
+    texts[index] = text;
+}
+
+void ModuleCabinetStandardModel::textChanged (int index)
+{
+    if (index >= 0 && index < numCabinetTexts)
+        requestRebuild();
+}
+
+juce::String ModuleCabinetStandardModel::getText (int index)
+{
+    if (index < 0 || index >= numCabinetTexts)
+        return {};
+    const std::lock_guard<std::mutex> lock (textLock);
+    return texts[index];
+}
+
+juce::String ModuleCabinetStandardModel::getTextName (int index)
+{
+    return index >= 0 && index < numCabinetTexts ? juce::String (textNames[index]) : juce::String();
+}
+
+juce::String ModuleCabinetStandardModel::getDefaultText (int)
+{
+    return {};
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::requestRebuild()
+{
+    if (batchDepth > 0)
+    {
+        batchWantsRebuild = true;
+        return;
+    }
+    if (isMessageThread())
+        update();
+    else
+        rebuildRequested.store (true, std::memory_order_release); // the timer builds it
+}
+
+void ModuleCabinetStandardModel::announceArrangement()
+{
+    if (constructing)
+        return; // nobody can be listening yet
+    if (isMessageThread())
+        sendActionMessage (arrangeMessage);
+    else
+        announcePending.store (true, std::memory_order_release);
+}
+
+void ModuleCabinetStandardModel::timerCallback()
+{
+    ModuleEngine::timerCallback();
+    if (announcePending.exchange (false, std::memory_order_acq_rel))
+        sendActionMessage (arrangeMessage);
+    if (rebuildRequested.load (std::memory_order_acquire))
+        update();
+}
+
+void ModuleCabinetStandardModel::update()
+{
+    const std::lock_guard<std::mutex> lock (buildLock);
+    // Cleared before the build reads the values, so a change made during the
+    // build asks for another one.
+    rebuildRequested.store (false, std::memory_order_release);
+    rebuildImpulseResponse();
+}
+
+void ModuleCabinetStandardModel::rebuildImpulseResponse()
+{
+    CabinetImpulseBuilder::Settings s;
+    s.stereo = isSwitchOn (stereoOn);
+    auto slot = [this] (CabinetImpulseBuilder::Slot& slot, int first, int cabinetText, int microphoneText) {
+        slot.on = isSwitchOn (first);
+        slot.invert = isSwitchOn (first + 1);
+        slot.angleSet1 = isSwitchOn (first + 2);
+        slot.axis = getParameter (first + 3);
+        slot.distance = getParameter (first + 4);
+        slot.delay = getParameter (first + 5);
+        slot.panning = getParameter (first + 6);
+        slot.volume = getParameter (first + 7);
+        slot.cabinet = getText (cabinetText);
+        slot.microphone = getText (microphoneText);
+    };
+    slot (s.a, cabOnA, cabTypeA, micTypeA);
+    slot (s.b, cabOnB, cabTypeB, micTypeB);
+    s.mixAB = getParameter (micMixAB);
+    s.volumeAB = getParameter (micVolumeAB);
+
+    builder.rebuild (s, sampleRate, convolver);
+    missingData.store (builder.hasMissingData(), std::memory_order_relaxed);
+    rebuildCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::prepareBody()
+{
+    // A full build for the rate (the engine set follows it).
+    update();
+}
+
+void ModuleCabinetStandardModel::setNumInputsUsed (int count)
+{
+    ModuleModel::setNumInputsUsed (count);
+    setNumOutputsUsed (count);
+}
+
+int ModuleCabinetStandardModel::getNumOutputsUsed() const
+{
+    if (getNumInputsUsed() == 1 && isSwitchOn (stereoOn))
+        return 2;
+    return ModuleModel::getNumOutputsUsed();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> ModuleCabinetStandardModel::createModuleStateXml()
+{
+    auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
+    for (const auto& entry : stateOrder)
+    {
+        if (entry.isText)
+        {
+            auto* t = state->createNewChildElement ("Text");
+            t->setAttribute ("property", textNames[entry.index]);
+            t->setAttribute ("type", "text");
+            t->addTextElement (getText (entry.index));
+        }
+        else
+        {
+            const auto& spec = cabinetParameters[entry.index];
+            auto* v = state->createNewChildElement ("Value");
+            v->setAttribute ("property", spec.name);
+            v->setAttribute ("type", spec.kind == ParameterKind::toggle ? "boolean" : "number");
+            v->addTextElement (formatParameterValue (spec, getParameter (entry.index)));
+        }
+    }
+    return state;
+}
+
+void ModuleCabinetStandardModel::readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify)
+{
+    // Every value and name read with notify asks for a rebuild: one build at
+    // the end serves them all.
+    ++batchDepth;
+    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+        if (e->hasTagName ("Value") || e->hasTagName ("Text")) // anything else is skipped
+            readCommonModuleStateElement (*e, notify);
+    --batchDepth;
+    if (batchDepth == 0 && batchWantsRebuild)
+    {
+        batchWantsRebuild = false;
+        requestRebuild();
+    }
+}
+
+//==============================================================================
+void ModuleCabinetStandardModel::process (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! isSwitchOn (cabOnA) && ! isSwitchOn (cabOnB))
+    {
+        // Both slots off: the input passes unchanged; a waiting response is
+        // taken over. An on/off request waits for the next processed block.
+        convolver.takeOver();
+        return;
+    }
+
+    const int inputs = getNumInputsUsed();
+    if (inputs == 1)
+    {
+        if (isSwitchOn (stereoOn))
+        {
+            std::copy (left, left + numSamples, right);
+            processStereo (left, right, numSamples);
+        }
+        else
+        {
+            processMono (left, numSamples);
+            std::copy (left, left + numSamples, right);
+        }
+    }
+    else if (inputs == 2)
+    {
+        processStereo (left, right, numSamples);
+    }
+}
+
+void ModuleCabinetStandardModel::processBody (float* left, float* right, int numSamples)
+{
+    if (right != nullptr)
+        processStereoConvolved (left, right, numSamples);
+    else
+        processMonoConvolved (left, numSamples);
+}
+
+void ModuleCabinetStandardModel::processMonoConvolved (float* samples, int numSamples)
+{
+    convolver.takeOver();
+    float* channels[] = { samples };
+    convolver.process (channels, 1, numSamples, (double) outputGain);
+}
+
+void ModuleCabinetStandardModel::processStereoConvolved (float* left, float* right, int numSamples)
+{
+    convolver.takeOver();
+    float* channels[] = { left, right };
+    convolver.process (channels, 2, numSamples, (double) outputGain);
+}

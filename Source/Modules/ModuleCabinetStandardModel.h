@@ -1,0 +1,156 @@
+#pragma once
+
+// The Cabinet Modeler module (id 200): two microphone slots, A and B, each a
+// cabinet and microphone of the data library placed by axis, distance, angle,
+// delay and polarity, mixed into a stereo or mono impulse response that the
+// input is convolved with, without latency (ZeroLatencyConvolver; the
+// response is built by CabinetImpulseBuilder). Output factor 0.2.
+//
+// Threads:
+// - Rebuilds (file reads, building, transforms) never run on the audio
+//   thread. A change on the message thread rebuilds at once; a change from
+//   any other thread (a macro, MIDI or host automation on the audio thread)
+//   only raises a flag that the module's timer (running idle from prepare)
+//   picks up on the message thread. Builds are serialised by a lock the audio
+//   thread never takes; each block takes a finished build over at its start
+//   through the convolver's hand-over, so it always runs with one complete
+//   response.
+// - The announcement that the module's outputs changed ("ModuleView-
+//   Controller arrangeModelInputsOutputs": it locks and allocates) is sent
+//   from the message thread the same way.
+// - On the module-engine frame (ModuleEngine): OnBypass requests are stamped
+//   and carried out at block start as a 4.5 ms wet/dry fade that a toggle
+//   turns round from the gains it reached; buffers by capacity, and blocks
+//   longer than them processed in pieces, so the audio thread never allocates.
+// - A slot whose names are refused or whose file is missing or short raises
+//   the missing-data flag for the panel; the slot is silent.
+
+#include "Dsp/Cabinet/CabinetImpulseBuilder.h"
+#include "Dsp/Cabinet/ZeroLatencyConvolver.h"
+#include "Processor/Module/ModuleEngine.h"
+#include "Processor/Module/TextParameterModel.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class ModuleCabinetStandardModel : public ModuleEngine,
+                                   public TextParameterModel
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        stereoOn,
+        cabOnA,
+        micPhaseOnA,
+        micAngleA,
+        micAxisA,
+        micDistanceA,
+        micDelayA,
+        micPanningA,
+        micVolumeA,
+        cabOnB,
+        micPhaseOnB,
+        micAngleB,
+        micAxisB,
+        micDistanceB,
+        micDelayB,
+        micPanningB,
+        micVolumeB,
+        micMixAB,
+        micVolumeAB,
+        numCabinetParameters
+    };
+
+    enum Text
+    {
+        cabTypeA,
+        micTypeA,
+        cabTypeB,
+        micTypeB,
+        numCabinetTexts
+    };
+
+    static constexpr float outputGain = 0.2f;
+    static constexpr const char* arrangeMessage = "ModuleViewController arrangeModelInputsOutputs";
+
+    ModuleCabinetStandardModel();
+    ~ModuleCabinetStandardModel() override;
+
+    // DspBase
+    void clearState() override;
+    void initialise() override;
+    void update() override;
+
+    // FxBase
+    void parameterChanged (int index) override;
+
+    // ModuleModel
+    void setNumInputsUsed (int count) override;
+    int getNumOutputsUsed() const override;
+    std::unique_ptr<juce::XmlElement> createModuleStateXml() override;
+    void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener* listener, bool notify) override;
+    void process (float* left, float* right, int numSamples) override;
+
+    // The convolved forms (audio thread): take a ready response over, then
+    // convolve with the output factor.
+    virtual void processStereoConvolved (float* left, float* right, int numSamples);
+    virtual void processMonoConvolved (float* samples, int numSamples);
+
+    // TextParameterModel
+    void setText (int index, const juce::String& text) override;
+    void textChanged (int index) override;
+    juce::String getText (int index) override;
+    juce::String getTextName (int index) override;
+    juce::String getDefaultText (int index) override;
+
+    // The panel stores a name with one of these, then calls update.
+    void setCabTypeA (const juce::String& name) { setText (cabTypeA, name); }
+    void setMicTypeA (const juce::String& name) { setText (micTypeA, name); }
+    void setCabTypeB (const juce::String& name) { setText (cabTypeB, name); }
+    void setMicTypeB (const juce::String& name) { setText (micTypeB, name); }
+
+    // juce::Timer (message thread): the frame's tick, then the rebuilds and
+    // announcements asked for on other threads.
+    void timerCallback() override;
+
+    // For the panel: some slot's data is missing, refused or broken.
+    bool hasMissingData() const noexcept { return missingData.load (std::memory_order_relaxed); }
+
+    // Inspection for tests.
+    int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
+    bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }
+    using ModuleEngine::getBufferCapacity;
+    const ZeroLatencyConvolver& getConvolver() const noexcept { return convolver; }
+    const CabinetImpulseBuilder& getBuilder() const noexcept { return builder; }
+
+protected:
+    // ModuleEngine
+    void processBody (float* left, float* right, int numSamples) override;
+    void applyParameter (int index, float value) override;
+    void prepareBody() override;
+
+private:
+    bool isSwitchOn (int index) const noexcept { return getParameter (index) > 0.5f; }
+    void requestRebuild();
+    void announceArrangement();
+    void rebuildImpulseResponse();
+
+    CabinetImpulseBuilder builder;
+    ZeroLatencyConvolver convolver { 2 };
+    std::mutex buildLock;       // one build at a time; never taken by the audio thread
+    std::mutex textLock;        // the names (message side only)
+    juce::String texts[numCabinetTexts];
+
+    std::atomic<bool> rebuildRequested { false };
+    std::atomic<bool> announcePending { false };
+    std::atomic<bool> missingData { false };
+    std::atomic<int> rebuildCount { 0 };
+    bool constructing = true;
+    int batchDepth = 0;         // readModuleStateXml gathers its rebuilds into one
+    bool batchWantsRebuild = false;
+
+    std::atomic<bool> stereoActive { false };
+    std::atomic<bool> stereoNotified { true };
+};
