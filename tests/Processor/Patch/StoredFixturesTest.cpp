@@ -189,3 +189,33 @@ TEST_P (StoredFixtures, HostStateRoadRoundTripsWithoutFault)
 
 INSTANTIATE_TEST_SUITE_P (Hostile, StoredFixtures, ::testing::ValuesIn (fixtures),
                           [] (const auto& info) { return std::string (info.param.isOurPatch ? "InOurPatch" : "BareFloor"); });
+
+// The preset written back after loading the stored file, line by line: the
+// same text, except that JUCE's writer restarts the indentation at zero for an
+// element that follows a text node (so only leading blanks differ there).
+TEST (StoredFixturesText, PresetWrittenBackMatchesTheStoredFileLineByLine)
+{
+    const char* name = "unknown-module-in-container-stray-text.hfdkp";
+    ASSERT_TRUE (Fixtures::file (name).existsAsFile());
+    const auto stored = Fixtures::file (name).loadFileAsString();
+    auto root = XmlGuard::parseFile (Fixtures::file (name), XmlGuard::patchLimits);
+    ASSERT_NE (root, nullptr);
+
+    auto p = makeProcessor();
+    p->loadPatchXml (root.get(), true);
+    auto file = juce::File::createTempFile ("hfdkp");
+    ASSERT_TRUE (p->createPatchXml (true)->writeTo (file));
+    const auto written = file.loadFileAsString();
+    file.deleteFile();
+
+    const auto a = juce::StringArray::fromLines (stored), b = juce::StringArray::fromLines (written);
+    ASSERT_EQ (a.size(), b.size());
+    int reindented = 0;
+    for (int i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ (a[i].trimStart(), b[i].trimStart()) << "line " << i + 1;
+        reindented += a[i] != b[i] ? 1 : 0;
+    }
+    // The eight children of the element after the text node and its closing tag.
+    EXPECT_EQ (reindented, 9);
+}
