@@ -174,9 +174,16 @@ TEST_P (StoredFixtures, HostStateRoadRoundTripsWithoutFault)
     EXPECT_FALSE (p->isSuspended());
     runOneBlock (*p);
 
-    // What it saves, a fresh instance restores with the module still kept.
+    // What it saves, a fresh instance restores with the module still kept;
+    // the blob is JUCE's envelope, as its own reader takes it.
     juce::MemoryBlock state;
     p->getStateInformation (state);
+    auto decoded = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (decoded, nullptr);
+    auto expected = p->createPatchXml (false);
+    expected->setAttribute ("presetPath", p->currentPresetPath);
+    // (read back from text, as an empty text element is no child once written)
+    EXPECT_TRUE (decoded->isEquivalentTo (juce::parseXML (expected->toString()).get(), false));
     auto again = makeProcessor();
     again->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_FALSE (again->isSuspended());
