@@ -317,7 +317,6 @@ bool readWav (const juce::File& file, InputAudio& input, juce::String& error)
         error = name + ": " + error;
         return false;
     }
-    in.setPosition (0);
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (
