@@ -7,14 +7,17 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
+    // Named after the process: ctest starts many test processes at once, and
+    // two that picked the same free name would share (and delete) one folder.
     auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("fdek-tests", "", false);
+                       .getNonexistentChildFile ("fdek-tests-" + juce::String ((int) getpid()), "", false);
     sandbox.createDirectory();
     for (auto* variable : { "FERROCANTO_DOCUMENTS_DIR", "FERROCANTO_USER_DATA_DIR", "FERROCANTO_COMMON_DATA_DIR" })
     {
