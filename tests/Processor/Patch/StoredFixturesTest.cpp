@@ -13,6 +13,7 @@
 #include "Processor/Patch/XmlGuard.h"
 
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -29,6 +30,8 @@ namespace
         const char* unknownModule;
         bool isOurPatch; // carries our Properties, so the preset and host roads load it
     };
+
+    void PrintTo (const Fixture& f, std::ostream* os) { *os << f.file; }
 
     const Fixture fixtures[] = {
         { "unknown-module-text-before-element.hfdkp", "Nope", false },
