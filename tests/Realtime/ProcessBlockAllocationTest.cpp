@@ -37,6 +37,12 @@ namespace
 
 TEST (Realtime, TheCounterSeesAllocations)
 {
+    // A sanitizer owns malloc (its allocator is what finds the faults), so
+    // the counter cannot replace it there and sees operator new only; the
+    // malloc of juce::HeapBlock below would go uncounted.
+    if (! AllocationCounter::isCountingMalloc())
+        GTEST_SKIP() << "malloc is the sanitizer's own in this build: the counter cannot see it";
+
     std::size_t counted = 0;
     {
         CountAllocations scope;

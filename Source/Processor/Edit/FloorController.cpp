@@ -4,6 +4,7 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Platform/PlatformPaths.h"
+#include "Processor/Patch/XmlGuard.h"
 
 namespace
 {
@@ -871,7 +872,9 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
     const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
                                         " fullPath:" });
     const auto file = Platform::fileFromStoredPath (v[6], Platform::containerPresetFolder());
-    std::unique_ptr<juce::XmlElement> document = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    // A container preset may be hand-edited or foreign: read it through the
+    // same guard as patches.
+    auto document = XmlGuard::parseFile (file, XmlGuard::patchLimits);
     if (document == nullptr || ! document->hasTagName ("FILTER"))
     {
         updateUndoRedoButtons();

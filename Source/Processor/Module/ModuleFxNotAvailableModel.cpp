@@ -29,14 +29,14 @@ void ModuleFxNotAvailableModel::setNumInputsUsed (int count)
 
 std::unique_ptr<juce::XmlElement> ModuleFxNotAvailableModel::createFilterXml()
 {
-    if (storedFilter.isEmpty())
+    if (storedFilter == nullptr)
         return nullptr;
-    return juce::parseXML (storedFilter);
+    return std::make_unique<juce::XmlElement> (*storedFilter);
 }
 
 void ModuleFxNotAvailableModel::readFilterXml (const juce::XmlElement& filter, juce::ActionListener*)
 {
-    storedFilter = filter.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    storedFilter = std::make_unique<juce::XmlElement> (filter);
 
     if (! filter.hasTagName ("FILTER"))
         return;

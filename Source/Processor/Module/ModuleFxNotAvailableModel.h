@@ -1,8 +1,14 @@
 #pragma once
 
 // Placeholder for a module kind this build does not hold. It keeps the name
-// of the kind it stands for and, when read from XML, the whole FILTER element,
-// which it writes back unchanged so a patch loses nothing. It outputs silence.
+// of the kind it stands for and, when read from XML, a deep copy of the whole
+// FILTER element, which it writes back unchanged so a patch loses nothing. It
+// outputs silence.
+//
+// The copy stays an element tree: the element came from outside and may mix
+// text with child elements, which JUCE's single-line writer cannot print (an
+// element after a text node makes it write its null newline string), so it is
+// never turned into text and parsed back here.
 
 #include "Processor/Module/ModuleModel.h"
 
@@ -31,5 +37,5 @@ public:
 
 private:
     juce::String keptName;
-    juce::String storedFilter;
+    std::unique_ptr<juce::XmlElement> storedFilter;
 };

@@ -426,7 +426,26 @@ void FerrocantoOneV2PluginAudioProcessor::getStateInformation (juce::MemoryBlock
 {
     auto patch = createPatchXml (false);
     patch->setAttribute ("presetPath", currentPresetPath);
-    copyXmlToBinary (*patch, destData);
+
+    // JUCE's envelope (copyXmlToBinary: magic, length, the text, a NUL), but
+    // not its single-line writer: that one dereferences its null line-break
+    // string for any element that follows a text node, and the element a
+    // placeholder keeps for an unknown module may hold exactly that. With a
+    // real line break the writer only adds blanks between elements, which
+    // every reader skips.
+    auto format = juce::XmlElement::TextFormat();
+    format.newLineChars = "\n";
+    destData.reset();
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) stateBlobMagic);
+        out.writeInt (0);
+        patch->writeTo (out, format);
+        out.writeByte (0);
+    }
+    // The length of the text, without the NUL.
+    const auto textLength = (juce::uint32) destData.getSize() - 9;
+    static_cast<juce::uint32*> (destData.getData())[1] = juce::ByteOrder::swapIfBigEndian (textLength);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

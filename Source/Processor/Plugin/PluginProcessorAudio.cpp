@@ -11,19 +11,12 @@
 // the limiter or the host.
 
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Plugin/AudioScrub.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-    void replaceNonFinite (float* samples, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
-}
+using AudioScrub::replaceNonFinite;
 
 void FerrocantoOneV2PluginAudioProcessor::applyLimiterSwitch() noexcept
 {

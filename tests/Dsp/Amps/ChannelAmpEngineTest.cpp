@@ -170,15 +170,19 @@ TEST (ChannelAmpEngine, QuickChangesNeverJump)
     const auto input = AmpTest::sine (110.0, 0.25, rate, 16384);
 
     // u, v: the blended signals, each given with the index of input its
-    // sample 0 belongs to.
+    // sample 0 belongs to; before that a reference is silent (its core
+    // starts from rest), so the check may begin on its first sample.
     auto checkBlend = [] (const std::vector<float>& y, const std::vector<float>& u, size_t uFrom,
                           const std::vector<float>& v, size_t vFrom, size_t from, size_t to, double step,
                           const char* what) {
+        auto at = [] (const std::vector<float>& signal, size_t signalFrom, size_t i) {
+            return i < signalFrom ? 0.0 : (double) signal[i - signalFrom];
+        };
         for (size_t i = from + 1; i < to; ++i)
         {
-            const double du = std::abs (u[i - uFrom] - u[i - 1 - uFrom]);
-            const double dv = std::abs (v[i - vFrom] - v[i - 1 - vFrom]);
-            const double bound = std::max (du, dv) + step * (std::abs (u[i - 1 - uFrom]) + std::abs (v[i - 1 - vFrom]))
+            const double du = std::abs (at (u, uFrom, i) - at (u, uFrom, i - 1));
+            const double dv = std::abs (at (v, vFrom, i) - at (v, vFrom, i - 1));
+            const double bound = std::max (du, dv) + step * (std::abs (at (u, uFrom, i - 1)) + std::abs (at (v, vFrom, i - 1)))
                                + 1.0e-6;
             ASSERT_LE (std::abs (y[i] - y[i - 1]), bound) << what << " at " << i;
         }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the test suite with sanitizers in their own build folders and runs it;
+# exits non-zero on any finding.
+#
+#   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite
+#   build-tsan  ThreadSanitizer, the tests that run code on several threads
+#
+# Not part of CI (it takes a while). Run it before resolving any work that
+# touches threads, buffers or file readers. FDEK_SANITIZE_JOBS sets the build
+# and test parallelism (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${FDEK_SANITIZE_JOBS:-3}
+
+# Every finding stops the test program, so ctest reports it as a failure.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+# The tests that run code on more than one thread: the "...Thread..." and
+# "...Concurrency..." cases and two that start a thread of their own.
+thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangementOnce|CinnabrixEngine\.ChannelChangeCrossfadesWithoutAClick'
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
+
+echo "== ThreadSanitizer (build-tsan), thread tests only"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor
+count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
+if [ "${count:-0}" -lt 8 ]; then
+    echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2
+    exit 1
+fi
+ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
+
+echo "== sanitizers clean"

@@ -1,0 +1,68 @@
+#pragma once
+
+// The offline render tool's working parts, kept apart from its main() so the
+// tests drive them as the command line would: the argument table, the guarded
+// WAV reader and the whole run.
+//
+// Every input is checked before it is used: a malformed option, a value that
+// is not a number, an unknown module or parameter, a WAV header that claims
+// more than the file holds or more than the tool renders; each gives a clear
+// message and a non-zero exit code instead of a silent render or a crash.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace RenderTool
+{
+    constexpr int usageExit = 2;   // the command line is malformed
+    constexpr int failureExit = 1; // a file or a module cannot be used
+
+    struct Options
+    {
+        juce::File input, output, patch;
+        int moduleId = -1;
+        int blockSize = 128;
+        std::vector<std::pair<juce::String, float>> parameters; // name, normalised value
+        std::vector<std::pair<juce::String, juce::String>> texts; // key, text (e.g. a cabinet name)
+    };
+
+    // <in.wav> <out.wav> followed by options, each taking one value (paths
+    // relative to workingDirectory). False with a message on any malformed
+    // argument.
+    bool parseArguments (const juce::StringArray& args, const juce::File& workingDirectory, Options& options,
+                         juce::String& error);
+
+    const char* usageText() noexcept;
+
+    // The largest input the tool renders, in sample frames (about 23 minutes
+    // at 48 kHz; the buffer is then 512 MB).
+    constexpr std::int64_t maxFrames = (std::int64_t) 1 << 26;
+
+    struct InputAudio
+    {
+        juce::AudioBuffer<float> audio; // two channels, scrubbed of non-finite samples
+        int length = 0;                 // sample frames
+        int channels = 0;               // 1 or 2 (the first two of wider files)
+        double sampleRate = 0.0;
+        juce::StringArray warnings;     // e.g. a header that claims more than the file holds
+    };
+
+    // Reads a WAV file: at most what the file holds, never more than
+    // maxFrames. False with a message when the file is not a WAV file the
+    // tool can read or is absurdly large.
+    bool readWav (const juce::File& file, InputAudio& input, juce::String& error);
+
+    struct Outcome
+    {
+        int exitCode = 0;
+        juce::String message;       // the error, or the summary of a render
+        juce::StringArray warnings;
+    };
+
+    // The whole tool: arguments -> input -> floor -> output file.
+    Outcome run (const juce::StringArray& args, const juce::File& workingDirectory);
+}
