@@ -435,25 +435,29 @@ private:
             return w * (double) Config::outputGain;
     }
 
+    template <int N>
+    void step (Lanes<N> x) noexcept
+    {
+        x.through (gainStage);
+        x.through (curve, tanh);
+        x.through (outputFilter);
+    }
+
     template <typename Sample>
     void run (Sample* l, Sample* r, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            double vl = input (l[i]);
+            double vl = input (l[i]); // the left lane takes its dither first
             if (r == nullptr)
             {
-                gainStage.processMono (vl);
-                curve.processMono (vl, tanh);
-                outputFilter.processMono (vl);
+                step (Lanes<1>::of (vl));
                 l[i] = output<Sample> (vl);
             }
             else
             {
                 double vr = input (r[i]);
-                gainStage.processStereo (vl, vr);
-                curve.processStereo (vl, vr, tanh);
-                outputFilter.processStereo (vl, vr);
+                step (Lanes<2>::of (vl, vr));
                 l[i] = output<Sample> (vl);
                 r[i] = output<Sample> (vr);
             }
