@@ -96,9 +96,10 @@ struct TriodeStage
     template <int N, class Curve>
     void process (Lanes<N> x, const Curve& curve, double a, double b, double c) noexcept
     {
-        grid (x, a, b);
-        x *= c;
-        plate (x, curve);
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup ((a * x[i] - b * feedback[i]) * c);
+        settle<false> (x, y, 1.0);
     }
 
     // The two halves. Grid: x becomes a x - b fb.
@@ -114,30 +115,38 @@ struct TriodeStage
     template <int N, class Curve>
     void plate (Lanes<N> x, const Curve& curve) noexcept
     {
-        shape (x, curve);
-        OnePoleLanes::highpass (outputHighpass, x);
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup (x[i]);
+        settle<false> (x, y, 1.0);
     }
 
     // ... or outputGain y high-passed (a gain before the capacitor).
     template <int N, class Curve>
     void plate (Lanes<N> x, const Curve& curve, double outputGain) noexcept
     {
-        shape (x, curve);
-        x *= outputGain;
-        OnePoleLanes::highpass (outputHighpass, x);
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup (x[i]);
+        settle<true> (x, y, outputGain);
     }
 
 private:
-    template <int N, class Curve>
-    void shape (Lanes<N> x, const Curve& curve) noexcept
+    // From the curve's outputs y on: the feedback, the coupling high-pass.
+    // y is the stage's own temporary, so that the chain stays in registers
+    // (the lanes themselves are the caller's memory).
+    template <bool WithGain, int N>
+    void settle (Lanes<N> x, double* y, double outputGain) noexcept
     {
-        x.map ([&curve] (double u) { return curve.lookup (u); });
         for (int i = 0; i < N; ++i)
-            feedback[i] = x[i];
-        if constexpr (N == 1)
-            OnePoleLanes::lowpass (feedbackLowpass, Lanes<1>::of (feedback[0]));
-        else
-            OnePoleLanes::lowpass (feedbackLowpass, Lanes<2>::of (feedback[0], feedback[1]));
+            feedback[i] = y[i];
+        OnePoleLanes::lowpass (feedbackLowpass, Lanes<N>::over (feedback));
+        if constexpr (WithGain)
+            for (int i = 0; i < N; ++i)
+                y[i] *= outputGain;
+        OnePoleLanes::highpass (outputHighpass, Lanes<N>::over (y));
+        for (int i = 0; i < N; ++i)
+            x[i] = y[i];
     }
 };
 

@@ -60,6 +60,15 @@ struct Lanes
         return { { &left, &right } };
     }
 
+    // Lanes over N values side by side (a stage's per-lane state or temporaries).
+    static Lanes over (double* values) noexcept
+    {
+        Lanes x {};
+        for (int i = 0; i < N; ++i)
+            x.v[i] = values + i;
+        return x;
+    }
+
     double& operator[] (int lane) const noexcept { return *v[lane]; }
 
     const Lanes& operator*= (double gain) const noexcept
