@@ -37,26 +37,15 @@ namespace ChannelCoreDetail
     inline double toFloatPrecision (double x) noexcept { return (double) (float) x; }
 }
 
-// One-pole forms over lanes (the filter keeps a left and a right state).
-namespace OnePoleLanes
+// The one-pole high-pass over lanes (the filter keeps a left and a right
+// state; its processMono / processStereo forms are the low-pass).
+template <int N>
+inline void highpassLanes (OnePole& filter, Lanes<N> x) noexcept
 {
-    template <int N>
-    inline void lowpass (OnePole& filter, Lanes<N> x) noexcept
-    {
-        if constexpr (N == 1)
-            filter.lowpassMono (x[0]);
-        else
-            filter.lowpassStereo (x[0], x[1]);
-    }
-
-    template <int N>
-    inline void highpass (OnePole& filter, Lanes<N> x) noexcept
-    {
-        if constexpr (N == 1)
-            filter.highpassMono (x[0]);
-        else
-            filter.highpassStereo (x[0], x[1]);
-    }
+    if constexpr (N == 1)
+        filter.highpassMono (x[0]);
+    else
+        filter.highpassStereo (x[0], x[1]);
 }
 
 // The tube stage with feedback (one feedback state per lane). Its cut-offs
@@ -140,11 +129,11 @@ private:
     {
         for (int i = 0; i < N; ++i)
             feedback[i] = y[i];
-        OnePoleLanes::lowpass (feedbackLowpass, Lanes<N>::over (feedback));
+        Lanes<N>::over (feedback).through (feedbackLowpass);
         if constexpr (WithGain)
             for (int i = 0; i < N; ++i)
                 y[i] *= outputGain;
-        OnePoleLanes::highpass (outputHighpass, Lanes<N>::over (y));
+        highpassLanes (outputHighpass, Lanes<N>::over (y));
         for (int i = 0; i < N; ++i)
             x[i] = y[i];
     }
@@ -203,7 +192,7 @@ struct CouplingHighpass
     template <int N>
     void process (Lanes<N> x) noexcept
     {
-        OnePoleLanes::highpass (filter, x);
+        highpassLanes (filter, x);
     }
 };
 
