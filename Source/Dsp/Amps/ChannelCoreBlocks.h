@@ -2,7 +2,8 @@
 
 // What the channel cores of the channel-stage amps (Lattora, Cinnabrix) are
 // built from besides their circuit stages: the two inline nonlinear blocks
-// and the oversampled block loop.
+// and the adapters that make plain blocks chain stages (ChainFrame.h). All
+// of them run over lanes (Lanes<N>: one mono, two stereo).
 //
 //   TriodeStage  a tube stage with cathode feedback: u = (a x - b fb) c,
 //                y = curve (u); the feedback fb is y low-passed by a one-pole
@@ -17,23 +18,15 @@
 //                For small signals it is a one-pole low-pass at fc with gain
 //                kin kout / kfb = 95.5 (g kfb = 1 - exp (-2 pi fc / fs)); for
 //                large ones the level moves by at most 2 g per sub-sample.
-//
-//   ChannelCoreLoop<Derived>  the block road every core shares: at the start
-//                of a block the knob stages' coefficient ramps start (a
-//                design requested since the last block is made there), then
-//                each input sample is oversampled, run through the core's
-//                chain sub-sample by sub-sample and decimated. prepareFilters
-//                takes the requested oversampling exponent (capped by the
-//                base rate), re-applies the stored knobs, sets every member to
-//                the oversampled rate, redesigns the oversampling filters,
-//                clears all signal state and runs the core's update().
-//                Derived supplies startCoefficientRamps, processSubSampleMono,
-//                processSubSampleStereo, applyKnobs, setMemberRates,
-//                prepareOversampledMembers, clearState and update.
+//   CouplingHighpass  a fixed one-pole high-pass.
+//   GainSmoother      SmoothVolume with the chain lifecycle (ramp reset on
+//                initialise, ramp start on update).
 
-#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/ChainFrame.h"
 #include "Dsp/Blocks/CurveTables.h"
+#include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Processor/Module/SmoothVolume.h"
 
 #include <cmath>
 
@@ -44,10 +37,22 @@ namespace ChannelCoreDetail
     inline double toFloatPrecision (double x) noexcept { return (double) (float) x; }
 }
 
-// The tube stage with feedback (one state per channel).
+// The one-pole high-pass over lanes (the filter keeps a left and a right
+// state; its processMono / processStereo forms are the low-pass).
+template <int N>
+inline void highpassLanes (OnePole& filter, Lanes<N> x) noexcept
+{
+    if constexpr (N == 1)
+        filter.highpassMono (x[0]);
+    else
+        filter.highpassStereo (x[0], x[1]);
+}
+
+// The tube stage with feedback (one feedback state per lane). Its cut-offs
+// are set once (the owner's constructor) and designed on update.
 struct TriodeStage
 {
-    double feedbackLeft = 0.0, feedbackRight = 0.0;
+    double feedback[2] = {};
     OnePole feedbackLowpass, outputHighpass;
 
     void setSampleRate (float rate)
@@ -71,74 +76,71 @@ struct TriodeStage
 
     void clearState() noexcept
     {
-        feedbackLeft = feedbackRight = 0.0;
+        feedback[0] = feedback[1] = 0.0;
         feedbackLowpass.clearState();
         outputHighpass.clearState();
     }
 
     // u = (a x - b fb) c through the curve; fb = low-passed output.
-    template <typename Curve>
-    void processMono (double& x, const Curve& curve, double a, double b, double c) noexcept
+    template <int N, class Curve>
+    void process (Lanes<N> x, const Curve& curve, double a, double b, double c) noexcept
     {
-        double y = curve.lookup ((a * x - b * feedbackLeft) * c);
-        feedbackLeft = y;
-        feedbackLowpass.lowpassMono (feedbackLeft);
-        outputHighpass.highpassMono (y);
-        x = y;
-    }
-
-    template <typename Curve>
-    void processStereo (double& l, double& r, const Curve& curve, double a, double b, double c) noexcept
-    {
-        double yl = curve.lookup ((a * l - b * feedbackLeft) * c);
-        double yr = curve.lookup ((a * r - b * feedbackRight) * c);
-        feedbackLeft = yl;
-        feedbackRight = yr;
-        feedbackLowpass.lowpassStereo (feedbackLeft, feedbackRight);
-        outputHighpass.highpassStereo (yl, yr);
-        l = yl;
-        r = yr;
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup ((a * x[i] - b * feedback[i]) * c);
+        settle<false> (x, y, 1.0);
     }
 
     // The two halves. Grid: x becomes a x - b fb.
-    void gridMono (double& x, double a, double b) const noexcept { x = a * x - b * feedbackLeft; }
-
-    void gridStereo (double& l, double& r, double a, double b) const noexcept
+    template <int N>
+    void grid (Lanes<N> x, double a, double b) const noexcept
     {
-        l = a * l - b * feedbackLeft;
-        r = a * r - b * feedbackRight;
+        for (int i = 0; i < N; ++i)
+            x[i] = a * x[i] - b * feedback[i];
     }
 
-    // Plate: y = curve (u), fb = low-passed y, the output is outputGain y
-    // high-passed (the gain before the coupling capacitor).
-    template <typename Curve>
-    void plateMono (double& u, const Curve& curve, double outputGain = 1.0) noexcept
+    // Plate: y = curve (u), fb = low-passed y, the output is y high-passed
+    // (the coupling capacitor) ...
+    template <int N, class Curve>
+    void plate (Lanes<N> x, const Curve& curve) noexcept
     {
-        double y = curve.lookup (u);
-        feedbackLeft = y;
-        feedbackLowpass.lowpassMono (feedbackLeft);
-        y *= outputGain;
-        outputHighpass.highpassMono (y);
-        u = y;
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup (x[i]);
+        settle<false> (x, y, 1.0);
     }
 
-    template <typename Curve>
-    void plateStereo (double& l, double& r, const Curve& curve, double outputGain = 1.0) noexcept
+    // ... or outputGain y high-passed (a gain before the capacitor).
+    template <int N, class Curve>
+    void plate (Lanes<N> x, const Curve& curve, double outputGain) noexcept
     {
-        double yl = curve.lookup (l);
-        double yr = curve.lookup (r);
-        feedbackLeft = yl;
-        feedbackRight = yr;
-        feedbackLowpass.lowpassStereo (feedbackLeft, feedbackRight);
-        yl *= outputGain;
-        yr *= outputGain;
-        outputHighpass.highpassStereo (yl, yr);
-        l = yl;
-        r = yr;
+        double y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = curve.lookup (x[i]);
+        settle<true> (x, y, outputGain);
+    }
+
+private:
+    // From the curve's outputs y on: the feedback, the coupling high-pass.
+    // y is the stage's own temporary, so that the chain stays in registers
+    // (the lanes themselves are the caller's memory).
+    template <bool WithGain, int N>
+    void settle (Lanes<N> x, double* y, double outputGain) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+            feedback[i] = y[i];
+        Lanes<N>::over (feedback).through (feedbackLowpass);
+        if constexpr (WithGain)
+            for (int i = 0; i < N; ++i)
+                y[i] *= outputGain;
+        highpassLanes (outputHighpass, Lanes<N>::over (y));
+        for (int i = 0; i < N; ++i)
+            x[i] = y[i];
     }
 };
 
-// The slew-limited saturating one-pole.
+// The slew-limited saturating one-pole (one level per lane). Its cutoff is
+// set once and takes effect with the rate.
 struct TanhStage
 {
     static constexpr double R = 9999.50002499875; // 1 / kfb
@@ -146,73 +148,59 @@ struct TanhStage
     static constexpr double kfb = 0.000100005;
     static constexpr double kout = 0.0000955;
 
-    double levelLeft = 0.0, leakLeft = 0.0, levelRight = 0.0, leakRight = 0.0;
+    double level[2] = {}, leak[2] = {};
     double g = 0.0;
+    double cutoff = 0.0;
     double inputScale = kin; // the curve's input scale (1 where the input is already scaled)
 
-    void setCutoff (double fc, double rate) noexcept { g = (1.0 - std::exp (-ChannelCoreDetail::twoPi * fc / rate)) * R; }
+    void setCutoff (double fc) noexcept { cutoff = fc; }
 
-    void clearState() noexcept { levelLeft = leakLeft = levelRight = leakRight = 0.0; }
-
-    double run (double u, double& level, double& leak, const TanhLUT& tanh) const noexcept
+    void setCutoff (double fc, double rate) noexcept
     {
-        level = OnePoleDetail::flushTiny (level + g * (tanh.lookup (inputScale * u) - leak));
-        leak = tanh.lookup (kfb * level);
-        return kout * level;
+        cutoff = fc;
+        g = (1.0 - std::exp (-ChannelCoreDetail::twoPi * fc / rate)) * R;
     }
 
-    void processMono (double& x, const TanhLUT& tanh) noexcept { x = run (x, levelLeft, leakLeft, tanh); }
+    void setSampleRate (float rate) noexcept { setCutoff (cutoff, (double) rate); }
 
-    void processStereo (double& l, double& r, const TanhLUT& tanh) noexcept
+    void clearState() noexcept { level[0] = leak[0] = level[1] = leak[1] = 0.0; }
+
+    template <int N>
+    void process (Lanes<N> x, const TanhLUT& tanh) noexcept
     {
-        l = run (l, levelLeft, leakLeft, tanh);
-        r = run (r, levelRight, leakRight, tanh);
+        for (int i = 0; i < N; ++i)
+        {
+            level[i] = OnePoleDetail::flushTiny (level[i] + g * (tanh.lookup (inputScale * x[i]) - leak[i]));
+            leak[i] = tanh.lookup (kfb * level[i]);
+            x[i] = kout * level[i];
+        }
     }
 };
 
-//==============================================================================
-// The block road of every channel core (see the header comment). Derived
-// befriends this class for its private hooks.
-template <class Derived>
-class ChannelCoreLoop : public ChannelCore
+// A fixed one-pole high-pass between stages (a coupling capacitor, an input
+// high-pass): its cutoff set once, designed on update. (OnePole itself would
+// zero its design on initialise.)
+struct CouplingHighpass
+{
+    OnePole filter;
+
+    void setCutoff (double hz) noexcept { filter.setCutoff ((float) hz); }
+    void setSampleRate (float rate) { filter.setSampleRate (rate); }
+    void update() { filter.update(); }
+    void clearState() noexcept { filter.clearState(); }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        highpassLanes (filter, x);
+    }
+};
+
+// A gain smoother as a chain stage: initialise resets its ramp (the next
+// ramp jumps to the target), update starts a ramp to the target.
+class GainSmoother : public SmoothVolume
 {
 public:
-    void processMono (float* samples, int numSamples) override
-    {
-        self().startCoefficientRamps();
-        processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().processSubSampleMono (x); });
-    }
-
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        self().startCoefficientRamps();
-        processOversampledStereo (left, right, numSamples,
-                                  [this] (double& l, double& r) noexcept { self().processSubSampleStereo (l, r); });
-    }
-
-    void prepareFilters() override
-    {
-        takeOversamplingRequest();
-        self().applyKnobs();
-        self().setMemberRates (getOversampledRate());
-        self().prepareOversampledMembers (getOversampledRate());
-        OversamplingBase2::prepareFilters();
-        self().clearState();
-        self().update();
-    }
-
-    // The host rate goes to the members now; they run at the oversampled
-    // rate from the next prepareFilters on.
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        self().setMemberRates (rate);
-        setBaseSampleRate (rate);
-    }
-
-protected:
-    float knob (int k) const noexcept { return getKnob (k); }
-
-private:
-    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+    void initialise() noexcept { resetRamp(); }
+    void update() noexcept { startRamp(); }
 };

@@ -2,8 +2,9 @@
 
 // The channel cores of the Cinnabrix amps: the whole amp of one channel, from
 // the input to the master section, run per sample in double precision at 1,
-// 2, 4 or 8 times the host rate (the block loop, TriodeStage and TanhStage of
-// ChannelCoreBlocks.h). Every knob sets a passive network, except the BKVG
+// 2, 4 or 8 times the host rate (TriodeStage and TanhStage of
+// ChannelCoreBlocks.h; each shape's step over lanes and its stage list on
+// ChainFrame.h). Every knob sets a passive network, except the BKVG
 // master, a linear gain ramp at the very end.
 //
 // Four shapes, each a template over its constants:
@@ -72,11 +73,15 @@ public:
 template <class Config>
 class CinnabrixMVCleanCore : public CinnabrixCoreBase<CinnabrixMVCleanCore<Config>>
 {
-    friend ChannelCoreLoop<CinnabrixMVCleanCore<Config>>;
+    friend ChannelCoreFrame<CinnabrixMVCleanCore<Config>>;
 
 public:
     CinnabrixMVCleanCore()
     {
+        inputHighpass.setCutoff (Config::inputHighpassHz);
+        coupling.setCutoff (Config::couplingHz);
+        tanhStage.setCutoff (Config::tanhHz);
+        triode.setCutoffs ((float) Config::feedbackHz, (float) Config::outputHz);
         CinnabrixMVCleanCore::clearState();
         CinnabrixMVCleanCore::initialise();
     }
@@ -99,64 +104,19 @@ public:
     void updateGainStage() { applyGainToneKnobs(); }
     void updatePresenceStage() { applyPresenceMasterKnobs(); }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        tanhStage.clearState();
-        triode.clearState();
-        gainTone.clearState();
-        masterPresence.clearState();
-        inputHighpass.clearState();
-        coupling.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainTone.initialise();
-        masterPresence.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        inputHighpass.setCutoff ((float) Config::inputHighpassHz);
-        coupling.setCutoff ((float) Config::couplingHz);
-        triode.setCutoffs ((float) Config::feedbackHz, (float) Config::outputHz);
-        inputHighpass.update();
-        coupling.update();
-        triode.update();
-        gainTone.update();
-        masterPresence.update();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        inputHighpass.highpassMono (x);
-        gainTone.processMono (x);
+        x.through (inputHighpass);
+        x.through (gainTone);
         x *= Config::tanhDrive;
-        tanhStage.processMono (x, tanhCurve);
-        coupling.highpassMono (x);
+        x.through (tanhStage, tanhCurve);
+        x.through (coupling);
         x *= Config::presenceDrive;
-        masterPresence.processMono (x);
-        triode.processMono (x, curve, 1.0, Config::triodeFeedbackWeight, Config::triodeDrive);
+        x.through (masterPresence);
+        x.through (triode, curve, 1.0, Config::triodeFeedbackWeight, Config::triodeDrive);
         x *= Config::outputGain;
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        inputHighpass.highpassStereo (l, r);
-        gainTone.processStereo (l, r);
-        l *= Config::tanhDrive;
-        r *= Config::tanhDrive;
-        tanhStage.processStereo (l, r, tanhCurve);
-        coupling.highpassStereo (l, r);
-        l *= Config::presenceDrive;
-        r *= Config::presenceDrive;
-        masterPresence.processStereo (l, r);
-        triode.processStereo (l, r, curve, 1.0, Config::triodeFeedbackWeight, Config::triodeDrive);
-        l = ChannelCoreDetail::toFloatPrecision (l * Config::outputGain);
-        r = ChannelCoreDetail::toFloatPrecision (r * Config::outputGain);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     MVCleanGainTS& getGainToneNetwork() noexcept { return gainTone; }
@@ -164,11 +124,7 @@ public:
     const TanhStage& getTanhStage() const noexcept { return tanhStage; }
 
 private:
-    void startCoefficientRamps()
-    {
-        gainTone.startCoefficientRamp();
-        masterPresence.startCoefficientRamp();
-    }
+    auto stages() noexcept { return std::tie (inputHighpass, gainTone, tanhStage, coupling, masterPresence, triode); }
 
     void applyGainToneKnobs()
     {
@@ -190,22 +146,11 @@ private:
         applyPresenceMasterKnobs();
     }
 
-    void setMemberRates (float rate)
-    {
-        gainTone.setSampleRate (rate);
-        masterPresence.setSampleRate (rate);
-        inputHighpass.setSampleRate (rate);
-        coupling.setSampleRate (rate);
-        triode.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate) { tanhStage.setCutoff (Config::tanhHz, (double) oversampledRate); }
-
     FCLUT1 curve;
     TanhLUT tanhCurve;
     MVCleanGainTS gainTone;
     MVMasterPresence masterPresence;
-    OnePole inputHighpass, coupling;
+    CouplingHighpass inputHighpass, coupling;
     TanhStage tanhStage;
     TriodeStage triode;
 };
@@ -215,11 +160,14 @@ private:
 template <class Config>
 class CinnabrixMVLeadCore : public CinnabrixCoreBase<CinnabrixMVLeadCore<Config>>
 {
-    friend ChannelCoreLoop<CinnabrixMVLeadCore<Config>>;
+    friend ChannelCoreFrame<CinnabrixMVLeadCore<Config>>;
 
 public:
     CinnabrixMVLeadCore()
     {
+        tanhStage.setCutoff (Config::tanhHz);
+        firstTriode.setCutoffs ((float) Config::firstFeedbackHz, (float) Config::couplingHz);
+        lastTriode.setCutoffs ((float) Config::lastFeedbackHz, (float) Config::outputHz);
         CinnabrixMVLeadCore::clearState();
         CinnabrixMVLeadCore::initialise();
     }
@@ -242,66 +190,20 @@ public:
     void updateToneStack() { applyToneKnobs(); }
     void updatePresenceStage() { applyPresenceMasterKnobs(); }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        tanhStage.clearState();
-        firstTriode.clearState();
-        lastTriode.clearState();
-        gainNetwork.clearState();
-        toneStack.clearState();
-        masterPresence.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainNetwork.initialise();
-        toneStack.initialise();
-        masterPresence.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        firstTriode.setCutoffs ((float) Config::firstFeedbackHz, (float) Config::couplingHz);
-        lastTriode.setCutoffs ((float) Config::lastFeedbackHz, (float) Config::outputHz);
-        firstTriode.update();
-        lastTriode.update();
-        gainNetwork.update();
-        toneStack.update();
-        masterPresence.update();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        gainNetwork.processMono (x);
-        firstTriode.gridMono (x, Config::firstInputWeight, Config::firstFeedbackWeight);
+        x.through (gainNetwork);
+        firstTriode.grid (x, Config::firstInputWeight, Config::firstFeedbackWeight);
         x *= Config::firstDrive;
-        firstTriode.plateMono (x, shaper, Config::firstOutputGain);
-        tanhStage.processMono (x, tanhCurve);
-        toneStack.processMono (x);
+        firstTriode.plate (x, shaper, Config::firstOutputGain);
+        x.through (tanhStage, tanhCurve);
+        x.through (toneStack);
         x *= Config::presenceDrive;
-        masterPresence.processMono (x);
-        lastTriode.processMono (x, curve, 1.0, Config::lastFeedbackWeight, Config::lastDrive);
+        x.through (masterPresence);
+        x.through (lastTriode, curve, 1.0, Config::lastFeedbackWeight, Config::lastDrive);
         x *= Config::outputGain;
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        gainNetwork.processStereo (l, r);
-        firstTriode.gridStereo (l, r, Config::firstInputWeight, Config::firstFeedbackWeight);
-        l *= Config::firstDrive;
-        r *= Config::firstDrive;
-        firstTriode.plateStereo (l, r, shaper, Config::firstOutputGain);
-        tanhStage.processStereo (l, r, tanhCurve);
-        toneStack.processStereo (l, r);
-        l *= Config::presenceDrive;
-        r *= Config::presenceDrive;
-        masterPresence.processStereo (l, r);
-        lastTriode.processStereo (l, r, curve, 1.0, Config::lastFeedbackWeight, Config::lastDrive);
-        l = ChannelCoreDetail::toFloatPrecision (l * Config::outputGain);
-        r = ChannelCoreDetail::toFloatPrecision (r * Config::outputGain);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     MVLeadGain& getGainNetwork() noexcept { return gainNetwork; }
@@ -310,11 +212,9 @@ public:
     const TanhStage& getTanhStage() const noexcept { return tanhStage; }
 
 private:
-    void startCoefficientRamps()
+    auto stages() noexcept
     {
-        gainNetwork.startCoefficientRamp();
-        toneStack.startCoefficientRamp();
-        masterPresence.startCoefficientRamp();
+        return std::tie (gainNetwork, firstTriode, tanhStage, toneStack, masterPresence, lastTriode);
     }
 
     void applyToneKnobs()
@@ -337,17 +237,6 @@ private:
         applyPresenceMasterKnobs();
     }
 
-    void setMemberRates (float rate)
-    {
-        gainNetwork.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        masterPresence.setSampleRate (rate);
-        firstTriode.setSampleRate (rate);
-        lastTriode.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate) { tanhStage.setCutoff (Config::tanhHz, (double) oversampledRate); }
-
     FCLUT1 curve;
     FCLUT2 shaper;
     TanhLUT tanhCurve;
@@ -365,13 +254,16 @@ private:
 template <class Config>
 class CinnabrixBKVGCore : public CinnabrixCoreBase<CinnabrixBKVGCore<Config>>
 {
-    friend ChannelCoreLoop<CinnabrixBKVGCore<Config>>;
+    friend ChannelCoreFrame<CinnabrixBKVGCore<Config>>;
 
 public:
     static constexpr double couplingHz = 20.0, feedbackHz = 20.0, outputHz = 20.0, triodeFeedbackWeight = 0.2;
 
     CinnabrixBKVGCore()
     {
+        coupling.setCutoff (couplingHz);
+        tanhStage.setCutoff (Config::tanhHz);
+        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
         CinnabrixBKVGCore::clearState();
         CinnabrixBKVGCore::initialise();
     }
@@ -400,91 +292,30 @@ public:
         masterSmoother.startRamp();
     }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        tanhStage.clearState();
-        triode.clearState();
-        coupling.clearState();
-        gainNetwork.clearState();
-        toneStack.clearState();
-        presence.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainNetwork.initialise();
-        toneStack.initialise();
-        presence.initialise();
-        masterSmoother.resetRamp();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        coupling.setCutoff ((float) couplingHz);
-        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
-        coupling.update();
-        triode.update();
-        gainNetwork.update();
-        toneStack.update();
-        presence.update();
-        masterSmoother.startRamp();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        gainNetwork.processMono (x);
-        toneStack.processMono (x);
+        x.through (gainNetwork);
+        x.through (toneStack);
         x *= Config::tanhDrive;
-        tanhStage.processMono (x, tanhCurve);
-        coupling.highpassMono (x);
+        x.through (tanhStage, tanhCurve);
+        x.through (coupling);
         if constexpr (Config::presenceInsideTriode)
         {
-            triode.gridMono (x, 1.0, triodeFeedbackWeight);
+            triode.grid (x, 1.0, triodeFeedbackWeight);
             x *= Config::triodeDrive;
-            presence.processMono (x);
+            x.through (presence);
             x *= Config::curveDrive;
-            triode.plateMono (x, curve);
+            triode.plate (x, curve);
         }
         else
         {
-            triode.processMono (x, curve, 1.0, triodeFeedbackWeight, Config::triodeDrive);
-            presence.processMono (x);
+            x.through (triode, curve, 1.0, triodeFeedbackWeight, Config::triodeDrive);
+            x.through (presence);
         }
         x *= Config::outputGain;
-        masterSmoother.SmoothVolume::processSample (x);
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        gainNetwork.processStereo (l, r);
-        toneStack.processStereo (l, r);
-        l *= Config::tanhDrive;
-        r *= Config::tanhDrive;
-        tanhStage.processStereo (l, r, tanhCurve);
-        coupling.highpassStereo (l, r);
-        if constexpr (Config::presenceInsideTriode)
-        {
-            triode.gridStereo (l, r, 1.0, triodeFeedbackWeight);
-            l *= Config::triodeDrive;
-            r *= Config::triodeDrive;
-            presence.processStereo (l, r);
-            l *= Config::curveDrive;
-            r *= Config::curveDrive;
-            triode.plateStereo (l, r, curve);
-        }
-        else
-        {
-            triode.processStereo (l, r, curve, 1.0, triodeFeedbackWeight, Config::triodeDrive);
-            presence.processStereo (l, r);
-        }
-        l *= Config::outputGain;
-        r *= Config::outputGain;
-        masterSmoother.SmoothVolume::processStereoSample (l, r);
-        l = ChannelCoreDetail::toFloatPrecision (l);
-        r = ChannelCoreDetail::toFloatPrecision (r);
+        x.through (masterSmoother);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     BKVGGain& getGainNetwork() noexcept { return gainNetwork; }
@@ -494,11 +325,9 @@ public:
     const TanhStage& getTanhStage() const noexcept { return tanhStage; }
 
 private:
-    void startCoefficientRamps()
+    auto stages() noexcept
     {
-        gainNetwork.startCoefficientRamp();
-        toneStack.startCoefficientRamp();
-        presence.startCoefficientRamp();
+        return std::tie (gainNetwork, toneStack, tanhStage, coupling, triode, presence, masterSmoother);
     }
 
     void applyToneKnobs()
@@ -520,27 +349,15 @@ private:
         toneStack.initialise();
     }
 
-    void setMemberRates (float rate)
-    {
-        gainNetwork.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        coupling.setSampleRate (rate);
-        triode.setSampleRate (rate);
-        presence.setSampleRate (rate);
-        masterSmoother.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate) { tanhStage.setCutoff (Config::tanhHz, (double) oversampledRate); }
-
     FCLUT1 curve;
     TanhLUT tanhCurve;
     BKVGGain gainNetwork;
     BKVGTS toneStack;
-    OnePole coupling;
+    CouplingHighpass coupling;
     TanhStage tanhStage;
     TriodeStage triode;
     BKVGPresence presence;
-    SmoothVolume masterSmoother;
+    GainSmoother masterSmoother;
 };
 
 //==============================================================================
@@ -550,13 +367,20 @@ private:
 template <class Config>
 class CinnabrixJCCore : public CinnabrixCoreBase<CinnabrixJCCore<Config>>
 {
-    friend ChannelCoreLoop<CinnabrixJCCore<Config>>;
+    friend ChannelCoreFrame<CinnabrixJCCore<Config>>;
 
 public:
     static constexpr double couplingHz = 20.0, outputHz = 20.0, triodeDrive = 5.0;
 
     CinnabrixJCCore()
     {
+        for (auto& h : inputHighpass)
+            h.setCutoff (Config::inputHighpassHz);
+        coupling.setCutoff (couplingHz);
+        if constexpr (Config::lead)
+            firstTanh.setCutoff (Config::firstTanhHz);
+        tanhStage.setCutoff (Config::tanhHz);
+        triode.setCutoffs ((float) Config::feedbackHz, (float) outputHz);
         CinnabrixJCCore::clearState();
         CinnabrixJCCore::initialise();
     }
@@ -587,89 +411,28 @@ public:
         toneNetwork.setMaster (this->knob (cinnabrixMasterKnob));
     }
 
-    void clearState() override
-    {
-        firstTanh.clearState();
-        tanhStage.clearState();
-        triode.clearState();
-        input.clearState();
-        gainNetwork.clearState();
-        toneNetwork.clearState();
-        for (auto& h : inputHighpass)
-            h.clearState();
-        coupling.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        input.initialise();
-        gainNetwork.initialise();
-        toneNetwork.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        for (auto& h : inputHighpass)
-            h.setCutoff ((float) Config::inputHighpassHz);
-        coupling.setCutoff ((float) couplingHz);
-        triode.setCutoffs ((float) Config::feedbackHz, (float) outputHz);
-        for (auto& h : inputHighpass)
-            h.update();
-        coupling.update();
-        triode.update();
-        input.update();
-        gainNetwork.update();
-        toneNetwork.update();
-    }
-
-    void processSubSampleMono (double& x) noexcept
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
         if constexpr (Config::lead)
         {
-            inputHighpass[0].highpassMono (x);
-            inputHighpass[1].highpassMono (x);
+            x.through (inputHighpass[0]);
+            x.through (inputHighpass[1]);
         }
-        input.processMono (x);
-        gainNetwork.processMono (x);
+        x.through (input);
+        x.through (gainNetwork);
         if constexpr (Config::lead)
         {
             x *= Config::firstDrive;
-            firstTanh.processMono (x, tanhCurve);
+            x.through (firstTanh, tanhCurve);
         }
-        toneNetwork.processMono (x);
+        x.through (toneNetwork);
         x *= Config::drive;
-        tanhStage.processMono (x, tanhCurve);
-        coupling.highpassMono (x);
-        triode.processMono (x, curve, 1.0, Config::triodeFeedbackWeight, triodeDrive);
+        x.through (tanhStage, tanhCurve);
+        x.through (coupling);
+        x.through (triode, curve, 1.0, Config::triodeFeedbackWeight, triodeDrive);
         x *= Config::outputGain;
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        if constexpr (Config::lead)
-        {
-            inputHighpass[0].highpassStereo (l, r);
-            inputHighpass[1].highpassStereo (l, r);
-        }
-        input.processStereo (l, r);
-        gainNetwork.processStereo (l, r);
-        if constexpr (Config::lead)
-        {
-            l *= Config::firstDrive;
-            r *= Config::firstDrive;
-            firstTanh.processStereo (l, r, tanhCurve);
-        }
-        toneNetwork.processStereo (l, r);
-        l *= Config::drive;
-        r *= Config::drive;
-        tanhStage.processStereo (l, r, tanhCurve);
-        coupling.highpassStereo (l, r);
-        triode.processStereo (l, r, curve, 1.0, Config::triodeFeedbackWeight, triodeDrive);
-        l = ChannelCoreDetail::toFloatPrecision (l * Config::outputGain);
-        r = ChannelCoreDetail::toFloatPrecision (r * Config::outputGain);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     JCGain& getGainNetwork() noexcept { return gainNetwork; }
@@ -678,10 +441,9 @@ public:
     const TanhStage& getTanhStage() const noexcept { return tanhStage; }
 
 private:
-    void startCoefficientRamps()
+    auto stages() noexcept
     {
-        gainNetwork.startCoefficientRamp();
-        toneNetwork.startCoefficientRamp();
+        return std::tie (inputHighpass, input, gainNetwork, firstTanh, toneNetwork, tanhStage, coupling, triode);
     }
 
     void applyKnobs()
@@ -690,31 +452,13 @@ private:
         updateToneStack();
     }
 
-    void setMemberRates (float rate)
-    {
-        for (auto& h : inputHighpass)
-            h.setSampleRate (rate);
-        input.setSampleRate (rate);
-        gainNetwork.setSampleRate (rate);
-        toneNetwork.setSampleRate (rate);
-        coupling.setSampleRate (rate);
-        triode.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate)
-    {
-        if constexpr (Config::lead)
-            firstTanh.setCutoff (Config::firstTanhHz, (double) oversampledRate);
-        tanhStage.setCutoff (Config::tanhHz, (double) oversampledRate);
-    }
-
     FCLUT1 curve;
     TanhLUT tanhCurve;
-    OnePole inputHighpass[2]; // lead only: two 130 Hz high-passes in series, each its own state
+    CouplingHighpass inputHighpass[2]; // lead only: two 130 Hz high-passes in series, each its own state
     JCInput input;
     JCGain gainNetwork;
     JCTSPresenceMaster toneNetwork;
-    OnePole coupling;
+    CouplingHighpass coupling;
     TanhStage firstTanh; // lead only: ahead of the tone network
     TanhStage tanhStage;
     TriodeStage triode;

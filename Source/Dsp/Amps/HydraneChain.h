@@ -15,7 +15,8 @@
 // in all three; Stages/HydraneStages.h.) A block is zero-stuffed into a float
 // buffer of factor x its length and interpolated, each member then runs over
 // the whole oversampled buffer in turn (the equaliser stages through their
-// block forms), and the buffer is decimated back. At the start of every block
+// block forms; the stage list is the chain, walked over mono or stereo
+// block lanes), and the buffer is decimated back. At the start of every block
 // the knob stages begin their coefficient ramps (a design asked for since the
 // last block is made there).
 //
@@ -31,7 +32,7 @@
 // sets every member to the oversampled rate, redesigns the oversampling
 // filters, clears all signal state and runs update().
 
-#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/ChainFrame.h"
 #include "Dsp/Amps/Stages/HydraneStages.h"
 
 #include <algorithm>
@@ -56,8 +57,8 @@ enum HydraneKnob
     numHydraneKnobs
 };
 
-// The pre-amp section of each chain, behind one interface: the "Gain" knob,
-// its update, the per-block ramp start and the chain-update steps.
+// The pre-amp section of each chain, behind one interface: the "Gain" knob
+// and its update; its pre-amps, in chain order, as its stage list.
 namespace HydranePreAmpSections
 {
     struct Valve
@@ -66,13 +67,7 @@ namespace HydranePreAmpSections
 
         void setGain (float g) noexcept { preAmp.setGain (g); }
         void updateGainStage() noexcept { preAmp.startGainRamp(); }
-        void startRamps() noexcept {}
-        void update() { preAmp.startGainRamp(); }
-        void setSampleRate (float rate) { preAmp.setSampleRate (rate); }
-        void clearState() { preAmp.clearState(); }
-        void initialise() { preAmp.initialise(); }
-        void processMono (float* x, int n) { preAmp.processMono (x, n); }
-        void processStereo (float* l, float* r, int n) { preAmp.processStereo (l, r, n); }
+        auto stages() noexcept { return std::tie (preAmp); }
     };
 
     struct Fet
@@ -81,13 +76,7 @@ namespace HydranePreAmpSections
 
         void setGain (float g) noexcept { preAmp.setGain (g); }
         void updateGainStage() noexcept { preAmp.updateGainStage(); }
-        void startRamps() { preAmp.startRamps(); }
-        void update() { preAmp.update(); } // the fixed output network, then the gain network
-        void setSampleRate (float rate) { preAmp.setSampleRate (rate); }
-        void clearState() { preAmp.clearState(); }
-        void initialise() { preAmp.initialise(); }
-        void processMono (float* x, int n) { preAmp.processMono (x, n); }
-        void processStereo (float* l, float* r, int n) { preAmp.processStereo (l, r, n); }
+        auto stages() noexcept { return std::tie (preAmp); }
     };
 
     struct Drive
@@ -97,37 +86,7 @@ namespace HydranePreAmpSections
 
         void setGain (float g) noexcept { second.setGain (g); }
         void updateGainStage() noexcept { second.updateGainStage(); }
-        void startRamps() { second.startRamps(); }
-        void update()
-        {
-            first.update();
-            second.update();
-        }
-        void setSampleRate (float rate)
-        {
-            first.setSampleRate (rate);
-            second.setSampleRate (rate);
-        }
-        void clearState()
-        {
-            first.clearState();
-            second.clearState();
-        }
-        void initialise()
-        {
-            first.initialise();
-            second.initialise();
-        }
-        void processMono (float* x, int n)
-        {
-            first.processMono (x, n);
-            second.processMono (x, n);
-        }
-        void processStereo (float* l, float* r, int n)
-        {
-            first.processStereo (l, r, n);
-            second.processStereo (l, r, n);
-        }
+        auto stages() noexcept { return std::tie (first, second); }
     };
 }
 
@@ -160,14 +119,16 @@ namespace HydraneChainConfigs
 }
 
 template <class Config>
-class HydraneChain : public ChannelCore
+class HydraneChain : public ChannelCoreFrame<HydraneChain<Config>>
 {
+    friend ChannelCoreFrame<HydraneChain<Config>>;
+
 public:
     static constexpr int maxFactor = 8;
 
     HydraneChain()
     {
-        name = Config::name;
+        this->name = Config::name;
         setMaxBlockSize (512);
         HydraneChain::clearState();
         HydraneChain::initialise();
@@ -175,29 +136,29 @@ public:
     }
 
     // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { setKnob (hydraneGainKnob, v); }
-    void setCompressorOn (float v) noexcept { setKnob (hydraneCompressorOnKnob, v); }
-    void setCompressor (float v) noexcept { setKnob (hydraneCompressorKnob, v); }
-    void setContour (float v) noexcept { setKnob (hydraneContourKnob, v); }
-    void setLowBoostOn (float v) noexcept { setKnob (hydraneLowBoostOnKnob, v); }
-    void setLow (float v) noexcept { setKnob (hydraneLowKnob, v); }
-    void setMidLowFreq (float v) noexcept { setKnob (hydraneMidLowFreqKnob, v); }
-    void setMidLow (float v) noexcept { setKnob (hydraneMidLowKnob, v); }
-    void setMidHighFreq (float v) noexcept { setKnob (hydraneMidHighFreqKnob, v); }
-    void setMidHigh (float v) noexcept { setKnob (hydraneMidHighKnob, v); }
-    void setHighBoostOn (float v) noexcept { setKnob (hydraneHighBoostOnKnob, v); }
-    void setHigh (float v) noexcept { setKnob (hydraneHighKnob, v); }
-    void setOutputVolume (float v) noexcept { setKnob (hydraneOutputVolumeKnob, v); }
+    void setGain (float v) noexcept { this->setKnob (hydraneGainKnob, v); }
+    void setCompressorOn (float v) noexcept { this->setKnob (hydraneCompressorOnKnob, v); }
+    void setCompressor (float v) noexcept { this->setKnob (hydraneCompressorKnob, v); }
+    void setContour (float v) noexcept { this->setKnob (hydraneContourKnob, v); }
+    void setLowBoostOn (float v) noexcept { this->setKnob (hydraneLowBoostOnKnob, v); }
+    void setLow (float v) noexcept { this->setKnob (hydraneLowKnob, v); }
+    void setMidLowFreq (float v) noexcept { this->setKnob (hydraneMidLowFreqKnob, v); }
+    void setMidLow (float v) noexcept { this->setKnob (hydraneMidLowKnob, v); }
+    void setMidHighFreq (float v) noexcept { this->setKnob (hydraneMidHighFreqKnob, v); }
+    void setMidHigh (float v) noexcept { this->setKnob (hydraneMidHighKnob, v); }
+    void setHighBoostOn (float v) noexcept { this->setKnob (hydraneHighBoostOnKnob, v); }
+    void setHigh (float v) noexcept { this->setKnob (hydraneHighKnob, v); }
+    void setOutputVolume (float v) noexcept { this->setKnob (hydraneOutputVolumeKnob, v); }
 
     // Stage updates (audio thread between blocks, or out of the audio path).
     void updateGainStage()
     {
-        preAmp.setGain (getKnob (hydraneGainKnob));
+        preAmp.setGain (this->getKnob (hydraneGainKnob));
         preAmp.updateGainStage();
     }
     void updateCompressorOn()
     {
-        const float v = getKnob (hydraneCompressorOnKnob);
+        const float v = this->getKnob (hydraneCompressorOnKnob);
         const bool on = v > 0.5f;
         if (on == compressorSwitchApplied)
             return;
@@ -207,33 +168,33 @@ public:
     }
     void updateCompressor()
     {
-        compressor.setAmount (HydraneCompressor6::thresholdForKnob (getKnob (hydraneCompressorKnob)));
+        compressor.setAmount (HydraneCompressor6::thresholdForKnob (this->getKnob (hydraneCompressorKnob)));
         compressor.startThresholdRamp();
     }
-    void updateContourStage() { contour.setContour (getKnob (hydraneContourKnob)); }
+    void updateContourStage() { contour.setContour (this->getKnob (hydraneContourKnob)); }
     void updateBoostStage()
     {
-        boost.setLowBoost (getKnob (hydraneLowBoostOnKnob));
-        boost.setHighBoost (getKnob (hydraneHighBoostOnKnob));
+        boost.setLowBoost (this->getKnob (hydraneLowBoostOnKnob));
+        boost.setHighBoost (this->getKnob (hydraneHighBoostOnKnob));
     }
     void updateLowHighStage()
     {
-        lowHigh.setLow (getKnob (hydraneLowKnob));
-        lowHigh.setHigh (getKnob (hydraneHighKnob));
+        lowHigh.setLow (this->getKnob (hydraneLowKnob));
+        lowHigh.setHigh (this->getKnob (hydraneHighKnob));
     }
     void updateMidLowStage()
     {
-        midLow.setMidLowFreq (getKnob (hydraneMidLowFreqKnob));
-        midLow.setMidLow (getKnob (hydraneMidLowKnob));
+        midLow.setMidLowFreq (this->getKnob (hydraneMidLowFreqKnob));
+        midLow.setMidLow (this->getKnob (hydraneMidLowKnob));
     }
     void updateMidHighStage()
     {
-        midHigh.setMidHighFreq (getKnob (hydraneMidHighFreqKnob));
-        midHigh.setMidHigh (getKnob (hydraneMidHighKnob));
+        midHigh.setMidHighFreq (this->getKnob (hydraneMidHighFreqKnob));
+        midHigh.setMidHigh (this->getKnob (hydraneMidHighKnob));
     }
     void updatePowerAmpStage()
     {
-        powerAmp.setOutputVolume (getKnob (hydraneOutputVolumeKnob));
+        powerAmp.setOutputVolume (this->getKnob (hydraneOutputVolumeKnob));
         powerAmp.update();
     }
 
@@ -258,13 +219,6 @@ public:
         }
     }
 
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        setMemberRates (rate);
-        setBaseSampleRate (rate);
-    }
-
     void setMaxBlockSize (int numSamples) override
     {
         const size_t length = (size_t) std::max (1, numSamples) * maxFactor;
@@ -277,96 +231,19 @@ public:
 
     void reset() override
     {
-        clearState();
-        initialise();
+        this->clearState();
+        this->initialise();
         compressor.restartFade();
     }
 
-    void clearState() override
+    void processMono (float* samples, int numSamples) override
     {
-        compressor.clearState();
-        preAmp.clearState();
-        contour.clearState();
-        lowHigh.clearState();
-        midLow.clearState();
-        midHigh.clearState();
-        boost.clearState();
-        powerAmp.clearState();
-        OversamplingBase2::clearState();
+        process (BlockLanes<1>::of (samples, nullptr, numSamples));
     }
 
-    void initialise() override
+    void processStereo (float* left, float* right, int numSamples) override
     {
-        compressor.initialise();
-        preAmp.initialise();
-        contour.initialise();
-        lowHigh.initialise();
-        midLow.initialise();
-        midHigh.initialise();
-        boost.initialise();
-        powerAmp.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        preAmp.update();
-        compressor.applyPendingChanges();
-        compressor.startThresholdRamp();
-        contour.update();
-        lowHigh.update();
-        midLow.update();
-        midHigh.update();
-        boost.update();
-        powerAmp.update();
-    }
-
-    void prepareFilters() override
-    {
-        takeOversamplingRequest();
-        applyKnobs();
-        setMemberRates (getOversampledRate());
-        OversamplingBase2::prepareFilters();
-        clearState();
-        update();
-    }
-
-    void startCoefficientRamps()
-    {
-        preAmp.startRamps();
-        contour.startCoefficientRamp();
-        lowHigh.startCoefficientRamp();
-        midLow.startCoefficientRamp();
-        midHigh.startCoefficientRamp();
-        boost.startCoefficientRamp();
-    }
-
-    void processMono (float* samples, int numSamples) override { process (samples, nullptr, numSamples); }
-    void processStereo (float* left, float* right, int numSamples) override { process (left, right, numSamples); }
-
-    // The members once over a block at the oversampled rate, in chain order.
-    void processChainMono (float* samples, int count)
-    {
-        compressor.processMono (samples, count);
-        preAmp.processMono (samples, count);
-        contour.processMonoBlock (samples, count);
-        lowHigh.processMonoBlock (samples, count);
-        midLow.processMonoBlock (samples, count);
-        midHigh.processMonoBlock (samples, count);
-        boost.processMonoBlock (samples, count);
-        powerAmp.processMono (samples, count);
-    }
-
-    void processChainStereo (float* left, float* right, int count)
-    {
-        compressor.processStereo (left, right, count);
-        preAmp.processStereo (left, right, count);
-        contour.processStereoBlock (left, right, count);
-        lowHigh.processStereoBlock (left, right, count);
-        midLow.processStereoBlock (left, right, count);
-        midHigh.processStereoBlock (left, right, count);
-        boost.processStereoBlock (left, right, count);
-        powerAmp.processStereo (left, right, count);
+        process (BlockLanes<2>::of (left, right, numSamples));
     }
 
     // For tests and tools.
@@ -381,59 +258,55 @@ public:
     int getMaxBlockSize() const noexcept { return (int) (upLeft.size() / maxFactor); }
 
 private:
+    // The stages in chain order: the list is also the chain.
+    auto stages() noexcept
+    {
+        return std::tie (compressor, preAmp, contour, lowHigh, midLow, midHigh, boost, powerAmp);
+    }
+
     void applyKnobs()
     {
-        preAmp.setGain (getKnob (hydraneGainKnob));
-        const float on = getKnob (hydraneCompressorOnKnob);
+        preAmp.setGain (this->getKnob (hydraneGainKnob));
+        const float on = this->getKnob (hydraneCompressorOnKnob);
         compressor.setOn (on);
         compressorSwitchApplied = on > 0.5f;
-        compressor.setAmount (HydraneCompressor6::thresholdForKnob (getKnob (hydraneCompressorKnob)));
-        contour.setContour (getKnob (hydraneContourKnob));
+        compressor.setAmount (HydraneCompressor6::thresholdForKnob (this->getKnob (hydraneCompressorKnob)));
+        contour.setContour (this->getKnob (hydraneContourKnob));
         updateBoostStage();
         updateLowHighStage();
         updateMidLowStage();
         updateMidHighStage();
-        powerAmp.setOutputVolume (getKnob (hydraneOutputVolumeKnob));
+        powerAmp.setOutputVolume (this->getKnob (hydraneOutputVolumeKnob));
     }
 
-    void setMemberRates (float rate)
+    // The stages once over a block (at the oversampled rate), in chain order.
+    template <int N>
+    void processChain (BlockLanes<N> x) noexcept
     {
-        compressor.setSampleRate (rate);
-        preAmp.setSampleRate (rate);
-        contour.setSampleRate (rate);
-        lowHigh.setSampleRate (rate);
-        midLow.setSampleRate (rate);
-        midHigh.setSampleRate (rate);
-        boost.setSampleRate (rate);
-        powerAmp.setSampleRate (rate);
+        StageList::forEach (stages(), [&x] (auto& stage) { x.through (stage); });
     }
 
-    void process (float* left, float* right, int numSamples)
+    template <int N>
+    void process (BlockLanes<N> block) noexcept
     {
-        startCoefficientRamps();
-        const int factor = getOversamplingFactor();
+        this->startCoefficientRamps();
+        const int factor = this->getOversamplingFactor();
         if (factor == 1)
         {
-            if (right != nullptr)
-                processChainStereo (left, right, numSamples);
-            else
-                processChainMono (left, numSamples);
+            processChain (block);
             return;
         }
 
         // Pieces that fit the buffers (the engine never hands over more).
         const int piece = (int) (upLeft.size() / (size_t) factor);
-        for (int done = 0; done < numSamples;)
+        const auto up = BlockLanes<N>::of (upLeft.data(), upRight.data(), 0);
+        for (int done = 0; done < block.numSamples;)
         {
-            const int n = std::min (piece, numSamples - done);
-            float* l = left + done;
-            float* r = right != nullptr ? right + done : nullptr;
-            interpolateBlock (l, r, n, upLeft.data(), r != nullptr ? upRight.data() : nullptr);
-            if (r != nullptr)
-                processChainStereo (upLeft.data(), upRight.data(), n * factor);
-            else
-                processChainMono (upLeft.data(), n * factor);
-            decimateBlock (upLeft.data(), r != nullptr ? upRight.data() : nullptr, n, l, r);
+            const int n = std::min (piece, block.numSamples - done);
+            const auto in = block.offset (done, n);
+            this->interpolateBlock (in[0], in.rightOrNull(), n, up[0], up.rightOrNull());
+            processChain (up.offset (0, n * factor));
+            this->decimateBlock (up[0], up.rightOrNull(), n, in[0], in.rightOrNull());
             done += n;
         }
     }

@@ -18,8 +18,9 @@
 //                       tanh stage -> tone stack -> triode stage (FLLUT3) ->
 //                       output gain -> master smoother
 //
-// The nonlinear blocks (TriodeStage, TanhStage) and the oversampled block
-// loop are those of every channel core (ChannelCoreBlocks.h).
+// The nonlinear blocks (TriodeStage, TanhStage) are those of every channel
+// core (ChannelCoreBlocks.h); each shape writes its chain once, as a step over
+// lanes, and lists its stages once for the lifecycle calls (ChainFrame.h).
 //
 // Knobs (ChannelCore knob numbers, see LattoraKnob) are stored atomically by
 // setKnob on any thread and reach the members only through updateKnob (audio
@@ -81,7 +82,7 @@ private:
 template <class ToneStack, class Config>
 class LattoraCleanCore : public LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>
 {
-    friend ChannelCoreLoop<LattoraCleanCore<ToneStack, Config>>;
+    friend ChannelCoreFrame<LattoraCleanCore<ToneStack, Config>>;
 
 public:
     static constexpr double feedbackWeight = 0.125, triodeDrive = 12.5, feedbackHz = 62.5, outputHz = 40.0;
@@ -89,6 +90,7 @@ public:
     LattoraCleanCore()
     {
         this->name = Config::blockName;
+        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
         LattoraCleanCore::clearState();
         LattoraCleanCore::initialise();
     }
@@ -116,59 +118,20 @@ public:
     void reinitialise() override
     {
         if (! Config::reinitialiseKeepsRamps)
-            initialise();
+            this->initialise();
         this->prepareFilters();
     }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        toneStack.clearState();
-        triode.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainSmoother.resetRamp();
-        masterSmoother.resetRamp();
-        toneStack.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        gainSmoother.startRamp();
-        toneStack.update();
-        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
-        triode.feedbackLowpass.update();
-        triode.outputHighpass.update();
-        masterSmoother.startRamp();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        toneStack.processMono (x);
+        x.through (toneStack);
         x *= Config::drive;
-        gainSmoother.SmoothVolume::processSample (x);
-        triode.processMono (x, curve, 1.0, feedbackWeight, triodeDrive);
-        masterSmoother.SmoothVolume::processSample (x);
+        x.through (gainSmoother);
+        x.through (triode, curve, 1.0, feedbackWeight, triodeDrive);
+        x.through (masterSmoother);
         if constexpr (Config::roundToFloat)
-            x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        toneStack.processStereo (l, r);
-        l *= Config::drive;
-        r *= Config::drive;
-        gainSmoother.SmoothVolume::processStereoSample (l, r);
-        triode.processStereo (l, r, curve, 1.0, feedbackWeight, triodeDrive);
-        masterSmoother.SmoothVolume::processStereoSample (l, r);
-        if constexpr (Config::roundToFloat)
-        {
-            l = ChannelCoreDetail::toFloatPrecision (l);
-            r = ChannelCoreDetail::toFloatPrecision (r);
-        }
+            x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     ToneStack& getToneStack() noexcept { return toneStack; }
@@ -176,7 +139,7 @@ public:
     const SmoothVolume& getMasterSmoother() const noexcept { return masterSmoother; }
 
 private:
-    void startCoefficientRamps() { toneStack.startCoefficientRamp(); }
+    auto stages() noexcept { return std::tie (toneStack, gainSmoother, triode, masterSmoother); }
 
     void applyToneKnobs()
     {
@@ -192,29 +155,27 @@ private:
         masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
     }
 
-    void setMemberRates (float rate)
-    {
-        gainSmoother.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        triode.setSampleRate (rate);
-        masterSmoother.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float) {}
-
     FLLUT1 curve;
-    SmoothVolume gainSmoother;
+    GainSmoother gainSmoother;
     ToneStack toneStack;
     TriodeStage triode;
-    SmoothVolume masterSmoother;
+    GainSmoother masterSmoother;
 };
 
 //==============================================================================
+// The Lattora I lead cores' fixed low shelf (30 Hz, Q 0.5, +10 dB), designed
+// at the chain's rate on update.
+struct AZLeadShelf : AZLowShelf
+{
+    void clearState() noexcept { clear(); }
+    void update() noexcept { setShelf (30.0f, 0.5f, 10.0f); }
+};
+
 // AZ lead shape. Config: inputHighpassHz, tanhHz.
 template <class ToneStack, class Config>
 class LattoraAZLeadCore : public LattoraCoreBase<LattoraAZLeadCore<ToneStack, Config>>
 {
-    friend ChannelCoreLoop<LattoraAZLeadCore<ToneStack, Config>>;
+    friend ChannelCoreFrame<LattoraAZLeadCore<ToneStack, Config>>;
 
 public:
     static constexpr double inputDrive = 50.0, shelfLevel = 0.25, outputGain = 2.0;
@@ -222,6 +183,9 @@ public:
 
     LattoraAZLeadCore()
     {
+        inputHighpass.setCutoff (Config::inputHighpassHz);
+        tanhStage.setCutoff (Config::tanhHz);
+        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
         LattoraAZLeadCore::clearState();
         LattoraAZLeadCore::initialise();
     }
@@ -245,72 +209,21 @@ public:
         masterSmoother.startRamp();
     }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        inputHighpass.clearState();
-        tanhStage.clearState();
-        toneStack.clearState();
-        shelf.clear();
-        triode.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainSmoother.resetRamp();
-        masterSmoother.resetRamp();
-        toneStack.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        inputHighpass.setCutoff ((float) Config::inputHighpassHz);
-        shelf.setShelf (30.0f, 0.5f, 10.0f);
-        triode.setCutoffs ((float) feedbackHz, (float) outputHz);
-        inputHighpass.update();
-        triode.feedbackLowpass.update();
-        triode.outputHighpass.update();
-        gainSmoother.startRamp();
-        toneStack.update();
-        masterSmoother.startRamp();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        inputHighpass.highpassMono (x);
+        x.through (inputHighpass);
         x *= inputDrive;
-        gainSmoother.SmoothVolume::processSample (x);
-        x = shaper.lookup (x);
-        tanhStage.processMono (x, tanhCurve);
-        toneStack.processMono (x);
+        x.through (gainSmoother);
+        x.map ([this] (double v) { return shaper.lookup (v); });
+        x.through (tanhStage, tanhCurve);
+        x.through (toneStack);
         x *= shelfLevel;
-        shelf.AZLowShelf::processSample (x);
-        triode.processMono (x, curve, 1.0, feedbackWeight, triodeDrive);
+        x.through (shelf);
+        x.through (triode, curve, 1.0, feedbackWeight, triodeDrive);
         x *= outputGain;
-        masterSmoother.SmoothVolume::processSample (x);
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        inputHighpass.highpassStereo (l, r);
-        l *= inputDrive;
-        r *= inputDrive;
-        gainSmoother.SmoothVolume::processStereoSample (l, r);
-        l = shaper.lookup (l);
-        r = shaper.lookup (r);
-        tanhStage.processStereo (l, r, tanhCurve);
-        toneStack.processStereo (l, r);
-        l *= shelfLevel;
-        r *= shelfLevel;
-        shelf.AZLowShelf::processStereoSample (l, r);
-        triode.processStereo (l, r, curve, 1.0, feedbackWeight, triodeDrive);
-        l *= outputGain;
-        r *= outputGain;
-        masterSmoother.SmoothVolume::processStereoSample (l, r);
-        l = ChannelCoreDetail::toFloatPrecision (l);
-        r = ChannelCoreDetail::toFloatPrecision (r);
+        x.through (masterSmoother);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     ToneStack& getToneStack() noexcept { return toneStack; }
@@ -320,7 +233,10 @@ public:
     const TanhStage& getTanhStage() const noexcept { return tanhStage; }
 
 private:
-    void startCoefficientRamps() { toneStack.startCoefficientRamp(); }
+    auto stages() noexcept
+    {
+        return std::tie (inputHighpass, gainSmoother, tanhStage, toneStack, shelf, triode, masterSmoother);
+    }
 
     void applyToneKnobs()
     {
@@ -337,33 +253,16 @@ private:
         masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
     }
 
-    // The host rate goes to every member but the shelf, which only ever runs
-    // at the oversampled rate (prepareFilters).
-    void setMemberRates (float rate)
-    {
-        inputHighpass.setSampleRate (rate);
-        gainSmoother.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        triode.setSampleRate (rate);
-        masterSmoother.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate)
-    {
-        shelf.setSampleRate (oversampledRate);
-        tanhStage.setCutoff (Config::tanhHz, (double) oversampledRate);
-    }
-
     FLLUT2 shaper;
     FLLUT3 curve;
     TanhLUT tanhCurve;
-    OnePole inputHighpass;
-    SmoothVolume gainSmoother;
+    CouplingHighpass inputHighpass;
+    GainSmoother gainSmoother;
     ToneStack toneStack;
-    AZLowShelf shelf;
+    AZLeadShelf shelf;
     TanhStage tanhStage;
     TriodeStage triode;
-    SmoothVolume masterSmoother;
+    GainSmoother masterSmoother;
 };
 
 //==============================================================================
@@ -374,7 +273,7 @@ template <class GainNetwork, class FirstFilter, class SecondFilter, class ToneSt
 class LattoraTwinLeadCore
     : public LattoraCoreBase<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>
 {
-    friend ChannelCoreLoop<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
+    friend ChannelCoreFrame<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
 
 public:
     static constexpr double outputHz = 40.0;
@@ -382,6 +281,9 @@ public:
     LattoraTwinLeadCore()
     {
         this->name = Config::blockName;
+        firstTanh.setCutoff (Config::firstTanhHz);
+        secondTanh.setCutoff (Config::secondTanhHz);
+        triode.setCutoffs ((float) Config::feedbackHz, (float) outputHz);
         LattoraTwinLeadCore::clearState();
         LattoraTwinLeadCore::initialise();
     }
@@ -404,81 +306,24 @@ public:
         masterSmoother.startRamp();
     }
 
-    void clearState() override
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        gainNetwork.clearState();
-        firstFilter.clearState();
-        secondFilter.clearState();
-        toneStack.clearState();
-        firstTanh.clearState();
-        secondTanh.clearState();
-        triode.clearState();
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        gainNetwork.initialise();
-        firstFilter.initialise();
-        secondFilter.initialise();
-        toneStack.initialise();
-        masterSmoother.resetRamp();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        gainNetwork.update();
-        firstFilter.update();
-        secondFilter.update();
-        toneStack.update();
-        triode.setCutoffs ((float) Config::feedbackHz, (float) outputHz);
-        triode.feedbackLowpass.update();
-        triode.outputHighpass.update();
-        masterSmoother.startRamp();
-    }
-
-    void processSubSampleMono (double& x) noexcept
-    {
-        gainNetwork.processMono (x);
+        const auto shape = [this] (double v) { return shaper.lookup (v); };
+        x.through (gainNetwork);
         x *= Config::firstDrive;
-        firstFilter.processMono (x);
-        x = shaper.lookup (x);
-        firstTanh.processMono (x, tanhCurve);
-        secondFilter.processMono (x);
+        x.through (firstFilter);
+        x.map (shape);
+        x.through (firstTanh, tanhCurve);
+        x.through (secondFilter);
         x *= Config::secondDrive;
-        x = shaper.lookup (x);
-        secondTanh.processMono (x, tanhCurve);
-        toneStack.processMono (x);
-        triode.processMono (x, curve, Config::triodeInputWeight, Config::triodeFeedbackWeight, Config::triodeDrive);
+        x.map (shape);
+        x.through (secondTanh, tanhCurve);
+        x.through (toneStack);
+        x.through (triode, curve, Config::triodeInputWeight, Config::triodeFeedbackWeight, Config::triodeDrive);
         x *= Config::outputGain;
-        masterSmoother.SmoothVolume::processSample (x);
-        x = ChannelCoreDetail::toFloatPrecision (x);
-    }
-
-    void processSubSampleStereo (double& l, double& r) noexcept
-    {
-        gainNetwork.processStereo (l, r);
-        l *= Config::firstDrive;
-        r *= Config::firstDrive;
-        firstFilter.processStereo (l, r);
-        l = shaper.lookup (l);
-        r = shaper.lookup (r);
-        firstTanh.processStereo (l, r, tanhCurve);
-        secondFilter.processStereo (l, r);
-        l *= Config::secondDrive;
-        r *= Config::secondDrive;
-        l = shaper.lookup (l);
-        r = shaper.lookup (r);
-        secondTanh.processStereo (l, r, tanhCurve);
-        toneStack.processStereo (l, r);
-        triode.processStereo (l, r, curve, Config::triodeInputWeight, Config::triodeFeedbackWeight,
-                              Config::triodeDrive);
-        l *= Config::outputGain;
-        r *= Config::outputGain;
-        masterSmoother.SmoothVolume::processStereoSample (l, r);
-        l = ChannelCoreDetail::toFloatPrecision (l);
-        r = ChannelCoreDetail::toFloatPrecision (r);
+        x.through (masterSmoother);
+        x.map (ChannelCoreDetail::toFloatPrecision);
     }
 
     GainNetwork& getGainNetwork() noexcept { return gainNetwork; }
@@ -488,10 +333,10 @@ public:
     const TanhStage& getSecondTanhStage() const noexcept { return secondTanh; }
 
 private:
-    void startCoefficientRamps()
+    auto stages() noexcept
     {
-        gainNetwork.startCoefficientRamp();
-        toneStack.startCoefficientRamp();
+        return std::tie (gainNetwork, firstFilter, firstTanh, secondFilter, secondTanh, toneStack, triode,
+                         masterSmoother);
     }
 
     void applyToneKnobs()
@@ -508,22 +353,6 @@ private:
         masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
     }
 
-    void setMemberRates (float rate)
-    {
-        gainNetwork.setSampleRate (rate);
-        firstFilter.setSampleRate (rate);
-        secondFilter.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        triode.setSampleRate (rate);
-        masterSmoother.setSampleRate (rate);
-    }
-
-    void prepareOversampledMembers (float oversampledRate)
-    {
-        firstTanh.setCutoff (Config::firstTanhHz, (double) oversampledRate);
-        secondTanh.setCutoff (Config::secondTanhHz, (double) oversampledRate);
-    }
-
     FLLUT2 shaper;
     FLLUT3 curve;
     TanhLUT tanhCurve;
@@ -533,5 +362,5 @@ private:
     ToneStack toneStack;
     TanhStage firstTanh, secondTanh;
     TriodeStage triode;
-    SmoothVolume masterSmoother;
+    GainSmoother masterSmoother;
 };

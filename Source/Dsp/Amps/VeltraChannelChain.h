@@ -36,7 +36,8 @@
 // (chain out of the audio path) takes the requested oversampling exponent
 // (capped by the base rate), re-applies the knobs, sets every member to the
 // oversampled rate, redesigns the oversampling filters, clears all signal
-// state and runs update().
+// state and runs update() (the frame of ChainFrame.h, over the chain's stage
+// list; the chain is one step over lanes, mono or stereo).
 //
 // Soft start: a chain whose state has been cleared (prepared, brought into
 // play, or switched on again after the module was off) takes its input in
@@ -46,7 +47,7 @@
 // hundred times steeper than anything in its settled output, which the
 // engine's output fade does not hide.
 
-#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
 #include "Dsp/Blocks/AntiAliasingIIR.h"
@@ -108,15 +109,18 @@ namespace VeltraChainConfigs
 }
 
 template <class Config>
-class VeltraChannelChain : public ChannelCore
+class VeltraChannelChain : public ChannelCoreLoop<VeltraChannelChain<Config>>
 {
+    friend ChannelCoreFrame<VeltraChannelChain<Config>>;
+    friend ChannelCoreLoop<VeltraChannelChain<Config>>;
+
 public:
     // The six pairs of anti-alias filters, in chain order.
     enum FilterPair { inputPair, preTriodePair, postTriodePair, prePentodePair, postPentodePair, outputPair, numPairs };
 
     VeltraChannelChain()
     {
-        name = Config::blockName;
+        this->name = Config::blockName;
         gain.setVariant (Config::variant);
         postGain.setVariant (Config::variant);
         for (auto& f : antiAlias)
@@ -126,20 +130,20 @@ public:
     }
 
     // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { setKnob (veltraGainKnob, v); }
-    void setLow (float v) noexcept { setKnob (veltraLowKnob, v); }
-    void setMid (float v) noexcept { setKnob (veltraMidKnob, v); }
-    void setHigh (float v) noexcept { setKnob (veltraHighKnob, v); }
-    void setPresence (float v) noexcept { setKnob (veltraPresenceKnob, v); }
-    void setMaster (float v) noexcept { setKnob (veltraMasterKnob, v); }
+    void setGain (float v) noexcept { this->setKnob (veltraGainKnob, v); }
+    void setLow (float v) noexcept { this->setKnob (veltraLowKnob, v); }
+    void setMid (float v) noexcept { this->setKnob (veltraMidKnob, v); }
+    void setHigh (float v) noexcept { this->setKnob (veltraHighKnob, v); }
+    void setPresence (float v) noexcept { this->setKnob (veltraPresenceKnob, v); }
+    void setMaster (float v) noexcept { this->setKnob (veltraMasterKnob, v); }
 
     // Stage updates (audio thread between blocks, or out of the audio path).
-    void updateGainStage() { gain.setGain (getKnob (veltraGainKnob)); }
+    void updateGainStage() { gain.setGain (this->getKnob (veltraGainKnob)); }
     void updateToneStack() { applyToneKnobs(); }
-    void updatePresenceStage() { presence.setPresence (getKnob (veltraPresenceKnob)); }
+    void updatePresenceStage() { presence.setPresence (this->getKnob (veltraPresenceKnob)); }
     void updateMaster()
     {
-        master.setTargetGain (getKnob (veltraMasterKnob));
+        master.setTargetGain (this->getKnob (veltraMasterKnob));
         master.startRamp();
     }
 
@@ -159,133 +163,39 @@ public:
 
     void setSampleRate (float rate) override
     {
-        FxModuleBase::setSampleRate (rate);
         softStartLength = std::max (1, (int) (rate * 0.0045f));
-        setMemberRates (rate);
-        setBaseSampleRate (rate);
+        ChannelCoreFrame<VeltraChannelChain>::setSampleRate (rate);
     }
 
     void clearState() override
     {
-        gain.clearState();
-        postGain.clearState();
-        toneStack.clearState();
-        presence.clearState();
-        master.clearState();
-        postMaster.clearState();
-        for (auto& f : antiAlias)
-            f.clearState();
-        OversamplingBase2::clearState();
+        ChannelCoreFrame<VeltraChannelChain>::clearState();
         softStartCount = 0;
     }
 
-    void initialise() override
+    // The channel model on one sub-sample of each lane, in place.
+    template <int N>
+    void step (Lanes<N> x) noexcept
     {
-        gain.initialise();
-        postGain.initialise();
-        toneStack.initialise();
-        presence.initialise();
-        master.resetRamp();
-        postMaster.initialise();
-        OversamplingBase2::initialise();
-    }
-
-    void update() override
-    {
-        gain.update();
-        postGain.update();
-        toneStack.update();
-        presence.update();
-        master.startRamp();
-        postMaster.update();
-        for (auto& f : antiAlias)
-            f.update();
-    }
-
-    void prepareFilters() override
-    {
-        takeOversamplingRequest();
-        applyKnobs();
-        setMemberRates (getOversampledRate());
-        OversamplingBase2::prepareFilters();
-        clearState();
-        update();
-    }
-
-    void startCoefficientRamps()
-    {
-        gain.startCoefficientRamp();
-        toneStack.startCoefficientRamp();
-        presence.startCoefficientRamp();
-    }
-
-    void processMono (float* samples, int numSamples) override
-    {
-        startCoefficientRamps();
-        softStart (samples, nullptr, numSamples);
-        processOversampledMono (samples, numSamples, [this] (double& x) noexcept { processSampleMono (x); });
-    }
-
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        startCoefficientRamps();
-        softStart (left, right, numSamples);
-        processOversampledStereo (left, right, numSamples,
-                                  [this] (double& l, double& r) noexcept { processSampleStereo (l, r); });
-    }
-
-    // The channel model on one sub-sample (pair), in place.
-    void processSampleMono (double& x) noexcept
-    {
-        pairMono (inputPair, x);
-        gain.processMono (x);
+        pair (inputPair, x);
+        x.through (gain);
         x *= Config::g1;
-        pairMono (preTriodePair, x);
-        x = VeltraShapers::triode (triode, x);
-        pairMono (postTriodePair, x);
-        toneStack.processMono (x);
+        pair (preTriodePair, x);
+        x.map ([this] (double v) { return VeltraShapers::triode (triode, v); });
+        pair (postTriodePair, x);
+        x.through (toneStack);
         x *= Config::g2;
-        postGain.processMono (x);
+        x.through (postGain);
         x *= Config::g3;
-        pairMono (prePentodePair, x);
-        x = VeltraShapers::pentode (pentode, x);
-        pairMono (postPentodePair, x);
-        presence.processMono (x);
-        master.SmoothVolume::processSample (x);
+        pair (prePentodePair, x);
+        x.map ([this] (double v) { return VeltraShapers::pentode (pentode, v); });
+        pair (postPentodePair, x);
+        x.through (presence);
+        x.through (master);
         x *= Config::g4;
-        postMaster.processMono (x);
-        pairMono (outputPair, x);
+        x.through (postMaster);
+        pair (outputPair, x);
         x *= Config::g5;
-    }
-
-    void processSampleStereo (double& l, double& r) noexcept
-    {
-        pairStereo (inputPair, l, r);
-        gain.processStereo (l, r);
-        l *= Config::g1;
-        r *= Config::g1;
-        pairStereo (preTriodePair, l, r);
-        l = VeltraShapers::triode (triode, l);
-        r = VeltraShapers::triode (triode, r);
-        pairStereo (postTriodePair, l, r);
-        toneStack.processStereo (l, r);
-        l *= Config::g2;
-        r *= Config::g2;
-        postGain.processStereo (l, r);
-        l *= Config::g3;
-        r *= Config::g3;
-        pairStereo (prePentodePair, l, r);
-        l = VeltraShapers::pentode (pentode, l);
-        r = VeltraShapers::pentode (pentode, r);
-        pairStereo (postPentodePair, l, r);
-        presence.processStereo (l, r);
-        master.SmoothVolume::processStereoSample (l, r);
-        l *= Config::g4;
-        r *= Config::g4;
-        postMaster.processStereo (l, r);
-        pairStereo (outputPair, l, r);
-        l *= Config::g5;
-        r *= Config::g5;
     }
 
     // For tests and tools.
@@ -300,62 +210,50 @@ public:
     const PentodeModel& getPentode() const noexcept { return pentode; }
 
 private:
+    auto stages() noexcept { return std::tie (gain, postGain, toneStack, presence, master, postMaster, antiAlias); }
+
     void applyToneKnobs()
     {
-        toneStack.setLow (getKnob (veltraLowKnob));
-        toneStack.setMid (getKnob (veltraMidKnob));
-        toneStack.setHigh (getKnob (veltraHighKnob));
+        toneStack.setLow (this->getKnob (veltraLowKnob));
+        toneStack.setMid (this->getKnob (veltraMidKnob));
+        toneStack.setHigh (this->getKnob (veltraHighKnob));
     }
 
     void applyKnobs()
     {
-        gain.setGain (getKnob (veltraGainKnob));
+        gain.setGain (this->getKnob (veltraGainKnob));
         applyToneKnobs();
-        presence.setPresence (getKnob (veltraPresenceKnob));
-        master.setTargetGain (getKnob (veltraMasterKnob));
-    }
-
-    void setMemberRates (float rate)
-    {
-        gain.setSampleRate (rate);
-        postGain.setSampleRate (rate);
-        toneStack.setSampleRate (rate);
-        presence.setSampleRate (rate);
-        master.setSampleRate (rate);
-        postMaster.setSampleRate (rate);
-        for (auto& f : antiAlias)
-            f.setSampleRate (rate);
+        presence.setPresence (this->getKnob (veltraPresenceKnob));
+        master.setTargetGain (this->getKnob (veltraMasterKnob));
     }
 
     // The raised-cosine input ramp after a clear (a few hundred samples).
-    void softStart (float* left, float* right, int numSamples) noexcept
+    template <int N>
+    void beginBlock (BlockLanes<N> block) noexcept
     {
-        for (int i = 0; i < numSamples && softStartCount < softStartLength; ++i, ++softStartCount)
+        for (int i = 0; i < block.numSamples && softStartCount < softStartLength; ++i, ++softStartCount)
         {
             const float g = (float) (0.5 - 0.5 * std::cos (3.141592653589793 * (double) softStartCount / (double) softStartLength));
-            left[i] *= g;
-            if (right != nullptr)
-                right[i] *= g;
+            for (int lane = 0; lane < N; ++lane)
+                block[lane][i] *= g;
         }
     }
 
-    void pairMono (int pair, double& x) noexcept
+    // Each anti-alias pair is two filters in series. (A mono lane runs the
+    // filters' stereo step with a silent right lane: AntiAliasingIIR has no
+    // mono step of its own.)
+    template <int N>
+    void pair (int index, Lanes<N> x) noexcept
     {
-        antiAlias[2 * pair].processMono (x);
-        antiAlias[2 * pair + 1].processMono (x);
-    }
-
-    void pairStereo (int pair, double& l, double& r) noexcept
-    {
-        antiAlias[2 * pair].processStereo (l, r);
-        antiAlias[2 * pair + 1].processStereo (l, r);
+        x.through (antiAlias[2 * index]);
+        x.through (antiAlias[2 * index + 1]);
     }
 
     VeltraGain gain;
     VeltraPostGain postGain;
     VeltraTonestack toneStack;
     VeltraPresence presence;
-    SmoothVolume master;
+    GainSmoother master;
     VeltraPostMaster postMaster;
     TriodeModel triode;
     PentodeModel pentode;

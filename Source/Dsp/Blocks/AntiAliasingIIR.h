@@ -100,7 +100,7 @@ private:
         const auto& c = coefficients.c;
         auto in = [this] (int k) noexcept { return history.in<L> (k); };
         auto out = [this] (int k) noexcept { return history.out<L> (k); };
-        auto k = [] (double coefficient) noexcept { return Lanes::splat<L> (coefficient); };
+        auto k = [] (double coefficient) noexcept { return LaneMath::splat<L> (coefficient); };
         L v = k (b[0]) * in (6);
         v = v + k (b[1]) * (in (1) + in (5));
         v = v + k (b[2]) * (in (2) + in (4));

@@ -134,9 +134,9 @@ private:
     }
 
     template <typename L>
-    static L b (const OversamplingFilterCoefficients& c, int k) noexcept { return Lanes::splat<L> (c.b[k]); }
+    static L b (const OversamplingFilterCoefficients& c, int k) noexcept { return LaneMath::splat<L> (c.b[k]); }
     template <typename L>
-    static L a (const OversamplingFilterCoefficients& c, int k) noexcept { return Lanes::splat<L> (c.a[k]); }
+    static L a (const OversamplingFilterCoefficients& c, int k) noexcept { return LaneMath::splat<L> (c.a[k]); }
 
     // ZeroInput: the input is a stuffed zero, so the first section's input
     // products are known to be 0 and are left out; that changes nothing but
@@ -149,9 +149,9 @@ private:
         {
             const double* k = c.s[0];
             StereoLanes* st = sectionState[0];
-            const L out = Lanes::flushed (Lanes::load<L> (st[0]));
-            st[0] = Lanes::widen (Lanes::load<L> (st[1]) - Lanes::splat<L> (k[3]) * out);
-            st[1] = Lanes::widen (Lanes::splat<L> (0.0) - Lanes::splat<L> (k[4]) * out);
+            const L out = LaneMath::flushed (LaneMath::load<L> (st[0]));
+            st[0] = LaneMath::widen (LaneMath::load<L> (st[1]) - LaneMath::splat<L> (k[3]) * out);
+            st[1] = LaneMath::widen (LaneMath::splat<L> (0.0) - LaneMath::splat<L> (k[4]) * out);
             v = out;
             first = 1;
         }
@@ -160,10 +160,10 @@ private:
             const double* k = c.s[i];
             StereoLanes* st = sectionState[i];
             // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
-            const L b0x = Lanes::splat<L> (k[0]) * v;
-            const L out = Lanes::flushed (b0x + Lanes::load<L> (st[0]));
-            st[0] = Lanes::widen ((Lanes::splat<L> (k[1]) * v + Lanes::load<L> (st[1])) - Lanes::splat<L> (k[3]) * out);
-            st[1] = Lanes::widen (b0x - Lanes::splat<L> (k[4]) * out);
+            const L b0x = LaneMath::splat<L> (k[0]) * v;
+            const L out = LaneMath::flushed (b0x + LaneMath::load<L> (st[0]));
+            st[0] = LaneMath::widen ((LaneMath::splat<L> (k[1]) * v + LaneMath::load<L> (st[1])) - LaneMath::splat<L> (k[3]) * out);
+            st[1] = LaneMath::widen (b0x - LaneMath::splat<L> (k[4]) * out);
             v = out;
         }
         return v;
@@ -191,7 +191,7 @@ private:
         static_assert (Factor == 2 || Factor == 4 || Factor == 8, "oversampling factor");
         static_assert (Phase >= 0 && Phase < Factor, "phase");
         history.push (input);
-        L num = Lanes::splat<L> (0.0);
+        L num = LaneMath::splat<L> (0.0);
         addPair<Factor, Phase, 0> (c, num);
         addPair<Factor, Phase, 1> (c, num);
         addPair<Factor, Phase, 2> (c, num);
@@ -221,7 +221,7 @@ private:
         older = older + a<L> (c, 4) * out (4);
         older = older + a<L> (c, 3) * out (3);
         L v = (num - older) - a<L> (c, 2) * out (2);
-        v = Lanes::flushed (v - a<L> (c, 1) * out (1));
+        v = LaneMath::flushed (v - a<L> (c, 1) * out (1));
         history.setOutput (v);
         return v;
     }

@@ -60,7 +60,7 @@ struct StereoLanes
     }
 };
 
-namespace Lanes
+namespace LaneMath
 {
     // A coefficient in every lane.
     template <typename L>
@@ -117,17 +117,17 @@ public:
     inline void push (L input) noexcept
     {
         pos = (pos - 1) & (Size - 1);
-        x[pos] = x[pos + Size] = Lanes::widen (input);
+        x[pos] = x[pos + Size] = LaneMath::widen (input);
     }
 
     template <typename L>
-    inline L in (int k) const noexcept { return Lanes::load<L> (x[pos + k]); }
+    inline L in (int k) const noexcept { return LaneMath::load<L> (x[pos + k]); }
 
     template <typename L>
-    inline L out (int k) const noexcept { return Lanes::load<L> (y[pos + k]); }
+    inline L out (int k) const noexcept { return LaneMath::load<L> (y[pos + k]); }
 
     template <typename L>
-    inline void setOutput (L output) noexcept { y[pos] = y[pos + Size] = Lanes::widen (output); }
+    inline void setOutput (L output) noexcept { y[pos] = y[pos + Size] = LaneMath::widen (output); }
 
 private:
     alignas (16) StereoLanes x[2 * Size];

@@ -422,19 +422,46 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessor::decodeSta
     return XmlGuard::parse (bytes + 8, length, XmlGuard::patchLimits);
 }
 
+namespace
+{
+    // True when some element of the tree directly follows a text node: the
+    // case JUCE's single-line writer cannot write.
+    bool hasElementAfterText (const juce::XmlElement& e)
+    {
+        bool lastWasText = false;
+        for (auto* child : e.getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                lastWasText = true;
+                continue;
+            }
+            if (lastWasText || hasElementAfterText (*child))
+                return true;
+            lastWasText = false;
+        }
+        return false;
+    }
+}
+
 void FerrocantoOneV2PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto patch = createPatchXml (false);
     patch->setAttribute ("presetPath", currentPresetPath);
 
-    // JUCE's envelope (copyXmlToBinary: magic, length, the text, a NUL), but
-    // not its single-line writer: that one dereferences its null line-break
-    // string for any element that follows a text node, and the element a
-    // placeholder keeps for an unknown module may hold exactly that. With a
-    // real line break the writer only adds blanks between elements, which
-    // every reader skips.
-    auto format = juce::XmlElement::TextFormat();
-    format.newLineChars = "\n";
+    // JUCE's envelope (copyXmlToBinary: magic, length, the text, a NUL) in
+    // its single-line form, so states stay byte for byte what earlier builds
+    // wrote. That writer dereferences its null line-break string for any
+    // element that follows a text node, and the element a placeholder keeps
+    // for an unknown module may hold exactly that: such a document is written
+    // with real line breaks instead, which only add blanks between elements
+    // that every reader skips.
+    auto format = juce::XmlElement::TextFormat().singleLine();
+    if (hasElementAfterText (*patch))
+    {
+        format = juce::XmlElement::TextFormat();
+        format.newLineChars = "\n";
+    }
     destData.reset();
     {
         juce::MemoryOutputStream out (destData, false);

@@ -221,7 +221,7 @@ TEST (CinnabrixCores, TanhStageCutoffs)
     JCAmpLeadV2 lead;
     setUp (lead, rate, 0);
     runMono (lead, AmpTest::sine (440.0, 0.3, rate, 500));
-    EXPECT_NE (lead.getFirstTanhStage().levelLeft, lead.getTanhStage().levelLeft);
+    EXPECT_NE (lead.getFirstTanhStage().level[0], lead.getTanhStage().level[0]);
 }
 
 //==============================================================================

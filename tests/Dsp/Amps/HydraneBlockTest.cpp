@@ -409,7 +409,7 @@ TEST (HydraneSaturatingPreAmp, SmallSignalsFollowTheLinearParts)
                 p.setSampleRate ((float) rate);
                 p.clearState();
                 p.update();
-                p.startRamps();
+                p.startCoefficientRamp();
             };
             prepare (fet);
             prepare (drive);
@@ -456,7 +456,7 @@ TEST (HydraneSaturatingPreAmp, SaturatesFlatAndGainZeroIsSilent)
     drive.setSampleRate (48000.0f);
     drive.clearState();
     drive.update();
-    drive.startRamps();
+    drive.startCoefficientRamp();
     std::vector<float> x (48000);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = (float) (1.0e4 * std::sin (2.0 * pi * 200.0 * (double) i / 48000.0));
@@ -472,7 +472,7 @@ TEST (HydraneSaturatingPreAmp, SaturatesFlatAndGainZeroIsSilent)
     fet.setSampleRate (48000.0f);
     fet.clearState();
     fet.update();
-    fet.startRamps();
+    fet.startCoefficientRamp();
     std::vector<float> y (4800, 0.7f);
     fet.processMono (y.data(), (int) y.size());
     for (float v : y)

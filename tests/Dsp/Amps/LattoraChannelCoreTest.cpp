@@ -53,7 +53,7 @@ TEST (TanhStage, SmallSignalsSeeAOnePoleLowpassWithGain95_5)
         const Complex measured = SignalMeasure::complexGain (
             [&] (double x) {
                 double y = level * x;
-                stage.processMono (y, lut);
+                stage.process (Lanes<1>::of (y), lut);
                 return y / level;
             },
             freq, rate);
@@ -74,9 +74,9 @@ TEST (TanhStage, LargeSignalsAreSlewLimited)
     for (int i = 0; i < 2000; ++i)
     {
         double x = (i / 50) % 2 == 0 ? 100.0 : -100.0;
-        stage.processMono (x, lut);
-        EXPECT_LE (std::abs (stage.levelLeft - previous), 2.0 * stage.g + 1.0e-9) << i;
-        previous = stage.levelLeft;
+        stage.process (Lanes<1>::of (x), lut);
+        EXPECT_LE (std::abs (stage.level[0] - previous), 2.0 * stage.g + 1.0e-9) << i;
+        previous = stage.level[0];
         EXPECT_TRUE (std::isfinite (x));
     }
 }
@@ -109,7 +109,7 @@ TEST (TriodeStage, LinearisedResponseMatchesTheFeedbackLoop)
         const Line line;
         const Complex measured = SignalMeasure::complexGain (
             [&] (double x) {
-                stage.processMono (x, line, a, b, c);
+                stage.process (Lanes<1>::of (x), line, a, b, c);
                 return x;
             },
             freq, rate, 16384, 16384);

@@ -125,7 +125,7 @@ TYPED_TEST (VeltraChainTest, SmallSignalsSeeTheStagesGainsAndSlopes)
             const Complex measured = SignalMeasure::complexGain (
                 [&] (double x) {
                     double y = level * x;
-                    chain->processSampleMono (y);
+                    chain->step (Lanes<1>::of (y));
                     return y / level;
                 },
                 freq, fs, (int) (0.3 * fs), 8192 << exponent);

@@ -36,7 +36,7 @@
 //
 // Owners call every operation on the audio thread (or while the block is out
 // of the audio path); the gain network's setter may run anywhere (its design
-// follows at startRamps).
+// follows at startCoefficientRamp).
 
 #include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Blocks/Biquad.h"
@@ -396,11 +396,11 @@ public:
         }
     }
 
-    // The gain network's design, made at the next startRamps (audio thread).
+    // The gain network's design, made at the next startCoefficientRamp (audio thread).
     void updateGainStage() noexcept { gainStage.requestUpdate(); }
     void updateFixedStage() { outputFilter.update(); }
     // Once per block: a requested design is made and its ramp started.
-    void startRamps() { gainStage.startCoefficientRamp(); }
+    void startCoefficientRamp() { gainStage.startCoefficientRamp(); }
 
     void processMono (float* samples, int numSamples) override { run<std::remove_pointer_t<decltype (samples)>> (samples, nullptr, numSamples); }
     void processStereo (float* l, float* r, int numSamples) override { run (l, r, numSamples); }
@@ -435,25 +435,29 @@ private:
             return w * (double) Config::outputGain;
     }
 
+    template <int N>
+    void step (Lanes<N> x) noexcept
+    {
+        x.through (gainStage);
+        x.through (curve, tanh);
+        x.through (outputFilter);
+    }
+
     template <typename Sample>
     void run (Sample* l, Sample* r, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            double vl = input (l[i]);
+            double vl = input (l[i]); // the left lane takes its dither first
             if (r == nullptr)
             {
-                gainStage.processMono (vl);
-                curve.processMono (vl, tanh);
-                outputFilter.processMono (vl);
+                step (Lanes<1>::of (vl));
                 l[i] = output<Sample> (vl);
             }
             else
             {
                 double vr = input (r[i]);
-                gainStage.processStereo (vl, vr);
-                curve.processStereo (vl, vr, tanh);
-                outputFilter.processStereo (vl, vr);
+                step (Lanes<2>::of (vl, vr));
                 l[i] = output<Sample> (vl);
                 r[i] = output<Sample> (vr);
             }

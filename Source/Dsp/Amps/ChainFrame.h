@@ -1,0 +1,141 @@
+#pragma once
+
+// The frame every amp chain is written on: its stages listed once and its
+// step written once over lanes (Dsp/Blocks/StageList.h, Dsp/Blocks/Lanes.h).
+//
+//   ChannelCoreFrame<Derived>  the lifecycle of a ChannelCore, walked over
+//              Derived::stages(): clearState, initialise, update,
+//              setSampleRate (host rate now, the oversampled rate from the
+//              next prepareFilters), startCoefficientRamps (once per block)
+//              and the rebuild, prepareFilters: take the requested
+//              oversampling exponent (capped by the base rate), re-apply the
+//              stored knobs (Derived::applyKnobs), set every stage to the
+//              oversampled rate, redesign the oversampling filters, clear all
+//              signal state and update.
+//   ChannelCoreLoop<Derived>   adds the per-sample road: at the start of a
+//              block the coefficient ramps start and Derived::beginBlock sees
+//              the block (a soft start, say), then each input sample is
+//              oversampled, run sub-sample by sub-sample through
+//              Derived::step (Lanes<N>) and decimated. Mono runs Lanes<1>,
+//              stereo Lanes<2>.
+//
+// A chain on it:
+//
+//   class MyCore : public ChannelCoreLoop<MyCore>
+//   {
+//       friend ChannelCoreFrame<MyCore>;
+//   public:
+//       MyCore() { coupling.setCutoff (20.0); MyCore::clearState(); MyCore::initialise(); }
+//       void updateKnob (int knob) override;        // knob -> its stage
+//       template <int N> void step (Lanes<N> x) noexcept
+//       {
+//           x.through (toneStack);
+//           x *= 4.0;
+//           x.through (coupling);
+//       }
+//   private:
+//       auto stages() noexcept { return std::tie (toneStack, coupling); }
+//       void applyKnobs();                          // every stored knob to its stage
+//       SomeToneStack toneStack;
+//       CouplingHighpass coupling;
+//   };
+//
+// A stage whose calls mean something else in a chain enters the list through
+// an adapter (ChannelCoreBlocks.h). Overrides of the lifecycle calls that add
+// to them call the frame's first.
+
+#include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/StageList.h"
+
+#include <tuple>
+
+template <class Derived>
+class ChannelCoreFrame : public ChannelCore
+{
+public:
+    void clearState() override
+    {
+        StageList::clearState (self().stages());
+        OversamplingBase2::clearState();
+    }
+
+    void initialise() override
+    {
+        StageList::initialise (self().stages());
+        OversamplingBase2::initialise();
+    }
+
+    void update() override { StageList::update (self().stages()); }
+
+    // The host rate goes to the stages now; they run at the oversampled rate
+    // from the next prepareFilters on.
+    void setSampleRate (float rate) override
+    {
+        FxModuleBase::setSampleRate (rate);
+        StageList::setSampleRate (self().stages(), rate);
+        setBaseSampleRate (rate);
+    }
+
+    void prepareFilters() override
+    {
+        takeOversamplingRequest();
+        self().applyKnobs();
+        StageList::setSampleRate (self().stages(), getOversampledRate());
+        OversamplingBase2::prepareFilters();
+        self().clearState();
+        self().update();
+    }
+
+    // At the start of every block: the knob stages start gliding to a design
+    // asked for since the last block (made here).
+    void startCoefficientRamps() { StageList::startCoefficientRamps (self().stages()); }
+
+protected:
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+};
+
+template <class Derived>
+class ChannelCoreLoop : public ChannelCoreFrame<Derived>
+{
+public:
+    void processMono (float* samples, int numSamples) override
+    {
+        process (BlockLanes<1>::of (samples, nullptr, numSamples));
+    }
+
+    void processStereo (float* left, float* right, int numSamples) override
+    {
+        process (BlockLanes<2>::of (left, right, numSamples));
+    }
+
+protected:
+    float knob (int k) const noexcept { return this->getKnob (k); }
+
+    // What a chain does to the host-rate block before the loop (nothing here).
+    template <int N>
+    void beginBlock (BlockLanes<N>) noexcept
+    {
+    }
+
+private:
+    template <int N>
+    void process (BlockLanes<N> block) noexcept
+    {
+        this->startCoefficientRamps();
+        this->self().beginBlock (block);
+        if constexpr (N == 1)
+        {
+            this->processOversampledMono (block[0], block.numSamples, [this] (double& sample) noexcept {
+                this->self().step (Lanes<1>::of (sample));
+            });
+        }
+        else
+        {
+            this->processOversampledStereo (block[0], block[1], block.numSamples,
+                                            [this] (double& left, double& right) noexcept {
+                                                this->self().step (Lanes<2>::of (left, right));
+                                            });
+        }
+    }
+};
