@@ -10,6 +10,35 @@ namespace
     {
         return lit ? HalvexPalette::cream() : HalvexPalette::cream45();
     }
+
+    // The macro buttons' mouse handling: a left press goes to the editor's
+    // mouse helper (the value text it fills), a right press opens the
+    // button's MIDI menu.
+    template <typename ShowMenu>
+    void macroButtonMouseDown (juce::Button& button, HalvexMouseHelper* helper, juce::String& valueText,
+                               const juce::MouseEvent& e, ShowMenu&& showMenu)
+    {
+        if (! e.mods.isRightButtonDown())
+        {
+            valueText.clear();
+            if (helper != nullptr)
+                helper->widgetMouseDown (&button, valueText);
+        }
+        else if (button.isEnabled())
+        {
+            showMenu();
+        }
+    }
+
+    void macroButtonMouseUp (juce::Button& button, HalvexMouseHelper* helper, juce::String& valueText,
+                             const juce::MouseEvent& e)
+    {
+        if (e.mods.isRightButtonDown())
+            return;
+        if (helper != nullptr)
+            helper->widgetMouseUp (&button, valueText);
+        valueText.clear();
+    }
 }
 
 //==============================================================================
@@ -312,27 +341,15 @@ void Halvex2StateMacroParamButton::handleMenuResult (int result)
 
 void Halvex2StateMacroParamButton::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isRightButtonDown())
-    {
-        valueText.clear();
-        if (mouseHelper != nullptr)
-            mouseHelper->widgetMouseDown (this, valueText);
-    }
-    else if (isEnabled())
-    {
-        MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); });
-    }
+    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this]
+                          { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
     juce::Button::mouseDown (e);
 }
 
 void Halvex2StateMacroParamButton::mouseUp (const juce::MouseEvent& e)
 {
     juce::Button::mouseUp (e);
-    if (e.mods.isRightButtonDown())
-        return;
-    if (mouseHelper != nullptr)
-        mouseHelper->widgetMouseUp (this, valueText);
-    valueText.clear();
+    macroButtonMouseUp (*this, mouseHelper, valueText, e);
 }
 
 //==============================================================================
@@ -354,27 +371,15 @@ void Halvex2StateMacroToggleButton::handleMenuResult (int result)
 
 void Halvex2StateMacroToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isRightButtonDown())
-    {
-        valueText.clear();
-        if (mouseHelper != nullptr)
-            mouseHelper->widgetMouseDown (this, valueText);
-    }
-    else if (isEnabled())
-    {
-        MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); });
-    }
+    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this]
+                          { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
     juce::Button::mouseDown (e);
 }
 
 void Halvex2StateMacroToggleButton::mouseUp (const juce::MouseEvent& e)
 {
     juce::Button::mouseUp (e);
-    if (e.mods.isRightButtonDown())
-        return;
-    if (mouseHelper != nullptr)
-        mouseHelper->widgetMouseUp (this, valueText);
-    valueText.clear();
+    macroButtonMouseUp (*this, mouseHelper, valueText, e);
 }
 
 //==============================================================================
