@@ -1,0 +1,175 @@
+#pragma once
+
+// The frame of every tube-table amp chain (a preamp or a power amp of one
+// channel): its circuit written once as a per-sub-sample step over lanes
+// (Lanes<1> mono, Lanes<2> stereo), its members listed once in two groups,
+// and the lifecycle walked over them.
+//
+//   filters()   the passive networks and one-pole filters: they run at the
+//               oversampled rate from the chain's prepareFilters on
+//   readers()   the tube and diode table readers and the push-pull pairs:
+//               they keep the host rate and derive their effective rate from
+//               the oversampling exponent (a 2-D reader picks its weight
+//               column by it)
+//
+// prepareFilters (out of the audio path) takes the requested exponent (capped
+// by the host rate), hands the stored knob positions to their stages again
+// (Derived::applyKnobs), gives the filters the oversampled rate and the
+// readers the exponent, loads the anti-alias filters for the factor, clears
+// every memory and designs everything; restart runs initialise first, so the
+// knob stages take their designs at once instead of gliding to them.
+//
+// A block: the knob stages start gliding to designs asked for since the last
+// block; each host sample x becomes f sub-samples (f x, then f - 1 zeros)
+// that are interpolated, run through Derived::step and decimated; the first
+// one's result is the output, rounded to float and, in a power amp, times
+// the chain's single-precision make-up gain (float (y) * g). The zero
+// sub-samples still move every memory. processHostSampleStereo is the same
+// for one pair of doubles without make-up or ramp start: the warm-up's road.
+//
+// A power amp with global feedback keeps one value per lane (feedback[]),
+// which the step reads one sub-sample late; clearState zeroes it.
+//
+// Chains take no lock and allocate nothing. The tables are lent by the
+// engine (Derived's readers borrow them); the engine never runs a chain that
+// holds none. setOversampling only stores the exponent.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/OversamplingBase2.h"
+#include "Dsp/Blocks/StageList.h"
+#include "Processor/Module/DspBase.h"
+
+template <class Derived>
+class TubeTableChain : public FxModuleBase,
+                       public OversamplingBase2
+{
+public:
+    // The make-up gain of the block output; a chain without one keeps 1.
+    static constexpr float makeUpGain = 1.0f;
+
+    // DspBase and OversamplingBase2 both declare these; one override serves both.
+    void reset() override
+    {
+        clearState();
+        initialise();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        FxModuleBase::setSampleRate (rate);
+        StageList::setSampleRate (self().filters(), rate);
+        StageList::setSampleRate (self().readers(), rate);
+        setBaseSampleRate (rate);
+    }
+
+    void clearState() override
+    {
+        for (auto& f : feedback)
+            f = 0.0;
+        StageList::clearState (self().filters());
+        StageList::clearState (self().readers());
+        OversamplingBase2::clearState();
+    }
+
+    void initialise() override
+    {
+        StageList::initialise (self().filters());
+        StageList::initialise (self().readers());
+        OversamplingBase2::initialise();
+    }
+
+    // Fixed cut-offs first (a one-pole's initialise forgets its cut-off).
+    void update() override
+    {
+        self().setCutoffs();
+        StageList::update (self().filters());
+        StageList::update (self().readers());
+    }
+
+    void prepareFilters() override
+    {
+        updateRate();
+        self().applyKnobs();
+        StageList::setSampleRate (self().filters(), getOversampledRate());
+        const int exponent = getRequestedExponent();
+        StageList::forEach (self().readers(), [exponent] (auto& reader) { reader.setOversampling (exponent); });
+        OversamplingBase2::prepareFilters();
+        clearState();
+        update();
+    }
+
+    void restart()
+    {
+        initialise();
+        prepareFilters();
+    }
+
+    void startCoefficientRamps() { StageList::startCoefficientRamps (self().filters()); }
+
+    void processMono (float* samples, int numSamples) override
+    {
+        if (numSamples <= 0)
+            return;
+        startCoefficientRamps();
+        processOversampledMono (samples, numSamples,
+                                [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+        applyMakeUp (samples, numSamples);
+    }
+
+    void processStereo (float* left, float* right, int numSamples) override
+    {
+        if (numSamples <= 0)
+            return;
+        startCoefficientRamps();
+        processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
+            self().step (Lanes<2>::of (l, r));
+        });
+        applyMakeUp (left, numSamples);
+        applyMakeUp (right, numSamples);
+    }
+
+    // One host-rate pair through the oversampled chain, in place.
+    void processHostSampleStereo (double& left, double& right) noexcept
+    {
+        const int factor = getOversamplingFactor();
+        if (factor > 1)
+        {
+            left *= (double) factor;
+            right *= (double) factor;
+        }
+        subSampleStereo (left, right);
+        for (int k = 1; k < factor; ++k)
+        {
+            double zeroLeft = 0.0, zeroRight = 0.0;
+            subSampleStereo (zeroLeft, zeroRight);
+        }
+    }
+
+    // One sub-sample pair through interpolation, the circuit and decimation.
+    void subSampleStereo (double& left, double& right) noexcept
+    {
+        interpolateStereo (left, right);
+        self().step (Lanes<2>::of (left, right));
+        decimateStereo (left, right);
+    }
+
+    double getFeedback (int lane) const noexcept { return feedback[lane]; }
+
+protected:
+    // What a chain without them does.
+    void setCutoffs() noexcept {}
+    void applyKnobs() noexcept {}
+
+    // The power amps' feedback memory, one value per lane.
+    double feedback[2] = {};
+
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+private:
+    static void applyMakeUp (float* samples, int numSamples) noexcept
+    {
+        if constexpr (Derived::makeUpGain != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = samples[i] * Derived::makeUpGain;
+    }
+};
