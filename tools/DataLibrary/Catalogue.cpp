@@ -381,11 +381,11 @@ namespace DataLibrary
             add (triodeCurve ("BRD1T2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("BRD1T3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (inverterCurve ("BRD1TI"));
-            add (powerCurve ("BRD1TP", 1, 0.0, 80.0, 50.0, 0.00108));
+            add (powerCurve ("BRD1TP", 1, 0.0, 80.0, 50.0, 0.00162));
             add (triodeRecurrent ("BRD2T1", inputStage(), 0.0, firstBelow, firstAbove));
             add (diodeCurve ("BRD2D1", silicon, 1, 1, 10e3, 32.0, true));
             add (triodeCurve ("BRD2T2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("BRD2T3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("BRD2T3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove, -5.6));
             add (inverterCurve ("BRD2TI"));
             add (powerCurve ("BRD2TP", 1, 0.0, 80.0, 50.0, 0.00177));
 

@@ -156,13 +156,21 @@ bool ChannelAmpEngine::startChannelCrossfade()
         return true;
     }
 
+    if (! bringIntoPlay (requested))
+        return false; // asked again at the next block
+
     channelTarget = requested;
-    if (auto* core = getCore (channelTarget))
-        core->reinitialise();
     crossfadeNewGain = 0.0f;
     crossfadeOldGain = 1.0f;
     crossfading = true;
     setFadeLength (channelCrossfadeLength (sampleRate));
+    return true;
+}
+
+bool ChannelAmpEngine::bringIntoPlay (int channel)
+{
+    if (auto* core = getCore (channel))
+        core->reinitialise();
     return true;
 }
 

@@ -92,12 +92,20 @@ protected:
     // then runs clearState and initialise.
     void attachCores (ChannelCore* const* channelCores);
 
+    // Audio thread, block start: a channel is about to be crossfaded in. The
+    // default reinitialises its core at once; an engine whose cores take
+    // long to settle prepares them elsewhere and answers false until they
+    // are ready (the request then waits, the sounding channel plays on).
+    virtual bool bringIntoPlay (int channel);
+
+    // ModuleEngine: the target channel's core reinitialised for the new rate.
+    void rebuild() override;
+
 private:
     // ModuleEngine
     void processBody (float* left, float* right, int numSamples) override;
     void applyParameter (int index, float value) override;
     bool performRequest (int index) override;
-    void rebuild() override;
     void prepareBody() override;
     void allocateBodyBuffers (int numSamples, bool grow) override;
 

@@ -1,6 +1,7 @@
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
+#include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
@@ -39,11 +40,11 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Solid state, mellow, crunchy.", "1.0.1", 2, "1 x 8 - Cloth Grill" },
         { 105, "Cinnabrix Amp C", "ModuleAmpCinnabrixCModel", &make<ModuleAmpCinnabrixCModel>,
           "Amp", "Clean, Sparkling, tight.", "1.0.1", 2, "1x12 - Red Tolex" },
-        { 106, "Brandole Amp A", "ModuleAmpBrandoleAModel", nullptr,
+        { 106, "Brandole Amp A", "ModuleAmpBrandoleAModel", &make<ModuleAmpBrandoleAModel>,
           "Amp", "Big, crunchy, and chimey.", "1.0.0", 3, "4x12 - Classic British" },
-        { 107, "Brandole Amp B", "ModuleAmpBrandoleBModel", nullptr,
+        { 107, "Brandole Amp B", "ModuleAmpBrandoleBModel", &make<ModuleAmpBrandoleBModel>,
           "Amp", "Bold, fat, but still clear.", "1.0.0", 3, "4x12 - Reissue British" },
-        { 108, "Brandole Amp C", "ModuleAmpBrandoleCModel", nullptr,
+        { 108, "Brandole Amp C", "ModuleAmpBrandoleCModel", &make<ModuleAmpBrandoleCModel>,
           "Amp", "Heavy and dirty with long sustain.", "1.0.0", 3, "4x12 - Lead British" },
         { 109, "Pistrel Amp A", "ModuleAmpPistrelAModel", nullptr,
           "Amp", "Crystal clear, spanky, and bright clean tone.", "1.0.1", 4, "2x12 - Black Twin" },

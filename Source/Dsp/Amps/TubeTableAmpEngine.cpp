@@ -1,0 +1,150 @@
+#include "Dsp/Amps/TubeTableAmpEngine.h"
+
+#include <algorithm>
+
+TubeTableAmpEngine::TubeTableAmpEngine (const Description& engineDescription)
+    : ChannelAmpEngine (engineDescription.dspName, engineDescription.layout),
+      description (engineDescription)
+{
+}
+
+TubeTableAmpEngine::~TubeTableAmpEngine()
+{
+    stopTimer();
+}
+
+void TubeTableAmpEngine::attachChannels (TubeTableChannelCore* const* channels)
+{
+    ChannelCore* cores[maxChannels] {};
+    for (int c = 0; c < description.layout.numChannels; ++c)
+        cores[c] = channels[c];
+    attachCores (cores);
+
+    tablesLoaded = tables.load (description.files, description.numFiles);
+    if (tablesLoaded)
+        for (int c = 0; c < description.layout.numChannels; ++c)
+            channels[c]->lendTables (tables);
+}
+
+//==============================================================================
+void TubeTableAmpEngine::processStereo (float* left, float* right, int numSamples)
+{
+    if (! tablesLoaded)
+    {
+        std::fill (left, left + std::max (0, numSamples), 0.0f);
+        std::fill (right, right + std::max (0, numSamples), 0.0f);
+        return;
+    }
+    processed.store (true, std::memory_order_relaxed);
+    ChannelAmpEngine::processStereo (left, right, numSamples);
+}
+
+void TubeTableAmpEngine::processMono (float* samples, int numSamples)
+{
+    if (! tablesLoaded)
+    {
+        std::fill (samples, samples + std::max (0, numSamples), 0.0f);
+        return;
+    }
+    processed.store (true, std::memory_order_relaxed);
+    ChannelAmpEngine::processMono (samples, numSamples);
+}
+
+void TubeTableAmpEngine::prepare()
+{
+    if (! tablesLoaded)
+        return;
+    for (auto& p : preparation)
+        p.store (idle, std::memory_order_relaxed);
+    warmUpWanted.store (false, std::memory_order_relaxed);
+    ChannelAmpEngine::prepare(); // every channel restarted and warmed up
+}
+
+void TubeTableAmpEngine::update()
+{
+    // The rebuild behind silence redesigns and warms up the target channel.
+    if (tablesLoaded)
+        parameterChanged (description.layout.oversamplingParameter);
+}
+
+void TubeTableAmpEngine::clearState()
+{
+    ChannelAmpEngine::clearState();
+    // Once audio has run (a fade to bypass ends here), the timer warms the
+    // sounding channel up again.
+    if (processed.load (std::memory_order_relaxed))
+        warmUpWanted.store (true, std::memory_order_release);
+}
+
+void TubeTableAmpEngine::rebuild()
+{
+    // A channel made ready for the old factor would come in with it.
+    for (auto& p : preparation)
+        p.store (idle, std::memory_order_relaxed);
+    ChannelAmpEngine::rebuild();
+}
+
+//==============================================================================
+bool TubeTableAmpEngine::bringIntoPlay (int channel)
+{
+    auto* incoming = getChannel (channel);
+    if (incoming == nullptr)
+        return true;
+
+    auto& state = preparation[channel];
+    const int now = state.load (std::memory_order_acquire);
+    if (now == ready)
+    {
+        state.store (idle, std::memory_order_relaxed);
+        // Knob moves made since the timer prepared it.
+        for (int k = 0; k < ChannelCore::maxKnobs; ++k)
+            incoming->updateKnob (k);
+        return true;
+    }
+    if (now == idle)
+        state.store (wanted, std::memory_order_release);
+    return false;
+}
+
+void TubeTableAmpEngine::timerCallback()
+{
+    ChannelAmpEngine::timerCallback();
+    if (! tablesLoaded)
+        return;
+
+    for (int c = 0; c < description.layout.numChannels; ++c)
+        if (preparation[c].load (std::memory_order_acquire) == wanted)
+        {
+            getChannel (c)->reinitialise();
+            preparation[c].store (ready, std::memory_order_release);
+        }
+
+    if (warmUpWanted.load (std::memory_order_acquire))
+    {
+        auto* sounding = getChannel (getChannelSounding());
+        if (sounding == nullptr || sounding->tryWarmUp())
+            warmUpWanted.store (false, std::memory_order_relaxed);
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> TubeTableAmpEngine::createModuleStateXml()
+{
+    if (description.writeOrder == nullptr)
+        return ChannelAmpEngine::createModuleStateXml();
+
+    auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
+    for (int position = 0; position < getNumParameters(); ++position)
+    {
+        const int index = description.writeOrder[position];
+        const auto* spec = getParameterSpec (index);
+        if (spec == nullptr)
+            continue;
+        auto* v = state->createNewChildElement ("Value");
+        v->setAttribute ("property", juce::String::fromUTF8 (spec->name));
+        v->setAttribute ("type", spec->kind == ParameterKind::toggle ? "boolean" : "number");
+        v->addTextElement (formatParameterValue (*spec, getParameter (index)));
+    }
+    appendTextsXml (*state);
+    return state;
+}
