@@ -6,6 +6,7 @@
 // row of the tables below.
 
 #include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
@@ -71,6 +72,9 @@ namespace
         { 103, "Cinnabrix Amp A", "Tube amp, warm, thick overdrive, dynamic.", "1.0.1", &isA<ModuleAmpCinnabrixAModel>, "Cinnabrix" },
         { 104, "Cinnabrix Amp B", "Solid state, mellow, crunchy.", "1.0.1", &isA<ModuleAmpCinnabrixBModel>, "Cinnabrix" },
         { 105, "Cinnabrix Amp C", "Clean, Sparkling, tight.", "1.0.1", &isA<ModuleAmpCinnabrixCModel>, "Cinnabrix" },
+        { 106, "Brandole Amp A", "Big, crunchy, and chimey.", "1.0.0", &isA<ModuleAmpBrandoleAModel>, "Brandole" },
+        { 107, "Brandole Amp B", "Bold, fat, but still clear.", "1.0.0", &isA<ModuleAmpBrandoleBModel>, "Brandole" },
+        { 108, "Brandole Amp C", "Heavy and dirty with long sustain.", "1.0.0", &isA<ModuleAmpBrandoleCModel>, "Brandole" },
         { 124, "Hydrane Bass Amp Valve", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0", &isA<ModuleAmpHydraneValveModel>, "Hydrane" },
         { 125, "Hydrane Bass Amp Fet", "Solid-state powered. Thick, punchy, dynamic.", "1.0.0", &isA<ModuleAmpHydraneFetModel>, "Hydrane" },
         { 126, "Hydrane Bass Amp Drive", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", &isA<ModuleAmpHydraneDriveModel>, "Hydrane" },
@@ -153,6 +157,19 @@ namespace
                                                  "<Value property=\"Oversampling\" type=\"number\">0</Value>"
                                                  "</MODULESTATE>";
 
+    // A Brandole state with its values in index order: "Master" last but one.
+    const char* const brandoleIndexOrderState = "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
+                                                "<Value property=\"Channel\" type=\"number\">1</Value>"
+                                                "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
+                                                "<Value property=\"Low\" type=\"number\">0.20000</Value>"
+                                                "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
+                                                "<Value property=\"High\" type=\"number\">0.40000</Value>"
+                                                "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
+                                                "<Value property=\"Bias\" type=\"number\">0.70000</Value>"
+                                                "<Value property=\"Sag\" type=\"number\">0.80000</Value>"
+                                                "<Value property=\"Master\" type=\"number\">0.90000</Value>"
+                                                "<Value property=\"Oversampling\" type=\"number\">3</Value>";
+
     const Family families[] = {
         { "Lattora", 8,
           "<MODULESTATE>"
@@ -214,6 +231,42 @@ namespace
               { "<Value property=\"Presence\">0.1</Value><Value property=\"Presence\">0.7</Value>", 6, 0.7f, 0, 0 },
           },
           {} },
+        { "Brandole", 11,
+          // "Master" stands after "Presence", ahead of "Bias" and "Sag".
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"Channel\" type=\"number\">0</Value>"
+          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+          "<Value property=\"High\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          106,
+          { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 },
+            { 1, 1.0f, "1", 1 }, { 10, 0.5f, "2", 0 }, { 10, 1.0f / 3.0f, "1", 0 }, { 6, 0.123456f, "0.12346", 0 },
+            { 2, 0.0f, "0.00000", 0 } },
+          108,
+          {
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 1.0f, 1, 0 },
+              { "<Value property=\"Channel\" type=\"number\">5</Value>", 1, 1.0f, 1, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">2</Value>", 10, 2.0f / 3.0f, 0, 2 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 10, 1.0f, 0, 3 },
+              { "<Value property=\"Oversampling\" type=\"number\">7</Value>", 10, 1.0f, 0, 3 },
+              { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 9, 0.25f, 0, 0 },
+              { "<Value property=\"Sag\" type=\"number\">9.5</Value>", 8, 1.0f, 0, 0 },
+              { "<Value property=\"Bias\" type=\"number\">-2</Value>", 7, 0.0f, 0, 0 },
+              { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
+              { "<Value property=\"Volume\" type=\"number\">0.9</Value>", 5, 0.5f, 0, 0 }, // another line's key
+          },
+          // Its own state in index order reads the same as in written order;
+          // a Veltra state gives the keys the two share.
+          { { brandoleIndexOrderState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f } },
+            { veltraState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.9f, 0.3f, 0.9f, 0.5f, 0.0f, 0.9f, 2.0f / 3.0f } } } },
         { "Hydrane", 15,
           "<MODULESTATE>"
           "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
@@ -395,6 +448,9 @@ TEST_P (AmpsWithChannels, ReadingWithAndWithoutNotification)
         m->setNumInputsUsed (2);
         readState (*m, "<Value property=\"Channel\" type=\"number\">" + juce::String (last) + "</Value>", notify);
         std::vector<float> l (64, 0.0f), r (l);
+        m->process (l.data(), r.data(), 64);
+        // A channel whose chains settle first is made ready by the timer.
+        engineOf (*m).timerCallback();
         m->process (l.data(), r.data(), 64);
         EXPECT_EQ (engineOf (*m).getChannelTarget(), notify ? last : 0) << notify;
     }

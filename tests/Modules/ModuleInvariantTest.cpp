@@ -362,6 +362,8 @@ namespace
                                       "instance's (by about 1e-5) from the first sample";
     constexpr const char* swelling = "the output steepens or swells while the knob moves (each change kicks a "
                                      "transient; held still, every setting is smooth)";
+    constexpr const char* steppedBias = "the push-pull pair takes Bias at the next sample, so a moving knob shifts "
+                                        "the operating point in steps at block starts";
     constexpr const char* overshooting = "the output swells while the knob moves; a single jump 0 -> 0.875 "
                                          "overshoots to about +6 dB over the held setting and takes > 0.3 s to settle";
 
@@ -376,6 +378,11 @@ namespace
         { 104, "knobSweep", "Low", swelling },
         { 104, "knobSweep", "High", swelling },
         { 105, "knobSweep", "High", swelling },
+        { 106, "knobSweep", "Mid", swelling },
+        { 106, "knobSweep", "High", swelling },
+        { 107, "knobSweep", "High", swelling },
+        { 107, "knobSweep", "Bias", steppedBias },
+        { 108, "knobSweep", "High", swelling },
         { 124, "knobSweep", "Contour", swelling },
         { 124, "knobSweep", "Low", overshooting },
         { 124, "knobSweep", "MidLow", swelling },

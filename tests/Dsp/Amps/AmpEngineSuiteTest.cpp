@@ -76,6 +76,11 @@ namespace
         unsigned seed;
         int changes;
         Final final;
+        // The channels settle before they are heard: a channel change is
+        // prepared by the timer and crossfades from the block after its tick.
+        bool switchesAfterTimer = false;
+        // The level of the harmonics test's tone per channel (0: -50 dBFS).
+        double toneLevel[3] = {};
     };
 
     const Engine engines[] = {
@@ -89,6 +94,15 @@ namespace
         { 125, "HydraneFet", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneFetModel> } },
         { 126, "HydraneDrive", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneDriveModel> } },
         { 127, "Veltra", { 11.0, 4.0, 2.0 }, 11.0, 0.05, 0.02, 11, 200, { "Channel", 0.5f, &soundsChannel<1> } },
+        // Brandole: the power amps' push-pull tables and make-up gains put a
+        // full-Gain sweep near 0 dBFS (0.86 at most, measured); 1.2 leaves
+        // room for the decimation filter. Their channels settle before they
+        // are heard, and a quiet tone stays clean in the Clean channels, so
+        // the harmonics test plays those at -20 dBFS (C's Drive, which
+        // saturates early, at -70 dBFS).
+        { 106, "BrandoleA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 17, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.003 } },
+        { 107, "BrandoleB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 19, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.003 } },
+        { 108, "BrandoleC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 23, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.0003 } },
     };
 
     // The models whose sound the channel-amp checks below describe (the bass
@@ -213,11 +227,12 @@ TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
 {
     const auto& row = GetParam();
     const double rate = 48000.0, freq = 250.0;
-    const auto input = AmpTest::sine (freq, 0.003, rate, 16000);
     auto probe = AmpTest::makePrepared (row.id, {});
     for (int exponent = 0; exponent <= 3; ++exponent)
         for (int channel = 0; channel < probe->getNumChannels(); ++channel)
         {
+            const double level = row.toneLevel[channel] > 0.0 ? row.toneLevel[channel] : 0.003;
+            const auto input = AmpTest::sine (freq, level, rate, 16000);
             double previous = 0.0;
             for (float gain : { 0.3f, 0.6f, 0.9f })
             {
@@ -250,8 +265,8 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
     const auto& row = GetParam();
     const float rate = 48000.0f;
     const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t at = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) at + length + 512);
+    const size_t changeAt = 1024;
+    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) changeAt + 64 + length + 512);
     const int channels = AmpTest::makePrepared (row.id, {})->getNumChannels();
 
     for (int from = 0; from < channels; ++from)
@@ -267,9 +282,17 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
             s.channel = to;
             auto fresh = AmpTest::makePrepared (row.id, s);
 
+            // Where the crossfade starts: at the change, or a block later
+            // when the timer makes the channel ready in between.
+            const size_t at = row.switchesAfterTimer ? changeAt + 64 : changeAt;
             const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-                if (start == (int) at)
-                    change (*m, AmpTest::parameterIndex (*m, "Channel"), AmpTest::channelValue (*m, to));
+                if (start == (int) changeAt)
+                    AmpTest::change (*m, AmpTest::parameterIndex (*m, "Channel"), AmpTest::channelValue (*m, to));
+                if (start == (int) at && row.switchesAfterTimer)
+                {
+                    EXPECT_EQ (m->getChannelTarget(), from) << "the request waits for the incoming channel";
+                    m->timerCallback();
+                }
             });
             const auto a = AmpTest::run (*stay, input, 64);
             const auto b = AmpTest::run (*fresh, tail (input, at), 64);

@@ -1,0 +1,32 @@
+#include "support/LibraryTables.h"
+
+#include "Platform/PlatformPaths.h"
+
+namespace LibraryTables
+{
+    bool install (const juce::File& source, const juce::StringArray& families)
+    {
+        const auto target = Platform::lookUpTableFolder();
+        target.createDirectory();
+        int copied = 0;
+        for (const auto& f : source.findChildFiles (juce::File::findFiles, false))
+            for (const auto& family : families)
+                if (f.getFileName().startsWith (family))
+                {
+                    if (f.copyFileTo (target.getChildFile (f.getFileName())))
+                        ++copied;
+                    break;
+                }
+        return copied > 0;
+    }
+
+    juce::File sandboxed (const juce::String& fileName) { return Platform::lookUpTableFolder().getChildFile (fileName); }
+
+    Removed::Removed (const juce::String& fileName)
+        : file (sandboxed (fileName)), aside (file.getSiblingFile (fileName + ".aside"))
+    {
+        file.moveFileTo (aside);
+    }
+
+    Removed::~Removed() { aside.moveFileTo (file); }
+}

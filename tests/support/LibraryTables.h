@@ -1,0 +1,44 @@
+#pragma once
+
+// The device tables of the data library this build generated, copied into a
+// test program's sandboxed library folder, so that the tube-table amps
+// sound in the catalogue-wide suites. Copies, not links: a test may remove
+// or damage a sandboxed file without touching the generated library.
+
+#include <juce_core/juce_core.h>
+
+namespace LibraryTables
+{
+    // The table families of the amps built so far.
+    inline const juce::StringArray builtFamilies { "BRD" };
+
+    // Copies every file of `source` whose name starts with one of the
+    // families into the sandbox's LookUpTables folder. False when the
+    // source holds none (the data library was not generated).
+    bool install (const juce::File& source, const juce::StringArray& families = builtFamilies);
+
+    // The sandboxed copy of one table file.
+    juce::File sandboxed (const juce::String& fileName);
+
+    // A file taken out of the sandbox for as long as the object lives.
+    class Removed
+    {
+    public:
+        explicit Removed (const juce::String& fileName);
+        ~Removed();
+
+    private:
+        juce::File file, aside;
+    };
+}
+
+// Registers a gtest environment that installs the tables before the first test.
+#define FDEK_INSTALL_LIBRARY_TABLES(folder)                                                                           \
+    namespace                                                                                                         \
+    {                                                                                                                 \
+        struct LibraryTablesEnvironment : ::testing::Environment                                                      \
+        {                                                                                                             \
+            void SetUp() override { ASSERT_TRUE (LibraryTables::install (juce::File (folder))) << folder; }          \
+        };                                                                                                            \
+        const auto* libraryTablesEnvironment = ::testing::AddGlobalTestEnvironment (new LibraryTablesEnvironment); \
+    }
