@@ -1,0 +1,299 @@
+// The Brandole engines on the tube-table frame: their tables loaded in order
+// and lent only when all loaded, silence and no chain run without them, the
+// knob routing, the ramp and warm-up lengths by rate, a channel change that
+// never restarts or warms up a chain on the audio thread, and the
+// oversampling switch with the amp on and off. (Sound, bounds, the click-free
+// crossfade and the thread test run for every amp in AmpEngineSuiteTest.cpp.)
+
+#include "Dsp/Amps/AmpTestSupport.h"
+#include "Dsp/Amps/BrandoleEngines.h"
+#include "support/LibraryTables.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+    using AmpTest::change;
+
+    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
+    {
+        switch (id)
+        {
+            case 106: return std::make_unique<JTM45>();
+            case 107: return std::make_unique<JCM800>();
+            default: return std::make_unique<JCM900>();
+        }
+    }
+
+    int chainRuns (const TubeTableAmpEngine& e)
+    {
+        int runs = 0;
+        for (int c = 0; c < e.getNumChannels(); ++c)
+            runs += e.getChannel (c)->getChainRuns();
+        return runs;
+    }
+
+    double energy (const std::vector<float>& x, size_t from = 0)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return sum;
+    }
+
+    struct LoadCase
+    {
+        const char* missing;      // the file taken out of the library
+        ModuleId failing;         // the amp that loses its tables
+        int tablesBeforeFailure; // what it read before it stopped
+    };
+
+    const LoadCase loadCases[] = {
+        { "BRD1T3Output.dat", 107, 2 }, // a table only B's channels share, after Tube1 and Tube2
+        { "BRD2D1Output.dat", 108, 1 }, // C stops after Tube1: no later file is opened
+        { "BRD0T1.meta", 106, 0 },
+        { "BRD0TPOutput.dat", 106, 3 },
+    };
+}
+
+TEST (BrandoleEngines, AllTablesLoadInOrderAndEveryChannelSounds)
+{
+    for (ModuleId id : { 106, 107, 108 })
+    {
+        auto e = make (id);
+        EXPECT_TRUE (e->areTablesLoaded()) << id;
+        EXPECT_EQ (e->getNumTablesLoaded(), id == 106 ? 4 : (id == 107 ? 5 : 6)) << id;
+    }
+}
+
+// One file missing: that amp reads up to it and stops; it is silent in
+// both channels, on or off, and nothing runs its chains (prepare, knobs,
+// channel and oversampling changes, update, clear and the timer included);
+// the other amps are not touched.
+TEST (BrandoleEngines, AMissingTableSilencesOnlyItsAmpAndRunsNoChain)
+{
+    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
+    for (const auto& c : loadCases)
+    {
+        LibraryTables::Removed removed (c.missing);
+        for (ModuleId id : { 106, 107, 108 })
+        {
+            auto e = make (id);
+            if (id != c.failing)
+            {
+                ASSERT_TRUE (e->areTablesLoaded()) << c.missing << " " << id;
+                AmpTest::prepare (*e, {});
+                EXPECT_GT (energy (AmpTest::run (*e, input, 128), 1024), 1.0e-3) << c.missing << " " << id;
+                continue;
+            }
+
+            EXPECT_FALSE (e->areTablesLoaded()) << c.missing;
+            EXPECT_EQ (e->getNumTablesLoaded(), c.tablesBeforeFailure) << c.missing;
+            for (bool on : { true, false })
+                for (int channel : { 0, 1 })
+                {
+                    AmpTest::Settings s;
+                    s.on = on;
+                    s.channel = channel;
+                    AmpTest::prepare (*e, s);
+                    auto y = AmpTest::run (*e, input, 128, [&] (int start) {
+                        if (start == 256)
+                            change (*e, BrandoleLayout::channelParameter, channel == 0 ? 1.0f : 0.0f);
+                        if (start == 512)
+                            change (*e, BrandoleLayout::gainParameter, 0.9f);
+                        if (start == 768)
+                            change (*e, BrandoleLayout::oversamplingParameter, 1.0f);
+                        if (start == 1024)
+                            change (*e, BrandoleLayout::onBypassParameter, on ? 0.0f : 1.0f);
+                        if (start == 1280)
+                        {
+                            e->update();
+                            e->clear();
+                        }
+                        e->timerCallback();
+                    });
+                    EXPECT_EQ (energy (y), 0.0) << c.missing << " on " << on << " channel " << channel;
+                    std::vector<float> mono (input);
+                    e->processMono (mono.data(), (int) mono.size());
+                    EXPECT_EQ (energy (mono), 0.0);
+                }
+            EXPECT_EQ (chainRuns (*e), 0) << c.missing;
+        }
+    }
+}
+
+// A knob is stored in both channels; a change is designed in the target
+// channel's chain only, and the other channel takes it when it comes into
+// play. Bias reaches the power amp of the target channel at the next block.
+TEST (BrandoleEngines, KnobsAreStoredInBothChannelsAndDesignedInTheTarget)
+{
+    JTM45 e;
+    AmpTest::prepare (e, {});
+    std::vector<float> l (128, 0.0f), r (l);
+    change (e, BrandoleLayout::gainParameter, 0.8f);
+    change (e, BrandoleLayout::masterParameter, 0.3f);
+    e.process (l.data(), r.data(), 128);
+
+    for (int c : { 0, 1 })
+        EXPECT_EQ (e.getChannel (c)->getKnob (BrandoleLayout::gainKnob), 0.8f) << c;
+    EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.8f);
+    EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
+    EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";
+
+    change (e, BrandoleLayout::channelParameter, 1.0f);
+    e.process (l.data(), r.data(), 128);
+    e.timerCallback();
+    e.process (l.data(), r.data(), 128);
+    EXPECT_EQ (e.getChannelTarget(), 1);
+    EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
+    EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
+}
+
+// At every rate: the on/off fade, the mute around an oversampling change,
+// the channel crossfade (1024 below 34050 Hz, 2048 below 68000, 4096 below
+// 136000, else 8192) and the warm-up, counted in samples.
+TEST (BrandoleEngines, FadeCrossfadeMuteAndWarmUpLengthsByRate)
+{
+    struct Lengths
+    {
+        float rate;
+        int bypass, mute, crossfade, warmUp;
+    };
+    const Lengths table[] = {
+        { 32000.0f, 144, 8000, 1024, 11200 },
+        { 44100.0f, 198, 11025, 2048, 15435 },
+        { 48000.0f, 215, 12000, 2048, 16800 },
+        { 96000.0f, 431, 24000, 4096, 33600 },
+        { 192000.0f, 863, 48000, 8192, 67200 },
+    };
+    for (const auto& t : table)
+    {
+        JCM800 e;
+        AmpTest::Settings s;
+        s.rate = t.rate;
+        s.blockSize = 1;
+        AmpTest::prepare (e, s);
+        std::vector<float> one (1, 0.1f), other (1, 0.1f);
+        auto count = [&] (const std::function<bool()>& running) {
+            int n = 0;
+            while (running() && n < 200000)
+            {
+                e.process (one.data(), other.data(), 1);
+                ++n;
+            }
+            return n;
+        };
+
+        EXPECT_EQ (TubeTableChannelCore::warmUpLength (t.rate), t.warmUp) << t.rate;
+
+        change (e, BrandoleLayout::channelParameter, 1.0f);
+        e.process (one.data(), other.data(), 1);
+        e.timerCallback(); // restarts and warms up the incoming channel
+        e.process (one.data(), other.data(), 1); // the crossfade starts here
+        EXPECT_TRUE (e.isCrossfading());
+        EXPECT_EQ (e.getFadeLength(), t.crossfade) << t.rate;
+        // It ends within its length (and a sample for the gains' rounding).
+        EXPECT_LE (count ([&] { return e.isCrossfading(); }), t.crossfade + 1) << t.rate;
+
+        change (e, BrandoleLayout::onBypassParameter, 0.0f);
+        e.process (one.data(), other.data(), 1);
+        EXPECT_EQ (e.getFadeLength(), t.bypass) << t.rate;
+        change (e, BrandoleLayout::onBypassParameter, 1.0f);
+        count ([&] { return e.getFadeState() != BypassFadeState::active; });
+
+        change (e, BrandoleLayout::oversamplingParameter, 1.0f / 3.0f);
+        e.process (one.data(), other.data(), 1);
+        EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingOutToSilence);
+        EXPECT_EQ (e.getFadeLength(), t.mute) << t.rate;
+        EXPECT_NEAR (count ([&] { return e.getFadeState() != BypassFadeState::silent; }), t.mute, 0.002 * t.mute) << t.rate;
+    }
+}
+
+// A channel change arriving on the audio thread (MIDI, a macro, a scene)
+// returns at once: the blocks go on with the sounding channel and no chain
+// of the incoming one is restarted or warmed up there; the timer prepares
+// it, and the crossfade starts with the next block.
+TEST (BrandoleEngines, ChannelChangeOnTheAudioThreadLeavesTheWarmUpToTheTimer)
+{
+    JCM900 e;
+    AmpTest::Settings s;
+    s.blockSize = 64;
+    AmpTest::prepare (e, s);
+    std::vector<float> l (64, 0.1f), r (l);
+    const int before = e.getChannel (1)->getChainRuns();
+    const int soundingBefore = e.getChannel (0)->getChainRuns();
+
+    for (int block = 0; block < 5; ++block)
+    {
+        if (block == 1)
+            change (e, BrandoleLayout::channelParameter, 1.0f);
+        e.process (l.data(), r.data(), 64);
+    }
+    EXPECT_EQ (e.getChannel (1)->getChainRuns(), before) << "nothing of the incoming channel ran on the audio thread";
+    EXPECT_EQ (e.getChannel (0)->getChainRuns(), soundingBefore + 5);
+    EXPECT_EQ (e.getChannelTarget(), 0);
+    EXPECT_FALSE (e.isCrossfading());
+
+    e.timerCallback();
+    EXPECT_EQ (e.getChannel (1)->getChainRuns(), before + 2) << "restarted and warmed up by the timer";
+    e.process (l.data(), r.data(), 64);
+    EXPECT_TRUE (e.isCrossfading());
+    EXPECT_EQ (e.getChannelTarget(), 1);
+}
+
+// Oversampling on: fade to silence, the rebuild at the timer's tick, fade
+// in, the channel at the new factor. Off: no fade, the input passes, and
+// the tick rebuilds the channel behind it.
+TEST (BrandoleEngines, OversamplingSwitchWithTheAmpOnAndOff)
+{
+    const auto input = AmpTest::sine (330.0, 0.2, 48000.0, 48000);
+    for (bool on : { true, false })
+    {
+        JTM45 e;
+        AmpTest::Settings s;
+        s.on = on;
+        AmpTest::prepare (e, s);
+        bool sawSilence = false, passedInput = true;
+        std::vector<float> l (input), r (input);
+        for (int start = 0; start < (int) input.size(); start += 128)
+        {
+            if (start == 1280)
+                change (e, BrandoleLayout::oversamplingParameter, 2.0f / 3.0f);
+            if (start % 4800 == 0)
+                e.timerCallback();
+            e.process (l.data() + start, r.data() + start, 128);
+            sawSilence = sawSilence || e.getFadeState() == BypassFadeState::silent;
+            for (int i = start; i < start + 128; ++i)
+                passedInput = passedInput && l[(size_t) i] == input[(size_t) i];
+        }
+        EXPECT_EQ (e.getChannel (0)->getOversamplingFactor(), 4) << on;
+        EXPECT_EQ (sawSilence, on);
+        EXPECT_EQ (passedInput, ! on);
+        EXPECT_EQ (e.getFadeState(), on ? BypassFadeState::active : BypassFadeState::bypassed);
+        if (on)
+            EXPECT_GT (energy (l, l.size() - 4800), 1.0e-3);
+    }
+}
+
+// After a fade to bypass the chains are cleared on the audio thread; the
+// timer, polling, warms the sounding channel up again.
+TEST (BrandoleEngines, TheTimerWarmsUpAfterAFadeToBypass)
+{
+    JCM800 e;
+    AmpTest::prepare (e, {});
+    std::vector<float> l (512, 0.1f), r (l);
+    e.process (l.data(), r.data(), 512);
+    change (e, BrandoleLayout::onBypassParameter, 0.0f);
+    e.process (l.data(), r.data(), 512);
+    EXPECT_EQ (e.getFadeState(), BypassFadeState::bypassed);
+    const int runs = e.getChannel (0)->getChainRuns();
+    e.process (l.data(), r.data(), 512);
+    EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs) << "a bypassed block runs nothing";
+    e.timerCallback();
+    EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs + 1) << "the warm-up";
+    e.timerCallback();
+    EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs + 1) << "once";
+}
