@@ -9,6 +9,7 @@
 // The "ns/sample" counter is the time per input sample (frame).
 
 #include <benchmark/benchmark.h>
+#include "Dsp/Amps/TubeTableAmpEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>
@@ -54,6 +55,11 @@ namespace
         amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp->prepare();
         amp->setNumInputsUsed ((int) state.range (2));
+        if (auto* tubeAmp = dynamic_cast<TubeTableAmpEngine*> (amp.get()); tubeAmp != nullptr && ! tubeAmp->areTablesLoaded())
+        {
+            state.SkipWithError ("device tables missing: the amp would measure silence");
+            return;
+        }
 
         // A guitar-like input: a few harmonics at a playing level.
         std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);

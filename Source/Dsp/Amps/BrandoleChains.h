@@ -26,6 +26,7 @@
 // hands it on again) and pass it to the stage; the update operations design
 // the stage behind a knob group.
 
+#include "Dsp/Amps/BakedTableReaders.h"
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
 #include "Dsp/Amps/TubeTableChain.h"
@@ -100,7 +101,7 @@ public:
 
     void updateGainStage() { gainStage.update(); }
 
-    Tube2TableReaderPCA tube1;
+    BakedTube2TableReader tube1;
     Tube1TableReader tube2;
 
     template <int N>
@@ -141,7 +142,7 @@ public:
         gainStageB.update();
     }
 
-    Tube2TableReaderPCA tube1, tube1B;
+    BakedTube2TableReader tube1, tube1B;
     Tube1TableReader tube2;
 
     template <int N>
@@ -229,7 +230,7 @@ public:
 
     void updateGainStage() { gainStage.update(); }
 
-    Tube2TableReaderPCA tube1;
+    BakedTube2TableReader tube1;
     Tube1TableReader tube2, tube3;
 
     template <int N>
@@ -271,7 +272,7 @@ public:
     void updateGainStage() { gainStage.update(); }
     void updateMasterStage() { masterStage.update(); }
 
-    Tube2TableReaderPCA tube1;
+    BakedTube2TableReader tube1;
     Diode1TableReader diode;
     Tube1TableReader tube3;
 
@@ -316,7 +317,7 @@ public:
     void updateGainStage() { gainStage.update(); }
     void updateMasterStage() { masterStage.update(); }
 
-    Tube2TableReaderPCA tube1;
+    BakedTube2TableReader tube1;
     Tube1TableReader tube2;
     Diode1TableReader diode;
     Tube1TableReader tube3;

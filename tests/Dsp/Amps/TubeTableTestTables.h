@@ -60,7 +60,8 @@ namespace TubeTableTest
             return t;
         }
 
-        void lend (Tube2TableReaderPCA& r) const
+        template <class Reader>
+        std::enable_if_t<std::is_base_of_v<TableReader2D, Reader>> lend (Reader& r) const
         {
             r.setGeometry (min, max, points, stateMin, stateMax, statePoints);
             r.setTables (outputPlanes.data(), outputWeights.data(), outputBias.data(), statePlanes.data(),
