@@ -1,6 +1,7 @@
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 #include <algorithm>
+#include <thread>
 
 TubeTableAmpEngine::TubeTableAmpEngine (const Description& engineDescription)
     : ChannelAmpEngine (engineDescription.dspName, engineDescription.layout),
@@ -54,10 +55,13 @@ void TubeTableAmpEngine::prepare()
 {
     if (! tablesLoaded)
         return;
+    while (timerWorkBusy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
     for (auto& p : preparation)
         p.store (idle, std::memory_order_relaxed);
     warmUpWanted.store (false, std::memory_order_relaxed);
     ChannelAmpEngine::prepare(); // every channel restarted and warmed up
+    timerWorkBusy.store (false, std::memory_order_release);
 }
 
 void TubeTableAmpEngine::update()
@@ -109,7 +113,7 @@ bool TubeTableAmpEngine::bringIntoPlay (int channel)
 void TubeTableAmpEngine::timerCallback()
 {
     ChannelAmpEngine::timerCallback();
-    if (! tablesLoaded)
+    if (! tablesLoaded || timerWorkBusy.exchange (true, std::memory_order_acquire))
         return;
 
     for (int c = 0; c < description.layout.numChannels; ++c)
@@ -125,6 +129,7 @@ void TubeTableAmpEngine::timerCallback()
         if (sounding == nullptr || sounding->tryWarmUp())
             warmUpWanted.store (false, std::memory_order_relaxed);
     }
+    timerWorkBusy.store (false, std::memory_order_release);
 }
 
 //==============================================================================

@@ -96,6 +96,8 @@ private:
     std::atomic<bool> processed { false };
     std::atomic<bool> warmUpWanted { false };
     std::atomic<int> preparation[maxChannels] {};
+    // Keeps the timer's preparations and a prepare on another thread apart.
+    std::atomic<bool> timerWorkBusy { false };
 };
 
 // An engine that owns its channels, in channel order.
