@@ -29,6 +29,7 @@
 #include "Dsp/Blocks/TableReaders.h"
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 template <class Chain>
@@ -171,10 +172,19 @@ public:
             loan.lend (power, tables[loan.table]);
     }
 
+    // A knob arriving while a warm-up holds the channel waits for the next block.
     void updateKnob (int knob) override
     {
-        route (pre, Description.preRoutes, knob, true);
-        route (power, Description.powerRoutes, knob, true);
+        if (knob < 0 || knob >= maxKnobs)
+            return;
+        if (! claim (blockClaim))
+        {
+            pendingKnobs.fetch_or (1u << knob, std::memory_order_relaxed);
+            return;
+        }
+        takePendingKnobs();
+        designKnob (knob);
+        release();
     }
 
     void prepareFilters() override
@@ -200,6 +210,7 @@ public:
     {
         if (! claim (blockClaim))
             return; // a warm-up holds the channel: the block passes as it is
+        takePendingKnobs();
         countRun();
         pre.processStereo (left, right, numSamples);
         power.processStereo (left, right, numSamples);
@@ -210,6 +221,7 @@ public:
     {
         if (! claim (blockClaim))
             return;
+        takePendingKnobs();
         countRun();
         pre.processMono (samples, numSamples);
         power.processMono (samples, numSamples);
@@ -231,15 +243,31 @@ protected:
 
 private:
     template <class Chain, class Routes>
-    void route (Chain& chain, const Routes& routes, int knob, bool design)
+    void route (Chain& chain, const Routes& routes, int knob)
     {
         for (const auto& r : routes)
             if (r.knob == knob)
             {
                 (chain.*r.set) (getKnob (knob));
-                if (design && r.update != nullptr)
+                if (r.update != nullptr)
                     (chain.*r.update)();
             }
+    }
+
+    void designKnob (int knob)
+    {
+        route (pre, Description.preRoutes, knob);
+        route (power, Description.powerRoutes, knob);
+    }
+
+    void takePendingKnobs()
+    {
+        if (pendingKnobs.load (std::memory_order_relaxed) == 0)
+            return;
+        const uint32_t knobs = pendingKnobs.exchange (0, std::memory_order_relaxed);
+        for (int k = 0; k < maxKnobs; ++k)
+            if ((knobs & (1u << k)) != 0)
+                designKnob (k);
     }
 
     // The stored knobs and the oversampling request to both chains.
@@ -256,4 +284,5 @@ private:
 
     Pre pre;
     Power power;
+    std::atomic<uint32_t> pendingKnobs { 0 };
 };
