@@ -297,3 +297,31 @@ TEST (BrandoleEngines, TheTimerWarmsUpAfterAFadeToBypass)
     e.timerCallback();
     EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs + 1) << "once";
 }
+
+// update() (the floor's, from any thread) runs no chain itself: it asks for
+// the rebuild, which waits for the fade to silence and the timer's tick.
+TEST (BrandoleEngines, UpdateRebuildsOnlyBehindSilence)
+{
+    JTM45 e;
+    AmpTest::prepare (e, {});
+    std::vector<float> l (128, 0.1f), r (l);
+    e.process (l.data(), r.data(), 128);
+    const int runs = chainRuns (e);
+    e.update();
+    EXPECT_EQ (chainRuns (e), runs);
+    e.timerCallback();
+    EXPECT_EQ (chainRuns (e), runs) << "not silent yet: no rebuild";
+
+    bool silent = false;
+    for (int block = 0; block < 200 && ! silent; ++block)
+    {
+        e.process (l.data(), r.data(), 128);
+        silent = e.getFadeState() == BypassFadeState::silent;
+    }
+    ASSERT_TRUE (silent);
+    const int beforeTick = chainRuns (e);
+    e.timerCallback();
+    EXPECT_GT (chainRuns (e), beforeTick) << "rebuilt and warmed up at the tick";
+    e.process (l.data(), r.data(), 128);
+    EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingInFromSilence);
+}
