@@ -215,7 +215,11 @@ TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
         }
     if (sounding)
     {
-        EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
+        // The kill switch's stored setting is "on": muting is its sound, to the last bit.
+        if (param.id == 2102)
+            EXPECT_EQ (energy, 0.0) << "a muting kill switch lets signal through";
+        else
+            EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
         // Preset and host state hold the same patch: one fingerprint for both.
         GoldenFingerprint::check ("state-" + param.stem, juce::String (param.stem) + " (stored state)",
                                   juce::String (param.stem) + " stored state through the processor, stereo, 48000 Hz, blocks of 128",

@@ -6,6 +6,7 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleFxUtilityModels.h"
 
 #include <cstring>
 
@@ -201,9 +202,9 @@ const std::vector<CatalogueEntry>& entries()
           "Other", "Volume with various setting. Volume pedal type.", "1.0.0", 0, nullptr },
         { 2101, "Stereo Panner", "ModuleFxStereoPannerModel", nullptr,
           "Other", "Stereo panning utilities with volume.", "1.0.0", 0, nullptr },
-        { 2102, "Kill Switch", "ModuleFxKillSwitchModel", nullptr,
+        { 2102, "Kill Switch", "ModuleFxKillSwitchModel", &make<ModuleFxKillSwitchModel>,
           "Other", "Mute incoming audio signal.", "1.0.0", 0, nullptr },
-        { 2103, "Blank Panel", "ModuleFxBlankPanelModel", nullptr,
+        { 2103, "Blank Panel", "ModuleFxBlankPanelModel", &make<ModuleFxBlankPanelModel>,
           "Other", "Module interface spacer, no processing.", "1.0.0", 0, nullptr },
         { 2104, "Spoolix", "ModuleFxSpoolixModel", nullptr,
           "Other", "Play and record audio file.", "1.0.0", 0, nullptr },
