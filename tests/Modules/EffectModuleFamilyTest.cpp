@@ -327,7 +327,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
 
     // The built modules by their policy.
     struct Built { ModuleId id; int outputsForOne; };
-    const Built built[] = { { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -337,6 +337,67 @@ TEST (EffectModuleFamily, ChannelPolicies)
         EXPECT_EQ (m->getNumOutputsUsed(), b.outputsForOne) << b.id;
         m->setNumInputsUsed (2);
         EXPECT_EQ (m->getNumOutputsUsed(), 2) << b.id;
+    }
+}
+
+// Each built module's stored list at its defaults: properties in order, types
+// and texts.
+TEST (EffectModuleFamily, StateListsAtDefaults)
+{
+    auto eq = [] (std::initializer_list<const char*> bands) {
+        juce::String s = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>";
+        for (auto* b : bands)
+            s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
+        return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
+    };
+    struct Case { ModuleId id; juce::String state; };
+    const Case cases[] = {
+        { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
+        { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
+        { 1002, eq ({ "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k", "FreqLevel10k" }) },
+        { 2100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"PotType\" type=\"number\">0</Value>"
+                "<Value property=\"MaxOutputType\" type=\"number\">0</Value>"
+                "<Value property=\"Level\" type=\"number\">1.00000</Value>"
+                "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 2101, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"Source\" type=\"number\">3</Value>"
+                "<Value property=\"Level\" type=\"number\">0.80906</Value>"
+                "<Value property=\"Width\" type=\"number\">1.00000</Value>"
+                "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
+                "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 2102, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 2103, "<MODULESTATE/>" },
+    };
+    for (const auto& c : cases)
+    {
+        if (! ModuleCatalogue::isBuilt (c.id))
+            continue;
+        EXPECT_EQ (toText (*createModule (c.id)->createModuleStateXml()), c.state) << c.id;
+    }
+
+    // Steps of the utility modules written and read back.
+    struct Step { ModuleId id; const char* property; float value; const char* text; float readBack; };
+    const Step steps[] = {
+        { 2100, "PotType", 1.0f, "3", 1.0f },       { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
+        { 2100, "MaxOutputType", 0.75f, "2", 1.0f }, { 2101, "Source", 1.0f, "3", 1.0f },
+        { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
+    };
+    for (const auto& st : steps)
+    {
+        if (! ModuleCatalogue::isBuilt (st.id))
+            continue;
+        auto m = createModule (st.id);
+        const int index = CatalogueModules::findParameter (*m, st.property);
+        ASSERT_GE (index, 0) << st.property;
+        m->setParameter (index, st.value);
+        const auto state = m->createModuleStateXml();
+        const auto* node = state->getChildByAttribute ("property", st.property);
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (node->getAllSubText(), st.text) << st.property;
+        auto r = createModule (st.id);
+        r->readModuleStateXml (state->getFirstChildElement(), nullptr, false);
+        EXPECT_FLOAT_EQ (r->getParameter (index), st.readBack) << st.property;
     }
 }
 

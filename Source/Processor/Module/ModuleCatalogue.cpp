@@ -6,6 +6,7 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxUtilityModels.h"
 
 #include <cstring>
@@ -132,11 +133,11 @@ const std::vector<CatalogueEntry>& entries()
           "Compressor", "Slowest reaction, but gives more characteristics and tightness.", "1.0.0", 17, nullptr },
         { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", nullptr,
           "Gate", "Remove unwanted noises from your sound with this noise supressor.", "1.0.0", 0, nullptr },
-        { 1000, "Guitar Graphic Equalizer", "ModuleFxGuitarGraphicEqualizerModel", nullptr,
+        { 1000, "Guitar Graphic Equalizer", "ModuleFxGuitarGraphicEqualizerModel", &make<ModuleFxGuitarGraphicEqualizerModel>,
           "Equalizer", "Frequency range tuned for electric guitar.", "1.0.1", 18, nullptr },
-        { 1001, "Bass Graphic Equalizer", "ModuleFxBassGraphicEqualizerModel", nullptr,
+        { 1001, "Bass Graphic Equalizer", "ModuleFxBassGraphicEqualizerModel", &make<ModuleFxBassGraphicEqualizerModel>,
           "Equalizer", "Frequency range tuned for bass instruments.", "1.0.1", 18, nullptr },
-        { 1002, "Wide Graphic Equalizer", "ModuleFxWideGraphicEqualizerModel", nullptr,
+        { 1002, "Wide Graphic Equalizer", "ModuleFxWideGraphicEqualizerModel", &make<ModuleFxWideGraphicEqualizerModel>,
           "Equalizer", "All-purpose wide band frequency range.", "1.0.1", 18, nullptr },
         { 1100, "CB Wah", "ModuleFxCBWahFilterModel", nullptr,
           "Filter", "The versatile cry baby voicing.", "1.0.0", 19, nullptr },
