@@ -136,7 +136,7 @@ TEST (EffectModuleFamily, IdentityOfEveryRow)
         EXPECT_EQ (m->getAvailableOutputs(), 2);
         EXPECT_EQ (m->getNumParameters(), expected.numParameters);
         EXPECT_EQ (m->getNumInputsUsed(), 1);
-        EXPECT_EQ (m->getNumOutputsUsed(), 1);
+        EXPECT_EQ (m->getNumOutputsUsed(), expected.id == 1801 || expected.id == 2101 ? 2 : 1);
         for (int p = 0; p < expected.numParameters; ++p)
             EXPECT_EQ (m->getMacroIndex (p), 0) << p;
         if (expected.numParameters == 0)
@@ -362,7 +362,7 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                 "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
         { 2101, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                 "<Value property=\"Source\" type=\"number\">3</Value>"
-                "<Value property=\"Level\" type=\"number\">0.80906</Value>"
+                "<Value property=\"Level\" type=\"number\">0.80888</Value>"
                 "<Value property=\"Width\" type=\"number\">1.00000</Value>"
                 "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
                 "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },

@@ -215,9 +215,10 @@ TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
         }
     if (sounding)
     {
-        // The kill switch's stored setting is "on": muting is its sound, to the last bit.
-        if (param.id == 2102)
-            EXPECT_EQ (energy, 0.0) << "a muting kill switch lets signal through";
+        // Stored settings that are silent by design, to the last bit: the
+        // kill switch "on" (muting), the stereo panner's source "off".
+        if (param.id == 2102 || param.id == 2101)
+            EXPECT_EQ (energy, 0.0) << "a module set to silence lets signal through";
         else
             EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
         // Preset and host state hold the same patch: one fingerprint for both.
