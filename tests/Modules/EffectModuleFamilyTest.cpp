@@ -327,7 +327,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
 
     // The built modules by their policy.
     struct Built { ModuleId id; int outputsForOne; };
-    const Built built[] = { { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -366,6 +366,16 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                 "<Value property=\"Width\" type=\"number\">1.00000</Value>"
                 "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
                 "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 900, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+               "<Value property=\"Threshold\" type=\"number\">0.00000</Value>"
+               "<Value property=\"Attack\" type=\"number\">0.13400</Value>"
+               "<Value property=\"Decay\" type=\"number\">0.36700</Value></MODULESTATE>" },
+        { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
+                "<Value property=\"LPOrderType\" type=\"number\">0</Value>"
+                "<Value property=\"HPFreq\" type=\"number\">0.00000</Value>"
+                "<Value property=\"LPFreq\" type=\"number\">1.00000</Value></MODULESTATE>" },
         { 2102, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">false</Value></MODULESTATE>" },
         { 2103, "<MODULESTATE/>" },
     };
@@ -382,6 +392,7 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
         { 2100, "PotType", 1.0f, "3", 1.0f },       { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
         { 2100, "MaxOutputType", 0.75f, "2", 1.0f }, { 2101, "Source", 1.0f, "3", 1.0f },
         { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
+        { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f }, { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
     };
     for (const auto& st : steps)
     {

@@ -6,7 +6,9 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleFxDynamicsModels.h"
 #include "Modules/ModuleFxEqualizerModels.h"
+#include "Modules/ModuleFxFilterModels.h"
 #include "Modules/ModuleFxUtilityModels.h"
 
 #include <cstring>
@@ -131,7 +133,7 @@ const std::vector<CatalogueEntry>& entries()
           "Compressor", "Aggressive behavior and adds distinct color to the resulting sound.", "1.0.0", 17, nullptr },
         { 802, "Opto Compressor", "ModuleFxOptoCompressorModel", nullptr,
           "Compressor", "Slowest reaction, but gives more characteristics and tightness.", "1.0.0", 17, nullptr },
-        { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", nullptr,
+        { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", &make<ModuleFxSilencerGateModel>,
           "Gate", "Remove unwanted noises from your sound with this noise supressor.", "1.0.0", 0, nullptr },
         { 1000, "Guitar Graphic Equalizer", "ModuleFxGuitarGraphicEqualizerModel", &make<ModuleFxGuitarGraphicEqualizerModel>,
           "Equalizer", "Frequency range tuned for electric guitar.", "1.0.1", 18, nullptr },
@@ -147,7 +149,7 @@ const std::vector<CatalogueEntry>& entries()
           "Filter", "Vintage 'grey wah' sound.", "1.0.0", 19, nullptr },
         { 1103, "Mu Filter", "ModuleFxMuFilterModel", nullptr,
           "Filter", "Mutron variable filter with three modes: low pass, high pass, and band pass.", "1.0.0", 19, nullptr },
-        { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", nullptr,
+        { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", &make<ModuleFxHPLPFilterModel>,
           "Filter", "Highpass and lowpass Filter settings.", "1.0.0", 0, nullptr },
         { 1200, "Ensemble Chorus", "ModuleFxEnsembleChorusModel", nullptr,
           "Chorus", "A true classic chorusing effect with great tone. soft, deep, and rich.", "1.0.0", 20, nullptr },
