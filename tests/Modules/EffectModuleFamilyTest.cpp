@@ -327,7 +327,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
 
     // The built modules by their policy.
     struct Built { ModuleId id; int outputsForOne; };
-    const Built built[] = { { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -371,6 +371,16 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                "<Value property=\"Threshold\" type=\"number\">0.00000</Value>"
                "<Value property=\"Attack\" type=\"number\">0.13400</Value>"
                "<Value property=\"Decay\" type=\"number\">0.36700</Value></MODULESTATE>" },
+        { 1100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
+                "<Value property=\"Range\" type=\"number\">0.50000</Value>"
+                "<Value property=\"Q\" type=\"number\">0.50000</Value>"
+                "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
+                "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
+                "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
+                "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
+                "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
         { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                 "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
                 "<Value property=\"LPOrderType\" type=\"number\">0</Value>"

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -172,4 +173,37 @@ TEST (WahEngine, TaperHoldsAndTheEnvelopeStaysBounded)
             for (size_t i = 0; i < l.size(); ++i)
                 ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]) && std::abs (l[i]) < 50.0f) << pedal.name;
         }
+}
+
+// Range jumping between its ends every 5 ms on full-scale noise at full Q:
+// the capacitance changes 14x within milliseconds. The output stays near
+// the circuit's own gain (a direct-form filter re-weighting its output
+// history swung past 30x here).
+TEST (WahEngine, FastRangeChangesStayNearTheCircuitGain)
+{
+    for (float fs : { 48000.0f, 96000.0f })
+    {
+        VertexAxisWah e;
+        e.setParameter (WahEngine::q, 1.0f);
+        e.setParameter (WahEngine::level, 1.0f);
+        prepare (e, fs, 2);
+        std::mt19937 random (1);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f), unit (0.0f, 1.0f);
+        const int every = (int) (0.005f * fs);
+        double peak = 0.0;
+        std::vector<float> l ((size_t) every), r ((size_t) every);
+        for (int block = 0; block < 400; ++block)
+        {
+            e.setParameter (WahEngine::range, unit (random) < 0.5f ? 0.0f : 1.0f);
+            for (size_t i = 0; i < l.size(); ++i)
+            {
+                l[i] = noise (random);
+                r[i] = noise (random);
+            }
+            e.process (l.data(), r.data(), every);
+            for (float v : l)
+                peak = std::max (peak, (double) std::abs (v));
+        }
+        EXPECT_LT (peak, 15.0) << fs;
+    }
 }

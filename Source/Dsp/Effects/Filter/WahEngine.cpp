@@ -140,31 +140,30 @@ void WahEngine::analogCoefficients (float F, float qv, float R, bool stereo, dou
     }
 }
 
-double WahEngine::filter (History& h, double x, float F, float qv, float R, bool stereo) const noexcept
+double WahEngine::filter (History& h, double u, float F, float qv, float R, bool stereo) const noexcept
 {
     double c[WahModel::numCoefficients];
     analogCoefficients (F, qv, R, stereo, c);
-    const double a0 = c[WahModel::a0], a1 = c[WahModel::a1] * K, a2 = c[WahModel::a2] * K2, a3 = c[WahModel::a3] * K3;
-    const double b1 = c[WahModel::b1] * K, b2 = c[WahModel::b2] * K2, b3 = c[WahModel::b3] * K3;
 
-    const double A0 = a0 + a1 + a2 + a3;
-    const double A1 = 3.0 * a0 + a1 - a2 - 3.0 * a3;
-    const double A2 = 3.0 * a0 - a1 - a2 + 3.0 * a3;
-    const double A3 = a0 - a1 + a2 - a3;
-    const double B0 = b1 + b2 + b3;
-    const double B1 = b1 - b2 - 3.0 * b3;
-    const double B2 = -b1 - b2 + 3.0 * b3;
-    const double B3 = -b1 + b2 - b3;
+    // H(s) normalised by a3, as three trapezoidal integrators in controller
+    // form: z1 = X, z2 = s X, z3 = s^2 X, w = s^3 X = u - al2 z3 - al1 z2 - al0 z1
+    // with X = U / den(s); y = be3 w + be2 z3 + be1 z2. At fixed values this is
+    // the bilinear transform at 2 fs; the integrator states carry the signal
+    // through fast changes of the element values.
+    const double inv = 1.0 / c[WahModel::a3];
+    const double al0 = c[WahModel::a0] * inv, al1 = c[WahModel::a1] * inv, al2 = c[WahModel::a2] * inv;
+    const double be1 = c[WahModel::b1] * inv, be2 = c[WahModel::b2] * inv, be3 = c[WahModel::b3] * inv;
+    const double g = 1.0 / K;
 
-    double y = (B0 * x + B1 * h.x1 + B2 * h.x2 + B3 * h.x3 - A1 * h.y1 - A2 * h.y2 - A3 * h.y3) / A0;
-    y = (y - 1e-20) + 1e-20;
-    h.x3 = h.x2;
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y3 = h.y2;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
+    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1))
+                     / (1.0 + g * (al2 + g * (al1 + g * al0)));
+    const double z3 = g * w + h.s3;
+    const double z2 = g * z3 + h.s2;
+    const double z1 = g * z2 + h.s1;
+    h.s3 = (z3 + g * w + 1e-20) - 1e-20;
+    h.s2 = (z2 + g * z3 + 1e-20) - 1e-20;
+    h.s1 = (z1 + g * z2 + 1e-20) - 1e-20;
+    return be3 * w + be2 * z3 + be1 * z2;
 }
 
 void WahEngine::processBody (float* l, float* r, int numSamples)

@@ -11,13 +11,13 @@
 // SweepDownOn, downward; in stereo one control for both channels (LinkOn,
 // driven by the louder one) or one per channel.
 //
-// Open fault: the filter runs in direct form with coefficients recomputed
-// every sample. The steady response is right, but Range moved quickly (its
-// capacitance changes up to 14x within a few milliseconds) on a loud input
-// makes the output swing to about 30x the input at full Q, and random
-// settings every 5 ms on full-scale noise pass 100x; the floor's invariants
-// refuse that, so the modules stay out of the catalogue until the filter
-// runs in a structure that keeps its energy under fast changes.
+// The filter runs as three trapezoidal integrators in controller form (a
+// zero-delay loop solved per sample), not as a direct-form difference
+// equation: at fixed values both are the same bilinear transform, but when
+// Range changes the capacitance up to 14x within milliseconds on a loud
+// input, the direct form's output history, re-weighted by new coefficients,
+// swung to about 30x the input, while the integrator states carry the
+// signal through the change (about 10x at full Q, near the steady gain).
 //
 // The three pedals differ in their Q law, their RQ and C spans and the
 // weights of the circuit polynomials: one row each of WahModels.
@@ -115,9 +115,10 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    // The three integrator states of one channel.
     struct History
     {
-        double x1 = 0, x2 = 0, x3 = 0, y1 = 0, y2 = 0, y3 = 0;
+        double s1 = 0, s2 = 0, s3 = 0;
     };
 
     double filter (History& h, double x, float F, float qv, float R, bool stereo) const noexcept;
