@@ -3,6 +3,7 @@
 // The filter modules on the effect module family.
 
 #include "Dsp/Effects/Filter/HPLPFilter.h"
+#include "Dsp/Effects/Filter/MuFilter.h"
 #include "Dsp/Effects/Filter/WahEngine.h"
 #include "Modules/EffectModuleModel.h"
 
@@ -31,4 +32,19 @@ struct ModuleFxAXWahFilterModel : EffectModuleModel<VertexAxisWah, 1101>
 struct ModuleFxVGWahFilterModel : EffectModuleModel<VoxGreyWah, 1102>
 {
     ModuleFxVGWahFilterModel() : EffectModuleModel (WahState::list) {}
+};
+
+// The Mu filter stores the wahs' list by name with the type second.
+namespace MuState
+{
+    inline constexpr int order[] = { MuFilter::onBypass,  MuFilter::filterType, MuFilter::pedalPos,
+                                     MuFilter::range,     MuFilter::q,          MuFilter::level,
+                                     MuFilter::envAmount, MuFilter::envAttack,  MuFilter::envRelease,
+                                     MuFilter::sweepDownOn, MuFilter::linkOn };
+    inline constexpr EffectStateList list { order, (int) std::size (order) };
+}
+
+struct ModuleFxMuFilterModel : EffectModuleModel<MuFilter, 1103>
+{
+    ModuleFxMuFilterModel() : EffectModuleModel (MuState::list) {}
 };

@@ -327,7 +327,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
 
     // The built modules by their policy.
     struct Built { ModuleId id; int outputsForOne; };
-    const Built built[] = { { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -381,6 +381,17 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                 "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
                 "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
                 "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 1103, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"kFilterType\" type=\"number\">0</Value>"
+                "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
+                "<Value property=\"Range\" type=\"number\">0.50000</Value>"
+                "<Value property=\"Q\" type=\"number\">0.50000</Value>"
+                "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
+                "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
+                "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
+                "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
+                "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
         { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                 "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
                 "<Value property=\"LPOrderType\" type=\"number\">0</Value>"
@@ -402,6 +413,7 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
         { 2100, "PotType", 1.0f, "3", 1.0f },       { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
         { 2100, "MaxOutputType", 0.75f, "2", 1.0f }, { 2101, "Source", 1.0f, "3", 1.0f },
         { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
+        { 1103, "kFilterType", 0.25f, "0", 0.0f }, { 1103, "kFilterType", 0.75f, "2", 1.0f },
         { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f }, { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
     };
     for (const auto& st : steps)

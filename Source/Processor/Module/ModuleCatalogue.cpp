@@ -147,7 +147,7 @@ const std::vector<CatalogueEntry>& entries()
           "Filter", "Boutique sound of axis wah.", "1.0.0", 19, nullptr },
         { 1102, "VG Wah", "ModuleFxVGWahFilterModel", &make<ModuleFxVGWahFilterModel>,
           "Filter", "Vintage 'grey wah' sound.", "1.0.0", 19, nullptr },
-        { 1103, "Mu Filter", "ModuleFxMuFilterModel", nullptr,
+        { 1103, "Mu Filter", "ModuleFxMuFilterModel", &make<ModuleFxMuFilterModel>,
           "Filter", "Mutron variable filter with three modes: low pass, high pass, and band pass.", "1.0.0", 19, nullptr },
         { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", &make<ModuleFxHPLPFilterModel>,
           "Filter", "Highpass and lowpass Filter settings.", "1.0.0", 0, nullptr },
