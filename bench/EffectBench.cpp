@@ -94,10 +94,10 @@ namespace
     public:
         static constexpr ParameterSpec parameters[] = { { "OnBypass", ParameterKind::toggle, 0, 1.0f } };
         EmptyEffect() : EffectEngine ("EmptyEffect", { parameters, 1, 0, -1 }, Frame {}) { initialiseEngine(); }
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
 
     protected:
-        void processBody (float*, float*, int) override {}
+        void processBody (float*, float*, int) override { }
     };
 
     void runFrame (benchmark::State& state, bool fading)

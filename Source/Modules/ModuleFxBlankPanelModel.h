@@ -12,13 +12,13 @@ class ModuleFxBlankPanelModel : public ModuleModel
 public:
     ModuleFxBlankPanelModel() { setIdentity (ModuleCatalogue::rowOf (2103)); }
 
-    void setParameter (int, float) override {}
-    void parameterChanged (int) override {}
+    void setParameter (int, float) override { }
+    void parameterChanged (int) override { }
     float getDefaultValue (int) override { return 0.0f; }
     const char* getParameterName (int) override { return ""; }
-    void setBlockSize (int, bool) override {}
-    void allocateBuffers (int, bool) override {}
-    void prepare() override {}
+    void setBlockSize (int, bool) override { }
+    void allocateBuffers (int, bool) override { }
+    void prepare() override { }
 
     void setNumInputsUsed (int count) override
     {
@@ -26,5 +26,5 @@ public:
         setNumOutputsUsed (count);
     }
 
-    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
 };

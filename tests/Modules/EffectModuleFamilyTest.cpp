@@ -159,7 +159,12 @@ namespace
 
 TEST (EffectModuleFamily, WrittenEncodings)
 {
-    struct Case { const ParameterSpec* spec; float value; const char* text; };
+    struct Case
+    {
+        const ParameterSpec* spec;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
         { &switchSpec, 0.5f, "false" },
         { &switchSpec, std::nextafter (0.5f, 1.0f), "true" },
@@ -169,12 +174,12 @@ TEST (EffectModuleFamily, WrittenEncodings)
         { &knobSpec, 0.0f, "0.00000" },
         { &knobSpec, 0.1f, "0.10000" },
         { &knobSpec, 2.0f / 3.0f, "0.66667" },
-        { &stepSpec3, 0.5f, "2" },         // 1.5 to the even 2
-        { &stepSpec3, 5.0f / 6.0f, "2" },  // 2.5 to the even 2
-        { &stepSpec3, 1.0f / 6.0f, "0" },  // the float product is exactly 0.5
+        { &stepSpec3, 0.5f, "2" },        // 1.5 to the even 2
+        { &stepSpec3, 5.0f / 6.0f, "2" }, // 2.5 to the even 2
+        { &stepSpec3, 1.0f / 6.0f, "0" }, // the float product is exactly 0.5
         { &stepSpec3, 1.0f, "3" },
         { &stepSpec16, 0.625f, "10" },
-        { &stepSpec16, 0.53125f, "8" },    // 8.5 to the even 8
+        { &stepSpec16, 0.53125f, "8" }, // 8.5 to the even 8
     };
     for (const auto& c : cases)
         EXPECT_EQ (ModuleModel::formatParameterValue (*c.spec, c.value), c.text) << c.spec->name << " " << c.value;
@@ -184,15 +189,14 @@ TEST (EffectModuleFamily, WrittenEncodings)
 // steps divided by their count; everything limited to 0..1.
 TEST (EffectModuleFamily, ReadEncodings)
 {
-    struct Case { const ParameterSpec* spec; const char* text; float value; };
+    struct Case
+    {
+        const ParameterSpec* spec;
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        { &switchSpec, "true", 1.0f },  { &switchSpec, "True", 0.0f },   { &switchSpec, "1", 0.0f },
-        { &switchSpec, "1.00000", 0.0f }, { &switchSpec, " true", 0.0f }, { &switchSpec, "", 0.0f },
-        { &knobSpec, "0.66667", 0.66667f }, { &knobSpec, "  0.25xyz", 0.25f }, { &knobSpec, "abc", 0.0f },
-        { &knobSpec, "1.5", 1.0f },     { &knobSpec, "-2", 0.0f },
-        { &stepSpec3, "2", 2.0f / 3.0f }, { &stepSpec3, "3", 1.0f },    { &stepSpec3, "1.5", 0.5f },
-        { &stepSpec3, "0", 0.0f },      { &stepSpec3, "7", 1.0f },       { &stepSpec3, "-1", 0.0f },
-        { &stepSpec16, "10", 0.625f },  { &stepSpec16, "20", 1.0f },     // a stored step past the end: the last
+        { &switchSpec, "true", 1.0f }, { &switchSpec, "True", 0.0f }, { &switchSpec, "1", 0.0f }, { &switchSpec, "1.00000", 0.0f }, { &switchSpec, " true", 0.0f }, { &switchSpec, "", 0.0f }, { &knobSpec, "0.66667", 0.66667f }, { &knobSpec, "  0.25xyz", 0.25f }, { &knobSpec, "abc", 0.0f }, { &knobSpec, "1.5", 1.0f }, { &knobSpec, "-2", 0.0f }, { &stepSpec3, "2", 2.0f / 3.0f }, { &stepSpec3, "3", 1.0f }, { &stepSpec3, "1.5", 0.5f }, { &stepSpec3, "0", 0.0f }, { &stepSpec3, "7", 1.0f }, { &stepSpec3, "-1", 0.0f }, { &stepSpec16, "10", 0.625f }, { &stepSpec16, "20", 1.0f }, // a stored step past the end: the last
     };
     for (const auto& c : cases)
         EXPECT_EQ (EffectModuleState::parse (*c.spec, c.text), c.value) << c.spec->name << " '" << c.text << "'";
@@ -206,7 +210,14 @@ namespace
     class ProbeEngine : public EffectEngine
     {
     public:
-        enum Parameter { onBypass, stereoOn, knob, choice, numProbeParameters };
+        enum Parameter
+        {
+            onBypass,
+            stereoOn,
+            knob,
+            choice,
+            numProbeParameters
+        };
         static constexpr ParameterSpec parameters[numProbeParameters] = {
             { "OnBypass", ParameterKind::toggle, 0, 1.0f },
             { "StereoOn", ParameterKind::toggle, 0, 0.0f },
@@ -228,7 +239,7 @@ namespace
         }
 
     protected:
-        void processBody (float*, float*, int) override {}
+        void processBody (float*, float*, int) override { }
     };
 
     constexpr int probeOrder[] = { ProbeEngine::onBypass, ProbeEngine::choice, ProbeEngine::knob, ProbeEngine::stereoOn };
@@ -236,7 +247,7 @@ namespace
     template <EffectChannels channels>
     struct ProbeModule : EffectModuleModel<ProbeEngine, 2101, channels>
     {
-        ProbeModule() : EffectModuleModel<ProbeEngine, 2101, channels> ({ probeOrder, 4 }) {}
+        ProbeModule() : EffectModuleModel<ProbeEngine, 2101, channels> ({ probeOrder, 4 }) { }
     };
     using Probe = ProbeModule<EffectChannels::widen>;
 } // namespace
@@ -252,16 +263,25 @@ TEST (EffectModuleFamily, StateInListOrderAndReadByFirstAttribute)
                "<Value property=\"Knob\" type=\"number\">0.66667</Value>"
                "<Value property=\"StereoOn\" type=\"boolean\">false</Value></MODULESTATE>");
 
-    struct Case { const char* values; float knob; float choice; float onBypass; std::vector<int> notified; };
+    struct Case
+    {
+        const char* values;
+        float knob;
+        float choice;
+        float onBypass;
+        std::vector<int> notified;
+    };
     const Case cases[] = {
         // Any order; steps read as numbers.
         { "<Value property=\"Choice\" type=\"number\">1.5</Value><Value property=\"Knob\" type=\"number\">0.1</Value>",
-          0.1f, 0.5f, 1.0f, { ProbeEngine::choice, ProbeEngine::knob } },
+          0.1f,
+          0.5f,
+          1.0f,
+          { ProbeEngine::choice, ProbeEngine::knob } },
         // Attributes swapped: the first holds "number", which names nothing.
         { "<Value type=\"number\" property=\"Knob\">0.9</Value>", 0.5f, 1.0f / 3.0f, 1.0f, {} },
         // Tag and type are not looked at; the later of two nodes wins; unknown names skipped.
-        { "<X name=\"Knob\">0.2</X><Value property=\"Knob\">0.3</Value><Value property=\"Gain\">1</Value>", 0.3f,
-          1.0f / 3.0f, 1.0f, { ProbeEngine::knob, ProbeEngine::knob } },
+        { "<X name=\"Knob\">0.2</X><Value property=\"Knob\">0.3</Value><Value property=\"Gain\">1</Value>", 0.3f, 1.0f / 3.0f, 1.0f, { ProbeEngine::knob, ProbeEngine::knob } },
         // A switch is on only for "true".
         { "<Value property=\"OnBypass\" type=\"boolean\">True</Value>", 0.5f, 1.0f / 3.0f, 0.0f, { ProbeEngine::onBypass } },
         // No nodes: nothing changes.
@@ -301,11 +321,23 @@ TEST (EffectModuleFamily, FilterWithoutStateKeepsValues)
 
 TEST (EffectModuleFamily, ChannelPolicies)
 {
-    struct Case { int policy; bool stereoOn; int inputs; int outputs; };
+    struct Case
+    {
+        int policy;
+        bool stereoOn;
+        int inputs;
+        int outputs;
+    };
     const Case cases[] = {
-        { 0, false, 1, 1 }, { 0, true, 1, 1 }, { 0, false, 2, 2 },
-        { 1, false, 1, 2 }, { 1, false, 2, 2 },
-        { 2, false, 1, 1 }, { 2, true, 1, 2 }, { 2, false, 2, 2 }, { 2, true, 2, 2 },
+        { 0, false, 1, 1 },
+        { 0, true, 1, 1 },
+        { 0, false, 2, 2 },
+        { 1, false, 1, 2 },
+        { 1, false, 2, 2 },
+        { 2, false, 1, 1 },
+        { 2, true, 1, 2 },
+        { 2, false, 2, 2 },
+        { 2, true, 2, 2 },
     };
     for (const auto& c : cases)
     {
@@ -326,7 +358,11 @@ TEST (EffectModuleFamily, ChannelPolicies)
     }
 
     // The built modules by their policy.
-    struct Built { ModuleId id; int outputsForOne; };
+    struct Built
+    {
+        ModuleId id;
+        int outputsForOne;
+    };
     const Built built[] = { { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
@@ -350,7 +386,11 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
             s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
         return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
     };
-    struct Case { ModuleId id; juce::String state; };
+    struct Case
+    {
+        ModuleId id;
+        juce::String state;
+    };
     const Case cases[] = {
         { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
         { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
@@ -408,13 +448,24 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
     }
 
     // Steps of the utility modules written and read back.
-    struct Step { ModuleId id; const char* property; float value; const char* text; float readBack; };
+    struct Step
+    {
+        ModuleId id;
+        const char* property;
+        float value;
+        const char* text;
+        float readBack;
+    };
     const Step steps[] = {
-        { 2100, "PotType", 1.0f, "3", 1.0f },       { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
-        { 2100, "MaxOutputType", 0.75f, "2", 1.0f }, { 2101, "Source", 1.0f, "3", 1.0f },
+        { 2100, "PotType", 1.0f, "3", 1.0f },
+        { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
+        { 2100, "MaxOutputType", 0.75f, "2", 1.0f },
+        { 2101, "Source", 1.0f, "3", 1.0f },
         { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
-        { 1103, "kFilterType", 0.25f, "0", 0.0f }, { 1103, "kFilterType", 0.75f, "2", 1.0f },
-        { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f }, { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
+        { 1103, "kFilterType", 0.25f, "0", 0.0f },
+        { 1103, "kFilterType", 0.75f, "2", 1.0f },
+        { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f },
+        { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
     };
     for (const auto& st : steps)
     {

@@ -52,55 +52,55 @@ void OscBaseClass::glide() noexcept
 //==============================================================================
 namespace WaveShapes
 {
-namespace
-{
-    constexpr float twoPi = 6.2831853f;
-
-    // Triangle 0 -> 1 -> 0 over the table.
-    float triangle (int i)
+    namespace
     {
-        const float u = (float) i / (float) tableSize;
-        return u < 0.5f ? 2.0f * u : 1.0f - 2.0f * (u - 0.5f);
+        constexpr float twoPi = 6.2831853f;
+
+        // Triangle 0 -> 1 -> 0 over the table.
+        float triangle (int i)
+        {
+            const float u = (float) i / (float) tableSize;
+            return u < 0.5f ? 2.0f * u : 1.0f - 2.0f * (u - 0.5f);
+        }
+
+        float charge (float v)
+        {
+            return std::log (2.2313356f / (1.2313356f - (1.2313356f * v - 1.0f))) / std::log (2.2313356f);
+        }
+
+        float logCurve (float v, float a) { return 2.0f * std::log (1.0f + a * v) / std::log (1.0f + a) - 1.0f; }
+    } // namespace
+
+    float capacitor (int table, int i)
+    {
+        const float v = triangle (i);
+        return charge (table == 0 ? v : 1.0f - v);
     }
 
-    float charge (float v)
+    float logPhaser (int table, int i)
     {
-        return std::log (2.2313356f / (1.2313356f - (1.2313356f * v - 1.0f))) / std::log (2.2313356f);
+        const float v = triangle (i);
+        return logCurve (table == 0 ? v : 1.0f - v, 4.445f);
     }
 
-    float logCurve (float v, float a) { return 2.0f * std::log (1.0f + a * v) / std::log (1.0f + a) - 1.0f; }
-} // namespace
+    float logPhaser90 (int table, int i)
+    {
+        const float v = triangle (i);
+        return logCurve (table == 0 ? v : 1.0f - v, 1.2313356f);
+    }
 
-float capacitor (int table, int i)
-{
-    const float v = triangle (i);
-    return charge (table == 0 ? v : 1.0f - v);
-}
+    float raisedCosines (int table, int i)
+    {
+        static constexpr float offsets[3] = { 0.0f, 0.6666667f, 0.33333334f };
+        float w = (float) i / (float) tableSize + 0.5f + offsets[table < 0 || table > 2 ? 0 : table];
+        if (w > 1.0f)
+            w -= 1.0f;
+        return 0.5f + 0.5f * std::cos (twoPi * w);
+    }
 
-float logPhaser (int table, int i)
-{
-    const float v = triangle (i);
-    return logCurve (table == 0 ? v : 1.0f - v, 4.445f);
-}
+    float cosine (int, int i) { return 0.5f + 0.5f * std::cos (twoPi * (float) i / (float) tableSize); }
 
-float logPhaser90 (int table, int i)
-{
-    const float v = triangle (i);
-    return logCurve (table == 0 ? v : 1.0f - v, 1.2313356f);
-}
-
-float raisedCosines (int table, int i)
-{
-    static constexpr float offsets[3] = { 0.0f, 0.6666667f, 0.33333334f };
-    float w = (float) i / (float) tableSize + 0.5f + offsets[table < 0 || table > 2 ? 0 : table];
-    if (w > 1.0f)
-        w -= 1.0f;
-    return 0.5f + 0.5f * std::cos (twoPi * w);
-}
-
-float cosine (int, int i) { return 0.5f + 0.5f * std::cos (twoPi * (float) i / (float) tableSize); }
-
-float sine (int, int i) { return 0.5f + 0.5f * std::sin (twoPi * (float) i / (float) tableSize); }
+    float sine (int, int i) { return 0.5f + 0.5f * std::sin (twoPi * (float) i / (float) tableSize); }
 } // namespace WaveShapes
 
 //==============================================================================

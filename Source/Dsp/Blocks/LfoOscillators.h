@@ -155,7 +155,8 @@ private:
         // The phase always lies in 0..1024; the guards keep a NaN step from
         // reading outside the table.
         int i = (int) tablePhase;
-        i = i < 0 ? 0 : i > size - 1 ? size - 1 : i;
+        i = i < 0 ? 0 : i > size - 1 ? size - 1
+                                     : i;
         const int j = i + 1 > size - 1 ? 0 : i + 1;
         const float f = tablePhase - (float) i;
         const auto& x = tables[(size_t) table];
@@ -190,36 +191,36 @@ private:
 // The named oscillators of the engines.
 struct WavetableTriangleOsc : WavetableOsc<2>
 {
-    WavetableTriangleOsc() noexcept : WavetableOsc (WaveShapes::capacitor) {}
+    WavetableTriangleOsc() noexcept : WavetableOsc (WaveShapes::capacitor) { }
 };
 using WavetableTriOscILP30 = WavetableTriangleOsc; // the same tables
 using WavetableDelayOsc = WavetableTriangleOsc;
 
 struct WavetableMXRPhaserTriOsc : WavetableOsc<2>
 {
-    WavetableMXRPhaserTriOsc() noexcept : WavetableOsc (WaveShapes::logPhaser) {}
+    WavetableMXRPhaserTriOsc() noexcept : WavetableOsc (WaveShapes::logPhaser) { }
 };
 
 struct WavetableMXRPhaserTriOsc90 : WavetableOsc<2>
 {
-    WavetableMXRPhaserTriOsc90() noexcept : WavetableOsc (WaveShapes::logPhaser90) {}
+    WavetableMXRPhaserTriOsc90() noexcept : WavetableOsc (WaveShapes::logPhaser90) { }
 };
 
 // Read through readNextValues; its getNextValue is a constant 1 that moves nothing.
 struct WavetableTriChorusOsc : WavetableOsc<3>
 {
-    WavetableTriChorusOsc() noexcept : WavetableOsc (WaveShapes::raisedCosines) {}
+    WavetableTriChorusOsc() noexcept : WavetableOsc (WaveShapes::raisedCosines) { }
     float getNextValue() override { return 1.0f; }
 };
 
 struct WavetableCosOsc : WavetableOsc<1>
 {
-    WavetableCosOsc() noexcept : WavetableOsc (WaveShapes::cosine) {}
+    WavetableCosOsc() noexcept : WavetableOsc (WaveShapes::cosine) { }
 };
 
 struct WavetableSineOsc : WavetableOsc<1>
 {
-    WavetableSineOsc() noexcept : WavetableOsc (WaveShapes::sine) {}
+    WavetableSineOsc() noexcept : WavetableOsc (WaveShapes::sine) { }
 };
 
 //==============================================================================

@@ -83,7 +83,11 @@ TEST (LfoOscillators, TableShapesAgainstTheirFormulas)
     }
 
     // The published values at i = 0, 128, 256, 512.
-    struct Row { const WavetableOsc<2>* osc; float values[4]; };
+    struct Row
+    {
+        const WavetableOsc<2>* osc;
+        float values[4];
+    };
     const Row rows[] = {
         { &tri, { 0.0f, 0.184965f, 0.402257f, 1.0f } },
         { &phaser, { -1.0f, -0.118096f, 0.380963f, 1.0f } },
@@ -101,7 +105,11 @@ TEST (LfoOscillators, TableShapesAgainstTheirFormulas)
 // Frequency by counting crossings over ten seconds.
 TEST (LfoOscillators, FrequencyByCrossings)
 {
-    struct Case { float fs; float hz; };
+    struct Case
+    {
+        float fs;
+        float hz;
+    };
     const Case cases[] = { { 44100.0f, 1.0f }, { 48000.0f, 3.3f }, { 96000.0f, 7.0f }, { 32000.0f, 0.5f } };
     for (const auto& c : cases)
     {
@@ -137,9 +145,12 @@ TEST (LfoOscillators, FrequencyByCrossings)
 // during a glide glides on from the step reached.
 TEST (LfoOscillators, GlideLengthsByBand)
 {
-    struct Case { float fs; int length; };
-    const Case cases[] = { { 32000.0f, 1024 }, { 44100.0f, 2048 }, { 48000.0f, 2048 }, { 96000.0f, 4096 },
-                           { 192000.0f, 8192 } };
+    struct Case
+    {
+        float fs;
+        int length;
+    };
+    const Case cases[] = { { 32000.0f, 1024 }, { 44100.0f, 2048 }, { 48000.0f, 2048 }, { 96000.0f, 4096 }, { 192000.0f, 8192 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fs);

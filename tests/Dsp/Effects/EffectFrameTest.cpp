@@ -20,7 +20,13 @@ namespace
     class ProbeEffect : public EffectEngine
     {
     public:
-        enum Parameter { onBypass, stereoOn, syncOn, numProbeParameters };
+        enum Parameter
+        {
+            onBypass,
+            stereoOn,
+            syncOn,
+            numProbeParameters
+        };
         static constexpr ParameterSpec parameters[numProbeParameters] = {
             { "OnBypass", ParameterKind::toggle, 0, 1.0f },
             { "StereoOn", ParameterKind::toggle, 0, 0.0f },
@@ -86,7 +92,11 @@ namespace
 // (the float product lies just below 216), 88.2 kHz 396, 96 kHz 431.
 TEST (EffectFrame, FadeLengthsAndExactEndWeights)
 {
-    struct Case { float rate; int length; };
+    struct Case
+    {
+        float rate;
+        int length;
+    };
     const Case cases[] = { { 44100.0f, 198 }, { 48000.0f, 215 }, { 88200.0f, 396 }, { 96000.0f, 431 } };
 
     for (const auto& c : cases)
@@ -282,11 +292,24 @@ TEST (EffectFrame, StereoRuleMessages)
     e.addActionListener (&listener);
     prepareAt (e, 48000.0f);
 
-    struct Step { int inputs; float stereo; int messages; bool wide; };
+    struct Step
+    {
+        int inputs;
+        float stereo;
+        int messages;
+        bool wide;
+    };
     const Step steps[] = {
-        { 1, 1.0f, 1, true },  { 1, 1.0f, 1, true },  { 1, 0.0f, 2, false }, { 1, 0.3f, 2, false },
-        { 2, 1.0f, 2, true },  { 2, 0.0f, 2, false }, { 1, 0.0f, 3, false }, { 1, 1.0f, 4, true },
-        { 2, 1.0f, 4, true },  { 1, 1.0f, 5, true },
+        { 1, 1.0f, 1, true },
+        { 1, 1.0f, 1, true },
+        { 1, 0.0f, 2, false },
+        { 1, 0.3f, 2, false },
+        { 2, 1.0f, 2, true },
+        { 2, 0.0f, 2, false },
+        { 1, 0.0f, 3, false },
+        { 1, 1.0f, 4, true },
+        { 2, 1.0f, 4, true },
+        { 1, 1.0f, 5, true },
     };
     int row = 0;
     for (const auto& s : steps)
@@ -340,11 +363,20 @@ TEST (EffectFrame, NewEngineAnnouncesTheFirstChange)
 TEST (EffectFrame, ProcessDispatchTable)
 {
     using D = EffectEngine::Dispatch;
-    struct Case { D dispatch; float stereo; int inputs; bool stereoCall; };
+    struct Case
+    {
+        D dispatch;
+        float stereo;
+        int inputs;
+        bool stereoCall;
+    };
     const Case cases[] = {
-        { D::base, 1.0f, 1, false },        { D::base, 1.0f, 2, true },
-        { D::stereoOption, 0.0f, 1, false }, { D::stereoOption, 1.0f, 1, true },
-        { D::stereoOption, 0.0f, 2, true },  { D::alwaysStereo, 0.0f, 1, true },
+        { D::base, 1.0f, 1, false },
+        { D::base, 1.0f, 2, true },
+        { D::stereoOption, 0.0f, 1, false },
+        { D::stereoOption, 1.0f, 1, true },
+        { D::stereoOption, 0.0f, 2, true },
+        { D::alwaysStereo, 0.0f, 1, true },
         { D::alwaysStereo, 0.0f, 2, true },
     };
     for (const auto& c : cases)
@@ -375,7 +407,8 @@ TEST (EffectFrame, ProcessDispatchTable)
         EXPECT_EQ (e.sawRight, c.stereoCall);
         EXPECT_EQ (l[3], 2.0f);
         // Mono input: right is the copy of left, taken before (stereo) or after (mono).
-        const float expectRight = c.inputs == 2 ? 15.0f : c.stereoCall ? 3.0f : 2.0f;
+        const float expectRight = c.inputs == 2 ? 15.0f : c.stereoCall ? 3.0f
+                                                                       : 2.0f;
         EXPECT_EQ (r[3], expectRight);
     }
 }

@@ -19,7 +19,10 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
-    struct Coefficients { double b0, b1, b2, a0, a1, a2; };
+    struct Coefficients
+    {
+        double b0, b1, b2, a0, a1, a2;
+    };
 
     Coefficients peaking (double f, double fs, double q, double db)
     {
@@ -69,12 +72,9 @@ namespace
     };
 
     const Pedal pedals[] = {
-        { "guitar", [] { return std::unique_ptr<GraphicEqualiser> (new BossGE7()); },
-          { 100, 200, 400, 800, 1600, 3200, 6400 } },
-        { "bass", [] { return std::unique_ptr<GraphicEqualiser> (new BossGE7B()); },
-          { 62.5, 125, 250, 500, 1000, 2000, 4000 } },
-        { "wide", [] { return std::unique_ptr<GraphicEqualiser> (new BossGEB7()); },
-          { 50, 120, 400, 500, 800, 4500, 10000 } },
+        { "guitar", [] { return std::unique_ptr<GraphicEqualiser> (new BossGE7()); }, { 100, 200, 400, 800, 1600, 3200, 6400 } },
+        { "bass", [] { return std::unique_ptr<GraphicEqualiser> (new BossGE7B()); }, { 62.5, 125, 250, 500, 1000, 2000, 4000 } },
+        { "wide", [] { return std::unique_ptr<GraphicEqualiser> (new BossGEB7()); }, { 50, 120, 400, 500, 800, 4500, 10000 } },
     };
 
     void prepare (GraphicEqualiser& e, float fs)
@@ -178,7 +178,11 @@ TEST (GraphicEqualiser, MiddleSettingsAreTransparent)
 
 TEST (GraphicEqualiser, OutputLevelAndItsRamp)
 {
-    struct Case { float knob; double db; };
+    struct Case
+    {
+        float knob;
+        double db;
+    };
     const Case cases[] = { { 0.0f, -15.0 }, { 0.5f, 0.0 }, { 1.0f, 15.0 } };
     for (const auto& c : cases)
     {
@@ -192,7 +196,11 @@ TEST (GraphicEqualiser, OutputLevelAndItsRamp)
 
     // Moved from 0 dB to +15 dB: linear over the rate band's ramp (2048
     // samples at 44.1 kHz, 1024 below 34.05 kHz), then exact.
-    struct Ramp { float fs; int length; };
+    struct Ramp
+    {
+        float fs;
+        int length;
+    };
     for (const Ramp ramp : { Ramp { 44100.0f, 2048 }, Ramp { 32000.0f, 1024 }, Ramp { 96000.0f, 4096 } })
     {
         BossGE7 e;

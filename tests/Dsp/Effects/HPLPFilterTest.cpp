@@ -50,7 +50,12 @@ namespace
 
 TEST (HPLPFilter, CutoffLaws)
 {
-    struct Case { float x; double hp; double lp; };
+    struct Case
+    {
+        float x;
+        double hp;
+        double lp;
+    };
     const Case cases[] = { { 0.0f, 5.0, 1000.0 }, { 0.5f, 104.5, 2900.0 }, { 1.0f, 1000.0, 20000.0 } };
     for (const auto& c : cases)
     {
@@ -66,7 +71,12 @@ TEST (HPLPFilter, CutoffLaws)
 
 TEST (HPLPFilter, EachOrderIsThePrototypeToThePowerK)
 {
-    struct Case { float fs; float hpFreq; float lpFreq; };
+    struct Case
+    {
+        float fs;
+        float hpFreq;
+        float lpFreq;
+    };
     const Case cases[] = { { 48000.0f, 0.5f, 0.5f }, { 44100.0f, 0.8f, 0.2f }, { 96000.0f, 0.3f, 0.9f }, { 32000.0f, 0.0f, 1.0f } };
     for (const auto& c : cases)
         for (int order = 0; order < 4; ++order)

@@ -14,10 +14,20 @@ using ModulationRate::FreeLaw;
 
 TEST (ModulationRate, DivisionsByKnob)
 {
-    struct Case { float knob; int index; };
+    struct Case
+    {
+        float knob;
+        int index;
+    };
     const Case cases[] = {
-        { 0.0f, 0 }, { 1.0f, 18 }, { 0.25f, 4 } /* 4.5 to even */, { 0.75f, 14 } /* 13.5 to even */,
-        { 0.5f, 9 }, { -0.1f, 8 }, { 1.5f, 8 }, { std::numeric_limits<float>::quiet_NaN(), 8 },
+        { 0.0f, 0 },
+        { 1.0f, 18 },
+        { 0.25f, 4 } /* 4.5 to even */,
+        { 0.75f, 14 } /* 13.5 to even */,
+        { 0.5f, 9 },
+        { -0.1f, 8 },
+        { 1.5f, 8 },
+        { std::numeric_limits<float>::quiet_NaN(), 8 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ModulationRate::divisionIndex (c.knob), c.index) << c.knob;
@@ -38,7 +48,16 @@ TEST (ModulationRate, DivisionsByKnob)
 TEST (ModulationRate, Frequencies)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { FreeLaw law; bool sync; float rate; float rateSync; float bpm; double hz; double tolerance; };
+    struct Case
+    {
+        FreeLaw law;
+        bool sync;
+        float rate;
+        float rateSync;
+        float bpm;
+        double hz;
+        double tolerance;
+    };
     const Case cases[] = {
         // Free laws.
         { FreeLaw::modulation, false, 0.0f, 0.0f, 120.0f, 0.01, 0.0 },

@@ -36,18 +36,22 @@ namespace
     {
         const double tau = R * C, A = 22000 * Rq + 1.034e8;
         const auto den = A * tau * tau * s * s + 2.068e8 * tau * s + A;
-        const std::complex<double> num = type == 0 ? std::complex<double> (44000 * Rq)
-                                       : type == 1 ? -44000 * Rq * tau * s
-                                                   : 44000 * Rq * tau * tau * s * s;
+        const std::complex<double> num = type == 0   ? std::complex<double> (44000 * Rq)
+                                         : type == 1 ? -44000 * Rq * tau * s
+                                                     : 44000 * Rq * tau * tau * s * s;
         return num / den;
     }
 } // namespace
 
 TEST (MuFilter, CentreFrequenciesAlongTheSweep)
 {
-    struct Case { bool down; float range; double hz; };
-    const Case cases[] = { { false, 0.5f, 285.7 }, { false, 0.0f, 180.9 }, { false, 1.0f, 679.3 },
-                           { true, 0.5f, 1675.9 }, { true, 0.0f, 1061.0 }, { true, 1.0f, 3985.1 } };
+    struct Case
+    {
+        bool down;
+        float range;
+        double hz;
+    };
+    const Case cases[] = { { false, 0.5f, 285.7 }, { false, 0.0f, 180.9 }, { false, 1.0f, 679.3 }, { true, 0.5f, 1675.9 }, { true, 0.0f, 1061.0 }, { true, 1.0f, 3985.1 } };
     for (const auto& c : cases)
     {
         const double R = MuVoice::resistance (MuVoice::sweep (0.0f, c.down));
@@ -108,7 +112,11 @@ TEST (MuFilter, SettledResponseOfEachModeMatchesTheCircuit)
 
 TEST (MuFilter, TypeSelectionAndCrossfade)
 {
-    struct Case { float value; int type; };
+    struct Case
+    {
+        float value;
+        int type;
+    };
     for (const Case c : { Case { 0.0f, 0 }, Case { 0.25f, 0 }, Case { 0.5f, 1 }, Case { 0.75f, 2 }, Case { 1.0f, 2 } })
     {
         MuFilter e;

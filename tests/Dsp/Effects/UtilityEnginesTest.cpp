@@ -59,11 +59,23 @@ TEST (VolumeEngine, TapersAndMaximumOutputs)
                     << type << " " << maxOut << " " << x;
 
     // The published readings.
-    struct Case { int type; float x; double gain; double tolerance; };
+    struct Case
+    {
+        int type;
+        float x;
+        double gain;
+        double tolerance;
+    };
     const Case cases[] = {
-        { Volume::log, 0.5f, 0.15, 0.01 },     { Volume::antiLog, 0.5f, 0.85, 0.01 }, { Volume::log, 0.75f, 0.40, 0.01 },
-        { Volume::antiLog, 0.25f, 0.60, 0.01 }, { Volume::wTaper, 0.25f, 0.0833333, 1e-6 }, { Volume::wTaper, 0.5f, 0.5, 0 },
-        { Volume::wTaper, 1.0f, 1.0, 0 },       { Volume::antiLog, 0.0f, 0.0, 1e-7 },  { Volume::log, 0.0f, 0.0, 0 },
+        { Volume::log, 0.5f, 0.15, 0.01 },
+        { Volume::antiLog, 0.5f, 0.85, 0.01 },
+        { Volume::log, 0.75f, 0.40, 0.01 },
+        { Volume::antiLog, 0.25f, 0.60, 0.01 },
+        { Volume::wTaper, 0.25f, 0.0833333, 1e-6 },
+        { Volume::wTaper, 0.5f, 0.5, 0 },
+        { Volume::wTaper, 1.0f, 1.0, 0 },
+        { Volume::antiLog, 0.0f, 0.0, 1e-7 },
+        { Volume::log, 0.0f, 0.0, 0 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (Volume::gainOf (c.type, 0, c.x), c.gain, c.tolerance) << c.type << " " << c.x;
@@ -77,11 +89,20 @@ TEST (VolumeEngine, TapersAndMaximumOutputs)
 TEST (VolumeEngine, StepsShownToThePanel)
 {
     Volume v;
-    struct Case { int index; float value; int potType; int maxOutput; };
+    struct Case
+    {
+        int index;
+        float value;
+        int potType;
+        int maxOutput;
+    };
     const Case cases[] = {
-        { Volume::potType, 1.0f, 3, 0 },       { Volume::potType, 0.5f, 2, 0 }, // 1.5 to the even 2
-        { Volume::maxOutputType, 0.25f, 2, 0 }, { Volume::maxOutputType, 0.75f, 2, 2 },
-        { Volume::maxOutputType, 5.0f, 2, 2 },  { Volume::potType, -1.0f, 0, 2 },
+        { Volume::potType, 1.0f, 3, 0 },
+        { Volume::potType, 0.5f, 2, 0 }, // 1.5 to the even 2
+        { Volume::maxOutputType, 0.25f, 2, 0 },
+        { Volume::maxOutputType, 0.75f, 2, 2 },
+        { Volume::maxOutputType, 5.0f, 2, 2 },
+        { Volume::potType, -1.0f, 0, 2 },
     };
     for (const auto& c : cases)
     {
@@ -164,19 +185,25 @@ TEST (StereoPannerEngine, SourcesWidthLevelAndPhase)
         return std::make_pair (l[63], r[63]);
     };
     const float s2 = std::sqrt (2.0f);
-    struct Case { std::initializer_list<std::pair<int, float>> settings; int inputs; float l, r; float outL, outR; };
+    struct Case
+    {
+        std::initializer_list<std::pair<int, float>> settings;
+        int inputs;
+        float l, r;
+        float outL, outR;
+    };
     const Case cases[] = {
-        { {}, 2, 0.3f, -0.2f, 0.3f, -0.2f },                                            // defaults: transparent
-        { { { StereoPanner::source, 0.0f } }, 2, 0.3f, -0.2f, 0.0f, 0.0f },              // silence
-        { { { StereoPanner::source, 1.0f / 3.0f } }, 2, 0.3f, -0.2f, 0.3f, 0.3f },        // left on both
-        { { { StereoPanner::source, 2.0f / 3.0f } }, 2, 0.3f, -0.2f, -0.2f, -0.2f },      // right on both
-        { { { StereoPanner::width, 0.0f } }, 2, 0.3f, -0.2f, 0.05f, 0.05f },              // the mean
+        { {}, 2, 0.3f, -0.2f, 0.3f, -0.2f },                                         // defaults: transparent
+        { { { StereoPanner::source, 0.0f } }, 2, 0.3f, -0.2f, 0.0f, 0.0f },          // silence
+        { { { StereoPanner::source, 1.0f / 3.0f } }, 2, 0.3f, -0.2f, 0.3f, 0.3f },   // left on both
+        { { { StereoPanner::source, 2.0f / 3.0f } }, 2, 0.3f, -0.2f, -0.2f, -0.2f }, // right on both
+        { { { StereoPanner::width, 0.0f } }, 2, 0.3f, -0.2f, 0.05f, 0.05f },         // the mean
         { { { StereoPanner::phaseOn, 1.0f } }, 2, 0.3f, -0.2f, -0.3f, 0.2f },
-        { { { StereoPanner::level, 1.0f } }, 2, 0.3f, -0.2f, 0.6f, -0.4f },               // x2
+        { { { StereoPanner::level, 1.0f } }, 2, 0.3f, -0.2f, 0.6f, -0.4f }, // x2
         { { { StereoPanner::level, 0.0f } }, 2, 0.3f, -0.2f, 0.0f, 0.0f },
         { { { StereoPanner::panning, 1.0f } }, 2, 0.3f, -0.2f, 0.0f, -0.2f * s2 },
         { { { StereoPanner::panning, 0.0f } }, 2, 0.3f, -0.2f, 0.3f * s2, 0.0f },
-        { { { StereoPanner::width, 0.0f } }, 1, 0.3f, 9.0f, 0.3f, 0.3f },                // mono: copied first
+        { { { StereoPanner::width, 0.0f } }, 1, 0.3f, 9.0f, 0.3f, 0.3f }, // mono: copied first
     };
     int row = 0;
     for (const auto& c : cases)
@@ -215,11 +242,16 @@ TEST (StereoPannerEngine, SilentSourceHoldsTheLevelRamp)
 // stepping at the block edge.
 TEST (StereoPannerEngine, PanWidthAndPhaseGlide)
 {
-    struct Case { int index; float value; float endLeft; };
+    struct Case
+    {
+        int index;
+        float value;
+        float endLeft;
+    };
     const Case cases[] = {
         { StereoPanner::panning, 0.0f, std::sqrt (2.0f) * 0.5f }, // constant 0.5 in both channels
         { StereoPanner::phaseOn, 1.0f, -0.5f },
-        { StereoPanner::width, 0.0f, 0.25f },                     // mean of 0.5 and 0
+        { StereoPanner::width, 0.0f, 0.25f }, // mean of 0.5 and 0
     };
     for (const auto& c : cases)
     {

@@ -148,10 +148,13 @@ TEST (WahEngine, NoPathAtDcAndTheLevelLaw)
 // travel); a loud input with the envelope at full stays finite.
 TEST (WahEngine, TaperHoldsAndTheEnvelopeStaysBounded)
 {
-    struct Case { float control; bool down; float F; };
-    const Case cases[] = { { 0.0f, false, 0.0f }, { 1.0f, false, 1.0f }, { 0.0f, true, 1.0f }, { 1.0f, true, 0.0f },
-                           { 3.0f, false, 1.0f }, { -2.0f, false, 0.0f }, { 3.0f, true, 0.0f },
-                           { std::nanf (""), false, 0.0f } };
+    struct Case
+    {
+        float control;
+        bool down;
+        float F;
+    };
+    const Case cases[] = { { 0.0f, false, 0.0f }, { 1.0f, false, 1.0f }, { 0.0f, true, 1.0f }, { 1.0f, true, 0.0f }, { 3.0f, false, 1.0f }, { -2.0f, false, 0.0f }, { 3.0f, true, 0.0f }, { std::nanf (""), false, 0.0f } };
     for (const auto& c : cases)
         EXPECT_EQ (WahEngine::taper (c.control, c.down), c.F) << c.control << " " << c.down;
 

@@ -4,29 +4,29 @@
 
 namespace
 {
-constexpr ParameterSpec knob (const char* name) { return { name, ParameterKind::continuous, 0, 0.5f }; }
-constexpr ParameterSpec onSwitch { "OnBypass", ParameterKind::toggle, 0, 1.0f };
+    constexpr ParameterSpec knob (const char* name) { return { name, ParameterKind::continuous, 0, 0.5f }; }
+    constexpr ParameterSpec onSwitch { "OnBypass", ParameterKind::toggle, 0, 1.0f };
 } // namespace
 
 namespace GraphicEqualiserModels
 {
-const GraphicEqualiserModel guitar { "BossGE7",
-                                     { 100.0f, 200.0f, 400.0f, 800.0f, 1600.0f, 3200.0f, 6400.0f },
-                                     { onSwitch, knob ("FreqLevel100"), knob ("FreqLevel200"), knob ("FreqLevel400"),
-                                       knob ("FreqLevel800"), knob ("FreqLevel1.6k"), knob ("FreqLevel3.2k"),
-                                       knob ("FreqLevel6.4k"), knob ("Level") } };
+    const GraphicEqualiserModel guitar { "BossGE7",
+                                         { 100.0f, 200.0f, 400.0f, 800.0f, 1600.0f, 3200.0f, 6400.0f },
+                                         { onSwitch, knob ("FreqLevel100"), knob ("FreqLevel200"), knob ("FreqLevel400"),
+                                           knob ("FreqLevel800"), knob ("FreqLevel1.6k"), knob ("FreqLevel3.2k"),
+                                           knob ("FreqLevel6.4k"), knob ("Level") } };
 
-const GraphicEqualiserModel bass { "BossGE7B",
-                                   { 62.5f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f },
-                                   { onSwitch, knob ("FreqLevel62"), knob ("FreqLevel125"), knob ("FreqLevel250"),
-                                     knob ("FreqLevel500"), knob ("FreqLevel1k"), knob ("FreqLevel2k"),
-                                     knob ("FreqLevel4k"), knob ("Level") } };
+    const GraphicEqualiserModel bass { "BossGE7B",
+                                       { 62.5f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f },
+                                       { onSwitch, knob ("FreqLevel62"), knob ("FreqLevel125"), knob ("FreqLevel250"),
+                                         knob ("FreqLevel500"), knob ("FreqLevel1k"), knob ("FreqLevel2k"),
+                                         knob ("FreqLevel4k"), knob ("Level") } };
 
-const GraphicEqualiserModel wide { "BossGEB7",
-                                   { 50.0f, 120.0f, 400.0f, 500.0f, 800.0f, 4500.0f, 10000.0f },
-                                   { onSwitch, knob ("FreqLevel50"), knob ("FreqLevel120"), knob ("FreqLevel400"),
-                                     knob ("FreqLevel500"), knob ("FreqLevel800"), knob ("FreqLevel4.5k"),
-                                     knob ("FreqLevel10k"), knob ("Level") } };
+    const GraphicEqualiserModel wide { "BossGEB7",
+                                       { 50.0f, 120.0f, 400.0f, 500.0f, 800.0f, 4500.0f, 10000.0f },
+                                       { onSwitch, knob ("FreqLevel50"), knob ("FreqLevel120"), knob ("FreqLevel400"),
+                                         knob ("FreqLevel500"), knob ("FreqLevel800"), knob ("FreqLevel4.5k"),
+                                         knob ("FreqLevel10k"), knob ("Level") } };
 } // namespace GraphicEqualiserModels
 
 GraphicEqualiser::GraphicEqualiser (const GraphicEqualiserModel& m)

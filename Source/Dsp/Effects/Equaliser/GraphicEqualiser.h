@@ -76,13 +76,13 @@ private:
 // The three engines, each a row.
 struct BossGE7 : GraphicEqualiser
 {
-    BossGE7() : GraphicEqualiser (GraphicEqualiserModels::guitar) {}
+    BossGE7() : GraphicEqualiser (GraphicEqualiserModels::guitar) { }
 };
 struct BossGE7B : GraphicEqualiser
 {
-    BossGE7B() : GraphicEqualiser (GraphicEqualiserModels::bass) {}
+    BossGE7B() : GraphicEqualiser (GraphicEqualiserModels::bass) { }
 };
 struct BossGEB7 : GraphicEqualiser
 {
-    BossGEB7() : GraphicEqualiser (GraphicEqualiserModels::wide) {}
+    BossGEB7() : GraphicEqualiser (GraphicEqualiserModels::wide) { }
 };

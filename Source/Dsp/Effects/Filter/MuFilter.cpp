@@ -69,7 +69,8 @@ float MuVoice::sweep (float control, bool sweepDown) noexcept
 {
     const float e = sweepDown ? control : 1.0f - control;
     const float d = 1.0f - (std::pow (5.445f, e) - 1.0f) / 4.445f;
-    return d > 1.0f ? 1.0f : d >= 0.0f ? d : 0.0f; // NaN: 0
+    return d > 1.0f ? 1.0f : d >= 0.0f ? d
+                                       : 0.0f; // NaN: 0
 }
 
 double MuVoice::filter (History& h, double x, float d, double c, double rq) const noexcept
@@ -84,7 +85,7 @@ double MuVoice::filter (History& h, double x, float d, double c, double rq) cons
     const double g = 1.0 / (2.0 * (double) sampleRate);
 
     const double w = (x - al1 * h.s2 - al0 * (g * h.s2 + h.s1)) / (1.0 + g * (al1 + g * al0));
-    const double z2 = g * w + h.s2; // s X
+    const double z2 = g * w + h.s2;  // s X
     const double z1 = g * z2 + h.s1; // X
     h.s2 = (z2 + g * w + 1e-20) - 1e-20;
     h.s1 = (z1 + g * z2 + 1e-20) - 1e-20;

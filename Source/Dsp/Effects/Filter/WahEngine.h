@@ -58,8 +58,8 @@ struct WahModel
     };
 
     const char* dspName;
-    bool powerQ;                    // Q value (16^x - 1)/15, else x
-    double rqBase, rqSpan;          // RQ = base + span Q' (span negative: 1000 (1 - Q'))
+    bool powerQ;                          // Q value (16^x - 1)/15, else x
+    double rqBase, rqSpan;                // RQ = base + span Q' (span negative: 1000 (1 - Q'))
     double cBase, cSpanMono, cSpanStereo; // C = base + span (1 - R)
     double weights[numCoefficients][numProducts];
 };
@@ -133,13 +133,13 @@ private:
 
 struct CryBabyWah535Q : WahEngine
 {
-    CryBabyWah535Q() : WahEngine (WahModels::cryBaby) {}
+    CryBabyWah535Q() : WahEngine (WahModels::cryBaby) { }
 };
 struct VertexAxisWah : WahEngine
 {
-    VertexAxisWah() : WahEngine (WahModels::vertex) {}
+    VertexAxisWah() : WahEngine (WahModels::vertex) { }
 };
 struct VoxGreyWah : WahEngine
 {
-    VoxGreyWah() : WahEngine (WahModels::voxGrey) {}
+    VoxGreyWah() : WahEngine (WahModels::voxGrey) { }
 };

@@ -51,7 +51,7 @@ public:
     struct Frame
     {
         Dispatch dispatch = Dispatch::base;
-        int stereoOnParameter = -1;        // its switch runs the stereo rule; -1 none
+        int stereoOnParameter = -1;         // its switch runs the stereo rule; -1 none
         int syncParameters[2] = { -1, -1 }; // tempo-lock switches; -1 none
     };
 
@@ -84,10 +84,10 @@ protected:
     void applyParameter (int index, float value) final;
 
     // Any thread: a parameter other than on/off was stored (0..1).
-    virtual void applyEffectParameter (int /*index*/, float /*value*/) {}
+    virtual void applyEffectParameter (int /*index*/, float /*value*/) { }
 
     // Audio thread, block start: a sync switch is on and the tempo moved.
-    virtual void tempoChanged (float /*beatsPerMinute*/) {}
+    virtual void tempoChanged (float /*beatsPerMinute*/) { }
 
     const Frame frame;
 

@@ -6,12 +6,12 @@
 
 namespace
 {
-// The level knob's default: the position where the gain is 1.
-const float unityLevel = std::log (16.5f) / std::log (32.0f);
+    // The level knob's default: the position where the gain is 1.
+    const float unityLevel = std::log (16.5f) / std::log (32.0f);
 
-// Pan law breakpoints at 0, 1/12, .. 1, and the last again so that hard right
-// reads a defined entry with weight 0.
-constexpr float panTable[14] = { 0.0f, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f, 1.0f, 1.0f };
+    // Pan law breakpoints at 0, 1/12, .. 1, and the last again so that hard right
+    // reads a defined entry with weight 0.
+    constexpr float panTable[14] = { 0.0f, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f, 1.0f, 1.0f };
 } // namespace
 
 const ParameterSpec StereoPanner::parameters[numPannerParameters] = {
@@ -44,7 +44,8 @@ void StereoPanner::panGains (float position, float& gainLeft, float& gainRight) 
 {
     const float p = position * 12.0f;
     // The breakpoint pair stays in the table for any position.
-    const int i = p >= 12.0f ? 12 : p >= 0.0f ? (int) p : 0; // compared before the cast
+    const int i = p >= 12.0f ? 12 : p >= 0.0f ? (int) p
+                                              : 0; // compared before the cast
     const float d = p - (float) i;
     const float f = d >= 0.0f && d <= 1.0f ? d : (d > 1.0f ? 1.0f : 0.0f); // NaN: 0
     const float l = (1.0f - f) * panTable[i] + f * panTable[i + 1];

@@ -13,10 +13,10 @@ const ParameterSpec Volume::parameters[numVolumeParameters] = {
 
 namespace
 {
-// The W-shaped taper's breakpoints at level 0, 0.1, .. 1, and the last again
-// so that full level reads a defined entry with weight 0.
-constexpr float wTaperTable[12] = { 0.0f,        1.0f / 30.0f, 2.0f / 30.0f, 0.1f, 0.2f, 0.5f,
-                                    0.8f,        0.9f,         28.0f / 30.0f, 29.0f / 30.0f, 1.0f, 1.0f };
+    // The W-shaped taper's breakpoints at level 0, 0.1, .. 1, and the last again
+    // so that full level reads a defined entry with weight 0.
+    constexpr float wTaperTable[12] = { 0.0f, 1.0f / 30.0f, 2.0f / 30.0f, 0.1f, 0.2f, 0.5f,
+                                        0.8f, 0.9f, 28.0f / 30.0f, 29.0f / 30.0f, 1.0f, 1.0f };
 } // namespace
 
 Volume::Volume()
@@ -50,7 +50,8 @@ float Volume::gainOf (int taper, int maxOutput, float x) noexcept
         {
             const float p = x * 10.0f;
             // The breakpoint pair stays in the table for any level.
-            const int i = p >= 10.0f ? 10 : p >= 0.0f ? (int) p : 0; // compared before the cast
+            const int i = p >= 10.0f ? 10 : p >= 0.0f ? (int) p
+                                                      : 0; // compared before the cast
             const float d = p - (float) i;
             const float f = d >= 0.0f && d <= 1.0f ? d : (d > 1.0f ? 1.0f : 0.0f); // NaN: 0
             t = (1.0f - f) * wTaperTable[i] + f * wTaperTable[i + 1];
