@@ -131,7 +131,7 @@ const std::vector<CatalogueEntry>& entries()
           "Compressor", "Fast, modern, and sounds very clean.", "1.0.0", 17, nullptr },
         { 801, "Fet Compressor", "ModuleFxFetCompressorModel", nullptr,
           "Compressor", "Aggressive behavior and adds distinct color to the resulting sound.", "1.0.0", 17, nullptr },
-        { 802, "Opto Compressor", "ModuleFxOptoCompressorModel", nullptr,
+        { 802, "Opto Compressor", "ModuleFxOptoCompressorModel", &make<ModuleFxOptoCompressorModel>,
           "Compressor", "Slowest reaction, but gives more characteristics and tightness.", "1.0.0", 17, nullptr },
         { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", &make<ModuleFxSilencerGateModel>,
           "Gate", "Remove unwanted noises from your sound with this noise supressor.", "1.0.0", 0, nullptr },
