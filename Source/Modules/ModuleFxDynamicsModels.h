@@ -1,0 +1,22 @@
+#pragma once
+
+// The dynamics modules on the effect module family.
+
+#include "Dsp/Effects/Dynamics/NoiseGate.h"
+#include "Dsp/Effects/Dynamics/OptoCompressor.h"
+#include "Modules/EffectModuleModel.h"
+
+using ModuleFxSilencerGateModel = EffectModuleModel<NoiseGate, 900>;
+
+// The compressors store "Release" before "Compressor" whatever their indices.
+namespace OptoState
+{
+    inline constexpr int order[] = { DODCompressor::onBypass, DODCompressor::linkOn, DODCompressor::releaseTime,
+                                     DODCompressor::compressor, DODCompressor::level };
+    inline constexpr EffectStateList list { order, 5 };
+}
+
+struct ModuleFxOptoCompressorModel : EffectModuleModel<DODCompressor, 802>
+{
+    ModuleFxOptoCompressorModel() : EffectModuleModel (OptoState::list) { }
+};
