@@ -475,6 +475,94 @@ namespace
         ArtworkShapes::drawKnob (g, area, proportion, row.argument ("cap", "dark") == "cream");
     }
 
+    // The plain module plate: brushed dark metal with a lit rim and four
+    // screws in the corners.
+    void paintPlate (ArtworkPainter&, Graphics& g, const ArtworkRow&, int, Rectangle<float> area)
+    {
+        g.setGradientFill (litGradient (area, P::plateDark().brighter (0.25f), P::plateDark().darker (0.3f)));
+        g.fillRect (area);
+        // Fine horizontal brushing, fixed pattern (no random state).
+        for (float y = area.getY() + 1.0f; y < area.getBottom(); y += 2.0f)
+        {
+            const float shade = 0.018f + 0.012f * std::sin (y * 0.37f);
+            g.setColour (Colours::white.withAlpha (shade));
+            g.fillRect (area.getX(), y, area.getWidth(), 0.5f);
+        }
+        Path rim;
+        rim.addRectangle (area.reduced (0.5f));
+        litRim (g, rim, area, 1.0f);
+        const float r = 2.5f;
+        for (auto corner : { Point<float> (6.0f, 6.0f), Point<float> (area.getWidth() - 6.0f, 6.0f),
+                             Point<float> (6.0f, area.getHeight() - 6.0f),
+                             Point<float> (area.getWidth() - 6.0f, area.getHeight() - 6.0f) })
+        {
+            g.setGradientFill (ColourGradient (P::metal().brighter (0.2f), corner.x - r, corner.y - r,
+                                               P::metal().darker (0.8f), corner.x + r, corner.y + r, false));
+            g.fillEllipse (corner.x - r, corner.y - r, r * 2.0f, r * 2.0f);
+            g.setColour (P::groove());
+            g.drawLine (corner.x - r * 0.7f, corner.y + r * 0.7f, corner.x + r * 0.7f, corner.y - r * 0.7f, 0.8f);
+        }
+    }
+
+    // The live-edit on switch: a slide switch, off (frame 0) a red cross on
+    // the left, on (frame 1) a green tick on the right.
+    void paintLiveSwitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const auto slot = area.reduced (1.0f, 2.0f);
+        g.setColour (P::groove());
+        g.fillRoundedRectangle (slot, slot.getHeight() * 0.5f);
+        const bool on = frame == 1;
+        const auto knob = on ? slot.withTrimmedLeft (slot.getWidth() * 0.5f) : slot.withTrimmedRight (slot.getWidth() * 0.5f);
+        Path cap;
+        cap.addRoundedRectangle (knob.reduced (1.0f), knob.getHeight() * 0.5f);
+        g.setGradientFill (litGradient (knob, P::metal().brighter (0.2f), P::metal().darker (0.7f)));
+        g.fillPath (cap);
+        const auto mark = (on ? slot.withTrimmedRight (slot.getWidth() * 0.5f) : slot.withTrimmedLeft (slot.getWidth() * 0.5f))
+                              .withSizeKeepingCentre (slot.getHeight() * 0.6f, slot.getHeight() * 0.6f);
+        Path sign;
+        if (on)
+        {
+            sign.startNewSubPath (mark.getX(), mark.getCentreY());
+            sign.lineTo (mark.getX() + mark.getWidth() * 0.4f, mark.getBottom());
+            sign.lineTo (mark.getRight(), mark.getY());
+            g.setColour (P::ledGreen());
+        }
+        else
+        {
+            sign.startNewSubPath (mark.getTopLeft());
+            sign.lineTo (mark.getBottomRight());
+            sign.startNewSubPath (mark.getTopRight());
+            sign.lineTo (mark.getBottomLeft());
+            g.setColour (P::ledRed());
+        }
+        g.strokePath (sign, PathStrokeType (1.6f, PathStrokeType::curved, PathStrokeType::rounded));
+    }
+
+    // An auto-scroll zone: a cream glow opaque at the outer edge, fading
+    // toward the floor, with three dark tabs carrying arrows.
+    void paintScrollZone (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const bool left = row.argument ("side", "left") == "left";
+        const float outer = left ? area.getX() : area.getRight();
+        const float inner = left ? area.getRight() : area.getX();
+        g.setGradientFill (ColourGradient (Colour (251, 238, 163), outer, 0.0f, Colour (251, 238, 163).withAlpha (0.0f),
+                                           inner, 0.0f, false));
+        g.fillRect (area);
+        const float tabW = 26.0f, tabH = 44.0f;
+        for (float cy : { 40.0f, area.getCentreY(), area.getBottom() - 40.0f })
+        {
+            const auto tab = Rectangle<float> (tabW, tabH).withCentre ({ left ? 18.0f : area.getRight() - 18.0f, cy });
+            g.setColour (P::ink().withAlpha (0.85f));
+            g.fillRoundedRectangle (tab, 4.0f);
+            Path arrow;
+            const float d = left ? -1.0f : 1.0f;
+            arrow.addTriangle (tab.getCentreX() + d * 7.0f, cy, tab.getCentreX() - d * 5.0f, cy - 9.0f,
+                               tab.getCentreX() - d * 5.0f, cy + 9.0f);
+            g.setColour (P::cream());
+            g.fillPath (arrow);
+        }
+    }
+
     const std::map<String, FramePainter>& painters()
     {
         static const std::map<String, FramePainter> table {
@@ -484,7 +572,8 @@ namespace
             { "about", paintAbout },         { "tunerScale", paintTunerScale },
             { "tunerLight", paintTunerLight }, { "tunerBox", paintTunerBox },
             { "muteButton", paintMuteButton }, { "arrow", paintArrow },
-            { "needle", paintNeedle },
+            { "needle", paintNeedle },       { "plate", paintPlate },
+            { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
         };
         return table;
     }
