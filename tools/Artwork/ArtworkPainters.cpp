@@ -679,6 +679,122 @@ namespace
         g.fillEllipse (box.getCentreX() - fr, h - 12.0f - fr, fr * 2.0f, fr * 2.0f);
     }
 
+    // The face of a channel-stage amp panel, 400 x 244: the covering, a
+    // control strip across the lower part with its outline, and the printed
+    // labels of the shared amp layout (channel lamps, five knobs, power).
+    void paintAmpFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const bool creamCovering = row.argument ("covering", "black") == "cream";
+        const bool darkStrip = row.argument ("strip", "dark") == "dark";
+        const auto covering = creamCovering ? Colour (222, 208, 168) : Colour (30, 29, 29);
+        g.setGradientFill (litGradient (area, covering.brighter (0.08f), covering.darker (0.25f)));
+        g.fillRect (area);
+        // Tolex grain, a fixed pattern.
+        for (float y = 2.0f; y < area.getHeight(); y += 3.0f)
+            for (float x = std::fmod (y * 1.7f, 5.0f); x < area.getWidth(); x += 5.0f)
+            {
+                g.setColour ((creamCovering ? Colours::black : Colours::white).withAlpha (0.035f));
+                g.fillRect (x, y, 1.5f, 1.0f);
+            }
+        // The brand plate at the top.
+        const Rectangle<float> plate (150.0f, 24.0f, 100.0f, 30.0f);
+        g.setColour (Colour (20, 20, 20));
+        g.fillRoundedRectangle (plate, 3.0f);
+        painter.legend (g, row.name, row.argument ("title", "LATTORA"), plate, 15.0f, true, P::cream(), Colour (20, 20, 20),
+                        Justification::centred);
+
+        const auto strip = Rectangle<float> (12.0f, 100.0f, 376.0f, 132.0f);
+        const auto stripColour = darkStrip ? Colour (26, 25, 25) : Colour (200, 196, 188);
+        const auto ink = darkStrip ? P::cream() : Colour (24, 24, 24);
+        g.setColour (stripColour);
+        g.fillRoundedRectangle (strip, 4.0f);
+        g.setColour (ink.withAlpha (0.6f));
+        g.drawRoundedRectangle (strip.reduced (3.0f), 3.0f, 1.0f);
+
+        painter.legend (g, row.name, "CHN", { 20.0f, 122.0f, 40.0f, 18.0f }, 11.0f, true, ink, stripColour,
+                        Justification::centredLeft);
+        const char* numbers[] = { "1", "2", "3" };
+        for (int k = 0; k < 3; ++k)
+            painter.legend (g, row.name, numbers[k], { 87.0f + 51.0f * (float) k, 122.0f, 20.0f, 18.0f }, 11.0f, true, ink,
+                            stripColour, Justification::centredLeft);
+        const char* knobs[] = { "GAIN", "LOW", "MID", "HIGH", "MASTER" };
+        for (int k = 0; k < 5; ++k)
+            painter.legend (g, row.name, knobs[k], { 26.0f + 60.0f * (float) k, 142.0f, 60.0f, 14.0f }, 10.0f, true, ink,
+                            stripColour, Justification::centred);
+        painter.legend (g, row.name, "POWER", { 333.0f, 142.0f, 50.0f, 14.0f }, 10.0f, true, ink, stripColour,
+                        Justification::centred);
+    }
+
+    // A toggle switch with its pilot lamp above; frame 1 on (lever up, lamp lit).
+    void paintToggleSwitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const bool on = frame == 1;
+        const float cx = area.getCentreX();
+        drawLens (g, { cx - 7.0f, area.getY() + 4.0f, 14.0f, 14.0f }, P::ledRed(), on);
+        const Rectangle<float> nut (cx - 11.0f, area.getY() + 30.0f, 22.0f, 22.0f);
+        Path ring;
+        ring.addEllipse (nut);
+        dropShadow (g, ring, 22.0f);
+        g.setGradientFill (litGradient (nut, P::metal().brighter (0.3f), P::metal().darker (0.8f)));
+        g.fillPath (ring);
+        litRim (g, ring, nut, 1.0f);
+        const float tipY = on ? nut.getY() - 6.0f : nut.getBottom() + 6.0f;
+        g.setGradientFill (ColourGradient (Colours::white, cx - 2.0f, tipY, P::metal().darker (0.5f), cx + 3.0f,
+                                           nut.getCentreY(), false));
+        Path lever;
+        lever.startNewSubPath (cx, nut.getCentreY());
+        lever.lineTo (cx, tipY);
+        g.strokePath (lever, PathStrokeType (4.0f, PathStrokeType::curved, PathStrokeType::rounded));
+        g.fillEllipse (cx - 3.5f, tipY - 3.5f, 7.0f, 7.0f);
+    }
+
+    // A round channel lamp; frame 1 red. The light variant is grey when off.
+    void paintLamp (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const bool on = frame == 1;
+        const bool light = row.argument ("variant", "light") == "light";
+        const auto r = area.reduced (2.0f);
+        g.setColour (P::groove());
+        g.fillEllipse (r.expanded (1.0f));
+        const auto off = light ? Colour (170, 170, 168) : Colour (24, 22, 22);
+        g.setGradientFill (ColourGradient (on ? P::ledRed().brighter (0.6f) : off.brighter (0.2f), r.getCentreX() - 2.0f,
+                                           r.getCentreY() - 3.0f, on ? P::ledRed().darker (0.3f) : off.darker (0.4f),
+                                           r.getRight(), r.getBottom(), true));
+        g.fillEllipse (r);
+        g.setColour (Colours::white.withAlpha (on ? 0.5f : 0.2f));
+        g.fillEllipse (r.getX() + r.getWidth() * 0.22f, r.getY() + r.getHeight() * 0.18f, r.getWidth() * 0.3f,
+                       r.getHeight() * 0.3f);
+    }
+
+    // The oversampling cog: normal faint, pressed stronger, mouse-over with a halo.
+    void paintCog (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const bool white = row.argument ("variant", "white") == "white";
+        const auto centre = area.getCentre();
+        Path cog;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i)
+        {
+            const float radius = (i % 2 == 0) ? area.getWidth() * 0.46f : area.getWidth() * 0.34f;
+            const auto p = polar (centre, radius, (float) i * pi / (float) teeth);
+            i == 0 ? cog.startNewSubPath (p) : cog.lineTo (p);
+        }
+        cog.closeSubPath();
+        cog.addEllipse (centre.x - 2.5f, centre.y - 2.5f, 5.0f, 5.0f);
+        cog.setUsingNonZeroWinding (false);
+        if (frame == 2)
+        {
+            g.setColour (Colours::white.withAlpha (0.25f));
+            g.fillEllipse (area.reduced (0.5f));
+            g.setColour (Colour (60, 60, 60).withAlpha (0.8f));
+        }
+        else if (frame == 1)
+            g.setColour (white ? Colours::white.withAlpha (0.9f) : Colour (190, 190, 190).withAlpha (0.4f));
+        else
+            g.setColour ((white ? Colours::white : Colours::black).withAlpha (0.4f));
+        g.fillPath (cog);
+    }
+
     const std::map<String, FramePainter>& painters()
     {
         static const std::map<String, FramePainter> table {
@@ -690,7 +806,8 @@ namespace
             { "muteButton", paintMuteButton }, { "arrow", paintArrow },
             { "needle", paintNeedle },       { "plate", paintPlate },
             { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
-            { "moduleIcon", paintModuleIcon },
+            { "moduleIcon", paintModuleIcon }, { "ampFace", paintAmpFace },
+            { "toggleSwitch", paintToggleSwitch }, { "lamp", paintLamp }, { "cog", paintCog },
         };
         return table;
     }

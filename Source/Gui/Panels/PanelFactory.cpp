@@ -1,6 +1,8 @@
 #include "Gui/Panels/PanelFactory.h"
 
+#include "Gui/Panels/AmpPanelViewController.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
+#include "Modules/ModuleAmpLattoraModels.h"
 #include "Gui/Panels/PlatePanels.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleCatalogue.h"
@@ -26,6 +28,16 @@ namespace
         return std::make_unique<ModuleFxBlankPanelViewController> (module, parent, name);
     }
 
+    // An amp face from its layout row, over the amp's own model class.
+    template <typename Model, int id>
+    std::unique_ptr<ModuleViewController> makeAmp (ModuleModel* module, juce::Component* parent,
+                                                   const juce::String& name)
+    {
+        if (dynamic_cast<Model*> (module) == nullptr)
+            return nullptr;
+        return std::make_unique<AmpPanelViewController> (module, parent, name, *AmpPanelLayouts::find (id));
+    }
+
     // One row per module kind whose panel exists.
     struct PanelRow
     {
@@ -34,6 +46,9 @@ namespace
     };
 
     const PanelRow panelRows[] = {
+        { 100, &makeAmp<ModuleAmpLattoraIModel, 100> },
+        { 101, &makeAmp<ModuleAmpLattoraIIModel, 101> },
+        { 102, &makeAmp<ModuleAmpLattoraIIIModel, 102> },
         { 2103, &makeBlank },
         { ModuleCatalogue::containerId, &makeTyped<ModuleContainerModel, ModuleContainerViewController> },
     };

@@ -4,11 +4,15 @@
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
+#include "Gui/Panels/AmpPanelViewController.h"
 #include "Gui/Panels/PanelFactory.h"
 
 namespace
 {
     using R = juce::Rectangle<int>;
+
+    // A module that plays but has no face yet: its stand-in is 100 wide.
+    constexpr int standInId = 127;
 
     // A main floor view in a window of the given width, with stand-in panels
     // of the given widths (0 for a container panel).
@@ -25,7 +29,7 @@ namespace
             view.setBounds (0, 0, windowWidth, FloorView::floorHeight);
             for (int w : widths)
             {
-                const int id = w == 0 ? ModuleCatalogue::containerId : 100;
+                const int id = w == 0 ? ModuleCatalogue::containerId : standInId;
                 modules.push_back (createModule (id));
                 auto* panel = view.appendModuleViewByName (modules.back().get(), 0, moduleNameForId (id), nullptr);
                 if (w > 0)
@@ -108,8 +112,8 @@ TEST (FloorLayout, ContainersNumberTheirLinesInChainOrderAndStandFullHeight)
     EXPECT_EQ (v.getSeparators()[1], R (x1 + 99, 0, 2, 542));
 
     // A line's end points reach 20 pixels into its panels.
-    auto module = createModule (100);
-    first->getLineView (0)->appendModuleViewByName (module.get(), 1, "Lattora I", nullptr);
+    auto module = createModule (standInId);
+    first->getLineView (0)->appendModuleViewByName (module.get(), 1, moduleNameForId (standInId), nullptr);
     auto* line = first->getLineView (0);
     EXPECT_EQ (line->getInsertView (0)->getBounds(), R (0, 0, 20, 244));
     EXPECT_EQ (line->getInsertView (1)->getBounds(), R (80, 0, 20, 244));
@@ -124,8 +128,8 @@ TEST (FloorLayout, ContainerWidthFollowsTheWiderLine)
     std::vector<std::unique_ptr<ModuleModel>> modules;
     for (int i = 0; i < 3; ++i)
     {
-        modules.push_back (createModule (100));
-        floor.view.appendModuleViewByName (modules.back().get(), i == 0 ? 2 : 1, "Lattora I", nullptr);
+        modules.push_back (createModule (standInId));
+        floor.view.appendModuleViewByName (modules.back().get(), i == 0 ? 2 : 1, moduleNameForId (standInId), nullptr);
     }
     EXPECT_EQ (container->getWidth(), 200);
     EXPECT_EQ (container->getLineView (0)->getBounds(), R (0, 27, 200, 244));
@@ -169,7 +173,13 @@ TEST (PanelFactory, EveryCatalogueIdGivesItsPanelOrTheStandIn)
         ASSERT_NE (panel, nullptr);
         EXPECT_EQ (panel->getName(), juce::String::fromUTF8 (module->getName())) << row.id;
 
-        if (row.id == 2103)
+        if (row.id >= 100 && row.id <= 102)
+        {
+            auto* amp = dynamic_cast<AmpPanelViewController*> (panel.get());
+            ASSERT_NE (amp, nullptr) << row.id;
+            EXPECT_EQ (amp->getModuleId(), row.id);
+        }
+        else if (row.id == 2103)
             EXPECT_NE (dynamic_cast<ModuleFxBlankPanelViewController*> (panel.get()), nullptr);
         else if (row.id == ModuleCatalogue::containerId)
         {
@@ -210,7 +220,7 @@ TEST (PanelFactory, UnknownIdsAndMismatchedModelsGiveTheNotAvailablePanel)
         ModuleModel* module;
         int id;
     } cases[] = {
-        { &unknown, 0 }, { &unknown, 150 }, { &unknown, 9999 }, { amp.get(), 2201 }, { pedal.get(), 100 }, { amp.get(), 101 },
+        { &unknown, 0 }, { &unknown, 150 }, { &unknown, 9999 }, { amp.get(), 2201 }, { pedal.get(), 100 }, { amp.get(), 101 }, { nullptr, 100 },
     };
     for (const auto& c : cases)
     {
@@ -252,7 +262,7 @@ TEST (AutoScroll, ZonesShowWhereTheFloorCanScrollAndStepTwentyFivePixels)
     FloorGuiTest::RealRig rig;
     rig.floorComponent.setSize (1000, 552);
     for (int i = 0; i < 12; ++i)
-        rig.floor.addModule (0, 100, &rig.controller);
+        rig.floor.addModule (0, standInId, &rig.controller);
     rig.controller.loadView();
     rig.view().applyLayout();
     ASSERT_EQ (rig.view().getWidth(), 1200);
