@@ -2,9 +2,25 @@
 
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PanelFactory.h"
+#include "Processor/Module/ModuleFxNotAvailableModel.h"
 
 namespace
 {
+    // The id whose panel shows a module named so. A placeholder is named
+    // "Not Available" but keeps the kind it stands for: it gets that kind's
+    // id, exactly as when it is inserted by id, so a floor loaded from a
+    // preset shows the same panels as the one built by hand.
+    ModuleId panelIdForName (ModuleModel* module, const juce::String& moduleName)
+    {
+        if (auto* placeholder = dynamic_cast<ModuleFxNotAvailableModel*> (module))
+        {
+            const ModuleId kept = moduleIdForName (placeholder->getOriginalModuleName());
+            if (kept > 0)
+                return kept;
+        }
+        return moduleIdForName (moduleName);
+    }
+
     const juce::Colour floorInk (18, 16, 17);
     const juce::Colour railInk (23, 23, 23);
 
@@ -177,7 +193,7 @@ ModuleViewController* FloorView::appendModuleViewByName (ModuleModel* module, in
         animateToLayout();
         return panel;
     }
-    return createPanel (module, -1, moduleIdForName (moduleName), panelListener, false);
+    return createPanel (module, -1, panelIdForName (module, moduleName), panelListener, false);
 }
 
 ModuleViewController* FloorView::insertModuleView (ModuleModel* module, int id, int column, ModuleId moduleId,
