@@ -1,6 +1,9 @@
 #include "Gui/Panels/ModuleContainerViewController.h"
 
+#include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Floor/DragDescription.h"
+#include "Gui/Panels/ContainerPresets.h"
+#include "Processor/Edit/ActionMessage.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 
 ModuleContainerViewController::ModuleContainerViewController (ModuleContainerModel* model, juce::Component* parent,
@@ -13,10 +16,25 @@ ModuleContainerViewController::ModuleContainerViewController (ModuleContainerMod
         line.setPopupParent (parent);
         line.setSize (ContainerFloorView::minimumLineWidth, FloorView::panelHeight);
     }
+    ContainerPresets::ensureFolder();
+    addAndMakeVisible (presetMenu);
+    presetMenu.setRootFolder (ContainerPresets::folder());
+    presetMenu.setWildcard (ContainerPresets::wildcard);
+    presetMenu.setFont (juce::Font (HalvexArtwork::getTypeface (false)).withHeight (12.0f));
+    presetMenu.setColour (juce::Label::textColourId, juce::Colour (253, 237, 162).withAlpha (0.45f));
+    presetMenu.setJustificationType (juce::Justification::centredLeft);
+    presetMenu.addListener (this);
+    for (auto* arrow : { &previousArrow, &nextArrow })
+    {
+        addAndMakeVisible (*arrow);
+        arrow->setImage (HalvexArtwork::get (arrow == &previousArrow ? "tuner_up_6x8" : "tuner_down_6x8"), false);
+        arrow->addListener (this);
+    }
+
     dragTypeWord = DragDescription::containerPanelWord;
     moduleId = 2201;
     setSize (100, FloorView::floorHeight);
-    resized();
+    updateAllFromModel();
 }
 
 ModuleContainerViewController::~ModuleContainerViewController()
@@ -85,6 +103,9 @@ void ModuleContainerViewController::resized()
         lines[i].animateToLayout();
         lines[i].hideInsertViews();
     }
+    presetMenu.setBounds (26, 4, juce::jmax (20, getWidth() - 44), 20);
+    previousArrow.setBounds (getWidth() - 14, 5, 6, 8);
+    nextArrow.setBounds (getWidth() - 14, 15, 6, 8);
     if (liveSwitchEditor.isVisible())
         liveSwitchEditor.setBounds (getLocalBounds());
 }
@@ -96,9 +117,6 @@ void ModuleContainerViewController::paint (juce::Graphics& g)
     g.setColour (juce::Colour (46, 44, 42));
     g.fillRect (0, 0, getWidth(), lineTop[0]);
     g.fillRect (0, lineTop[1] + FloorView::panelHeight, getWidth(), getHeight() - lineTop[1] - FloorView::panelHeight);
-    g.setColour (juce::Colour (253, 237, 162).withAlpha (0.45f));
-    g.setFont (12.0f);
-    g.drawText (getName(), 26, 4, getWidth() - 30, 20, juce::Justification::centredLeft);
 }
 
 bool ModuleContainerViewController::isInterestedInDragSource (const SourceDetails& details)
@@ -121,4 +139,150 @@ bool ModuleContainerViewController::isInterestedInDragSource (const SourceDetail
     return false;
 }
 
-void ModuleContainerViewController::actionListenerCallback (const juce::String&) {}
+//==============================================================================
+juce::String ModuleContainerViewController::getPresetPath() const
+{
+    if (container == nullptr)
+        return ContainerPresets::initPreset;
+    const auto stored = container->getText (0);
+    const auto file = ContainerPresets::resolveStoredPath (stored);
+    return ContainerPresets::storedPathOf (file);
+}
+
+void ModuleContainerViewController::setPresetPath (const juce::String& storedPath)
+{
+    if (container != nullptr)
+        container->setText (0, storedPath);
+}
+
+void ModuleContainerViewController::updateAllFromModel()
+{
+    presetMenu.setCurrentFile (getPresetPath());
+    resized();
+    repaint();
+}
+
+bool ModuleContainerViewController::saveTo (const juce::File& file, bool excludeMacroSettings, bool adoptPath)
+{
+    if (container == nullptr)
+        return false;
+    // A save-as writes the file's own path into it; a failed one keeps the old.
+    const auto oldText = container->getText (0);
+    if (adoptPath)
+        setPresetPath (ContainerPresets::storedPathOf (file));
+    if (! ContainerPresets::save (*container, file, excludeMacroSettings))
+    {
+        setPresetPath (oldText);
+        saveFailedAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 0, 0, false);
+        saveFailedAlert->setMessageText ("The container preset could not be saved at:\n\n\"" + file.getFullPathName()
+                                         + "\"");
+        if (popupParent != nullptr)
+            saveFailedAlert->centreAroundComponent (popupParent, 486, 200);
+        saveFailedAlert->show (1, 1, {});
+        return false;
+    }
+    if (adoptPath)
+        presetMenu.setCurrentFile (getPresetPath());
+    return true;
+}
+
+void ModuleContainerViewController::choosePreset (const juce::String& storedPath)
+{
+    const auto oldPath = getPresetPath();
+    const auto file = ContainerPresets::resolveStoredPath (storedPath);
+    setPresetPath (ContainerPresets::storedPathOf (file));
+    if (file.existsAsFile())
+        sendActionMessage (ContainerPresets::loadMessage (lines[0].getFloorId(), lines[1].getFloorId(), floorId, columnId,
+                                                          oldPath, ContainerPresets::storedPathOf (file), file));
+}
+
+void ModuleContainerViewController::stepContainerPreset (int direction)
+{
+    if (direction == 1)
+        presetMenu.selectPrevious();
+    else
+        presetMenu.selectNext();
+    choosePreset (presetMenu.getCurrentFile());
+}
+
+void ModuleContainerViewController::labelTextChanged (juce::Label* label)
+{
+    if (label != &presetMenu)
+        return;
+    switch (presetMenu.getSelectedId())
+    {
+        case FdV2PresetMenuAndSave::saveContainer:
+        {
+            const auto file = ContainerPresets::resolveStoredPath (getPresetPath());
+            overwriteAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 0, 0, true, true,
+                                                                     "Exclude Macro Parameter Settings");
+            overwriteAlert->setMessageText ("Are you sure you want to overwrite this preset?\n\n\""
+                                            + ContainerPresets::storedPathOf (file) + "\"");
+            overwriteAlert->addActionListener (this);
+            if (popupParent != nullptr)
+                overwriteAlert->centreAroundComponent (popupParent, 486, 200);
+            overwriteAlert->show (2, 1, {});
+            overwriteAlert->bringToFront();
+            break;
+        }
+        case FdV2PresetMenuAndSave::saveContainerAs:
+        {
+            if (saveBrowser == nullptr)
+            {
+                saveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Container As...",
+                                                                   ContainerPresets::folder(), ContainerPresets::wildcard,
+                                                                   5, 0, 0, 0, 0, true, true,
+                                                                   "Exclude Macro Parameter Settings");
+                saveBrowser->setSaveRootPath (ContainerPresets::folder().getFullPathName());
+                saveBrowser->setFileExtension (ContainerPresets::extension);
+                saveBrowser->addActionListener (this);
+            }
+            if (popupParent != nullptr)
+                saveBrowser->centreAroundComponent (popupParent, 640, 480);
+            saveBrowser->show ({});
+            saveBrowser->toFront (true);
+            break;
+        }
+        case FdV2PresetMenuAndSave::clearCurrentContainer:
+        {
+            const auto oldPath = getPresetPath();
+            sendActionMessage (ContainerPresets::clearMessage (lines[0].getFloorId(), lines[1].getFloorId(), floorId,
+                                                               columnId, oldPath));
+            break;
+        }
+        case FdV2PresetMenuAndSave::goToContainerFolder:
+            ContainerPresets::folder().startAsProcess();
+            break;
+        default:
+            choosePreset (presetMenu.getCurrentFile());
+            break;
+    }
+}
+
+void ModuleContainerViewController::buttonClicked (juce::Button* button)
+{
+    if (button == &previousArrow)
+        stepContainerPreset (1);
+    else if (button == &nextArrow)
+        stepContainerPreset (2);
+}
+
+void ModuleContainerViewController::actionListenerCallback (const juce::String& message)
+{
+    const bool exclude = message.contains (" conditionStateTrue");
+    if (::ActionMessage::isCommand (message, "HalvexFileBrowser okButtonClicked "))
+    {
+        if (! message.contains ("saveFile"))
+            return;
+        const auto path = message.fromFirstOccurrenceOf (" path:", false, true);
+        saveTo (juce::File (path), exclude, true);
+        return;
+    }
+    if (::ActionMessage::isCommand (message, "HalvexAlertComponent okButtonClicked"))
+    {
+        saveTo (ContainerPresets::resolveStoredPath (getPresetPath()), exclude, false);
+        return;
+    }
+    if (::ActionMessage::isCommand (message, "MacroParameterIndexMenu"))
+        handleMacroIndexMessage (message);
+}

@@ -12,13 +12,17 @@
 //
 // Message thread only.
 
+#include "Gui/Controls/HalvexDialogs.h"
 #include "Gui/Floor/FloorView.h"
 #include "Gui/Floor/ModuleViewController.h"
+#include "Gui/Panels/OptionMenuTree.h"
 
 class ModuleContainerModel;
 
 class ModuleContainerViewController : public ModuleViewController,
-                                      public ModuleContainerViewControllerInterface
+                                      public ModuleContainerViewControllerInterface,
+                                      public juce::Label::Listener,
+                                      public juce::Button::Listener
 {
 public:
     static constexpr int lineTop[2] = { 27, 271 };
@@ -43,9 +47,31 @@ public:
     void resized() override;
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void actionListenerCallback (const juce::String& message) override;
+    void updateAllFromModel() override;
+    void labelTextChanged (juce::Label* label) override;
+    void buttonClicked (juce::Button* button) override;
+
+    // Container presets (see ContainerPresets.h).
+    FdV2PresetMenuAndSave& getPresetMenu() noexcept { return presetMenu; }
+    // The stored "FilePath", or Init when it leads outside the preset folder.
+    juce::String getPresetPath() const;
+    // Writes the current state to a file inside the preset folder; on
+    // success "FilePath" follows when asked, on failure the alert says so
+    // and "FilePath" stays.
+    bool saveTo (const juce::File& file, bool excludeMacroSettings, bool adoptPath);
+    // Previous (1) or next (2) preset, loaded when its file exists.
+    void stepContainerPreset (int direction);
+    HalvexAlertComponent* getSaveFailedAlert() noexcept { return saveFailedAlert.get(); }
 
 private:
+    void choosePreset (const juce::String& storedPath);
+    void setPresetPath (const juce::String& storedPath);
+
     ModuleContainerModel* const container;
     ContainerFloorView lines[2] { ContainerFloorView ({}), ContainerFloorView ({}) };
+    FdV2PresetMenuAndSave presetMenu { "presetMenu_" };
+    Halvex2StateKickButton previousArrow { {} }, nextArrow { {} };
+    std::unique_ptr<HalvexAlertComponent> overwriteAlert, saveFailedAlert;
+    std::unique_ptr<HalvexFileBrowser> saveBrowser;
     bool inResized = false;
 };

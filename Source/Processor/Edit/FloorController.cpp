@@ -12,6 +12,7 @@ namespace
 using ActionMessage::isCommand;
 using ActionMessage::readKeys;
 using ActionMessage::toInt;
+using ActionMessage::unescape;
 
 constexpr ModuleId cabinetId = 200;
 
@@ -739,13 +740,14 @@ void FloorController::addParamHistory (const juce::String& message)
         const bool file = sender == "LoadWavFile" || sender == "LoadIRFile";
         const auto v = file ? readKeys (values, { " paramName:", " oldText:", " curText:", " setLastFolder path:" })
                             : readKeys (values, { " paramName:", " oldText:", " curText:" });
+        // Texts and paths arrive escaped (ActionMessage::escape).
         auto entry = paramEntry (false);
-        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Text", v[0], "text", v[1]);
-        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Text", v[0], "text", v[2]);
+        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Text", v[0], "text", unescape (v[1]));
+        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Text", v[0], "text", unescape (v[2]));
         addEntry (std::move (entry));
 
         if (file)
-            (sender == "LoadWavFile" ? lastWavFolder : lastIrFolder) = Platform::fileFromStoredPath (v[3]);
+            (sender == "LoadWavFile" ? lastWavFolder : lastIrFolder) = Platform::fileFromStoredPath (unescape (v[3]));
     }
 
     updateUndoRedoButtons();
@@ -806,7 +808,9 @@ void FloorController::loadIntoContainer (ModuleContainerModel& container, const 
 
 void FloorController::clearContainerPreset (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:" });
+    auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:" });
+    v.set (4, unescape (v[4]));
+    v.set (5, unescape (v[5]));
     const int floorId = toInt (v[2]), column = toInt (v[3]);
 
     auto* container = model != nullptr ? dynamic_cast<ModuleContainerModel*> (model->getModule (floorId, column)) : nullptr;
@@ -856,7 +860,8 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
         // Replay of a recorded state.
         if (element != nullptr)
         {
-            const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " presetPath:" });
+            auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " presetPath:" });
+            v.set (4, unescape (v[4]));
             clearContainerLines (*container);
             loadIntoContainer (*container, *element, v[4]);
             appendContainerContents (container);
@@ -870,8 +875,10 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
 
     // The user's load from a file. A file that cannot be read as a module state
     // leaves the container as it is and records nothing.
-    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
-                                        " fullPath:" });
+    auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
+                                  " fullPath:" });
+    for (int i = 4; i < 7; ++i)
+        v.set (i, unescape (v[i]));
     const auto file = Platform::fileFromStoredPath (v[6], Platform::containerPresetFolder());
     // A container preset may be hand-edited or foreign: read it through the
     // same guard as patches.
@@ -1128,7 +1135,7 @@ void FloorController::actionListenerCallback (const juce::String& message)
     else if (isCommand (message, "ModuleViewController addHistory"))
         addParamHistory (message);
     else if (isCommand (message, "ModuleViewController setLastWavFolder"))
-        lastWavFolder = Platform::fileFromStoredPath (readKeys (message, { " path:" })[0]);
+        lastWavFolder = Platform::fileFromStoredPath (unescape (readKeys (message, { " path:" })[0]));
     else if (isCommand (message, "HalvexAlertComponent okButtonClicked"))
     {
         // Only the answer to a confirmation still open carries out the replace.
