@@ -795,6 +795,30 @@ namespace
         g.fillPath (cog);
     }
 
+    // A row of ten meter segments; frame k lights the first k (green, then
+    // yellow, the last red).
+    void paintSegmentMeter (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            const Rectangle<float> segment (area.getX() + 2.0f + (float) k * 8.0f, area.getY() + 2.0f, 4.0f,
+                                            area.getHeight() - 4.0f);
+            auto colour = k < 7 ? P::ledGreen() : k < 9 ? Colour (240, 220, 60) : P::ledRed();
+            g.setColour (k < frame ? colour : Colour (20, 20, 20));
+            g.fillRect (segment);
+        }
+    }
+
+    // A radio button: a thin white ring, filled in its on frame.
+    void paintRingRadio (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const auto ring = area.reduced (2.5f);
+        g.setColour (Colours::white);
+        g.drawEllipse (ring, 1.2f);
+        if (frame == 1)
+            g.fillEllipse (ring.reduced (3.0f));
+    }
+
     const std::map<String, FramePainter>& painters()
     {
         static const std::map<String, FramePainter> table {
@@ -808,6 +832,7 @@ namespace
             { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
             { "moduleIcon", paintModuleIcon }, { "ampFace", paintAmpFace },
             { "toggleSwitch", paintToggleSwitch }, { "lamp", paintLamp }, { "cog", paintCog },
+            { "segmentMeter", paintSegmentMeter }, { "ringRadio", paintRingRadio },
         };
         return table;
     }
