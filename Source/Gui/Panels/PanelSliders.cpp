@@ -55,8 +55,8 @@ juce::String HalvexLinearSlider::getTextFromValue (double value)
 juce::String HalvexLinearSlider::changeMessage (double oldValue, double newValue) const
 {
     return ControlMessage::change (vertical ? "HalvexVerticalSlider" : "HalvexHorizontalSlider", getName(),
-                                   ModuleXml::formatContinuous ((float) oldValue),
-                                   ModuleXml::formatContinuous ((float) newValue));
+                                   ModuleXml::formatContinuous ((float) parameterValue (oldValue)),
+                                   ModuleXml::formatContinuous ((float) parameterValue (newValue)));
 }
 
 void HalvexLinearSlider::mouseDown (const juce::MouseEvent& e)
@@ -153,4 +153,17 @@ void HalvexVerticalSliderMI::mouseUp (const juce::MouseEvent& e)
         juce::Slider::mouseUp (e);
     else
         HalvexLinearSlider::mouseUp (e);
+}
+
+//==============================================================================
+juce::String SliderTexts::crossoverFrequency (double v)
+{
+    return juce::String ((std::pow (81.0, v) - 1.0) * 0.0125 * 7920.0 + 80.0, 2) + " Hz";
+}
+
+juce::String ContainerVerticalSliderMI::getTextFromValue (double v)
+{
+    const juce::String a = crossoverText ? "High = " : "A = ";
+    const juce::String b = crossoverText ? "%, Low = " : "%, B = ";
+    return a + juce::String (v * 100.0, 2) + b + juce::String ((1.0 - v) * 100.0, 2) + "%";
 }

@@ -38,6 +38,8 @@ public:
 protected:
     HalvexLinearSlider (const juce::String& name, bool vertical, double interval, ValueText text);
     juce::String changeMessage (double oldValue, double newValue) const;
+    // The parameter value a slider value stands for, as messages carry it.
+    virtual double parameterValue (double sliderValue) const { return sliderValue; }
 
     float lastValue = 0.0f;
     juce::Image thumb;
@@ -114,4 +116,35 @@ class HalvexHorizontalSliderAB : public HalvexHorizontalSlider
 public:
     explicit HalvexHorizontalSliderAB (const juce::String& name)
         : HalvexHorizontalSlider (name, &SliderTexts::aToB, 0.0001) {}
+};
+
+namespace SliderTexts
+{
+    juce::String crossoverFrequency (double v); // the container's crossover law, in Hz
+}
+
+// The container's crossover-frequency fader.
+class ContainerFreqVerticalSliderMI : public HalvexVerticalSliderMI
+{
+public:
+    explicit ContainerFreqVerticalSliderMI (const juce::String& name)
+        : HalvexVerticalSliderMI (name, &SliderTexts::crossoverFrequency) {}
+};
+
+// The container's balance fader. It runs upside down: the thumb at the top
+// is "ParallelMix" 0, and its messages carry the parameter's values, so undo
+// writes them back unchanged.
+class ContainerVerticalSliderMI : public HalvexVerticalSliderMI
+{
+public:
+    explicit ContainerVerticalSliderMI (const juce::String& name) : HalvexVerticalSliderMI (name) {}
+
+    void setCrossoverText (bool isCrossover) noexcept { crossoverText = isCrossover; }
+    juce::String getTextFromValue (double v) override;
+
+protected:
+    double parameterValue (double sliderValue) const override { return 1.0 - sliderValue; }
+
+private:
+    bool crossoverText = false;
 };

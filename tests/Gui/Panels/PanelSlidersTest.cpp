@@ -150,3 +150,32 @@ TEST (PanelSliders, TheThumbRunsTheWholeTrack)
         EXPECT_EQ (horizontal.thumbPosition(), juce::Point<int> (c.x, 0)) << c.value;
     }
 }
+
+TEST (ContainerSliders, TextsAndTheUpsideDownBalance)
+{
+    ContainerFreqVerticalSliderMI crossover ("CrossoverFrequency");
+    struct Case
+    {
+        double v;
+        const char* text;
+    } laws[] = { { 0.0, "80.00 Hz" }, { 0.5, "872.00 Hz" }, { 1.0, "8000.00 Hz" } };
+    for (const auto& c : laws)
+        EXPECT_EQ (crossover.getTextFromValue (c.v), c.text) << c.v;
+
+    ContainerVerticalSliderMI balance ("ParallelMix");
+    EXPECT_EQ (balance.getTextFromValue (0.25), "A = 25.00%, B = 75.00%");
+    balance.setCrossoverText (true);
+    EXPECT_EQ (balance.getTextFromValue (0.25), "High = 25.00%, Low = 75.00%");
+
+    // Slider 0.2 -> 0.7 is ParallelMix 0.8 -> 0.3.
+    balance.setSize (34, 200);
+    balance.setSliderSnapsToMousePosition (false);
+    GuiTest::Recorder recorder;
+    balance.addActionListener (&recorder);
+    balance.setValue (0.2, juce::dontSendNotification);
+    balance.mouseDown (GuiTest::mouse (balance, { 10, 50 }, GuiTest::left()));
+    balance.setValue (0.7, juce::dontSendNotification);
+    balance.mouseUp (GuiTest::mouse (balance, { 10, 50 }, GuiTest::none()));
+    EXPECT_EQ (recorder.take(),
+               std::vector<juce::String> { "HalvexVerticalSlider paramName:ParallelMix oldValue:0.80000 curValue:0.30000" });
+}
