@@ -16,13 +16,16 @@
 #include "Gui/Floor/FloorView.h"
 #include "Gui/Floor/ModuleViewController.h"
 #include "Gui/Panels/OptionMenuTree.h"
+#include "Gui/Panels/PanelSliders.h"
+#include "Gui/Controls/HalvexKnobVariants.h"
 
 class ModuleContainerModel;
 
 class ModuleContainerViewController : public ModuleViewController,
                                       public ModuleContainerViewControllerInterface,
                                       public juce::Label::Listener,
-                                      public juce::Button::Listener
+                                      public juce::Button::Listener,
+                                      public juce::Slider::Listener
 {
 public:
     static constexpr int lineTop[2] = { 27, 271 };
@@ -48,8 +51,22 @@ public:
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void actionListenerCallback (const juce::String& message) override;
     void updateAllFromModel() override;
+    void updateMacroControlledFromModel (int macroIndex, float value) override;
     void labelTextChanged (juce::Label* label) override;
     void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+
+    // The type menu as shown, and its result (exposed for tests).
+    juce::PopupMenu buildTypeMenu() const;
+    void typeMenuResult (int result, int typeWhenOpened);
+    int currentType() const;
+
+    Halvex2StateButtonMI& getPowerSwitch() noexcept { return powerSwitch; }
+    HalvexKnob2dBMI& getInputKnob() noexcept { return inputKnob; }
+    HalvexKnob2dBMI& getOutputKnob() noexcept { return outputKnob; }
+    ContainerVerticalSliderMI& getBalanceSlider() noexcept { return balanceSlider; }
+    ContainerFreqVerticalSliderMI& getCrossoverSlider() noexcept { return crossoverSlider; }
+    Halvex2StateKickButton& getFlipButton() noexcept { return flipButton; }
 
     // Container presets (see ContainerPresets.h).
     FdV2PresetMenuAndSave& getPresetMenu() noexcept { return presetMenu; }
@@ -63,14 +80,26 @@ public:
     void stepContainerPreset (int direction);
     HalvexAlertComponent* getSaveFailedAlert() noexcept { return saveFailedAlert.get(); }
 
+protected:
+    void showPowerState (bool on) override;
+
 private:
     void choosePreset (const juce::String& storedPath);
     void setPresetPath (const juce::String& storedPath);
+    void setTypeButtonImage (int type);
+    void showSideBarControls();
+    void refreshParameter (int parameter, bool withMacroIndex);
 
     ModuleContainerModel* const container;
     ContainerFloorView lines[2] { ContainerFloorView ({}), ContainerFloorView ({}) };
+    Halvex2StateButtonMI powerSwitch;
     FdV2PresetMenuAndSave presetMenu { "presetMenu_" };
     Halvex2StateKickButton previousArrow { {} }, nextArrow { {} };
+    Halvex3StateButton typeButton { {} };
+    HalvexKnob2dBMI inputKnob, outputKnob;
+    ContainerVerticalSliderMI balanceSlider;
+    Halvex2StateKickButton flipButton { {} };
+    ContainerFreqVerticalSliderMI crossoverSlider;
     std::unique_ptr<HalvexAlertComponent> overwriteAlert, saveFailedAlert;
     std::unique_ptr<HalvexFileBrowser> saveBrowser;
     bool inResized = false;
