@@ -74,9 +74,13 @@ TEST (FloorShots, OpeningAndPaintingAFortyModuleFloor)
     const auto loaded = std::chrono::steady_clock::now();
     const auto image = GuiTest::render (rig.view());
     const auto painted = std::chrono::steady_clock::now();
+    // What a window shows: the floor component with its 1000-pixel viewport.
+    const auto window = GuiTest::render (rig.floorComponent);
+    const auto shown = std::chrono::steady_clock::now();
     auto ms = [] (auto a, auto b) { return std::chrono::duration<double, std::milli> (b - a).count(); };
-    std::cout << "40-module floor: loadView " << ms (start, loaded) << " ms, full repaint " << ms (loaded, painted)
-              << " ms (" << image.getWidth() << " x " << image.getHeight() << ")" << std::endl;
+    std::cout << "40-module floor: loadView " << ms (start, loaded) << " ms, whole floor painted " << ms (loaded, painted)
+              << " ms (" << image.getWidth() << " x " << image.getHeight() << "), viewport painted "
+              << ms (painted, shown) << " ms (" << window.getWidth() << " x " << window.getHeight() << ")" << std::endl;
     EXPECT_EQ (rig.view().getNumModuleViews(), 40);
 }
 
