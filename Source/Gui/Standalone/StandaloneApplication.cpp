@@ -29,7 +29,9 @@ namespace
 }
 
 //==============================================================================
-StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, const juce::String& preferredDeviceType)
+StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse,
+                                                std::unique_ptr<juce::AudioIODeviceType> extraDeviceType,
+                                                const juce::String& preferredDeviceType)
     : settings (settingsToUse)
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
@@ -45,13 +47,14 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
     if (settings != nullptr)
         savedState = settings->getXmlValue ("audioDeviceState");
 
-    juce::AudioDeviceManager::AudioDeviceSetup preferred;
-    if (preferredDeviceType.isNotEmpty())
+    if (extraDeviceType != nullptr)
+        deviceManager.addAudioDeviceType (std::move (extraDeviceType));
+    if (preferredDeviceType.isNotEmpty() && savedState == nullptr)
         deviceManager.setCurrentAudioDeviceType (preferredDeviceType, false);
     // Any failure opens the default device; with none the program runs
     // silent and the user can pick one under "Audio Settings".
     const auto error = deviceManager.initialise (2, 2, savedState.get(), true, {}, nullptr);
-    juce::ignoreUnused (error, preferred);
+    juce::ignoreUnused (error);
 
     if (settings != nullptr)
     {

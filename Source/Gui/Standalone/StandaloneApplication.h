@@ -21,8 +21,11 @@
 class StandalonePluginHolder
 {
 public:
-    // settings may be null (no state is read or written).
+    // settings may be null (no state is read or written). An extra device
+    // type (tests) is offered before the platform's own ones are made, and
+    // preferredDeviceType is tried when no saved state names one.
     explicit StandalonePluginHolder (juce::PropertySet* settings,
+                                     std::unique_ptr<juce::AudioIODeviceType> extraDeviceType = {},
                                      const juce::String& preferredDeviceType = {});
     ~StandalonePluginHolder();
 
