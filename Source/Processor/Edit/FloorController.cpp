@@ -1,4 +1,5 @@
 #include "Processor/Edit/FloorController.h"
+#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Floor/FloorRules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
@@ -84,7 +85,7 @@ void FloorController::setEditor (FloorControllerEditor* newEditor)
 
 void FloorController::setModel (FloorModel* floor) { model = floor; }
 
-void FloorController::setView (FloorView* newView, const juce::StringArray* macroNames,
+void FloorController::setView (FloorViewInterface* newView, const juce::StringArray* macroNames,
                                const juce::StringArray* presetExclusionList)
 {
     view = newView;
@@ -98,8 +99,8 @@ void FloorController::setView (FloorView* newView, const juce::StringArray* macr
             insertPoint->addActionListener (this);
 }
 
-void FloorController::setAutoScrollZoneA (ViewportMoveView* zone) { autoScrollZoneA = zone; }
-void FloorController::setAutoScrollZoneB (ViewportMoveView* zone) { autoScrollZoneB = zone; }
+void FloorController::setAutoScrollZoneA (ViewportMoveViewInterface* zone) { autoScrollZoneA = zone; }
+void FloorController::setAutoScrollZoneB (ViewportMoveViewInterface* zone) { autoScrollZoneB = zone; }
 
 //==============================================================================
 // Whole floor
@@ -162,7 +163,7 @@ void FloorController::forEachPanel (Fn&& fn)
         fn (*panel);
         if (! panel->isContainer())
             continue;
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (panel))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (panel))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     for (int j = 0; j < lineView->getNumModuleViews(); ++j)
@@ -178,7 +179,7 @@ void FloorController::showInsertPoints()
 
     view->showInsertViews();
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->showInsertViews();
@@ -195,7 +196,7 @@ void FloorController::hideInsertPoints()
 
     view->hideInsertViews();
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->hideInsertViews();
@@ -1013,7 +1014,7 @@ void FloorController::timerCallback()
 
 void FloorController::refreshAllPanels()
 {
-    forEachPanel ([] (ModuleViewController& panel) { panel.updateAllFromModel(); });
+    forEachPanel ([] (ModuleViewControllerInterface& panel) { panel.updateAllFromModel(); });
 }
 
 void FloorController::showLiveSwitchEditors (int scene)
@@ -1031,12 +1032,12 @@ void FloorController::showLiveSwitchEditors (int scene)
         panel->showLiveSwitchEditor (scene, modules[k]->getLiveSwitch (scene));
 
         auto* container = dynamic_cast<ModuleContainerModel*> (modules[k].get());
-        auto* containerPanel = dynamic_cast<ModuleContainerViewController*> (panel);
+        auto* containerPanel = dynamic_cast<ModuleContainerViewControllerInterface*> (panel);
         if (container == nullptr || containerPanel == nullptr)
             continue;
         for (int line = 0; line < 2; ++line)
         {
-            FloorView* lineView = containerPanel->getLineView (line);
+            FloorViewInterface* lineView = containerPanel->getLineView (line);
             if (lineView == nullptr)
                 continue;
             const auto& inner = container->getLine (line)->getModules();
@@ -1054,9 +1055,9 @@ void FloorController::hideLiveSwitchEditors()
         return;
 
     view->hideLiveEditOverlay();
-    forEachPanel ([] (ModuleViewController& panel) { panel.hideLiveSwitchEditor(); });
+    forEachPanel ([] (ModuleViewControllerInterface& panel) { panel.hideLiveSwitchEditor(); });
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->hideLiveEditOverlay();
@@ -1084,7 +1085,7 @@ void FloorController::refreshMacroViews()
 {
     const int index = lastMacroIndex.load();
     const float value = lastMacroValue.load();
-    forEachPanel ([index, value] (ModuleViewController& panel) { panel.updateMacroControlledFromModel (index, value); });
+    forEachPanel ([index, value] (ModuleViewControllerInterface& panel) { panel.updateMacroControlledFromModel (index, value); });
 }
 
 //==============================================================================
