@@ -1,40 +1,31 @@
 #include "Gui/Editor/EditorFloorSeam.h"
 
-#include "Gui/Editor/HalvexPalette.h"
-
-namespace
-{
-    // A plain area standing in for a part of the floor view.
-    class PlaceholderArea : public juce::Component
-    {
-    public:
-        PlaceholderArea (const juce::String& name, const juce::String& legendToShow)
-            : juce::Component (name), legend (legendToShow)
-        {
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (HalvexPalette::plateDark());
-            g.setColour (HalvexPalette::cream45());
-            g.drawRect (getLocalBounds());
-            g.setFont (juce::Font (13.0f));
-            g.drawText (legend, getLocalBounds(), juce::Justification::centred, false);
-        }
-
-    private:
-        juce::String legend;
-    };
-}
+#include "Gui/Floor/FloorComponent.h"
+#include "Gui/Floor/FxListView.h"
+#include "Gui/Floor/IconTrashView.h"
+#include "Processor/Edit/FloorController.h"
 
 namespace EditorFloorSeam
 {
-    FloorParts create (FloorController&, FloorControllerEditor&)
+    FloorParts create (FloorController& controller, juce::Component& editor)
     {
         FloorParts parts;
-        parts.floor = std::make_unique<PlaceholderArea> ("floorComponent_", "FLOOR");
-        parts.moduleList = std::make_unique<PlaceholderArea> ("fxListView_", "MODULES");
-        parts.trash = std::make_unique<PlaceholderArea> ("iconTrash_", "DROP HERE TO REMOVE");
+
+        auto floor = std::make_unique<FloorComponent> ("floorComponent_");
+        parts.floorView = floor->getFloorView();
+        parts.autoScrollZoneA = floor->getAutoScrollZoneA();
+        parts.autoScrollZoneB = floor->getAutoScrollZoneB();
+        parts.floor = std::move (floor);
+
+        auto browser = std::make_unique<FxListView> (&editor, &controller);
+        auto* browserPtr = browser.get();
+        parts.setModuleListVertical = [browserPtr] (bool vertical) { browserPtr->setVerticalLayout (vertical); };
+        parts.buildModuleLists = [browserPtr] { browserPtr->rebuildLists(); };
+        parts.moduleList = std::move (browser);
+
+        auto trash = std::make_unique<IconTrashView> ("iconTrash_");
+        trash->addActionListener (&controller);
+        parts.trash = std::move (trash);
         return parts;
     }
 }

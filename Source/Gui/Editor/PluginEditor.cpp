@@ -152,6 +152,8 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     macroPanel->getSwapRowButton()->setToggleState (settings.own.macroParameterRowType != 1,
                                                     juce::dontSendNotification);
     copyDefaultPresets();
+    if (floorParts.buildModuleLists)
+        floorParts.buildModuleLists();
 
     // Size and limits (the stored size is taken first: every layout
     // overwrites it with the editor's current size).
@@ -387,7 +389,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::resized()
     auto& list = *floorParts.moduleList;
     list.setVisible (b.moduleListShown);
     if (b.moduleListShown)
+    {
+        if (floorParts.setModuleListVertical)
+            floorParts.setModuleListVertical (b.moduleListVertical);
         list.setBounds (b.moduleList);
+    }
     macroPanel->setVisible (b.macroPanelShown);
     macroPanel->setCompactLayout (b.macroPanelCompact);
     if (b.macroPanelShown)

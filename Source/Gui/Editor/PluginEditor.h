@@ -29,6 +29,7 @@
 #include "Gui/Editor/EditorFloorSeam.h"
 #include "Gui/Editor/GlobalComponent.h"
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "Gui/Floor/FloorViewHost.h"
 #include "Gui/Editor/ViewSettings.h"
 #include "Processor/Edit/FloorControllerEditor.h"
 
@@ -45,6 +46,7 @@ class FerrocantoOneV2PluginAudioProcessorEditor : public juce::AudioProcessorEdi
                                                   public HalvexMouseHelper,
                                                   public juce::ActionBroadcaster,
                                                   public FloorControllerEditor,
+                                                  public FloorViewHost,
                                                   private juce::Timer
 {
 public:
@@ -95,8 +97,10 @@ public:
     void handleInputChannelMenuResult (int id, int oldMode);
 
     // View scale and size.
-    float getViewScale() const noexcept { return viewScaleCopy; }
-    bool needsOpaqueDragImage() const noexcept { return false; }
+    // FloorViewHost: what drag images are drawn with. No host of this
+    // platform needs opaque ones.
+    float getViewScale() const override { return viewScaleCopy; }
+    bool needsOpaqueDragImage() const override { return false; }
     void applyViewScale (float scale);
     void sendSizeAndResizeLimits (float scale, bool wasAtMinimumHeight);
     int getRequiredHeight() const noexcept;
