@@ -89,6 +89,8 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
+    // paint fills every pixel: nothing behind the editor needs drawing.
+    setOpaque (true);
 
     // The floor.
     auto& controller = *processor.floorController;
