@@ -687,7 +687,7 @@ juce::PopupMenu FerrocantoOneV2PluginAudioProcessorEditor::createInputChannelMen
     juce::PopupMenu menu;
     const char* names[] = { "Input L", "Input R", "Sum L+R", "Stereo" };
     for (int i = 0; i < 4; ++i)
-        menu.addItem (i + 1, names[i], ! processor.lockInputChannel.load() || i == mode, i == mode);
+        menu.addItem (i + 1, names[i], true, i == mode);
     return menu;
 }
 
@@ -1158,7 +1158,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
             addProperty (*old, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
             old->addChildElement (processor.createMidiPropertiesXml().release());
             const auto result = processor.loadMidiSettingFile (juce::File (answer.path));
-            juce::ignoreUnused (result);
+            if (result != MidiProperties::LoadResult::footswitchMap && result != MidiProperties::LoadResult::midiProperties)
+            {
+                // Nothing was applied: no entry to undo.
+                showMessageAlert (result == MidiProperties::LoadResult::refusedNewerVersion
+                                      ? "The MIDI setting file cannot be read by this version of Ferrocanto Deck."
+                                      : "The file is not a MIDI setting file.");
+                return;
+            }
             auto* now = entry->createNewChildElement ("NewProperties");
             addProperty (*now, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
             now->addChildElement (processor.createMidiPropertiesXml().release());
