@@ -291,3 +291,67 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     // The device state was saved when the dialog went away.
     EXPECT_TRUE (program.properties() != nullptr);
 }
+
+// A module icon dragged from the browser onto the empty floor (one insert
+// point covers it) adds the module; at 100 % and, when the screen is large
+// enough, at 200 %.
+TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
+{
+    if (run ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto screen = juce::Rectangle<int> (0, 0, DisplayWidth (x().display, DefaultScreen (x().display)),
+                                              DisplayHeight (x().display, DefaultScreen (x().display)));
+    for (int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        if (percent == 200 && (screen.getWidth() < 2200 || screen.getHeight() < 1560))
+        {
+            std::cout << "screen " << screen.toString() << " too small for 200 %: not dragged there\n";
+            continue;
+        }
+        const auto folders = root.getChildFile (juce::String (percent));
+        // The view size through the settings file the editor reads.
+        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
+                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
+
+        Program program (folders);
+        ASSERT_TRUE (program.start());
+        const auto window = x().waitFor (title, 20000);
+        ASSERT_TRUE (window.has_value());
+        XMoveWindow (x().display, *window, 0, 0);
+        XSync (x().display, False);
+        juce::Thread::sleep (800);
+        const auto area = x().bounds (*window);
+        const double s = percent / 100.0;
+        // Editor coordinates (below the 24-pixel menu bar): the first icon of
+        // the browser strip, then the middle of the floor.
+        const int menuBar = area.getHeight() - juce::roundToInt (748 * s);
+        auto at = [&] (int ex, int ey)
+        {
+            return juce::String (area.getX() + juce::roundToInt (ex * s)) + " "
+                   + juce::String (area.getY() + menuBar + juce::roundToInt (ey * s));
+        };
+        juce::String drag = "xdotool mousemove " + at (320, 80) + " sleep 0.3 mousedown 1 sleep 0.2";
+        for (int step = 1; step <= 10; ++step)
+            drag << " mousemove " << at (320 + (540 - 320) * step / 10, 80 + (390 - 80) * step / 10) << " sleep 0.05";
+        drag << " sleep 0.3 mouseup 1";
+        ASSERT_EQ (run (drag), 0);
+        juce::Thread::sleep (500);
+
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (5000), 0);
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (program.value ("filterState")));
+        auto patch = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (patch, nullptr);
+        // The modules of the main line: FILTER elements of Properties > FLOOR.
+        int modules = 0;
+        if (auto* properties = patch->getChildByName ("Properties"))
+            if (auto* floor = properties->getChildByName ("FLOOR"))
+                for (auto* filter : floor->getChildWithTagNameIterator ("FILTER"))
+                    modules += filter != nullptr ? 1 : 0;
+        EXPECT_GE (modules, 1);
+    }
+}
