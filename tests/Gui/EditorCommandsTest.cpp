@@ -212,3 +212,62 @@ TEST (EditorCommands, OpeningCopiesFactoryPresetsAndStoresTheFlagAtOnce)
     }
     Editor::settingsFile().deleteFile();
 }
+
+TEST (EditorCommands, GridRowsAreReadBackRangeCheckedAndUndone)
+{
+    auto p = makeProcessor();
+    Editor editor (*p);
+    auto& grid = *editor.getMacroPanel().getMidiEditor();
+    const auto before = mappingOf (*p, 4);
+
+    grid.getLiveSwitchTypeCombo (4)->setSelectedItemIndex (1, juce::dontSendNotification);
+    grid.getLiveSwitchChannelCombo (4)->setSelectedId (3, juce::dontSendNotification);
+    grid.getLiveSwitchNumberCombo (4)->setSelectedItemIndex (21, juce::dontSendNotification);
+    editor.comboBoxCustomChanged (grid.getLiveSwitchNumberCombo (4));
+    EXPECT_TRUE (mappingOf (*p, 4) == (Mapping { 1, 3, 21 }));
+    EXPECT_EQ (p->getHistory().getNumEntries(), 1);
+
+    // A number typed out of range goes back to the stored one; nothing sent.
+    grid.getLiveSwitchNumberCombo (4)->setText ("200", juce::dontSendNotification);
+    editor.comboBoxCustomChanged (grid.getLiveSwitchNumberCombo (4));
+    EXPECT_EQ (grid.getLiveSwitchNumberCombo (4)->getSelectedItemIndex(), 21);
+    EXPECT_EQ (p->getHistory().getNumEntries(), 1);
+
+    // A total bank typed as anything lands in 1..128 before the processor sees it.
+    grid.getTotalBankLabel()->setText ("99999", juce::sendNotificationSync);
+    editor.actionListenerCallback ("HalvexMacroMidi paramChanged ");
+    EXPECT_GE (p->getTotalBank(), 1);
+    EXPECT_LE (p->getTotalBank(), 128);
+
+    while (p->canUndo())
+        editor.undo();
+    EXPECT_TRUE (mappingOf (*p, 4) == before);
+    // The grid shows the restored slot.
+    EXPECT_EQ (grid.getLiveSwitchChannelCombo (4)->getSelectedId(), before.channel);
+}
+
+TEST (EditorCommands, LiveEditBlocksTheTopBarButNotTheFloor)
+{
+    auto p = makeProcessor();
+    Editor editor (*p);
+    auto& panel = editor.getMacroPanel();
+    panel.getEditLiveSwitchButton()->setToggleState (true, juce::dontSendNotification);
+    editor.buttonClicked (panel.getEditLiveSwitchButton());
+    EXPECT_TRUE (p->getLiveEditMode());
+    EXPECT_TRUE (editor.getOverlay (0).isVisible());
+    EXPECT_TRUE (editor.getOverlay (1).isVisible());
+    // The floor lies above its blocker.
+    EXPECT_GT (editor.getIndexOfChildComponent (&editor.getFloor()), editor.getIndexOfChildComponent (&editor.getOverlay (1)));
+    // Names typed meanwhile are not recorded.
+    auto* label = panel.getLiveSwitchButton (1)->getNameLabel();
+    label->setText ("Verse", juce::dontSendNotification);
+    editor.labelTextChanged (label);
+    EXPECT_EQ (p->getText (1), "Verse");
+    EXPECT_EQ (p->getHistory().getNumEntries(), 1); // the opening only
+
+    panel.getEditLiveSwitchButton()->setToggleState (false, juce::dontSendNotification);
+    editor.buttonClicked (panel.getEditLiveSwitchButton());
+    EXPECT_FALSE (p->getLiveEditMode());
+    EXPECT_FALSE (editor.getOverlay (0).isVisible());
+    EXPECT_EQ (p->getHistory().getNumEntries(), 2);
+}

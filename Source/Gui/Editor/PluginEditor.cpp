@@ -48,6 +48,29 @@ namespace
         return juce::String ((int) whole);
     }
 
+    // The grid's row families: their first MIDI slot, row count and controls.
+    using ComboGetter = ComboBoxCustom* (MidiEditorComponent::*) (int);
+    using ButtonGetter = juce::Button* (MidiEditorComponent::*) (int);
+    struct RowFamily
+    {
+        int firstSlot, rows;
+        ComboGetter type, channel, number;
+        ButtonGetter learn, clear;
+        juce::Label* (MidiEditorComponent::*label) (int);
+    };
+
+    using G = MidiEditorComponent;
+    const RowFamily gridRowFamilies[] = {
+        { 0, 8, &G::getLiveSwitchTypeCombo, &G::getLiveSwitchChannelCombo, &G::getLiveSwitchNumberCombo,
+          &G::getLiveSwitchLearnButton, &G::getLiveSwitchClearButton, &G::getLiveSwitchLabel },
+        { 8, 8, &G::getToggleSwitchTypeCombo, &G::getToggleSwitchChannelCombo, &G::getToggleSwitchNumberCombo,
+          &G::getToggleSwitchLearnButton, &G::getToggleSwitchClearButton, &G::getToggleSwitchLabel },
+        { 16, 2, &G::getExpressionKnobTypeCombo, &G::getExpressionKnobChannelCombo, &G::getExpressionKnobNumberCombo,
+          &G::getExpressionKnobLearnButton, &G::getExpressionKnobClearButton, &G::getExpressionKnobLabel },
+        { 28, 4, &G::getOtherTypeCombo, &G::getOtherChannelCombo, &G::getOtherNumberCombo, &G::getOtherLearnButton,
+          &G::getOtherClearButton, &G::getOtherLabel },
+    };
+
     // Names typed into labels come back through history text: keep them to
     // one line, so the message keys that follow can always be found.
     juce::String oneLine (const juce::String& text)
@@ -260,30 +283,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::wireMacroPanel()
         b->addListener (this);
 
     auto& grid = *panel.getMidiEditor();
-    using Getter = ComboBoxCustom* (MidiEditorComponent::*) (int);
-    struct RowFamily
-    {
-        int firstSlot, rows;
-        Getter type, channel, number;
-        juce::Button* (MidiEditorComponent::*learn) (int);
-        juce::Button* (MidiEditorComponent::*clear) (int);
-        juce::Label* (MidiEditorComponent::*label) (int);
-    };
-    const RowFamily families[] = {
-        { 0, 8, &MidiEditorComponent::getLiveSwitchTypeCombo, &MidiEditorComponent::getLiveSwitchChannelCombo,
-          &MidiEditorComponent::getLiveSwitchNumberCombo, &MidiEditorComponent::getLiveSwitchLearnButton,
-          &MidiEditorComponent::getLiveSwitchClearButton, &MidiEditorComponent::getLiveSwitchLabel },
-        { 8, 8, &MidiEditorComponent::getToggleSwitchTypeCombo, &MidiEditorComponent::getToggleSwitchChannelCombo,
-          &MidiEditorComponent::getToggleSwitchNumberCombo, &MidiEditorComponent::getToggleSwitchLearnButton,
-          &MidiEditorComponent::getToggleSwitchClearButton, &MidiEditorComponent::getToggleSwitchLabel },
-        { 16, 2, &MidiEditorComponent::getExpressionKnobTypeCombo, &MidiEditorComponent::getExpressionKnobChannelCombo,
-          &MidiEditorComponent::getExpressionKnobNumberCombo, &MidiEditorComponent::getExpressionKnobLearnButton,
-          &MidiEditorComponent::getExpressionKnobClearButton, &MidiEditorComponent::getExpressionKnobLabel },
-        { 28, 4, &MidiEditorComponent::getOtherTypeCombo, &MidiEditorComponent::getOtherChannelCombo,
-          &MidiEditorComponent::getOtherNumberCombo, &MidiEditorComponent::getOtherLearnButton,
-          &MidiEditorComponent::getOtherClearButton, &MidiEditorComponent::getOtherLabel },
-    };
-    for (const auto& family : families)
+    for (const auto& family : gridRowFamilies)
         for (int row = 0; row < family.rows; ++row)
         {
             const auto slotName = Processor::getMidiSlotName (family.firstSlot + row);
@@ -1396,6 +1396,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::liveEditMode (bool open)
         o->setVisible (open);
     if (! floorParts.moduleList->isVisible())
         overlays[2]->setVisible (false);
+    // The floor stays usable above its blocker: its panels edit the scenes.
+    if (open)
+        floorParts.floor->toFront (true);
     if (open)
         processor.floorController->showLiveSwitchEditors (currentScene());
     else
@@ -1444,6 +1447,20 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
     processor.setProgramPerBank (juce::jlimit (1, 128, grid.getProgramPerBankCombo()->getSelectedItemIndex() + 1));
     processor.setTotalBank (juce::jlimit (1, 128, grid.getTotalBankLabel()->getText().getIntValue()));
     processor.setAutoPresetChange (grid.getAutoPresetChangeCombo()->getSelectedItemIndex() == 1);
+    // Each row's address, range-checked: an empty or foreign selection is
+    // "none" (number 128, channel 0), never an index past the tables.
+    for (const auto& family : gridRowFamilies)
+        for (int row = 0; row < family.rows; ++row)
+        {
+            const int slot = family.firstSlot + row;
+            const int type = (grid.*family.type) (row)->getSelectedItemIndex();
+            const int channel = (grid.*family.channel) (row)->getSelectedId();
+            const int number = (grid.*family.number) (row)->getSelectedItemIndex();
+            if (type >= 0 && type <= 3)
+                processor.setMidiMappingType (slot, type);
+            processor.setMidiMappingChannel (slot, juce::jlimit (0, 16, channel));
+            processor.setMidiMappingNumber (slot, number >= 0 && number <= 127 ? number : 128);
+        }
 
     entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
     if (! isLiveEditOn())
@@ -1595,6 +1612,19 @@ void FerrocantoOneV2PluginAudioProcessorEditor::replay (const juce::XmlElement& 
 //==============================================================================
 // Panels from the processor.
 
+namespace
+{
+    // A slot's number in a NUM. combo: the item of that number, or nothing
+    // selected for "none" (above 127).
+    void showMappingNumber (ComboBoxCustom& box, int number)
+    {
+        if (number >= 0 && number <= 127)
+            box.setSelectedItemIndex (number, juce::dontSendNotification);
+        else
+            box.setSelectedId (0, juce::dontSendNotification);
+    }
+}
+
 void FerrocantoOneV2PluginAudioProcessorEditor::copyLiveSwitchName (int source, int destination)
 {
     if (source < 0 || source > 7 || destination < 0 || destination > 7)
@@ -1637,8 +1667,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateLiveSwitchPanel()
         live->setToggleState (i == scene, juce::dontSendNotification);
         grid.getLiveSwitchLabel (i)->setText (names[i], juce::dontSendNotification);
         grid.getLiveSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (i), juce::dontSendNotification);
-        grid.getLiveSwitchChannelCombo (i)->setText (juce::String (processor.getMidiMappingChannel (i)), juce::dontSendNotification);
-        grid.getLiveSwitchNumberCombo (i)->setText (juce::String (processor.getMidiMappingNumber (i)), juce::dontSendNotification);
+        grid.getLiveSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (i), juce::dontSendNotification);
+        showMappingNumber (*grid.getLiveSwitchNumberCombo (i), processor.getMidiMappingNumber (i));
     }
 }
 
@@ -1660,8 +1690,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         toggle->setLastState (on);
         grid.getToggleSwitchLabel (i)->setText (processor.getText (8 + i), juce::dontSendNotification);
         grid.getToggleSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (8 + i), juce::dontSendNotification);
-        grid.getToggleSwitchChannelCombo (i)->setText (juce::String (processor.getMidiMappingChannel (8 + i)), juce::dontSendNotification);
-        grid.getToggleSwitchNumberCombo (i)->setText (juce::String (processor.getMidiMappingNumber (8 + i)), juce::dontSendNotification);
+        grid.getToggleSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (8 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getToggleSwitchNumberCombo (i), processor.getMidiMappingNumber (8 + i));
     }
     for (int i = 0; i < 2; ++i)
     {
@@ -1672,8 +1702,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         panel.getExpressionLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
         grid.getExpressionKnobLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
         grid.getExpressionKnobTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (16 + i), juce::dontSendNotification);
-        grid.getExpressionKnobChannelCombo (i)->setText (juce::String (processor.getMidiMappingChannel (16 + i)), juce::dontSendNotification);
-        grid.getExpressionKnobNumberCombo (i)->setText (juce::String (processor.getMidiMappingNumber (16 + i)), juce::dontSendNotification);
+        grid.getExpressionKnobChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (16 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getExpressionKnobNumberCombo (i), processor.getMidiMappingNumber (16 + i));
     }
 }
 
@@ -1685,8 +1715,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
     for (int i = 0; i < 4; ++i)
     {
         grid.getOtherTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (28 + i), juce::dontSendNotification);
-        grid.getOtherChannelCombo (i)->setText (juce::String (processor.getMidiMappingChannel (28 + i)), juce::dontSendNotification);
-        grid.getOtherNumberCombo (i)->setText (juce::String (processor.getMidiMappingNumber (28 + i)), juce::dontSendNotification);
+        grid.getOtherChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (28 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getOtherNumberCombo (i), processor.getMidiMappingNumber (28 + i));
     }
     grid.getInputChannelCombo()->setSelectedItemIndex (processor.getMidiInputChannel(), juce::dontSendNotification);
     grid.getPcTypeCombo()->setSelectedItemIndex (processor.getProgramChangeType(), juce::dontSendNotification);
@@ -1694,6 +1724,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
     grid.getTotalBankLabel()->setText (juce::String (processor.getTotalBank()), juce::dontSendNotification);
     grid.getAutoPresetChangeCombo()->setSelectedItemIndex (processor.getAutoPresetChange() ? 1 : 0, juce::dontSendNotification);
     macroPanel->getSaveMidiSettingButton()->setEnabled (! processor.hasCustomMidiProperties());
+    const auto settingFile = Platform::fileFromStoredPath (processor.getMidiSettingFilePath());
+    macroPanel->getLockMidiAddressLabel()->setText (processor.getMidiSettingFilePath().isEmpty()
+                                                        ? juce::String()
+                                                        : settingFile.getFileNameWithoutExtension(),
+                                                    juce::dontSendNotification);
     grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
 }
 
