@@ -271,3 +271,33 @@ TEST (EditorCommands, LiveEditBlocksTheTopBarButNotTheFloor)
     EXPECT_FALSE (editor.getOverlay (0).isVisible());
     EXPECT_EQ (p->getHistory().getNumEntries(), 2);
 }
+
+TEST (EditorCommands, ChannelChecksAndGridRelayout)
+{
+    auto p = makeProcessor();
+    Editor editor (*p);
+    p->setMidiMappingChannel (3, 5);
+    struct Case { int current; const char* text; bool suppress; bool sent; };
+    const Case cases[] = { { 5, "5", false, false }, { 5, "6", false, true }, { -1, "", false, false },
+                           { 5, "", false, true }, { 5, "6", true, false }, { 5, "6 (x)", false, true } };
+    for (const auto& c : cases)
+        EXPECT_EQ (editor.notifyMacroMidiChange (c.current, c.text, c.suppress), c.sent) << c.text;
+
+    // Macro panel beside the floor (compact, tall): the grid follows the
+    // program-change type, 782 or 860 high; in the wide layout nothing moves.
+    editor.handleMenuResult (33);
+    auto& grid = *editor.getMacroPanel().getMidiEditor();
+    ASSERT_TRUE (editor.getMacroPanel().isCompactLayout());
+    editor.getMacroPanel().resized();
+    const int standardHeight = grid.getHeight();
+    ASSERT_GE (standardHeight, 550);
+    {
+        EXPECT_EQ (standardHeight, 782);
+        grid.getPcTypeCombo()->setSelectedItemIndex (1, juce::dontSendNotification);
+        editor.comboBoxCustomChanged (grid.getPcTypeCombo());
+        EXPECT_EQ (grid.getHeight(), 860);
+        grid.getPcTypeCombo()->setSelectedItemIndex (0, juce::dontSendNotification);
+        editor.comboBoxCustomChanged (grid.getPcTypeCombo());
+        EXPECT_EQ (grid.getHeight(), 782);
+    }
+}

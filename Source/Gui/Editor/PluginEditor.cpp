@@ -71,6 +71,16 @@ namespace
           &G::getOtherClearButton, &G::getOtherLabel },
     };
 
+    // A slot's number in a NUM. combo: the item of that number, or nothing
+    // selected for "none" (above 127).
+    void showMappingNumber (ComboBoxCustom& box, int number)
+    {
+        if (number >= 0 && number <= 127)
+            box.setSelectedItemIndex (number, juce::dontSendNotification);
+        else
+            box.setSelectedId (0, juce::dontSendNotification);
+    }
+
     // Names typed into labels come back through history text: keep them to
     // one line, so the message keys that follow can always be found.
     juce::String oneLine (const juce::String& text)
@@ -965,6 +975,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
         if (box->getSelectedItemIndex() != processor.getProgramChangeType())
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+        relayoutMidiEditorIfNeeded();
         return;
     }
     if (box == grid.getProgramPerBankCombo())
@@ -983,38 +994,63 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
         return;
     }
 
-    // A grid row: its name is the slot's.
-    for (int slot = 0; slot < MidiMapper::numSlots; ++slot)
-    {
-        if (box->getName() != Processor::getMidiSlotName (slot))
-            continue;
-        const auto text = box->getText().isEmpty() ? juce::String ("-1") : box->getText();
-        const int value = ::ActionMessage::toInt (text);
-        const bool isType = box->getNumItems() > 0 && box->getItemText (0).containsIgnoreCase ("CC");
-        juce::ignoreUnused (isType);
-        if (liveEdit)
-            return;
-        if (box->getSelectedItemIndex() >= 0 && box->getNumItems() <= 4)
+    // A grid row's TYPE, CH. or NUM. combo.
+    for (const auto& family : gridRowFamilies)
+        for (int row = 0; row < family.rows; ++row)
         {
-            if (box->getSelectedItemIndex() != processor.getMidiMappingType (slot))
-                actionListenerCallback ("HalvexMacroMidi paramChanged ");
-            return;
+            const int slot = family.firstSlot + row;
+            if (box == (grid.*family.type) (row))
+            {
+                if (! liveEdit && box->getSelectedItemIndex() != processor.getMidiMappingType (slot))
+                    actionListenerCallback ("HalvexMacroMidi paramChanged ");
+                return;
+            }
+            if (box == (grid.*family.channel) (row))
+            {
+                notifyMacroMidiChange (processor.getMidiMappingChannel (slot), box->getText(), liveEdit);
+                return;
+            }
+            if (box == (grid.*family.number) (row))
+            {
+                const int number = ::ActionMessage::toInt (box->getText().isEmpty() ? juce::String ("-1") : box->getText());
+                if (number < 0 || number > 127)
+                {
+                    // Out of range: back to the stored number, nothing sent.
+                    showMappingNumber (*box, processor.getMidiMappingNumber (slot));
+                    if (slot < 8)
+                        updateLiveSwitchPanel();
+                    else if (slot < 18)
+                        updateMacroPanel();
+                    else
+                        updateOtherMidiPanel();
+                    return;
+                }
+                if (! liveEdit && number != processor.getMidiMappingNumber (slot))
+                    actionListenerCallback ("HalvexMacroMidi paramChanged ");
+                return;
+            }
         }
-        if (value < 0 || value > 127)
-        {
-            // Out of range: back to the stored value, nothing sent.
-            box->setText (juce::String (processor.getMidiMappingNumber (slot)), juce::dontSendNotification);
-            if (slot < 8)
-                updateLiveSwitchPanel();
-            else if (slot < 18)
-                updateMacroPanel();
-            else
-                updateOtherMidiPanel();
-            return;
-        }
-        actionListenerCallback ("HalvexMacroMidi paramChanged ");
+}
+
+bool FerrocantoOneV2PluginAudioProcessorEditor::notifyMacroMidiChange (int currentValue, const juce::String& newText,
+                                                                        bool suppress)
+{
+    const int value = ::ActionMessage::toInt (newText.isEmpty() ? juce::String ("-1") : newText);
+    if (suppress || value == currentValue)
+        return false;
+    actionListenerCallback ("HalvexMacroMidi paramChanged ");
+    return true;
+}
+
+void FerrocantoOneV2PluginAudioProcessorEditor::relayoutMidiEditorIfNeeded()
+{
+    if (macroPanel == nullptr || ! macroPanel->isCompactLayout())
         return;
-    }
+    auto& grid = *macroPanel->getMidiEditor();
+    if (grid.getHeight() < 550)
+        return;
+    if (grid.getHeight() != grid.getRequiredHeight())
+        macroPanel->resized();
 }
 
 //==============================================================================
@@ -1612,19 +1648,6 @@ void FerrocantoOneV2PluginAudioProcessorEditor::replay (const juce::XmlElement& 
 //==============================================================================
 // Panels from the processor.
 
-namespace
-{
-    // A slot's number in a NUM. combo: the item of that number, or nothing
-    // selected for "none" (above 127).
-    void showMappingNumber (ComboBoxCustom& box, int number)
-    {
-        if (number >= 0 && number <= 127)
-            box.setSelectedItemIndex (number, juce::dontSendNotification);
-        else
-            box.setSelectedId (0, juce::dontSendNotification);
-    }
-}
-
 void FerrocantoOneV2PluginAudioProcessorEditor::copyLiveSwitchName (int source, int destination)
 {
     if (source < 0 || source > 7 || destination < 0 || destination > 7)
@@ -1730,6 +1753,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
                                                         : settingFile.getFileNameWithoutExtension(),
                                                     juce::dontSendNotification);
     grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+    relayoutMidiEditorIfNeeded();
 }
 
 void FerrocantoOneV2PluginAudioProcessorEditor::refreshAllFromProcessor()

@@ -111,6 +111,12 @@ public:
     // Everything the controls show, read from the processor.
     void refreshAllFromProcessor();
 
+    // A CH. combo of the grid edited: dispatches the grid change when the
+    // number differs from currentValue (empty text is -1) and not suppressed.
+    bool notifyMacroMidiChange (int currentValue, const juce::String& newText, bool suppress);
+    // Lays the compact macro panel out again when the grid's height must change.
+    void relayoutMidiEditorIfNeeded();
+
     // Inspection (tests).
     GlobalComponent& getTopBar() noexcept { return *topBar; }
     LiveSwitchComponent& getMacroPanel() noexcept { return *macroPanel; }
@@ -190,7 +196,6 @@ private:
 
     ViewSettings settings;
     float lastHostTempo = 0.0f;
-    bool layoutPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrocantoOneV2PluginAudioProcessorEditor)
 };
