@@ -15,9 +15,9 @@ namespace
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numCinnabrixKnobs; ++k)
+        for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
             core.setKnob (k, 0.5f);
-        core.setKnob (cinnabrixGainKnob, gain);
+        core.setKnob (CinnabrixKnob::gain, gain);
         core.setSampleRate (rate);
         core.setOversampling (exponent);
         core.reinitialise();
@@ -75,11 +75,11 @@ TYPED_TEST (CinnabrixCoreTest, AStoredKnobIsSilentUntilItsUpdate)
 
     runMono (a, half);
     runMono (b, half);
-    for (int k = 0; k < numCinnabrixKnobs; ++k)
+    for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
         b.setKnob (k, 0.15f + 0.1f * (float) k);
     EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only";
 
-    for (int k = 0; k < numCinnabrixKnobs; ++k)
+    for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
         b.updateKnob (k);
     EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the updates";
 }
@@ -109,14 +109,14 @@ namespace
     template <class Core>
     void checkRoutes (const char* name, const std::function<std::vector<Route> (Core&)>& routesOf)
     {
-        for (int changed = 0; changed < numCinnabrixKnobs; ++changed)
+        for (int changed = 0; changed < knobNumber (CinnabrixKnob::count); ++changed)
         {
             Core core;
             setUp (core, 48000.0f, 0);
             const auto routes = routesOf (core);
-            ASSERT_EQ (routes.size(), (size_t) numCinnabrixKnobs) << name;
+            ASSERT_EQ (routes.size(), (size_t) knobNumber (CinnabrixKnob::count)) << name;
 
-            for (int k = 0; k < numCinnabrixKnobs; ++k)
+            for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
                 core.setKnob (k, 0.1f + 0.1f * (float) k);
             for (const auto& r : routes)
                 EXPECT_EQ (r.position(), 0.5) << name << ": knob " << r.knob << " stored only";
@@ -235,7 +235,7 @@ TEST (CinnabrixCores, BKVGMasterIsTheLastLinearGain)
         auto outputAt = [&] (float master) {
             Core core;
             setUp (core, 48000.0f, 1, 0.8f);
-            core.setKnob (cinnabrixMasterKnob, master);
+            core.setKnob (CinnabrixKnob::master, master);
             core.reinitialise();
             return runMono (core, x);
         };
@@ -266,11 +266,11 @@ TEST (CinnabrixCores, BKVGMasterRamp)
     EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5);
 
     const auto x = AmpTest::sine (220.0, 0.2, 48000.0, 2048);
-    core.setKnob (cinnabrixMasterKnob, 0.2f);
+    core.setKnob (CinnabrixKnob::master, 0.2f);
     runMono (core, std::vector<float> (x.begin(), x.begin() + 256), 128);
     EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5) << "stored only";
 
-    core.updateKnob (cinnabrixMasterKnob);
+    core.updateKnob (CinnabrixKnob::master);
     runMono (core, std::vector<float> (x.begin(), x.begin() + 2047), 128);
     EXPECT_NE (master.getCurrentGain(), (double) 0.2f);
     EXPECT_GT (master.getCurrentGain(), (double) 0.2f);

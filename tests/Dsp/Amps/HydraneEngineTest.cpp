@@ -97,7 +97,7 @@ TEST (HydraneEngine, ParameterTableNamesAndDefaults)
     m.setParameter (contourParameter, std::nanf (""));
     EXPECT_EQ (m.getParameter (contourParameter), 0.5f);
     m.setParameter (lowParameter, -2.0f);
-    EXPECT_EQ (m.getChain().getKnob (hydraneLowKnob), 0.0f);
+    EXPECT_EQ (m.getChain().getKnob (HydraneKnob::low), 0.0f);
 }
 
 // Active: the output is half the chain's output for twice the input, sample
@@ -115,7 +115,7 @@ TEST (HydraneEngine, ActiveOutputIsHalfTheChainOfTheDoubledInput)
 
         Module reference;
         auto& chain = reference.getChain();
-        for (int k = 0; k < numHydraneKnobs; ++k)
+        for (int k = 0; k < knobNumber (HydraneKnob::count); ++k)
             chain.setKnob (k, m->getChain().getKnob (k));
         chain.setSampleRate (48000.0f);
         chain.setOversampling (1);

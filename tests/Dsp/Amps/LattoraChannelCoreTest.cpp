@@ -17,9 +17,9 @@ namespace
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numLattoraKnobs; ++k)
+        for (int k = 0; k < knobNumber (LattoraKnob::count); ++k)
             core.setKnob (k, 0.5f);
-        core.setKnob (lattoraGainKnob, gain);
+        core.setKnob (LattoraKnob::gain, gain);
         core.setSampleRate (rate);
         core.setOversampling (exponent);
         core.reinitialise();
@@ -168,12 +168,12 @@ TYPED_TEST (LattoraCoreTest, AStoredKnobIsSilentUntilItsUpdate)
 
     runMono (a, half);
     runMono (b, half);
-    b.setKnob (lattoraGainKnob, 0.9f);
-    b.setKnob (lattoraHighKnob, 0.1f);
+    b.setKnob (LattoraKnob::gain, 0.9f);
+    b.setKnob (LattoraKnob::high, 0.1f);
     EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only";
 
-    b.updateKnob (lattoraGainKnob);
-    b.updateKnob (lattoraHighKnob);
+    b.updateKnob (LattoraKnob::gain);
+    b.updateKnob (LattoraKnob::high);
     EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the update";
 }
 
@@ -185,7 +185,7 @@ TYPED_TEST (LattoraCoreTest, ReinitialiseStartsAtTheTargets)
     TypeParam core;
     setUp (core, 44100.0f, 0);
     runMono (core, AmpTest::sine (220.0, 0.1, 44100.0, 512));
-    core.setKnob (lattoraMasterKnob, 0.2f);
+    core.setKnob (LattoraKnob::master, 0.2f);
     core.reinitialise();
     const SmoothVolume& master = core.getMasterSmoother();
     EXPECT_DOUBLE_EQ (master.getTargetGain(), (double) 0.2f);

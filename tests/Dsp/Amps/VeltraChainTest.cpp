@@ -19,9 +19,9 @@ namespace
     template <class Chain>
     void setUp (Chain& chain, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numVeltraKnobs; ++k)
+        for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
             chain.setKnob (k, 0.5f);
-        chain.setKnob (veltraGainKnob, gain);
+        chain.setKnob (VeltraKnob::gain, gain);
         chain.setSampleRate (rate);
         chain.setOversampling (exponent);
         chain.reinitialise();
@@ -106,12 +106,12 @@ TYPED_TEST (VeltraChainTest, SmallSignalsSeeTheStagesGainsAndSlopes)
     for (int exponent : { 0, 2 })
     {
         auto chain = std::make_unique<TypeParam>();
-        chain->setKnob (veltraGainKnob, gain);
-        chain->setKnob (veltraLowKnob, low);
-        chain->setKnob (veltraMidKnob, mid);
-        chain->setKnob (veltraHighKnob, high);
-        chain->setKnob (veltraPresenceKnob, presence);
-        chain->setKnob (veltraMasterKnob, master);
+        chain->setKnob (VeltraKnob::gain, gain);
+        chain->setKnob (VeltraKnob::low, low);
+        chain->setKnob (VeltraKnob::mid, mid);
+        chain->setKnob (VeltraKnob::high, high);
+        chain->setKnob (VeltraKnob::presence, presence);
+        chain->setKnob (VeltraKnob::master, master);
         chain->setSampleRate (48000.0f);
         chain->setOversampling (exponent);
         chain->reinitialise();
@@ -176,7 +176,7 @@ TYPED_TEST (VeltraChainTest, StereoChannelsAreEachTheMonoChain)
 // Knobs are stored by setKnob and reach the sound only through updateKnob.
 TYPED_TEST (VeltraChainTest, AStoredKnobIsSilentUntilItsUpdate)
 {
-    for (int knob = 0; knob < numVeltraKnobs; ++knob)
+    for (int knob = 0; knob < knobNumber (VeltraKnob::count); ++knob)
     {
         TypeParam a, b;
         setUp (a, 48000.0f, 1);
@@ -201,8 +201,8 @@ TYPED_TEST (VeltraChainTest, ReinitialiseStartsAtTheTargets)
     TypeParam chain;
     setUp (chain, 44100.0f, 0);
     runMono (chain, AmpTest::sine (220.0, 0.1, 44100.0, 512));
-    chain.setKnob (veltraMasterKnob, 0.2f);
-    chain.setKnob (veltraPresenceKnob, 0.9f);
+    chain.setKnob (VeltraKnob::master, 0.2f);
+    chain.setKnob (VeltraKnob::presence, 0.9f);
     chain.reinitialise();
     EXPECT_DOUBLE_EQ (chain.getMasterVolume().getTargetGain(), (double) 0.2f);
     EXPECT_DOUBLE_EQ (chain.getMasterVolume().getCurrentGain(), (double) 0.2f);
@@ -263,8 +263,8 @@ TEST (VeltraChains, MasterZeroRampsToSilence)
     const auto x = AmpTest::sine (220.0, 0.5, 48000.0, 48000);
     auto y = runMono (chain, std::vector<float> (x.begin(), x.begin() + 4096));
     EXPECT_GT (AmpTest::peak (y, 2048), 0.05);
-    chain.setKnob (veltraMasterKnob, 0.0f);
-    chain.updateKnob (veltraMasterKnob);
+    chain.setKnob (VeltraKnob::master, 0.0f);
+    chain.updateKnob (VeltraKnob::master);
     y = runMono (chain, std::vector<float> (x.begin() + 4096, x.end()));
     EXPECT_GT (AmpTest::peak (y, 0, 512), 0.01) << "a ramp, not a cut";
     EXPECT_LT (AmpTest::peak (y, 2048 + 4096), 1.0e-6) << "silent once the ramp and the filters' memory are over";

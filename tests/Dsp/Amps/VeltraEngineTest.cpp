@@ -60,7 +60,7 @@ TEST (VeltraEngine, ParameterTableNamesAndDefaults)
 
     // Every chain holds the defaults.
     for (int channel = 0; channel < 3; ++channel)
-        for (int knob = 0; knob < numVeltraKnobs; ++knob)
+        for (int knob = 0; knob < knobNumber (VeltraKnob::count); ++knob)
             EXPECT_EQ (m.getCore (channel)->getKnob (knob), 0.5f);
 
     EXPECT_STREQ (BareVeltra().getName(), "Veltra");
@@ -85,8 +85,8 @@ TEST (VeltraEngine, ActiveOutputIsTheChainOfTheScaledInput)
                            : channel == 1 ? (ChannelCore*) new VeltraAmpCrunch()
                                           : (ChannelCore*) new VeltraAmpLead();
         std::unique_ptr<ChannelCore> owned (chain);
-        for (int k = 0; k < numVeltraKnobs; ++k)
-            chain->setKnob (k, k == veltraGainKnob ? 0.7f : 0.5f);
+        for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
+            chain->setKnob (k, k == knobNumber (VeltraKnob::gain) ? 0.7f : 0.5f);
         chain->setSampleRate (48000.0f);
         chain->setOversampling (1);
         chain->reinitialise();
@@ -173,7 +173,7 @@ TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
                                                  crunch.getToneStack().getTargetCoefficients() + 8));
     EXPECT_EQ (m->getCleanChain().getPresenceStage().getPresence(), 0.5f);
     EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.5f);
-    EXPECT_EQ (m->getCleanChain().getKnob (veltraPresenceKnob), 0.9f) << "stored for when it is brought into play";
+    EXPECT_EQ (m->getCleanChain().getKnob (VeltraKnob::presence), 0.9f) << "stored for when it is brought into play";
 
     change (*m, VeltraLayout::channelParameter, 1.0f);
     m->process (l.data(), r.data(), 64);
