@@ -99,7 +99,6 @@ class CinnabrixMVCleanCore : public CinnabrixCoreBase<CinnabrixMVCleanCore<Confi
 {
     friend ChannelCoreFrame<CinnabrixMVCleanCore<Config>>;
     friend CinnabrixCoreBase<CinnabrixMVCleanCore<Config>>;
-    using Knob = CinnabrixKnob;
 
 public:
     CinnabrixMVCleanCore()
@@ -118,12 +117,12 @@ public:
         using C = CinnabrixMVCleanCore;
         using Row = typename C::Row;
         return std::array {
-            Row { Knob::gain, &C::applyGainTone },
-            Row { Knob::low, &C::applyGainTone },
-            Row { Knob::mid, &C::applyGainTone },
-            Row { Knob::high, &C::applyGainTone },
-            Row { Knob::presence, &C::applyPresenceMaster },
-            Row { Knob::master, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::gain, &C::applyGainTone },
+            Row { CinnabrixKnob::low, &C::applyGainTone },
+            Row { CinnabrixKnob::mid, &C::applyGainTone },
+            Row { CinnabrixKnob::high, &C::applyGainTone },
+            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
         };
     }
 
@@ -151,10 +150,10 @@ private:
 
     void applyGainTone()
     {
-        gainTone.setGain (this->knob (Knob::gain));
-        gainTone.setLow (this->knob (Knob::low));
-        gainTone.setMid (this->knob (Knob::mid));
-        gainTone.setHigh (this->knob (Knob::high));
+        gainTone.setGain (this->knob (CinnabrixKnob::gain));
+        gainTone.setLow (this->knob (CinnabrixKnob::low));
+        gainTone.setMid (this->knob (CinnabrixKnob::mid));
+        gainTone.setHigh (this->knob (CinnabrixKnob::high));
     }
 
     FCLUT1 curve;
@@ -173,7 +172,6 @@ class CinnabrixMVLeadCore : public CinnabrixCoreBase<CinnabrixMVLeadCore<Config>
 {
     friend ChannelCoreFrame<CinnabrixMVLeadCore<Config>>;
     friend CinnabrixCoreBase<CinnabrixMVLeadCore<Config>>;
-    using Knob = CinnabrixKnob;
 
 public:
     CinnabrixMVLeadCore()
@@ -190,12 +188,12 @@ public:
         using C = CinnabrixMVLeadCore;
         using Row = typename C::Row;
         return std::array {
-            Row { Knob::gain, &C::applyGain },
-            Row { Knob::low, &C::applyTone },
-            Row { Knob::mid, &C::applyTone },
-            Row { Knob::high, &C::applyTone },
-            Row { Knob::presence, &C::applyPresenceMaster },
-            Row { Knob::master, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyTone },
+            Row { CinnabrixKnob::mid, &C::applyTone },
+            Row { CinnabrixKnob::high, &C::applyTone },
+            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
         };
     }
 
@@ -245,7 +243,6 @@ class CinnabrixBKVGCore : public CinnabrixCoreBase<CinnabrixBKVGCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixBKVGCore<Config>>;
     friend CinnabrixCoreBase<CinnabrixBKVGCore<Config>>;
-    using Knob = CinnabrixKnob;
 
 public:
     static constexpr double couplingHz = 20.0, feedbackHz = 20.0, outputHz = 20.0, triodeFeedbackWeight = 0.2;
@@ -264,12 +261,12 @@ public:
         using C = CinnabrixBKVGCore;
         using Row = typename C::Row;
         return std::array {
-            Row { Knob::gain, &C::applyGain },
-            Row { Knob::low, &C::applyTone },
-            Row { Knob::mid, &C::applyTone },
-            Row { Knob::high, &C::applyTone },
-            Row { Knob::presence, &C::applyPresence },
-            Row { Knob::master, &C::applyMaster, &C::updateMaster },
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyTone },
+            Row { CinnabrixKnob::mid, &C::applyTone },
+            Row { CinnabrixKnob::high, &C::applyTone },
+            Row { CinnabrixKnob::presence, &C::applyPresence },
+            Row { CinnabrixKnob::master, &C::applyMaster, &C::updateMaster },
         };
     }
 
@@ -311,8 +308,8 @@ private:
         return std::tie (gainNetwork, toneStack, tanhStage, coupling, triode, presence, masterSmoother);
     }
 
-    void applyPresence() { presence.setPresence (this->knob (Knob::presence)); }
-    void applyMaster() { masterSmoother.setTargetGain (this->knob (Knob::master)); }
+    void applyPresence() { presence.setPresence (this->knob (CinnabrixKnob::presence)); }
+    void applyMaster() { masterSmoother.setTargetGain (this->knob (CinnabrixKnob::master)); }
 
     void updateMaster()
     {
@@ -349,7 +346,6 @@ class CinnabrixJCCore : public CinnabrixCoreBase<CinnabrixJCCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixJCCore<Config>>;
     friend CinnabrixCoreBase<CinnabrixJCCore<Config>>;
-    using Knob = CinnabrixKnob;
 
 public:
     static constexpr double couplingHz = 20.0, outputHz = 20.0, triodeDrive = 5.0;
@@ -373,12 +369,12 @@ public:
         using C = CinnabrixJCCore;
         using Row = typename C::Row;
         return std::array {
-            Row { Knob::gain, &C::applyGain },
-            Row { Knob::low, &C::applyToneNetwork },
-            Row { Knob::mid, &C::applyToneNetwork },
-            Row { Knob::high, &C::applyToneNetwork },
-            Row { Knob::presence, &C::applyToneNetwork },
-            Row { Knob::master, &C::applyToneNetwork },
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyToneNetwork },
+            Row { CinnabrixKnob::mid, &C::applyToneNetwork },
+            Row { CinnabrixKnob::high, &C::applyToneNetwork },
+            Row { CinnabrixKnob::presence, &C::applyToneNetwork },
+            Row { CinnabrixKnob::master, &C::applyToneNetwork },
         };
     }
 
@@ -419,11 +415,11 @@ private:
 
     void applyToneNetwork()
     {
-        toneNetwork.setLow (this->knob (Knob::low));
-        toneNetwork.setMid (this->knob (Knob::mid));
-        toneNetwork.setHigh (this->knob (Knob::high));
-        toneNetwork.setPresence (this->knob (Knob::presence));
-        toneNetwork.setMaster (this->knob (Knob::master));
+        toneNetwork.setLow (this->knob (CinnabrixKnob::low));
+        toneNetwork.setMid (this->knob (CinnabrixKnob::mid));
+        toneNetwork.setHigh (this->knob (CinnabrixKnob::high));
+        toneNetwork.setPresence (this->knob (CinnabrixKnob::presence));
+        toneNetwork.setMaster (this->knob (CinnabrixKnob::master));
     }
 
     FCLUT1 curve;

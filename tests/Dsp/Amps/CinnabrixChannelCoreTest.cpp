@@ -1,6 +1,7 @@
-// The Cinnabrix channel cores: stereo against mono, silence, the routing of
-// each knob to the network that carries it, the BKVG master ramp, the
-// oversampling rebuild without reinitialisation, and each core's constants.
+// The Cinnabrix channel cores: the routing of each knob to the network that
+// carries it, the BKVG master ramp, the oversampling rebuild without
+// reinitialisation, and each core's constants. (What every core owes its
+// engine: ChannelCoreSuiteTest.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/CinnabrixChannelCores.h"
@@ -31,72 +32,6 @@ namespace
         return x;
     }
 
-    template <class Core>
-    class CinnabrixCoreTest : public ::testing::Test
-    {
-    };
-
-    using CinnabrixCores = ::testing::Types<MVAmpCleanV2, MVAmpLeadV2, BKVGAmpCleanV2, BKVGAmpLeadV2, JCAmpCleanV2,
-                                            JCAmpLeadV2>;
-    TYPED_TEST_SUITE (CinnabrixCoreTest, CinnabrixCores);
-}
-
-// The two channels of a stereo block are independent: each is exactly what
-// the mono form makes of it, at every factor.
-TYPED_TEST (CinnabrixCoreTest, StereoChannelsAreEachTheMonoChain)
-{
-    const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 2000);
-    const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 2000);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-    {
-        auto stereo = std::make_unique<TypeParam>();
-        auto monoLeft = std::make_unique<TypeParam>();
-        auto monoRight = std::make_unique<TypeParam>();
-        for (auto* core : { stereo.get(), monoLeft.get(), monoRight.get() })
-            setUp (*core, 48000.0f, exponent);
-
-        std::vector<float> l (left), r (right);
-        for (size_t i = 0; i < l.size(); i += 100)
-            stereo->processStereo (l.data() + i, r.data() + i, 100);
-        EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
-        EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
-    }
-}
-
-// Knobs are stored by setKnob and reach the sound only through updateKnob.
-TYPED_TEST (CinnabrixCoreTest, AStoredKnobIsSilentUntilItsUpdate)
-{
-    TypeParam a, b;
-    setUp (a, 48000.0f, 1);
-    setUp (b, 48000.0f, 1);
-    const auto x = AmpTest::sine (220.0, 0.05, 48000.0, 4096);
-    const auto half = std::vector<float> (x.begin(), x.begin() + 2048);
-    const auto rest = std::vector<float> (x.begin() + 2048, x.end());
-
-    runMono (a, half);
-    runMono (b, half);
-    for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
-        b.setKnob (k, 0.15f + 0.1f * (float) k);
-    EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only";
-
-    for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
-        b.updateKnob (k);
-    EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the updates";
-}
-
-// Silence in, silence out: every curve is 0 at 0 and every filter starts cleared.
-TYPED_TEST (CinnabrixCoreTest, SilenceGivesSilence)
-{
-    TypeParam core;
-    setUp (core, 48000.0f, 2, 1.0f);
-    const auto y = runMono (core, std::vector<float> (1024, 0.0f));
-    EXPECT_EQ (AmpTest::peak (y), 0.0);
-    EXPECT_STREQ (core.getName(), "FxModuleBase");
-}
-
-//==============================================================================
-namespace
-{
     // Where a knob lands in a core: its update entry point (knobs of one group
     // share it) and the stored position it sets.
     struct Route
