@@ -55,7 +55,7 @@ enum class CinnabrixKnob
 };
 
 //==============================================================================
-// What every Cinnabrix core shares: the six knob setters, the block loop and
+// What every Cinnabrix core shares: the knob names, the block loop and
 // the knob updates of the networks more than one shape has (each shape's knob
 // table names those its chain carries).
 template <class Derived>
@@ -63,13 +63,6 @@ class CinnabrixCoreBase : public ChannelCoreLoop<Derived>
 {
 public:
     using Knob = CinnabrixKnob;
-
-    void setGain (float v) noexcept { this->setKnob (Knob::gain, v); }
-    void setLow (float v) noexcept { this->setKnob (Knob::low, v); }
-    void setMid (float v) noexcept { this->setKnob (Knob::mid, v); }
-    void setHigh (float v) noexcept { this->setKnob (Knob::high, v); }
-    void setPresence (float v) noexcept { this->setKnob (Knob::presence, v); }
-    void setMaster (float v) noexcept { this->setKnob (Knob::master, v); }
 
 protected:
     using Row = KnobRow<Derived, Knob>;

@@ -137,21 +137,6 @@ public:
 
     using Knob = HydraneKnob;
 
-    // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { this->setKnob (Knob::gain, v); }
-    void setCompressorOn (float v) noexcept { this->setKnob (Knob::compressorOn, v); }
-    void setCompressor (float v) noexcept { this->setKnob (Knob::compressor, v); }
-    void setContour (float v) noexcept { this->setKnob (Knob::contour, v); }
-    void setLowBoostOn (float v) noexcept { this->setKnob (Knob::lowBoostOn, v); }
-    void setLow (float v) noexcept { this->setKnob (Knob::low, v); }
-    void setMidLowFreq (float v) noexcept { this->setKnob (Knob::midLowFreq, v); }
-    void setMidLow (float v) noexcept { this->setKnob (Knob::midLow, v); }
-    void setMidHighFreq (float v) noexcept { this->setKnob (Knob::midHighFreq, v); }
-    void setMidHigh (float v) noexcept { this->setKnob (Knob::midHigh, v); }
-    void setHighBoostOn (float v) noexcept { this->setKnob (Knob::highBoostOn, v); }
-    void setHigh (float v) noexcept { this->setKnob (Knob::high, v); }
-    void setOutputVolume (float v) noexcept { this->setKnob (Knob::outputVolume, v); }
-
     // What each knob drives. A stage whose two knobs share one design takes
     // both stored values.
     static constexpr auto knobTable()

@@ -49,7 +49,7 @@ enum class LattoraKnob
 };
 
 //==============================================================================
-// What every Lattora core shares: the knob setters and table, the tone stack
+// What every Lattora core shares: the knob table, the tone stack
 // and master smoother the tone and Master knobs drive, and the block loop.
 // Gain drives each shape's own gain stage (its applyGain and updateGain).
 template <class Derived>
@@ -57,12 +57,6 @@ class LattoraCoreBase : public ChannelCoreLoop<Derived>
 {
 public:
     using Knob = LattoraKnob;
-
-    void setGain (float v) noexcept { this->setKnob (Knob::gain, v); }
-    void setLow (float v) noexcept { this->setKnob (Knob::low, v); }
-    void setMid (float v) noexcept { this->setKnob (Knob::mid, v); }
-    void setHigh (float v) noexcept { this->setKnob (Knob::high, v); }
-    void setMaster (float v) noexcept { this->setKnob (Knob::master, v); }
 
     static constexpr auto knobTable()
     {

@@ -132,14 +132,6 @@ public:
 
     using Knob = VeltraKnob;
 
-    // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { this->setKnob (Knob::gain, v); }
-    void setLow (float v) noexcept { this->setKnob (Knob::low, v); }
-    void setMid (float v) noexcept { this->setKnob (Knob::mid, v); }
-    void setHigh (float v) noexcept { this->setKnob (Knob::high, v); }
-    void setPresence (float v) noexcept { this->setKnob (Knob::presence, v); }
-    void setMaster (float v) noexcept { this->setKnob (Knob::master, v); }
-
     // What each knob drives: its network's new design (made and ramped from
     // the next block start), or the master volume's target and ramp.
     static constexpr auto knobTable()
