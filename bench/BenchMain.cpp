@@ -6,12 +6,14 @@
 
 void registerAmpBenchmarks();
 void registerDriveBenchmarks();
+void registerEffectBenchmarks();
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     registerAmpBenchmarks();
     registerDriveBenchmarks();
+    registerEffectBenchmarks();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
