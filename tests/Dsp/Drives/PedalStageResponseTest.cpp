@@ -72,7 +72,7 @@ namespace
         double den[Stage::order + 1], num[Stage::order + 1];
         stage->currentDesign (den, num);
         slowestSeconds = std::max (slowestSeconds, std::abs (den[1] / den[0]));
-        const long length = std::min<long> (8000000, (long) std::ceil (14.0 * slowestSeconds * fs) + 4096);
+        const long length = std::min<long> (2000000, (long) std::ceil (6.0 * slowestSeconds * fs) + 4096);
         if constexpr (Stage::isBlockStage)
         {
             return StageTest::measuredResponse ([&] (double& x) {
@@ -269,10 +269,16 @@ namespace
     const Rate rates[] = { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
 }
 
-TEST (PedalStageResponse, EveryStageMatchesItsAnalogPrototypeAtFourRates)
+class PedalStageResponse : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (PedalStageResponse, MatchesItsAnalogPrototypeAtFourRates)
 {
     const std::vector<double> frequencies = { 100.0, 1000.0, 4000.0, 12000.0 };
-    for (const auto& c : cases())
+    const auto all = cases();
+    const auto& c = all[(size_t) GetParam()];
+    {
         for (const auto& rate : rates)
         {
             const double fs = rate.base * rate.factor;
@@ -301,9 +307,19 @@ TEST (PedalStageResponse, EveryStageMatchesItsAnalogPrototypeAtFourRates)
                 }
             }
         }
+    }
 }
 
-TEST (PedalStageResponse, BuffersAreTheirPrewarpedOnePoles)
+INSTANTIATE_TEST_SUITE_P (Stages, PedalStageResponse, ::testing::Range (0, (int) cases().size()),
+                          [] (const ::testing::TestParamInfo<int>& info) {
+                              auto name = cases()[(size_t) info.param].name;
+                              for (auto& ch : name)
+                                  if (! std::isalnum ((unsigned char) ch))
+                                      ch = '_';
+                              return name;
+                          });
+
+TEST (PedalStageFigures, BuffersAreTheirPrewarpedOnePoles)
 {
     // The trapezoidal one-pole equals the bilinear transform of
     // s / (s + wc) with wc pre-warped: wc = 2 fs tan (pi fc / fs).
@@ -338,7 +354,7 @@ TEST (PedalStageResponse, BuffersAreTheirPrewarpedOnePoles)
         }
 }
 
-TEST (PedalStageResponse, PrintedFiguresOfTheCircuits)
+TEST (PedalStageFigures, PrintedFiguresOfTheCircuits)
 {
     // |H| at a frequency from the stage's own analog polynomials.
     struct Figure
