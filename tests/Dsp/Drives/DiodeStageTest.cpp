@@ -255,3 +255,22 @@ TEST (DiodeStages, SilenceAndLoudInputStayBoundedAtEveryFactor)
             ASSERT_LE (std::abs (v), e == 0 ? 4.4000001f : 5.0f); // the decimation filter may ring a little over
     }
 }
+
+TEST (DiodeStages, MonoAfterStereoContinuesFromTheLeftChannel)
+{
+    const auto input = testInput (300);
+    for (int e : { 0, 2 })
+    {
+        CJDriveStageOS stereo, mono;
+        prepare (stereo, 44100.0f, e);
+        prepare (mono, 44100.0f, e);
+        auto l = input, r = input, m = input;
+        for (auto& v : r)
+            v = -0.5f * v;
+        stereo.processStereo (l.data(), r.data(), 150);
+        mono.processMono (m.data(), 150);
+        stereo.processMono (l.data() + 150, 150);
+        mono.processMono (m.data() + 150, 150);
+        EXPECT_EQ (l, m) << "x" << (1 << e);
+    }
+}
