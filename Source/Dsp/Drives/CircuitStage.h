@@ -29,7 +29,7 @@
 #include <type_traits>
 
 template <class Row, class Base>
-class CircuitStage final : public Base
+class CircuitStage : public Base
 {
 public:
     using Network = Row;
@@ -69,20 +69,28 @@ public:
         this->setCoefficients (den, num);
     }
 
-    // Block stages with a fixed output gain (a volume divider after the network).
-    template <class B = Base, std::enable_if_t<std::is_base_of_v<FxModuleBase, B>, int> = 0>
-    void processMonoBlock (float* samples, int numSamples)
+private:
+    StageControl knobs[numKnobs > 0 ? numKnobs : 1];
+};
+
+// A stage of a chain: float blocks, with the row's fixed output gain.
+template <class Row>
+class PedalStage final : public CircuitStage<Row, FxSZBaseN<Row::order>>
+{
+public:
+    using Filter = FxSZBaseN<Row::order>;
+
+    void processMono (float* samples, int numSamples) override
     {
-        Base::processMono (samples, numSamples);
+        Filter::processMono (samples, numSamples);
         if constexpr (Row::outputGain != 1.0f)
             for (int i = 0; i < numSamples; ++i)
                 samples[i] *= Row::outputGain;
     }
 
-    template <class B = Base, std::enable_if_t<std::is_base_of_v<FxModuleBase, B>, int> = 0>
-    void processStereoBlock (float* left, float* right, int numSamples)
+    void processStereo (float* left, float* right, int numSamples) override
     {
-        Base::processStereo (left, right, numSamples);
+        Filter::processStereo (left, right, numSamples);
         if constexpr (Row::outputGain != 1.0f)
             for (int i = 0; i < numSamples; ++i)
             {
@@ -90,16 +98,14 @@ public:
                 right[i] *= Row::outputGain;
             }
     }
-
-private:
-    StageControl knobs[numKnobs > 0 ? numKnobs : 1];
 };
 
+// A pre-clipping filter inside a diode stage: one double sample per call.
 template <class Row>
-using PedalStage = CircuitStage<Row, FxSZBaseN<Row::order>>;
-
-template <class Row>
-using PreClipperStage = CircuitStage<Row, SZBaseRamp<Row::order>>;
+class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
+{
+    static_assert (Row::outputGain == 1.0f, "a pre-clipper carries no output gain");
+};
 
 // A buffer stage: one-pole high-passes in series (coupling capacitors into
 // an op-amp buffer) and a fixed gain. The row gives

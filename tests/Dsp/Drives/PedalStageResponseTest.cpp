@@ -77,7 +77,7 @@ namespace
         {
             return StageTest::measuredResponse ([&] (double& x) {
                 float v = (float) x;
-                stage->processMonoBlock (&v, 1);
+                stage->processMono (&v, 1);
                 x = v;
             }, f, fs, length);
         }
