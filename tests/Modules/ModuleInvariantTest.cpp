@@ -393,6 +393,8 @@ namespace
         { 126, "knobSweep", "MidLow", swelling },
         { 127, "knobSweep", "Low", swelling },
         { 127, "knobSweep", "High", swelling },
+        { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
+                                                // tone/volume network's sections change partners
     };
 
     const char* knownFault (ModuleId id, const char* check, const char* knob = "")

@@ -7,6 +7,7 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleDriveModels.h"
 #include "Modules/ModuleFxDynamicsModels.h"
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
@@ -90,25 +91,25 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Halvex's first generation amp.", "1.0.0", 10, "4x12 - Vintage British" },
         { 200, "Cabinet Modeler", "ModuleCabinetStandardModel", &make<ModuleCabinetStandardModel>,
           "Cabinet", "Various cabinet and mic models.", "1.0.0", 11, nullptr },
-        { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", nullptr,
+        { 300, "Blues Overdrive", "ModuleFxBluesOverdriveModel", &make<ModuleFxBluesOverdriveModel>,
           "Overdrive", "Imitates overdriven British amps.", "1.0.0", 12, nullptr },
-        { 301, "Boutique Overdrive", "ModuleFxBoutiqueOverdriveModel", nullptr,
+        { 301, "Boutique Overdrive", "ModuleFxBoutiqueOverdriveModel", &make<ModuleFxBoutiqueOverdriveModel>,
           "Overdrive", "A custom made overdrive, sounds fat and dynamic.", "1.0.0", 12, nullptr },
-        { 302, "Mad Overdrive", "ModuleFxMadOverdriveModel", nullptr,
+        { 302, "Mad Overdrive", "ModuleFxMadOverdriveModel", &make<ModuleFxMadOverdriveModel>,
           "Overdrive", "Hard, thick and retains the dynamic of your playing.", "1.0.0", 12, nullptr },
-        { 303, "Modern Overdrive", "ModuleFxModernOverdriveModel", nullptr,
+        { 303, "Modern Overdrive", "ModuleFxModernOverdriveModel", &make<ModuleFxModernOverdriveModel>,
           "Overdrive", "Overdrive model that can be pushed into dense distortion.", "1.0.0", 12, nullptr },
-        { 304, "Pro Overdrive", "ModuleFxProOverdriveModel", nullptr,
+        { 304, "Pro Overdrive", "ModuleFxProOverdriveModel", &make<ModuleFxProOverdriveModel>,
           "Overdrive", "Warm and tight, the classic screamer sound.", "1.0.0", 12, nullptr },
-        { 400, "Classic Distortion", "ModuleFxClassicDistortionModel", nullptr,
+        { 400, "Classic Distortion", "ModuleFxClassicDistortionModel", &make<ModuleFxClassicDistortionModel>,
           "Distortion", "Singin leads and rockin' hard.", "1.0.0", 13, nullptr },
-        { 401, "Heavy Distortion", "ModuleFxHeavyDistortionModel", nullptr,
+        { 401, "Heavy Distortion", "ModuleFxHeavyDistortionModel", &make<ModuleFxHeavyDistortionModel>,
           "Distortion", "Penetrates from mild to heavy. ", "1.0.0", 13, nullptr },
-        { 402, "Lead Distortion", "ModuleFxLeadDistortionModel", nullptr,
+        { 402, "Lead Distortion", "ModuleFxLeadDistortionModel", &make<ModuleFxLeadDistortionModel>,
           "Distortion", "Ringing mids for screaming leads.", "1.0.0", 13, nullptr },
-        { 403, "Metal Distortion", "ModuleFxMetalDistortionModel", nullptr,
+        { 403, "Metal Distortion", "ModuleFxMetalDistortionModel", &make<ModuleFxMetalDistortionModel>,
           "Distortion", "Dark and thick, the solid metal gear.", "1.0.0", 13, nullptr },
-        { 404, "Pro Distortion", "ModuleFxProDistortionModel", nullptr,
+        { 404, "Pro Distortion", "ModuleFxProDistortionModel", &make<ModuleFxProDistortionModel>,
           "Distortion", "Fat and sharp edge for your tone.", "1.0.0", 13, nullptr },
         { 405, "Bass Grindelo Distortion", "ModuleFxBassGrindeloDistortionModel", nullptr,
           "Distortion", "Chunky, meaty, and heavy bass-distortion.", "1.0.0", 0, nullptr },
