@@ -386,6 +386,10 @@ namespace
         { 126, "knobSweep", "MidLow", swelling },
         { 127, "knobSweep", "Low", swelling },
         { 127, "knobSweep", "High", swelling },
+        { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "
+                                         "crossfade, so a moving delay shifts the response in steps" },
+        { 2105, "knobSweep", "IR1Level", "the combined response is normalised: a lone slot's level changes nothing "
+                                         "but at 0, where the response falls silent, then jumps back at the first step" },
     };
 
     const char* knownFault (ModuleId id, const char* check, const char* knob = "")

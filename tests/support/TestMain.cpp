@@ -5,6 +5,7 @@
 // common data folder holds one synthetic cabinet (support/CabinetFiles.h).
 
 #include "support/CabinetFiles.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -36,6 +37,7 @@ int main (int argc, char** argv)
     }
     if (sandboxedCommonData)
         CabinetFiles::installTestCabinet();
+    WavBytes::installTestResponse();
 
     const int result = RUN_ALL_TESTS();
     sandbox.deleteRecursively();

@@ -1,5 +1,9 @@
 #include "support/WavBytes.h"
 
+#include "Platform/PlatformPaths.h"
+
+#include <cmath>
+
 #include <cstring>
 
 namespace WavBytes
@@ -84,5 +88,26 @@ void write (const juce::File& file, const Spec& spec)
     const auto bytes = image (spec);
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes.data(), bytes.size());
+}
+
+juce::File testResponseFile()
+{
+    return Platform::commonApplicationDataDirectory().getChildFile ("Test Responses").getChildFile ("test-response.wav");
+}
+
+void installTestResponse()
+{
+    Spec s;
+    s.channels = 2;
+    s.bits = 24;
+    std::vector<int64_t> values;
+    for (int i = 0; i < 3000; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double v = ch == 0 ? std::exp (-i / 150.0) * std::cos (0.12 * i) : std::exp (-i / 200.0) * std::cos (0.09 * i + 0.4);
+            values.push_back ((int64_t) std::lround (v * 8388607.0));
+        }
+    s.sampleBytes = codes (s, values);
+    write (testResponseFile(), s);
 }
 }

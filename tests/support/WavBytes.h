@@ -41,4 +41,10 @@ namespace WavBytes
 
     // A file with that image.
     void write (const juce::File& file, const Spec& spec);
+
+    // The response every test program finds in its sandboxed common data
+    // folder (TestMain writes it): a decaying 24-bit stereo response of 3000
+    // frames at 48 kHz, the same on every build.
+    juce::File testResponseFile();
+    void installTestResponse();
 }

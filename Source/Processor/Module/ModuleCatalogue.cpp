@@ -6,6 +6,7 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleFxIRQuadModel.h"
 
 #include <cstring>
 
@@ -207,7 +208,7 @@ const std::vector<CatalogueEntry>& entries()
           "Other", "Module interface spacer, no processing.", "1.0.0", 0, nullptr },
         { 2104, "Spoolix", "ModuleFxSpoolixModel", nullptr,
           "Other", "Play and record audio file.", "1.0.0", 0, nullptr },
-        { 2105, "IRQuad", "ModuleFxIRQuadModel", nullptr,
+        { 2105, "IRQuad", "ModuleFxIRQuadModel", &make<ModuleFxIRQuadModel>,
           "Other", "Multi purpose quad IR loader with various routing configuration.", "1.0.0", 0, nullptr },
         { 2201, "Container", "ModuleContainerModel", &make<ModuleContainerModel>,
           "Container", "Create serial, parallel or crossover configurations.", "1.0.0", 0, nullptr },
