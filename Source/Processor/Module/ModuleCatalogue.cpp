@@ -7,6 +7,7 @@
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleFxIRQuadModel.h"
+#include "Modules/ModuleFxSpoolixModel.h"
 
 #include <cstring>
 
@@ -206,7 +207,7 @@ const std::vector<CatalogueEntry>& entries()
           "Other", "Mute incoming audio signal.", "1.0.0", 0, nullptr },
         { 2103, "Blank Panel", "ModuleFxBlankPanelModel", nullptr,
           "Other", "Module interface spacer, no processing.", "1.0.0", 0, nullptr },
-        { 2104, "Spoolix", "ModuleFxSpoolixModel", nullptr,
+        { 2104, "Spoolix", "ModuleFxSpoolixModel", &make<ModuleFxSpoolixModel>,
           "Other", "Play and record audio file.", "1.0.0", 0, nullptr },
         { 2105, "IRQuad", "ModuleFxIRQuadModel", &make<ModuleFxIRQuadModel>,
           "Other", "Multi purpose quad IR loader with various routing configuration.", "1.0.0", 0, nullptr },
