@@ -268,6 +268,16 @@ double ModuleFxSpoolixModel::heardPosition() const
     return juce::jlimit (0.0, length, seconds);
 }
 
+int64_t ModuleFxSpoolixModel::getPlaybackFramesReady()
+{
+    {
+        const std::lock_guard<std::mutex> lock (controlLock);
+        if (commandPending)
+            return 0;
+    }
+    return playFifo.totalWritten() - std::max (playFifo.totalRead(), playValidFrom.load());
+}
+
 double ModuleFxSpoolixModel::getPlayPosition() const
 {
     return heardPosition();

@@ -109,9 +109,10 @@ public:
     juce::File getRecordingTarget() const;
     int getDroppedBlocks() const noexcept { return droppedBlocks.load(); }
 
-    // Tests: holds both helper threads still while set; frames ready to play.
+    // Tests: holds both helper threads still while set; current frames ready
+    // to play (0 while a command waits for the playback thread).
     void stallHelpersForTests (bool stall) noexcept { helpersStalled.store (stall); }
-    int64_t getPlaybackFramesReady() const noexcept { return playFifo.available(); }
+    int64_t getPlaybackFramesReady();
 
 private:
     enum RecordState

@@ -401,6 +401,7 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
     std::thread audio ([&] {
         std::vector<float> left (64), right (64);
         int blocks = 0;
+        bool tookOver = false;
         while (! stop.load() || blocks < 50 || m->getConvolver().getHandOverState() != ImpulseHandOverState::idle)
         {
             for (int i = 0; i < 64; ++i)
@@ -414,6 +415,11 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
                 double sum = 0.0;
                 for (int i = 0; i < IRQuad::capacity; ++i)
                     sum += std::abs (h[i]);
+                // Silent only until the first build is taken over (a build
+                // running at the first block keeps the prepared one waiting).
+                if (sum == 0.0 && ! tookOver)
+                    continue;
+                tookOver = true;
                 if (sum != 1.0 || (h[0] != 1.0 && h[150] != 1.0))
                     ok = false;
             }
@@ -431,4 +437,5 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
     EXPECT_TRUE (ok.load());
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_GE (blocksRun.load(), 50);
+    EXPECT_EQ (m->getConvolver().getActiveImpulse (0)[0], 1.0) << "the last build (delay 0) plays in the end";
 }
