@@ -142,6 +142,15 @@ TEST (SpoolixRealtime, PlayingAndRecordingTakeNoLockAndNoAllocation)
         if (block % 50 == 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (1)); // let the helpers run
     }
+    {
+        // A block longer than prepared runs in pieces of the prepared size.
+        std::vector<float> longLeft (1000, 0.0f), longRight (1000, 0.0f);
+        LockScope lockScope;
+        AllocationCounter::Scope allocationScope;
+        m->process (longLeft.data(), longRight.data(), 1000);
+        locks += lockScope.count();
+        allocations += allocationScope.count();
+    }
     EXPECT_GT (peak, 0.2f) << "it was playing";
     if (FDEK_COUNT_LOCKS)
         EXPECT_EQ (locks, 0u);
