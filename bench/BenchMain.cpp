@@ -5,11 +5,13 @@
 #include <juce_events/juce_events.h>
 
 void registerAmpBenchmarks();
+void registerEffectBenchmarks();
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     registerAmpBenchmarks();
+    registerEffectBenchmarks();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

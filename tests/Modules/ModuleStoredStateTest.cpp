@@ -227,7 +227,12 @@ TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
         }
     if (sounding)
     {
-        EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
+        // Stored settings that are silent by design, to the last bit: the
+        // kill switch "on" (muting), the stereo panner's source "off".
+        if (param.id == 2102 || param.id == 2101)
+            EXPECT_EQ (energy, 0.0) << "a module set to silence lets signal through";
+        else
+            EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
         // Preset and host state hold the same patch: one fingerprint for both.
         GoldenFingerprint::check ("state-" + param.stem, juce::String (param.stem) + " (stored state)",
                                   juce::String (param.stem) + " stored state through the processor, stereo, 48000 Hz, blocks of 128",

@@ -6,8 +6,12 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleFxDynamicsModels.h"
+#include "Modules/ModuleFxEqualizerModels.h"
+#include "Modules/ModuleFxFilterModels.h"
 #include "Modules/ModuleFxIRQuadModel.h"
 #include "Modules/ModuleFxSpoolixModel.h"
+#include "Modules/ModuleFxUtilityModels.h"
 
 #include <cstring>
 
@@ -131,23 +135,23 @@ const std::vector<CatalogueEntry>& entries()
           "Compressor", "Aggressive behavior and adds distinct color to the resulting sound.", "1.0.0", 17, nullptr },
         { 802, "Opto Compressor", "ModuleFxOptoCompressorModel", nullptr,
           "Compressor", "Slowest reaction, but gives more characteristics and tightness.", "1.0.0", 17, nullptr },
-        { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", nullptr,
+        { 900, "Silencer Noise Gate", "ModuleFxSilencerGateModel", &make<ModuleFxSilencerGateModel>,
           "Gate", "Remove unwanted noises from your sound with this noise supressor.", "1.0.0", 0, nullptr },
-        { 1000, "Guitar Graphic Equalizer", "ModuleFxGuitarGraphicEqualizerModel", nullptr,
+        { 1000, "Guitar Graphic Equalizer", "ModuleFxGuitarGraphicEqualizerModel", &make<ModuleFxGuitarGraphicEqualizerModel>,
           "Equalizer", "Frequency range tuned for electric guitar.", "1.0.1", 18, nullptr },
-        { 1001, "Bass Graphic Equalizer", "ModuleFxBassGraphicEqualizerModel", nullptr,
+        { 1001, "Bass Graphic Equalizer", "ModuleFxBassGraphicEqualizerModel", &make<ModuleFxBassGraphicEqualizerModel>,
           "Equalizer", "Frequency range tuned for bass instruments.", "1.0.1", 18, nullptr },
-        { 1002, "Wide Graphic Equalizer", "ModuleFxWideGraphicEqualizerModel", nullptr,
+        { 1002, "Wide Graphic Equalizer", "ModuleFxWideGraphicEqualizerModel", &make<ModuleFxWideGraphicEqualizerModel>,
           "Equalizer", "All-purpose wide band frequency range.", "1.0.1", 18, nullptr },
-        { 1100, "CB Wah", "ModuleFxCBWahFilterModel", nullptr,
+        { 1100, "CB Wah", "ModuleFxCBWahFilterModel", &make<ModuleFxCBWahFilterModel>,
           "Filter", "The versatile cry baby voicing.", "1.0.0", 19, nullptr },
-        { 1101, "AX Wah", "ModuleFxAXWahFilterModel", nullptr,
+        { 1101, "AX Wah", "ModuleFxAXWahFilterModel", &make<ModuleFxAXWahFilterModel>,
           "Filter", "Boutique sound of axis wah.", "1.0.0", 19, nullptr },
-        { 1102, "VG Wah", "ModuleFxVGWahFilterModel", nullptr,
+        { 1102, "VG Wah", "ModuleFxVGWahFilterModel", &make<ModuleFxVGWahFilterModel>,
           "Filter", "Vintage 'grey wah' sound.", "1.0.0", 19, nullptr },
         { 1103, "Mu Filter", "ModuleFxMuFilterModel", nullptr,
           "Filter", "Mutron variable filter with three modes: low pass, high pass, and band pass.", "1.0.0", 19, nullptr },
-        { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", nullptr,
+        { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", &make<ModuleFxHPLPFilterModel>,
           "Filter", "Highpass and lowpass Filter settings.", "1.0.0", 0, nullptr },
         { 1200, "Ensemble Chorus", "ModuleFxEnsembleChorusModel", nullptr,
           "Chorus", "A true classic chorusing effect with great tone. soft, deep, and rich.", "1.0.0", 20, nullptr },
@@ -199,13 +203,13 @@ const std::vector<CatalogueEntry>& entries()
           "Reverb", "Haunting and atmospheric, created by pitch shifting the reverb tails.", "1.0.0", 26, nullptr },
         { 2005, "C-Spring Reverb", "ModuleFxCinnabrixSpringReverbModel", nullptr,
           "Reverb", "Spring reverb emulation.", "1.0.0", 26, nullptr },
-        { 2100, "Volume", "ModuleFxVolumeModel", nullptr,
+        { 2100, "Volume", "ModuleFxVolumeModel", &make<ModuleFxVolumeModel>,
           "Other", "Volume with various setting. Volume pedal type.", "1.0.0", 0, nullptr },
-        { 2101, "Stereo Panner", "ModuleFxStereoPannerModel", nullptr,
+        { 2101, "Stereo Panner", "ModuleFxStereoPannerModel", &make<ModuleFxStereoPannerModel>,
           "Other", "Stereo panning utilities with volume.", "1.0.0", 0, nullptr },
-        { 2102, "Kill Switch", "ModuleFxKillSwitchModel", nullptr,
+        { 2102, "Kill Switch", "ModuleFxKillSwitchModel", &make<ModuleFxKillSwitchModel>,
           "Other", "Mute incoming audio signal.", "1.0.0", 0, nullptr },
-        { 2103, "Blank Panel", "ModuleFxBlankPanelModel", nullptr,
+        { 2103, "Blank Panel", "ModuleFxBlankPanelModel", &make<ModuleFxBlankPanelModel>,
           "Other", "Module interface spacer, no processing.", "1.0.0", 0, nullptr },
         { 2104, "Spoolix", "ModuleFxSpoolixModel", &make<ModuleFxSpoolixModel>,
           "Other", "Play and record audio file.", "1.0.0", 0, nullptr },
