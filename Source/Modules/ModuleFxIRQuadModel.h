@@ -1,137 +1,33 @@
 #pragma once
 
-// The IRQuad module (id 2105): up to four user impulse responses (WAV files,
-// "dry signal" unit impulses or "empty"), each delayed, inverted, levelled
-// and panned, combined in one of five routings into one stereo or mono
-// response that the input is convolved with, without latency
-// (IRQuadImpulseBuilder builds it, ZeroLatencyConvolver plays it), then the
-// output level through a SmoothVolumeFx.
-//
-// Threads, as the cabinet modeller:
-// - Builds (file reads, shaping, FFT convolutions, transforms) never run on
-//   the audio thread. A change on the message thread builds at once; a change
-//   from any other thread (macros, MIDI, host automation) raises a flag that
-//   the module's timer picks up. Builds are serialised by a lock the audio
-//   thread never takes; each block takes a finished build over at its start,
-//   so it always runs with one complete response.
-// - A text change re-reads only that slot's file; shape changes reuse the
-//   samples already read. A slot whose file is refused is silent, keeps its
-//   text, and reports why (getSlotRefusal).
-// - On the module-engine frame: OnBypass requests are stamped and carried out
-//   at block start as a 4.5 ms wet/dry fade that a toggle turns round from the
-//   gains it reached; buffers by capacity, longer blocks in pieces.
+// The IRQuad module (id 2105): the IRQuad engine on the effect module family
+// (identity from its catalogue row; two outputs for a mono input while
+// "StereoOn" is on). Its stored state is the family's 24 values followed by
+// the four paths ("IR1Path" .. "IR4Path"), read back with one build for all.
 
-#include "Dsp/Cabinet/ZeroLatencyConvolver.h"
-#include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
-#include "Processor/Module/ModuleEngine.h"
-#include "Processor/Module/SmoothVolume.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/IrLoader/IRQuadEngine.h"
+#include "Modules/EffectModuleModel.h"
 
-#include <atomic>
-#include <mutex>
-
-class ModuleFxIRQuadModel : public ModuleEngine,
-                            public TextParameterModel
+class ModuleFxIRQuadModel : public EffectModuleModel<IRQuadEngine, 2105, EffectChannels::widen>
 {
 public:
-    // Per slot: On, PhaseOn, Delay, Level, Pan from slotBase (slot).
-    enum Parameter
+    std::unique_ptr<juce::XmlElement> createModuleStateXml() override
     {
-        onBypass,
-        stereoOn,
-        irType,
-        firstSlotParameter,
-        outputLevel = firstSlotParameter + 5 * IRQuad::numSlots,
-        numIRQuadParameters
-    };
-    enum SlotParameter
+        auto state = EffectModuleState::write (*this, {});
+        appendTextsXml (*state);
+        return state;
+    }
+
+    void readModuleStateXml (const juce::XmlElement* first, juce::ActionListener*, bool notify) override
     {
-        slotOn,
-        slotPhaseOn,
-        slotDelay,
-        slotLevel,
-        slotPan,
-        numSlotParameters
-    };
-    static constexpr int slotBase (int slot) noexcept { return firstSlotParameter + numSlotParameters * slot; }
-
-    static constexpr const char* arrangeMessage = "ModuleViewController arrangeModelInputsOutputs";
-
-    ModuleFxIRQuadModel();
-    ~ModuleFxIRQuadModel() override;
-
-    // DspBase
-    void setSampleRate (float rate) override;
-    void clearState() override;
-    void initialise() override;
-    void update() override;
-
-    // FxBase
-    void parameterChanged (int index) override;
-
-    // ModuleModel
-    void setNumInputsUsed (int count) override;
-    int getNumOutputsUsed() const override;
-    void readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener* listener, bool notify) override;
-    void process (float* left, float* right, int numSamples) override;
-
-    // TextParameterModel: "IR1Path" .. "IR4Path".
-    void setText (int index, const juce::String& text) override;
-    void textChanged (int index) override;
-    juce::String getText (int index) override;
-    juce::String getTextName (int index) override;
-    juce::String getDefaultText (int index) override;
-
-    // The panel stores a path with one of these, then calls textChanged.
-    void setIRPath (int slot, const juce::String& path) { setText (slot, path); }
-
-    // juce::Timer (message thread): the frame's tick, then the builds and
-    // announcements asked for on other threads.
-    void timerCallback() override;
-
-    // The slot's delay in samples at the current rate (-200..200 up to 62 kHz,
-    // -400..400 above).
-    int getSlotDelay (int slot) const noexcept;
-
-    // For the panel: why a slot's file was refused (none when it was not).
-    WavFileReader::Refusal getSlotRefusal (int slot) const noexcept { return builder.getSlotRefusal (slot); }
-
-    // Inspection for tests and the panel (message thread).
-    const IRQuadImpulseBuilder& getBuilder() const noexcept { return builder; }
-    const ZeroLatencyConvolver& getConvolver() const noexcept { return convolver; }
-    int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
-    bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }
-    using ModuleEngine::getBufferCapacity;
-
-protected:
-    // ModuleEngine
-    void processBody (float* left, float* right, int numSamples) override;
-    void applyParameter (int index, float value) override;
-    void prepareBody() override;
-
-private:
-    bool isSwitchOn (int index) const noexcept { return getParameter (index) > 0.5f; }
-    bool isLowRate() const noexcept { return IRQuad::isLowRate (sampleRate); }
-    void requestRebuild (unsigned reloadSlots);
-    void announceArrangement();
-    void build();
-
-    IRQuadImpulseBuilder builder;
-    ZeroLatencyConvolver convolver { 2 };
-    SmoothVolumeFx outputVolume;
-
-    std::mutex buildLock; // one build at a time; never taken by the audio thread
-    std::mutex textLock;  // the paths (never the audio thread)
-    juce::String texts[IRQuad::numSlots];
-
-    std::atomic<unsigned> pendingReloads { 0 }; // a bit per slot whose file must be read again
-    std::atomic<bool> rebuildRequested { false };
-    std::atomic<bool> announcePending { false };
-    std::atomic<int> rebuildCount { 0 };
-    bool constructing = true;
-    int batchDepth = 0; // readModuleStateXml gathers its builds into one
-    bool batchWantsRebuild = false;
-
-    std::atomic<bool> stereoActive { false };
-    std::atomic<bool> stereoNotified { true };
+        readState (first, notify, [this] (const juce::XmlElement* e, bool n) {
+            // Only "Value" children carry values: another element naming a
+            // parameter in its first attribute is skipped, not read.
+            juce::XmlElement values ("MODULESTATE");
+            for (; e != nullptr; e = e->getNextElement())
+                if (e->hasTagName ("Value"))
+                    values.addChildElement (new juce::XmlElement (*e));
+            EffectModuleState::read (*this, values.getFirstChildElement(), n, {});
+        });
+    }
 };

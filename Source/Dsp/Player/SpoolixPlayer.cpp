@@ -1,8 +1,7 @@
-#include "Modules/ModuleFxSpoolixModel.h"
+#include "Dsp/Player/SpoolixPlayer.h"
 
 #include "Platform/PlatformPaths.h"
 #include "Platform/RegularFileInputStream.h"
-#include "Processor/Module/ModuleCatalogue.h"
 
 #include <chrono>
 #include <cmath>
@@ -14,12 +13,12 @@ namespace
 {
 using K = ParameterKind;
 
-const ParameterSpec spoolixParameters[ModuleFxSpoolixModel::numSpoolixParameters] = {
+const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
     { "OnBypass", K::continuous, 0, 0.0f },
     { "OutputLevel", K::continuous, 0, 0.5f },
 };
 
-const char* const textNames[ModuleFxSpoolixModel::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };
+const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };
 
 void nameThread (std::thread& t, const char* name)
 {
@@ -34,12 +33,9 @@ juce::File usableFile (const juce::String& storedPath)
 }
 } // namespace
 
-ModuleFxSpoolixModel::ModuleFxSpoolixModel()
+SpoolixPlayer::SpoolixPlayer()
 {
     name = "Spoolix";
-    setIdentity (ModuleCatalogue::rowOf (2104));
-    availableInputs = 2;
-    availableOutputs = 2;
     count = numSpoolixTexts;
     initialiseParameters (spoolixParameters, numSpoolixParameters);
     formats.registerBasicFormats();
@@ -57,7 +53,7 @@ ModuleFxSpoolixModel::ModuleFxSpoolixModel()
     nameThread (recordingThread, "audio file rec");
 }
 
-ModuleFxSpoolixModel::~ModuleFxSpoolixModel()
+SpoolixPlayer::~SpoolixPlayer()
 {
     // Nothing processes any more: the recording is finished at once.
     finishRecording (false);
@@ -75,7 +71,7 @@ ModuleFxSpoolixModel::~ModuleFxSpoolixModel()
 }
 
 //==============================================================================
-void ModuleFxSpoolixModel::setSampleRate (float rate)
+void SpoolixPlayer::setSampleRate (float rate)
 {
     // A recording holds one rate: a change finishes it (the floor changes the
     // rate only while nothing processes).
@@ -84,20 +80,20 @@ void ModuleFxSpoolixModel::setSampleRate (float rate)
     TableModuleModel::setSampleRate (rate);
 }
 
-void ModuleFxSpoolixModel::setParameter (int index, float value)
+void SpoolixPlayer::setParameter (int index, float value)
 {
     const float stored = storeParameter (index, value);
     if (index == outputLevel)
         outputVolume.setTargetGain (2.0f * stored); // the next block ramps to it
 }
 
-void ModuleFxSpoolixModel::setBlockSize (int numSamples, bool reallocate)
+void SpoolixPlayer::setBlockSize (int numSamples, bool reallocate)
 {
     blockSize = numSamples;
     allocateBuffers (numSamples, reallocate);
 }
 
-void ModuleFxSpoolixModel::allocateBuffers (int numSamples, bool reallocate)
+void SpoolixPlayer::allocateBuffers (int numSamples, bool reallocate)
 {
     // Out of the audio path only: longer blocks are processed in pieces.
     if (reallocate || numSamples > capacity)
@@ -108,12 +104,12 @@ void ModuleFxSpoolixModel::allocateBuffers (int numSamples, bool reallocate)
     }
 }
 
-void ModuleFxSpoolixModel::prepare()
+void SpoolixPlayer::prepare()
 {
     update();
 }
 
-void ModuleFxSpoolixModel::update()
+void SpoolixPlayer::update()
 {
     outputVolume.setTargetGain (2.0f * getParameter (outputLevel));
     outputVolume.update();
@@ -128,7 +124,7 @@ void ModuleFxSpoolixModel::update()
 }
 
 //==============================================================================
-void ModuleFxSpoolixModel::setText (int index, const juce::String& text)
+void SpoolixPlayer::setText (int index, const juce::String& text)
 {
     if (index < 0 || index >= numSpoolixTexts)
         return;
@@ -140,7 +136,7 @@ void ModuleFxSpoolixModel::setText (int index, const juce::String& text)
         loadAudioFile (text);
 }
 
-juce::String ModuleFxSpoolixModel::getText (int index)
+juce::String SpoolixPlayer::getText (int index)
 {
     if (index < 0 || index >= numSpoolixTexts)
         return {};
@@ -148,28 +144,13 @@ juce::String ModuleFxSpoolixModel::getText (int index)
     return texts[index];
 }
 
-juce::String ModuleFxSpoolixModel::getTextName (int index)
+juce::String SpoolixPlayer::getTextName (int index)
 {
     return index >= 0 && index < numSpoolixTexts ? juce::String (textNames[index]) : juce::String();
 }
 
-std::unique_ptr<juce::XmlElement> ModuleFxSpoolixModel::createModuleStateXml()
-{
-    auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
-    appendTextsXml (*state);
-    appendParameterValuesXml (*state);
-    return state;
-}
-
-void ModuleFxSpoolixModel::readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify)
-{
-    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
-        if (e->hasTagName ("Value") || e->hasTagName ("Text"))
-            readCommonModuleStateElement (*e, notify);
-}
-
 //==============================================================================
-bool ModuleFxSpoolixModel::loadAudioFile (const juce::String& storedPath)
+bool SpoolixPlayer::loadAudioFile (const juce::String& storedPath)
 {
     {
         const std::lock_guard<std::mutex> lock (textLock);
@@ -207,35 +188,35 @@ bool ModuleFxSpoolixModel::loadAudioFile (const juce::String& storedPath)
     return ok;
 }
 
-void ModuleFxSpoolixModel::play()
+void SpoolixPlayer::play()
 {
     playing.store (true);
     controlWake.notify_all();
 }
 
-void ModuleFxSpoolixModel::stop()
+void SpoolixPlayer::stop()
 {
     playing.store (false);
     queueResync (heardPosition()); // a later play continues from what was heard
 }
 
-void ModuleFxSpoolixModel::stopAndRewind()
+void SpoolixPlayer::stopAndRewind()
 {
     playing.store (false);
     queueResync (0.0);
 }
 
-void ModuleFxSpoolixModel::rewind()
+void SpoolixPlayer::rewind()
 {
     queueResync (0.0);
 }
 
-void ModuleFxSpoolixModel::setPlayPosition (double seconds)
+void SpoolixPlayer::setPlayPosition (double seconds)
 {
     queueResync (juce::jmax (0.0, std::isfinite (seconds) ? seconds : 0.0));
 }
 
-void ModuleFxSpoolixModel::queueResync (double seconds)
+void SpoolixPlayer::queueResync (double seconds)
 {
     {
         const std::lock_guard<std::mutex> lock (controlLock);
@@ -245,7 +226,7 @@ void ModuleFxSpoolixModel::queueResync (double seconds)
     controlWake.notify_all();
 }
 
-void ModuleFxSpoolixModel::setLooping (bool shouldLoop)
+void SpoolixPlayer::setLooping (bool shouldLoop)
 {
     looping.store (shouldLoop);
     {
@@ -256,7 +237,7 @@ void ModuleFxSpoolixModel::setLooping (bool shouldLoop)
     controlWake.notify_all();
 }
 
-double ModuleFxSpoolixModel::heardPosition() const
+double SpoolixPlayer::heardPosition() const
 {
     const double length = lengthSeconds.load();
     if (! loaded.load() || length <= 0.0)
@@ -268,7 +249,7 @@ double ModuleFxSpoolixModel::heardPosition() const
     return juce::jlimit (0.0, length, seconds);
 }
 
-int64_t ModuleFxSpoolixModel::getPlaybackFramesReady()
+int64_t SpoolixPlayer::getPlaybackFramesReady()
 {
     {
         const std::lock_guard<std::mutex> lock (controlLock);
@@ -278,18 +259,18 @@ int64_t ModuleFxSpoolixModel::getPlaybackFramesReady()
     return playFifo.totalWritten() - std::max (playFifo.totalRead(), playValidFrom.load());
 }
 
-double ModuleFxSpoolixModel::getPlayPosition() const
+double SpoolixPlayer::getPlayPosition() const
 {
     return heardPosition();
 }
 
-double ModuleFxSpoolixModel::getLengthInSeconds() const
+double SpoolixPlayer::getLengthInSeconds() const
 {
     return loaded.load() ? lengthSeconds.load() : 0.0;
 }
 
 //==============================================================================
-void ModuleFxSpoolixModel::playbackLoop()
+void SpoolixPlayer::playbackLoop()
 {
     for (;;)
     {
@@ -342,7 +323,7 @@ void ModuleFxSpoolixModel::playbackLoop()
     }
 }
 
-void ModuleFxSpoolixModel::producePlayback()
+void SpoolixPlayer::producePlayback()
 {
     if (source == nullptr || resampler == nullptr || ! playing.load())
         return;
@@ -366,7 +347,7 @@ void ModuleFxSpoolixModel::producePlayback()
 }
 
 //==============================================================================
-bool ModuleFxSpoolixModel::startRecording (const juce::File& target)
+bool SpoolixPlayer::startRecording (const juce::File& target)
 {
     stopRecording();
     if (sampleRate <= 0.0f || target == juce::File())
@@ -405,12 +386,12 @@ bool ModuleFxSpoolixModel::startRecording (const juce::File& target)
     return true;
 }
 
-void ModuleFxSpoolixModel::stopRecording()
+void SpoolixPlayer::stopRecording()
 {
     finishRecording (true);
 }
 
-void ModuleFxSpoolixModel::finishRecording (bool audioRunning)
+void SpoolixPlayer::finishRecording (bool audioRunning)
 {
     int expected = recording;
     if (recordState.compare_exchange_strong (expected, stopping))
@@ -429,14 +410,14 @@ void ModuleFxSpoolixModel::finishRecording (bool audioRunning)
         drainRecording (true);
 }
 
-juce::File ModuleFxSpoolixModel::getRecordingTarget() const
+juce::File SpoolixPlayer::getRecordingTarget() const
 {
-    auto* self = const_cast<ModuleFxSpoolixModel*> (this);
+    auto* self = const_cast<SpoolixPlayer*> (this);
     const std::lock_guard<std::mutex> lock (self->writerLock);
     return recordingTarget;
 }
 
-void ModuleFxSpoolixModel::recordingLoop()
+void SpoolixPlayer::recordingLoop()
 {
     for (;;)
     {
@@ -451,7 +432,7 @@ void ModuleFxSpoolixModel::recordingLoop()
     }
 }
 
-void ModuleFxSpoolixModel::drainRecording (bool finish)
+void SpoolixPlayer::drainRecording (bool finish)
 {
     const std::lock_guard<std::mutex> lock (writerLock);
     const int state = recordState.load (std::memory_order_acquire);
@@ -478,7 +459,7 @@ void ModuleFxSpoolixModel::drainRecording (bool finish)
 }
 
 //==============================================================================
-void ModuleFxSpoolixModel::process (float* left, float* right, int numSamples)
+void SpoolixPlayer::process (float* left, float* right, int numSamples)
 {
     juce::ScopedNoDenormals noDenormals;
     for (int done = 0; done < numSamples;)
@@ -489,7 +470,7 @@ void ModuleFxSpoolixModel::process (float* left, float* right, int numSamples)
     }
 }
 
-void ModuleFxSpoolixModel::processPiece (float* left, float* right, int numSamples) noexcept
+void SpoolixPlayer::processPiece (float* left, float* right, int numSamples) noexcept
 {
     // Recording start and stop take effect here, at a block start.
     int state = recordState.load (std::memory_order_acquire);

@@ -1,13 +1,11 @@
-#include "Modules/ModuleFxIRQuadModel.h"
-
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Dsp/IrLoader/IRQuadEngine.h"
 
 #include <algorithm>
 
 namespace
 {
 using K = ParameterKind;
-using M = ModuleFxIRQuadModel;
+using M = IRQuadEngine;
 
 const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
     { "OnBypass", K::toggle, 0, 1.0f },
@@ -39,6 +37,7 @@ const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
 const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };
 
 const ModuleEngine::Table irQuadTable { irQuadParameters, M::numIRQuadParameters, M::onBypass, -1 };
+const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
 
 constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
 
@@ -48,39 +47,35 @@ bool isMessageThread()
 }
 } // namespace
 
-ModuleFxIRQuadModel::ModuleFxIRQuadModel()
-    : ModuleEngine ("IRQuad", irQuadTable)
+IRQuadEngine::IRQuadEngine()
+    : EffectEngine ("IRQuad", irQuadTable, irQuadFrame)
 {
-    setIdentity (ModuleCatalogue::rowOf (2105));
-    availableInputs = 2;
-    availableOutputs = 2;
     count = IRQuad::numSlots;
     texts[0] = IRQuad::drySignalText;
     for (int s = 1; s < IRQuad::numSlots; ++s)
         texts[s] = IRQuad::emptyText;
 
     initialiseEngine();
-    constructing = false;
 }
 
-ModuleFxIRQuadModel::~ModuleFxIRQuadModel()
+IRQuadEngine::~IRQuadEngine()
 {
     stopTimer();
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::setSampleRate (float rate)
+void IRQuadEngine::setSampleRate (float rate)
 {
     ModuleEngine::setSampleRate (rate);
     outputVolume.setSampleRate (rate);
 }
 
-void ModuleFxIRQuadModel::clearState()
+void IRQuadEngine::clearState()
 {
     convolver.clearState();
 }
 
-void ModuleFxIRQuadModel::initialise()
+void IRQuadEngine::initialise()
 {
     // Silent until the next build; that build reads every slot again.
     const std::lock_guard<std::mutex> lock (buildLock);
@@ -90,39 +85,22 @@ void ModuleFxIRQuadModel::initialise()
     outputVolume.initialise();
 }
 
-int ModuleFxIRQuadModel::getSlotDelay (int slot) const noexcept
+int IRQuadEngine::getSlotDelay (int slot) const noexcept
 {
     const float value = getParameter (slotBase (slot & 3) + slotDelay);
     return isLowRate() ? stepOf (value, 400) - 200 : stepOf (value, 800) - 400;
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::applyParameter (int index, float value)
+void IRQuadEngine::applyEffectParameter (int index, float value)
 {
+    // The frame runs the stereo rule for "StereoOn"; the output level ramps
+    // from the next block on.
     if (index == outputLevel)
-    {
-        outputVolume.setTargetGain (value); // the next block ramps to it
-        return;
-    }
-    if (index != stereoOn)
-        return;
-    if (getNumInputsUsed() == 1)
-    {
-        const bool stereo = value > 0.5f;
-        stereoActive.store (stereo);
-        if (stereo != stereoNotified.load())
-        {
-            stereoNotified.store (stereo);
-            announceArrangement();
-        }
-    }
-    else
-    {
-        stereoNotified.store (! stereoActive.load());
-    }
+        outputVolume.setTargetGain (value);
 }
 
-void ModuleFxIRQuadModel::parameterChanged (int index)
+void IRQuadEngine::parameterChanged (int index)
 {
     // The frame stamps an on/off request (carried out at block start); the
     // output level ramps by itself; everything else shapes the response.
@@ -132,7 +110,7 @@ void ModuleFxIRQuadModel::parameterChanged (int index)
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::setText (int index, const juce::String& text)
+void IRQuadEngine::setText (int index, const juce::String& text)
 {
     if (index < 0 || index >= IRQuad::numSlots)
         return;
@@ -140,13 +118,13 @@ void ModuleFxIRQuadModel::setText (int index, const juce::String& text)
     texts[index] = text;
 }
 
-void ModuleFxIRQuadModel::textChanged (int index)
+void IRQuadEngine::textChanged (int index)
 {
     if (index >= 0 && index < IRQuad::numSlots)
         requestRebuild (1u << index);
 }
 
-juce::String ModuleFxIRQuadModel::getText (int index)
+juce::String IRQuadEngine::getText (int index)
 {
     if (index < 0 || index >= IRQuad::numSlots)
         return {};
@@ -154,18 +132,18 @@ juce::String ModuleFxIRQuadModel::getText (int index)
     return texts[index];
 }
 
-juce::String ModuleFxIRQuadModel::getTextName (int index)
+juce::String IRQuadEngine::getTextName (int index)
 {
     return index >= 0 && index < IRQuad::numSlots ? juce::String (textNames[index]) : juce::String();
 }
 
-juce::String ModuleFxIRQuadModel::getDefaultText (int)
+juce::String IRQuadEngine::getDefaultText (int)
 {
     return {};
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::requestRebuild (unsigned reloadSlots)
+void IRQuadEngine::requestRebuild (unsigned reloadSlots)
 {
     pendingReloads.fetch_or (reloadSlots, std::memory_order_acq_rel);
     if (batchDepth > 0)
@@ -179,32 +157,20 @@ void ModuleFxIRQuadModel::requestRebuild (unsigned reloadSlots)
         rebuildRequested.store (true, std::memory_order_release); // the timer builds it
 }
 
-void ModuleFxIRQuadModel::announceArrangement()
+void IRQuadEngine::timerCallback()
 {
-    if (constructing)
-        return; // nobody can be listening yet
-    if (isMessageThread())
-        sendActionMessage (arrangeMessage);
-    else
-        announcePending.store (true, std::memory_order_release);
-}
-
-void ModuleFxIRQuadModel::timerCallback()
-{
-    ModuleEngine::timerCallback();
-    if (announcePending.exchange (false, std::memory_order_acq_rel))
-        sendActionMessage (arrangeMessage);
+    EffectEngine::timerCallback();
     if (rebuildRequested.load (std::memory_order_acquire))
         build();
 }
 
-void ModuleFxIRQuadModel::update()
+void IRQuadEngine::update()
 {
     pendingReloads.fetch_or (allSlots, std::memory_order_acq_rel);
     build();
 }
 
-void ModuleFxIRQuadModel::build()
+void IRQuadEngine::build()
 {
     const std::lock_guard<std::mutex> lock (buildLock);
     // Cleared before the values are read, so a change made during the build
@@ -237,7 +203,7 @@ void ModuleFxIRQuadModel::build()
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::prepareBody()
+void IRQuadEngine::prepareBody()
 {
     // The output gain starts again at its target (a reset left it at 0), and
     // a full build for the rate (the response length and engine set follow it).
@@ -247,26 +213,15 @@ void ModuleFxIRQuadModel::prepareBody()
     update();
 }
 
-void ModuleFxIRQuadModel::setNumInputsUsed (int count)
+void IRQuadEngine::readState (const juce::XmlElement* firstChild, bool notify,
+                              const std::function<void (const juce::XmlElement*, bool)>& readValues)
 {
-    ModuleModel::setNumInputsUsed (count);
-    setNumOutputsUsed (count);
-}
-
-int ModuleFxIRQuadModel::getNumOutputsUsed() const
-{
-    if (getNumInputsUsed() == 1 && isSwitchOn (stereoOn))
-        return 2;
-    return ModuleModel::getNumOutputsUsed();
-}
-
-void ModuleFxIRQuadModel::readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener*, bool notify)
-{
-    // Every value and path read with notify asks for a build: one build at the
-    // end serves them all.
+    // Every value and path read with notify asks for a build: one build at
+    // the end serves them all.
     ++batchDepth;
+    readValues (firstChild, notify);
     for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
-        if (e->hasTagName ("Value") || e->hasTagName ("Text")) // anything else is skipped
+        if (e->hasTagName ("Text"))
             readCommonModuleStateElement (*e, notify);
     --batchDepth;
     if (batchDepth == 0 && batchWantsRebuild)
@@ -277,33 +232,7 @@ void ModuleFxIRQuadModel::readModuleStateXml (const juce::XmlElement* firstChild
 }
 
 //==============================================================================
-void ModuleFxIRQuadModel::process (float* left, float* right, int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-    juce::ScopedNoDenormals noDenormals;
-
-    const int inputs = getNumInputsUsed();
-    if (inputs == 1)
-    {
-        if (isSwitchOn (stereoOn))
-        {
-            std::copy (left, left + numSamples, right);
-            processStereo (left, right, numSamples);
-        }
-        else
-        {
-            processMono (left, numSamples);
-            std::copy (left, left + numSamples, right);
-        }
-    }
-    else if (inputs == 2)
-    {
-        processStereo (left, right, numSamples);
-    }
-}
-
-void ModuleFxIRQuadModel::processBody (float* left, float* right, int numSamples)
+void IRQuadEngine::processBody (float* left, float* right, int numSamples)
 {
     convolver.takeOver();
     if (right != nullptr)
