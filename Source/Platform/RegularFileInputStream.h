@@ -25,7 +25,7 @@ namespace Platform
         bool setPosition (juce::int64 newPosition) override;
 
     private:
-        RegularFileInputStream (int descriptor, juce::int64 length) : fd (descriptor), size (length) {}
+        RegularFileInputStream (int descriptor, juce::int64 length) : fd (descriptor), size (length) { }
 
         int fd;
         juce::int64 size;

@@ -4,47 +4,47 @@
 
 namespace
 {
-using K = ParameterKind;
-using M = IRQuadEngine;
+    using K = ParameterKind;
+    using M = IRQuadEngine;
 
-const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f },
-    { "StereoOn", K::toggle, 0, 0.0f },
-    { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f },
-    { "IR1On", K::toggle, 0, 1.0f },
-    { "IR1PhaseOn", K::toggle, 0, 0.0f },
-    { "IR1Delay", K::continuous, 0, 0.5f },
-    { "IR1Level", K::continuous, 0, 1.0f },
-    { "IR1Pan", K::continuous, 0, 0.5f },
-    { "IR2On", K::toggle, 0, 0.0f },
-    { "IR2PhaseOn", K::toggle, 0, 0.0f },
-    { "IR2Delay", K::continuous, 0, 0.5f },
-    { "IR2Level", K::continuous, 0, 1.0f },
-    { "IR2Pan", K::continuous, 0, 0.5f },
-    { "IR3On", K::toggle, 0, 0.0f },
-    { "IR3PhaseOn", K::toggle, 0, 0.0f },
-    { "IR3Delay", K::continuous, 0, 0.5f },
-    { "IR3Level", K::continuous, 0, 1.0f },
-    { "IR3Pan", K::continuous, 0, 0.5f },
-    { "IR4On", K::toggle, 0, 0.0f },
-    { "IR4PhaseOn", K::toggle, 0, 0.0f },
-    { "IR4Delay", K::continuous, 0, 0.5f },
-    { "IR4Level", K::continuous, 0, 1.0f },
-    { "IR4Pan", K::continuous, 0, 0.5f },
-    { "OutputLevel", K::continuous, 0, 0.2f },
-};
+    const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
+        { "OnBypass", K::toggle, 0, 1.0f },
+        { "StereoOn", K::toggle, 0, 0.0f },
+        { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f },
+        { "IR1On", K::toggle, 0, 1.0f },
+        { "IR1PhaseOn", K::toggle, 0, 0.0f },
+        { "IR1Delay", K::continuous, 0, 0.5f },
+        { "IR1Level", K::continuous, 0, 1.0f },
+        { "IR1Pan", K::continuous, 0, 0.5f },
+        { "IR2On", K::toggle, 0, 0.0f },
+        { "IR2PhaseOn", K::toggle, 0, 0.0f },
+        { "IR2Delay", K::continuous, 0, 0.5f },
+        { "IR2Level", K::continuous, 0, 1.0f },
+        { "IR2Pan", K::continuous, 0, 0.5f },
+        { "IR3On", K::toggle, 0, 0.0f },
+        { "IR3PhaseOn", K::toggle, 0, 0.0f },
+        { "IR3Delay", K::continuous, 0, 0.5f },
+        { "IR3Level", K::continuous, 0, 1.0f },
+        { "IR3Pan", K::continuous, 0, 0.5f },
+        { "IR4On", K::toggle, 0, 0.0f },
+        { "IR4PhaseOn", K::toggle, 0, 0.0f },
+        { "IR4Delay", K::continuous, 0, 0.5f },
+        { "IR4Level", K::continuous, 0, 1.0f },
+        { "IR4Pan", K::continuous, 0, 0.5f },
+        { "OutputLevel", K::continuous, 0, 0.2f },
+    };
 
-const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };
+    const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };
 
-const ModuleEngine::Table irQuadTable { irQuadParameters, M::numIRQuadParameters, M::onBypass, -1 };
-const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
+    const ModuleEngine::Table irQuadTable { irQuadParameters, M::numIRQuadParameters, M::onBypass, -1 };
+    const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
 
-constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
+    constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
 
-bool isMessageThread()
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
+    bool isMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
 } // namespace
 
 IRQuadEngine::IRQuadEngine()

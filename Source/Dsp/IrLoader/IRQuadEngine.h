@@ -34,8 +34,8 @@
 #include <functional>
 #include <mutex>
 
-class IRQuadEngine : public EffectEngine,
-                     public TextParameterModel
+class IRQuadEngine : public EffectEngine
+    , public TextParameterModel
 {
 public:
     // Per slot: On, PhaseOn, Delay, Level, Pan from slotBase (slot).
@@ -70,7 +70,6 @@ public:
 
     // FxBase
     void parameterChanged (int index) override;
-
 
     // TextParameterModel: "IR1Path" .. "IR4Path".
     void setText (int index, const juce::String& text) override;

@@ -9,15 +9,15 @@ using namespace IRQuad;
 
 namespace
 {
-std::unique_ptr<double[]> zeroed (int count)
-{
-    return std::unique_ptr<double[]> (new double[(size_t) count]());
-}
+    std::unique_ptr<double[]> zeroed (int count)
+    {
+        return std::unique_ptr<double[]> (new double[(size_t) count]());
+    }
 
-void zero (double* p, int count) noexcept
-{
-    std::fill (p, p + count, 0.0);
-}
+    void zero (double* p, int count) noexcept
+    {
+        std::fill (p, p + count, 0.0);
+    }
 } // namespace
 
 IRQuadImpulseBuilder::IRQuadImpulseBuilder()

@@ -31,7 +31,7 @@
 namespace IRQuad
 {
     constexpr int numSlots = 4;
-    constexpr int capacity = 8192;  // samples per slot channel and per response
+    constexpr int capacity = 8192; // samples per slot channel and per response
     constexpr int fftLength = 16384;
     constexpr int numRoutings = 5;
     constexpr const char* emptyText = "empty";

@@ -10,23 +10,23 @@
 
 namespace
 {
-bool tagIs (const uint8_t* p, const char* tag) noexcept
-{
-    return std::memcmp (p, tag, 4) == 0;
-}
+    bool tagIs (const uint8_t* p, const char* tag) noexcept
+    {
+        return std::memcmp (p, tag, 4) == 0;
+    }
 
-uint16_t le16 (const uint8_t* p) noexcept
-{
-    return (uint16_t) (p[0] | (p[1] << 8));
-}
+    uint16_t le16 (const uint8_t* p) noexcept
+    {
+        return (uint16_t) (p[0] | (p[1] << 8));
+    }
 
-uint32_t le32 (const uint8_t* p) noexcept
-{
-    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
-}
+    uint32_t le32 (const uint8_t* p) noexcept
+    {
+        return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+    }
 
-constexpr uint16_t formatPcm = 1;
-constexpr uint16_t formatFloat = 3;
+    constexpr uint16_t formatPcm = 1;
+    constexpr uint16_t formatFloat = 3;
 } // namespace
 
 //==============================================================================

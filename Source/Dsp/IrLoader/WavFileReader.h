@@ -35,17 +35,17 @@ public:
     enum class Refusal
     {
         none,
-        cannotOpen,         // missing, unreadable, or not a regular file
-        tooLarge,           // above maxFileBytes
-        notRiffWave,        // no "RIFF" (or "RIFX") .. "WAVE" header
+        cannotOpen,  // missing, unreadable, or not a regular file
+        tooLarge,    // above maxFileBytes
+        notRiffWave, // no "RIFF" (or "RIFX") .. "WAVE" header
         noFormatChunk,
         noDataChunk,
-        unsupportedFormat,  // neither integer PCM nor IEEE float (extensible, ...)
-        unsupportedBits,    // not 16, 24 or 32 bits (8-bit, 64-bit float, ...)
-        badChannelCount,    // zero or negative channels
+        unsupportedFormat, // neither integer PCM nor IEEE float (extensible, ...)
+        unsupportedBits,   // not 16, 24 or 32 bits (8-bit, 64-bit float, ...)
+        badChannelCount,   // zero or negative channels
         badBlockAlign,
-        noSamples,          // not one whole frame of data
-        nonFiniteSamples,   // float data holding NaN or infinity
+        noSamples,        // not one whole frame of data
+        nonFiniteSamples, // float data holding NaN or infinity
         outOfMemory
     };
 

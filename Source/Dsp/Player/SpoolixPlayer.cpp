@@ -11,26 +11,26 @@
 
 namespace
 {
-using K = ParameterKind;
+    using K = ParameterKind;
 
-const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
-    { "OnBypass", K::continuous, 0, 0.0f },
-    { "OutputLevel", K::continuous, 0, 0.5f },
-};
+    const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
+        { "OnBypass", K::continuous, 0, 0.0f },
+        { "OutputLevel", K::continuous, 0, 0.5f },
+    };
 
-const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };
+    const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };
 
-void nameThread (std::thread& t, const char* name)
-{
-    pthread_setname_np (t.native_handle(), name);
-}
+    void nameThread (std::thread& t, const char* name)
+    {
+        pthread_setname_np (t.native_handle(), name);
+    }
 
-// An absolute stored path naming a regular file, or nothing.
-juce::File usableFile (const juce::String& storedPath)
-{
-    const auto file = Platform::fileFromStoredPath (storedPath);
-    return file != juce::File() && Platform::isRegularFile (file) ? file : juce::File();
-}
+    // An absolute stored path naming a regular file, or nothing.
+    juce::File usableFile (const juce::String& storedPath)
+    {
+        const auto file = Platform::fileFromStoredPath (storedPath);
+        return file != juce::File() && Platform::isRegularFile (file) ? file : juce::File();
+    }
 } // namespace
 
 SpoolixPlayer::SpoolixPlayer()

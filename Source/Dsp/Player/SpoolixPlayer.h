@@ -37,8 +37,8 @@
 #include <mutex>
 #include <thread>
 
-class SpoolixPlayer : public TableModuleModel,
-                      public TextParameterModel
+class SpoolixPlayer : public TableModuleModel
+    , public TextParameterModel
 {
 public:
     enum Parameter
@@ -63,13 +63,13 @@ public:
 
     // DspBase
     void setSampleRate (float rate) override;
-    void clearState() override {}
+    void clearState() override { }
     void initialise() override { outputVolume.initialise(); } // the next update jumps to the level
     void update() override;
 
     // FxBase
     void setParameter (int index, float value) override;
-    void parameterChanged (int) override {}
+    void parameterChanged (int) override { }
     void setBlockSize (int numSamples, bool reallocate) override;
     void allocateBuffers (int numSamples, bool reallocate) override;
     void prepare() override;
@@ -79,7 +79,7 @@ public:
 
     // TextParameterModel
     void setText (int index, const juce::String& text) override;
-    void textChanged (int) override {}
+    void textChanged (int) override { }
     juce::String getText (int index) override;
     juce::String getTextName (int index) override;
     juce::String getDefaultText (int) override { return {}; }
@@ -114,10 +114,10 @@ private:
     enum RecordState
     {
         idle,
-        starting,  // asked; the audio thread starts at its next block
+        starting, // asked; the audio thread starts at its next block
         recording,
-        stopping,  // asked; the audio thread stops at its next block
-        stopped    // no more pushes; the writer finishes the file
+        stopping, // asked; the audio thread stops at its next block
+        stopped   // no more pushes; the writer finishes the file
     };
 
     void processPiece (float* left, float* right, int numSamples) noexcept;
