@@ -183,10 +183,14 @@ TEST (SpoolixRealtime, BlocksStayFastWithBothHelpersStalled)
         slow += ms > 5.0 ? 1 : 0;
     }
     m->stallHelpersForTests (false);
-    EXPECT_LE (slow, 2) << "worst block " << worst << " ms"; // a busy machine may preempt a block or two
-    EXPECT_LT (total, 300.0);
+    // Timing only without a sanitizer: ThreadSanitizer's runtime stalls the
+    // odd block by itself. A busy machine may preempt a block or two.
     if (FDEK_COUNT_LOCKS)
+    {
+        EXPECT_LE (slow, 2) << "worst block " << worst << " ms";
+        EXPECT_LT (total, 300.0);
         EXPECT_EQ (locks, 0u);
+    }
     EXPECT_GT (m->getDroppedBlocks(), 0) << "the overflow drops whole blocks and counts them";
     m->stopRecording();
 
