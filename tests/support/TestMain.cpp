@@ -7,6 +7,7 @@
 
 #include "support/CabinetFiles.h"
 #include "support/DriveTables.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -41,6 +42,7 @@ int main (int argc, char** argv)
         CabinetFiles::installTestCabinet();
         DriveTables::install (DriveTables::Shape::saturating);
     }
+    WavBytes::installTestResponse();
 
     const int result = RUN_ALL_TESTS();
     sandbox.deleteRecursively();

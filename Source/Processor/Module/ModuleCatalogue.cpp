@@ -11,6 +11,8 @@
 #include "Modules/ModuleFxDynamicsModels.h"
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
+#include "Modules/ModuleFxIRQuadModel.h"
+#include "Modules/ModuleFxSpoolixModel.h"
 #include "Modules/ModuleFxUtilityModels.h"
 
 #include <cstring>
@@ -211,9 +213,9 @@ const std::vector<CatalogueEntry>& entries()
           "Other", "Mute incoming audio signal.", "1.0.0", 0, nullptr },
         { 2103, "Blank Panel", "ModuleFxBlankPanelModel", &make<ModuleFxBlankPanelModel>,
           "Other", "Module interface spacer, no processing.", "1.0.0", 0, nullptr },
-        { 2104, "Spoolix", "ModuleFxSpoolixModel", nullptr,
+        { 2104, "Spoolix", "ModuleFxSpoolixModel", &make<ModuleFxSpoolixModel>,
           "Other", "Play and record audio file.", "1.0.0", 0, nullptr },
-        { 2105, "IRQuad", "ModuleFxIRQuadModel", nullptr,
+        { 2105, "IRQuad", "ModuleFxIRQuadModel", &make<ModuleFxIRQuadModel>,
           "Other", "Multi purpose quad IR loader with various routing configuration.", "1.0.0", 0, nullptr },
         { 2201, "Container", "ModuleContainerModel", &make<ModuleContainerModel>,
           "Container", "Create serial, parallel or crossover configurations.", "1.0.0", 0, nullptr },
