@@ -4,6 +4,7 @@
 
 #include "Dsp/Effects/Dynamics/NoiseGate.h"
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
+#include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxSilencerGateModel = EffectModuleModel<NoiseGate, 900>;
@@ -20,3 +21,6 @@ struct ModuleFxOptoCompressorModel : EffectModuleModel<DODCompressor, 802>
 {
     ModuleFxOptoCompressorModel() : EffectModuleModel (OptoState::list) { }
 };
+
+// Its own indices already put "Release" before "Compressor".
+using ModuleFxVCACompressorModel = EffectModuleModel<BossCompressor, 800>;

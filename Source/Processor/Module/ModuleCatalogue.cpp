@@ -127,7 +127,7 @@ const std::vector<CatalogueEntry>& entries()
           "Preamp", "Extended range tonal shaping bass-preamp.", "1.0.0", 0, nullptr },
         { 700, "T-Treble Booster", "ModuleFxTollwickTrebleBoosterModel", nullptr,
           "Booster", "Overdriven booster that focuses to increase the high frequency.", "1.0.0", 16, nullptr },
-        { 800, "VCA Compressor", "ModuleFxVCACompressorModel", nullptr,
+        { 800, "VCA Compressor", "ModuleFxVCACompressorModel", &make<ModuleFxVCACompressorModel>,
           "Compressor", "Fast, modern, and sounds very clean.", "1.0.0", 17, nullptr },
         { 801, "Fet Compressor", "ModuleFxFetCompressorModel", nullptr,
           "Compressor", "Aggressive behavior and adds distinct color to the resulting sound.", "1.0.0", 17, nullptr },
