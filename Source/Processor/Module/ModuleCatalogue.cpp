@@ -129,7 +129,7 @@ const std::vector<CatalogueEntry>& entries()
           "Booster", "Overdriven booster that focuses to increase the high frequency.", "1.0.0", 16, nullptr },
         { 800, "VCA Compressor", "ModuleFxVCACompressorModel", &make<ModuleFxVCACompressorModel>,
           "Compressor", "Fast, modern, and sounds very clean.", "1.0.0", 17, nullptr },
-        { 801, "Fet Compressor", "ModuleFxFetCompressorModel", nullptr,
+        { 801, "Fet Compressor", "ModuleFxFetCompressorModel", &make<ModuleFxFetCompressorModel>,
           "Compressor", "Aggressive behavior and adds distinct color to the resulting sound.", "1.0.0", 17, nullptr },
         { 802, "Opto Compressor", "ModuleFxOptoCompressorModel", &make<ModuleFxOptoCompressorModel>,
           "Compressor", "Slowest reaction, but gives more characteristics and tightness.", "1.0.0", 17, nullptr },
