@@ -6,12 +6,17 @@
 // sample. BM_EffectFrame times the effect frame alone around an engine that
 // does nothing: Active (the frame must add nothing) and fading (the switch
 // turned every block, so every sample is mixed with the dry copy).
+// "worst ns/sample" is the slowest single block seen, per sample: the
+// compressors' Newton solves take more steps on a loud attack than on a
+// steady signal, and a host's deadline is per block.
 
 #include <benchmark/benchmark.h>
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,6 +50,7 @@ namespace
         const Source source (48000);
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
         size_t offset = 0;
+        double worst = 0.0;
         for (auto _ : state)
         {
             if (offset + (size_t) blockSize > source.left.size())
@@ -53,12 +59,15 @@ namespace
             std::copy_n (source.right.begin() + (long) offset, blockSize, right.begin());
             offset += (size_t) blockSize;
             before();
+            const auto start = std::chrono::steady_clock::now();
             m.process (left.data(), right.data(), blockSize);
+            worst = std::max (worst, std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count());
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
             benchmark::ClobberMemory();
         }
         perSample (state, blockSize);
+        state.counters["worst ns/sample"] = worst / blockSize;
     }
 
     void prepare (ModuleModel& m, int blockSize)
@@ -86,6 +95,28 @@ namespace
         }
         prepare (*m, blockSize);
         runBlocks (state, *m, blockSize, [] {});
+    }
+
+    // A compressor's worst block: a full-scale square wave hitting the
+    // circuit at rest, the longest Newton solves it meets.
+    void runAttack (benchmark::State& state, ModuleId id)
+    {
+        const int blockSize = (int) state.range (0);
+        auto m = createModule (id);
+        prepare (*m, blockSize);
+        std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            m->clearState();
+            for (int i = 0; i < blockSize; ++i)
+                left[(size_t) i] = right[(size_t) i] = (i / 24) % 2 == 0 ? 1.0f : -1.0f;
+            state.ResumeTiming();
+            m->process (left.data(), right.data(), blockSize);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::ClobberMemory();
+        }
+        perSample (state, blockSize);
     }
 
     // The frame around a body that does nothing.
@@ -128,6 +159,11 @@ void registerEffectBenchmarks()
             ->Arg (128)
             ->Arg (1024);
     }
+    for (ModuleId id : { 800, 801, 802 })
+        if (ModuleCatalogue::isBuilt (id))
+            benchmark::RegisterBenchmark ((std::string ("BM_CompressorAttack/") + ModuleCatalogue::findById (id)->displayName).c_str(),
+                                          runAttack, id)
+                ->Arg (128);
     benchmark::RegisterBenchmark ("BM_EffectFrame/Active", runFrame, false)->Arg (32)->Arg (128)->Arg (1024);
     benchmark::RegisterBenchmark ("BM_EffectFrame/Fading", runFrame, true)->Arg (32)->Arg (128)->Arg (1024);
 }

@@ -363,7 +363,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
         ModuleId id;
         int outputsForOne;
     };
-    const Built built[] = { { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 800, 1 }, { 801, 1 }, { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -406,6 +406,16 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                 "<Value property=\"Width\" type=\"number\">1.00000</Value>"
                 "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
                 "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 800, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+               "<Value property=\"Release\" type=\"number\">0.20000</Value>"
+               "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
+               "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
+        { 801, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+               "<Value property=\"Release\" type=\"number\">0.20000</Value>"
+               "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
+               "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
         { 802, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
                "<Value property=\"Release\" type=\"number\">0.20000</Value>"
