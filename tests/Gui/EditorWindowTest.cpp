@@ -9,6 +9,8 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/PluginEditor.h"
 #include "Platform/PlatformPaths.h"
+#include "Processor/Floor/ModuleContainerModel.h"
+#include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -296,11 +298,62 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     editor.buttonClicked (panel.getEditLiveSwitchButton());
     panel.getEditLiveSwitchButton()->setToggleState (false, juce::dontSendNotification);
     editor.buttonClicked (panel.getEditLiveSwitchButton());
+    // 10. Expression knob 1: pressed, turned, released.
+    auto* expression = panel.getExpressionKnob (0);
+    const double expressionBefore = expression->getValue();
+    juce::String knobGesture;
+    editor.widgetMouseDown (expression, knobGesture);
+    expression->setValue (0.8, juce::sendNotificationSync);
+    editor.widgetMouseUp (expression, knobGesture);
+    const double expressionShown = expression->getValue(); // on the knob's 127 steps
+    // 11. A knob on a module's panel, reported the way the panel reports it.
+    auto& floorInput = *p->floorController;
+    const float oldKnob = first->getParameter (1);
+    first->setParameter (1, 0.125f);
+    floorInput.actionListenerCallback (juce::String ("ModuleViewController addHistory oldFloorId:0 oldColumnId:0 ")
+                                       + "ParamChanged:HalvexKnob paramName:" + first->getParameterName (1) + " oldValue:"
+                                       + ModuleXml::formatContinuous (oldKnob) + " curValue:0.12500");
+    // 12. Floor edits: a module inserted, then moved to the front.
+    floorInput.actionListenerCallback ("InsertView insert floorId:0 column:2 moduleId:100");
+    floorInput.actionListenerCallback ("InsertView move floorId:0 column:2 tofloorId:0 tocolumn:0");
+    // 13. A container: inserted, a module on its first line, stored as a
+    // container preset, cleared, then the preset loaded back.
+    floorInput.actionListenerCallback ("InsertView insert floorId:0 column:3 moduleId:"
+                                       + juce::String (ModuleCatalogue::containerId));
+    auto* container = dynamic_cast<ModuleContainerModel*> (p->floorModel->getModule (3));
+    ASSERT_NE (container, nullptr);
+    const juce::String lines = " clear floorIdLine0:" + juce::String (container->getLine (0)->getFloorId())
+                               + " clear floorIdLine1:" + juce::String (container->getLine (1)->getFloorId())
+                               + " load floorId:0 column:3 oldPresetPath:";
+    floorInput.actionListenerCallback ("InsertView insert floorId:" + juce::String (container->getLine (0)->getFloorId())
+                                       + " column:0 moduleId:102");
+    ASSERT_EQ (container->getLine (0)->getNumModules(), 1);
+    const auto containerPreset = Platform::containerPresetFolder().getChildFile ("Session Pair.hfdkcntr");
+    containerPreset.getParentDirectory().createDirectory();
+    ASSERT_TRUE (container->createFilterXml()->writeTo (containerPreset));
+    floorInput.actionListenerCallback ("ModuleContainerViewController clearContainerPreset" + lines + container->getText (0)
+                                       + " newPresetPath:Init.hfdkcntr");
+    EXPECT_EQ (container->getLine (0)->getNumModules(), 0);
+    floorInput.actionListenerCallback ("ModuleContainerViewController loadContainerPreset" + lines + container->getText (0)
+                                       + " newPresetPath:Session Pair.hfdkcntr fullPath:"
+                                       + containerPreset.getFullPathName());
+    EXPECT_EQ (container->getLine (0)->getNumModules(), 1);
+    // 14. MIDI: learn armed for expression knob 1 (nothing to undo yet), a
+    // mapping typed into the grid, then cleared by its button.
+    editor.actionListenerCallback ("HalvexMacroParameterKnob midiLearn paramName:MacroParameter1");
+    auto& grid = *panel.getMidiEditor();
+    grid.getExpressionKnobTypeCombo (0)->setSelectedItemIndex (1, juce::dontSendNotification);
+    grid.getExpressionKnobChannelCombo (0)->setSelectedId (3, juce::dontSendNotification);
+    editor.actionListenerCallback ("HalvexMacroMidi paramChanged ");
+    const auto mapped = p->createPatchXml (false)->toString();
+    editor.actionListenerCallback ("HalvexMacroParameterKnob midiClear paramName:MacroParameter1");
+    EXPECT_NE (p->createPatchXml (false)->toString(), mapped);
+    containerPreset.deleteFile();
 
     const auto end = p->createPatchXml (false)->toString();
     ASSERT_NE (start, end);
     const int entries = p->getHistory().getNumEntries();
-    EXPECT_EQ (entries, 10);
+    EXPECT_EQ (entries, 20);
     EXPECT_TRUE (bar.undoButton.isEnabled());
 
     for (int i = 0; i < entries && p->canUndo(); ++i)
@@ -312,6 +365,8 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     EXPECT_EQ (ControlMessage::number (bar.inputVolume.getValue()), oldVolume);
     EXPECT_TRUE (bar.power.getToggleState());
     EXPECT_EQ (panel.getLiveSwitchButton (2)->getNameLabel()->getText(), p->getText (2));
+    EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionBefore);
+    EXPECT_EQ (p->floorModel->getNumModules(), 2);
 
     for (int i = 0; i < entries && p->canRedo(); ++i)
         editor.redo();
@@ -319,6 +374,9 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     EXPECT_DOUBLE_EQ (bar.inputVolume.getValue(), 0.25);
     EXPECT_FALSE (bar.power.getToggleState());
     EXPECT_EQ (bar.bpmField.getText(), "97.50");
+    EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionShown);
+    EXPECT_NEAR (p->getParameterValue (Processor::firstMacroParameterIndex), expressionShown, 1e-6);
+    EXPECT_EQ (p->floorModel->getNumModules(), 4);
 }
 
 TEST_F (EditorFixture, PresetSaveOverwriteAndClear)
