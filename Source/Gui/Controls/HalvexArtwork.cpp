@@ -40,13 +40,9 @@ namespace
         std::map<juce::String, juce::Image> byName;          // keeps every fetched picture alive
         std::map<const juce::ImagePixelData*, juce::String> names; // 1x pixels -> table name (message thread)
         std::thread decoder;
-        std::atomic<bool> stopDecoding { false };
 
-        // A program quitting right after it started does not wait for the
-        // rest of the pictures: the decoder stops after the one in hand.
         ~Registry()
         {
-            stopDecoding = true;
             if (decoder.joinable())
                 decoder.join();
         }
@@ -98,7 +94,7 @@ void HalvexArtwork::prepareAhead()
     // shared JUCE state. The 2x companions wait for a scaled display.
     registry().decoder = std::thread ([]
     {
-        for (int i = 0; i < ArtworkData::namedResourceListSize && ! registry().stopDecoding; ++i)
+        for (int i = 0; i < ArtworkData::namedResourceListSize; ++i)
         {
             const juce::String file (ArtworkData::originalFilenames[i]);
             if (file.endsWith (".png") && ! file.endsWith ("_2x.png") && ! registry().find (file).isValid())
