@@ -14,22 +14,12 @@
 // companion when the context draws at a physical scale above 1 (a 200 %
 // display, an enlarged editor), so edges and legends stay crisp.
 //
-// Message thread only, except that prepareAhead starts a decoder thread of
-// its own (the table it fills is locked).
+// Message thread only.
 
 #include <juce_graphics/juce_graphics.h>
 
 namespace HalvexArtwork
 {
-    // Once per process, ahead of the first editor: decodes the 1x pictures
-    // on a background thread and posts the typefaces' creation to the
-    // message thread, so the first opening finds them ready. Later calls do
-    // nothing; a picture asked for before its turn is decoded on the spot.
-    void prepareAhead();
-
-    // True once both have finished (for tests and measurements).
-    bool isPreparedAhead() noexcept;
-
     // The 1x picture, or a null image (counted) when the name is unknown.
     juce::Image get (const juce::String& name);
 
