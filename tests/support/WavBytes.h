@@ -32,7 +32,7 @@ namespace WavBytes
         std::vector<uint8_t> sampleBytes; // the data chunk's body
     };
 
-    // Sample codes to their bytes in the spec's width and order (integers;
+    // Sample codes to their bytes in the layout's width and byte order (integers;
     // floats as their bit patterns through floatsToBytes).
     std::vector<uint8_t> codes (const Spec& spec, const std::vector<int64_t>& values);
     std::vector<uint8_t> floats (const Spec& spec, const std::vector<float>& values);
