@@ -30,7 +30,19 @@ void ModuleFxNotAvailableModel::setNumInputsUsed (int count)
 std::unique_ptr<juce::XmlElement> ModuleFxNotAvailableModel::createFilterXml()
 {
     if (storedFilter == nullptr)
-        return nullptr;
+    {
+        // Made from an id. An id without a catalogue row writes nothing. A
+        // listed kind whose class this build lacks still names its kind, so
+        // saving the floor or recording it for undo and reading it back gives
+        // the same placeholder in its place instead of dropping it.
+        if (moduleIdForName (keptName) < 0)
+            return nullptr;
+        auto filter = std::make_unique<juce::XmlElement> ("FILTER");
+        filter->setAttribute ("columnId", getColumnId());
+        filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", keptName);
+        filter->addChildElement (createModuleInOutXml().release());
+        return filter;
+    }
     return std::make_unique<juce::XmlElement> (*storedFilter);
 }
 

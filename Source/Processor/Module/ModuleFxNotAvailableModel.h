@@ -2,8 +2,9 @@
 
 // Placeholder for a module kind this build does not hold. It keeps the name
 // of the kind it stands for and, when read from XML, a deep copy of the whole
-// FILTER element, which it writes back unchanged so a patch loses nothing. It
-// outputs silence.
+// FILTER element, which it writes back unchanged so a patch loses nothing.
+// Made from the id of a listed kind this build lacks, it writes a FILTER that
+// names the kind. It outputs silence.
 //
 // The copy stays an element tree: the element came from outside and may mix
 // text with child elements, which JUCE's single-line writer cannot print (an

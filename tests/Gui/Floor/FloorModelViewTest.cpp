@@ -44,22 +44,9 @@ namespace
     juce::String fc (int f, int c) { return "floorId:" + juce::String (f) + " column:" + juce::String (c); }
 
     // A container preset on disk: two modules on its upper line, one below.
-    // The floor as text without column numbers. Known fault: after some edits
-    // inside a container line (a preset load or clear among them) the modules
-    // of the line keep stale column numbers, which a reload renumbers; until
-    // that is mended the comparisons below leave the numbers out and check
-    // modules, order and settings.
-    juce::String floorText (const FloorModel& floor)
-    {
-        auto xml = floor.createFloorXml (0);
-        std::function<void (juce::XmlElement&)> strip = [&] (juce::XmlElement& e) {
-            e.removeAttribute ("columnId");
-            for (auto* child : e.getChildIterator())
-                strip (*child);
-        };
-        strip (*xml);
-        return xml->toString();
-    }
+    // The floor as text, column numbers included: every module of every line
+    // must carry its place after any edit and any undo.
+    juce::String floorText (const FloorModel& floor) { return floor.createFloorXml (0)->toString(); }
 
     juce::File writeContainerPreset()
     {
@@ -182,16 +169,7 @@ TEST_P (FloorModelView, RandomEditsKeepViewAndModelEqualAndUndoRestoresBoth)
             ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
             ASSERT_TRUE (viewMatchesModel (rig));
         }
-        // Known fault: on these two sequences (built pedals and effects among
-        // the edits) undoing the whole history leaves an amp where the first
-        // container stood, although every edit undone on its own restores its
-        // floor (next test). Listed so a mend shows: the check fails once the
-        // floors agree.
-        const bool knownFault = GetParam() == 7 || GetParam() == 1234;
-        if (knownFault)
-            EXPECT_NE (floorText (rig.floor), before) << "the whole-history undo fault is mended: unlist the seed";
-        else
-            EXPECT_EQ (floorText (rig.floor), before);
+        EXPECT_EQ (floorText (rig.floor), before);
     }
     EXPECT_EQ (LiveObjectCount<ModuleViewController>::getLiveCount(), 0);
     EXPECT_EQ (LiveObjectCount<InsertView>::getLiveCount(), 0);

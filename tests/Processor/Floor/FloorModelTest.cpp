@@ -242,6 +242,27 @@ TEST (FloorModel, UnknownModuleBetweenKnownOnesRoundTrips)
     EXPECT_TRUE (written->getChildElement (1)->isEquivalentTo (xml->getChildElement (1), false));
 }
 
+// A placeholder made from an id has no element of its own to keep. For a kind
+// the catalogue lists but this build lacks it must still name the kind in its
+// place, or a save, or an undo that restores a saved line, drops it; an id
+// without a row writes nothing.
+TEST (FloorModel, PlaceholderOfAListedKindIsWrittenInItsPlace)
+{
+    const juce::String listed = ModuleCatalogue::entries().front().displayName;
+    TestFloor floor;
+    floor.addModule (0, FloorTest::gainId, nullptr);
+    floor.insertModuleObject (0, 0, std::make_unique<ModuleFxNotAvailableModel> (listed));
+    floor.insertModuleObject (0, 2, std::make_unique<ModuleFxNotAvailableModel> ("128"));
+    auto saved = floor.createFloorXml (0);
+    ASSERT_EQ (saved->getNumChildElements(), 2);
+    auto* first = saved->getChildElement (0);
+    EXPECT_EQ (first->getIntAttribute ("columnId", -1), 0);
+    ASSERT_NE (first->getChildByName ("MODULEDESC"), nullptr);
+    EXPECT_EQ (ModuleXml::attributeAt (*first->getChildByName ("MODULEDESC"), 0), listed);
+    EXPECT_EQ (saved->getChildElement (1)->getIntAttribute ("columnId", -1), 1);
+    FloorTest::drainTrash (floor);
+}
+
 TEST (FloorModel, ArrangeChannelsFollowsTheChain)
 {
     TestFloor floor;
