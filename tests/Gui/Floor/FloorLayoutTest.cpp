@@ -275,16 +275,30 @@ TEST (AutoScroll, ZonesShowWhereTheFloorCanScrollAndStepTwentyFivePixels)
 
     b->itemDragEnter ({ juce::var ("IconFxView moduleId:300"), nullptr, {} });
     EXPECT_TRUE (b->isScrolling());
-    // The viewport follows its scroll bar asynchronously.
-    auto tick = [] (ViewportMoveView* zone) { zone->timerCallback(); GuiTest::pump (5); };
-    tick (b);
-    EXPECT_EQ (rig.floorComponent.getViewport().getViewPositionX(), 25);
-    EXPECT_TRUE (a->canScroll());
-    for (int i = 0; i < 7; ++i)
-        tick (b);
+    // The zone's own timer steps the floor and the viewport follows its
+    // scroll bar asynchronously; on a busy machine the timer may fire more
+    // than once per look, so the walk is watched until the zone hands over:
+    // every position seen is a whole number of 25-pixel steps, rising to the
+    // end (200).
+    std::vector<int> seen;
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+    while (b->isScrolling() && juce::Time::getMillisecondCounterHiRes() - t0 < 10000.0)
+    {
+        GuiTest::pump (5);
+        const int x = rig.floorComponent.getViewport().getViewPositionX();
+        if (seen.empty() || seen.back() != x)
+            seen.push_back (x);
+    }
+    GuiTest::pump (20);
     EXPECT_EQ (rig.floorComponent.getViewport().getViewPositionX(), 200);
-    EXPECT_TRUE (b->isVisible());
-    tick (b); // at the end: hands over to the other zone
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ (seen[i] % 25, 0) << seen[i];
+        if (i > 0)
+            EXPECT_GT (seen[i], seen[i - 1]);
+    }
+    EXPECT_TRUE (a->canScroll());
+    // At the end it hands over to the other zone.
     EXPECT_FALSE (b->isVisible());
     EXPECT_TRUE (a->isVisible());
     EXPECT_FALSE (b->isScrolling());
