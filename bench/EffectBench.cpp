@@ -154,10 +154,13 @@ void registerEffectBenchmarks()
     {
         if (row.id < 300 || row.id > 2103 || ! ModuleCatalogue::isBuilt (row.id))
             continue;
-        benchmark::RegisterBenchmark ((std::string ("BM_Effect/") + row.displayName).c_str(), runEffect, row.id)
-            ->Arg (32)
-            ->Arg (128)
-            ->Arg (1024);
+        auto* b = benchmark::RegisterBenchmark ((std::string ("BM_Effect/") + row.displayName).c_str(), runEffect, row.id)
+                      ->Arg (32)
+                      ->Arg (128)
+                      ->Arg (1024);
+        // The phase vocoders' frames fall unevenly over small blocks.
+        if (row.id == 1800 || row.id == 1801)
+            b->Arg (64);
     }
     for (ModuleId id : { 800, 801, 802 })
         if (ModuleCatalogue::isBuilt (id))

@@ -1,0 +1,273 @@
+#include "Dsp/Effects/Pitch/PhaseVocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+float PhaseVocoderBase::wrapPhase (float d) noexcept
+{
+    if (d >= 0.0f)
+        return std::fmod (d + pi, twoPi) - pi;
+    return std::fmod (d - pi, twoPi) + pi;
+}
+
+float PhaseVocoderBase::buildWindow (float* w, int length) noexcept
+{
+    float sum = 0.0f;
+    const float denominator = (float) (length - 1);
+    for (int i = 0; i < length; ++i)
+    {
+        w[i] = (1.0f - std::cos ((float) i * twoPi / denominator)) * 0.5f;
+        sum += w[i];
+    }
+    return sum;
+}
+
+float PhaseVocoderBase::outputGain (int length, float windowSum, float ratio, float overlap) noexcept
+{
+    return ((float) length / windowSum) * 2.0f * ((std::log2 (ratio) + 2.0f) * 0.3f + 0.4f) * (1.0f / overlap)
+           * 0.75f;
+}
+
+void PhaseVocoderBase::allocate (int streamLength, int bins, int maxFrame)
+{
+    for (auto& c : channels)
+    {
+        c.input = RealFftFloat::allocate ((size_t) streamLength);
+        c.output = RealFftFloat::allocate ((size_t) streamLength);
+        c.accumulator = RealFftFloat::allocate ((size_t) streamLength);
+        c.analysisPhase = RealFftFloat::allocate ((size_t) bins);
+        c.synthesisPhase = RealFftFloat::allocate ((size_t) bins);
+    }
+    spectrum = RealFftFloat::allocate ((size_t) RealFftFloat::spectrumSize (maxFrame));
+    frame = RealFftFloat::allocate ((size_t) maxFrame);
+    resynthesis = RealFftFloat::allocate ((size_t) maxFrame + 1);
+    streamCapacity = streamLength;
+    binCapacity = bins;
+    frameCapacity = maxFrame;
+}
+
+void PhaseVocoderBase::setFrame (int length, float overlap, bool rotated, const RealFftFloat* transform,
+                                 const float* w, float windowSum, float gainRatio) noexcept
+{
+    fft = transform;
+    window = w;
+    rotate = rotated;
+    frameLength = length;
+    half = length / 2;
+    hop = (int) std::floor ((float) length / overlap);
+    phaseAdvance = (float) ((double) hop * 6.283185307179586 / (double) length);
+    fillStart = length - hop;
+    counter = fillStart;
+    inverseOverlap = 1.0f / overlap;
+    gain = outputGain (length, windowSum, gainRatio, overlap);
+}
+
+void PhaseVocoderBase::clearState()
+{
+    if (streamCapacity == 0)
+        return;
+    for (auto& c : channels)
+    {
+        std::fill_n (c.input.get(), streamCapacity, 0.0f);
+        std::fill_n (c.output.get(), streamCapacity, 0.0f);
+        std::fill_n (c.accumulator.get(), streamCapacity, 0.0f);
+        std::fill_n (c.analysisPhase.get(), binCapacity, 0.0f);
+        std::fill_n (c.synthesisPhase.get(), binCapacity, 0.0f);
+    }
+    std::fill_n (spectrum.get(), RealFftFloat::spectrumSize (frameCapacity), 0.0f);
+    std::fill_n (frame.get(), frameCapacity, 0.0f);
+    std::fill_n (resynthesis.get(), frameCapacity + 1, 0.0f);
+    counter = fillStart;
+}
+
+void PhaseVocoderBase::advanceInput (Channel& c) noexcept
+{
+    std::memmove (c.input.get(), c.input.get() + hop, sizeof (float) * (size_t) (frameLength - hop));
+}
+
+void PhaseVocoderBase::processMono (double& x)
+{
+    auto& c = channels[0];
+    c.input[(size_t) counter] = (float) x;
+    x = (double) c.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (c);
+        advanceInput (c);
+    }
+}
+
+void PhaseVocoderBase::processStereo (double& left, double& right)
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    l.input[(size_t) counter] = (float) left;
+    r.input[(size_t) counter] = (float) right;
+    left = (double) l.output[(size_t) (counter - fillStart)];
+    right = (double) r.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (l);
+        processFrame (r);
+        advanceInput (l);
+        advanceInput (r);
+    }
+}
+
+void PhaseVocoderBase::processFrame (Channel& c) noexcept
+{
+    const int n = frameLength;
+    const int h = half;
+    const float r = frameRatio();
+    const float* w = window;
+    float* in = c.input.get();
+    float* fr = frame.get();
+    float* sp = spectrum.get();
+    float* res = resynthesis.get();
+
+    // 1. Analysis window; a rotated frame has the window's centre at index 0.
+    if (rotate)
+    {
+        for (int i = 0; i < h; ++i)
+            fr[i] = w[i + h] * in[i + h];
+        for (int i = h; i < n; ++i)
+            fr[i] = w[i - h] * in[i - h];
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            fr[i] = w[i] * in[i];
+    }
+
+    // 2. Forward transform: bins (re, im) interleaved, X[k] = sum x e^(-2 pi i k n / N).
+    fft->forward (fr, sp);
+
+    // 3. Phase advance of bins 1 .. h - 1; DC and Nyquist pass unchanged.
+    float* analysis = c.analysisPhase.get();
+    float* synthesis = c.synthesisPhase.get();
+    const float a = phaseAdvance;
+    for (int k = 1; k < h; ++k)
+    {
+        const float re = sp[2 * k];
+        const float im = sp[2 * k + 1];
+        const float m = std::sqrt (re * re + im * im);
+        const float p = std::atan2 (im, re);
+        const float expected = (float) k * a;
+        const float d = wrapPhase (p - analysis[k] - expected);
+        const float q = wrapPhase ((d + expected) * r + synthesis[k]);
+        sp[2 * k] = std::cos (q) * m;
+        sp[2 * k + 1] = std::sin (q) * m;
+        analysis[k] = p;
+        synthesis[k] = q;
+    }
+
+    // 4. Inverse transform, scaled by 1 / N.
+    fft->inverse (sp, fr);
+    const float inverseN = 1.0f / (float) n;
+    for (int i = 0; i < n; ++i)
+        fr[i] *= inverseN;
+
+    // 5. Synthesis window (the rotation undone, the window not rotated).
+    const float g = gain;
+    if (rotate)
+    {
+        for (int i = 0; i < h; ++i)
+            res[i] = fr[i + h] * w[i] * g;
+        for (int i = h; i < n; ++i)
+            res[i] = fr[i - h] * w[i] * g;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            res[i] = fr[i] * w[i] * g;
+    }
+    res[n] = 0.0f;
+
+    // 6. Resampled to M = N / r values and overlap-added.
+    const int count = (int) std::floor ((float) n / r);
+    const int M = std::min (count, streamCapacity - hop);
+    float* acc = c.accumulator.get();
+    const float inverseM = 1.0f / (float) count;
+    for (int i = 0; i < M; ++i)
+    {
+        const float pos = (float) (i * n) * inverseM;
+        const int j = (int) pos;
+        const float f = pos - (float) j;
+        acc[i] += (1.0f - f) * res[j] + f * res[j + 1];
+    }
+
+    // 7, 8. The first hop is the output; the rest moves down by one hop.
+    std::memcpy (c.output.get(), acc, sizeof (float) * (size_t) hop);
+    std::memmove (acc, acc + hop, sizeof (float) * (size_t) M);
+}
+
+//==============================================================================
+PVPitchShifterFixLen::PVPitchShifterFixLen()
+{
+    allocate (streamLength, phaseLength, scratchLength);
+    for (int s = 0; s < 3; ++s)
+    {
+        transforms[s] = std::make_unique<RealFftFloat> (lengths[s]);
+        windows[s] = std::make_unique<float[]> ((size_t) lengths[s]);
+        windowSums[s] = buildWindow (windows[s].get(), lengths[s]);
+    }
+    update(); // a usable frame (unison) until the owner sets its ratio
+    clearState();
+}
+
+void PVPitchShifterFixLen::update()
+{
+    const float r = pitchRatio;
+    int s = 1;
+    float overlap = 4.0f;
+    bool rotated = false;
+    if (r >= 1.001f)
+    {
+        s = 2;
+        overlap = 4.0f * r;
+        rotated = true;
+    }
+    else if (r >= 0.999f)
+        s = 0;
+    ratioInUse = r;
+    setFrame (lengths[s], overlap, rotated, transforms[s].get(), windows[s].get(), windowSums[s], r);
+}
+
+void PVPitchShifterFixLen::copyLeftStateToRight() noexcept
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    std::memcpy (r.input.get(), l.input.get(), sizeof (float) * streamLength);
+    std::memcpy (r.output.get(), l.output.get(), sizeof (float) * streamLength);
+    std::memcpy (r.accumulator.get(), l.accumulator.get(), sizeof (float) * streamLength);
+    std::memcpy (r.analysisPhase.get(), l.analysisPhase.get(), sizeof (float) * phaseLength);
+    std::memcpy (r.synthesisPhase.get(), l.synthesisPhase.get(), sizeof (float) * phaseLength);
+}
+
+//==============================================================================
+PVPitchShifter2::PVPitchShifter2 (int base, float frameOverlap, bool rotate)
+    : baseLength (base), overlap (frameOverlap), rotated (rotate)
+{
+    clearState();
+}
+
+void PVPitchShifter2::setSampleRate (float rate)
+{
+    ModuleBase::setSampleRate (rate);
+    int n = baseLength;
+    if (rate > 136200.0f)
+        n = 4 * baseLength;
+    else if (rate > 68100.0f)
+        n = 2 * baseLength;
+    if (transform == nullptr || transform->getLength() != n)
+    {
+        transform = std::make_unique<RealFftFloat> (n);
+        windowValues = std::make_unique<float[]> ((size_t) n);
+        allocate (5 * n, n / 2 + 1, n);
+    }
+    const float sum = buildWindow (windowValues.get(), n);
+    setFrame (n, overlap, rotated, transform.get(), windowValues.get(), sum, pitchRatio);
+}

@@ -1,0 +1,422 @@
+#include "Dsp/Effects/Pitch/TimeVaryingPitchShifter.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ParameterSpec TimeVaryingPitchShifter::parameters[numShifterParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "PedalPosition", ParameterKind::continuous, 0, 0.0f },
+    { "PitchStart", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Heel", "st" },
+    { "PitchEnd", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Toe", "st" },
+    { "DryLevel", ParameterKind::continuous, 0, 0.0f },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
+    { "LinkOn", ParameterKind::toggle, 0, 1.0f },
+};
+
+namespace
+{
+// Nearest integer, halves away from zero.
+int roundHalfAway (double v) noexcept { return (int) std::round (v); }
+int roundHalfAway (float v) noexcept { return (int) std::round (v); }
+} // namespace
+
+TimeVaryingPitchShifter::TimeVaryingPitchShifter()
+    : EffectEngine ("TimeVaryingPitchShifter", { parameters, numShifterParameters, onBypass, -1 }, Frame {})
+{
+    initialiseEngine();
+}
+
+int TimeVaryingPitchShifter::semitonesForIndex (float x) noexcept
+{
+    const float v = x * 49.0f;
+    if (! (v > -0.5f && v < 49.5f))
+        return 0;
+    const int k = roundHalfAway (v);
+    if (k == 0)
+        return -36;
+    return k - 25;
+}
+
+float TimeVaryingPitchShifter::targetRatio (float pedal, int start, int end) noexcept
+{
+    return std::pow (2.0f, ((float) start * (1.0f - pedal) + (float) end * pedal) / 12.0f);
+}
+
+TimeVaryingPitchShifter::Sizes TimeVaryingPitchShifter::sizesFor (float fs) noexcept
+{
+    Sizes z;
+    z.ring = std::max (8, roundHalfAway (fs / 15.0f));
+    z.lag = std::max (4, roundHalfAway (fs / 30.0f));
+    z.upMatch = roundHalfAway ((double) z.ring * 0.1);
+    z.downMatch = roundHalfAway ((double) z.lag * 0.2);
+    z.downMatch36 = roundHalfAway ((double) z.lag * 0.1);
+    z.fadeBase = roundHalfAway ((double) z.downMatch * 0.15);
+    z.segment = std::max (z.upMatch, z.downMatch) + 10;
+    const int rounded = roundHalfAway ((double) fs);
+    const bool of48 = rounded % 24000 == 0;
+    int w = 1;
+    if (fs >= 68100.0f)
+        w = roundHalfAway ((double) fs / (of48 ? 48000.0 : 44100.0));
+    z.step = 3 * w;
+    z.closeness = (of48 ? 54 : 50) * w;
+    z.smoothing = std::exp (-6.2831855f / (fs * 0.01f));
+    return z;
+}
+
+void TimeVaryingPitchShifter::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    wetVolume.setSampleRate (rate);
+    dryVolume.setSampleRate (rate);
+    inputHighpass.setSampleRate (rate);
+    inputHighpass.configure (BiquadFilter::highpass, 10.0f, 0.707f, 0.0f);
+    inputLowpass.setSampleRate (rate);
+    inputLowpass.configure (BiquadFilter::lowpass, 17000.0f, 0.707f, 0.0f);
+    outputLowpass.setSampleRate (rate, 10.0f);
+    outputLowpass.setType (BiquadFilter::lowpass);
+    outputLowpass.setQ (0.707f);
+
+    sizes = sizesFor (rate);
+    heads[0].k = heads[1].k = 8 * sizes.fadeBase;
+    for (auto* b : { &ringLeft, &ringRight, &ringMid, &searchB })
+        *b = std::make_unique<float[]> ((size_t) sizes.ring);
+    for (auto* b : { &searchA, &fadeLeft, &fadeRight })
+        *b = std::make_unique<float[]> ((size_t) sizes.segment);
+    clearState();
+    inputHighpass.update();
+    inputLowpass.update();
+    updatePitchRatio();
+}
+
+void TimeVaryingPitchShifter::clearShifter() noexcept
+{
+    if (ringLeft != nullptr)
+    {
+        for (auto* b : { &ringLeft, &ringRight, &ringMid, &searchB })
+            std::fill_n (b->get(), sizes.ring, 0.0f);
+        for (auto* b : { &searchA, &fadeLeft, &fadeRight })
+            std::fill_n (b->get(), sizes.segment, 0.0f);
+    }
+    writeIndex = 0;
+    for (auto& h : heads)
+    {
+        h.p = 0.0f;
+        h.k = sizes.fadeBase;
+        h.q = (float) (sizes.ring - 1);
+    }
+    r = R;
+    s = R + 1e-20f;
+}
+
+void TimeVaryingPitchShifter::clearState()
+{
+    clearShifter();
+    inputHighpass.clearState();
+    inputLowpass.clearState();
+    outputLowpass.clearState();
+}
+
+void TimeVaryingPitchShifter::initialise()
+{
+    inputHighpass.initialise();
+    inputLowpass.initialise();
+    outputLowpass.initialise();
+    wetVolume.resetRamp();
+    dryVolume.resetRamp();
+}
+
+void TimeVaryingPitchShifter::updatePitchRatio() noexcept
+{
+    const int start = semitonesForIndex (getParameter (pitchStart));
+    const int end = semitonesForIndex (getParameter (pitchEnd));
+    R = targetRatio (getParameter (pedalPosition), start, end);
+    minus36 = start < -30 || end < -30;
+    const float cutoff = (float) std::min (17000.0, (double) sampleRate * 0.5 * (double) (R * 1.1f));
+    outputLowpass.setFrequency (cutoff);
+    outputLowpass.update();
+}
+
+bool TimeVaryingPitchShifter::performRequest (int index)
+{
+    switch (index)
+    {
+        case pedalPosition:
+        case pitchStart:
+        case pitchEnd:
+            updatePitchRatio();
+            break;
+        case dryLevel:
+            dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+            dryVolume.startRamp();
+            break;
+        case wetLevel:
+            wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+            wetVolume.startRamp();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void TimeVaryingPitchShifter::prepareBody()
+{
+    clearState();
+    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+    dryVolume.jumpToTarget();
+    wetVolume.jumpToTarget();
+    inputHighpass.update();
+    inputLowpass.update();
+    updatePitchRatio();
+    linkSnapshot = getParameter (linkOn) > 0.5f;
+    r = R;
+    s = R + 1e-20f;
+}
+
+int TimeVaryingPitchShifter::findBestSplice (const float* a, const float* b, int span, int len, int step) noexcept
+{
+    const int limit = span - len;
+    if (limit <= 0)
+        return 0;
+    step = std::max (1, step);
+    int best = 0;
+    float bestSum = 0.0f;
+    for (int o = 0; o < limit; o += step)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < len; k += step)
+            sum += std::abs (b[o + k] - a[k]);
+        if (o == 0 || sum < bestSum)
+        {
+            bestSum = sum;
+            best = o;
+        }
+    }
+    if (step < 2)
+        return best;
+
+    const int from = std::max (0, best - step + 1);
+    const int to = std::min (best + step, limit);
+    int fine = from;
+    float fineSum = 0.0f;
+    for (int o = from; o < to; ++o)
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < len; ++k)
+            sum += std::abs (b[o + k] - a[k]);
+        if (o == from || sum < fineSum)
+        {
+            fineSum = sum;
+            fine = o;
+        }
+    }
+    return fine;
+}
+
+void TimeVaryingPitchShifter::stepRatio() noexcept
+{
+    const float target = R + 1e-20f;
+    const float before = s;
+    s = (s - target) * sizes.smoothing + target;
+    if (r != s && std::abs (r - s) > 0.001f)
+        r = s;
+    if (s > 0.9999f && s < 1.0001f)
+    {
+        r = 1.0f;
+        s = 1.0f + 1e-20f;
+    }
+    // Settled: a float one-pole stops short of its target (by up to
+    // ulp / (2 (1 - c)), some 80 ulps at 96 kHz) and then stands still. From
+    // there r plays the target itself, in tune.
+    else if (s == before)
+        r = R;
+}
+
+void TimeVaryingPitchShifter::locate (Head& h, const float* search, const float* const* rings, float* const* fades,
+                                      int lanes, int matchLength, int& i, float& f) noexcept
+{
+    const int n = sizes.ring;
+    h.q = std::fmod (h.q, (float) n);
+    i = (int) std::floor (h.q);
+    f = h.q - (float) i;
+    if (i >= n) // fmod may round up to n
+        i -= n;
+    if (r == 1.0f)
+        return;
+
+    const int d = ((writeIndex - i) % n + n) % n;
+    float* A = searchA.get();
+    float* B = searchB.get();
+    auto wrap = [n] (int index) { return ((index % n) + n) % n; };
+
+    if (r > 1.0f && d <= sizes.closeness)
+    {
+        const int S = sizes.upMatch;
+        std::fill_n (A, sizes.segment, 0.0f);
+        for (int k = 0; k < S; ++k)
+            A[k] = search[wrap (i - S + k)];
+        std::fill_n (B, n, 0.0f);
+        const int span = n - d - S;
+        for (int k = 0; k < span; ++k)
+            B[k] = search[wrap (writeIndex + k)];
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int k = 0; k < S; ++k)
+                fades[lane][k] = rings[lane][wrap (i + k)];
+        const int o = findBestSplice (A, B, span, S, sizes.step);
+        i = wrap (writeIndex + o + S);
+    }
+    else if (r < 1.0f && d == sizes.lag)
+    {
+        const int X = matchLength;
+        std::fill_n (A, sizes.segment, 0.0f);
+        for (int k = 0; k < X; ++k)
+            A[k] = search[wrap (i + k)];
+        std::fill_n (B, n, 0.0f);
+        const int span = sizes.lag - X;
+        for (int k = 0; k < span; ++k)
+            B[k] = search[wrap (i + X + k)];
+        for (int lane = 0; lane < lanes; ++lane)
+            for (int k = 0; k < X; ++k)
+                fades[lane][k] = rings[lane][wrap (i + k)];
+        const int o = findBestSplice (A, B, span, X, sizes.step);
+        i = wrap (i + X + o);
+    }
+    else
+        return;
+
+    h.q = (float) i + f;
+    h.p = f;
+    h.k = 0;
+    ++splices;
+}
+
+float TimeVaryingPitchShifter::readLane (const Head& h, const float* ring, const float* fade, int i, float f,
+                                         float fadeLength) const noexcept
+{
+    const int next = i + 1 < sizes.ring ? i + 1 : 0;
+    float y = (1.0f - f) * ring[i] + f * ring[next];
+    if ((float) h.k < fadeLength)
+    {
+        const int j = (int) h.p;
+        const float g = h.p - (float) j;
+        const float old = (1.0f - g) * fade[j] + g * fade[j + 1];
+        const float w = (float) h.k / fadeLength;
+        y = old * (1.0f - w) + w * y;
+    }
+    return y;
+}
+
+void TimeVaryingPitchShifter::advance (Head& h, float fadeLength) noexcept
+{
+    if ((float) h.k < fadeLength)
+    {
+        ++h.k;
+        h.p += r;
+    }
+    h.q += r;
+}
+
+void TimeVaryingPitchShifter::processBody (float* left, float* right, int numSamples)
+{
+    if (ringLeft == nullptr)
+        return;
+    const int matchLength = minus36 ? sizes.downMatch36 : sizes.downMatch;
+    outputLowpass.startCoefficientRamp();
+
+    const bool stereo = right != nullptr;
+    const bool linked = getParameter (linkOn) > 0.5f;
+    if (stereo && linked != linkSnapshot)
+    {
+        linkSnapshot = linked;
+        clearState();
+    }
+
+    const int n = sizes.ring;
+    float* ringL = ringLeft.get();
+    float* ringR = ringRight.get();
+    float* mid = ringMid.get();
+    float* fadeL = fadeLeft.get();
+    float* fadeR = fadeRight.get();
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        double dryL = (double) left[t];
+        double dryR = stereo ? (double) right[t] : 0.0;
+        double uL = dryL, uR = dryR;
+        if (stereo)
+        {
+            inputHighpass.processStereo (uL, uR);
+            inputLowpass.processStereo (uL, uR);
+        }
+        else
+        {
+            inputHighpass.processMono (uL);
+            inputLowpass.processMono (uL);
+        }
+
+        stepRatio();
+        const float F = std::min (std::floor ((float) sizes.fadeBase / r), (float) (matchLength - 1));
+        lastFadeLength = (int) F;
+        if (writeIndex >= n)
+            writeIndex -= n;
+
+        double yL = 0.0, yR = 0.0;
+        int i = 0;
+        float f = 0.0f;
+        if (! stereo)
+        {
+            float* const rings[] = { ringL };
+            float* const fades[] = { fadeL };
+            locate (heads[0], ringL, rings, fades, 1, matchLength, i, f);
+            yL = (double) readLane (heads[0], ringL, fadeL, i, f, F);
+            advance (heads[0], F);
+        }
+        else if (linked)
+        {
+            float* const rings[] = { ringL, ringR };
+            float* const fades[] = { fadeL, fadeR };
+            locate (heads[0], mid, rings, fades, 2, matchLength, i, f);
+            yL = (double) readLane (heads[0], ringL, fadeL, i, f, F);
+            yR = (double) readLane (heads[0], ringR, fadeR, i, f, F);
+            advance (heads[0], F);
+        }
+        else
+        {
+            float* const ringsL[] = { ringL };
+            float* const fadesL[] = { fadeL };
+            locate (heads[0], ringL, ringsL, fadesL, 1, matchLength, i, f);
+            yL = (double) readLane (heads[0], ringL, fadeL, i, f, F);
+            advance (heads[0], F);
+            float* const ringsR[] = { ringR };
+            float* const fadesR[] = { fadeR };
+            locate (heads[1], ringR, ringsR, fadesR, 1, matchLength, i, f);
+            yR = (double) readLane (heads[1], ringR, fadeR, i, f, F);
+            advance (heads[1], F);
+        }
+
+        ringL[writeIndex] = (float) uL;
+        if (stereo)
+        {
+            ringR[writeIndex] = (float) uR;
+            mid[writeIndex] = (float) (uL + uR) * 0.5f;
+        }
+        ++writeIndex;
+
+        if (stereo)
+        {
+            outputLowpass.processStereo (yL, yR);
+            wetVolume.processStereoSample (yL, yR);
+            dryVolume.processStereoSample (dryL, dryR);
+            left[t] = (float) (yL + dryL);
+            right[t] = (float) (yR + dryR);
+        }
+        else
+        {
+            outputLowpass.processMono (yL);
+            wetVolume.processSample (yL);
+            dryVolume.processSample (dryL);
+            left[t] = (float) (yL + dryL);
+        }
+    }
+}

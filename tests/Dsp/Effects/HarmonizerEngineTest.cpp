@@ -1,0 +1,247 @@
+// The harmonizer engine: the defaults pass the input, the rate split, the
+// pan law on a voice, which changes restart the voices, the latency of each
+// interval with and without DryAlignOn, and the pitch of its voices.
+
+#include "Dsp/Effects/Pitch/Chordamatic.h"
+#include "PitchMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace
+{
+using CH = Chordamatic;
+
+void prepare (CH& e, float fs, int inputs)
+{
+    e.reset();
+    e.setSampleRate (fs);
+    e.setBlockSize (256, true);
+    e.setNumInputsUsed (inputs);
+    e.prepare();
+}
+
+void change (ModuleModel& m, int index, float value)
+{
+    m.setParameter (index, value);
+    m.parameterChanged (index);
+}
+
+const float unity = std::log (16.5f) / std::log (32.0f);
+
+// Index of the largest |sample| of one channel after an impulse at `at`.
+struct Run
+{
+    std::vector<float> left, right;
+};
+
+Run impulse (CH& e, int at, int length)
+{
+    Run out;
+    std::vector<float> l (128), r (128);
+    for (int start = 0; start < length; start += 128)
+    {
+        for (int i = 0; i < 128; ++i)
+            l[(size_t) i] = r[(size_t) i] = start + i == at ? 1.0f : 0.0f;
+        e.process (l.data(), r.data(), 128);
+        out.left.insert (out.left.end(), l.begin(), l.end());
+        out.right.insert (out.right.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+int peakOf (const std::vector<float>& x)
+{
+    int best = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs (x[i]) > std::abs (x[(size_t) best]))
+            best = (int) i;
+    return best;
+}
+} // namespace
+
+TEST (HarmonizerEngine, DefaultsPassTheInputOnBothSides)
+{
+    for (int inputs : { 1, 2 })
+    {
+        CH e;
+        prepare (e, 48000.0f, inputs);
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> unit (-0.7f, 0.7f);
+        std::vector<float> l (128), r (128), inL (128), inR (128);
+        for (int b = 0; b < 30; ++b)
+        {
+            for (int i = 0; i < 128; ++i)
+            {
+                inL[(size_t) i] = l[(size_t) i] = unit (random);
+                inR[(size_t) i] = r[(size_t) i] = unit (random);
+            }
+            e.process (l.data(), r.data(), 128);
+            for (int i = 0; i < 128; ++i)
+            {
+                ASSERT_NEAR (l[(size_t) i], inL[(size_t) i], 2e-6f) << inputs << " " << b << " " << i;
+                ASSERT_NEAR (r[(size_t) i], inputs == 1 ? inL[(size_t) i] : inR[(size_t) i], 2e-6f) << inputs;
+            }
+        }
+    }
+}
+
+TEST (HarmonizerEngine, RateSplit)
+{
+    struct Case
+    {
+        float host, voices;
+        int factor;
+    };
+    for (const auto& c : { Case { 44100, 44100, 1 }, Case { 88200, 44100, 2 }, Case { 96000, 48000, 2 },
+                           Case { 32000, 32000, 1 }, Case { 192000, 48000, 4 }, Case { 22050, 22050, 1 } })
+    {
+        CH e;
+        prepare (e, c.host, 2);
+        EXPECT_EQ (e.getVoiceRate(), c.voices) << c.host;
+        EXPECT_EQ (e.getFactor(), c.factor) << c.host;
+    }
+}
+
+// Voice 1 at unison, dry off, on a 440 Hz sine: each side carries the
+// voice's gain (about 1.125 on a steady sine) times its pan gain; full left
+// leaves the right side silent.
+TEST (HarmonizerEngine, PanLawOnAVoice)
+{
+    struct Case
+    {
+        float pan, left, right;
+    };
+    for (const auto& c : { Case { 0.0f, std::sqrt (2.0f), 0.0f }, Case { 0.25f, 1.2649111f, 0.6324555f },
+                           Case { 0.5f, 1.0f, 1.0f } })
+    {
+        CH e;
+        prepare (e, 44100.0f, 2);
+        change (e, CH::dryLevel, 0.0f);
+        change (e, CH::pitch1Level, unity);
+        change (e, CH::pitch1SemiTone, 0.5f);
+        change (e, CH::pitch1Panning, c.pan);
+        std::vector<double> outL, outR;
+        std::vector<float> l (128), r (128);
+        const double f = 440.0 / 44100.0;
+        for (int start = 0; start < 4096 + 8192; start += 128)
+        {
+            for (int i = 0; i < 128; ++i)
+                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (2.0 * SignalMeasure::pi * f * (start + i)));
+            e.process (l.data(), r.data(), 128);
+            if (start >= 4096)
+            {
+                outL.insert (outL.end(), l.begin(), l.end());
+                outR.insert (outR.end(), r.begin(), r.end());
+            }
+        }
+        const double voice = 1.125;
+        EXPECT_NEAR (std::abs (SignalMeasure::componentAt (outL, f)) / 0.5, voice * c.left, 0.015) << c.pan;
+        EXPECT_NEAR (std::abs (SignalMeasure::componentAt (outR, f)) / 0.5, voice * c.right, 0.015) << c.pan;
+        if (c.right == 0.0f)
+            for (double v : outR)
+                ASSERT_EQ (v, 0.0);
+    }
+}
+
+TEST (HarmonizerEngine, IntervalAndCentsRestartTheVoicesLevelAndPanDoNot)
+{
+    CH e;
+    prepare (e, 44100.0f, 2);
+    std::vector<float> l (128, 0.1f), r (128, 0.1f);
+    e.process (l.data(), r.data(), 128);
+    const int before = e.getVoiceRestarts();
+    struct Case
+    {
+        int parameter;
+        float value;
+        bool restarts;
+    };
+    const Case cases[] = { { CH::pitch1Level, 0.9f, false }, { CH::pitch2Panning, 0.1f, false },
+                           { CH::detuneLevel, 0.7f, false }, { CH::pitch3SemiTone, 0.6f, true },
+                           { CH::detuneCent, 0.8f, true },   { CH::dryPanning, 0.3f, false } };
+    int expected = before;
+    for (const auto& c : cases)
+    {
+        change (e, c.parameter, c.value);
+        e.process (l.data(), r.data(), 128);
+        expected += c.restarts ? 1 : 0;
+        EXPECT_EQ (e.getVoiceRestarts(), expected) << c.parameter;
+    }
+    EXPECT_EQ (CH::cents (0.0f), -50);
+    EXPECT_EQ (CH::cents (1.0f), 50);
+    EXPECT_NEAR (CH::lowpassHz (0.0f), 100.0f, 1e-3f);
+    EXPECT_NEAR (CH::lowpassQValue (1.0f), 0.707f + 2.121f, 1e-5f);
+}
+
+// Latency of the harmonies: an impulse through one voice (dry off) peaks a
+// voice frame late at the voices' rate; with DryAlignOn the dry impulse is
+// 512 voice-rate samples late.
+TEST (HarmonizerEngine, LatencyPerIntervalAndDryAlignment)
+{
+    std::printf ("harmonizer latency in samples: rate, interval -> voice; dry with DryAlignOn\n");
+    for (float fs : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        float voiceRate;
+        int factor;
+        CH::rateSplit (fs, voiceRate, factor);
+        for (int semis : { -12, -1, 0, 1, 12 })
+        {
+            CH e;
+            prepare (e, fs, 2);
+            change (e, CH::dryLevel, 0.0f);
+            change (e, CH::pitch1Level, unity);
+            change (e, CH::pitch1SemiTone, (float) (semis + 24) / 48.0f);
+            const auto out = impulse (e, 1000, 8192 * factor);
+            const int latency = peakOf (out.left) - 1000;
+            const int frame = semis == 0 ? 512 : (semis < 0 ? 1024 : 2048);
+            std::printf ("%6.0f %+3d: %5d\n", fs, semis, latency);
+            // Unison: the frame plus the 20 kHz filters' sample or two. A
+            // shifted impulse is smeared over the frame; its peak lies
+            // within two frames.
+            if (semis == 0)
+                EXPECT_NEAR (latency, frame * factor, 2 + 2 * factor) << fs;
+            else
+                EXPECT_LE (latency, 2 * frame * factor) << fs << " " << semis;
+        }
+        CH e;
+        prepare (e, fs, 2);
+        change (e, CH::dryAlignOn, 1.0f);
+        const auto out = impulse (e, 1000, 4096 * factor);
+        const int dryLatency = peakOf (out.left) - 1000;
+        std::printf ("%6.0f dry aligned: %5d\n", fs, dryLatency);
+        EXPECT_EQ (dryLatency, 512 * factor) << fs;
+    }
+}
+
+TEST (HarmonizerEngine, VoicesShiftSinesByTheirIntervals)
+{
+    for (float fs : { 44100.0f, 96000.0f })
+        for (int semis : { -12, 7, 24 })
+        {
+            CH e;
+            prepare (e, fs, 1);
+            change (e, CH::dryLevel, 0.0f);
+            change (e, CH::pitch2Level, unity);
+            change (e, CH::pitch2SemiTone, (float) (semis + 24) / 48.0f);
+            std::vector<double> out;
+            std::vector<float> l (128), r (128);
+            const double hz = 440.0;
+            const int total = 16384 + 65536;
+            for (int start = 0; start < total; start += 128)
+            {
+                for (int i = 0; i < 128; ++i)
+                    l[(size_t) i] = (float) (0.5 * std::sin (2.0 * SignalMeasure::pi * hz * (start + i) / fs));
+                e.process (l.data(), r.data(), 128);
+                for (int i = 0; i < 128; ++i)
+                    if (start + i >= 16384)
+                        out.push_back (l[(size_t) i]);
+            }
+            const double error = PitchMeasure::cents (PitchMeasure::dominantFrequency (out, fs) / hz / std::pow (2.0, semis / 12.0));
+            EXPECT_LT (std::abs (error), 1.5) << fs << " " << semis;
+        }
+}

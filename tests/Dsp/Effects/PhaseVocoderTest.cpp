@@ -1,0 +1,265 @@
+// The phase-vocoder voices: the frame each ratio chooses, the unison delay
+// and gain, exact silence, the phase wrap, and the pitch of sines measured by
+// an interpolated spectral peak against the bound the frame arithmetic
+// allows.
+
+#include "Dsp/Effects/Pitch/FourVoiceShifter.h"
+#include "Dsp/Effects/Pitch/PhaseVocoder.h"
+#include "PitchMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+std::unique_ptr<PVPitchShifterFixLen> voiceAt (float ratio)
+{
+    auto v = std::make_unique<PVPitchShifterFixLen>();
+    v->setSampleRate (44100.0f);
+    v->setPitchRatio (ratio);
+    v->update();
+    v->clearState();
+    return v;
+}
+
+// The sine through the voice, the first `skip` samples dropped.
+std::vector<double> shiftedSine (PhaseVocoderBase& v, double hz, double rate, int skip, int count)
+{
+    std::vector<double> out ((size_t) count);
+    for (int i = 0; i < skip + count; ++i)
+    {
+        double x = 0.5 * std::sin (2.0 * SignalMeasure::pi * hz * (double) i / rate);
+        v.processMono (x);
+        if (i >= skip)
+            out[(size_t) (i - skip)] = x;
+    }
+    return out;
+}
+} // namespace
+
+TEST (PhaseVocoder, FrameChosenByTheRatio)
+{
+    struct Case
+    {
+        float ratio;
+        int length, hop, resampled;
+        float advance, gain; // gain 0: not checked
+        bool rotated;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        { 1.0f, 512, 128, 512, pi / 2, 0.75147f, false },
+        { 0.5f, 1024, 256, 2048, pi / 2, 0.52551f, false },
+        { 2.0f, 2048, 256, 1024, pi / 4, 0.48774f, true },
+        { 1.0594631f, 2048, 483, 1933, 0.0f, 0.0f, true },
+        { 4.0f, 2048, 128, 512, pi / 8, 0.30015f, true },
+        { 0.25f, 1024, 256, 4096, pi / 2, 0.30029f, false },
+        { 0.9995f, 512, 128, 512, pi / 2, 0.0f, false },
+        { 1.0005f, 512, 128, 511, pi / 2, 0.0f, false },
+        { 0.998f, 1024, 256, 1026, pi / 2, 0.0f, false },
+        { 1.001f, 2048, 511, 2045, 0.0f, 0.0f, true },
+    };
+    PVPitchShifterFixLen v;
+    for (const auto& c : cases)
+    {
+        v.setPitchRatio (c.ratio);
+        v.update();
+        EXPECT_EQ (v.getFrameLength(), c.length) << c.ratio;
+        EXPECT_EQ (v.getHop(), c.hop) << c.ratio;
+        EXPECT_EQ (v.getResampledLength(), c.resampled) << c.ratio;
+        EXPECT_EQ (v.isRotated(), c.rotated) << c.ratio;
+        if (c.advance > 0.0f)
+            EXPECT_NEAR (v.getPhaseAdvance(), c.advance, 1e-6f) << c.ratio;
+        if (c.gain > 0.0f)
+            EXPECT_NEAR (v.getOutputGain(), c.gain, 5e-5f) << c.ratio;
+    }
+    EXPECT_NEAR (v.getWindowSum (0), 255.50003f, 1e-3f);
+    EXPECT_NEAR (v.getWindowSum (1), 511.49997f, 1e-3f);
+    EXPECT_NEAR (v.getWindowSum (2), 1023.50116f, 2e-3f);
+}
+
+TEST (PhaseVocoder, DetuneVoiceFrameByRate)
+{
+    const std::pair<float, int> cases[] = { { 44100.0f, 512 }, { 68100.0f, 512 }, { 88200.0f, 1024 },
+                                            { 176400.0f, 2048 } };
+    for (const auto& [rate, length] : cases)
+    {
+        PVPitchShifter2 v (512, 4.0f, false);
+        v.setSampleRate (rate);
+        EXPECT_EQ (v.getFrameLength(), length) << rate;
+        EXPECT_EQ (v.getHop(), length / 4) << rate;
+    }
+}
+
+TEST (PhaseVocoder, UnisonIsTheInputDelayedByTheFrameAndSilenceStaysExactlyZero)
+{
+    // The impulse's height is the gain times the overlap-added squared window
+    // at its place in the frames: sum over the four frames holding it.
+    auto v = voiceAt (1.0f);
+    std::vector<float> w (512);
+    PhaseVocoderBase::buildWindow (w.data(), 512);
+    const int at = 1000;
+    double expected = 0.0;
+    // The first frame completes with the 128th sample (the stream starts
+    // filled with 384 zeros), so frames end at the samples 127 + 128 j; the
+    // one ending at e holds the input samples e - 511 .. e.
+    for (int end = 127; end < at + 512; end += 128)
+        if (at >= end - 511 && at <= end)
+            expected += (double) w[(size_t) (at - (end - 511))] * w[(size_t) (at - (end - 511))];
+    expected *= v->getOutputGain();
+    EXPECT_NEAR (expected, 1.1251, 3e-3); // about 1.125: the window's overlap ripples
+
+    int peakAt = -1;
+    double peak = 0.0, elsewhere = 0.0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        double x = i == at ? 1.0 : 0.0;
+        v->processMono (x);
+        if (std::abs (x) > peak)
+        {
+            if (peakAt >= 0)
+                elsewhere = std::max (elsewhere, peak);
+            peak = std::abs (x);
+            peakAt = i;
+        }
+        else
+            elsewhere = std::max (elsewhere, std::abs (x));
+    }
+    EXPECT_EQ (peakAt, at + 512);
+    EXPECT_NEAR (peak, expected, 1e-4);
+    EXPECT_LT (elsewhere, 1e-5);
+
+    for (float ratio : { 0.25f, 1.0f, 1.5f, 4.0f })
+    {
+        auto s = voiceAt (ratio);
+        for (int i = 0; i < 10000; ++i)
+        {
+            double x = 0.0, y = 0.0;
+            s->processStereo (x, y);
+            ASSERT_EQ (x, 0.0) << ratio;
+            ASSERT_EQ (y, 0.0) << ratio;
+        }
+    }
+}
+
+TEST (PhaseVocoder, PhaseWrapsToThePrincipalValue)
+{
+    const float twoPi = PhaseVocoderBase::twoPi;
+    const std::pair<float, float> cases[] = { { -0.1f, -0.1f }, { 3.5f, 3.5f - twoPi }, { -3.5f, twoPi - 3.5f },
+                                              { 0.0f, 0.0f }, { 20.0f, 20.0f - 3 * twoPi } };
+    for (const auto& [d, wrapped] : cases)
+        EXPECT_NEAR (PhaseVocoderBase::wrapPhase (d), wrapped, 2e-6f) << d;
+}
+
+TEST (PhaseVocoder, DetuneCentsGiveTheirRatio)
+{
+    PVPitchShifterFixLenFourVoices v;
+    const std::pair<int, float> cases[] = { { 50, 1.0293022f }, { -50, 0.9715319f }, { 0, 1.0f } };
+    for (const auto& [cents, ratio] : cases)
+    {
+        v.detuneCents = cents;
+        v.updateDetune();
+        EXPECT_NEAR (v.getDetuneRatio(), ratio, 2e-7f) << cents;
+    }
+    v.detuneCents = 0;
+    v.updateDetune();
+    EXPECT_EQ (v.getDetuneRatio(), 1.0f);
+}
+
+// The shifted pitch lies between r (the phase advance) and N / floor(N / r)
+// (the resampled frame): frames of floor(N / r) samples laid a hop apart.
+TEST (PhaseVocoder, SinesShiftByTheIntervalInCents)
+{
+    const int semitones[] = { -24, -12, -7, 7, 12, 24 };
+    const double inputs[] = { 110.0, 440.0, 1000.0 };
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+    std::printf ("voice pitch error in cents (measured vs 2^(s/12)), rows: rate / input Hz\n");
+    for (double rate : rates)
+        for (double hz : inputs)
+        {
+            std::printf ("%6.0f %6.0f:", rate, hz);
+            for (int s : semitones)
+            {
+                const float r = std::pow (2.0f, (float) s / 12.0f);
+                auto v = voiceAt (r);
+                v->setSampleRate ((float) rate);
+                const int n = v->getFrameLength();
+                const double frameRatio = (double) n / std::floor ((float) n / r);
+                const auto out = shiftedSine (*v, hz, rate, 8192, 65536);
+                const double measured = PitchMeasure::dominantFrequency (out, rate) / hz;
+                const double lo = std::min ((double) r, frameRatio), hi = std::max ((double) r, frameRatio);
+                const double slack = 0.05; // cents of measuring error
+                const double error = PitchMeasure::cents (measured / std::pow (2.0, s / 12.0));
+                std::printf (" %+6.2f", error);
+                EXPECT_GE (PitchMeasure::cents (measured / lo), -slack) << rate << " " << hz << " " << s;
+                EXPECT_LE (PitchMeasure::cents (measured / hi), slack) << rate << " " << hz << " " << s;
+                if (std::abs (s) == 7)
+                    EXPECT_LT (std::abs (error), 1.2) << rate << " " << hz << " " << s;
+            }
+            std::printf ("\n");
+        }
+}
+
+TEST (PhaseVocoder, OctavesOfA689HzSine)
+{
+    for (const auto& [ratio, hz] : { std::pair<float, double> { 2.0f, 1378.0 }, { 0.5f, 344.5 } })
+    {
+        auto v = voiceAt (ratio);
+        const auto out = shiftedSine (*v, 689.0, 44100.0, 8192, 32768);
+        EXPECT_NEAR (PitchMeasure::dominantFrequency (out, 44100.0), hz, 0.05) << ratio;
+    }
+}
+
+TEST (FourVoiceShifter, SilenceSmoothingAndDryDetune)
+{
+    PVPitchShifterFixLenFourVoices v;
+    v.setSampleRate (44100.0f);
+    EXPECT_NEAR (v.getSmoothingCoefficient(), 0.98585343f, 1e-7f);
+    v.gainTargets = { 0.0f, 0.0f, 0.0f, 0.0f };
+    v.detuneLevelTarget = 1.0f;
+    v.update();
+    v.clearState();
+    for (int i = 0; i < 5000; ++i)
+    {
+        double x = std::sin (0.01 * i);
+        v.processSample (&x, 0.3);
+        ASSERT_EQ (x, 0.0);
+    }
+
+    // Detune from the dry signal alone at 0 cents: the dry signal, 512 late.
+    v.detuneFromDry = true;
+    v.update();
+    v.clearState();
+    const int at = 700;
+    int peakAt = -1;
+    double peak = 0.0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        double x = 0.0;
+        v.processSample (&x, i == at ? 1.0 : 0.0);
+        if (std::abs (x) > peak)
+        {
+            peak = std::abs (x);
+            peakAt = i;
+        }
+    }
+    EXPECT_EQ (peakAt, at + 512);
+
+    // Voices run mono: left and right voice outputs agree whatever the right input is.
+    v.detuneFromDry = false;
+    v.gainTargets = { 1.0f, 1.0f, 1.0f, 1.0f };
+    for (int k = 0; k < 4; ++k)
+        v.voices[(size_t) k].setPitchRatio (0.5f + 0.4f * (float) k);
+    v.update();
+    v.clearState();
+    for (int i = 0; i < 6000; ++i)
+    {
+        double l = std::sin (0.05 * i), r = std::cos (0.013 * i);
+        v.processSampleStereo (&l, &r, 0.0, 0.0, true, 1, 1, 1, 1, 1, 1, 1, 1);
+        ASSERT_EQ (l, r) << i;
+    }
+}
