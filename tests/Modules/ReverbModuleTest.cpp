@@ -15,7 +15,14 @@ namespace
 {
     const ModuleId reverbIds[] = { 2000, 2001, 2002, 2003, 2004, 2005 };
 
-    int announced (const EffectEngine& e) { return e.getArrangeMessagesSent() + (e.isArrangeMessagePending() ? 1 : 0); }
+    // Messages announced so far: off the message thread a change only raises
+    // a flag that the engine's timer sends, so the timer runs first.
+    int announced (EffectEngine& e)
+    {
+        if (e.isArrangeMessagePending())
+            e.timerCallback();
+        return e.getArrangeMessagesSent() + (e.isArrangeMessagePending() ? 1 : 0);
+    }
 } // namespace
 
 TEST (ReverbModules, WideningOnAMonoInputAndItsMessage)
