@@ -9,6 +9,7 @@
 void registerAmpBenchmarks();
 void registerDriveBenchmarks();
 void registerEffectBenchmarks();
+void registerReverbBenchmarks();
 
 int main (int argc, char** argv)
 {
@@ -21,6 +22,7 @@ int main (int argc, char** argv)
     registerAmpBenchmarks();
     registerDriveBenchmarks();
     registerEffectBenchmarks();
+    registerReverbBenchmarks();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

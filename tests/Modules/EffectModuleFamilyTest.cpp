@@ -363,7 +363,7 @@ TEST (EffectModuleFamily, ChannelPolicies)
         ModuleId id;
         int outputsForOne;
     };
-    const Built built[] = { { 800, 1 }, { 801, 1 }, { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 } };
+    const Built built[] = { { 800, 1 }, { 801, 1 }, { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 }, { 2000, 1 }, { 2001, 1 }, { 2002, 1 }, { 2003, 1 }, { 2004, 1 }, { 2005, 1 } };
     for (const auto& b : built)
     {
         if (! ModuleCatalogue::isBuilt (b.id))
@@ -380,6 +380,12 @@ TEST (EffectModuleFamily, ChannelPolicies)
 // and texts.
 TEST (EffectModuleFamily, StateListsAtDefaults)
 {
+    const juce::String reverbList = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                                    "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
+                                    "<Value property=\"Reverb\" type=\"number\">0.50000</Value>"
+                                    "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
+                                    "<Value property=\"DryLevel\" type=\"number\">0.50000</Value>"
+                                    "<Value property=\"WetLevel\" type=\"number\">0.50000</Value></MODULESTATE>";
     auto eq = [] (std::initializer_list<const char*> bands) {
         juce::String s = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>";
         for (auto* b : bands)
@@ -406,6 +412,15 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                 "<Value property=\"Width\" type=\"number\">1.00000</Value>"
                 "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
                 "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+        { 2000, reverbList },
+        { 2001, reverbList },
+        { 2002, reverbList },
+        { 2003, reverbList },
+        { 2004, reverbList },
+        { 2005, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
+                "<Value property=\"WetLevel\" type=\"number\">0.50000</Value>"
+                "<Value property=\"DryLevel\" type=\"number\">0.50000</Value></MODULESTATE>" },
         { 800, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
                "<Value property=\"Release\" type=\"number\">0.20000</Value>"

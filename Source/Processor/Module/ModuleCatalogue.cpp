@@ -12,6 +12,7 @@
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
 #include "Modules/ModuleFxIRQuadModel.h"
+#include "Modules/ModuleFxReverbModels.h"
 #include "Modules/ModuleFxSpoolixModel.h"
 #include "Modules/ModuleFxUtilityModels.h"
 
@@ -193,17 +194,17 @@ const std::vector<CatalogueEntry>& entries()
           "Delay", "Grainy and dirty, lower bitrate with reduced frequency range.", "1.0.1", 25, nullptr },
         { 1904, "Reverse Delay", "ModuleFxReverseDelayModel", nullptr,
           "Delay", "Repeats the signal backwards for ethereal and ambient effect.", "1.0.0", 25, nullptr },
-        { 2000, "Room Reverb", "ModuleFxRoomReverbModel", nullptr,
+        { 2000, "Room Reverb", "ModuleFxRoomReverbModel", &make<ModuleFxRoomReverbModel>,
           "Reverb", "Tight and fat roomy sound.", "1.0.0", 26, nullptr },
-        { 2001, "Hall Reverb", "ModuleFxHallReverbModel", nullptr,
+        { 2001, "Hall Reverb", "ModuleFxHallReverbModel", &make<ModuleFxHallReverbModel>,
           "Reverb", "Big and wide concert space.", "1.0.0", 26, nullptr },
-        { 2002, "Plate Reverb", "ModuleFxPlateReverbModel", nullptr,
+        { 2002, "Plate Reverb", "ModuleFxPlateReverbModel", &make<ModuleFxPlateReverbModel>,
           "Reverb", "Simulated vibrating metal plate.", "1.0.0", 26, nullptr },
-        { 2003, "Spring Reverb", "ModuleFxSpringReverbModel", nullptr,
+        { 2003, "Spring Reverb", "ModuleFxSpringReverbModel", &make<ModuleFxSpringReverbModel>,
           "Reverb", "Simulating mechanical springs commonly found on guitar amps.", "1.0.0", 26, nullptr },
-        { 2004, "Shimmer Reverb", "ModuleFxShimmerReverbModel", nullptr,
+        { 2004, "Shimmer Reverb", "ModuleFxShimmerReverbModel", &make<ModuleFxShimmerReverbModel>,
           "Reverb", "Haunting and atmospheric, created by pitch shifting the reverb tails.", "1.0.0", 26, nullptr },
-        { 2005, "C-Spring Reverb", "ModuleFxCinnabrixSpringReverbModel", nullptr,
+        { 2005, "C-Spring Reverb", "ModuleFxCinnabrixSpringReverbModel", &make<ModuleFxCinnabrixSpringReverbModel>,
           "Reverb", "Spring reverb emulation.", "1.0.0", 26, nullptr },
         { 2100, "Volume", "ModuleFxVolumeModel", &make<ModuleFxVolumeModel>,
           "Other", "Volume with various setting. Volume pedal type.", "1.0.0", 0, nullptr },

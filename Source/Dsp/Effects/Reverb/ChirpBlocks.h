@@ -1,0 +1,154 @@
+#pragma once
+
+// The dispersion of a spring or a plate: a long cascade of identical first-
+// order all-passes (a + z^-1) / (1 + a z^-1). Each section delays frequency
+// w by (1 - a^2) / (1 + 2 a cos w + a^2) samples, so the cascade turns an
+// impulse into a chirp (a > 0: lows arrive last; a < 0: highs last).
+//
+//   ChirpCascade<Max>     up to Max sections sharing their states: section
+//                         k's output is section k+1's input, so N sections
+//                         need N + 1 node values per step, not 2N. Each node
+//                         keeps this step's and the previous step's value in
+//                         a pair selected by the step's parity, so nothing is
+//                         copied per step. ChirpHighDS (100), ChirpLowDS (110).
+//   ChirpFractionalDelay  D whole samples and one first-order all-pass, set
+//                         by matchChirpDelay so that its group delay at one
+//                         frequency equals a cascade's: the band that skips
+//                         the cascade lines up with the chirped band at the
+//                         crossover.
+//
+// The owners run the cascades at a reduced rate (every K-th sample) between
+// anti-aliasing and interpolation low-passes, which stretches the chirp by K.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Processor/Module/DspBase.h"
+
+#include <array>
+
+template <int MaxStages>
+class ChirpCascade : public ModuleBase
+{
+public:
+    static constexpr int maxStages = MaxStages;
+
+    ChirpCascade() noexcept
+    {
+        ChirpCascade::clearState();
+        ChirpCascade::initialise();
+    }
+
+    // Truncated, limited to 1..MaxStages.
+    void setNumStages (float n) noexcept
+    {
+        const int whole = n < (float) MaxStages ? (int) n : MaxStages;
+        stages = whole > 1 ? whole : 1;
+    }
+    int getNumStages() const noexcept { return stages; }
+    void setCoefficient (float c) noexcept { a = (double) c; }
+    double getCoefficient() const noexcept { return a; }
+
+    void clearState() override
+    {
+        nodes = {};
+        counter = 0;
+    }
+
+    void initialise() override
+    {
+        stages = MaxStages < 100 ? MaxStages : 100;
+        a = 0.6;
+    }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        const int cur = counter & 1, prev = cur ^ 1;
+        for (int c = 0; c < N; ++c)
+        {
+            auto& node = nodes[(size_t) c];
+            double n = x[c] - a * node[0][prev];
+            node[0][cur] = n;
+            for (int k = 1; k < stages; ++k)
+            {
+                const double m = a * (n - node[(size_t) k][prev]) + node[(size_t) k - 1][prev];
+                node[(size_t) k][cur] = m;
+                n = m;
+            }
+            const double out = a * n + node[(size_t) stages - 1][prev];
+            node[(size_t) stages][cur] = out;
+            x[c] = out;
+        }
+        ++counter;
+    }
+
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+private:
+    int stages = 100;
+    double a = 0.6;
+    std::array<std::array<std::array<double, 2>, MaxStages + 1>, 2> nodes {};
+    unsigned counter = 0;
+};
+
+using ChirpHighDS = ChirpCascade<100>;
+using ChirpLowDS = ChirpCascade<110>;
+
+class ChirpFractionalDelay : public ModuleBase
+{
+public:
+    static constexpr int ringSize = 16384;
+
+    ChirpFractionalDelay() noexcept
+    {
+        ChirpFractionalDelay::clearState();
+        ChirpFractionalDelay::initialise();
+    }
+
+    // D and c for M sections of coefficient a run every K-th sample, matched
+    // at f Hz at this block's rate; returns c.
+    double matchChirpDelay (float M, float K, float a, float f) noexcept;
+
+    int getWholeDelay() const noexcept { return D; }
+    double getCoefficient() const noexcept { return c; }
+    double getMatchedDelay() const noexcept { return h; }
+
+    void clearState() override
+    {
+        ring = {};
+        write = 0;
+        state = {};
+    }
+
+    void initialise() override
+    {
+        D = 0;
+        c = (double) -0.6f;
+    }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        for (int ch = 0; ch < N; ++ch)
+        {
+            auto& r = ring[(size_t) ch];
+            r[(size_t) write] = x[ch];
+            const double v = r[(size_t) ((write - D) & (ringSize - 1))];
+            const double s = v - c * state[(size_t) ch];
+            x[ch] = c * s + state[(size_t) ch];
+            state[(size_t) ch] = s;
+        }
+        write = (write + 1) & (ringSize - 1);
+    }
+
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+private:
+    int D = 0;
+    double c = -0.6;
+    double h = 0.0;
+    std::array<std::array<double, ringSize>, 2> ring {};
+    int write = 0;
+    std::array<double, 2> state {};
+};

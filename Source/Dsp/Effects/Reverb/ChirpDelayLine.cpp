@@ -1,0 +1,46 @@
+#include "Dsp/Effects/Reverb/ChirpDelayLine.h"
+#include "Dsp/Effects/Reverb/ReverbBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+ChirpDelayLine::ChirpDelayLine()
+{
+    rings.assign ((size_t) ringSize * 2, 0.0);
+    ChirpDelayLine::initialise();
+}
+
+void ChirpDelayLine::setCapacity (int samples)
+{
+    int size = 16384;
+    while (size < samples)
+        size <<= 1;
+    ringSize = size;
+    rings.assign ((size_t) ringSize * 2, 0.0);
+    w = 0;
+}
+
+void ChirpDelayLine::setLength (int length, float K)
+{
+    L = std::clamp (length, 1, ringSize - 2);
+    echo = nearestPrime ((int) std::nearbyint ((float) L / 5.0f), true);
+    ripple = nearestPrime ((int) std::nearbyint (2.0f * K * rippleFactor), true);
+    main = nearestPrime (L - ripple - echo, true);
+}
+
+void ChirpDelayLine::clearState()
+{
+    std::fill (rings.begin(), rings.end(), 0.0);
+    w = 0;
+    s = 0.0;
+    noiseIndex = noiseStart;
+}
+
+void ChirpDelayLine::initialise()
+{
+    rippleFactor = 0.5f;
+    echoGain = 0.1;
+    rippleGain = 0.1;
+    noiseDepth = 4.0f;
+    modDepth = 0.0f;
+}

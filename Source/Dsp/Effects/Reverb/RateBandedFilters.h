@@ -1,0 +1,192 @@
+#pragma once
+
+// Fixed low-pass and high-pass filters of the plate and spring reverbs: the
+// 10 kHz band split (fourth-order Butterworth pair sharing one denominator,
+// so low and high cross at -3 dB with complementary slopes) and the
+// Chebyshev type I low-passes around the decimated chirp cascades (ripple
+// factor 0.100377: at most 0.0435 dB of ripple, -3.01 dB below the pass-band
+// peak at the cut-off, unity at DC).
+//
+// Each design is the analog prototype mapped by the bilinear transform with
+// pre-warping at the cut-off, carried out at one design rate per rate band
+// (22.05 .. 192 kHz). At any other rate the band's set applies unchanged, so
+// the cut-off moves with the rate. The eight sets of a filter are designed
+// once per process, not when the rate changes.
+//
+// The filters run as cascaded second-order sections with the transfer
+// function of the direct form: a tenth-order direct form at 176.4 or 192 kHz
+// puts its poles so close to z = 1 that rounding its coefficients to double
+// moves them visibly (or out of the unit circle); the sections keep every
+// pole where the design put it.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Processor/Module/DspBase.h"
+
+#include <array>
+#include <vector>
+
+namespace RateBandedDesign
+{
+    enum class Response
+    {
+        butterworthLowpass,
+        butterworthHighpass,
+        chebyshevLowpass
+    };
+
+    struct Spec
+    {
+        Response response;
+        int order;         // even
+        float cutoffs[2];  // Hz: for the 44.1 kHz family (22.05, 44.1, 88.2, 176.4) and the 48 kHz one
+    };
+
+    constexpr int numBands = 8;
+    constexpr float designRates[numBands] = { 22050.0f, 24000.0f, 44100.0f, 48000.0f,
+                                              88200.0f, 96000.0f, 176400.0f, 192000.0f };
+
+    // Band of a running rate: below 23025, 34050, 46000, 68000, 92000,
+    // 136200, 184200 Hz, and above.
+    int bandOf (float sampleRate) noexcept;
+
+    // The Chebyshev ripple factor: sqrt (1 / 0.995^2 - 1).
+    double chebyshevEpsilon() noexcept;
+
+    struct Section
+    {
+        double b0, b1, b2; // numerator (gain folded in)
+        double a1, a2;     // denominator 1 + a1 z^-1 + a2 z^-2
+    };
+
+    // The design at one rate, as sections.
+    std::vector<Section> design (const Spec& spec, double rate);
+
+    // The same transfer function in direct form: numerator b0..bN and
+    // denominator 1, a1..aN (for comparing with printed tables).
+    void directForm (const std::vector<Section>& sections, std::vector<double>& b, std::vector<double>& a);
+}
+
+// One filter kind: Spec fixed at compile time by the derived class.
+template <int Order>
+class RateBandedFilter : public ModuleBase
+{
+public:
+    static constexpr int numSections = Order / 2;
+
+    void setSampleRate (float fs) override
+    {
+        DspBase::setSampleRate (fs);
+        band = RateBandedDesign::bandOf (fs);
+        sections = &sets()[(size_t) band];
+    }
+
+    void clearState() override
+    {
+        for (auto& h : history)
+            h = {};
+    }
+    void reset() override { clearState(); }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            double v = x[c];
+            for (int k = 0; k < numSections; ++k)
+            {
+                const auto& s = (*sections)[(size_t) k];
+                auto& h = history[(size_t) (c * numSections + k)];
+                const double y = s.b0 * v + s.b1 * h.x1 + s.b2 * h.x2 - s.a1 * h.y1 - s.a2 * h.y2 + 1e-20;
+                h.x2 = h.x1;
+                h.x1 = v;
+                h.y2 = h.y1;
+                h.y1 = y - 1e-20; // tiny values end as exact zeros
+                v = h.y1;
+            }
+            x[c] = v;
+        }
+    }
+
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+    int getBand() const noexcept { return band; }
+    const std::array<RateBandedDesign::Section, numSections>& getSections() const noexcept { return *sections; }
+
+protected:
+    using Sets = std::array<std::array<RateBandedDesign::Section, numSections>, RateBandedDesign::numBands>;
+
+public:
+    // Derived classes: the eight sets of their design.
+    explicit RateBandedFilter (const Sets& designSets) noexcept : setsRef (designSets)
+    {
+        RateBandedFilter::setSampleRate (44100.0f);
+        RateBandedFilter::clearState();
+    }
+
+    static Sets makeSets (const RateBandedDesign::Spec& spec)
+    {
+        Sets s {};
+        for (int b = 0; b < RateBandedDesign::numBands; ++b)
+        {
+            const auto d = RateBandedDesign::design (spec, (double) RateBandedDesign::designRates[b]);
+            for (int k = 0; k < numSections; ++k)
+                s[(size_t) b][(size_t) k] = d[(size_t) k];
+        }
+        return s;
+    }
+
+private:
+    const Sets& sets() const noexcept { return setsRef; }
+
+    struct History
+    {
+        double x1, x2, y1, y2;
+    };
+
+    const Sets& setsRef;
+    const std::array<RateBandedDesign::Section, numSections>* sections = nullptr;
+    std::array<History, 2 * numSections> history {};
+    int band = 2;
+};
+
+// The filter of one design (a row of RateBandedDesigns): its eight sets are
+// made the first time one is built.
+template <class Design>
+class FixedBandFilter : public RateBandedFilter<Design::spec.order>
+{
+public:
+    using Base = RateBandedFilter<Design::spec.order>;
+    using DesignRow = Design;
+
+    FixedBandFilter() : Base (designSets()) {}
+
+    static const typename Base::Sets& designSets()
+    {
+        static const typename Base::Sets sets = Base::makeSets (Design::spec);
+        return sets;
+    }
+};
+
+namespace RateBandedDesigns
+{
+    using RateBandedDesign::Response;
+    using RateBandedDesign::Spec;
+
+    struct CrossLow10k { static constexpr Spec spec { Response::butterworthLowpass, 4, { 10000.0f, 10000.0f } }; };
+    struct CrossHigh10k { static constexpr Spec spec { Response::butterworthHighpass, 4, { 10000.0f, 10000.0f } }; };
+    struct Chebyshev4k2 { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 4200.0f, 4200.0f } }; };
+    struct LP4k2_6P { static constexpr Spec spec { Response::chebyshevLowpass, 6, { 4200.0f, 4200.0f } }; };
+    struct Chebyshev5k { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5000.0f } }; };
+    // The 48 kHz family's sets put the cut-off at 5442 Hz.
+    struct ChirpDownSampleOld { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5442.0f } }; };
+}
+
+using CrossLow10k = FixedBandFilter<RateBandedDesigns::CrossLow10k>;
+using CrossHigh10k = FixedBandFilter<RateBandedDesigns::CrossHigh10k>;
+using SpringLowpassFilter = FixedBandFilter<RateBandedDesigns::Chebyshev4k2>;
+using ChirpDownSampleFilter = FixedBandFilter<RateBandedDesigns::Chebyshev4k2>;
+using LP4k2_6P = FixedBandFilter<RateBandedDesigns::LP4k2_6P>;
+using CinnabrixSpringLowpassFilter = FixedBandFilter<RateBandedDesigns::Chebyshev5k>;
+using ChirpDownSampleFilterOld = FixedBandFilter<RateBandedDesigns::ChirpDownSampleOld>;

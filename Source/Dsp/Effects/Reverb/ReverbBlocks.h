@@ -1,0 +1,200 @@
+#pragma once
+
+// The building blocks of the reverb tanks (room, hall, plate, shimmer):
+//
+//   DelayingAllpassFilterS     Schroeder all-pass of L samples and gain g,
+//                              H(z) = (g + z^-L) / (1 + g z^-L)
+//   ModDelayingAllpassFilterS  the same all-pass whose delay an LFO value m
+//                              (0..1) pulls down to L - m D, read with linear
+//                              interpolation: the slow pitch wobble that keeps
+//                              a tank from ringing at fixed modes
+//   DelayLineS                 a plain delay of L samples whose contents can
+//                              be read back at any position (output taps)
+//
+// Each keeps a left and a right memory sharing one write position, so one
+// stereo step advances both channels once (dual mono runs two identical
+// tanks side by side). Lengths arrive in samples, already scaled and made
+// prime by the owner (nearestPrime, reverbLength); setLength allocates and
+// is called only from the owner's setSampleRate.
+//
+// Every block has a lane form process (Lanes<N>, ...) so a tank step is
+// written once for mono and dual mono.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Processor/Module/DspBase.h"
+
+#include <memory>
+
+// n when no i in 2..n/2 divides it (so 0..3 and negatives count as prime),
+// else the next such number upward or downward.
+int nearestPrime (int n, bool upward);
+
+// A length given at a reference rate, at the rate fs: the single-precision
+// factor fs / reference times the length, truncated, made prime.
+int reverbLength (int length, float fs, float referenceRate, bool upward);
+
+namespace ReverbDetail
+{
+    // Two channel memories of one length with a shared write position.
+    struct TwinRing
+    {
+        std::unique_ptr<double[]> memory; // left L values, then right L values
+        int length = 0;
+        int write = 0;
+
+        void allocate (int samples);
+        void clear() noexcept;
+        double* channel (int lane) const noexcept { return memory.get() + (lane == 0 ? 0 : length); }
+        void advance() noexcept
+        {
+            if (++write >= length)
+                write = 0;
+        }
+    };
+}
+
+class DelayingAllpassFilterS : public ModuleBase
+{
+public:
+    DelayingAllpassFilterS() noexcept { DelayingAllpassFilterS::clearState(); }
+
+    void setLength (int samples) { ring.allocate (samples); }
+    int getLength() const noexcept { return ring.length; }
+    void setGain (float gain) noexcept { g = gain; }
+    float getGain() const noexcept { return g; }
+
+    void clearState() override { ring.clear(); }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        const double gd = (double) g;
+        for (int i = 0; i < N; ++i)
+        {
+            double& b = ring.channel (i)[ring.write];
+            const double v = b;
+            b = x[i] - gd * v;
+            x[i] = gd * b + v;
+        }
+        ring.advance();
+    }
+
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+private:
+    ReverbDetail::TwinRing ring;
+    float g = 0.0f;
+};
+
+class ModDelayingAllpassFilterS : public DspBase
+{
+public:
+    ModDelayingAllpassFilterS() noexcept : DspBase ("ModDelayAllpassFilter") { ModDelayingAllpassFilterS::clearState(); }
+
+    // 0 <= depth < samples.
+    void setLength (int samples, int depth)
+    {
+        ring.allocate (samples);
+        D = depth;
+    }
+    int getLength() const noexcept { return ring.length; }
+    int getDepth() const noexcept { return D; }
+    void setGain (float gain) noexcept { g = gain; }
+
+    void clearState() override { ring.clear(); }
+
+    // m: the LFO value of this sample, clamped to 0..1; every lane uses it.
+    template <int N>
+    void process (Lanes<N> x, float m) noexcept
+    {
+        for (int c = 0; c < N; ++c)
+            x[c] = step (ring.channel (c), x[c], m);
+        ring.advance();
+    }
+
+    void process (double& x, float m) noexcept { process (Lanes<1>::of (x), m); }
+
+    // Each channel with its own modulation value (same depth, shared position).
+    void processStereo (double& left, double& right, float mLeft, float mRight) noexcept
+    {
+        left = step (ring.channel (0), left, mLeft);
+        right = step (ring.channel (1), right, mRight);
+        ring.advance();
+    }
+
+private:
+    double step (double* b, double x, float m) const noexcept
+    {
+        const int L = ring.length;
+        const float mc = m > 0.0f ? (m < 1.0f ? m : 1.0f) : 0.0f; // NaN: 0
+        float p = (float) ring.write + mc * (float) D;
+        if (p >= (float) L)
+            p -= (float) L;
+        if (! (p < (float) L))
+            p = 0.0f; // a difference rounded up to L is position 0
+        const int i = (int) p;
+        const double f = (double) (p - (float) i);
+        const int j = i + 1 < L ? i + 1 : 0;
+        const double v = (1.0 - f) * b[i] + f * b[j];
+        double& w = b[ring.write];
+        w = x - (double) g * v;
+        return (double) g * w + v;
+    }
+
+    ReverbDetail::TwinRing ring;
+    float g = 0.0f;
+    int D = 0;
+};
+
+class DelayLineS : public ModuleBase
+{
+public:
+    DelayLineS() noexcept { DelayLineS::clearState(); }
+
+    void setLength (int samples) { ring.allocate (samples); }
+    int getLength() const noexcept { return ring.length; }
+
+    void clearState() override { ring.clear(); }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            double& b = ring.channel (i)[ring.write];
+            const double out = b;
+            b = x[i];
+            x[i] = out;
+        }
+        ring.advance();
+    }
+
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+    // The value written k - 1 samples before the last one (k = 1 the newest,
+    // k = L the oldest); k = 0 reads the oldest too.
+    double readTap (int k, int lane = 0) const noexcept
+    {
+        int i = ring.write - k;
+        if (i < 0)
+            i += ring.length;
+        return ring.channel (lane)[i];
+    }
+
+private:
+    ReverbDetail::TwinRing ring;
+};
+
+// The one-pole high-pass form (input minus its low-pass) over lanes. The
+// amp cores keep the same helper beside their blocks.
+template <int N>
+inline void reverbHighpass (OnePole& filter, Lanes<N> x) noexcept
+{
+    if constexpr (N == 1)
+        filter.highpassMono (x[0]);
+    else
+        filter.highpassStereo (x[0], x[1]);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+// ReverbEngine: what the room, hall, plate and shimmer reverbs share on top
+// of the effect frame:
+//
+//   parameters  OnBypass, StereoOn, Reverb, Tone, DryLevel, WetLevel; dry and
+//               wet gains are twice the knob (0.5 is unity), each moving
+//               along its own ramp
+//   laws        decay gain (1 - (16^(1-x) - 1) / 15) x 0.99: the loop gain
+//               per pass, never 1, so every tank dies away; the room and
+//               plate tone is the same curve without the 0.99 (the weight of
+//               the undamped signal in each stage)
+//   smoothing   one control value (the tone, or the hall's decay) follows
+//               its target per sample with a 50 ms time constant, so a knob
+//               turned during a tail does not zip
+//   lengths     every delay, all-pass and tap is given at the engine's
+//               reference rate and scaled to the running rate, then made
+//               prime (reverbLength), so the loops share no common period
+//   modes       a mono input runs one tank (mono path); a stereo input runs
+//               one tank fed by both channels with two tap sets (StereoOn:
+//               wide stereo) or two identical tanks side by side (dual
+//               mono). The first stereo block after StereoOn changed clears
+//               the tanks: a tank built for one mode holds nothing the other
+//               could use, and letting it ring on would double the tail
+//
+// An engine supplies its tank through the hooks below. Tank memories are
+// allocated in setSampleRate only.
+
+#include "Dsp/Blocks/LfoOscillators.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Reverb/ReverbBlocks.h"
+#include "Processor/Module/SmoothVolume.h"
+
+#include <atomic>
+
+class ReverbEngine : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        stereoOnParameter,
+        reverb,
+        tone,
+        dryLevel,
+        wetLevel,
+        numReverbParameters
+    };
+
+    static const ParameterSpec parameters[numReverbParameters];
+
+    static float decayLaw (float x) noexcept;
+    static float toneLaw (float x) noexcept;
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+
+    float getDecayGain() const noexcept { return decayGain.load (std::memory_order_relaxed); }
+    float getToneValue() const noexcept { return toneValue.load (std::memory_order_relaxed); }
+    float getSmoothingCoefficient() const noexcept { return smoothingCoefficient; }
+
+protected:
+    ReverbEngine (const char* dspName, float referenceRate, bool lengthsUpward);
+
+    void applyEffectParameter (int index, float value) override;
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) final;
+
+    //==========================================================================
+    // What an engine supplies.
+
+    // Lengths and depths at the rate (scaled with length()); rates of the blocks.
+    virtual void setTankRate (float fs) = 0;
+    // Zero every block's memory and state.
+    virtual void clearTank() = 0;
+    // Gains, cut-offs, LFO rates, then every coefficient.
+    virtual void prepareTank() = 0;
+    // The Tone knob moved (audio thread).
+    virtual void toneChanged() {}
+    // The Tone knob's law (the room and plate curve; the hall takes it linear).
+    virtual float toneOf (float x) const noexcept { return toneLaw (x); }
+    // The value smoothed per sample: the room and plate tone, the hall decay.
+    virtual float smoothedTarget() const noexcept { return getToneValue(); }
+
+    virtual void renderMono (float* samples, int numSamples) noexcept = 0;
+    virtual void renderDualMono (float* left, float* right, int numSamples) noexcept = 0;
+    virtual void renderWide (float* left, float* right, int numSamples) noexcept = 0;
+
+    //==========================================================================
+    // For engines.
+
+    // A length given at the reference rate, at the running rate.
+    int length (int atReference) const { return reverbLength (atReference, sampleRate, referenceRate, upward); }
+    // A modulation depth: scaled, truncated, not made prime.
+    int depth (int atReference) const noexcept { return (int) (sampleRate / referenceRate * (float) atReference); }
+
+    float smoothNext() noexcept
+    {
+        const float t = smoothedTarget();
+        smoothed = t + (smoothed - t) * smoothingCoefficient;
+        return smoothed;
+    }
+
+    // Output of one lane set: wet x wet ramp + dry x dry ramp.
+    void mixMono (float& out, double wet, double dry) noexcept
+    {
+        wetRamp.processSample (wet);
+        dryRamp.processSample (dry);
+        out = (float) (wet + dry);
+    }
+    void mixStereo (float& outLeft, float& outRight, double wetL, double wetR, double dryL, double dryR) noexcept
+    {
+        wetRamp.processStereoSample (wetL, wetR);
+        dryRamp.processStereoSample (dryL, dryR);
+        outLeft = (float) (wetL + dryL);
+        outRight = (float) (wetR + dryR);
+    }
+
+    // The four LFOs' values of this sample (cosine, sine, cosine, sine).
+    void readLfos (float* m) noexcept
+    {
+        m[0] = lfo1.getNextValue();
+        m[1] = lfo2.getNextValue();
+        m[2] = lfo3.getNextValue();
+        m[3] = lfo4.getNextValue();
+    }
+    void setLfoRates (float first, float second) noexcept;
+
+    double feedback[2] = { 0.0, 0.0 };
+    float smoothed = 0.0f;
+    // Whether prepare starts from a silent tank (the shimmer keeps its tail).
+    bool prepareClears = true;
+
+private:
+    void startRamps() noexcept;
+
+    const float referenceRate;
+    const bool upward;
+
+    std::atomic<float> decayGain { 0.0f };
+    std::atomic<float> toneValue { 0.0f };
+    float smoothingCoefficient = 0.0f;
+    bool lastStereoMode = false;
+
+    WavetableCosOsc lfo1;
+    WavetableSineOsc lfo2;
+    WavetableCosOsc lfo3;
+    WavetableSineOsc lfo4;
+
+    SmoothVolume wetRamp, dryRamp;
+};

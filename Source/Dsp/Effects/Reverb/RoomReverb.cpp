@@ -1,0 +1,210 @@
+#include "Dsp/Effects/Reverb/RoomReverb.h"
+
+namespace
+{
+    constexpr double tapGains[8] = { 0.8, 0.7, 0.6, 0.5, 0.8, 0.7, 0.6, 0.5 };
+    constexpr double outputScale = (double) 0.475f;
+}
+
+RoomReverb::RoomReverb() : ReverbEngine ("RoomReverb", 44100.0f, true)
+{
+    RoomReverb::setSampleRate (sampleRate);
+    initialiseEngine();
+}
+
+void RoomReverb::setTankRate (float fs)
+{
+    for (auto* f : { &inputHighpass, &inputLowpass })
+        f->setSampleRate (fs);
+    for (int k = 0; k < 8; ++k)
+        diffusers[k].setLength (length (diffuserLengths[k]));
+    for (auto& line : tapLines)
+        line.setLength (length (tapLineLength));
+    const int d = depth (modDepth);
+    for (int k = 0; k < 4; ++k)
+    {
+        mods[k].setLength (length (modLengths[k]), d);
+        stageAllpasses[k].setLength (length (stageAllpassLengths[k]));
+        stageDelays[k].setLength (length (stageDelayLengths[k]));
+        stageHighpasses[k].setSampleRate (fs);
+        stageLowpasses[k].setSampleRate (fs);
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < 8; ++t)
+            taps[side][t] = length (tapPositions[side][t]);
+}
+
+RoomReverb::Lengths RoomReverb::getLengths() const noexcept
+{
+    Lengths l {};
+    for (int k = 0; k < 8; ++k)
+        l.diffusers[k] = diffusers[k].getLength();
+    for (int k = 0; k < 4; ++k)
+    {
+        l.mods[k] = mods[k].getLength();
+        l.stageAllpasses[k] = stageAllpasses[k].getLength();
+        l.stageDelays[k] = stageDelays[k].getLength();
+    }
+    l.tapLine = tapLines[0].getLength();
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < 8; ++t)
+            l.taps[side][t] = taps[side][t];
+    l.depth = mods[0].getDepth();
+    return l;
+}
+
+void RoomReverb::clearTank()
+{
+    inputHighpass.clearState();
+    inputLowpass.clearState();
+    for (auto& a : diffusers)
+        a.clearState();
+    for (auto& line : tapLines)
+        line.clearState();
+    for (int k = 0; k < 4; ++k)
+    {
+        mods[k].clearState();
+        stageAllpasses[k].clearState();
+        stageHighpasses[k].clearState();
+        stageLowpasses[k].clearState();
+        stageDelays[k].clearState();
+    }
+}
+
+void RoomReverb::prepareTank()
+{
+    inputHighpass.setCutoff (100.0f);
+    inputLowpass.setCutoff (6000.0f);
+    inputHighpass.update();
+    inputLowpass.update();
+    for (auto& a : diffusers)
+        a.setGain (0.6f);
+    for (int k = 0; k < 4; ++k)
+    {
+        mods[k].setGain (0.6f);
+        stageAllpasses[k].setGain (0.5f);
+        stageHighpasses[k].setCutoff (40.0f);
+        stageLowpasses[k].setCutoff (1000.0f);
+        stageHighpasses[k].update();
+        stageLowpasses[k].update();
+    }
+    setLfoRates (0.4f, 0.5f);
+}
+
+template <int N>
+void RoomReverb::stage (int k, Lanes<N> x, float m, double toneWeight) noexcept
+{
+    x.through (mods[k], m);
+    x.through (stageAllpasses[k]);
+    double h[N];
+    for (int c = 0; c < N; ++c)
+        h[c] = x[c];
+    reverbHighpass (stageHighpasses[k], x);
+    x.through (stageLowpasses[k]);
+    for (int c = 0; c < N; ++c)
+        x[c] = x[c] + (h[c] - x[c]) * toneWeight;
+    x.through (stageDelays[k]);
+}
+
+double RoomReverb::tapSum (int side, int lane) const noexcept
+{
+    const DelayLineS& early = tapLines[side];
+    double sum = 0.0;
+    for (int t = 0; t < 4; ++t)
+        sum += tapGains[t] * early.readTap (taps[side][t], lane);
+    for (int t = 4; t < 8; ++t)
+        sum += tapGains[t] * stageDelays[t - 4].readTap (taps[side][t], lane);
+    return sum * outputScale;
+}
+
+template <int N>
+void RoomReverb::render (float* left, float* right, int numSamples) noexcept
+{
+    const double g = (double) getDecayGain();
+    float* io[2] = { left, right };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double toneWeight = (double) smoothNext();
+        float m[4];
+        readLfos (m);
+
+        double dry[N], d[N], v[N], t[N];
+        for (int c = 0; c < N; ++c)
+            dry[c] = v[c] = (double) io[c][i];
+        const auto x = Lanes<N>::over (v);
+        reverbHighpass (inputHighpass, x);
+        x.through (inputLowpass);
+        x.through (diffusers[0]);
+        x.through (diffusers[1]);
+        for (int c = 0; c < N; ++c)
+            t[c] = v[c];
+        Lanes<N>::over (t).through (tapLines[0]);
+        x.through (diffusers[2]);
+        x.through (diffusers[3]);
+        for (int c = 0; c < N; ++c)
+        {
+            d[c] = v[c];
+            v[c] = g * feedback[c] + d[c];
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            stage (k, x, m[k], toneWeight);
+            if (k < 3)
+                for (int c = 0; c < N; ++c)
+                    v[c] = v[c] * g + d[c];
+        }
+        for (int c = 0; c < N; ++c)
+            feedback[c] = v[c];
+
+        if constexpr (N == 1)
+            mixMono (left[i], tapSum (0, 0), dry[0]);
+        else
+            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dry[0], dry[1]);
+    }
+}
+
+void RoomReverb::renderMono (float* samples, int numSamples) noexcept { render<1> (samples, nullptr, numSamples); }
+
+void RoomReverb::renderDualMono (float* left, float* right, int numSamples) noexcept
+{
+    render<2> (left, right, numSamples);
+}
+
+void RoomReverb::renderWide (float* left, float* right, int numSamples) noexcept
+{
+    const double g = (double) getDecayGain();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double toneWeight = (double) smoothNext();
+        float m[4];
+        readLfos (m);
+
+        const double dryL = (double) left[i], dryR = (double) right[i];
+        double dl = (dryL + dryR) * 0.5, dr = dl;
+        inputHighpass.highpassStereo (dl, dr);
+        inputLowpass.lowpassStereo (dl, dr);
+        double* d[2] = { &dl, &dr };
+        for (int side = 0; side < 2; ++side)
+        {
+            double& s = *d[side];
+            diffusers[4 * side].processMono (s);
+            diffusers[4 * side + 1].processMono (s);
+            double t = s;
+            tapLines[side].processMono (t);
+            diffusers[4 * side + 2].processMono (s);
+            diffusers[4 * side + 3].processMono (s);
+        }
+
+        // The left diffused signal enters stages 1 and 3, the right one 2 and 4.
+        double v = g * feedback[0] + dl;
+        for (int k = 0; k < 4; ++k)
+        {
+            stage (k, Lanes<1>::of (v), m[k], toneWeight);
+            if (k < 3)
+                v = v * g + (k % 2 == 0 ? dr : dl);
+        }
+        feedback[0] = v;
+
+        mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
+    }
+}

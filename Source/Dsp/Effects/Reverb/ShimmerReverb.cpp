@@ -1,0 +1,174 @@
+#include "Dsp/Effects/Reverb/ShimmerReverb.h"
+
+namespace
+{
+    constexpr double tapGains[4] = { 0.8, 1.5, 1.1, 1.0 };
+    constexpr double outputScale = (double) 0.27f;
+}
+
+ShimmerReverb::ShimmerReverb() : ReverbEngine ("ShimmerReverb", 23000.0f, false)
+{
+    prepareClears = false;
+    ShimmerReverb::setSampleRate (sampleRate);
+    initialiseEngine();
+}
+
+void ShimmerReverb::setTankRate (float fs)
+{
+    shifter.setSampleRate (fs);
+    shifter.clearState(); // its write position inside the new line
+    for (int k = 0; k < 4; ++k)
+    {
+        inputAllpasses[k].setLength (length (inputAllpassLengths[k]));
+        mods[k].setLength (length (modLengths[k]), depth (modDepth));
+        allpasses[k].setLength (length (allpassLengths[k]));
+        delays[k].setLength (length (delayLengths[k]));
+        lowpasses[k].setSampleRate (fs);
+        highpasses[k].setSampleRate (fs);
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < 4; ++t)
+            taps[side][t] = tapPositions[side][t] == 0 ? 0 : length (tapPositions[side][t]);
+}
+
+ShimmerReverb::Lengths ShimmerReverb::getLengths() const noexcept
+{
+    Lengths l {};
+    for (int k = 0; k < 4; ++k)
+    {
+        l.inputAllpasses[k] = inputAllpasses[k].getLength();
+        l.mods[k] = mods[k].getLength();
+        l.allpasses[k] = allpasses[k].getLength();
+        l.delays[k] = delays[k].getLength();
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < 4; ++t)
+            l.taps[side][t] = taps[side][t];
+    l.depth = mods[0].getDepth();
+    return l;
+}
+
+void ShimmerReverb::clearTank()
+{
+    shifter.clearState();
+    for (int k = 0; k < 4; ++k)
+    {
+        inputAllpasses[k].clearState();
+        mods[k].clearState();
+        allpasses[k].clearState();
+        lowpasses[k].clearState();
+        highpasses[k].clearState();
+        delays[k].clearState();
+    }
+}
+
+void ShimmerReverb::prepareTank()
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        inputAllpasses[k].setGain (0.5f);
+        mods[k].setGain (0.6f);
+        allpasses[k].setGain (0.6f);
+        highpasses[k].setCutoff (70.0f);
+        lowpasses[k].setCutoff (4000.0f);
+        highpasses[k].update();
+        lowpasses[k].update();
+    }
+    setLfoRates (0.4f, 0.5f);
+    shifter.setSemitones (12.0f);
+    shifter.setFine (0.5f);
+    shifter.setBaseDelay (0.075f);
+    shifter.setFeedback (0.25f);
+    shifter.update();
+}
+
+template <int N>
+void ShimmerReverb::tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept
+{
+    double shifted[N];
+    for (int c = 0; c < N; ++c)
+        shifted[c] = x[c];
+    shifter.process (Lanes<N>::over (shifted));
+    for (int c = 0; c < N; ++c)
+        x[c] += shifted[c];
+    for (auto& a : inputAllpasses)
+        x.through (a);
+
+    double d[N];
+    for (int c = 0; c < N; ++c)
+    {
+        d[c] = x[c];
+        x[c] = g * feedback[c] + d[c];
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        x.through (mods[k], m[k]);
+        x.through (allpasses[k]);
+        double h[N];
+        for (int c = 0; c < N; ++c)
+            h[c] = x[c];
+        x.through (lowpasses[k]);
+        reverbHighpass (highpasses[k], x);
+        for (int c = 0; c < N; ++c)
+            x[c] = x[c] + (h[c] - x[c]) * toneWeight;
+        x.through (delays[k]);
+        if (k < 3)
+            for (int c = 0; c < N; ++c)
+                x[c] = x[c] * g + d[c];
+    }
+    for (int c = 0; c < N; ++c)
+        feedback[c] = x[c];
+}
+
+double ShimmerReverb::tapSum (int side, int lane) const noexcept
+{
+    double sum = 0.0;
+    for (int t = 0; t < 4; ++t)
+        sum += tapGains[t] * delays[t].readTap (taps[side][t], lane);
+    return sum * outputScale;
+}
+
+void ShimmerReverb::renderMono (float* samples, int numSamples) noexcept
+{
+    const double g = (double) getDecayGain();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double toneWeight = (double) smoothNext();
+        float m[4];
+        readLfos (m);
+        const double dry = (double) samples[i];
+        double v = dry;
+        tank (Lanes<1>::of (v), m, toneWeight, g);
+        mixMono (samples[i], tapSum (0, 0), dry);
+    }
+}
+
+void ShimmerReverb::renderDualMono (float* left, float* right, int numSamples) noexcept
+{
+    const double g = (double) getDecayGain();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double toneWeight = (double) smoothNext();
+        float m[4];
+        readLfos (m);
+        const double dryL = (double) left[i], dryR = (double) right[i];
+        double l = dryL, r = dryR;
+        tank (Lanes<2>::of (l, r), m, toneWeight, g);
+        mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dryL, dryR);
+    }
+}
+
+void ShimmerReverb::renderWide (float* left, float* right, int numSamples) noexcept
+{
+    const double g = (double) getDecayGain();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double toneWeight = (double) smoothNext();
+        float m[4];
+        readLfos (m);
+        const double dryL = (double) left[i], dryR = (double) right[i];
+        double s = (dryL + dryR) * 0.5;
+        tank (Lanes<1>::of (s), m, toneWeight, g);
+        mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
+    }
+}

@@ -1,0 +1,384 @@
+#include "Dsp/Effects/Reverb/SpringBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float pi = 3.14159265f;
+
+    // The smallest power of two of at least n.
+    int powerOfTwoAtLeast (int n)
+    {
+        int p = 1;
+        while (p < n)
+            p <<= 1;
+        return p;
+    }
+}
+
+//==============================================================================
+void ChirpEq::clearState()
+{
+    i = 0;
+    for (auto& ch : channels)
+        ch = Channel {};
+}
+
+void ChirpEq::update()
+{
+    Kint = (int) std::nearbyint (K) - 1; // halves to even (default rounding mode)
+    const float fs = sampleRate;
+    const float R = 1.0f - pi * B * K / fs;
+    a1 = (double) (-2.0f * R * ((1.0f + R * R) / (2.0f * R)) * std::cos (2.0f * pi * fPeak * K / fs));
+    a2 = (double) (R * R);
+    g0 = (double) ((1.0f - R * R) / 2.0f);
+    const float d = K - (float) Kint;
+    c = (double) ((1.0f - d) / (1.0f + d));
+    const float p = std::exp (-2.0f * pi * B / fs);
+    onePoleGain = (double) (1.0f - p);
+    onePolePole = (double) p;
+}
+
+template <int N>
+void ChirpEq::process (Lanes<N> x) noexcept
+{
+    if (lowRate)
+    {
+        for (int ch = 0; ch < N; ++ch)
+        {
+            double& s = channels[ch].onePole;
+            s = onePoleGain * x[ch] + onePolePole * s;
+            x[ch] = s;
+        }
+        return;
+    }
+    const int j = (i - Kint + 1) & (ringSize - 1);
+    for (int ch = 0; ch < N; ++ch)
+    {
+        Channel& k = channels[ch];
+        k.E[(size_t) i] = section (k.sections[0], k.X[(size_t) j]);
+        const double x2 = section (k.sections[1], k.E[(size_t) j]);
+        const double y1 = section (k.sections[2], k.Y[(size_t) j]);
+        k.F[(size_t) i] = y1;
+        const double y2 = section (k.sections[3], k.F[(size_t) j]);
+        k.X[(size_t) i] = x[ch];
+        const double y = g0 * (x[ch] - x2) - a1 * y1 - a2 * y2;
+        k.Y[(size_t) i] = y;
+        x[ch] = y;
+    }
+    i = (i + 1) & (ringSize - 1);
+}
+
+template void ChirpEq::process<1> (Lanes<1>) noexcept;
+template void ChirpEq::process<2> (Lanes<2>) noexcept;
+
+//==============================================================================
+void ChirpHP::update()
+{
+    p = (double) std::tan (pi / 4.0f - pi * fc / sampleRate);
+    b0 = b1 = (1.0 + p) / 2.0;
+}
+
+//==============================================================================
+ChirpLowDSOld::ChirpLowDSOld()
+{
+    rings.assign ((size_t) ringSize * 2, 0.0);
+    highpass.setCutoff (40.0f);
+    highpass.update();
+    deriveDelayLine();
+    clearState();
+}
+
+void ChirpLowDSOld::setSampleRate (float fs)
+{
+    DspBase::setSampleRate (fs);
+    M = fs < 34050.0f ? 2 : fs < 68000.0f ? 4 : fs < 136000.0f ? 8 : 16;
+    decimation.setSampleRate (fs);
+    interpolation.setSampleRate (fs);
+    highpass.setSampleRate (fs);
+    highpass.setCutoff (40.0f);
+    highpass.update();
+    // The longest loop set (73 ms) with its noise excursion, at this rate.
+    const int size = std::max (16384, powerOfTwoAtLeast ((int) (fs * 0.075f) + 64));
+    if (size != ringSize)
+    {
+        ringSize = size;
+        rings.assign ((size_t) ringSize * 2, 0.0);
+        w = 0;
+    }
+}
+
+void ChirpLowDSOld::clearState()
+{
+    nodes = {};
+    counter = 0;
+    phase = 0;
+    fb[0] = fb[1] = 0.0;
+    std::fill (rings.begin(), rings.end(), 0.0);
+    w = 0;
+    noise[0] = noise[1] = 0.0;
+    decimation.clearState();
+    interpolation.clearState();
+    highpass.clearState();
+}
+
+void ChirpLowDSOld::deriveDelayLine()
+{
+    cascadeDelay = (int) (2.0 * M * stages * (1.0 - a) / (1.0 + a));
+    L = (int) std::nearbyint (T * sampleRate - (float) cascadeDelay);
+    // Inside the ring with the noise excursion and the interpolation neighbour.
+    L = std::clamp (L, 1, ringSize - 2 * noiseDepth - 2);
+    echo = L / 5;
+    ripple = (int) (2.0f * K * rippleFactor);
+    main = L - ripple - echo;
+    std::fill (rings.begin(), rings.end(), 0.0);
+}
+
+void ChirpLowDSOld::setNumStages (float n)
+{
+    const int whole = n < (float) maxStages ? (int) n : maxStages;
+    stages = whole > 0 ? whole : 0;
+    deriveDelayLine();
+}
+
+void ChirpLowDSOld::setFrequency (float hz)
+{
+    f = hz;
+    K = sampleRate * 0.5f / hz;
+    deriveDelayLine();
+}
+
+void ChirpLowDSOld::setCoefficient (float coefficient)
+{
+    a = (double) coefficient;
+    deriveDelayLine();
+}
+
+void ChirpLowDSOld::setDelayTime (float seconds)
+{
+    T = seconds;
+    deriveDelayLine();
+}
+
+void ChirpLowDSOld::setRippleFactor (float q)
+{
+    rippleFactor = q;
+    deriveDelayLine();
+}
+
+template <int N>
+void ChirpLowDSOld::process (Lanes<N> x) noexcept
+{
+    double v[N];
+    for (int c = 0; c < N; ++c)
+        v[c] = (x[c] - g * fb[c]) * (double) M;
+    const auto lanes = Lanes<N>::over (v);
+    highpass.process (lanes);
+
+    phase &= M - 1;
+    lanes.through (decimation);
+    if (phase != 0)
+    {
+        for (int c = 0; c < N; ++c)
+            v[c] = 0.0;
+    }
+    else
+    {
+        const int cur = (int) (counter & 1u), prev = cur ^ 1;
+        for (int c = 0; c < N; ++c)
+        {
+            double d = v[c];
+            for (int k = 0; k < stages; ++k)
+            {
+                Node& n = nodes[(size_t) c][(size_t) k];
+                n.x[cur] = d - a * n.x[prev];
+                n.y[cur] = a * (n.x[cur] - n.y[prev]) + n.x[prev];
+                d = a * n.y[cur] + n.y[prev];
+            }
+            v[c] = d;
+        }
+        ++counter;
+    }
+    ++phase;
+    lanes.through (interpolation);
+
+    const int mask = ringSize - 1;
+    for (int c = 0; c < N; ++c)
+    {
+        double* ring = rings.data() + (size_t) (c * ringSize);
+        const double y = v[c];
+        x[c] = y;
+
+        ring[w & mask] = y;
+        const int p1 = (w - main) & mask, p2 = (w - main - echo) & mask, p3 = (w - main - echo - ripple) & mask;
+        ring[p2] += rippleGain * ring[p1];
+        ring[p3] += echoGain * ring[p2];
+
+        const int r = draw();
+        const float n = (6.0f * (10923.0f * (float) r / 32767.0f) - 32766.0f) / 32767.0f;
+        noise[c] = (double) n * (1.0 - 0.93) + 0.93 * noise[c];
+        const float s = (float) std::clamp (noise[c], -1.0, 1.0);
+        const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
+        const float Af = std::floor (D);
+        const int A = (int) Af;
+        const double frac = (double) (D - Af);
+        const double older = ring[(w - A - 1) & mask], newer = ring[(w - A) & mask];
+        fb[c] = newer + (older - newer) * frac;
+    }
+    w = (w + 1) & mask;
+}
+
+template void ChirpLowDSOld::process<1> (Lanes<1>) noexcept;
+template void ChirpLowDSOld::process<2> (Lanes<2>) noexcept;
+
+//==============================================================================
+namespace
+{
+    struct SpringRow
+    {
+        float stages, coefficient, feedback, time, rippleFactor, echoGain, rippleGain;
+    };
+    // A left, A right, B left, B right.
+    constexpr SpringRow springRows[4] = {
+        { 50.0f, 0.7f, -0.71354f, 0.06f, 0.5f, 0.096875f, 0.081249f },
+        { 49.0f, 0.75f, -0.69354f, 0.065f, 0.45f, 0.097875f, 0.082249f },
+        { 55.0f, 0.7f, -0.71354f, 0.0677f, 0.5f, 0.090625f, 0.095833f },
+        { 54.0f, 0.75f, -0.69354f, 0.0727f, 0.45f, 0.091625f, 0.096833f },
+    };
+    constexpr float tapGain2 = 0.927083f;
+}
+
+CinnabrixSpring::CinnabrixSpring()
+{
+    inputRings.assign ((size_t) inputRingSize * 2, 0.0);
+}
+
+void CinnabrixSpring::setSampleRate (float fs)
+{
+    FxModuleBase::setSampleRate (fs);
+    wetRamp.setSampleRate (fs);
+    dryRamp.setSampleRate (fs);
+    // Table order: A left, B left, A right, B right.
+    for (int s : { (int) aLeft, (int) bLeft, (int) aRight, (int) bRight })
+        springs[s].setSampleRate (fs);
+    equaliser.setSampleRate (fs);
+    equaliser.update();
+    lowpass.setSampleRate (fs);
+
+    for (auto& s : springs)
+        s.setFrequency (5500.0f);
+    equaliser.setFrequency (5500.0f);
+    equaliser.update();
+
+    const int band = fs < 34050.0f ? 0 : fs < 68000.0f ? 1 : fs < 136000.0f ? 2 : 3;
+    constexpr int depthsA[4] = { 2, 4, 8, 16 }, depthsB[4] = { 3, 5, 10, 20 };
+    const int depthA = depthsA[band], depthB = depthsB[band];
+    const int order[4] = { aLeft, aRight, bLeft, bRight };
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setNumStages (springRows[k].stages);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setCoefficient (springRows[k].coefficient);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setFeedbackGain (springRows[k].feedback);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setDelayTime (springRows[k].time);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setNoiseDepth (k < 2 ? depthA : depthB);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setRippleFactor (springRows[k].rippleFactor);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setEchoGain (springRows[k].echoGain);
+    for (int k = 0; k < 4; ++k)
+        springs[order[k]].setRippleGain (springRows[k].rippleGain);
+
+    tapDelays[0] = (int) (fs * 0.035833f);
+    tapDelays[1] = (int) (fs * 0.042343f);
+    const int size = std::max (16384, powerOfTwoAtLeast (tapDelays[1] + 1));
+    if (size != inputRingSize)
+    {
+        inputRingSize = size;
+        inputRings.assign ((size_t) inputRingSize * 2, 0.0);
+        w = 0;
+    }
+
+    equaliser.setSecondParameter (10.0f);
+    equaliser.update();
+    equaliser.setThirdParameter (2250.0f);
+    equaliser.update();
+}
+
+void CinnabrixSpring::clearState()
+{
+    std::fill (inputRings.begin(), inputRings.end(), 0.0);
+    w = 0;
+    for (auto& s : springs)
+        s.clearState();
+    equaliser.clearState();
+    lowpass.clearState();
+}
+
+void CinnabrixSpring::initialise()
+{
+    wetRamp.resetRamp();
+    dryRamp.resetRamp();
+}
+
+void CinnabrixSpring::processMono (float* x, int numSamples)
+{
+    const int mask = inputRingSize - 1;
+    double* ring = inputRings.data();
+    for (int n = 0; n < numSamples; ++n)
+    {
+        ring[w] = (double) x[n];
+        double t1 = ring[(w - tapDelays[0]) & mask];
+        double t2 = (double) tapGain2 * ring[(w - tapDelays[1]) & mask];
+        springs[aLeft].processMono (t1);
+        springs[bLeft].processMono (t2);
+        double wet = (t1 + t2) * 0.5;
+        equaliser.processMono (wet);
+        lowpass.processMono (wet);
+        wetRamp.processSample (wet);
+        double dry = (double) x[n];
+        dryRamp.processSample (dry);
+        x[n] = (float) (wet + dry);
+        w = (w + 1) & mask;
+    }
+}
+
+void CinnabrixSpring::processStereo (float* left, float* right, int numSamples)
+{
+    const bool separate = stereoOn.load (std::memory_order_relaxed);
+    const int mask = inputRingSize - 1;
+    double* ringL = inputRings.data();
+    double* ringR = ringL + inputRingSize;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        ringL[w] = (double) left[n];
+        ringR[w] = (double) right[n];
+        const int i1 = (w - tapDelays[0]) & mask, i2 = (w - tapDelays[1]) & mask;
+        double l1 = ringL[i1], l2 = (double) tapGain2 * ringL[i2];
+        double r1 = ringR[i1], r2 = (double) tapGain2 * ringR[i2];
+        if (separate)
+        {
+            springs[aLeft].processMono (l1);
+            springs[aRight].processMono (r1);
+            springs[bLeft].processMono (l2);
+            springs[bRight].processMono (r2);
+        }
+        else
+        {
+            springs[aLeft].processStereo (l1, r1);
+            springs[bLeft].processStereo (l2, r2);
+        }
+        double wetL = (l1 + l2) * 0.5, wetR = (r1 + r2) * 0.5;
+        equaliser.processStereo (wetL, wetR);
+        lowpass.processStereo (wetL, wetR);
+        wetRamp.processStereoSample (wetL, wetR);
+        double dryL = (double) left[n], dryR = (double) right[n];
+        dryRamp.processStereoSample (dryL, dryR);
+        left[n] = (float) (wetL + dryL);
+        right[n] = (float) (wetR + dryR);
+        w = (w + 1) & mask;
+    }
+}

@@ -1,0 +1,257 @@
+#pragma once
+
+// The amp-style spring reverb (the C-Spring module): a spring tank as two
+// springs per side, each a loop of dispersion and delay.
+//
+//   ChirpEq          the springs' coloration: a two-pole resonator whose unit
+//                    delays are stretched to K = fs / (2 f) samples (a ring
+//                    delay plus a first-order all-pass for the fraction), so
+//                    its response repeats every 2 f: a peak at the chosen
+//                    frequency, notches at 0 and every multiple of f. Below
+//                    34.05 kHz, where K is too short, a one-pole low-pass at
+//                    the bandwidth instead.
+//   ChirpHP          bilinear first-order high-pass (40 Hz at the loop input).
+//   ChirpLowDSOld    one spring: the input minus g times the delayed output,
+//                    high-passed, decimated by M (2..16 by rate band, the
+//                    cascade runs at 11-12 kHz), a cascade of N double all-
+//                    pass sections (the dispersion that turns a click into
+//                    a falling chirp), interpolated back, into a delay line
+//                    whose length is the loop time less the cascade's own
+//                    delay. Two taps inside the line add the echo and ripple
+//                    of a real spring's reflections; the read position
+//                    wanders by smoothed noise (each spring its own small
+//                    generator, seeded 5778, so a render is reproducible).
+//   CinnabrixSpring  two input taps (36 and 42 ms), each into one spring;
+//                    the springs' mean through the equaliser and a 5 kHz
+//                    Chebyshev low-pass, mixed with the dry signal through
+//                    two gain ramps. In stereo the right side runs its own
+//                    two springs, each set a little apart from its left twin.
+//
+// Rings are powers of two sized in setSampleRate for the rate (16384 up to
+// 192 kHz), so processing never allocates and indices wrap by masking.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Effects/Reverb/RateBandedFilters.h"
+#include "Processor/Module/DspBase.h"
+#include "Processor/Module/SmoothVolume.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class ChirpEq : public ModuleBase
+{
+public:
+    static constexpr int ringSize = 64;
+
+    ChirpEq() noexcept { ChirpEq::clearState(); }
+
+    void setSampleRate (float fs) override
+    {
+        DspBase::setSampleRate (fs);
+        lowRate = fs < 34050.0f;
+    }
+    void reset() override { clearState(); }
+    void clearState() override;
+    void update() override;
+
+    void setFrequency (float hz) noexcept
+    {
+        f = hz;
+        K = sampleRate * 0.5f / hz;
+    }
+    void setSecondParameter (float hz) noexcept { fPeak = hz; }
+    void setThirdParameter (float hz) noexcept { B = hz; }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept;
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+    // For tests: the stretch, its whole part for the rings, the coefficients.
+    float getK() const noexcept { return K; }
+    int getKint() const noexcept { return Kint; }
+    double getC() const noexcept { return c; }
+    double getG0() const noexcept { return g0; }
+    double getA1() const noexcept { return a1; }
+    double getA2() const noexcept { return a2; }
+    bool isLowRate() const noexcept { return lowRate; }
+
+private:
+    struct Section
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+    struct Channel
+    {
+        std::array<double, ringSize> X {}, E {}, Y {}, F {};
+        Section sections[4];
+        double onePole = 0.0;
+    };
+
+    // One stretched delay's all-pass part (with its one-sample delay).
+    double section (Section& s, double u) const noexcept
+    {
+        const double out = c * s.s1 + s.s2;
+        s.s2 = s.s1;
+        s.s1 = u - c * s.s1;
+        return out;
+    }
+
+    float f = 4350.0f, fPeak = 10.0f, B = 2200.0f, K = 5.0f;
+    int i = 0, Kint = 4;
+    Channel channels[2];
+    double g0 = 0.0, c = 0.0, a1 = 0.0, a2 = 0.0;
+    bool lowRate = false;
+    double onePoleGain = 0.0, onePolePole = 0.0;
+};
+
+class ChirpHP : public ModuleBase
+{
+public:
+    ChirpHP() noexcept { ChirpHP::clearState(); }
+
+    void setCutoff (float hz) noexcept { fc = hz; }
+    void update() override;
+    void reset() override { clearState(); }
+    void clearState() override
+    {
+        xPrev[0] = xPrev[1] = yPrev[0] = yPrev[1] = 0.0;
+    }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept
+    {
+        for (int c = 0; c < N; ++c)
+        {
+            const double y = b0 * x[c] - b1 * xPrev[c] + p * yPrev[c];
+            xPrev[c] = x[c];
+            yPrev[c] = y;
+            x[c] = y;
+        }
+    }
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+private:
+    float fc = 40.0f;
+    double b0 = 0.0, b1 = 0.0, p = 0.0;
+    double xPrev[2], yPrev[2];
+};
+
+class ChirpLowDSOld : public ModuleBase
+{
+public:
+    static constexpr int maxStages = 55;
+    static constexpr uint32_t seed = 5778;
+
+    ChirpLowDSOld();
+
+    // M by band; the rings sized for the longest loop this rate can be set to.
+    void setSampleRate (float fs) override;
+    void reset() override { clearState(); }
+    void clearState() override;
+
+    void setNumStages (float n);
+    void setFrequency (float hz);
+    void setCoefficient (float coefficient);
+    void setDelayTime (float seconds);
+    void setRippleFactor (float q);
+    void setNoiseDepth (int samples) noexcept { noiseDepth = samples; }
+    void setEchoGain (float gain) noexcept { echoGain = (double) gain; }
+    void setRippleGain (float gain) noexcept { rippleGain = (double) gain; }
+    void setFeedbackGain (float gain) noexcept { g = (double) gain; }
+
+    template <int N>
+    void process (Lanes<N> x) noexcept;
+    void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
+    void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
+
+    int getDecimation() const noexcept { return M; }
+    int getCascadeDelay() const noexcept { return cascadeDelay; }
+    int getLength() const noexcept { return L; }
+    int getEcho() const noexcept { return echo; }
+    int getRipple() const noexcept { return ripple; }
+    int getMain() const noexcept { return main; }
+    float getK() const noexcept { return K; }
+    int getRingSize() const noexcept { return ringSize; }
+    int getNoiseDepth() const noexcept { return noiseDepth; }
+
+private:
+    void deriveDelayLine();
+    // A uniform integer 0..32767 from this chain's own generator.
+    int draw() noexcept
+    {
+        random = random * 1103515245u + 12345u;
+        return (int) ((random >> 16) & 0x7fff);
+    }
+
+    int stages = 50;
+    float f = 5500.0f;
+    double a = 0.6;
+    float K = 5.0f;
+    // Per channel and stage: the two sections' nodes, this step's and the previous step's value.
+    struct Node
+    {
+        double x[2], y[2];
+    };
+    std::array<std::array<Node, maxStages>, 2> nodes {};
+    unsigned counter = 0;
+    ChirpDownSampleFilterOld decimation, interpolation;
+    int phase = 0, M = 4;
+    float T = 0.056f;
+    int cascadeDelay = 0, L = 0, echo = 0, ripple = 0, main = 0;
+    float rippleFactor = 0.5f;
+    double echoGain = 0.1, rippleGain = 0.1;
+    int noiseDepth = 4;
+    double fb[2] = { 0.0, 0.0 };
+    double g = -0.64;
+    std::vector<double> rings; // left ringSize values, then right
+    int ringSize = 16384, w = 0;
+    double noise[2] = { 0.0, 0.0 };
+    ChirpHP highpass;
+    uint32_t random = seed;
+};
+
+class CinnabrixSpring : public FxModuleBase
+{
+public:
+    CinnabrixSpring();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+    void setStereoOn (bool on) noexcept { stereoOn.store (on, std::memory_order_relaxed); }
+    // Ramp targets (audio thread); the ramps start at startWetRamp / startDryRamp.
+    void setWetLevel (float gain) noexcept { wetRamp.setTargetGain (gain); }
+    void setDryLevel (float gain) noexcept { dryRamp.setTargetGain (gain); }
+    void startWetRamp() noexcept { wetRamp.startRamp(); }
+    void startDryRamp() noexcept { dryRamp.startRamp(); }
+
+    void processMono (float* x, int numSamples) override;
+    void processStereo (float* left, float* right, int numSamples) override;
+
+    int getTapDelay (int tap) const noexcept { return tapDelays[tap]; }
+    const ChirpLowDSOld& getSpring (int index) const noexcept { return springs[index]; }
+    int getInputRingSize() const noexcept { return inputRingSize; }
+
+private:
+    enum
+    {
+        aLeft,
+        bLeft,
+        aRight,
+        bRight
+    };
+
+    SmoothVolume wetRamp, dryRamp;
+    std::atomic<bool> stereoOn { false };
+    ChirpLowDSOld springs[4];
+    std::vector<double> inputRings; // left, then right
+    int inputRingSize = 16384, w = 0;
+    int tapDelays[2] = { 0, 0 };
+    ChirpEq equaliser;
+    CinnabrixSpringLowpassFilter lowpass;
+};

@@ -1,0 +1,427 @@
+// The reverb building blocks, checked against their transfer functions
+// computed here: the Schroeder all-pass (impulse, flat magnitude), the
+// modulated all-pass (read position, clamp, interpolation), the tap line,
+// the prime rule, the chirp cascade's group delay against the first-order
+// all-pass law, the matched fractional delay, and the rate-banded filters
+// against their analog prototypes mapped by the pre-warped bilinear
+// transform.
+
+#include "Dsp/Effects/Reverb/ChirpBlocks.h"
+#include "Dsp/Effects/Reverb/RateBandedFilters.h"
+#include "Dsp/Effects/Reverb/ReverbBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    std::vector<double> impulseResponse (const std::function<double (double)>& step, int n)
+    {
+        std::vector<double> h ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            h[(size_t) i] = step (i == 0 ? 1.0 : 0.0);
+        return h;
+    }
+
+    // The DFT of h at w (a rotating phasor, renormalised now and then).
+    std::complex<double> responseAt (const std::vector<double>& h, double w)
+    {
+        const std::complex<double> step = std::polar (1.0, -w);
+        std::complex<double> sum = 0.0, phasor = 1.0;
+        for (size_t i = 0; i < h.size(); ++i)
+        {
+            sum += h[i] * phasor;
+            phasor *= step;
+            if ((i & 1023) == 1023)
+                phasor /= std::abs (phasor);
+        }
+        return sum;
+    }
+
+    // -d(phase)/dw by a central difference, in samples.
+    double groupDelay (const std::vector<double>& h, double w)
+    {
+        const double dw = 1e-4;
+        return -std::arg (responseAt (h, w + dw) / responseAt (h, w - dw)) / (2.0 * dw);
+    }
+} // namespace
+
+TEST (ReverbBlocks, SchroederAllpassImpulseAndFlatMagnitude)
+{
+    DelayingAllpassFilterS ap;
+    ap.setLength (3);
+    ap.setGain (0.5f);
+    const auto h = impulseResponse ([&] (double x) { ap.processMono (x); return x; }, 10);
+    const double expected[10] = { 0.5, 0, 0, 0.75, 0, 0, -0.375, 0, 0, 0.1875 };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_DOUBLE_EQ (h[(size_t) i], expected[i]) << i;
+
+    DelayingAllpassFilterS longer;
+    longer.setLength (7);
+    longer.setGain (0.7f);
+    const auto g = impulseResponse ([&] (double x) { longer.processMono (x); return x; }, 4000);
+    for (double w = 0.01; w < pi; w += 0.1)
+        EXPECT_NEAR (std::abs (responseAt (g, w)), 1.0, 1e-12) << w;
+}
+
+TEST (ReverbBlocks, ModulatedAllpassReadPosition)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+
+    // m = 0 (and m below 0) is the plain all-pass of the same length and gain.
+    for (float m : { 0.0f, -0.5f })
+    {
+        DelayingAllpassFilterS plain;
+        ModDelayingAllpassFilterS mod;
+        plain.setLength (13);
+        mod.setLength (13, 5);
+        plain.setGain (0.6f);
+        mod.setGain (0.6f);
+        for (int i = 0; i < 500; ++i)
+        {
+            double a = noise (rng), b = a;
+            plain.processMono (a);
+            mod.process (b, m);
+            ASSERT_EQ (a, b) << i;
+        }
+    }
+
+    // The delay is L - m D: with g = 0 the block is that delay; m = 1 and
+    // m above 1 give L - D; m D = 0.5 reads halfway between the oldest and
+    // the next-oldest sample.
+    struct Case
+    {
+        float m;
+        int depth;
+        double delay;
+    };
+    const Case cases[] = { { 1.0f, 2, 8.0 }, { 3.0f, 2, 8.0 }, { 0.25f, 2, 9.5 }, { 0.5f, 4, 8.0 } };
+    for (const auto& c : cases)
+    {
+        ModDelayingAllpassFilterS mod;
+        mod.setLength (10, c.depth);
+        mod.setGain (0.0f);
+        std::vector<double> y;
+        for (int i = 0; i < 30; ++i)
+        {
+            double x = i == 0 ? 1.0 : 0.0;
+            mod.process (x, c.m);
+            y.push_back (x);
+        }
+        const int whole = (int) c.delay;
+        const double frac = c.delay - whole;
+        for (int i = 0; i < 30; ++i)
+        {
+            const double expected = i == whole ? 1.0 - frac : (i == whole + 1 ? frac : 0.0);
+            EXPECT_DOUBLE_EQ (y[(size_t) i], expected) << "m " << c.m << " at " << i;
+        }
+    }
+}
+
+TEST (ReverbBlocks, DelayLineTapsAndSharedPosition)
+{
+    DelayLineS line;
+    line.setLength (4);
+    std::vector<double> out;
+    for (int i = 1; i <= 10; ++i)
+    {
+        double x = i;
+        line.processMono (x);
+        out.push_back (x);
+        EXPECT_EQ (line.readTap (1), (double) i);
+        if (i >= 4)
+        {
+            EXPECT_EQ (line.readTap (4), (double) (i - 3));
+            EXPECT_EQ (line.readTap (0), (double) (i - 3)); // position 0: the oldest
+        }
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (out[(size_t) i], i >= 4 ? (double) (i - 3) : 0.0);
+
+    // One stereo step advances both channels once; identical inputs, identical outputs.
+    DelayingAllpassFilterS ap;
+    ap.setLength (5);
+    ap.setGain (0.4f);
+    DelayingAllpassFilterS mono;
+    mono.setLength (5);
+    mono.setGain (0.4f);
+    for (int i = 0; i < 40; ++i)
+    {
+        double l = std::sin (i * 0.3), r = l, m = l;
+        ap.processStereo (l, r);
+        mono.processMono (m);
+        ASSERT_EQ (l, r);
+        ASSERT_EQ (l, m);
+    }
+
+    // A shorter length restarts cleanly (ASan watches the memory).
+    line.setLength (2);
+    double x = 3.0;
+    line.processMono (x);
+    EXPECT_EQ (x, 0.0);
+    EXPECT_EQ (line.readTap (2), 0.0);
+}
+
+TEST (ReverbBlocks, NearestPrime)
+{
+    struct Case
+    {
+        int n;
+        int up, down;
+    };
+    const Case cases[] = { { 0, 0, 0 }, { 1, 1, 1 }, { 2, 2, 2 }, { 3, 3, 3 }, { 4, 5, 3 }, { 8, 11, 7 },
+                           { 9, 11, 7 }, { 2420, 2423, 2417 }, { 3000, 3001, 2999 }, { 7919, 7919, 7919 }, { -6, -6, -6 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (nearestPrime (c.n, true), c.up) << c.n;
+        EXPECT_EQ (nearestPrime (c.n, false), c.down) << c.n;
+    }
+    // The length rule: single-precision factor, truncated, then prime.
+    EXPECT_EQ (reverbLength (2420, 48000.0f, 44100.0f, true), 2647);
+    EXPECT_EQ (reverbLength (2859, 44100.0f, 44100.0f, true), 2861);
+}
+
+TEST (ChirpBlocks, SingleSectionAndPureDelay)
+{
+    ChirpHighDS one;
+    one.setNumStages (1.0f);
+    one.setCoefficient (0.6f);
+    const auto h = impulseResponse ([&] (double x) { one.processMono (x); return x; }, 4);
+    const double a = (double) 0.6f;
+    const double expected[4] = { a, 1 - a * a, -a * (1 - a * a), a * a * (1 - a * a) };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (h[(size_t) i], expected[i], 1e-15) << i;
+
+    ChirpLowDS delay;
+    delay.setNumStages (37.0f);
+    delay.setCoefficient (0.0f);
+    const auto d = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ (d[(size_t) i], i == 37 ? 1.0 : 0.0) << i;
+
+    ChirpHighDS high;
+    ChirpLowDS low;
+    high.setNumStages (150.0f);
+    low.setNumStages (150.0f);
+    EXPECT_EQ (high.getNumStages(), 100);
+    EXPECT_EQ (low.getNumStages(), 110);
+    high.setNumStages (99.9f);
+    EXPECT_EQ (high.getNumStages(), 99);
+    high.setCoefficient (0.1f);
+    high.initialise();
+    EXPECT_EQ (high.getNumStages(), 100);
+    EXPECT_EQ (high.getCoefficient(), 0.6);
+}
+
+TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
+{
+    struct Case
+    {
+        int stages;
+        float a;
+    };
+    for (const Case c : { Case { 100, -0.85f }, Case { 100, 0.7f }, Case { 55, -0.5f } })
+    {
+        ChirpHighDS cascade;
+        cascade.setNumStages ((float) c.stages);
+        cascade.setCoefficient (c.a);
+        double l2 = 0.0;
+        const auto h = impulseResponse ([&] (double x) { double r = x; cascade.processStereo (x, r); l2 = r; return x; }, 40000);
+        const double a = (double) c.a;
+        for (double w : { 0.2, 0.8, 1.5, 2.4 })
+        {
+            const double law = c.stages * (1 - a * a) / (1 + 2 * a * std::cos (w) + a * a);
+            EXPECT_NEAR (groupDelay (h, w), law, 1e-3 * law) << c.stages << " " << c.a << " at " << w;
+        }
+        EXPECT_NEAR (std::abs (responseAt (h, 1.0)), 1.0, 1e-9);
+    }
+}
+
+TEST (ChirpBlocks, MatchedFractionalDelay)
+{
+    ChirpFractionalDelay delay;
+    delay.setSampleRate (44100.0f);
+    const double c = delay.matchChirpDelay (100.0f, 2.0f, -0.5f, 10000.0f);
+    EXPECT_NEAR (delay.getMatchedDelay(), 67.946, 1e-3);
+    EXPECT_EQ (delay.getWholeDelay(), 67);
+    EXPECT_NEAR (c, 0.1108, 1e-4);
+
+    // Its group delay at the matched frequency is the cascade's (stretched by K).
+    const auto h = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 4000);
+    EXPECT_NEAR (groupDelay (h, 2 * pi * 10000.0 / 44100.0), delay.getMatchedDelay(), 1e-4);
+    EXPECT_NEAR (std::abs (responseAt (h, 0.7)), 1.0, 1e-9);
+}
+
+namespace
+{
+    // |H|^2 of the analog prototype at the pre-warped frequency, relative to
+    // its gain at DC (low-pass) or at infinity (high-pass).
+    double prototypePower (const RateBandedDesign::Spec& spec, double fs, double f)
+    {
+        const bool family44 = std::fmod (fs, 11025.0) == 0.0;
+        const double fc = spec.cutoffs[family44 ? 0 : 1];
+        const double w = std::tan (pi * f / fs), wc = std::tan (pi * fc / fs);
+        const int n = spec.order;
+        switch (spec.response)
+        {
+            case RateBandedDesign::Response::butterworthLowpass:
+                return 1.0 / (1.0 + std::pow (w / wc, 2 * n));
+            case RateBandedDesign::Response::butterworthHighpass:
+                return 1.0 / (1.0 + std::pow (wc / w, 2 * n));
+            default:
+            {
+                const double eps = std::sqrt (1.0 / (0.995 * 0.995) - 1.0);
+                const double edge = wc / std::cosh (std::acosh (1.0 / eps) / n);
+                const double x = w / edge;
+                const double t = x <= 1.0 ? std::cos (n * std::acos (x)) : std::cosh (n * std::acosh (x));
+                return (1.0 + eps * eps) / (1.0 + eps * eps * t * t); // unity at DC (N even)
+            }
+        }
+    }
+
+    struct Measured
+    {
+        double atCutoffDb, peakDb, minPassDb, edgeDb;
+        int checked;
+    };
+
+    // Runs the filter's impulse at every band's design rate and compares its
+    // power response with the prototype's (within 0.001 dB down to -100 dB).
+    template <class Filter>
+    void checkAgainstPrototype (const char* name)
+    {
+        const auto& spec = Filter::DesignRow::spec;
+        const bool lowpass = spec.response != RateBandedDesign::Response::butterworthHighpass;
+        for (int band = 0; band < RateBandedDesign::numBands; ++band)
+        {
+            const double fs = RateBandedDesign::designRates[band];
+            const double fc = spec.cutoffs[std::fmod (fs, 11025.0) == 0.0 ? 0 : 1];
+            Filter f;
+            f.setSampleRate ((float) fs);
+            ASSERT_EQ (f.getBand(), band);
+            const auto h = impulseResponse ([&] (double x) { f.processMono (x); return x; }, (int) (fs * 0.1));
+            auto powerDb = [&] (double hz) { return 10.0 * std::log10 (std::norm (responseAt (h, 2 * pi * hz / fs))); };
+
+            for (double hz = 20.0; hz < 0.49 * fs; hz *= 1.25)
+            {
+                const double expected = 10.0 * std::log10 (prototypePower (spec, fs, hz));
+                if (expected > -100.0)
+                {
+                    EXPECT_NEAR (powerDb (hz), expected, 1e-3) << name << " at " << fs << " Hz, " << hz << " Hz";
+                }
+            }
+
+            // The design's published figures, read off the measured response.
+            const double reference = lowpass ? powerDb (0.0) : 10.0 * std::log10 (std::norm (responseAt (h, pi)));
+            EXPECT_NEAR (reference, 0.0, 1e-9) << name << " " << fs;
+            if (spec.response == RateBandedDesign::Response::chebyshevLowpass)
+            {
+                // Up to the pass-band edge, where the ripple ends.
+                const double eps = std::sqrt (1.0 / (0.995 * 0.995) - 1.0);
+                const double edge = fc / std::cosh (std::acosh (1.0 / eps) / spec.order);
+                double peak = -1e9, lowest = 1e9;
+                for (double hz = 0.0; hz <= edge; hz += edge / 120.0)
+                {
+                    peak = std::max (peak, powerDb (hz));
+                    lowest = std::min (lowest, powerDb (hz));
+                }
+                EXPECT_LE (peak, 0.0435 + 1e-4) << name << " " << fs;
+                EXPECT_GE (lowest, -1e-9) << name << " " << fs;
+                EXPECT_NEAR (powerDb (fc) - 10.0 * std::log10 (1.0 / (0.995 * 0.995)), -3.0103, 2e-3) << name << " " << fs;
+            }
+            else
+            {
+                EXPECT_NEAR (powerDb (fc), -3.0103, 1e-3) << name << " " << fs;
+            }
+        }
+    }
+} // namespace
+
+TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
+{
+    checkAgainstPrototype<CrossLow10k> ("CrossLow10k");
+    checkAgainstPrototype<CrossHigh10k> ("CrossHigh10k");
+    checkAgainstPrototype<SpringLowpassFilter> ("SpringLowpassFilter");
+    checkAgainstPrototype<LP4k2_6P> ("LP4k2_6P");
+    checkAgainstPrototype<CinnabrixSpringLowpassFilter> ("CinnabrixSpringLowpassFilter");
+    checkAgainstPrototype<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
+}
+
+TEST (RateBandedFilters, PrintedRowsAt44100)
+{
+    struct Row
+    {
+        RateBandedDesign::Spec spec;
+        double b0;
+        std::vector<double> a;
+    };
+    const Row rows[] = {
+        { RateBandedDesigns::CrossLow10k::spec, 0.06917528698, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+        { RateBandedDesigns::CrossHigh10k::spec, 0.1243229204, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+        { RateBandedDesigns::LP4k2_6P::spec, 6.913104229e-05, { -4.559238331, 9.057939042, -9.972932447, 6.394158619, -2.258232337, 0.34272984 } },
+        { RateBandedDesigns::Chebyshev4k2::spec, 4.554476801e-08,
+          { -8.130131335, 30.46377272, -69.17598399, 105.3027166, -112.186956, 84.66086793, -44.66502052, 15.7612516, -3.358673165, 0.3282028303 } },
+    };
+    for (const auto& row : rows)
+    {
+        std::vector<double> b, a;
+        RateBandedDesign::directForm (RateBandedDesign::design (row.spec, 44100.0), b, a);
+        // The printed sets agree with the design to about 3e-7 (a single-
+        // precision step in the tool that printed them).
+        EXPECT_NEAR (b[0], row.b0, 5e-7 * row.b0);
+        ASSERT_EQ (a.size(), row.a.size() + 1);
+        for (size_t k = 0; k < row.a.size(); ++k)
+            EXPECT_NEAR (a[k + 1], row.a[k], 5e-7 * std::abs (row.a[k]) + 1e-9) << k;
+    }
+}
+
+TEST (RateBandedFilters, BandsSwitchAtTheirBounds)
+{
+    struct Case
+    {
+        float rate;
+        int band;
+    };
+    const Case cases[] = { { 23024.0f, 0 }, { 23025.0f, 1 }, { 34049.0f, 1 }, { 34050.0f, 2 }, { 45999.0f, 2 }, { 46000.0f, 3 },
+                           { 68000.0f, 4 }, { 91999.0f, 4 }, { 92000.0f, 5 }, { 136199.0f, 5 }, { 136200.0f, 6 },
+                           { 184199.0f, 6 }, { 184200.0f, 7 }, { 384000.0f, 7 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (RateBandedDesign::bandOf (c.rate), c.band) << c.rate;
+
+    // A rate change keeps the histories; a constant settles to itself (low-
+    // pass) or to 0 (high-pass); a tiny tail ends in exact zeros.
+    for (float fs : { 22050.0f, 48000.0f, 192000.0f })
+    {
+        SpringLowpassFilter lp;
+        CrossHigh10k hp;
+        lp.setSampleRate (fs);
+        hp.setSampleRate (fs);
+        double y = 0.0, z = 0.0;
+        for (int i = 0; i < (int) fs; ++i)
+        {
+            y = 0.25;
+            z = 0.25;
+            lp.processMono (y);
+            hp.processMono (z);
+        }
+        EXPECT_NEAR (y, 0.25, 1e-12) << fs;
+        EXPECT_NEAR (z, 0.0, 1e-12) << fs;
+        // The tail ends far below any signal and never in subnormal numbers
+        // (the guard rounds it to a grid of about 1e-36).
+        for (int i = 0; i < 3 * (int) fs; ++i)
+        {
+            y = 0.0;
+            lp.processMono (y);
+            ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << i;
+        }
+        EXPECT_LT (std::abs (y), 1e-30) << fs;
+    }
+}

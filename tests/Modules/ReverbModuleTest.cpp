@@ -1,0 +1,91 @@
+// The reverb modules over their engines: a mono-fed module widens to two
+// channels while StereoOn is on, announces each real change once, and then
+// runs wide stereo on the copied input (two different outputs); a stored
+// state read back sets every knob.
+
+#include "Modules/ModuleFxReverbModels.h"
+#include "support/CatalogueModules.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+    const ModuleId reverbIds[] = { 2000, 2001, 2002, 2003, 2004, 2005 };
+
+    // Messages announced so far: off the message thread a change only raises
+    // a flag that the engine's timer sends, so the timer runs first.
+    int announced (EffectEngine& e)
+    {
+        if (e.isArrangeMessagePending())
+            e.timerCallback();
+        return e.getArrangeMessagesSent() + (e.isArrangeMessagePending() ? 1 : 0);
+    }
+} // namespace
+
+TEST (ReverbModules, WideningOnAMonoInputAndItsMessage)
+{
+    for (ModuleId id : reverbIds)
+    {
+        SCOPED_TRACE (id);
+        if (! ModuleCatalogue::isBuilt (id))
+            continue;
+        auto m = createModule (id);
+        auto* engine = dynamic_cast<EffectEngine*> (m.get());
+        ASSERT_NE (engine, nullptr);
+        m->reset();
+        m->setSampleRate (48000.0f);
+        m->setBlockSize (256, true);
+        m->prepare();
+        m->setNumInputsUsed (1);
+        const int atStart = announced (*engine);
+
+        m->setParameter (1, 1.0f);
+        EXPECT_EQ (m->getNumOutputsUsed(), 2);
+        EXPECT_EQ (announced (*engine), atStart + 1);
+        m->setParameter (1, 1.0f); // no change, no message
+        EXPECT_EQ (announced (*engine), atStart + 1);
+
+        // Wide stereo on the copied mono input: two different outputs.
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+        std::vector<float> left (4800), right (4800);
+        for (auto& x : left)
+            x = d (rng);
+        for (size_t i = 0; i < left.size(); i += 256)
+            m->process (left.data() + i, right.data() + i, (int) std::min<size_t> (256, left.size() - i));
+        EXPECT_NE (left, right);
+
+        m->setParameter (1, 0.0f);
+        EXPECT_EQ (m->getNumOutputsUsed(), 1);
+        EXPECT_EQ (announced (*engine), atStart + 2);
+
+        // On a stereo input the option changes no channel count.
+        m->setNumInputsUsed (2);
+        m->setParameter (1, 1.0f);
+        EXPECT_EQ (m->getNumOutputsUsed(), 2);
+        EXPECT_EQ (announced (*engine), atStart + 2);
+    }
+}
+
+TEST (ReverbModules, StoredStateRestoresEveryKnob)
+{
+    for (ModuleId id : reverbIds)
+    {
+        SCOPED_TRACE (id);
+        if (! ModuleCatalogue::isBuilt (id))
+            continue;
+        auto a = createModule (id);
+        const float values[6] = { 0.0f, 1.0f, 0.125f, 0.875f, 0.25f, 0.75f };
+        const int count = a->getNumParameters();
+        for (int p = 0; p < count; ++p)
+            a->setParameter (p, values[p]);
+        const auto state = a->createModuleStateXml();
+        auto b = createModule (id);
+        b->readModuleStateXml (state->getFirstChildElement(), nullptr, true);
+        for (int p = 0; p < count; ++p)
+            EXPECT_FLOAT_EQ (b->getParameter (p), values[p]) << p;
+    }
+}
