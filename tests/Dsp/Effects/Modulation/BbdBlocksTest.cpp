@@ -135,13 +135,21 @@ TEST (ModulatingDelayLine, GlidesLandExactlyOnTheirTargets)
     {
         line.process (s, tap, 0.0f);
         if (n == 1024)
+        {
             EXPECT_NEAR (line.getCurrentDepth(), 3.0f, 1e-4f);
+        }
         if (n == 2048)
+        {
             EXPECT_EQ (line.getCurrentDepth(), 4.0f);
+        }
         if (n == 8192)
+        {
             EXPECT_NEAR (line.getCurrentDelay(), 12.5f, 1e-3f);
+        }
         if (n == 32767)
+        {
             EXPECT_LT (line.getCurrentDelay(), 20.0f);
+        }
     }
     EXPECT_EQ (line.getCurrentDelay(), 20.0f);
     line.process (s, tap, 0.0f);
