@@ -113,7 +113,10 @@ private:
         const float n = (float) length;
         if (pos < 0.0f)
             pos += n;
-        pos = std::fmod (pos, n);
+        // The remainder modulo n: one exact subtraction for the positions a
+        // line meets (below 2 n), the library remainder beyond.
+        if (pos >= n)
+            pos = pos < 2.0f * n ? pos - n : std::fmod (pos, n);
         // An lfo outside -1..1 (or a non-finite one) must not read outside
         // the buffer: such positions are pinned to the write point.
         if (! (pos >= 0.0f && pos < n))
