@@ -80,17 +80,20 @@ namespace
         m.setNumInputsUsed (2);
     }
 
-    void runEffect (benchmark::State& state, ModuleId id)
+    void runEffect (benchmark::State& state, ModuleId id, bool stereoOff)
     {
         const int blockSize = (int) state.range (0);
         auto m = createModule (id);
-        // Away from the middle, on, with the switches flipped.
+        // Away from the middle, on, with the switches flipped (StereoOn
+        // back off where asked: the modulation modules' other costly mode).
         for (int p = 0; p < m->getNumParameters(); ++p)
         {
             const auto* spec = m->getParameterSpec (p);
             float v = 0.7f;
             if (spec != nullptr && spec->kind == ParameterKind::toggle)
                 v = juce::String (spec->name) == "OnBypass" ? 1.0f : (spec->defaultValue > 0.5f ? 0.0f : 1.0f);
+            if (stereoOff && spec != nullptr && juce::String (spec->name) == "StereoOn")
+                v = 0.0f;
             m->setParameter (p, v);
         }
         prepare (*m, blockSize);
@@ -154,13 +157,20 @@ void registerEffectBenchmarks()
     {
         if (row.id < 300 || row.id > 2103 || ! ModuleCatalogue::isBuilt (row.id))
             continue;
-        auto* b = benchmark::RegisterBenchmark ((std::string ("BM_Effect/") + row.displayName).c_str(), runEffect, row.id)
+        auto* b = benchmark::RegisterBenchmark ((std::string ("BM_Effect/") + row.displayName).c_str(), runEffect, row.id,
+                                                false)
                       ->Arg (32)
                       ->Arg (128)
                       ->Arg (1024);
         // The phase vocoders' frames fall unevenly over small blocks.
         if (row.id == 1800 || row.id == 1801)
             b->Arg (64);
+        if (row.id >= 1200 && row.id <= 1502)
+            benchmark::RegisterBenchmark ((std::string ("BM_EffectStereoOff/") + row.displayName).c_str(), runEffect,
+                                          row.id, true)
+                ->Arg (32)
+                ->Arg (128)
+                ->Arg (1024);
     }
     for (ModuleId id : { 800, 801, 802 })
         if (ModuleCatalogue::isBuilt (id))

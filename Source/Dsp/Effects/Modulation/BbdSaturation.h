@@ -1,0 +1,68 @@
+#pragma once
+
+// The saturation after a bucket-brigade line: the BBD's output stage clips
+// softly and asymmetrically. Modelled as a cubic
+//     p(u) = u - u^2/8 - u^3/18 + 1/8
+// that runs flat into constants at its two turning points (where
+// 1 - u/4 - u^2/6 = 0), so the curve has no step and no slope jump.
+//
+//   BBDNonLinear        p(x) - 1/8: the flangers' curve, slope 1 at 0,
+//                       limits +1.0711 and -2.6648
+//   BbdBiasedNonLinear  p(x - 0.74) - p(-0.74): the choruses' and BBD
+//                       delays' curve, biased next to the inflection point
+//                       (-0.75) so small signals see a nearly odd curve
+//
+// Both map 0 to 0. Double precision, term by term.
+
+#include "Processor/Module/DspBase.h"
+
+namespace BbdSaturation
+{
+    constexpr double upperKnee = 1.811737835407257;
+    constexpr double lowerKnee = -3.311737847328186;
+    constexpr double upperLimit = 1.1960587333780515;
+    constexpr double lowerLimit = -2.539808733338052;
+
+    inline double curve (double u) noexcept
+    {
+        if (u >= upperKnee)
+            return upperLimit;
+        if (u <= lowerKnee)
+            return lowerLimit;
+        return u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+    }
+
+    constexpr double bias = 0.74;
+    constexpr double biasOffset = 0.6609375555555556; // -p(-0.74)
+}
+
+class BBDNonLinear : public ModuleBase
+{
+public:
+    static double apply (double x) noexcept { return BbdSaturation::curve (x) - 0.125; }
+
+    void processMono (double& x) override { x = apply (x); }
+
+    void processStereo (double& left, double& right) override
+    {
+        left = apply (left);
+        right = apply (right);
+    }
+};
+
+class BbdBiasedNonLinear
+{
+public:
+    static double apply (double x) noexcept
+    {
+        return BbdSaturation::curve (x - BbdSaturation::bias) + BbdSaturation::biasOffset;
+    }
+
+    void process (double& x) const noexcept { x = apply (x); }
+
+    void processStereo (double& left, double& right) const noexcept
+    {
+        left = apply (left);
+        right = apply (right);
+    }
+};

@@ -1,0 +1,248 @@
+#pragma once
+
+// The bucket-brigade choruses. Each models the pedal's wet path: the signal
+// is compressed 2:1, band-limited, delayed by a BBD line whose clock a
+// triangle-like LFO sweeps between 7 and 7 + depth ms, saturated by the
+// biased BBD curve, reconstructed and expanded 1:2, then mixed with the dry
+// signal and scaled by the Level.
+//
+//   CE2Chorus         one line per channel; emphasis pair around the mix;
+//                     StereoOn reads the LFO half a period apart on the right
+//   DimensionCChorus  two lines per channel swept in opposite phase; the
+//                     second line inverted through a cross filter (with
+//                     StereoOn into the other channel); output x 1.33
+//   TriChorus         three lines per channel on three LFO phases a third of
+//                     a period apart; StereoOn gives left, centre and right
+//                     voices
+//
+// The three share one parameter table and one frame (ChorusEngine).
+
+#include "Dsp/Effects/Modulation/ModulationLanes.h"
+#include "Dsp/Effects/Modulation/BbdCompander.h"
+#include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/BbdSaturation.h"
+#include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
+#include "Dsp/Effects/Modulation/ModulationEngine.h"
+
+#include <array>
+
+template <int NumLines>
+class ChorusEngine : public ModulationEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        rate,
+        rateSync,
+        depth,
+        mix,
+        level,
+        stereoOnParameter,
+        syncOn,
+        numChorusParameters
+    };
+
+    static const ParameterSpec parameters[numChorusParameters];
+    static constexpr float baseDelayMs = 7.0f;
+    static constexpr float capacitance = 4.7e-7f;
+
+    // 0.01 .. 10 ms.
+    static float depthMs (float x) noexcept { return x * 9.99f + 0.01f; }
+
+    void setSampleRate (float fs) override
+    {
+        ModulationEngine::setSampleRate (fs);
+        for (auto& line : lines)
+            line.setSampleRate (fs);
+        compressor.setSampleRate (fs);
+        inputHighpass.setSampleRate (fs);
+        outputHighpass.setSampleRate (fs);
+        wetRamp.setSampleRate (fs);
+        dryRamp.setSampleRate (fs);
+    }
+
+    void clearState() override
+    {
+        ModulationEngine::clearState();
+        for (auto& line : lines)
+            line.clearState();
+        compressor.clearState();
+        inputHighpass.clearState();
+        outputHighpass.clearState();
+    }
+
+    void initialise() override
+    {
+        ModulationEngine::initialise();
+        for (auto& line : lines)
+            line.initialise();
+        compressor.initialise();
+        inputHighpass.initialise();
+        outputHighpass.initialise();
+        wetRamp.resetRamp();
+        dryRamp.resetRamp();
+    }
+
+    const ModulatingDelayLine& getLine (int i) const noexcept { return lines[(size_t) i]; }
+
+protected:
+    ChorusEngine (const char* dspName, OscBaseClass& engineLfo)
+        : ModulationEngine (dspName, { parameters, numChorusParameters, onBypass, -1 },
+                            { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::modulation },
+                            engineLfo)
+    {
+        for (auto& line : lines)
+            line.setMaxDelay (ModulationDetail::lineMaxDelayMs);
+    }
+
+    bool performModulationRequest (int index) override
+    {
+        if (index == depth)
+        {
+            const float ms = depthMs (getParameter (depth));
+            for (auto& line : lines)
+            {
+                line.setDepth (ms);
+                line.startDepthGlide();
+            }
+        }
+        else if (index == mix)
+        {
+            setMixTargets();
+            startMixRamps();
+        }
+        return true;
+    }
+
+    virtual void setMixTargets() noexcept
+    {
+        const float x = getParameter (mix);
+        wetRamp.setTargetGain (x);
+        dryRamp.setTargetGain (1.0f - x);
+    }
+
+    virtual void startMixRamps() noexcept
+    {
+        wetRamp.startRamp();
+        dryRamp.startRamp();
+    }
+
+    // prepare, shared part: lines at 7 ms and the depth, the compander's
+    // capacitor, both 10 Hz high-passes, the ramps, the rate; the lines jump
+    // to their settings with empty buffers.
+    void prepareChorus() noexcept
+    {
+        const float ms = depthMs (getParameter (depth));
+        for (auto& line : lines)
+        {
+            line.setDelay (baseDelayMs);
+            line.setDepth (ms);
+        }
+        compressor.setCapacitance (capacitance);
+        compressor.update();
+        inputHighpass.setCutoff (10.0f);
+        outputHighpass.setCutoff (10.0f);
+        inputHighpass.update();
+        outputHighpass.update();
+        setMixTargets();
+        startMixRamps();
+        prepareModulation();
+        for (auto& line : lines)
+            line.jumpToTargets();
+    }
+
+    std::array<ModulatingDelayLine, NumLines> lines;
+    Compressor251 compressor;
+    OnePole inputHighpass, outputHighpass;
+    SmoothVolume wetRamp, dryRamp;
+    double tap = 0.0; // the lines' second output, unused by the choruses
+};
+
+template <int NumLines>
+const ParameterSpec ChorusEngine<NumLines>::parameters[numChorusParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "Rate", ParameterKind::continuous, 0, 0.2f },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f },
+    { "Depth", ParameterKind::continuous, 0, 0.2f },
+    { "Mix", ParameterKind::continuous, 0, 0.5f },
+    { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+};
+
+//==============================================================================
+class CE2Chorus : public ChorusEngine<2>
+{
+public:
+    CE2Chorus();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+protected:
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    template <int N>
+    void step (Lanes<N> x, const float* lfoValues) noexcept;
+
+    WavetableTriangleOsc oscillator;
+    CE2PreEmphasisFilter preEmphasis;
+    CE2AntiAliasingFilter antiAliasing;
+    CE2ReconstructionFilter reconstruction;
+    CE2DeEmphasisFilter deEmphasis;
+    Expander251 expander;
+    OnePole lfoSmoother;
+};
+
+//==============================================================================
+class DimensionCChorus : public ChorusEngine<4>
+{
+public:
+    DimensionCChorus();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+protected:
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+    void setMixTargets() noexcept override;
+    void startMixRamps() noexcept override;
+
+private:
+    WavetableTriangleOsc oscillator;
+    DimensionCAntiAliasing antiAliasing;
+    DimensionCReconstructionFilter reconstruction1, reconstruction2;
+    Expander251 expander1, expander2;
+    DimensionPreEmphasisFilter preEmphasis;
+    DimensionDeEmphasisFilter deEmphasis;
+    DimensionCrossFilter crossFilter;
+    SmoothVolume crossRamp;
+    OnePole lfoSmoother;
+};
+
+//==============================================================================
+class TriChorus : public ChorusEngine<6>
+{
+public:
+    TriChorus();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+protected:
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    WavetableTriChorusOsc oscillator;
+    TriAntiAliasingFilter antiAliasing;
+    std::array<TriReconstructionFilter, 3> reconstruction;
+    std::array<Expander251, 3> expander;
+};

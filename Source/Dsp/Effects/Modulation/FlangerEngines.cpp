@@ -1,0 +1,319 @@
+#include "Dsp/Effects/Modulation/FlangerEngines.h"
+
+namespace
+{
+    template <class... Blocks>
+    void setRate (float fs, Blocks&... blocks) { (blocks.setSampleRate (fs), ...); }
+    template <class... Blocks>
+    void clearAll (Blocks&... blocks) { (blocks.clearState(), ...); }
+    template <class... Blocks>
+    void initialiseAll (Blocks&... blocks) { (blocks.initialise(), ...); }
+    template <class... Blocks>
+    void updateAll (Blocks&... blocks) { (blocks.update(), ...); }
+
+    template <int N>
+    void bbd (Lanes<N> x) noexcept
+    {
+        x.map ([] (double v) { return BBDNonLinear::apply (v); });
+    }
+}
+
+// Two tables with the same rows: the Jet holds Feedback and Delay at each
+// other's index.
+const ParameterSpec FlangerEngine::delayFirstParameters[numFlangerParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },     { "Rate", ParameterKind::continuous, 0, 0.2f },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f }, { "Depth", ParameterKind::continuous, 0, 0.2f },
+    { "Delay", ParameterKind::continuous, 0, 0.0f },     { "Feedback", ParameterKind::continuous, 0, 0.5f },
+    { "Mix", ParameterKind::continuous, 0, 0.5f },       { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f },      { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+};
+
+const ParameterSpec FlangerEngine::feedbackFirstParameters[numFlangerParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },     { "Rate", ParameterKind::continuous, 0, 0.2f },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f }, { "Depth", ParameterKind::continuous, 0, 0.2f },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f },  { "Delay", ParameterKind::continuous, 0, 0.0f },
+    { "Mix", ParameterKind::continuous, 0, 0.5f },       { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f },      { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+};
+
+FlangerEngine::FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether)
+    : ModulationEngine (dspName,
+                        { jetOrder ? feedbackFirstParameters : delayFirstParameters, numFlangerParameters, onBypass, -1 },
+                        { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::modulation },
+                        oscillator),
+      delayParameter (jetOrder ? fifth : fourth),
+      feedbackParameter (jetOrder ? fourth : fifth),
+      smoothBoth (smoothBothWhenTogether)
+{
+    for (auto& line : lines)
+        line.setMaxDelay (ModulationDetail::lineMaxDelayMs);
+}
+
+void FlangerEngine::setSampleRate (float fs)
+{
+    ModulationEngine::setSampleRate (fs);
+    for (auto& line : lines)
+        line.setSampleRate (fs);
+    lfoSmoother.setSampleRate (fs);
+    mixRamp.setLength (RateBands::rampLength (fs));
+}
+
+void FlangerEngine::clearState()
+{
+    ModulationEngine::clearState();
+    feedbackState[0] = feedbackState[1] = 0.0;
+    for (auto& line : lines)
+        line.clearState();
+    lfoSmoother.clearState();
+}
+
+void FlangerEngine::initialise()
+{
+    ModulationEngine::initialise();
+    for (auto& line : lines)
+        line.initialise();
+    lfoSmoother.initialise();
+}
+
+bool FlangerEngine::performModulationRequest (int index)
+{
+    if (index == depth)
+    {
+        const float ms = depthMs (getParameter (depth));
+        for (auto& line : lines)
+        {
+            line.setDepth (ms);
+            line.startDepthGlide();
+        }
+    }
+    else if (index == delayParameter)
+    {
+        const float ms = delayMs (getParameter (delayParameter));
+        for (auto& line : lines)
+        {
+            line.setDelay (ms);
+            line.startDelayGlide();
+        }
+    }
+    else if (index == feedbackParameter)
+    {
+        applyFeedback (getParameter (feedbackParameter));
+    }
+    else if (index == mix)
+    {
+        mixRamp.target = getParameter (mix);
+        mixRamp.restart();
+    }
+    return true;
+}
+
+void FlangerEngine::prepareFlanger (bool reapplyStereoOn)
+{
+    lfoSmoother.setCutoff (72.0f);
+    lfoSmoother.update();
+    for (auto& line : lines)
+    {
+        line.setDepth (depthMs (getParameter (depth)));
+        line.setDelay (delayMs (getParameter (delayParameter)));
+    }
+    applyFeedback (getParameter (feedbackParameter));
+    mixRamp.target = getParameter (mix);
+    mixRamp.jump();
+    if (reapplyStereoOn)
+        setStereoOn (getParameter (stereoOnParameter) > 0.5f);
+    prepareModulation();
+    for (auto& line : lines)
+        line.jumpToTargets();
+}
+
+//==============================================================================
+DeluxeElectricMistressFlanger::DeluxeElectricMistressFlanger()
+    : FlangerEngine ("DeluxeElectricMistressFlanger", false, false)
+{
+    initialiseEngine();
+}
+
+void DeluxeElectricMistressFlanger::setSampleRate (float fs)
+{
+    FlangerEngine::setSampleRate (fs);
+    setRate (fs, inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
+}
+
+void DeluxeElectricMistressFlanger::clearState()
+{
+    FlangerEngine::clearState();
+    clearAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
+}
+
+void DeluxeElectricMistressFlanger::initialise()
+{
+    FlangerEngine::initialise();
+    initialiseAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
+}
+
+void DeluxeElectricMistressFlanger::applyFeedback (float feedback) noexcept
+{
+    regeneration.setFeedback (feedback);
+    regeneration.update();
+}
+
+void DeluxeElectricMistressFlanger::prepareBody()
+{
+    outputLowpass.setCutoff (800.0f);
+    dcBlocker.setCutoff (10.0f);
+    updateAll (inputFilter, preEmphasis, feedbackPreEmphasis, wetFilter, outputLowpass, dcBlocker);
+    prepareFlanger (true);
+}
+
+template <int N>
+void DeluxeElectricMistressFlanger::step (Lanes<N> x, const float* lfo, double mix) noexcept
+{
+    x.through (inputFilter);
+    x.through (preEmphasis);
+    double s[N], fb[N];
+    for (int k = 0; k < N; ++k)
+    {
+        s[k] = 2.0 * (x[k] - feedbackState[k]);
+        lines[(size_t) k].process (s[k], tap, lfo[k]);
+        s[k] = BBDNonLinear::apply (s[k]);
+        fb[k] = s[k];
+    }
+    auto f = Lanes<N>::over (fb);
+    f.through (regeneration);
+    f.through (feedbackPreEmphasis);
+    for (int k = 0; k < N; ++k)
+        feedbackState[k] = fb[k];
+    auto w = Lanes<N>::over (s);
+    w.through (wetFilter);
+    for (int k = 0; k < N; ++k)
+        x[k] = s[k] * mix * 0.75 + x[k] * (1.0 - mix);
+    x.through (outputLowpass);
+    x.through (dcBlocker);
+    x.through (levelRamp);
+    for (int k = 0; k < N; ++k)
+        x[k] = (double) ((float) x[k] * -0.667f);
+}
+
+//==============================================================================
+Flanger117::Flanger117() : FlangerEngine ("Flanger117", true, true) { initialiseEngine(); }
+
+void Flanger117::setSampleRate (float fs)
+{
+    FlangerEngine::setSampleRate (fs);
+    setRate (fs, preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
+}
+
+void Flanger117::clearState()
+{
+    FlangerEngine::clearState();
+    clearAll (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
+}
+
+void Flanger117::initialise()
+{
+    FlangerEngine::initialise();
+    initialiseAll (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
+}
+
+void Flanger117::applyFeedback (float feedback) noexcept
+{
+    regeneration.setFeedback (feedback);
+    regeneration.update();
+}
+
+void Flanger117::prepareBody()
+{
+    updateAll (preEmphasis, antiAliasing, reconstruction, deEmphasis);
+    prepareFlanger (false);
+}
+
+template <int N>
+void Flanger117::step (Lanes<N> x, const float* lfo, double mix) noexcept
+{
+    x.through (preEmphasis);
+    double s[N];
+    for (int k = 0; k < N; ++k)
+        s[k] = x[k] + 1.25 * feedbackState[k];
+    auto w = Lanes<N>::over (s);
+    w.through (antiAliasing);
+    w.through (limiter);
+    for (int k = 0; k < N; ++k)
+        lines[(size_t) k].process (s[k], tap, lfo[k]);
+    bbd (w);
+    w.through (reconstruction);
+    double fb[N];
+    for (int k = 0; k < N; ++k)
+        fb[k] = s[k];
+    Lanes<N>::over (fb).through (regeneration);
+    for (int k = 0; k < N; ++k)
+    {
+        feedbackState[k] = fb[k];
+        x[k] = s[k] * mix * (double) 1.8292683f + x[k] * (1.0 - mix);
+    }
+    x.through (deEmphasis);
+    x.through (levelRamp);
+    for (int k = 0; k < N; ++k)
+        x[k] = (double) ((float) x[k] * -1.47f);
+}
+
+//==============================================================================
+ElectricMistressFlanger::ElectricMistressFlanger() : FlangerEngine ("ElectricMistressFlanger", false, false)
+{
+    initialiseEngine();
+}
+
+void ElectricMistressFlanger::setSampleRate (float fs)
+{
+    FlangerEngine::setSampleRate (fs);
+    setRate (fs, regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
+}
+
+void ElectricMistressFlanger::clearState()
+{
+    FlangerEngine::clearState();
+    clearAll (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
+}
+
+void ElectricMistressFlanger::initialise()
+{
+    FlangerEngine::initialise();
+    initialiseAll (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
+}
+
+void ElectricMistressFlanger::applyFeedback (float feedback) noexcept
+{
+    regeneration.setFeedback (feedback);
+    regeneration.update();
+}
+
+void ElectricMistressFlanger::prepareBody()
+{
+    regeneration.setSecondPot (1.0f);
+    dcBlocker.setCutoff (10.0f);
+    updateAll (dryPreEmphasis, dryDeEmphasis, dcBlocker);
+    prepareFlanger (true);
+}
+
+template <int N>
+void ElectricMistressFlanger::step (Lanes<N> x, const float* lfo, double mix) noexcept
+{
+    Lanes<N>::over (feedbackState).through (regeneration);
+    for (int k = 0; k < N; ++k)
+        x[k] = x[k] + 1.4 * feedbackState[k];
+    x.through (dryPreEmphasis);
+    double d[N];
+    for (int k = 0; k < N; ++k)
+    {
+        d[k] = x[k];
+        lines[(size_t) k].process (d[k], tap, lfo[k]);
+        d[k] = BBDNonLinear::apply (d[k]);
+        x[k] = x[k] * (1.0 - mix) + d[k] * mix;
+    }
+    x.through (dryDeEmphasis);
+    for (int k = 0; k < N; ++k)
+        feedbackState[k] = x[k];
+    x.through (dcBlocker);
+    x.through (levelRamp);
+    for (int k = 0; k < N; ++k)
+        x[k] = (double) ((float) x[k] * 1.57f);
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+// The bucket-brigade flangers: the input (emphasised) feeds a short BBD line
+// swept by a capacitor-charge LFO between Delay and Delay + Depth ms (0..20
+// ms), the line output saturates on the BBD curve, a regeneration network
+// whose gain follows the Feedback pot feeds part of it back to the line's
+// input, and the delayed signal is mixed with the dry one.
+//
+//   DeluxeElectricMistressFlanger (Royal)  input and emphasis filters,
+//       feedback subtracted and doubled, a band-pass regeneration network,
+//       an 800 Hz de-emphasis low-pass; output x -0.667
+//   Flanger117 (Jet)                        emphasis, anti-aliasing and an
+//       op-amp limiter before the line, a fifth-order reconstruction after,
+//       a high-pass regeneration network; output x -1.47 (Delay and
+//       Feedback stored at each other's index)
+//   ElectricMistressFlanger (Electro)       the loop closes through the whole
+//       de-emphasised mix, so Feedback acts even at Mix 0; output x 1.57
+//
+// The three share one frame (FlangerEngine): parameters, lines, LFO and its
+// 72 Hz smoother, the feedback states.
+
+#include "Dsp/Blocks/OpampLimiter.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
+#include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
+#include "Dsp/Effects/Modulation/ModulationEngine.h"
+#include "Dsp/Effects/Modulation/ModulationLanes.h"
+
+#include <array>
+
+class FlangerEngine : public ModulationEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        rate,
+        rateSync,
+        depth,
+        fourth,
+        fifth,
+        mix,
+        level,
+        stereoOnParameter,
+        syncOn,
+        numFlangerParameters
+    };
+
+    // The Royal and Electro order (Delay 4, Feedback 5) and the Jet's (Feedback 4, Delay 5).
+    static const ParameterSpec delayFirstParameters[numFlangerParameters];
+    static const ParameterSpec feedbackFirstParameters[numFlangerParameters];
+
+    static float depthMs (float x) noexcept { return x * 9.99f + 0.01f; }
+    static float delayMs (float x) noexcept { return x * 10.0f; }
+
+    const int delayParameter;
+    const int feedbackParameter;
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+    const ModulatingDelayLine& getLine (int i) const noexcept { return lines[(size_t) i]; }
+
+protected:
+    FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether);
+
+    bool performModulationRequest (int index) override;
+    virtual void applyFeedback (float feedback) noexcept = 0;
+
+    // prepare, shared part (after the engine's own filters are set).
+    void prepareFlanger (bool reapplyStereoOn);
+
+    // Per sample: the smoothed LFO value of each lane.
+    template <int N>
+    void readLfo (float* v, bool opposed) noexcept
+    {
+        if constexpr (N == 1)
+        {
+            oscillator.readNextValue (&v[0]);
+            lfoSmoother.lowpassMonoFloat (v[0]);
+        }
+        else if (opposed)
+        {
+            oscillator.readNextStereoValues (&v[0], &v[1]);
+            lfoSmoother.lowpassStereoFloat (v[0], v[1]);
+        }
+        else if (smoothBoth)
+        {
+            oscillator.readNextValue (&v[0]);
+            v[1] = v[0];
+            lfoSmoother.lowpassStereoFloat (v[0], v[1]);
+        }
+        else
+        {
+            oscillator.readNextValue (&v[0]);
+            lfoSmoother.lowpassMonoFloat (v[0]);
+            v[1] = v[0];
+        }
+    }
+
+    // The block loop: step (lanes, lfo values, mix) per sample. A Mix change
+    // moves along a ramp rather than stepping at the block start.
+    template <class Engine>
+    void runChain (Engine& engine, float* left, float* right, int numSamples)
+    {
+        if (right == nullptr)
+        {
+            ModulationDetail::runMono (left, numSamples, [&] (Lanes<1> x) {
+                float v[1];
+                readLfo<1> (v, false);
+                engine.step (x, v, (double) mixRamp.next());
+            });
+            return;
+        }
+        const bool opposed = isStereoOn();
+        ModulationDetail::runStereo (left, right, numSamples, [&] (Lanes<2> x) {
+            float v[2];
+            readLfo<2> (v, opposed);
+            engine.step (x, v, (double) mixRamp.next());
+        });
+    }
+
+    WavetableTriOscILP30 oscillator;
+    std::array<ModulatingDelayLine, 2> lines;
+    OnePole lfoSmoother;
+    LevelRamp mixRamp;
+    double feedbackState[2] = { 0.0, 0.0 };
+    double tap = 0.0;
+
+private:
+    const bool smoothBoth;
+};
+
+//==============================================================================
+class DeluxeElectricMistressFlanger : public FlangerEngine
+{
+public:
+    DeluxeElectricMistressFlanger();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+    template <int N>
+    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+
+protected:
+    void applyFeedback (float feedback) noexcept override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
+
+private:
+    DeluxeElectricMistressInputFilter inputFilter;
+    DeluxeElectricMistressPreEmphasis preEmphasis, feedbackPreEmphasis;
+    DeluxeElectricMistressFeedbackFilter regeneration;
+    DeluxeElectricMistressWetFilter wetFilter;
+    OnePole outputLowpass;
+    OnePoleHighpass dcBlocker;
+};
+
+//==============================================================================
+class Flanger117 : public FlangerEngine
+{
+public:
+    Flanger117();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+    template <int N>
+    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+
+protected:
+    void applyFeedback (float feedback) noexcept override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
+
+private:
+    Flanger117PreEmphasis preEmphasis;
+    Flanger117AntiAliasing antiAliasing;
+    OpampLimiter limiter;
+    Flanger117Reconstruction reconstruction;
+    Flanger117FilterRegen regeneration;
+    Flanger117DeEmphasis deEmphasis;
+};
+
+//==============================================================================
+class ElectricMistressFlanger : public FlangerEngine
+{
+public:
+    ElectricMistressFlanger();
+
+    void setSampleRate (float fs) override;
+    void clearState() override;
+    void initialise() override;
+
+    template <int N>
+    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+
+protected:
+    void applyFeedback (float feedback) noexcept override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
+
+private:
+    ElectricMistressFeedbackPreEmphasisFilter regeneration;
+    ElectricMistresDryPreEmphasisFilter dryPreEmphasis;
+    ElectricMistressDryDeEmphasisFilter dryDeEmphasis;
+    OnePoleHighpass dcBlocker;
+};

@@ -1,0 +1,160 @@
+#pragma once
+
+// The bucket-brigade delay of the choruses, flangers and BBD-style delays: a
+// modulated fractional delay line in double precision. The clocked BBD chip's
+// delay follows the clock driven by the sweep oscillator; here the read point
+// sits (delay + lfo x depth) milliseconds behind the write point and is read
+// with linear interpolation. Delay and depth settings glide to new values
+// (16384..131072 samples for the delay, 1024..8192 for the depth, by rate
+// band), as the clock circuit's RC would, and end exactly on their targets.
+//
+// The read position is computed in single precision, as the sweep is: its
+// rounding is part of the line's sound and is kept.
+//
+// Owner's order: setSampleRate (then setMaxDelay for a longer line), setDelay
+// and setDepth, reset or clearState, jumpToTargets at prepare, then one
+// process or processStereo per sample. Only setSampleRate and setMaxDelay
+// allocate; the lfo value must lie in -1..1. Stereo shares one write index.
+
+#include "Processor/Module/DspBase.h"
+
+#include <cmath>
+#include <memory>
+
+class ModulatingDelayLine : public DspBase
+{
+public:
+    ModulatingDelayLine();
+
+    void setSampleRate (float fs) override;
+    void setMaxDelay (float ms);
+
+    void setDelay (float ms) noexcept { targetDelay = ms < maxDelay ? ms : maxDelay; }
+    void setDepth (float ms) noexcept { targetDepth = ms < maxDepth ? ms : maxDepth; }
+    float getDelay() const noexcept { return targetDelay; }
+
+    void startDelayGlide() noexcept;
+    void startDepthGlide() noexcept;
+
+    // Both glides restart; the write index returns to 0, the audio stays.
+    void update() override;
+    // Settings at once, no glide pending, empty buffers.
+    void jumpToTargets() noexcept;
+    void clearState() override;
+    void initialise() override { writeIndex = 0; }
+
+    // One sample in place; the delayed value is also written to tap.
+    void process (double& sample, double& tap, float lfo) noexcept
+    {
+        if (length <= 0)
+        {
+            tap = sample;
+            return;
+        }
+        stepGlides();
+        const float pos = readPosition (lfo);
+        sample = readWrite (left.get(), sample, pos);
+        tap = sample;
+        advance();
+    }
+
+    void processStereo (double& l, double& r, double& tapL, double& tapR, float lfoL, float lfoR) noexcept
+    {
+        if (length <= 0)
+        {
+            tapL = l;
+            tapR = r;
+            return;
+        }
+        stepGlides();
+        l = readWrite (left.get(), l, readPosition (lfoL));
+        tapL = l;
+        r = readWrite (right.get(), r, readPosition (lfoR));
+        tapR = r;
+        advance();
+    }
+
+    float getMaxDelay() const noexcept { return maxDelay; }
+    float getMaxDepth() const noexcept { return maxDepth; }
+    float getBufferTime() const noexcept { return bufferTime; }
+    float getCurrentDelay() const noexcept { return currentDelay; }
+    float getCurrentDepth() const noexcept { return currentDepth; }
+    float getTargetDepth() const noexcept { return targetDepth; }
+    int getBufferLength() const noexcept { return length; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    int getDelayGlideLength() const noexcept { return delayGlideLength; }
+    int getDepthGlideLength() const noexcept { return depthGlideLength; }
+
+private:
+    void allocate();
+
+    void stepGlides() noexcept
+    {
+        if (delayGlideCounter < delayGlideLength)
+        {
+            ++delayGlideCounter;
+            currentDelay += delayGlideDelta;
+            if (delayGlideCounter >= delayGlideLength)
+                currentDelay = targetDelay;
+        }
+        if (depthGlideCounter < depthGlideLength)
+        {
+            ++depthGlideCounter;
+            currentDepth += depthGlideDelta;
+            if (depthGlideCounter >= depthGlideLength)
+                currentDepth = targetDepth;
+        }
+    }
+
+    // Single precision, in the order written: the rounding is the line's own.
+    float readPosition (float lfo) const noexcept
+    {
+        float pos = (float) writeIndex - (lfo * currentDepth + currentDelay) * 0.001f * sampleRate;
+        const float n = (float) length;
+        if (pos < 0.0f)
+            pos += n;
+        // The remainder modulo n: one exact subtraction for the positions a
+        // line meets (below 2 n), the library remainder beyond.
+        if (pos >= n)
+            pos = pos < 2.0f * n ? pos - n : std::fmod (pos, n);
+        // An lfo outside -1..1 (or a non-finite one) must not read outside
+        // the buffer: such positions are pinned to the write point.
+        if (! (pos >= 0.0f && pos < n))
+            pos = (float) writeIndex;
+        return pos;
+    }
+
+    double readWrite (double* buffer, double input, float pos) const noexcept
+    {
+        buffer[writeIndex] = input;
+        int i = (int) std::floor (pos);
+        if (i >= length)
+            i = length - 1;
+        const double f = (double) (pos - (float) i);
+        const int j = i + 1 == length ? 0 : i + 1;
+        return (1.0 - f) * buffer[i] + f * buffer[j];
+    }
+
+    void advance() noexcept
+    {
+        if (++writeIndex >= length)
+            writeIndex = 0;
+    }
+
+    float maxDelay = 2000.0f;
+    float bufferTime = 2110.0f;
+    float maxDepth = 100.0f;
+    float targetDelay = 0.0f;
+    float currentDelay = 0.0f;
+    float delayGlideDelta = 0.0f;
+    int delayGlideCounter = 0;
+    int delayGlideLength = 32768;
+    float targetDepth = 0.0f;
+    float currentDepth = 0.0f;
+    float depthGlideDelta = 0.0f;
+    int depthGlideCounter = 0;
+    int depthGlideLength = 2048;
+    std::unique_ptr<double[]> left, right;
+    int length = 0;
+    int writeIndex = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+// Small pieces the modulation engines' per-sample chains share: one-poles as
+// high-passes and the BBD curve over lanes, and the loops that run a chain
+// over a block of float samples in one lane or two.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Effects/Modulation/BbdSaturation.h"
+
+namespace ModulationDetail
+{
+    // A OnePole used as a high-pass, over lanes.
+    template <int N>
+    inline void highpass (OnePole& f, Lanes<N> x) noexcept
+    {
+        if constexpr (N == 1)
+            f.highpassMono (x[0]);
+        else
+            f.highpassStereo (x[0], x[1]);
+    }
+
+    template <int N>
+    inline void biasedSaturation (Lanes<N> x) noexcept
+    {
+        x.map ([] (double v) { return BbdBiasedNonLinear::apply (v); });
+    }
+
+    // The lines read at most 20 ms behind their write point (the flangers'
+    // 10 ms delay plus 10 ms of depth): a line sized for that plays exactly
+    // as the default 2110 ms one and keeps six lines at 192 kHz small.
+    constexpr float lineMaxDelayMs = 20.0f;
+
+    // A block of float samples through a per-sample step over one lane...
+    template <class Step>
+    void runMono (float* samples, int numSamples, Step&& step)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double x = (double) samples[i];
+            step (Lanes<1>::of (x));
+            samples[i] = (float) x;
+        }
+    }
+
+    // ... or over two.
+    template <class Step>
+    void runStereo (float* left, float* right, int numSamples, Step&& step)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double) left[i], r = (double) right[i];
+            step (Lanes<2>::of (l, r));
+            left[i] = (float) l;
+            right[i] = (float) r;
+        }
+    }
+}
