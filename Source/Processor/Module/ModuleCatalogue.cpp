@@ -12,6 +12,7 @@
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
 #include "Modules/ModuleFxIRQuadModel.h"
+#include "Modules/ModuleFxPitchModels.h"
 #include "Modules/ModuleFxReverbModels.h"
 #include "Modules/ModuleFxSpoolixModel.h"
 #include "Modules/ModuleFxUtilityModels.h"
@@ -180,9 +181,9 @@ const std::vector<CatalogueEntry>& entries()
           "Tremolo", "Square wave tremolo oscillation.", "1.0.0", 23, nullptr },
         { 1502, "Triangle Tremolo", "ModuleFxTriangleTremoloModel", nullptr,
           "Tremolo", "Triangle or sawtooth wave tremolo oscillation.", "1.0.0", 23, nullptr },
-        { 1800, "Bendroo Pitch Shifter", "ModuleFxBendrooPitchShifterModel", nullptr,
+        { 1800, "Bendroo Pitch Shifter", "ModuleFxBendrooPitchShifterModel", &make<ModuleFxBendrooPitchShifterModel>,
           "Pitch", "High precision, pitch shifter/bender effect.", "1.0.1", 0, nullptr },
-        { 1801, "Chordamatic Harmonizer", "ModuleFxChordamaticHarmonizerModel", nullptr,
+        { 1801, "Chordamatic Harmonizer", "ModuleFxChordamaticHarmonizerModel", &make<ModuleFxChordamaticHarmonizerModel>,
           "Pitch", "Quad engine polyphonic pitch shifter/harmonizer.", "1.0.0", 0, nullptr },
         { 1900, "Digital Delay", "ModuleFxDigitalDelayModel", nullptr,
           "Delay", "Clean and clear, with wide frequency range.", "1.0.0", 25, nullptr },
