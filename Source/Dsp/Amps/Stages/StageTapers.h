@@ -25,4 +25,28 @@ namespace StageTapers
         const float above = power - 1.0f;
         return above / 15.0f;
     }
+
+    // Log taper of a 5.445:1 law: 0, 0.299989 and 1 at 0, 0.5 and 1.
+    inline float audioA (float x) noexcept
+    {
+        const float power = std::pow (5.445f, x);
+        const float above = power - 1.0f;
+        return above / 4.445f;
+    }
+
+    // Log taper of a 32:1 law: 0, 0.150221 and 1 at 0, 0.5 and 1.
+    inline float audio32 (float x) noexcept
+    {
+        const float power = std::pow (32.0f, x);
+        const float above = power - 1.0f;
+        return above / 31.0f;
+    }
+
+    // Log taper of a 9:1 law: 0, 0.25 and 1 at 0, 0.5 and 1.
+    inline float audio9 (float x) noexcept
+    {
+        const float power = std::pow (9.0f, x);
+        const float above = power - 1.0f;
+        return above * 0.125f;
+    }
 }
