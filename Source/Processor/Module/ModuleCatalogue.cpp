@@ -2,6 +2,7 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
+#include "Modules/ModuleAmpPistrelModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
@@ -46,11 +47,11 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Bold, fat, but still clear.", "1.0.0", 3, "4x12 - Reissue British" },
         { 108, "Brandole Amp C", "ModuleAmpBrandoleCModel", &make<ModuleAmpBrandoleCModel>,
           "Amp", "Heavy and dirty with long sustain.", "1.0.0", 3, "4x12 - Lead British" },
-        { 109, "Pistrel Amp A", "ModuleAmpPistrelAModel", nullptr,
+        { 109, "Pistrel Amp A", "ModuleAmpPistrelAModel", &make<ModuleAmpPistrelAModel>,
           "Amp", "Crystal clear, spanky, and bright clean tone.", "1.0.1", 4, "2x12 - Black Twin" },
-        { 110, "Pistrel Amp B", "ModuleAmpPistrelBModel", nullptr,
+        { 110, "Pistrel Amp B", "ModuleAmpPistrelBModel", &make<ModuleAmpPistrelBModel>,
           "Amp", "Probably the most used amp for the blues.", "1.0.1", 4, "4x10 - Tweed Bass" },
-        { 111, "Pistrel Amp C", "ModuleAmpPistrelCModel", nullptr,
+        { 111, "Pistrel Amp C", "ModuleAmpPistrelCModel", &make<ModuleAmpPistrelCModel>,
           "Amp", "Bell-like clean tones. Articulate, punchy, and slightly compressed.", "1.0.1", 4, "1x12 - Hot-Rodded" },
         { 112, "Glaivor Amp A", "ModuleAmpGlaivorAModel", nullptr,
           "Amp", "Thick and clean. A powerful choice for playing with effect pedals.", "1.0.0", 5, "2x12 - Dual Rocker" },
