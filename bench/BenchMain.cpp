@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 void registerAmpBenchmarks();
+void registerDriveBenchmarks();
+void registerEffectBenchmarks();
 
 int main (int argc, char** argv)
 {
@@ -17,6 +19,8 @@ int main (int argc, char** argv)
     setenv ("FERROCANTO_COMMON_DATA_DIR", FDEK_BENCH_DATA_LIBRARY, 0);
 #endif
     registerAmpBenchmarks();
+    registerDriveBenchmarks();
+    registerEffectBenchmarks();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

@@ -19,8 +19,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 # The tests that run code on more than one thread: the "...Thread..." and
-# "...Concurrency..." cases and two that start a thread of their own.
-thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangementOnce|CinnabrixEngine\.ChannelChangeCrossfadesWithoutAClick'
+# "...Concurrency..." cases, two that start a thread of their own, and the
+# player and impulse-loader modules, whose helper threads run beside blocks.
+thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangementOnce|CinnabrixEngine\.ChannelChangeCrossfadesWithoutAClick|IRQuadModule\.NoBlockRunsWithAPartialResponse|SpoolixModule|SpoolixRealtime'
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
@@ -29,7 +30,7 @@ ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor
+cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime
 count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
 if [ "${count:-0}" -lt 8 ]; then
     echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2

@@ -1,6 +1,7 @@
 // The library holds exactly the files the engines ask for, and every one of
 // them passes the program's own readers with the geometry of its row.
 
+#include "Dsp/Drives/DiodeStage.h"
 #include "DataLibrary/Catalogue.h"
 #include "DataLibrary/TableFormats.h"
 #include "DataLibrary/LibraryFiles.h"
@@ -83,14 +84,15 @@ namespace
 
     std::set<std::string> expectedPedalFiles()
     {
-        std::set<std::string> names;
-        for (const char* id : { "BODD1", "MODD1", "MDRD1", "PDRD1", "HDSD1", "LDSD1", "BFZD1", "TFZD1", "SFZD1", "VFZD1",
-                                "BGTT1", "BGTT2" })
+        // The diode stages name their own files; the whole-circuit pedals' follow.
+        const auto diodeFiles = DiodeStages::tableFileNames();
+        std::set<std::string> names (diodeFiles.begin(), diodeFiles.end());
+        for (const char* id : { "BGTT1", "BGTT2" })
         {
             names.insert (std::string (id) + ".meta");
             names.insert (std::string (id) + ".dat");
         }
-        for (const char* id : { "BDRD1", "CDSD1", "MDSD1", "PDSD1", "ZFZD1", "GRDD1", "GRDT1", "BTHD1", "TTBR1" })
+        for (const char* id : { "GRDD1", "GRDT1", "BTHD1", "TTBR1" })
             names.insert (std::string (id) + "Output.dat");
         return names;
     }

@@ -398,6 +398,12 @@ namespace
         { 126, "knobSweep", "MidLow", swelling },
         { 127, "knobSweep", "Low", swelling },
         { 127, "knobSweep", "High", swelling },
+        { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
+                                                // tone/volume network's sections change partners
+        { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "
+                                         "crossfade, so a moving delay shifts the response in steps" },
+        { 2105, "knobSweep", "IR1Level", "the combined response is normalised: a lone slot's level changes nothing "
+                                         "but at 0, where the response falls silent, then jumps back at the first step" },
     };
 
     const char* knownFault (ModuleId id, const char* check, const char* knob = "")

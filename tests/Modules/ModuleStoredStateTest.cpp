@@ -18,6 +18,7 @@
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/WavBytes.h"
 #include "support/CatalogueModules.h"
 #include "support/GoldenFingerprint.h"
 #include "support/TestSources.h"
@@ -89,12 +90,23 @@ namespace
     // The patch a fixture holds: the module at the other setting, with a
     // macro and a live scene; a container gets the first and the last other
     // built module on its two lines and crosses over.
+    // A stored state is read back in later runs, whose sandbox folders differ:
+    // texts naming a file of this run's sandbox become unit-impulse slots.
+    void keepNoSandboxPaths (ModuleModel& m)
+    {
+        if (auto* texts = dynamic_cast<TextParameterModel*> (&m))
+            for (int t = 0; t < texts->getNumTexts(); ++t)
+                if (texts->getText (t) == WavBytes::testResponseFile().getFullPathName())
+                    texts->setText (t, "dry signal");
+    }
+
     void buildPatch (Processor& p, ModuleId id)
     {
         auto* controller = p.floorController.get();
         auto* m = p.floorModel->addModule (0, id, controller);
         ASSERT_NE (m, nullptr);
         CatalogueModules::useTestData (*m);
+        keepNoSandboxPaths (*m);
         applyOtherSetting (*m);
         m->setMacroIndex (m->getNumParameters() - 1, 3);
         m->setLiveSwitch (1, true);
@@ -215,7 +227,12 @@ TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
         }
     if (sounding)
     {
-        EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
+        // Stored settings that are silent by design, to the last bit: the
+        // kill switch "on" (muting), the stereo panner's source "off".
+        if (param.id == 2102 || param.id == 2101)
+            EXPECT_EQ (energy, 0.0) << "a module set to silence lets signal through";
+        else
+            EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
         // Preset and host state hold the same patch: one fingerprint for both.
         GoldenFingerprint::check ("state-" + param.stem, juce::String (param.stem) + " (stored state)",
                                   juce::String (param.stem) + " stored state through the processor, stereo, 48000 Hz, blocks of 128",

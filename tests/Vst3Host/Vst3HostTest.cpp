@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #ifndef FDEK_VST3_BUNDLE_PATH
@@ -391,4 +392,53 @@ TEST (Vst3Host, SteppedParametersReadBackWhatASaveKeeps)
         EXPECT_NEAR (ownParameters (*restored)[c.index]->getValue(), read, 1e-6f);
     }
     source->releaseResources();
+}
+
+// The plug-in's own editor (not a generic one) opened by a host in a window:
+// resized by the host, given a new state while open, closed; many times.
+TEST (Vst3Host, EditorOpensResizesRestoresAndCloses)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    Host host;
+    auto instance = host.load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+    prepare (*instance, 48000.0, 512);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // The generic editor would be far smaller than our 1080-wide layout.
+        EXPECT_GE (editor->getWidth(), 1080);
+        EXPECT_GE (editor->getHeight(), 592);
+
+        juce::DocumentWindow window ("host", juce::Colours::black, 0, false);
+        window.setContentNonOwned (editor.get(), true);
+        window.addToDesktop();
+        window.setVisible (true);
+        pump (20);
+
+        // The host widens the window; the plug-in keeps its layout height.
+        for (int width : { 1200, 1400, 1080 })
+        {
+            editor->setSize (width, editor->getHeight());
+            pump (5);
+        }
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        pump (5);
+
+        window.clearContentComponent();
+        window.removeFromDesktop();
+        editor.reset();
+    }
+    bool finite = false;
+    run (*instance, 48000.0, 512, 4096, 0.1f, finite);
+    EXPECT_TRUE (finite);
 }

@@ -9,27 +9,8 @@ namespace AmpLevels
 {
     namespace
     {
-        constexpr float rate = 48000.0f;
+        constexpr float rate = (float) sampleRate;
         constexpr int blockSize = 256;
-
-        float testSignal (int n)
-        {
-            const double t = n / (double) rate;
-            const double twoPi = 2.0 * 3.141592653589793;
-            double v = 0.0;
-            // Low E, plucked at 0 s.
-            for (int h = 1; h <= 6; ++h)
-                v += std::exp (-t * (1.5 + h)) * std::sin (twoPi * 82.41 * h * t) / h;
-            // A chord (A2, E3, A3, C#4) from 1.2 s.
-            if (t >= 1.2)
-            {
-                const double u = t - 1.2;
-                for (double f : { 110.0, 164.81, 220.0, 277.18 })
-                    for (int h = 1; h <= 4; ++h)
-                        v += 0.5 * std::exp (-u * (2.0 + h)) * std::sin (twoPi * f * h * u) / h;
-            }
-            return (float) (0.25 * v / 2.2);
-        }
 
         int findParameter (ModuleModel& m, const char* name)
         {
@@ -38,6 +19,42 @@ namespace AmpLevels
                     return i;
             return -1;
         }
+    }
+
+    float testSignal (int n)
+    {
+        const double t = n / (double) rate;
+        const double twoPi = 2.0 * 3.141592653589793;
+        double v = 0.0;
+        // Low E, plucked at 0 s.
+        for (int h = 1; h <= 6; ++h)
+            v += std::exp (-t * (1.5 + h)) * std::sin (twoPi * 82.41 * h * t) / h;
+        // A chord (A2, E3, A3, C#4) from 1.2 s.
+        if (t >= 1.2)
+        {
+            const double u = t - 1.2;
+            for (double f : { 110.0, 164.81, 220.0, 277.18 })
+                for (int h = 1; h <= 4; ++h)
+                    v += 0.5 * std::exp (-u * (2.0 + h)) * std::sin (twoPi * f * h * u) / h;
+        }
+        return (float) (0.25 * v / 2.2);
+    }
+
+    Level measureRendered (const float* left, const float* right, int length)
+    {
+        Level level;
+        double sum = 0.0, peak = 0.0;
+        int counted = 0;
+        for (int i = skippedLength; i < length; ++i)
+        {
+            const double v = 0.5 * ((double) left[i] + (double) right[i]);
+            sum += v * v;
+            peak = std::max ({ peak, std::fabs ((double) left[i]), std::fabs ((double) right[i]) });
+            ++counted;
+        }
+        level.rmsDb = 10.0 * std::log10 (sum / std::max (1, counted) + 1e-30);
+        level.peakDb = 20.0 * std::log10 (peak + 1e-30);
+        return level;
     }
 
     Level measure (ModuleId id, float channel)

@@ -24,6 +24,16 @@ namespace AmpLevels
         double rmsDb = -200.0, peakDb = -200.0;
     };
 
+    // The test signal, sample n at 48 kHz (mono; both channels carry it).
+    float testSignal (int n);
+    constexpr double sampleRate = 48000.0;
+    constexpr int signalLength = 120000; // 2.5 s
+    constexpr int skippedLength = 24000; // 0.5 s, not measured
+
+    // The level of a rendered test signal (right may equal left): RMS of the
+    // channels' mean and peak of either, from skippedLength on.
+    Level measureRendered (const float* left, const float* right, int length);
+
     // One amp at its defaults (and the given "Channel" value when >= 0).
     Level measure (ModuleId id, float channel = -1.0f);
 

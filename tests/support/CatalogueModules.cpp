@@ -1,6 +1,7 @@
 #include "support/CatalogueModules.h"
 
 #include "support/CabinetFiles.h"
+#include "support/WavBytes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -50,6 +51,8 @@ namespace CatalogueModules
                     texts->setText (t, CabinetFiles::testCabinet);
                 else if (key.startsWith ("MicType"))
                     texts->setText (t, CabinetFiles::testMicrophone);
+                else if (key.startsWith ("IR") && key.endsWith ("Path"))
+                    texts->setText (t, WavBytes::testResponseFile().getFullPathName());
             }
     }
 

@@ -28,7 +28,8 @@ namespace CatalogueModules
 
     // Modules that read library data by name (the cabinet modeller's cabinet
     // and microphone texts) are pointed at the synthetic cabinet every test
-    // program installs (support/CabinetFiles.h).
+    // program installs (support/CabinetFiles.h); IRQuad's four paths at the
+    // test response (support/WavBytes.h).
     void useTestData (ModuleModel& m);
 
     // Reset, rate, block size, tempo, prepare, channel count: as the floor

@@ -2,9 +2,12 @@
 // does in the program, so modules (action broadcasters) and timers work.
 // The user's folders point at a fresh temporary folder unless the caller set
 // them, so no test ever reads or writes a real installation. The sandboxed
-// common data folder holds one synthetic cabinet (support/CabinetFiles.h).
+// common data folder holds one synthetic cabinet (support/CabinetFiles.h)
+// and synthetic diode tables for the drive pedals (support/DriveTables.h).
 
 #include "support/CabinetFiles.h"
+#include "support/DriveTables.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -35,7 +38,11 @@ int main (int argc, char** argv)
         }
     }
     if (sandboxedCommonData)
+    {
         CabinetFiles::installTestCabinet();
+        DriveTables::install (DriveTables::Shape::saturating);
+    }
+    WavBytes::installTestResponse();
 
     const int result = RUN_ALL_TESTS();
     sandbox.deleteRecursively();

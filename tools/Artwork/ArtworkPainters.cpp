@@ -475,6 +475,350 @@ namespace
         ArtworkShapes::drawKnob (g, area, proportion, row.argument ("cap", "dark") == "cream");
     }
 
+    // The plain module plate: brushed dark metal with a lit rim and four
+    // screws in the corners.
+    void paintPlate (ArtworkPainter&, Graphics& g, const ArtworkRow&, int, Rectangle<float> area)
+    {
+        g.setGradientFill (litGradient (area, P::plateDark().brighter (0.25f), P::plateDark().darker (0.3f)));
+        g.fillRect (area);
+        // Fine horizontal brushing, fixed pattern (no random state).
+        for (float y = area.getY() + 1.0f; y < area.getBottom(); y += 2.0f)
+        {
+            const float shade = 0.018f + 0.012f * std::sin (y * 0.37f);
+            g.setColour (Colours::white.withAlpha (shade));
+            g.fillRect (area.getX(), y, area.getWidth(), 0.5f);
+        }
+        Path rim;
+        rim.addRectangle (area.reduced (0.5f));
+        litRim (g, rim, area, 1.0f);
+        const float r = 2.5f;
+        for (auto corner : { Point<float> (6.0f, 6.0f), Point<float> (area.getWidth() - 6.0f, 6.0f),
+                             Point<float> (6.0f, area.getHeight() - 6.0f),
+                             Point<float> (area.getWidth() - 6.0f, area.getHeight() - 6.0f) })
+        {
+            g.setGradientFill (ColourGradient (P::metal().brighter (0.2f), corner.x - r, corner.y - r,
+                                               P::metal().darker (0.8f), corner.x + r, corner.y + r, false));
+            g.fillEllipse (corner.x - r, corner.y - r, r * 2.0f, r * 2.0f);
+            g.setColour (P::groove());
+            g.drawLine (corner.x - r * 0.7f, corner.y + r * 0.7f, corner.x + r * 0.7f, corner.y - r * 0.7f, 0.8f);
+        }
+    }
+
+    // The live-edit on switch: a slide switch, off (frame 0) a red cross on
+    // the left, on (frame 1) a green tick on the right.
+    void paintLiveSwitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const auto slot = area.reduced (1.0f, 2.0f);
+        g.setColour (P::groove());
+        g.fillRoundedRectangle (slot, slot.getHeight() * 0.5f);
+        const bool on = frame == 1;
+        const auto knob = on ? slot.withTrimmedLeft (slot.getWidth() * 0.5f) : slot.withTrimmedRight (slot.getWidth() * 0.5f);
+        Path cap;
+        cap.addRoundedRectangle (knob.reduced (1.0f), knob.getHeight() * 0.5f);
+        g.setGradientFill (litGradient (knob, P::metal().brighter (0.2f), P::metal().darker (0.7f)));
+        g.fillPath (cap);
+        const auto mark = (on ? slot.withTrimmedRight (slot.getWidth() * 0.5f) : slot.withTrimmedLeft (slot.getWidth() * 0.5f))
+                              .withSizeKeepingCentre (slot.getHeight() * 0.6f, slot.getHeight() * 0.6f);
+        Path sign;
+        if (on)
+        {
+            sign.startNewSubPath (mark.getX(), mark.getCentreY());
+            sign.lineTo (mark.getX() + mark.getWidth() * 0.4f, mark.getBottom());
+            sign.lineTo (mark.getRight(), mark.getY());
+            g.setColour (P::ledGreen());
+        }
+        else
+        {
+            sign.startNewSubPath (mark.getTopLeft());
+            sign.lineTo (mark.getBottomRight());
+            sign.startNewSubPath (mark.getTopRight());
+            sign.lineTo (mark.getBottomLeft());
+            g.setColour (P::ledRed());
+        }
+        g.strokePath (sign, PathStrokeType (1.6f, PathStrokeType::curved, PathStrokeType::rounded));
+    }
+
+    // An auto-scroll zone: a cream glow opaque at the outer edge, fading
+    // toward the floor, with three dark tabs carrying arrows.
+    void paintScrollZone (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const bool left = row.argument ("side", "left") == "left";
+        const float outer = left ? area.getX() : area.getRight();
+        const float inner = left ? area.getRight() : area.getX();
+        g.setGradientFill (ColourGradient (Colour (251, 238, 163), outer, 0.0f, Colour (251, 238, 163).withAlpha (0.0f),
+                                           inner, 0.0f, false));
+        g.fillRect (area);
+        const float tabW = 26.0f, tabH = 44.0f;
+        for (float cy : { 40.0f, area.getCentreY(), area.getBottom() - 40.0f })
+        {
+            const auto tab = Rectangle<float> (tabW, tabH).withCentre ({ left ? 18.0f : area.getRight() - 18.0f, cy });
+            g.setColour (P::ink().withAlpha (0.85f));
+            g.fillRoundedRectangle (tab, 4.0f);
+            Path arrow;
+            const float d = left ? -1.0f : 1.0f;
+            arrow.addTriangle (tab.getCentreX() + d * 7.0f, cy, tab.getCentreX() - d * 5.0f, cy - 9.0f,
+                               tab.getCentreX() - d * 5.0f, cy + 9.0f);
+            g.setColour (P::cream());
+            g.fillPath (arrow);
+        }
+    }
+
+    // A module's browser icon: a small face in its family's colour. Amps are
+    // heads with a control strip over a grille, the cabinet two speakers,
+    // pedals an enclosure with knobs, LED and footswitch, rack units a faceplate
+    // with faders, the container two lines of modules in a frame. The seed
+    // varies the details so neighbours in one family stay distinguishable.
+    void paintModuleIcon (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto face = row.argument ("face", "pedal");
+        const auto colour = Colour::fromString ("FF" + row.argument ("colour", "808080"));
+        const int seed = row.argument ("seed", "0").getIntValue();
+        const float w = area.getWidth(), h = area.getHeight();
+        auto knob = [&g] (float cx, float cy, float r) {
+            g.setColour (Colours::black.withAlpha (0.5f));
+            g.fillEllipse (cx - r + 0.6f, cy - r + 0.8f, r * 2.0f, r * 2.0f);
+            g.setGradientFill (ColourGradient (P::metal().brighter (0.3f), cx - r, cy - r, P::knobBody(), cx + r, cy + r, false));
+            g.fillEllipse (cx - r, cy - r, r * 2.0f, r * 2.0f);
+            g.setColour (P::cream());
+            g.drawLine (cx, cy, cx, cy - r * 0.8f, 0.8f);
+        };
+
+        if (face == "amp" || face == "cab")
+        {
+            const auto body = area.reduced (1.0f, 3.0f);
+            g.setGradientFill (litGradient (body, Colour (44, 42, 40), Colour (20, 19, 19)));
+            g.fillRoundedRectangle (body, 3.0f);
+            const auto grille = body.reduced (4.0f).withTrimmedTop (face == "amp" ? 16.0f : 0.0f);
+            g.setColour (colour.withMultipliedBrightness (0.35f));
+            g.fillRect (grille);
+            g.setColour (colour.withMultipliedBrightness (0.6f).withAlpha (0.6f));
+            for (float x = grille.getX() + 1.0f; x < grille.getRight(); x += 2.0f)
+                g.drawLine (x, grille.getY(), x, grille.getBottom(), 0.5f);
+            if (face == "amp")
+            {
+                const auto strip = body.reduced (4.0f, 3.0f).withHeight (12.0f);
+                g.setGradientFill (litGradient (strip, colour.brighter (0.3f), colour.darker (0.4f)));
+                g.fillRoundedRectangle (strip, 1.5f);
+                const int knobs = 4 + seed % 3;
+                for (int k = 0; k < knobs; ++k)
+                    knob (strip.getX() + 8.0f + (strip.getWidth() - 16.0f) * (float) k / (float) (knobs - 1),
+                          strip.getCentreY(), 3.0f);
+            }
+            else
+            {
+                for (float cx : { grille.getX() + grille.getWidth() * 0.28f, grille.getX() + grille.getWidth() * 0.72f })
+                {
+                    const float r = grille.getHeight() * 0.38f;
+                    g.setGradientFill (ColourGradient (Colour (70, 68, 66), cx - r, grille.getCentreY() - r,
+                                                       Colour (10, 10, 10), cx + r, grille.getCentreY() + r, true));
+                    g.fillEllipse (cx - r, grille.getCentreY() - r, r * 2.0f, r * 2.0f);
+                    g.setColour (colour.withAlpha (0.8f));
+                    g.fillEllipse (cx - r * 0.3f, grille.getCentreY() - r * 0.3f, r * 0.6f, r * 0.6f);
+                }
+            }
+            return;
+        }
+
+        if (face == "container")
+        {
+            const auto frame = area.reduced (2.0f, 3.0f);
+            g.setColour (Colour (27, 28, 29));
+            g.fillRoundedRectangle (frame, 3.0f);
+            g.setColour (colour);
+            g.drawRoundedRectangle (frame.reduced (0.5f), 3.0f, 1.0f);
+            for (int line = 0; line < 2; ++line)
+            {
+                const float y = frame.getY() + 7.0f + (float) line * 20.0f;
+                for (int k = 0; k < 3 - line; ++k)
+                {
+                    const Rectangle<float> box (frame.getX() + 10.0f + (float) k * 22.0f, y, 18.0f, 14.0f);
+                    g.setGradientFill (litGradient (box, colour.brighter (0.2f), colour.darker (0.6f)));
+                    g.fillRoundedRectangle (box, 2.0f);
+                }
+            }
+            return;
+        }
+
+        if (face == "rack")
+        {
+            const auto plate = area.reduced (1.0f, 4.0f);
+            g.setGradientFill (litGradient (plate, colour.brighter (0.1f), colour.darker (0.7f)));
+            g.fillRoundedRectangle (plate, 2.0f);
+            const int faders = juce::jmax (2, (int) (plate.getWidth() / 7.0f) - 1);
+            for (int k = 0; k < faders; ++k)
+            {
+                const float x = plate.getX() + 4.0f + (plate.getWidth() - 8.0f) * (float) k / (float) juce::jmax (1, faders - 1);
+                g.setColour (P::groove());
+                g.fillRect (x - 0.75f, plate.getY() + 8.0f, 1.5f, plate.getHeight() - 16.0f);
+                const float t = 0.5f + 0.4f * std::sin ((float) (seed + k * 7));
+                g.setColour (P::cream());
+                g.fillRect (x - 2.0f, plate.getY() + 8.0f + (plate.getHeight() - 20.0f) * t, 4.0f, 3.0f);
+            }
+            return;
+        }
+
+        // Pedal.
+        const auto box = area.reduced (1.0f, 2.0f);
+        Path body;
+        body.addRoundedRectangle (box, 3.0f);
+        g.setGradientFill (litGradient (box, colour.brighter (0.35f), colour.darker (0.5f)));
+        g.fillPath (body);
+        litRim (g, body, box, 1.0f, 0.8f);
+        const int knobs = w > 30.0f ? 3 : 2;
+        const float r = w > 30.0f ? 4.5f : 3.2f;
+        for (int k = 0; k < knobs; ++k)
+        {
+            const float cx = box.getX() + box.getWidth() * (float) (k + 1) / (float) (knobs + 1);
+            const float cy = box.getY() + 8.0f + (float) ((seed + k) % 2) * (w > 30.0f ? 0.0f : 8.0f);
+            knob (cx, cy, r);
+        }
+        drawLens (g, { box.getCentreX() - 2.0f, box.getY() + 24.0f, 4.0f, 4.0f }, P::ledRed(), (seed % 2) == 0);
+        const float fr = juce::jmin (box.getWidth() * 0.3f, 6.0f);
+        g.setGradientFill (ColourGradient (Colours::white, box.getCentreX() - fr * 0.4f, h - 12.0f - fr * 0.5f,
+                                           P::metal().darker (0.6f), box.getCentreX() + fr, h - 12.0f + fr, true));
+        g.fillEllipse (box.getCentreX() - fr, h - 12.0f - fr, fr * 2.0f, fr * 2.0f);
+    }
+
+    // The face of a channel-stage amp panel, 400 x 244: the covering, a
+    // control strip across the lower part with its outline, and the printed
+    // labels of the shared amp layout (channel lamps, five knobs, power).
+    void paintAmpFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const bool creamCovering = row.argument ("covering", "black") == "cream";
+        const bool darkStrip = row.argument ("strip", "dark") == "dark";
+        const auto covering = creamCovering ? Colour (222, 208, 168) : Colour (30, 29, 29);
+        g.setGradientFill (litGradient (area, covering.brighter (0.08f), covering.darker (0.25f)));
+        g.fillRect (area);
+        // Tolex grain, a fixed pattern.
+        for (float y = 2.0f; y < area.getHeight(); y += 3.0f)
+            for (float x = std::fmod (y * 1.7f, 5.0f); x < area.getWidth(); x += 5.0f)
+            {
+                g.setColour ((creamCovering ? Colours::black : Colours::white).withAlpha (0.035f));
+                g.fillRect (x, y, 1.5f, 1.0f);
+            }
+        // The brand plate at the top.
+        const Rectangle<float> plate (150.0f, 24.0f, 100.0f, 30.0f);
+        g.setColour (Colour (20, 20, 20));
+        g.fillRoundedRectangle (plate, 3.0f);
+        painter.legend (g, row.name, row.argument ("title", "LATTORA"), plate, 15.0f, true, P::cream(), Colour (20, 20, 20),
+                        Justification::centred);
+
+        const auto strip = Rectangle<float> (12.0f, 100.0f, 376.0f, 132.0f);
+        const auto stripColour = darkStrip ? Colour (26, 25, 25) : Colour (200, 196, 188);
+        const auto ink = darkStrip ? P::cream() : Colour (24, 24, 24);
+        g.setColour (stripColour);
+        g.fillRoundedRectangle (strip, 4.0f);
+        g.setColour (ink.withAlpha (0.6f));
+        g.drawRoundedRectangle (strip.reduced (3.0f), 3.0f, 1.0f);
+
+        painter.legend (g, row.name, "CHN", { 20.0f, 122.0f, 40.0f, 18.0f }, 11.0f, true, ink, stripColour,
+                        Justification::centredLeft);
+        const char* numbers[] = { "1", "2", "3" };
+        for (int k = 0; k < 3; ++k)
+            painter.legend (g, row.name, numbers[k], { 87.0f + 51.0f * (float) k, 122.0f, 20.0f, 18.0f }, 11.0f, true, ink,
+                            stripColour, Justification::centredLeft);
+        const char* knobs[] = { "GAIN", "LOW", "MID", "HIGH", "MASTER" };
+        for (int k = 0; k < 5; ++k)
+            painter.legend (g, row.name, knobs[k], { 26.0f + 60.0f * (float) k, 142.0f, 60.0f, 14.0f }, 10.0f, true, ink,
+                            stripColour, Justification::centred);
+        painter.legend (g, row.name, "POWER", { 333.0f, 142.0f, 50.0f, 14.0f }, 10.0f, true, ink, stripColour,
+                        Justification::centred);
+    }
+
+    // A toggle switch with its pilot lamp above; frame 1 on (lever up, lamp lit).
+    void paintToggleSwitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const bool on = frame == 1;
+        const float cx = area.getCentreX();
+        drawLens (g, { cx - 7.0f, area.getY() + 4.0f, 14.0f, 14.0f }, P::ledRed(), on);
+        const Rectangle<float> nut (cx - 11.0f, area.getY() + 30.0f, 22.0f, 22.0f);
+        Path ring;
+        ring.addEllipse (nut);
+        dropShadow (g, ring, 22.0f);
+        g.setGradientFill (litGradient (nut, P::metal().brighter (0.3f), P::metal().darker (0.8f)));
+        g.fillPath (ring);
+        litRim (g, ring, nut, 1.0f);
+        const float tipY = on ? nut.getY() - 6.0f : nut.getBottom() + 6.0f;
+        g.setGradientFill (ColourGradient (Colours::white, cx - 2.0f, tipY, P::metal().darker (0.5f), cx + 3.0f,
+                                           nut.getCentreY(), false));
+        Path lever;
+        lever.startNewSubPath (cx, nut.getCentreY());
+        lever.lineTo (cx, tipY);
+        g.strokePath (lever, PathStrokeType (4.0f, PathStrokeType::curved, PathStrokeType::rounded));
+        g.fillEllipse (cx - 3.5f, tipY - 3.5f, 7.0f, 7.0f);
+    }
+
+    // A round channel lamp; frame 1 red. The light variant is grey when off.
+    void paintLamp (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const bool on = frame == 1;
+        const bool light = row.argument ("variant", "light") == "light";
+        const auto r = area.reduced (2.0f);
+        g.setColour (P::groove());
+        g.fillEllipse (r.expanded (1.0f));
+        const auto off = light ? Colour (170, 170, 168) : Colour (24, 22, 22);
+        g.setGradientFill (ColourGradient (on ? P::ledRed().brighter (0.6f) : off.brighter (0.2f), r.getCentreX() - 2.0f,
+                                           r.getCentreY() - 3.0f, on ? P::ledRed().darker (0.3f) : off.darker (0.4f),
+                                           r.getRight(), r.getBottom(), true));
+        g.fillEllipse (r);
+        g.setColour (Colours::white.withAlpha (on ? 0.5f : 0.2f));
+        g.fillEllipse (r.getX() + r.getWidth() * 0.22f, r.getY() + r.getHeight() * 0.18f, r.getWidth() * 0.3f,
+                       r.getHeight() * 0.3f);
+    }
+
+    // The oversampling cog: normal faint, pressed stronger, mouse-over with a halo.
+    void paintCog (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
+    {
+        const bool white = row.argument ("variant", "white") == "white";
+        const auto centre = area.getCentre();
+        Path cog;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i)
+        {
+            const float radius = (i % 2 == 0) ? area.getWidth() * 0.46f : area.getWidth() * 0.34f;
+            const auto p = polar (centre, radius, (float) i * pi / (float) teeth);
+            i == 0 ? cog.startNewSubPath (p) : cog.lineTo (p);
+        }
+        cog.closeSubPath();
+        cog.addEllipse (centre.x - 2.5f, centre.y - 2.5f, 5.0f, 5.0f);
+        cog.setUsingNonZeroWinding (false);
+        if (frame == 2)
+        {
+            g.setColour (Colours::white.withAlpha (0.25f));
+            g.fillEllipse (area.reduced (0.5f));
+            g.setColour (Colour (60, 60, 60).withAlpha (0.8f));
+        }
+        else if (frame == 1)
+            g.setColour (white ? Colours::white.withAlpha (0.9f) : Colour (190, 190, 190).withAlpha (0.4f));
+        else
+            g.setColour ((white ? Colours::white : Colours::black).withAlpha (0.4f));
+        g.fillPath (cog);
+    }
+
+    // A row of ten meter segments; frame k lights the first k (green, then
+    // yellow, the last red).
+    void paintSegmentMeter (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            const Rectangle<float> segment (area.getX() + 2.0f + (float) k * 8.0f, area.getY() + 2.0f, 4.0f,
+                                            area.getHeight() - 4.0f);
+            auto colour = k < 7 ? P::ledGreen() : k < 9 ? Colour (240, 220, 60) : P::ledRed();
+            g.setColour (k < frame ? colour : Colour (20, 20, 20));
+            g.fillRect (segment);
+        }
+    }
+
+    // A radio button: a thin white ring, filled in its on frame.
+    void paintRingRadio (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
+    {
+        const auto ring = area.reduced (2.5f);
+        g.setColour (Colours::white);
+        g.drawEllipse (ring, 1.2f);
+        if (frame == 1)
+            g.fillEllipse (ring.reduced (3.0f));
+    }
+
     const std::map<String, FramePainter>& painters()
     {
         static const std::map<String, FramePainter> table {
@@ -484,7 +828,11 @@ namespace
             { "about", paintAbout },         { "tunerScale", paintTunerScale },
             { "tunerLight", paintTunerLight }, { "tunerBox", paintTunerBox },
             { "muteButton", paintMuteButton }, { "arrow", paintArrow },
-            { "needle", paintNeedle },
+            { "needle", paintNeedle },       { "plate", paintPlate },
+            { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
+            { "moduleIcon", paintModuleIcon }, { "ampFace", paintAmpFace },
+            { "toggleSwitch", paintToggleSwitch }, { "lamp", paintLamp }, { "cog", paintCog },
+            { "segmentMeter", paintSegmentMeter }, { "ringRadio", paintRingRadio },
         };
         return table;
     }

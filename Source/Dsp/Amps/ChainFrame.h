@@ -4,12 +4,14 @@
 // step written once over lanes (Dsp/Blocks/StageList.h, Dsp/Blocks/Lanes.h).
 //
 //   ChannelCoreFrame<Derived>  the lifecycle of a ChannelCore, walked over
-//              Derived::stages(): clearState, initialise, update,
+//              Derived::stages(), and its knobs, walked over
+//              Derived::knobTable() (KnobTable.h): updateKnob, and
+//              applyKnobs on a rebuild; clearState, initialise, update,
 //              setSampleRate (host rate now, the oversampled rate from the
 //              next prepareFilters), startCoefficientRamps (once per block)
 //              and the rebuild, prepareFilters: take the requested
 //              oversampling exponent (capped by the base rate), re-apply the
-//              stored knobs (Derived::applyKnobs), set every stage to the
+//              stored knobs (applyKnobs), set every stage to the
 //              oversampled rate, redesign the oversampling filters, clear all
 //              signal state and update.
 //   ChannelCoreLoop<Derived>   adds the per-sample road: at the start of a
@@ -21,12 +23,13 @@
 //
 // A chain on it:
 //
+//   enum class MyKnob { low, high, count };
+//
 //   class MyCore : public ChannelCoreLoop<MyCore>
 //   {
 //       friend ChannelCoreFrame<MyCore>;
 //   public:
 //       MyCore() { coupling.setCutoff (20.0); MyCore::clearState(); MyCore::initialise(); }
-//       void updateKnob (int knob) override;        // knob -> its stage
 //       template <int N> void step (Lanes<N> x) noexcept
 //       {
 //           x.through (toneStack);
@@ -35,19 +38,31 @@
 //       }
 //   private:
 //       auto stages() noexcept { return std::tie (toneStack, coupling); }
-//       void applyKnobs();                          // every stored knob to its stage
+//       static constexpr auto knobTable()            // knob -> what it drives
+//       {
+//           return std::array { KnobRow<MyCore, MyKnob> { MyKnob::low, &MyCore::applyTone },
+//                               KnobRow<MyCore, MyKnob> { MyKnob::high, &MyCore::applyTone } };
+//       }
+//       void applyTone()
+//       {
+//           toneStack.setLow (this->knob (MyKnob::low));
+//           toneStack.setHigh (this->knob (MyKnob::high));
+//       }
 //       SomeToneStack toneStack;
 //       CouplingHighpass coupling;
 //   };
 //
 // A stage whose calls mean something else in a chain enters the list through
 // an adapter (ChannelCoreBlocks.h). Overrides of the lifecycle calls that add
-// to them call the frame's first.
+// to them call the frame's first (a core whose rebuild does more after its
+// knobs writes applyKnobs as the frame's applyKnobs and then the rest).
 
 #include "Dsp/Amps/ChannelCore.h"
+#include "Dsp/Amps/KnobTable.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StageList.h"
 
+#include <array>
 #include <tuple>
 
 template <class Derived>
@@ -67,6 +82,15 @@ public:
     }
 
     void update() override { StageList::update (self().stages()); }
+
+    // Audio thread between blocks (or out of the audio path): the stored knob
+    // takes effect through its rows.
+    using ChannelCore::updateKnob;
+    void updateKnob (int knob) override
+    {
+        static_assert (KnobTable::coversEveryKnob (Derived::knobTable()), "every knob needs a row");
+        KnobTable::update (self(), Derived::knobTable(), knob);
+    }
 
     // The host rate goes to the stages now; they run at the oversampled rate
     // from the next prepareFilters on.
@@ -93,6 +117,15 @@ public:
 
 protected:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+    template <class Knob>
+    float knob (Knob k) const noexcept
+    {
+        return this->getKnob (knobNumber (k));
+    }
+
+    // A rebuild: every stored knob to its stage, no ramps started.
+    void applyKnobs() { KnobTable::applyAll (self(), Derived::knobTable()); }
 };
 
 template <class Derived>
@@ -110,8 +143,6 @@ public:
     }
 
 protected:
-    float knob (int k) const noexcept { return this->getKnob (k); }
-
     // What a chain does to the host-rate block before the loop (nothing here).
     template <int N>
     void beginBlock (BlockLanes<N>) noexcept

@@ -20,6 +20,7 @@
 #include "Processor/Module/DspBase.h"
 
 #include <atomic>
+#include <type_traits>
 
 class ChannelCore : public FxModuleBase,
                     public OversamplingBase2
@@ -50,9 +51,26 @@ public:
         return knob >= 0 && knob < maxKnobs ? knobs[knob].load (std::memory_order_relaxed) : 0.0f;
     }
 
+    // The same by a core's own (scoped) knob names.
+    template <class Knob, std::enable_if_t<std::is_enum_v<Knob>, int> = 0>
+    void setKnob (Knob knob, float value) noexcept
+    {
+        setKnob (static_cast<int> (knob), value);
+    }
+    template <class Knob, std::enable_if_t<std::is_enum_v<Knob>, int> = 0>
+    float getKnob (Knob knob) const noexcept
+    {
+        return getKnob (static_cast<int> (knob));
+    }
+
     // Audio thread between blocks (or out of the audio path): the stored knob
     // takes effect on the stage that carries it.
     virtual void updateKnob (int knob) = 0;
+    template <class Knob, std::enable_if_t<std::is_enum_v<Knob>, int> = 0>
+    void updateKnob (Knob knob)
+    {
+        updateKnob (static_cast<int> (knob));
+    }
 
     // Any thread: stores the requested exponent (0..3) for the next prepareFilters.
     void setOversampling (int exponent) override

@@ -30,10 +30,11 @@
 // Every chain's result is rounded to single precision at the end of each
 // sub-sample, before decimation.
 //
-// Knobs (CinnabrixKnob numbers) are stored atomically by setKnob on any
-// thread and reach the members only through updateKnob (audio thread,
-// between blocks) or prepareFilters (core out of the audio path): each knob
-// updates the one network that carries it in this core (or, for the BKVG
+// Knobs (CinnabrixKnob, the ChannelCore numbers) are stored atomically by
+// setKnob on any thread and reach the members only through updateKnob (audio
+// thread, between blocks) or prepareFilters (core out of the audio path), by
+// each shape's knob table (KnobTable.h): each knob updates the one network
+// that carries it in this core (or, for the BKVG
 // master, starts the smoother's ramp); the network designs anew at the next
 // block start and glides there over its ramp.
 
@@ -41,31 +42,47 @@
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Processor/Module/SmoothVolume.h"
 
-// The knob numbers of the Cinnabrix cores.
-enum CinnabrixKnob
+// The knobs of the Cinnabrix cores (ChannelCore numbers, in this order).
+enum class CinnabrixKnob
 {
-    cinnabrixGainKnob = 0,
-    cinnabrixLowKnob,
-    cinnabrixMidKnob,
-    cinnabrixHighKnob,
-    cinnabrixPresenceKnob,
-    cinnabrixMasterKnob,
-    numCinnabrixKnobs
+    gain,
+    low,
+    mid,
+    high,
+    presence,
+    master,
+    count
 };
 
 //==============================================================================
-// What every Cinnabrix core shares: the six knob setters and the block loop.
-// Each shape routes a knob to its update entry point in updateKnob.
+// What every Cinnabrix core shares: the knob names, the block loop and
+// the knob updates of the networks more than one shape has (each shape's knob
+// table names those its chain carries).
 template <class Derived>
 class CinnabrixCoreBase : public ChannelCoreLoop<Derived>
 {
 public:
-    void setGain (float v) noexcept { this->setKnob (cinnabrixGainKnob, v); }
-    void setLow (float v) noexcept { this->setKnob (cinnabrixLowKnob, v); }
-    void setMid (float v) noexcept { this->setKnob (cinnabrixMidKnob, v); }
-    void setHigh (float v) noexcept { this->setKnob (cinnabrixHighKnob, v); }
-    void setPresence (float v) noexcept { this->setKnob (cinnabrixPresenceKnob, v); }
-    void setMaster (float v) noexcept { this->setKnob (cinnabrixMasterKnob, v); }
+    using Knob = CinnabrixKnob;
+
+protected:
+    using Row = KnobRow<Derived, Knob>;
+
+    void applyGain() { this->self().gainNetwork.setGain (this->knob (Knob::gain)); }
+
+    void applyTone()
+    {
+        auto& toneStack = this->self().toneStack;
+        toneStack.setLow (this->knob (Knob::low));
+        toneStack.setMid (this->knob (Knob::mid));
+        toneStack.setHigh (this->knob (Knob::high));
+    }
+
+    void applyPresenceMaster()
+    {
+        auto& masterPresence = this->self().masterPresence;
+        masterPresence.setPresence (this->knob (Knob::presence));
+        masterPresence.setMaster (this->knob (Knob::master));
+    }
 };
 
 //==============================================================================
@@ -74,6 +91,7 @@ template <class Config>
 class CinnabrixMVCleanCore : public CinnabrixCoreBase<CinnabrixMVCleanCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixMVCleanCore<Config>>;
+    friend CinnabrixCoreBase<CinnabrixMVCleanCore<Config>>;
 
 public:
     CinnabrixMVCleanCore()
@@ -87,22 +105,19 @@ public:
     }
 
     // Gain, Low, Mid and High all act on the one gain and tone network.
-    void updateKnob (int knob) override
+    static constexpr auto knobTable()
     {
-        switch (knob)
-        {
-            case cinnabrixGainKnob:
-            case cinnabrixLowKnob:
-            case cinnabrixMidKnob:
-            case cinnabrixHighKnob: updateGainStage(); break;
-            case cinnabrixPresenceKnob:
-            case cinnabrixMasterKnob: updatePresenceStage(); break;
-            default: break;
-        }
+        using C = CinnabrixMVCleanCore;
+        using Row = typename C::Row;
+        return std::array {
+            Row { CinnabrixKnob::gain, &C::applyGainTone },
+            Row { CinnabrixKnob::low, &C::applyGainTone },
+            Row { CinnabrixKnob::mid, &C::applyGainTone },
+            Row { CinnabrixKnob::high, &C::applyGainTone },
+            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
+        };
     }
-
-    void updateGainStage() { applyGainToneKnobs(); }
-    void updatePresenceStage() { applyPresenceMasterKnobs(); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -126,24 +141,12 @@ public:
 private:
     auto stages() noexcept { return std::tie (inputHighpass, gainTone, tanhStage, coupling, masterPresence, triode); }
 
-    void applyGainToneKnobs()
+    void applyGainTone()
     {
-        gainTone.setGain (this->knob (cinnabrixGainKnob));
-        gainTone.setLow (this->knob (cinnabrixLowKnob));
-        gainTone.setMid (this->knob (cinnabrixMidKnob));
-        gainTone.setHigh (this->knob (cinnabrixHighKnob));
-    }
-
-    void applyPresenceMasterKnobs()
-    {
-        masterPresence.setPresence (this->knob (cinnabrixPresenceKnob));
-        masterPresence.setMaster (this->knob (cinnabrixMasterKnob));
-    }
-
-    void applyKnobs()
-    {
-        applyGainToneKnobs();
-        applyPresenceMasterKnobs();
+        gainTone.setGain (this->knob (CinnabrixKnob::gain));
+        gainTone.setLow (this->knob (CinnabrixKnob::low));
+        gainTone.setMid (this->knob (CinnabrixKnob::mid));
+        gainTone.setHigh (this->knob (CinnabrixKnob::high));
     }
 
     FCLUT1 curve;
@@ -161,6 +164,7 @@ template <class Config>
 class CinnabrixMVLeadCore : public CinnabrixCoreBase<CinnabrixMVLeadCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixMVLeadCore<Config>>;
+    friend CinnabrixCoreBase<CinnabrixMVLeadCore<Config>>;
 
 public:
     CinnabrixMVLeadCore()
@@ -172,23 +176,19 @@ public:
         CinnabrixMVLeadCore::initialise();
     }
 
-    void updateKnob (int knob) override
+    static constexpr auto knobTable()
     {
-        switch (knob)
-        {
-            case cinnabrixGainKnob: updateGainStage(); break;
-            case cinnabrixLowKnob:
-            case cinnabrixMidKnob:
-            case cinnabrixHighKnob: updateToneStack(); break;
-            case cinnabrixPresenceKnob:
-            case cinnabrixMasterKnob: updatePresenceStage(); break;
-            default: break;
-        }
+        using C = CinnabrixMVLeadCore;
+        using Row = typename C::Row;
+        return std::array {
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyTone },
+            Row { CinnabrixKnob::mid, &C::applyTone },
+            Row { CinnabrixKnob::high, &C::applyTone },
+            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
+            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
+        };
     }
-
-    void updateGainStage() { gainNetwork.setGain (this->knob (cinnabrixGainKnob)); }
-    void updateToneStack() { applyToneKnobs(); }
-    void updatePresenceStage() { applyPresenceMasterKnobs(); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -217,26 +217,6 @@ private:
         return std::tie (gainNetwork, firstTriode, tanhStage, toneStack, masterPresence, lastTriode);
     }
 
-    void applyToneKnobs()
-    {
-        toneStack.setLow (this->knob (cinnabrixLowKnob));
-        toneStack.setMid (this->knob (cinnabrixMidKnob));
-        toneStack.setHigh (this->knob (cinnabrixHighKnob));
-    }
-
-    void applyPresenceMasterKnobs()
-    {
-        masterPresence.setPresence (this->knob (cinnabrixPresenceKnob));
-        masterPresence.setMaster (this->knob (cinnabrixMasterKnob));
-    }
-
-    void applyKnobs()
-    {
-        gainNetwork.setGain (this->knob (cinnabrixGainKnob));
-        applyToneKnobs();
-        applyPresenceMasterKnobs();
-    }
-
     FCLUT1 curve;
     FCLUT2 shaper;
     TanhLUT tanhCurve;
@@ -255,6 +235,7 @@ template <class Config>
 class CinnabrixBKVGCore : public CinnabrixCoreBase<CinnabrixBKVGCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixBKVGCore<Config>>;
+    friend CinnabrixCoreBase<CinnabrixBKVGCore<Config>>;
 
 public:
     static constexpr double couplingHz = 20.0, feedbackHz = 20.0, outputHz = 20.0, triodeFeedbackWeight = 0.2;
@@ -268,28 +249,18 @@ public:
         CinnabrixBKVGCore::initialise();
     }
 
-    void updateKnob (int knob) override
+    static constexpr auto knobTable()
     {
-        switch (knob)
-        {
-            case cinnabrixGainKnob: updateGainStage(); break;
-            case cinnabrixLowKnob:
-            case cinnabrixMidKnob:
-            case cinnabrixHighKnob: updateToneStack(); break;
-            case cinnabrixPresenceKnob: updatePresenceStage(); break;
-            case cinnabrixMasterKnob: updateMaster(); break;
-            default: break;
-        }
-    }
-
-    void updateGainStage() { gainNetwork.setGain (this->knob (cinnabrixGainKnob)); }
-    void updateToneStack() { applyToneKnobs(); }
-    void updatePresenceStage() { presence.setPresence (this->knob (cinnabrixPresenceKnob)); }
-
-    void updateMaster()
-    {
-        masterSmoother.setTargetGain (this->knob (cinnabrixMasterKnob));
-        masterSmoother.startRamp();
+        using C = CinnabrixBKVGCore;
+        using Row = typename C::Row;
+        return std::array {
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyTone },
+            Row { CinnabrixKnob::mid, &C::applyTone },
+            Row { CinnabrixKnob::high, &C::applyTone },
+            Row { CinnabrixKnob::presence, &C::applyPresence },
+            Row { CinnabrixKnob::master, &C::applyMaster, &C::updateMaster },
+        };
     }
 
     template <int N>
@@ -330,11 +301,13 @@ private:
         return std::tie (gainNetwork, toneStack, tanhStage, coupling, triode, presence, masterSmoother);
     }
 
-    void applyToneKnobs()
+    void applyPresence() { presence.setPresence (this->knob (CinnabrixKnob::presence)); }
+    void applyMaster() { masterSmoother.setTargetGain (this->knob (CinnabrixKnob::master)); }
+
+    void updateMaster()
     {
-        toneStack.setLow (this->knob (cinnabrixLowKnob));
-        toneStack.setMid (this->knob (cinnabrixMidKnob));
-        toneStack.setHigh (this->knob (cinnabrixHighKnob));
+        applyMaster();
+        masterSmoother.startRamp();
     }
 
     // The tone stack is initialised right after the knobs: a rebuild of the
@@ -342,10 +315,7 @@ private:
     // once, while the gain and presence networks glide to theirs.
     void applyKnobs()
     {
-        gainNetwork.setGain (this->knob (cinnabrixGainKnob));
-        applyToneKnobs();
-        presence.setPresence (this->knob (cinnabrixPresenceKnob));
-        masterSmoother.setTargetGain (this->knob (cinnabrixMasterKnob));
+        CinnabrixCoreBase<CinnabrixBKVGCore>::applyKnobs();
         toneStack.initialise();
     }
 
@@ -368,6 +338,7 @@ template <class Config>
 class CinnabrixJCCore : public CinnabrixCoreBase<CinnabrixJCCore<Config>>
 {
     friend ChannelCoreFrame<CinnabrixJCCore<Config>>;
+    friend CinnabrixCoreBase<CinnabrixJCCore<Config>>;
 
 public:
     static constexpr double couplingHz = 20.0, outputHz = 20.0, triodeDrive = 5.0;
@@ -386,29 +357,18 @@ public:
     }
 
     // Low, Mid, High, Presence and Master all act on the one tone network.
-    void updateKnob (int knob) override
+    static constexpr auto knobTable()
     {
-        switch (knob)
-        {
-            case cinnabrixGainKnob: updateGainStage(); break;
-            case cinnabrixLowKnob:
-            case cinnabrixMidKnob:
-            case cinnabrixHighKnob:
-            case cinnabrixPresenceKnob:
-            case cinnabrixMasterKnob: updateToneStack(); break;
-            default: break;
-        }
-    }
-
-    void updateGainStage() { gainNetwork.setGain (this->knob (cinnabrixGainKnob)); }
-
-    void updateToneStack()
-    {
-        toneNetwork.setLow (this->knob (cinnabrixLowKnob));
-        toneNetwork.setMid (this->knob (cinnabrixMidKnob));
-        toneNetwork.setHigh (this->knob (cinnabrixHighKnob));
-        toneNetwork.setPresence (this->knob (cinnabrixPresenceKnob));
-        toneNetwork.setMaster (this->knob (cinnabrixMasterKnob));
+        using C = CinnabrixJCCore;
+        using Row = typename C::Row;
+        return std::array {
+            Row { CinnabrixKnob::gain, &C::applyGain },
+            Row { CinnabrixKnob::low, &C::applyToneNetwork },
+            Row { CinnabrixKnob::mid, &C::applyToneNetwork },
+            Row { CinnabrixKnob::high, &C::applyToneNetwork },
+            Row { CinnabrixKnob::presence, &C::applyToneNetwork },
+            Row { CinnabrixKnob::master, &C::applyToneNetwork },
+        };
     }
 
     template <int N>
@@ -446,10 +406,13 @@ private:
         return std::tie (inputHighpass, input, gainNetwork, firstTanh, toneNetwork, tanhStage, coupling, triode);
     }
 
-    void applyKnobs()
+    void applyToneNetwork()
     {
-        updateGainStage();
-        updateToneStack();
+        toneNetwork.setLow (this->knob (CinnabrixKnob::low));
+        toneNetwork.setMid (this->knob (CinnabrixKnob::mid));
+        toneNetwork.setHigh (this->knob (CinnabrixKnob::high));
+        toneNetwork.setPresence (this->knob (CinnabrixKnob::presence));
+        toneNetwork.setMaster (this->knob (CinnabrixKnob::master));
     }
 
     FCLUT1 curve;

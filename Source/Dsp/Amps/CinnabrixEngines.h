@@ -45,12 +45,12 @@ namespace CinnabrixLayout
     inline constexpr ParameterSpec parameters[numParameters] = {
         { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
         { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "CLN, OVD" },
-        { "Gain", K::continuous, 0, 0.5f, cinnabrixGainKnob, "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, cinnabrixLowKnob, "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, cinnabrixMidKnob, "MID" },
-        { "High", K::continuous, 0, 0.5f, cinnabrixHighKnob, "HIGH" },
-        { "Presence", K::continuous, 0, 0.5f, cinnabrixPresenceKnob, "PRES" },
-        { "Master", K::continuous, 0, 0.5f, cinnabrixMasterKnob, "MASTER" },
+        { "Gain", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::gain), "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::low), "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::mid), "MID" },
+        { "High", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::high), "HIGH" },
+        { "Presence", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::presence), "PRES" },
+        { "Master", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::master), "MASTER" },
         { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 

@@ -22,7 +22,7 @@
 //
 // Knobs (HydraneKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread; updateKnob (audio thread, between blocks) hands a
-// knob to its member: a network's new design (ramped from the next block
+// knob to its member by the chain's knob table (KnobTable.h): a network's new design (ramped from the next block
 // start), the pre-amp gain ramp, the compressor's threshold glide or on/off
 // crossfade, the output volume ramp. A stage whose two knobs share one
 // design takes both stored values. The compressor switch is on above 0.5 and
@@ -38,23 +38,23 @@
 #include <algorithm>
 #include <vector>
 
-// The knob numbers of the Hydrane chains (their parameter order).
-enum HydraneKnob
+// The knobs of the Hydrane chains (ChannelCore numbers, their parameter order).
+enum class HydraneKnob
 {
-    hydraneGainKnob = 0,
-    hydraneCompressorOnKnob,
-    hydraneCompressorKnob,
-    hydraneContourKnob,
-    hydraneLowBoostOnKnob,
-    hydraneLowKnob,
-    hydraneMidLowFreqKnob,
-    hydraneMidLowKnob,
-    hydraneMidHighFreqKnob,
-    hydraneMidHighKnob,
-    hydraneHighBoostOnKnob,
-    hydraneHighKnob,
-    hydraneOutputVolumeKnob,
-    numHydraneKnobs
+    gain,
+    compressorOn,
+    compressor,
+    contour,
+    lowBoostOn,
+    low,
+    midLowFreq,
+    midLow,
+    midHighFreq,
+    midHigh,
+    highBoostOn,
+    high,
+    outputVolume,
+    count
 };
 
 // The pre-amp section of each chain, behind one interface: the "Gain" knob
@@ -135,88 +135,29 @@ public:
         compressor.restartFade();
     }
 
-    // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { this->setKnob (hydraneGainKnob, v); }
-    void setCompressorOn (float v) noexcept { this->setKnob (hydraneCompressorOnKnob, v); }
-    void setCompressor (float v) noexcept { this->setKnob (hydraneCompressorKnob, v); }
-    void setContour (float v) noexcept { this->setKnob (hydraneContourKnob, v); }
-    void setLowBoostOn (float v) noexcept { this->setKnob (hydraneLowBoostOnKnob, v); }
-    void setLow (float v) noexcept { this->setKnob (hydraneLowKnob, v); }
-    void setMidLowFreq (float v) noexcept { this->setKnob (hydraneMidLowFreqKnob, v); }
-    void setMidLow (float v) noexcept { this->setKnob (hydraneMidLowKnob, v); }
-    void setMidHighFreq (float v) noexcept { this->setKnob (hydraneMidHighFreqKnob, v); }
-    void setMidHigh (float v) noexcept { this->setKnob (hydraneMidHighKnob, v); }
-    void setHighBoostOn (float v) noexcept { this->setKnob (hydraneHighBoostOnKnob, v); }
-    void setHigh (float v) noexcept { this->setKnob (hydraneHighKnob, v); }
-    void setOutputVolume (float v) noexcept { this->setKnob (hydraneOutputVolumeKnob, v); }
+    using Knob = HydraneKnob;
 
-    // Stage updates (audio thread between blocks, or out of the audio path).
-    void updateGainStage()
+    // What each knob drives. A stage whose two knobs share one design takes
+    // both stored values.
+    static constexpr auto knobTable()
     {
-        preAmp.setGain (this->getKnob (hydraneGainKnob));
-        preAmp.updateGainStage();
-    }
-    void updateCompressorOn()
-    {
-        const float v = this->getKnob (hydraneCompressorOnKnob);
-        const bool on = v > 0.5f;
-        if (on == compressorSwitchApplied)
-            return;
-        compressorSwitchApplied = on;
-        compressor.setOn (v);
-        compressor.applyPendingChanges();
-    }
-    void updateCompressor()
-    {
-        compressor.setAmount (HydraneCompressor6::thresholdForKnob (this->getKnob (hydraneCompressorKnob)));
-        compressor.startThresholdRamp();
-    }
-    void updateContourStage() { contour.setContour (this->getKnob (hydraneContourKnob)); }
-    void updateBoostStage()
-    {
-        boost.setLowBoost (this->getKnob (hydraneLowBoostOnKnob));
-        boost.setHighBoost (this->getKnob (hydraneHighBoostOnKnob));
-    }
-    void updateLowHighStage()
-    {
-        lowHigh.setLow (this->getKnob (hydraneLowKnob));
-        lowHigh.setHigh (this->getKnob (hydraneHighKnob));
-    }
-    void updateMidLowStage()
-    {
-        midLow.setMidLowFreq (this->getKnob (hydraneMidLowFreqKnob));
-        midLow.setMidLow (this->getKnob (hydraneMidLowKnob));
-    }
-    void updateMidHighStage()
-    {
-        midHigh.setMidHighFreq (this->getKnob (hydraneMidHighFreqKnob));
-        midHigh.setMidHigh (this->getKnob (hydraneMidHighKnob));
-    }
-    void updatePowerAmpStage()
-    {
-        powerAmp.setOutputVolume (this->getKnob (hydraneOutputVolumeKnob));
-        powerAmp.update();
-    }
-
-    void updateKnob (int knob) override
-    {
-        switch (knob)
-        {
-            case hydraneGainKnob: updateGainStage(); break;
-            case hydraneCompressorOnKnob: updateCompressorOn(); break;
-            case hydraneCompressorKnob: updateCompressor(); break;
-            case hydraneContourKnob: updateContourStage(); break;
-            case hydraneLowBoostOnKnob:
-            case hydraneHighBoostOnKnob: updateBoostStage(); break;
-            case hydraneLowKnob:
-            case hydraneHighKnob: updateLowHighStage(); break;
-            case hydraneMidLowFreqKnob:
-            case hydraneMidLowKnob: updateMidLowStage(); break;
-            case hydraneMidHighFreqKnob:
-            case hydraneMidHighKnob: updateMidHighStage(); break;
-            case hydraneOutputVolumeKnob: updatePowerAmpStage(); break;
-            default: break;
-        }
+        using C = HydraneChain;
+        using Row = KnobRow<C, Knob>;
+        return std::array {
+            Row { Knob::gain, &C::applyGain, &C::updateGain },
+            Row { Knob::compressorOn, &C::applyCompressorSwitch, &C::updateCompressorSwitch },
+            Row { Knob::compressor, &C::applyCompressor, &C::updateCompressor },
+            Row { Knob::contour, &C::applyContour },
+            Row { Knob::lowBoostOn, &C::applyBoosts },
+            Row { Knob::low, &C::applyLowHigh },
+            Row { Knob::midLowFreq, &C::applyMidLow },
+            Row { Knob::midLow, &C::applyMidLow },
+            Row { Knob::midHighFreq, &C::applyMidHigh },
+            Row { Knob::midHigh, &C::applyMidHigh },
+            Row { Knob::highBoostOn, &C::applyBoosts },
+            Row { Knob::high, &C::applyLowHigh },
+            Row { Knob::outputVolume, &C::applyOutputVolume, &C::updateOutputVolume },
+        };
     }
 
     void setMaxBlockSize (int numSamples) override
@@ -264,19 +205,77 @@ private:
         return std::tie (compressor, preAmp, contour, lowHigh, midLow, midHigh, boost, powerAmp);
     }
 
-    void applyKnobs()
+    void applyGain() { preAmp.setGain (this->knob (Knob::gain)); }
+
+    void updateGain()
     {
-        preAmp.setGain (this->getKnob (hydraneGainKnob));
-        const float on = this->getKnob (hydraneCompressorOnKnob);
-        compressor.setOn (on);
-        compressorSwitchApplied = on > 0.5f;
-        compressor.setAmount (HydraneCompressor6::thresholdForKnob (this->getKnob (hydraneCompressorKnob)));
-        contour.setContour (this->getKnob (hydraneContourKnob));
-        updateBoostStage();
-        updateLowHighStage();
-        updateMidLowStage();
-        updateMidHighStage();
-        powerAmp.setOutputVolume (this->getKnob (hydraneOutputVolumeKnob));
+        applyGain();
+        preAmp.updateGainStage();
+    }
+
+    void applyCompressorSwitch()
+    {
+        const float v = this->knob (Knob::compressorOn);
+        compressor.setOn (v);
+        compressorSwitchApplied = v > 0.5f;
+    }
+
+    // While playing the switch acts only when it changes (switching on
+    // restarts the detectors).
+    void updateCompressorSwitch()
+    {
+        const float v = this->knob (Knob::compressorOn);
+        const bool on = v > 0.5f;
+        if (on == compressorSwitchApplied)
+            return;
+        compressorSwitchApplied = on;
+        compressor.setOn (v);
+        compressor.applyPendingChanges();
+    }
+
+    void applyCompressor()
+    {
+        compressor.setAmount (HydraneCompressor6::thresholdForKnob (this->knob (Knob::compressor)));
+    }
+
+    void updateCompressor()
+    {
+        applyCompressor();
+        compressor.startThresholdRamp();
+    }
+
+    void applyContour() { contour.setContour (this->knob (Knob::contour)); }
+
+    void applyBoosts()
+    {
+        boost.setLowBoost (this->knob (Knob::lowBoostOn));
+        boost.setHighBoost (this->knob (Knob::highBoostOn));
+    }
+
+    void applyLowHigh()
+    {
+        lowHigh.setLow (this->knob (Knob::low));
+        lowHigh.setHigh (this->knob (Knob::high));
+    }
+
+    void applyMidLow()
+    {
+        midLow.setMidLowFreq (this->knob (Knob::midLowFreq));
+        midLow.setMidLow (this->knob (Knob::midLow));
+    }
+
+    void applyMidHigh()
+    {
+        midHigh.setMidHighFreq (this->knob (Knob::midHighFreq));
+        midHigh.setMidHigh (this->knob (Knob::midHigh));
+    }
+
+    void applyOutputVolume() { powerAmp.setOutputVolume (this->knob (Knob::outputVolume)); }
+
+    void updateOutputVolume()
+    {
+        applyOutputVolume();
+        powerAmp.update();
     }
 
     // The stages once over a block (at the oversampled rate), in chain order.

@@ -22,11 +22,12 @@
 // core (ChannelCoreBlocks.h); each shape writes its chain once, as a step over
 // lanes, and lists its stages once for the lifecycle calls (ChainFrame.h).
 //
-// Knobs (ChannelCore knob numbers, see LattoraKnob) are stored atomically by
+// Knobs (LattoraKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread and reach the members only through updateKnob (audio
-// thread, between blocks) or prepareFilters (core out of the audio path):
-// a smoother gets its target and starts its ramp, a network stage gets its
-// positions and designs anew at the next block start. prepareFilters takes
+// thread, between blocks) or prepareFilters (core out of the audio path), by
+// the knob table every shape shares (KnobTable.h): a smoother gets its target
+// and starts its ramp, a network stage gets its positions and designs anew at
+// the next block start. prepareFilters takes
 // the requested oversampling exponent (capped by the base rate), re-applies
 // the knobs, sets every member to the oversampled rate, redesigns the
 // oversampling filters and clears all signal state, then runs update().
@@ -36,44 +37,62 @@
 #include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
 #include "Processor/Module/SmoothVolume.h"
 
-// The knob numbers of the Lattora cores.
-enum LattoraKnob
+// The knobs of the Lattora cores (ChannelCore numbers, in this order).
+enum class LattoraKnob
 {
-    lattoraGainKnob = 0,
-    lattoraLowKnob,
-    lattoraMidKnob,
-    lattoraHighKnob,
-    lattoraMasterKnob,
-    numLattoraKnobs
+    gain,
+    low,
+    mid,
+    high,
+    master,
+    count
 };
 
 //==============================================================================
-// What every Lattora core shares: the knob routing by group and the block loop.
+// What every Lattora core shares: the knob table, the tone stack
+// and master smoother the tone and Master knobs drive, and the block loop.
+// Gain drives each shape's own gain stage (its applyGain and updateGain).
 template <class Derived>
 class LattoraCoreBase : public ChannelCoreLoop<Derived>
 {
 public:
-    void setGain (float v) noexcept { this->setKnob (lattoraGainKnob, v); }
-    void setLow (float v) noexcept { this->setKnob (lattoraLowKnob, v); }
-    void setMid (float v) noexcept { this->setKnob (lattoraMidKnob, v); }
-    void setHigh (float v) noexcept { this->setKnob (lattoraHighKnob, v); }
-    void setMaster (float v) noexcept { this->setKnob (lattoraMasterKnob, v); }
+    using Knob = LattoraKnob;
 
-    void updateKnob (int knob) override
+    static constexpr auto knobTable()
     {
-        switch (knob)
-        {
-            case lattoraGainKnob: self().updateGain(); break;
-            case lattoraLowKnob:
-            case lattoraMidKnob:
-            case lattoraHighKnob: self().updateToneStack(); break;
-            case lattoraMasterKnob: self().updateMaster(); break;
-            default: break;
-        }
+        using D = Derived;
+        using Row = KnobRow<D, Knob>;
+        return std::array {
+            Row { Knob::gain, &D::applyGain, &D::updateGain },
+            Row { Knob::low, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
+            Row { Knob::mid, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
+            Row { Knob::high, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
+            Row { Knob::master, &LattoraCoreBase::applyMaster, &LattoraCoreBase::updateMaster },
+        };
     }
 
-private:
-    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+protected:
+    void applyTone()
+    {
+        auto& toneStack = this->self().toneStack;
+        toneStack.setLow (this->knob (Knob::low));
+        toneStack.setMid (this->knob (Knob::mid));
+        toneStack.setHigh (this->knob (Knob::high));
+    }
+
+    void updateTone()
+    {
+        applyTone();
+        this->self().toneStack.requestUpdate();
+    }
+
+    void applyMaster() { this->self().masterSmoother.setTargetGain (this->knob (Knob::master)); }
+
+    void updateMaster()
+    {
+        applyMaster();
+        this->self().masterSmoother.startRamp();
+    }
 };
 
 //==============================================================================
@@ -83,6 +102,7 @@ template <class ToneStack, class Config>
 class LattoraCleanCore : public LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>
 {
     friend ChannelCoreFrame<LattoraCleanCore<ToneStack, Config>>;
+    friend LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>;
 
 public:
     static constexpr double feedbackWeight = 0.125, triodeDrive = 12.5, feedbackHz = 62.5, outputHz = 40.0;
@@ -95,22 +115,12 @@ public:
         LattoraCleanCore::initialise();
     }
 
+    void applyGain() { gainSmoother.setTargetGain (this->knob (LattoraKnob::gain)); }
+
     void updateGain()
     {
-        gainSmoother.setTargetGain (this->knob (lattoraGainKnob));
+        applyGain();
         gainSmoother.startRamp();
-    }
-
-    void updateToneStack()
-    {
-        applyToneKnobs();
-        toneStack.requestUpdate();
-    }
-
-    void updateMaster()
-    {
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
-        masterSmoother.startRamp();
     }
 
     // A core that keeps its ramps glides from its previous gains and
@@ -141,20 +151,6 @@ public:
 private:
     auto stages() noexcept { return std::tie (toneStack, gainSmoother, triode, masterSmoother); }
 
-    void applyToneKnobs()
-    {
-        toneStack.setLow (this->knob (lattoraLowKnob));
-        toneStack.setMid (this->knob (lattoraMidKnob));
-        toneStack.setHigh (this->knob (lattoraHighKnob));
-    }
-
-    void applyKnobs()
-    {
-        gainSmoother.setTargetGain (this->knob (lattoraGainKnob));
-        applyToneKnobs();
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
-    }
-
     FLLUT1 curve;
     GainSmoother gainSmoother;
     ToneStack toneStack;
@@ -176,6 +172,7 @@ template <class ToneStack, class Config>
 class LattoraAZLeadCore : public LattoraCoreBase<LattoraAZLeadCore<ToneStack, Config>>
 {
     friend ChannelCoreFrame<LattoraAZLeadCore<ToneStack, Config>>;
+    friend LattoraCoreBase<LattoraAZLeadCore<ToneStack, Config>>;
 
 public:
     static constexpr double inputDrive = 50.0, shelfLevel = 0.25, outputGain = 2.0;
@@ -190,23 +187,17 @@ public:
         LattoraAZLeadCore::initialise();
     }
 
+    // The gain smoother follows the square of the knob.
+    void applyGain()
+    {
+        const float g = this->knob (LattoraKnob::gain);
+        gainSmoother.setTargetGain (g * g);
+    }
+
     void updateGain()
     {
-        const float g = this->knob (lattoraGainKnob);
-        gainSmoother.setTargetGain (g * g);
+        applyGain();
         gainSmoother.startRamp();
-    }
-
-    void updateToneStack()
-    {
-        applyToneKnobs();
-        toneStack.requestUpdate();
-    }
-
-    void updateMaster()
-    {
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
-        masterSmoother.startRamp();
     }
 
     template <int N>
@@ -238,21 +229,6 @@ private:
         return std::tie (inputHighpass, gainSmoother, tanhStage, toneStack, shelf, triode, masterSmoother);
     }
 
-    void applyToneKnobs()
-    {
-        toneStack.setLow (this->knob (lattoraLowKnob));
-        toneStack.setMid (this->knob (lattoraMidKnob));
-        toneStack.setHigh (this->knob (lattoraHighKnob));
-    }
-
-    void applyKnobs()
-    {
-        const float g = this->knob (lattoraGainKnob);
-        gainSmoother.setTargetGain (g * g);
-        applyToneKnobs();
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
-    }
-
     FLLUT2 shaper;
     FLLUT3 curve;
     TanhLUT tanhCurve;
@@ -274,6 +250,7 @@ class LattoraTwinLeadCore
     : public LattoraCoreBase<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>
 {
     friend ChannelCoreFrame<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
+    friend LattoraCoreBase<LattoraTwinLeadCore<GainNetwork, FirstFilter, SecondFilter, ToneStack, Config>>;
 
 public:
     static constexpr double outputHz = 40.0;
@@ -288,22 +265,12 @@ public:
         LattoraTwinLeadCore::initialise();
     }
 
+    void applyGain() { gainNetwork.setGain (this->knob (LattoraKnob::gain)); }
+
     void updateGain()
     {
-        gainNetwork.setGain (this->knob (lattoraGainKnob));
+        applyGain();
         gainNetwork.requestUpdate();
-    }
-
-    void updateToneStack()
-    {
-        applyToneKnobs();
-        toneStack.requestUpdate();
-    }
-
-    void updateMaster()
-    {
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
-        masterSmoother.startRamp();
     }
 
     template <int N>
@@ -337,20 +304,6 @@ private:
     {
         return std::tie (gainNetwork, firstFilter, firstTanh, secondFilter, secondTanh, toneStack, triode,
                          masterSmoother);
-    }
-
-    void applyToneKnobs()
-    {
-        toneStack.setLow (this->knob (lattoraLowKnob));
-        toneStack.setMid (this->knob (lattoraMidKnob));
-        toneStack.setHigh (this->knob (lattoraHighKnob));
-    }
-
-    void applyKnobs()
-    {
-        gainNetwork.setGain (this->knob (lattoraGainKnob));
-        applyToneKnobs();
-        masterSmoother.setTargetGain (this->knob (lattoraMasterKnob));
     }
 
     FLLUT2 shaper;

@@ -39,11 +39,11 @@ namespace LattoraLayout
     inline constexpr ParameterSpec parameters[numParameters] = {
         { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
         { "Channel", K::choice, 2, 0.0f, -1, "CHN", nullptr, "1, 2, 3" },
-        { "Gain", K::continuous, 0, 0.5f, lattoraGainKnob, "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, lattoraLowKnob, "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, lattoraMidKnob, "MID" },
-        { "High", K::continuous, 0, 0.5f, lattoraHighKnob, "HIGH" },
-        { "Master", K::continuous, 0, 0.5f, lattoraMasterKnob, "MASTER" },
+        { "Gain", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::gain), "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::low), "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::mid), "MID" },
+        { "High", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::high), "HIGH" },
+        { "Master", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::master), "MASTER" },
         { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 

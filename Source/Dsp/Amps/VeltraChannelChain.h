@@ -29,10 +29,11 @@
 //   Crunch         1     1000    1.05    50    4   -1
 //   Lead           2     6000    1.05   100    2   -1
 //
-// Knobs (ChannelCore numbers, VeltraKnob) are stored atomically by setKnob on
-// any thread; updateKnob (audio thread, between blocks) hands a knob to its
-// stage, whose new design is made and ramped from the next block start, or
-// gives the master volume its new target and starts its ramp. prepareFilters
+// Knobs (VeltraKnob, the ChannelCore numbers) are stored atomically by
+// setKnob on any thread; updateKnob (audio thread, between blocks) hands a
+// knob to its stage by the chain's knob table (KnobTable.h): the stage's new
+// design is made and ramped from the next block start, or the master volume
+// gets its new target and starts its ramp. prepareFilters
 // (chain out of the audio path) takes the requested oversampling exponent
 // (capped by the base rate), re-applies the knobs, sets every member to the
 // oversampled rate, redesigns the oversampling filters, clears all signal
@@ -56,16 +57,16 @@
 #include <algorithm>
 #include <cmath>
 
-// The knob numbers of the Veltra chains.
-enum VeltraKnob
+// The knobs of the Veltra chains (ChannelCore numbers, in this order).
+enum class VeltraKnob
 {
-    veltraGainKnob = 0,
-    veltraLowKnob,
-    veltraMidKnob,
-    veltraHighKnob,
-    veltraPresenceKnob,
-    veltraMasterKnob,
-    numVeltraKnobs
+    gain,
+    low,
+    mid,
+    high,
+    presence,
+    master,
+    count
 };
 
 namespace VeltraShapers
@@ -129,36 +130,22 @@ public:
         VeltraChannelChain::initialise();
     }
 
-    // Knob setters (any thread): stored for the next update.
-    void setGain (float v) noexcept { this->setKnob (veltraGainKnob, v); }
-    void setLow (float v) noexcept { this->setKnob (veltraLowKnob, v); }
-    void setMid (float v) noexcept { this->setKnob (veltraMidKnob, v); }
-    void setHigh (float v) noexcept { this->setKnob (veltraHighKnob, v); }
-    void setPresence (float v) noexcept { this->setKnob (veltraPresenceKnob, v); }
-    void setMaster (float v) noexcept { this->setKnob (veltraMasterKnob, v); }
+    using Knob = VeltraKnob;
 
-    // Stage updates (audio thread between blocks, or out of the audio path).
-    void updateGainStage() { gain.setGain (this->getKnob (veltraGainKnob)); }
-    void updateToneStack() { applyToneKnobs(); }
-    void updatePresenceStage() { presence.setPresence (this->getKnob (veltraPresenceKnob)); }
-    void updateMaster()
+    // What each knob drives: its network's new design (made and ramped from
+    // the next block start), or the master volume's target and ramp.
+    static constexpr auto knobTable()
     {
-        master.setTargetGain (this->getKnob (veltraMasterKnob));
-        master.startRamp();
-    }
-
-    void updateKnob (int knob) override
-    {
-        switch (knob)
-        {
-            case veltraGainKnob: updateGainStage(); break;
-            case veltraLowKnob:
-            case veltraMidKnob:
-            case veltraHighKnob: updateToneStack(); break;
-            case veltraPresenceKnob: updatePresenceStage(); break;
-            case veltraMasterKnob: updateMaster(); break;
-            default: break;
-        }
+        using C = VeltraChannelChain;
+        using Row = KnobRow<C, Knob>;
+        return std::array {
+            Row { Knob::gain, &C::applyGain },
+            Row { Knob::low, &C::applyTone },
+            Row { Knob::mid, &C::applyTone },
+            Row { Knob::high, &C::applyTone },
+            Row { Knob::presence, &C::applyPresence },
+            Row { Knob::master, &C::applyMaster, &C::updateMaster },
+        };
     }
 
     void setSampleRate (float rate) override
@@ -212,19 +199,22 @@ public:
 private:
     auto stages() noexcept { return std::tie (gain, postGain, toneStack, presence, master, postMaster, antiAlias); }
 
-    void applyToneKnobs()
+    void applyGain() { gain.setGain (this->knob (Knob::gain)); }
+
+    void applyTone()
     {
-        toneStack.setLow (this->getKnob (veltraLowKnob));
-        toneStack.setMid (this->getKnob (veltraMidKnob));
-        toneStack.setHigh (this->getKnob (veltraHighKnob));
+        toneStack.setLow (this->knob (Knob::low));
+        toneStack.setMid (this->knob (Knob::mid));
+        toneStack.setHigh (this->knob (Knob::high));
     }
 
-    void applyKnobs()
+    void applyPresence() { presence.setPresence (this->knob (Knob::presence)); }
+    void applyMaster() { master.setTargetGain (this->knob (Knob::master)); }
+
+    void updateMaster()
     {
-        gain.setGain (this->getKnob (veltraGainKnob));
-        applyToneKnobs();
-        presence.setPresence (this->getKnob (veltraPresenceKnob));
-        master.setTargetGain (this->getKnob (veltraMasterKnob));
+        applyMaster();
+        master.startRamp();
     }
 
     // The raised-cosine input ramp after a clear (a few hundred samples).

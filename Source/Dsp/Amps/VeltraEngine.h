@@ -39,12 +39,12 @@ namespace VeltraLayout
     inline constexpr ParameterSpec parameters[numParameters] = {
         { "OnBypass", K::toggle, 0, 1.0f },
         { "Channel", K::choice, 2, 0.0f, -1, nullptr, nullptr, "Clean, Crunch, Lead" },
-        { "Gain", K::continuous, 0, 0.5f, veltraGainKnob },
-        { "Low", K::continuous, 0, 0.5f, veltraLowKnob },
-        { "Mid", K::continuous, 0, 0.5f, veltraMidKnob },
-        { "High", K::continuous, 0, 0.5f, veltraHighKnob },
-        { "Presence", K::continuous, 0, 0.5f, veltraPresenceKnob },
-        { "Master", K::continuous, 0, 0.5f, veltraMasterKnob },
+        { "Gain", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::gain) },
+        { "Low", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::low) },
+        { "Mid", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::mid) },
+        { "High", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::high) },
+        { "Presence", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::presence) },
+        { "Master", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::master) },
         { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 

@@ -25,7 +25,7 @@
 // about -70 dB near the band edge (feedback terms of up to 1716 y cancel to a
 // result of about y). The 8x filter therefore runs as the same transfer
 // function factored into seven second-order sections (transposed direct form
-// II, each output flushed the same way), which keeps that noise below
+// II, the states flushed the same way every 8 steps), which keeps that noise below
 // -130 dB; the sections were found from the poles and zeros of the 8x set in
 // quad precision, paired by proximity, lowest Q first, unity DC gain for all
 // but the last. The 2x and 4x sets are well conditioned and run in direct
@@ -76,6 +76,7 @@ public:
         const StereoLanes zero = StereoLanes::splat (0.0);
         for (auto& section : sectionState)
             section[0] = section[1] = zero;
+        stepsSinceFlush = 0;
     }
 
     // One step of both lanes through the section cascade (transposed direct
@@ -149,7 +150,7 @@ private:
         {
             const double* k = c.s[0];
             StereoLanes* st = sectionState[0];
-            const L out = LaneMath::flushed (LaneMath::load<L> (st[0]));
+            const L out = LaneMath::load<L> (st[0]);
             st[0] = LaneMath::widen (LaneMath::load<L> (st[1]) - LaneMath::splat<L> (k[3]) * out);
             st[1] = LaneMath::widen (LaneMath::splat<L> (0.0) - LaneMath::splat<L> (k[4]) * out);
             v = out;
@@ -161,12 +162,29 @@ private:
             StereoLanes* st = sectionState[i];
             // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
             const L b0x = LaneMath::splat<L> (k[0]) * v;
-            const L out = LaneMath::flushed (b0x + LaneMath::load<L> (st[0]));
+            const L out = b0x + LaneMath::load<L> (st[0]);
             st[0] = LaneMath::widen ((LaneMath::splat<L> (k[1]) * v + LaneMath::load<L> (st[1])) - LaneMath::splat<L> (k[3]) * out);
             st[1] = LaneMath::widen (b0x - LaneMath::splat<L> (k[4]) * out);
             v = out;
         }
+        if (++stepsSinceFlush == flushInterval)
+            flushSectionStates();
         return v;
+    }
+
+    // The section states are flushed every few steps instead of each
+    // section's output every step: the flush stays off the recursion, and a
+    // state that starts a stretch at a multiple of about 1e-36 cannot decay
+    // to a subnormal in 8 steps (nor can a sum or difference of such values
+    // with the coefficients' products come out below about 1e-52).
+    void flushSectionStates() noexcept
+    {
+        stepsSinceFlush = 0;
+        for (auto& section : sectionState)
+        {
+            section[0] = section[0].flushed();
+            section[1] = section[1].flushed();
+        }
     }
 
     template <typename L>
@@ -275,4 +293,6 @@ private:
 
     LaneHistory<16> history; // inputs x0..x14, outputs y1..y14
     alignas (16) StereoLanes sectionState[OversamplingFilterSections::numSections][2];
+    static constexpr int flushInterval = 8;
+    int stepsSinceFlush = 0;
 };

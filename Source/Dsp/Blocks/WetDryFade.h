@@ -12,6 +12,9 @@
 // on. A fade started while the opposite one runs continues from the gains it
 // has reached (the start operations below leave the gains alone; the owner
 // sets them only where a fade starts from rest), so a reversal never jumps.
+// The two gains need not add up to 1: a module switched off while it fades
+// to silence lets its wet gain fall on from where it stands while the dry
+// input rises from 0; a gain that gets to its end first rests there.
 //
 // The step is public state: a module may let other ramps of its own move by
 // the same step (the channel crossfade of the channel amps does), so that a
@@ -93,8 +96,10 @@ public:
             {
                 if (wetGain < 1.0f)
                 {
-                    dryGain -= step;
-                    wetGain += step;
+                    // A gain that started nearer its end than its partner
+                    // rests there (never below 0).
+                    dryGain = dryGain > step ? dryGain - step : 0.0f;
+                    wetGain = wetGain + step < 1.0f ? wetGain + step : 1.0f; // no float overshoot
                 }
                 else
                 {
@@ -107,8 +112,8 @@ public:
             {
                 if (dryGain < 1.0f)
                 {
-                    dryGain += step;
-                    wetGain -= step;
+                    dryGain = dryGain + step < 1.0f ? dryGain + step : 1.0f;
+                    wetGain = wetGain > step ? wetGain - step : 0.0f;
                 }
                 else
                 {

@@ -87,9 +87,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxCustom)
 };
 
-// The impulse-response loader's box: the same box under its own name.
-class ComboBoxIRQuad : public ComboBoxCustom
-{
-public:
-    using ComboBoxCustom::ComboBoxCustom;
-};
+// The impulse-response loader's box, ComboBoxIRQuad, lives with the slot
+// thumbnail in Gui/Panels/ImpulseResponseWidgets.h.

@@ -63,6 +63,41 @@ namespace ActionMessage
         return values;
     }
 
+    // Free text in a value (a file path, a cabinet name) is sent escaped:
+    // "%" and the blank are percent-encoded, so a value never holds a blank
+    // and can never contain a key (every key starts with a blank). A value
+    // without blank or "%" reads the same either way.
+    inline juce::String escape (const juce::String& text)
+    {
+        return text.replace ("%", "%25").replace (" ", "%20");
+    }
+
+    // The inverse of escape, in one pass; other "%" sequences stay as they are.
+    inline juce::String unescape (const juce::String& text)
+    {
+        if (! text.containsChar ('%'))
+            return text;
+        juce::String out;
+        for (int i = 0; i < text.length(); ++i)
+        {
+            if (text[i] == '%' && text.substring (i + 1, i + 3) == "25")
+            {
+                out << '%';
+                i += 2;
+            }
+            else if (text[i] == '%' && text.substring (i + 1, i + 3) == "20")
+            {
+                out << ' ';
+                i += 2;
+            }
+            else
+            {
+                out << juce::String::charToString (text[i]);
+            }
+        }
+        return out;
+    }
+
     // A value as a decimal integer: optional blanks and sign, then digits up to
     // the first other character; 0 when there are none.
     inline int toInt (const juce::String& value) noexcept { return ModuleXml::parseLeadingInt (value); }

@@ -1,4 +1,5 @@
 #include "Processor/Edit/FloorController.h"
+#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Floor/FloorRules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
@@ -11,6 +12,7 @@ namespace
 using ActionMessage::isCommand;
 using ActionMessage::readKeys;
 using ActionMessage::toInt;
+using ActionMessage::unescape;
 
 constexpr ModuleId cabinetId = 200;
 
@@ -84,7 +86,7 @@ void FloorController::setEditor (FloorControllerEditor* newEditor)
 
 void FloorController::setModel (FloorModel* floor) { model = floor; }
 
-void FloorController::setView (FloorView* newView, const juce::StringArray* macroNames,
+void FloorController::setView (FloorViewInterface* newView, const juce::StringArray* macroNames,
                                const juce::StringArray* presetExclusionList)
 {
     view = newView;
@@ -98,8 +100,8 @@ void FloorController::setView (FloorView* newView, const juce::StringArray* macr
             insertPoint->addActionListener (this);
 }
 
-void FloorController::setAutoScrollZoneA (ViewportMoveView* zone) { autoScrollZoneA = zone; }
-void FloorController::setAutoScrollZoneB (ViewportMoveView* zone) { autoScrollZoneB = zone; }
+void FloorController::setAutoScrollZoneA (ViewportMoveViewInterface* zone) { autoScrollZoneA = zone; }
+void FloorController::setAutoScrollZoneB (ViewportMoveViewInterface* zone) { autoScrollZoneB = zone; }
 
 //==============================================================================
 // Whole floor
@@ -162,7 +164,7 @@ void FloorController::forEachPanel (Fn&& fn)
         fn (*panel);
         if (! panel->isContainer())
             continue;
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (panel))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (panel))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     for (int j = 0; j < lineView->getNumModuleViews(); ++j)
@@ -178,7 +180,7 @@ void FloorController::showInsertPoints()
 
     view->showInsertViews();
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->showInsertViews();
@@ -195,7 +197,7 @@ void FloorController::hideInsertPoints()
 
     view->hideInsertViews();
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->hideInsertViews();
@@ -738,13 +740,14 @@ void FloorController::addParamHistory (const juce::String& message)
         const bool file = sender == "LoadWavFile" || sender == "LoadIRFile";
         const auto v = file ? readKeys (values, { " paramName:", " oldText:", " curText:", " setLastFolder path:" })
                             : readKeys (values, { " paramName:", " oldText:", " curText:" });
+        // Texts and paths arrive escaped (ActionMessage::escape).
         auto entry = paramEntry (false);
-        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Text", v[0], "text", v[1]);
-        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Text", v[0], "text", v[2]);
+        addStateElement (*entry->createNewChildElement ("OldMODULESTATE"), "Text", v[0], "text", unescape (v[1]));
+        addStateElement (*entry->createNewChildElement ("NewMODULESTATE"), "Text", v[0], "text", unescape (v[2]));
         addEntry (std::move (entry));
 
         if (file)
-            (sender == "LoadWavFile" ? lastWavFolder : lastIrFolder) = Platform::fileFromStoredPath (v[3]);
+            (sender == "LoadWavFile" ? lastWavFolder : lastIrFolder) = Platform::fileFromStoredPath (unescape (v[3]));
     }
 
     updateUndoRedoButtons();
@@ -805,7 +808,9 @@ void FloorController::loadIntoContainer (ModuleContainerModel& container, const 
 
 void FloorController::clearContainerPreset (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:" });
+    auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:" });
+    v.set (4, unescape (v[4]));
+    v.set (5, unescape (v[5]));
     const int floorId = toInt (v[2]), column = toInt (v[3]);
 
     auto* container = model != nullptr ? dynamic_cast<ModuleContainerModel*> (model->getModule (floorId, column)) : nullptr;
@@ -855,7 +860,8 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
         // Replay of a recorded state.
         if (element != nullptr)
         {
-            const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " presetPath:" });
+            auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " presetPath:" });
+            v.set (4, unescape (v[4]));
             clearContainerLines (*container);
             loadIntoContainer (*container, *element, v[4]);
             appendContainerContents (container);
@@ -869,8 +875,10 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
 
     // The user's load from a file. A file that cannot be read as a module state
     // leaves the container as it is and records nothing.
-    const auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
-                                        " fullPath:" });
+    auto v = readKeys (message, { kLine0, kLine1, kFloorId, kColumn, " oldPresetPath:", " newPresetPath:",
+                                  " fullPath:" });
+    for (int i = 4; i < 7; ++i)
+        v.set (i, unescape (v[i]));
     const auto file = Platform::fileFromStoredPath (v[6], Platform::containerPresetFolder());
     // A container preset may be hand-edited or foreign: read it through the
     // same guard as patches.
@@ -1013,7 +1021,7 @@ void FloorController::timerCallback()
 
 void FloorController::refreshAllPanels()
 {
-    forEachPanel ([] (ModuleViewController& panel) { panel.updateAllFromModel(); });
+    forEachPanel ([] (ModuleViewControllerInterface& panel) { panel.updateAllFromModel(); });
 }
 
 void FloorController::showLiveSwitchEditors (int scene)
@@ -1031,12 +1039,12 @@ void FloorController::showLiveSwitchEditors (int scene)
         panel->showLiveSwitchEditor (scene, modules[k]->getLiveSwitch (scene));
 
         auto* container = dynamic_cast<ModuleContainerModel*> (modules[k].get());
-        auto* containerPanel = dynamic_cast<ModuleContainerViewController*> (panel);
+        auto* containerPanel = dynamic_cast<ModuleContainerViewControllerInterface*> (panel);
         if (container == nullptr || containerPanel == nullptr)
             continue;
         for (int line = 0; line < 2; ++line)
         {
-            FloorView* lineView = containerPanel->getLineView (line);
+            FloorViewInterface* lineView = containerPanel->getLineView (line);
             if (lineView == nullptr)
                 continue;
             const auto& inner = container->getLine (line)->getModules();
@@ -1054,9 +1062,9 @@ void FloorController::hideLiveSwitchEditors()
         return;
 
     view->hideLiveEditOverlay();
-    forEachPanel ([] (ModuleViewController& panel) { panel.hideLiveSwitchEditor(); });
+    forEachPanel ([] (ModuleViewControllerInterface& panel) { panel.hideLiveSwitchEditor(); });
     for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewController*> (view->getModuleView (k)))
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
             for (int line = 0; line < 2; ++line)
                 if (auto* lineView = container->getLineView (line))
                     lineView->hideLiveEditOverlay();
@@ -1084,7 +1092,7 @@ void FloorController::refreshMacroViews()
 {
     const int index = lastMacroIndex.load();
     const float value = lastMacroValue.load();
-    forEachPanel ([index, value] (ModuleViewController& panel) { panel.updateMacroControlledFromModel (index, value); });
+    forEachPanel ([index, value] (ModuleViewControllerInterface& panel) { panel.updateMacroControlledFromModel (index, value); });
 }
 
 //==============================================================================
@@ -1127,7 +1135,7 @@ void FloorController::actionListenerCallback (const juce::String& message)
     else if (isCommand (message, "ModuleViewController addHistory"))
         addParamHistory (message);
     else if (isCommand (message, "ModuleViewController setLastWavFolder"))
-        lastWavFolder = Platform::fileFromStoredPath (readKeys (message, { " path:" })[0]);
+        lastWavFolder = Platform::fileFromStoredPath (unescape (readKeys (message, { " path:" })[0]));
     else if (isCommand (message, "HalvexAlertComponent okButtonClicked"))
     {
         // Only the answer to a confirmation still open carries out the replace.

@@ -69,10 +69,10 @@ public:
     // Wiring.
     virtual void setEditor (FloorControllerEditor* newEditor);
     virtual void setModel (FloorModel* floor);
-    virtual void setView (FloorView* newView, const juce::StringArray* macroNames,
+    virtual void setView (FloorViewInterface* newView, const juce::StringArray* macroNames,
                           const juce::StringArray* presetExclusionList);
-    virtual void setAutoScrollZoneA (ViewportMoveView* zone);
-    virtual void setAutoScrollZoneB (ViewportMoveView* zone);
+    virtual void setAutoScrollZoneA (ViewportMoveViewInterface* zone);
+    virtual void setAutoScrollZoneB (ViewportMoveViewInterface* zone);
 
     // Whole floor.
     virtual void clearModelModules();
@@ -131,7 +131,7 @@ public:
     void setAlertFactory (HalvexAlertFactory factory) { alertFactory = std::move (factory); }
 
     FloorModel* getModel() const noexcept { return model; }
-    FloorView* getView() const noexcept { return view; }
+    FloorViewInterface* getView() const noexcept { return view; }
     FloorControllerEditor* getEditor() const noexcept { return editor; }
     const juce::File& getLastWavFolder() const noexcept { return lastWavFolder; }
     const juce::File& getLastIrFolder() const noexcept { return lastIrFolder; }
@@ -177,12 +177,12 @@ private:
     void forEachPanel (Fn&& fn);
 
     FloorModel* model = nullptr;
-    FloorView* view = nullptr;
+    FloorViewInterface* view = nullptr;
     FloorControllerEditor* editor = nullptr;
     juce::File lastWavFolder, lastIrFolder;
     SharedFolderState sharedFolderState {};
-    ViewportMoveView* autoScrollZoneA = nullptr;
-    ViewportMoveView* autoScrollZoneB = nullptr;
+    ViewportMoveViewInterface* autoScrollZoneA = nullptr;
+    ViewportMoveViewInterface* autoScrollZoneB = nullptr;
     std::unique_ptr<HalvexAlert> replaceAlert;
     juce::String pendingReplaceMessage;
     std::unique_ptr<AddModuleMenuBuilder> addModuleMenu;

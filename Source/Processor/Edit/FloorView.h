@@ -9,6 +9,10 @@
 // view set the controller still edits the floor. The rack components implement
 // these interfaces; tests implement them with recording fakes.
 //
+// The interfaces carry an "Interface" suffix: the rack's own components
+// (Gui/Floor, Gui/Panels) are FloorView, ModuleViewController,
+// ModuleContainerViewController and ViewportMoveView, and implement them.
+//
 // Message thread only.
 
 #include "Processor/Module/ModuleCatalogue.h"
@@ -23,16 +27,16 @@ namespace juce
     class Component;
 }
 
-class FloorView;
+class FloorViewInterface;
 class ModuleModel;
 
 // A module's panel.
-class ModuleViewController
+class ModuleViewControllerInterface
 {
 public:
-    virtual ~ModuleViewController() = default;
+    virtual ~ModuleViewControllerInterface() = default;
 
-    // True only for the container panel (ModuleContainerViewController).
+    // True only for the container panel.
     virtual bool isContainer() const = 0;
     // Sets every control from the module's parameters without notifying.
     virtual void updateAllFromModel() = 0;
@@ -43,31 +47,27 @@ public:
     virtual void repaintPanel() = 0;
 };
 
-// The container's panel: one floor view per line.
-class ModuleContainerViewController : public ModuleViewController
+// What the container's panel adds: one floor view per line. Kept apart from
+// the panel interface so a panel class can take both without a diamond; the
+// controller reaches it from a panel by dynamic_cast.
+class ModuleContainerViewControllerInterface
 {
 public:
-    bool isContainer() const override { return true; }
+    virtual ~ModuleContainerViewControllerInterface() = default;
     // The view of line 0 or 1.
-    virtual FloorView* getLineView (int line) = 0;
+    virtual FloorViewInterface* getLineView (int line) = 0;
 };
 
-// The menu of modules that the insert points and panels offer. Owned by the
-// floor controller, handed to the view; the browser fills it.
-class AddModuleMenuBuilder
-{
-public:
-    AddModuleMenuBuilder() = default;
-    virtual ~AddModuleMenuBuilder() = default;
-
-    JUCE_DECLARE_NON_COPYABLE (AddModuleMenuBuilder)
-};
+// The menu of modules that the insert points and panels offer
+// (Gui/Floor/AddModuleMenuBuilder.h). Owned by the floor controller, handed to
+// the view.
+class AddModuleMenuBuilder;
 
 // An auto-scroll drop zone at one end of the floor's viewport.
-class ViewportMoveView
+class ViewportMoveViewInterface
 {
 public:
-    virtual ~ViewportMoveView() = default;
+    virtual ~ViewportMoveViewInterface() = default;
 
     // Whether the viewport can still scroll in the zone's direction.
     virtual bool canScroll() const = 0;
@@ -79,10 +79,10 @@ public:
 using SharedFolderState = std::array<const juce::File*, 2>;
 
 // One line of panels (the main floor, or a container's line).
-class FloorView
+class FloorViewInterface
 {
 public:
-    virtual ~FloorView() = default;
+    virtual ~FloorViewInterface() = default;
 
     // Wiring, handed on to every panel created afterwards.
     virtual void setPopupParent (juce::Component* parent) = 0;
@@ -98,11 +98,11 @@ public:
 
     // Panels. A floor id other than the view's own is forwarded to the line
     // view of that id. The listener is added to the new panel's broadcaster.
-    virtual ModuleViewController* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
+    virtual ModuleViewControllerInterface* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
                                                           juce::ActionListener* listener) = 0;
-    virtual ModuleViewController* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
+    virtual ModuleViewControllerInterface* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
                                                     juce::ActionListener* listener) = 0;
-    virtual ModuleViewController* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
+    virtual ModuleViewControllerInterface* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
                                                      juce::ActionListener* listener) = 0;
     virtual void removeModuleView (int floorId, int column, bool deletePanel) = 0;
     // Within a line a move to the right lands at the insert-point column minus
@@ -111,8 +111,8 @@ public:
     // Removes every panel and every insert point but the leading one.
     virtual void clearFloor (int floorId) = 0;
 
-    virtual ModuleViewController* getModuleViewOnFloor (int floorId, int column) = 0;
-    virtual ModuleViewController* getModuleView (int column) = 0;
+    virtual ModuleViewControllerInterface* getModuleViewOnFloor (int floorId, int column) = 0;
+    virtual ModuleViewControllerInterface* getModuleView (int column) = 0;
     virtual int getNumModuleViews() = 0;
 
     virtual void showInsertViews() = 0;

@@ -157,7 +157,14 @@ void ModuleEngine::startBypassFade()
     }
     else
     {
-        if (fade.state != BypassFadeState::fadingIn)
+        if (fade.state == BypassFadeState::fadingOutToSilence || fade.state == BypassFadeState::fadingInFromSilence
+            || fade.state == BypassFadeState::silent)
+        {
+            // The dry weight was silence's: the input rises from nothing
+            // while the wet signal falls from the gain it reached.
+            fade.dryGain = 0.0f;
+        }
+        else if (fade.state != BypassFadeState::fadingIn)
         {
             fade.wetGain = 1.0f;
             fade.dryGain = 0.0f;
@@ -195,7 +202,14 @@ void ModuleEngine::finishRebuild()
     onBypassApplied = onBypassRequested.load (std::memory_order_relaxed);
     fade.wetGain = 0.0f;
     fade.dryGain = 1.0f;
-    if (! onBypassApplied)
+    if (! onBypassApplied && holdMute)
+    {
+        // Switched off while silent: the input fades in rather than jumping in.
+        fade.state = BypassFadeState::fadingOut;
+        fade.dryGain = 0.0f;
+        setFadeLength (bypassFadeLength (sampleRate));
+    }
+    else if (! onBypassApplied)
     {
         fade.state = BypassFadeState::bypassed;
         setFadeLength (silenceFadeLength (sampleRate));

@@ -1,4 +1,6 @@
 #include "Processor/Plugin/PluginProcessor.h"
+
+#include "Gui/Editor/PluginEditor.h"
 #include "Processor/Module/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
@@ -205,8 +207,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
 {
-    // JUCE's generic editor stands in until the program's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }
 
 bool FerrocantoOneV2PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

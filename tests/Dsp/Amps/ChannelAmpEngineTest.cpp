@@ -23,38 +23,9 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-
-    // An engine of its own (without a module class) to see the engine's name.
-    class BareLattoraII final : public LattoraII
-    {
-    public:
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
-    };
 }
 
 //==============================================================================
-TEST (ChannelAmpEngine, ParameterTableNamesAndDefaults)
-{
-    LI m;
-    const char* names[] = { "OnBypass", "Channel", "Gain", "Low", "Mid", "High", "Master", "Oversampling" };
-    const float defaults[] = { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
-    ASSERT_EQ (m.getNumParameters(), 8);
-    for (int i = 0; i < 8; ++i)
-    {
-        EXPECT_STREQ (m.getParameterName (i), names[i]);
-        EXPECT_EQ (m.getDefaultValue (i), defaults[i]);
-        EXPECT_EQ (m.getParameter (i), defaults[i]) << "a new engine holds its defaults";
-        EXPECT_EQ (m.getMacroIndex (i), 0);
-    }
-    EXPECT_STREQ (m.getParameterName (8), "");
-    EXPECT_STREQ (m.getParameterName (-1), "");
-    EXPECT_EQ (m.getDefaultValue (8), 0.0f);
-
-    BareLattoraII bare;
-    EXPECT_STREQ (bare.getName(), "Lattora I") << "the engines share one DSP name";
-    EXPECT_STREQ (LII().getName(), "Lattora Amp II") << "the module replaces it with its display name";
-}
-
 //==============================================================================
 // The on/off fade lasts 0.0045 s of samples, the product taken in float and
 // truncated (215 at 48 kHz, not 216). Switching off: the output reaches the

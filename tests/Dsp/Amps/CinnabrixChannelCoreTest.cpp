@@ -1,6 +1,7 @@
-// The Cinnabrix channel cores: stereo against mono, silence, the routing of
-// each knob to the network that carries it, the BKVG master ramp, the
-// oversampling rebuild without reinitialisation, and each core's constants.
+// The Cinnabrix channel cores: the routing of each knob to the network that
+// carries it, the BKVG master ramp, the oversampling rebuild without
+// reinitialisation, and each core's constants. (What every core owes its
+// engine: ChannelCoreSuiteTest.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/CinnabrixChannelCores.h"
@@ -15,9 +16,9 @@ namespace
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numCinnabrixKnobs; ++k)
+        for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
             core.setKnob (k, 0.5f);
-        core.setKnob (cinnabrixGainKnob, gain);
+        core.setKnob (CinnabrixKnob::gain, gain);
         core.setSampleRate (rate);
         core.setOversampling (exponent);
         core.reinitialise();
@@ -31,72 +32,6 @@ namespace
         return x;
     }
 
-    template <class Core>
-    class CinnabrixCoreTest : public ::testing::Test
-    {
-    };
-
-    using CinnabrixCores = ::testing::Types<MVAmpCleanV2, MVAmpLeadV2, BKVGAmpCleanV2, BKVGAmpLeadV2, JCAmpCleanV2,
-                                            JCAmpLeadV2>;
-    TYPED_TEST_SUITE (CinnabrixCoreTest, CinnabrixCores);
-}
-
-// The two channels of a stereo block are independent: each is exactly what
-// the mono form makes of it, at every factor.
-TYPED_TEST (CinnabrixCoreTest, StereoChannelsAreEachTheMonoChain)
-{
-    const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 2000);
-    const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 2000);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-    {
-        auto stereo = std::make_unique<TypeParam>();
-        auto monoLeft = std::make_unique<TypeParam>();
-        auto monoRight = std::make_unique<TypeParam>();
-        for (auto* core : { stereo.get(), monoLeft.get(), monoRight.get() })
-            setUp (*core, 48000.0f, exponent);
-
-        std::vector<float> l (left), r (right);
-        for (size_t i = 0; i < l.size(); i += 100)
-            stereo->processStereo (l.data() + i, r.data() + i, 100);
-        EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
-        EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
-    }
-}
-
-// Knobs are stored by setKnob and reach the sound only through updateKnob.
-TYPED_TEST (CinnabrixCoreTest, AStoredKnobIsSilentUntilItsUpdate)
-{
-    TypeParam a, b;
-    setUp (a, 48000.0f, 1);
-    setUp (b, 48000.0f, 1);
-    const auto x = AmpTest::sine (220.0, 0.05, 48000.0, 4096);
-    const auto half = std::vector<float> (x.begin(), x.begin() + 2048);
-    const auto rest = std::vector<float> (x.begin() + 2048, x.end());
-
-    runMono (a, half);
-    runMono (b, half);
-    for (int k = 0; k < numCinnabrixKnobs; ++k)
-        b.setKnob (k, 0.15f + 0.1f * (float) k);
-    EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only";
-
-    for (int k = 0; k < numCinnabrixKnobs; ++k)
-        b.updateKnob (k);
-    EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the updates";
-}
-
-// Silence in, silence out: every curve is 0 at 0 and every filter starts cleared.
-TYPED_TEST (CinnabrixCoreTest, SilenceGivesSilence)
-{
-    TypeParam core;
-    setUp (core, 48000.0f, 2, 1.0f);
-    const auto y = runMono (core, std::vector<float> (1024, 0.0f));
-    EXPECT_EQ (AmpTest::peak (y), 0.0);
-    EXPECT_STREQ (core.getName(), "FxModuleBase");
-}
-
-//==============================================================================
-namespace
-{
     // Where a knob lands in a core: its update entry point (knobs of one group
     // share it) and the stored position it sets.
     struct Route
@@ -109,14 +44,14 @@ namespace
     template <class Core>
     void checkRoutes (const char* name, const std::function<std::vector<Route> (Core&)>& routesOf)
     {
-        for (int changed = 0; changed < numCinnabrixKnobs; ++changed)
+        for (int changed = 0; changed < knobNumber (CinnabrixKnob::count); ++changed)
         {
             Core core;
             setUp (core, 48000.0f, 0);
             const auto routes = routesOf (core);
-            ASSERT_EQ (routes.size(), (size_t) numCinnabrixKnobs) << name;
+            ASSERT_EQ (routes.size(), (size_t) knobNumber (CinnabrixKnob::count)) << name;
 
-            for (int k = 0; k < numCinnabrixKnobs; ++k)
+            for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
                 core.setKnob (k, 0.1f + 0.1f * (float) k);
             for (const auto& r : routes)
                 EXPECT_EQ (r.position(), 0.5) << name << ": knob " << r.knob << " stored only";
@@ -235,7 +170,7 @@ TEST (CinnabrixCores, BKVGMasterIsTheLastLinearGain)
         auto outputAt = [&] (float master) {
             Core core;
             setUp (core, 48000.0f, 1, 0.8f);
-            core.setKnob (cinnabrixMasterKnob, master);
+            core.setKnob (CinnabrixKnob::master, master);
             core.reinitialise();
             return runMono (core, x);
         };
@@ -266,11 +201,11 @@ TEST (CinnabrixCores, BKVGMasterRamp)
     EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5);
 
     const auto x = AmpTest::sine (220.0, 0.2, 48000.0, 2048);
-    core.setKnob (cinnabrixMasterKnob, 0.2f);
+    core.setKnob (CinnabrixKnob::master, 0.2f);
     runMono (core, std::vector<float> (x.begin(), x.begin() + 256), 128);
     EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5) << "stored only";
 
-    core.updateKnob (cinnabrixMasterKnob);
+    core.updateKnob (CinnabrixKnob::master);
     runMono (core, std::vector<float> (x.begin(), x.begin() + 2047), 128);
     EXPECT_NE (master.getCurrentGain(), (double) 0.2f);
     EXPECT_GT (master.getCurrentGain(), (double) 0.2f);

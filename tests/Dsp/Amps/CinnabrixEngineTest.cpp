@@ -19,40 +19,9 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-
-    // The engines on their own (without a module class), to see their names.
-    template <class Engine>
-    class Bare final : public Engine
-    {
-    public:
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
-    };
 }
 
 //==============================================================================
-TEST (CinnabrixEngine, ParameterTableNamesAndDefaults)
-{
-    CB m;
-    const char* names[] = { "OnBypass", "Channel", "Gain", "Low", "Mid", "High", "Presence", "Master", "Oversampling" };
-    const float defaults[] = { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
-    ASSERT_EQ (m.getNumParameters(), 9);
-    EXPECT_EQ (m.getNumChannels(), 2);
-    for (int i = 0; i < 9; ++i)
-    {
-        EXPECT_STREQ (m.getParameterName (i), names[i]);
-        EXPECT_EQ (m.getDefaultValue (i), defaults[i]);
-        EXPECT_EQ (m.getParameter (i), defaults[i]) << "a new engine holds its defaults";
-        EXPECT_EQ (m.getMacroIndex (i), 0);
-    }
-    EXPECT_STREQ (m.getParameterName (9), "");
-    EXPECT_EQ (m.getDefaultValue (9), 0.0f);
-
-    EXPECT_STREQ (Bare<CinnabrixA>().getName(), "Cinnabrix A");
-    EXPECT_STREQ (Bare<CinnabrixB>().getName(), "Cinnabrix B");
-    EXPECT_STREQ (Bare<CinnabrixC>().getName(), "CinnabrixC") << "without the blank";
-    EXPECT_STREQ (CC().getName(), "Cinnabrix Amp C") << "the module replaces it with its display name";
-}
-
 //==============================================================================
 // A knob change recomputes, in the target core only, the network that
 // carries the knob; the other core takes the stored value when it is brought

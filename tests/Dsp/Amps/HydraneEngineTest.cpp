@@ -49,44 +49,11 @@ namespace
         test (Amp<ModuleAmpHydraneFetModel>(), "Fet");
         test (Amp<ModuleAmpHydraneDriveModel>(), "Drive");
     }
-
-    template <class Engine>
-    class Bare final : public Engine
-    {
-    public:
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
-    };
 }
 
-TEST (HydraneEngine, ParameterTableNamesAndDefaults)
+// Oversampling steps round half to even; values are limited to 0..1.
+TEST (HydraneEngine, StepsRoundHalfToEvenAndValuesAreLimited)
 {
-    const char* names[] = { "OnBypass", "Gain", "CompressorOn", "Compressor", "Contour", "LowBoostOn", "Low", "MidLowFreq",
-                            "MidLow", "MidHighFreq", "MidHigh", "HighBoostOn", "High", "OutputVolume", "Oversampling" };
-    const float defaults[] = { 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f };
-    forEachAmp ([&] (auto amp, const char* which) {
-        typename decltype (amp)::Type m;
-        ASSERT_EQ (m.getNumParameters(), 15) << which;
-        for (int i = 0; i < 15; ++i)
-        {
-            EXPECT_STREQ (m.getParameterName (i), names[i]) << which;
-            EXPECT_EQ (m.getDefaultValue (i), defaults[i]) << which;
-            EXPECT_EQ (m.getParameter (i), defaults[i]) << which;
-            if (i >= 1 && i <= 13)
-                EXPECT_EQ (m.getChain().getKnob (i - 1), defaults[i]) << which << " " << i;
-        }
-        EXPECT_STREQ (m.getParameterName (15), "");
-        EXPECT_STREQ (m.getParameterName (-1), "");
-        EXPECT_EQ (m.getDefaultValue (15), 0.0f);
-        EXPECT_EQ (m.getNumChannels(), 1);
-    });
-    EXPECT_STREQ (Bare<HydraneBassAmpValve>().getName(), "HydraneBassAmpValve");
-    EXPECT_STREQ (Bare<HydraneBassAmpFet>().getName(), "HydraneBassAmpFet");
-    EXPECT_STREQ (Bare<HydraneBassAmpDrive>().getName(), "HydraneBassAmpDrive");
-    EXPECT_STREQ (Bare<HydraneBassAmpValve>().getChain().getName(), "Hydrane Amp 1");
-    EXPECT_STREQ (Bare<HydraneBassAmpFet>().getChain().getName(), "Hydrane Amp 2");
-    EXPECT_STREQ (Bare<HydraneBassAmpDrive>().getChain().getName(), "Hydrane Amp 3");
-
-    // Oversampling steps round half to even; values are limited to 0..1.
     ModuleAmpHydraneFetModel m;
     m.setParameter (oversamplingParameter, 1.0f / 6.0f);
     EXPECT_EQ (m.getOversamplingExponent(), 0);
@@ -97,7 +64,7 @@ TEST (HydraneEngine, ParameterTableNamesAndDefaults)
     m.setParameter (contourParameter, std::nanf (""));
     EXPECT_EQ (m.getParameter (contourParameter), 0.5f);
     m.setParameter (lowParameter, -2.0f);
-    EXPECT_EQ (m.getChain().getKnob (hydraneLowKnob), 0.0f);
+    EXPECT_EQ (m.getChain().getKnob (HydraneKnob::low), 0.0f);
 }
 
 // Active: the output is half the chain's output for twice the input, sample
@@ -115,7 +82,7 @@ TEST (HydraneEngine, ActiveOutputIsHalfTheChainOfTheDoubledInput)
 
         Module reference;
         auto& chain = reference.getChain();
-        for (int k = 0; k < numHydraneKnobs; ++k)
+        for (int k = 0; k < knobNumber (HydraneKnob::count); ++k)
             chain.setKnob (k, m->getChain().getKnob (k));
         chain.setSampleRate (48000.0f);
         chain.setOversampling (1);

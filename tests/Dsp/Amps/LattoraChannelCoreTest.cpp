@@ -17,9 +17,9 @@ namespace
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numLattoraKnobs; ++k)
+        for (int k = 0; k < knobNumber (LattoraKnob::count); ++k)
             core.setKnob (k, 0.5f);
-        core.setKnob (lattoraGainKnob, gain);
+        core.setKnob (LattoraKnob::gain, gain);
         core.setSampleRate (rate);
         core.setOversampling (exponent);
         core.reinitialise();
@@ -133,50 +133,6 @@ namespace
     TYPED_TEST_SUITE (LattoraCoreTest, LattoraCores);
 }
 
-// The two channels of a stereo block are independent: each is exactly what
-// the mono form makes of it, at every factor.
-TYPED_TEST (LattoraCoreTest, StereoChannelsAreEachTheMonoChain)
-{
-    const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 2000);
-    const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 2000);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-    {
-        auto stereo = std::make_unique<TypeParam>();
-        auto monoLeft = std::make_unique<TypeParam>();
-        auto monoRight = std::make_unique<TypeParam>();
-        for (auto* core : { stereo.get(), monoLeft.get(), monoRight.get() })
-            setUp (*core, 48000.0f, exponent);
-
-        std::vector<float> l (left), r (right);
-        for (size_t i = 0; i < l.size(); i += 100)
-            stereo->processStereo (l.data() + i, r.data() + i, 100);
-        EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
-        EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
-    }
-}
-
-// Knobs are stored by setKnob and reach the sound only through updateKnob:
-// a stored Gain changes nothing until then.
-TYPED_TEST (LattoraCoreTest, AStoredKnobIsSilentUntilItsUpdate)
-{
-    TypeParam a, b;
-    setUp (a, 48000.0f, 1);
-    setUp (b, 48000.0f, 1);
-    const auto x = AmpTest::sine (220.0, 0.05, 48000.0, 4096);
-    const auto half = std::vector<float> (x.begin(), x.begin() + 2048);
-    const auto rest = std::vector<float> (x.begin() + 2048, x.end());
-
-    runMono (a, half);
-    runMono (b, half);
-    b.setKnob (lattoraGainKnob, 0.9f);
-    b.setKnob (lattoraHighKnob, 0.1f);
-    EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only";
-
-    b.updateKnob (lattoraGainKnob);
-    b.updateKnob (lattoraHighKnob);
-    EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the update";
-}
-
 // A core brought back into play starts at its knobs' values (gain and master
 // smoothers at their targets), except the CRV clean core, which glides there
 // from where it stood.
@@ -185,7 +141,7 @@ TYPED_TEST (LattoraCoreTest, ReinitialiseStartsAtTheTargets)
     TypeParam core;
     setUp (core, 44100.0f, 0);
     runMono (core, AmpTest::sine (220.0, 0.1, 44100.0, 512));
-    core.setKnob (lattoraMasterKnob, 0.2f);
+    core.setKnob (LattoraKnob::master, 0.2f);
     core.reinitialise();
     const SmoothVolume& master = core.getMasterSmoother();
     EXPECT_DOUBLE_EQ (master.getTargetGain(), (double) 0.2f);
@@ -193,28 +149,6 @@ TYPED_TEST (LattoraCoreTest, ReinitialiseStartsAtTheTargets)
         EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5) << "glides from its previous gain";
     else
         EXPECT_DOUBLE_EQ (master.getCurrentGain(), (double) 0.2f);
-}
-
-// Silence in, silence out: every curve is 0 at 0 and every filter starts cleared.
-TYPED_TEST (LattoraCoreTest, SilenceGivesSilence)
-{
-    TypeParam core;
-    setUp (core, 48000.0f, 2, 1.0f);
-    const auto y = runMono (core, std::vector<float> (1024, 0.0f));
-    EXPECT_EQ (AmpTest::peak (y), 0.0);
-}
-
-TEST (LattoraCores, BlockNames)
-{
-    EXPECT_STREQ (AZAmpCleanV2().getName(), "AZAmpCleanV2");
-    EXPECT_STREQ (AZAmpLeadV2().getName(), "FxModuleBase");
-    EXPECT_STREQ (AZAmpLeadBoostV2().getName(), "FxModuleBase");
-    EXPECT_STREQ (CRVAmpCleanV2().getName(), "FxModuleBase");
-    EXPECT_STREQ (CRVAmpLeadV2().getName(), "CRVAmpLeadV2");
-    EXPECT_STREQ (CRVAmpLeadBoostV2().getName(), "CRVAmpLeadBoostV2");
-    EXPECT_STREQ (KRKAmpCleanV2().getName(), "FxModuleBase");
-    EXPECT_STREQ (KRKAmpLeadV2().getName(), "FxModuleBase");
-    EXPECT_STREQ (KRKAmpLeadBoostV2().getName(), "FxModuleBase");
 }
 
 // Gain at 0: the clean cores' gain smoother and the KRK lead cores' gain
@@ -232,19 +166,6 @@ TEST (LattoraCores, GainZeroSettlesAtSilence)
     check (std::make_unique<KRKAmpCleanV2>());
     check (std::make_unique<KRKAmpLeadV2>());
     check (std::make_unique<KRKAmpLeadBoostV2>());
-}
-
-// The requested factor takes effect only at prepareFilters, capped by the rate.
-TEST (LattoraCores, OversamplingTakesEffectAtPrepareFilters)
-{
-    KRKAmpLeadV2 core;
-    setUp (core, 96000.0f, 1);
-    EXPECT_EQ (core.getOversamplingFactor(), 2);
-    core.setOversampling (3);
-    EXPECT_EQ (core.getOversamplingFactor(), 2) << "stored only";
-    core.prepareFilters();
-    EXPECT_EQ (core.getOversamplingFactor(), 4) << "8x capped to 4x at 96 kHz";
-    EXPECT_EQ (core.getOversampledRate(), 384000.0f);
 }
 
 // The AZ lead cores' gain smoother follows Gain squared, the clean cores' Gain.

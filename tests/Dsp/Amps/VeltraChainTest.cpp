@@ -1,7 +1,8 @@
 // The Veltra channel chains: for small signals each chain is the product of
-// its stages' analog prototypes, its gains and its shapers' slopes; stereo
-// against mono; knob hand-over; re-initialisation; the soft start after a
-// clear; the oversampling factor; the master at 0.
+// its stages' analog prototypes, its gains and its shapers' slopes;
+// re-initialisation; the soft start after a clear; every stage at the
+// oversampled rate; the master at 0. (What every chain owes its engine:
+// ChannelCoreSuiteTest.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/VeltraChannelChain.h"
@@ -19,9 +20,9 @@ namespace
     template <class Chain>
     void setUp (Chain& chain, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < numVeltraKnobs; ++k)
+        for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
             chain.setKnob (k, 0.5f);
-        chain.setKnob (veltraGainKnob, gain);
+        chain.setKnob (VeltraKnob::gain, gain);
         chain.setSampleRate (rate);
         chain.setOversampling (exponent);
         chain.reinitialise();
@@ -106,12 +107,12 @@ TYPED_TEST (VeltraChainTest, SmallSignalsSeeTheStagesGainsAndSlopes)
     for (int exponent : { 0, 2 })
     {
         auto chain = std::make_unique<TypeParam>();
-        chain->setKnob (veltraGainKnob, gain);
-        chain->setKnob (veltraLowKnob, low);
-        chain->setKnob (veltraMidKnob, mid);
-        chain->setKnob (veltraHighKnob, high);
-        chain->setKnob (veltraPresenceKnob, presence);
-        chain->setKnob (veltraMasterKnob, master);
+        chain->setKnob (VeltraKnob::gain, gain);
+        chain->setKnob (VeltraKnob::low, low);
+        chain->setKnob (VeltraKnob::mid, mid);
+        chain->setKnob (VeltraKnob::high, high);
+        chain->setKnob (VeltraKnob::presence, presence);
+        chain->setKnob (VeltraKnob::master, master);
         chain->setSampleRate (48000.0f);
         chain->setOversampling (exponent);
         chain->reinitialise();
@@ -151,49 +152,6 @@ TYPED_TEST (VeltraChainTest, SmallSignalsSeeTheStagesGainsAndSlopes)
     EXPECT_EQ (ChainConstants<TypeParam>::g1, table.g1);
 }
 
-// The two channels of a stereo block are independent: each is exactly what
-// the mono form makes of it, at every factor.
-TYPED_TEST (VeltraChainTest, StereoChannelsAreEachTheMonoChain)
-{
-    const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 1500);
-    const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 1500);
-    for (int exponent = 0; exponent <= 3; ++exponent)
-    {
-        auto stereo = std::make_unique<TypeParam>();
-        auto monoLeft = std::make_unique<TypeParam>();
-        auto monoRight = std::make_unique<TypeParam>();
-        for (auto* chain : { stereo.get(), monoLeft.get(), monoRight.get() })
-            setUp (*chain, 48000.0f, exponent);
-
-        std::vector<float> l (left), r (right);
-        for (size_t i = 0; i < l.size(); i += 100)
-            stereo->processStereo (l.data() + i, r.data() + i, 100);
-        EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
-        EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
-    }
-}
-
-// Knobs are stored by setKnob and reach the sound only through updateKnob.
-TYPED_TEST (VeltraChainTest, AStoredKnobIsSilentUntilItsUpdate)
-{
-    for (int knob = 0; knob < numVeltraKnobs; ++knob)
-    {
-        TypeParam a, b;
-        setUp (a, 48000.0f, 1);
-        setUp (b, 48000.0f, 1);
-        const auto x = AmpTest::sine (220.0, 0.05, 48000.0, 4096);
-        const auto half = std::vector<float> (x.begin(), x.begin() + 2048);
-        const auto rest = std::vector<float> (x.begin() + 2048, x.end());
-
-        runMono (a, half);
-        runMono (b, half);
-        b.setKnob (knob, 0.9f);
-        EXPECT_EQ (runMono (a, rest), runMono (b, rest)) << "stored only, knob " << knob;
-        b.updateKnob (knob);
-        EXPECT_NE (runMono (a, rest), runMono (b, rest)) << "taken up by the update, knob " << knob;
-    }
-}
-
 // A chain brought back into play starts at its knobs' values: the master at
 // its target, every network's first design applied at once.
 TYPED_TEST (VeltraChainTest, ReinitialiseStartsAtTheTargets)
@@ -201,8 +159,8 @@ TYPED_TEST (VeltraChainTest, ReinitialiseStartsAtTheTargets)
     TypeParam chain;
     setUp (chain, 44100.0f, 0);
     runMono (chain, AmpTest::sine (220.0, 0.1, 44100.0, 512));
-    chain.setKnob (veltraMasterKnob, 0.2f);
-    chain.setKnob (veltraPresenceKnob, 0.9f);
+    chain.setKnob (VeltraKnob::master, 0.2f);
+    chain.setKnob (VeltraKnob::presence, 0.9f);
     chain.reinitialise();
     EXPECT_DOUBLE_EQ (chain.getMasterVolume().getTargetGain(), (double) 0.2f);
     EXPECT_DOUBLE_EQ (chain.getMasterVolume().getCurrentGain(), (double) 0.2f);
@@ -210,14 +168,6 @@ TYPED_TEST (VeltraChainTest, ReinitialiseStartsAtTheTargets)
     const auto& p = chain.getPresenceStage();
     EXPECT_EQ (std::vector<double> (p.getCurrentCoefficients(), p.getCurrentCoefficients() + 5),
                std::vector<double> (p.getTargetCoefficients(), p.getTargetCoefficients() + 5));
-}
-
-// Silence in, silence out: both shapers are 0 at 0 and every filter starts cleared.
-TYPED_TEST (VeltraChainTest, SilenceGivesSilence)
-{
-    TypeParam chain;
-    setUp (chain, 48000.0f, 2, 1.0f);
-    EXPECT_EQ (AmpTest::peak (runMono (chain, std::vector<float> (1024, 0.0f))), 0.0);
 }
 
 // A cleared chain (switched on, brought into play, prepared) takes its input
@@ -240,16 +190,13 @@ TYPED_TEST (VeltraChainTest, AClearedChainStartsWithoutAStep)
     }
 }
 
-// The requested factor takes effect only at prepareFilters, capped by the rate.
-TEST (VeltraChains, OversamplingTakesEffectAtPrepareFilters)
+// A new factor moves every stage to the oversampled rate (8x capped to 4x at 96 kHz).
+TEST (VeltraChains, StagesRunAtTheOversampledRate)
 {
     VeltraAmpLead chain;
     setUp (chain, 96000.0f, 1);
-    EXPECT_EQ (chain.getOversamplingFactor(), 2);
     chain.setOversampling (3);
-    EXPECT_EQ (chain.getOversamplingFactor(), 2) << "stored only";
     chain.prepareFilters();
-    EXPECT_EQ (chain.getOversamplingFactor(), 4) << "8x capped to 4x at 96 kHz";
     EXPECT_EQ (chain.getOversampledRate(), 384000.0f);
     EXPECT_EQ (chain.getGainStage().getSampleRate(), 384000.0f);
     EXPECT_EQ (chain.getAntiAliasFilter (11).getSampleRate(), 384000.0f);
@@ -263,16 +210,9 @@ TEST (VeltraChains, MasterZeroRampsToSilence)
     const auto x = AmpTest::sine (220.0, 0.5, 48000.0, 48000);
     auto y = runMono (chain, std::vector<float> (x.begin(), x.begin() + 4096));
     EXPECT_GT (AmpTest::peak (y, 2048), 0.05);
-    chain.setKnob (veltraMasterKnob, 0.0f);
-    chain.updateKnob (veltraMasterKnob);
+    chain.setKnob (VeltraKnob::master, 0.0f);
+    chain.updateKnob (VeltraKnob::master);
     y = runMono (chain, std::vector<float> (x.begin() + 4096, x.end()));
     EXPECT_GT (AmpTest::peak (y, 0, 512), 0.01) << "a ramp, not a cut";
     EXPECT_LT (AmpTest::peak (y, 2048 + 4096), 1.0e-6) << "silent once the ramp and the filters' memory are over";
-}
-
-TEST (VeltraChains, BlockNames)
-{
-    EXPECT_STREQ (VeltraAmpClean().getName(), "VeltraAmpClean");
-    EXPECT_STREQ (VeltraAmpCrunch().getName(), "VeltraAmpCrunch");
-    EXPECT_STREQ (VeltraAmpLead().getName(), "VeltraAmpLead");
 }

@@ -33,38 +33,6 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-
-    // An engine of its own (without a module class) to see the engine's name.
-    class BareVeltra final : public Veltra
-    {
-    public:
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
-    };
-}
-
-TEST (VeltraEngine, ParameterTableNamesAndDefaults)
-{
-    Veltra127 m;
-    const char* names[] = { "OnBypass", "Channel", "Gain", "Low", "Mid", "High", "Presence", "Master", "Oversampling" };
-    const float defaults[] = { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
-    ASSERT_EQ (m.getNumParameters(), 9);
-    for (int i = 0; i < 9; ++i)
-    {
-        EXPECT_STREQ (m.getParameterName (i), names[i]);
-        EXPECT_EQ (m.getDefaultValue (i), defaults[i]);
-        EXPECT_EQ (m.getParameter (i), defaults[i]);
-    }
-    EXPECT_STREQ (m.getParameterName (9), "");
-    EXPECT_EQ (m.getDefaultValue (9), 0.0f);
-    EXPECT_EQ (m.getNumChannels(), 3);
-
-    // Every chain holds the defaults.
-    for (int channel = 0; channel < 3; ++channel)
-        for (int knob = 0; knob < numVeltraKnobs; ++knob)
-            EXPECT_EQ (m.getCore (channel)->getKnob (knob), 0.5f);
-
-    EXPECT_STREQ (BareVeltra().getName(), "Veltra");
-    EXPECT_STREQ (m.getName(), "Veltra Amp");
 }
 
 // Active: the output is the sounding chain's output for the input times 0.8
@@ -85,8 +53,8 @@ TEST (VeltraEngine, ActiveOutputIsTheChainOfTheScaledInput)
                            : channel == 1 ? (ChannelCore*) new VeltraAmpCrunch()
                                           : (ChannelCore*) new VeltraAmpLead();
         std::unique_ptr<ChannelCore> owned (chain);
-        for (int k = 0; k < numVeltraKnobs; ++k)
-            chain->setKnob (k, k == veltraGainKnob ? 0.7f : 0.5f);
+        for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
+            chain->setKnob (k, k == knobNumber (VeltraKnob::gain) ? 0.7f : 0.5f);
         chain->setSampleRate (48000.0f);
         chain->setOversampling (1);
         chain->reinitialise();
@@ -173,7 +141,7 @@ TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
                                                  crunch.getToneStack().getTargetCoefficients() + 8));
     EXPECT_EQ (m->getCleanChain().getPresenceStage().getPresence(), 0.5f);
     EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.5f);
-    EXPECT_EQ (m->getCleanChain().getKnob (veltraPresenceKnob), 0.9f) << "stored for when it is brought into play";
+    EXPECT_EQ (m->getCleanChain().getKnob (VeltraKnob::presence), 0.9f) << "stored for when it is brought into play";
 
     change (*m, VeltraLayout::channelParameter, 1.0f);
     m->process (l.data(), r.data(), 64);

@@ -33,7 +33,7 @@ struct FakePanelRecord
     bool liveEditorShown = false;
 };
 
-class FakePanel : public ModuleViewController, public FakePanelRecord
+class FakePanel : public ModuleViewControllerInterface, public FakePanelRecord
 {
 public:
     bool isContainer() const override { return false; }
@@ -56,7 +56,7 @@ public:
 
 class FakeContainerPanel;
 
-class FakeFloorView : public FloorView
+class FakeFloorView : public FloorViewInterface
 {
 public:
     FakeFloorView() { insertPoints.push_back (std::make_unique<juce::ActionBroadcaster>()); }
@@ -75,7 +75,7 @@ public:
         return index >= 0 && index < (int) insertPoints.size() ? insertPoints[(size_t) index].get() : nullptr;
     }
 
-    ModuleViewController* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
+    ModuleViewControllerInterface* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
                                                   juce::ActionListener*) override
     {
         log.add ("append " + juce::String (floorId) + " " + moduleName);
@@ -84,7 +84,7 @@ public:
         return nullptr;
     }
 
-    ModuleViewController* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
+    ModuleViewControllerInterface* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
                                             juce::ActionListener*) override
     {
         log.add ("insert " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
@@ -93,7 +93,7 @@ public:
         return nullptr;
     }
 
-    ModuleViewController* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
+    ModuleViewControllerInterface* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
                                              juce::ActionListener*) override
     {
         log.add ("replace " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
@@ -140,12 +140,12 @@ public:
         }
     }
 
-    ModuleViewController* getModuleViewOnFloor (int floorId, int column) override
+    ModuleViewControllerInterface* getModuleViewOnFloor (int floorId, int column) override
     {
         auto* target = resolve (floorId);
         return target != nullptr ? target->getModuleView (column) : nullptr;
     }
-    ModuleViewController* getModuleView (int column) override
+    ModuleViewControllerInterface* getModuleView (int column) override
     {
         return column >= 0 && column < (int) panels.size() ? panels[(size_t) column].get() : nullptr;
     }
@@ -177,22 +177,25 @@ public:
     int showInsertCount = 0, hideInsertCount = 0;
     bool insertPointsInFront = false;
     bool overlayShown = false;
-    std::vector<std::unique_ptr<ModuleViewController>> panels;
+    std::vector<std::unique_ptr<ModuleViewControllerInterface>> panels;
     std::vector<std::unique_ptr<juce::ActionBroadcaster>> insertPoints;
 
 private:
     // Floor ids as the model numbers them: 0 this view, then each container
     // panel's two lines in order.
     FakeFloorView* resolve (int floorId);
-    ModuleViewController* place (ModuleModel* module, bool container, int column, bool replace);
-    std::unique_ptr<ModuleViewController> take (int column);
-    void put (std::unique_ptr<ModuleViewController> panel, int column);
+    ModuleViewControllerInterface* place (ModuleModel* module, bool container, int column, bool replace);
+    std::unique_ptr<ModuleViewControllerInterface> take (int column);
+    void put (std::unique_ptr<ModuleViewControllerInterface> panel, int column);
 };
 
-class FakeContainerPanel : public ModuleContainerViewController, public FakePanelRecord
+class FakeContainerPanel : public ModuleViewControllerInterface,
+                           public ModuleContainerViewControllerInterface,
+                           public FakePanelRecord
 {
 public:
-    FloorView* getLineView (int line) override { return line == 0 || line == 1 ? &lines[line] : nullptr; }
+    bool isContainer() const override { return true; }
+    FloorViewInterface* getLineView (int line) override { return line == 0 || line == 1 ? &lines[line] : nullptr; }
     void updateAllFromModel() override { ++updateAllCount; }
     void updateMacroControlledFromModel (int index, float value) override
     {
@@ -212,7 +215,7 @@ public:
     FakeFloorView lines[2];
 };
 
-inline FakePanelRecord* recordOf (ModuleViewController* panel)
+inline FakePanelRecord* recordOf (ModuleViewControllerInterface* panel)
 {
     if (auto* p = dynamic_cast<FakePanel*> (panel))
         return p;
@@ -238,9 +241,9 @@ inline FakeFloorView* FakeFloorView::resolve (int floorId)
     return nullptr;
 }
 
-inline ModuleViewController* FakeFloorView::place (ModuleModel* module, bool container, int column, bool replace)
+inline ModuleViewControllerInterface* FakeFloorView::place (ModuleModel* module, bool container, int column, bool replace)
 {
-    std::unique_ptr<ModuleViewController> panel;
+    std::unique_ptr<ModuleViewControllerInterface> panel;
     if (container)
         panel = std::make_unique<FakeContainerPanel>();
     else
@@ -261,7 +264,7 @@ inline ModuleViewController* FakeFloorView::place (ModuleModel* module, bool con
     return raw;
 }
 
-inline std::unique_ptr<ModuleViewController> FakeFloorView::take (int column)
+inline std::unique_ptr<ModuleViewControllerInterface> FakeFloorView::take (int column)
 {
     if (column < 0 || column >= (int) panels.size())
         return nullptr;
@@ -271,7 +274,7 @@ inline std::unique_ptr<ModuleViewController> FakeFloorView::take (int column)
     return panel;
 }
 
-inline void FakeFloorView::put (std::unique_ptr<ModuleViewController> panel, int column)
+inline void FakeFloorView::put (std::unique_ptr<ModuleViewControllerInterface> panel, int column)
 {
     if (column < 0 || column > (int) panels.size())
         column = (int) panels.size();

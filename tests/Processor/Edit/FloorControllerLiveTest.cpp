@@ -256,7 +256,7 @@ TEST (FloorControllerWiring, ViewAndEditorGetWhatTheyNeedAndInsertPointsReachThe
 
 TEST (FloorControllerWiring, DragsShowInsertPointsTrashAndScrollZones)
 {
-    struct Zone : ViewportMoveView
+    struct Zone : ViewportMoveViewInterface
     {
         bool canScroll() const override { return scrollable; }
         void setZoneVisible (bool v) override { visible = v; }

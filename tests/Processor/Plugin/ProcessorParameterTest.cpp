@@ -487,7 +487,7 @@ TEST (ProcessorState, InitPatchDefaults)
     EXPECT_FLOAT_EQ (p->getOutputGain(), 1.0f);
 }
 
-TEST (ProcessorParameters, GenericEditorStandsInForTheEditor)
+TEST (ProcessorParameters, CreateEditorGivesAnEditorOfThisProcessor)
 {
     auto p = makeProcessor();
     EXPECT_TRUE (p->hasEditor());

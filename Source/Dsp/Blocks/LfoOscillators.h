@@ -1,0 +1,282 @@
+#pragma once
+
+// The low-frequency oscillators of the modulation, delay and reverb effects.
+//
+// OscBaseClass holds the rate, the phase step per sample and a glide: a new
+// rate does not jump the step but moves it linearly over 1024..8192 samples
+// (by rate band), so a rate knob turned while the sweep runs bends it
+// smoothly. A change in the middle of a glide glides on from the step reached.
+//
+// Table oscillators (WavetableOsc) read one to three 1024-entry single-
+// precision waveforms with linear interpolation at a table phase 0..1024,
+// all tables at the same phase: two tables half a period apart for stereo
+// sweeps, three a third apart for the three-phase chorus. The waveforms are
+// rows of a table of shapes (WaveShapes below), computed once per object:
+//   capacitor   ln(K / (K - (K - 1) v)) / ln K, K = 2.2313356: a capacitor
+//               charged by a triangle (chorus, flanger, delay sweeps)
+//   log phaser  2 ln(1 + a v) / ln(1 + a) - 1 (a = 4.445, or 1.2313356)
+//   raised cos  three raised cosines a third of a period apart (tri-chorus)
+//   cos / sine  one raised cosine or sine (reverbs)
+// where v is a triangle 0 -> 1 -> 0 over the table.
+//
+// Tremolo oscillators (PulsarOsc*) compute their wave from a phase 0..1 with a
+// Shape control and have no glide.
+//
+// Readings are control values (0..1, or -1..1 for the phaser tables) that the
+// owner scales. Everything is single precision and allocation-free after
+// construction.
+
+#include "Processor/Module/DspBase.h"
+
+#include <array>
+
+class OscBaseClass : public DspBase
+{
+public:
+    OscBaseClass() noexcept : DspBase ("DspBase") { OscBaseClass::initialise(); }
+
+    // Stores the rate and sets the glide length for its band; steps stay.
+    void setSampleRate (float fs) override;
+    void clearState() override { phase = 0.0f; }
+    void initialise() override;
+    void update() override { updateStep(); }
+
+    // target step = rate / fs (cycles per sample; table oscillators: entries).
+    virtual float updateStep();
+
+    void setRate (float hz) noexcept { rate = hz; }
+    float getRate() const noexcept { return rate; }
+    void setPhase (float p) noexcept { phase = p; }
+    float getPhase() const noexcept { return phase; }
+    void setDepth (float d) noexcept { depth = d; }
+    float getDepth() const noexcept { return depth; }
+
+    // Jumps to the target step: no glide pending.
+    void snapIncrement() noexcept;
+
+    virtual float getNextValue() = 0;
+
+    // For tests and owners that show the sweep.
+    float getTargetStep() const noexcept { return targetStep; }
+    float getCurrentStep() const noexcept { return currentStep; }
+    int getGlideLength() const noexcept { return glideLength; }
+
+protected:
+    // One glide step (the table oscillators' steps 1 and 2).
+    void glide() noexcept;
+
+    float rate = 0.0f;
+    float depth = 1.0f;
+    float phase = 0.0f;
+    float targetStep = 0.0f;
+    int glideCounter = 0;
+    int glideLength = 0;
+    float glideDelta = 0.0f;
+    float currentStep = 0.0f;
+    float glideTarget = 0.0f;
+    float inverseGlideLength = 0.0f;
+};
+
+//==============================================================================
+// The waveforms of the table oscillators: value of table t at entry i.
+namespace WaveShapes
+{
+    constexpr int tableSize = 1024;
+    using Shape = float (*) (int table, int i);
+
+    float capacitor (int table, int i);     // A rising charge, B = A half a period on
+    float logPhaser (int table, int i);     // a = 4.445
+    float logPhaser90 (int table, int i);   // a = 1.2313356
+    float raisedCosines (int table, int i); // A, B, C a third of a period apart
+    float cosine (int table, int i);
+    float sine (int table, int i);
+}
+
+template <int NumTables>
+class WavetableOsc : public OscBaseClass
+{
+public:
+    static constexpr int numTables = NumTables;
+    static constexpr int size = WaveShapes::tableSize;
+
+    explicit WavetableOsc (WaveShapes::Shape shape) noexcept
+    {
+        for (int t = 0; t < NumTables; ++t)
+            for (int i = 0; i < size; ++i)
+                tables[(size_t) t][(size_t) i] = shape (t, i);
+    }
+
+    void clearState() override
+    {
+        OscBaseClass::clearState();
+        tablePhase = 0.0f;
+    }
+
+    void initialise() override
+    {
+        OscBaseClass::initialise();
+        tablePhase = 0.0f;
+    }
+
+    float updateStep() override
+    {
+        targetStep = rate * (float) size / sampleRate;
+        return targetStep;
+    }
+
+    // Table A, with the glide.
+    float getNextValue() override
+    {
+        float a;
+        readNextValue (&a);
+        return a;
+    }
+
+    void readNextValue (float* a) noexcept { step (a, nullptr, nullptr); }
+    void readNextStereoValues (float* a, float* b) noexcept { step (a, b, nullptr); }
+    void readNextValues (float* a, float* b, float* c) noexcept { step (a, b, c); }
+
+    // Table A advanced by the target step, without the glide (the spring
+    // reverb's reading).
+    float readWithoutGlide() noexcept
+    {
+        const float v = read (0);
+        advance (targetStep);
+        return v;
+    }
+
+    // Table entry, for tests.
+    float entry (int table, int i) const noexcept { return tables[(size_t) table][(size_t) i]; }
+    float getTablePhase() const noexcept { return tablePhase; }
+
+private:
+    float read (int table) const noexcept
+    {
+        // The phase always lies in 0..1024; the guards keep a NaN step from
+        // reading outside the table.
+        int i = (int) tablePhase;
+        i = i < 0 ? 0 : i > size - 1 ? size - 1
+                                     : i;
+        const int j = i + 1 > size - 1 ? 0 : i + 1;
+        const float f = tablePhase - (float) i;
+        const auto& x = tables[(size_t) table];
+        return (1.0f - f) * x[(size_t) i] + f * x[(size_t) j];
+    }
+
+    void advance (float by) noexcept
+    {
+        tablePhase += by;
+        if (tablePhase >= (float) size)
+            tablePhase -= (float) size;
+        if (! (tablePhase >= 0.0f && tablePhase < (float) size))
+            tablePhase = 0.0f; // NaN or a step beyond a whole table
+    }
+
+    void step (float* a, float* b, float* c) noexcept
+    {
+        glide();
+        if (a != nullptr)
+            *a = read (0);
+        if (b != nullptr && NumTables > 1)
+            *b = read (1);
+        if (c != nullptr && NumTables > 2)
+            *c = read (2);
+        advance (currentStep);
+    }
+
+    std::array<std::array<float, WaveShapes::tableSize>, NumTables> tables {};
+    float tablePhase = 0.0f;
+};
+
+// The named oscillators of the engines.
+struct WavetableTriangleOsc : WavetableOsc<2>
+{
+    WavetableTriangleOsc() noexcept : WavetableOsc (WaveShapes::capacitor) { }
+};
+using WavetableTriOscILP30 = WavetableTriangleOsc; // the same tables
+using WavetableDelayOsc = WavetableTriangleOsc;
+
+struct WavetableMXRPhaserTriOsc : WavetableOsc<2>
+{
+    WavetableMXRPhaserTriOsc() noexcept : WavetableOsc (WaveShapes::logPhaser) { }
+};
+
+struct WavetableMXRPhaserTriOsc90 : WavetableOsc<2>
+{
+    WavetableMXRPhaserTriOsc90() noexcept : WavetableOsc (WaveShapes::logPhaser90) { }
+};
+
+// Read through readNextValues; its getNextValue is a constant 1 that moves nothing.
+struct WavetableTriChorusOsc : WavetableOsc<3>
+{
+    WavetableTriChorusOsc() noexcept : WavetableOsc (WaveShapes::raisedCosines) { }
+    float getNextValue() override { return 1.0f; }
+};
+
+struct WavetableCosOsc : WavetableOsc<1>
+{
+    WavetableCosOsc() noexcept : WavetableOsc (WaveShapes::cosine) { }
+};
+
+struct WavetableSineOsc : WavetableOsc<1>
+{
+    WavetableSineOsc() noexcept : WavetableOsc (WaveShapes::sine) { }
+};
+
+//==============================================================================
+// Tremolo oscillators: phase 0..1 in cycles per sample, no glide; setShape
+// takes effect at once.
+class PulsarOscBase : public OscBaseClass
+{
+public:
+    virtual void setShape (float x) noexcept = 0;
+    float getShape() const noexcept { return shape; }
+
+protected:
+    void advancePhase() noexcept
+    {
+        phase += targetStep;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        if (! (phase >= 0.0f && phase < 1.0f))
+            phase = 0.0f; // NaN, or a step of a whole cycle or more
+    }
+
+    float shape = 0.0f;
+};
+
+// Sine whose troughs (Shape below 0.5) or peaks (above) widen.
+class PulsarOsc : public PulsarOscBase
+{
+public:
+    PulsarOsc() noexcept { PulsarOsc::setShape (0.0f); }
+    void setShape (float x) noexcept override;
+    float getNextValue() override;
+
+private:
+    float offset = 0.0f;
+};
+
+// 1 for the first `duty` of each period, then 0; duty 0.15..0.85.
+class PulsarOscSquare : public PulsarOscBase
+{
+public:
+    PulsarOscSquare() noexcept { PulsarOscSquare::setShape (0.0f); }
+    void setShape (float x) noexcept override;
+    float getNextValue() override;
+
+private:
+    float duty = 0.15f;
+};
+
+// Falls from 1 to 0 over the skew k of the period and rises back over the rest.
+class PulsarOscTriangle : public PulsarOscBase
+{
+public:
+    PulsarOscTriangle() noexcept { PulsarOscTriangle::setShape (0.0f); }
+    void setShape (float x) noexcept override;
+    float getNextValue() override;
+
+private:
+    float skew = 0.5f, inverseSkew = 2.0f, inverseRest = 2.0f;
+};

@@ -1,0 +1,178 @@
+#pragma once
+
+// The shape of every linear pedal network: one analog transfer function
+// H(s) = N(s)/D(s) whose coefficients are polynomials in the resistances the
+// pedal's knobs set. A network is a row: a small struct with
+//
+//   static constexpr int order;          1..4
+//   static constexpr int numKnobs;       knob slots, in the row's own order
+//   static constexpr float outputGain;   a fixed gain after the filter (1: none)
+//   static void design (const float* knobs, double* den, double* num);
+//                                        order+1 coefficients each, ascending
+//                                        powers of s (denominator first)
+//
+// and CircuitStage<Row, Base> runs it on a filter base: FxSZBaseN for the
+// float block stages of a chain, SZBase2x/3x for the pre-clipping filters
+// that run per oversampled sample inside a diode stage. The base applies the
+// bilinear transform at its own rate and glides to a new design.
+//
+// Knobs may turn on any thread: setKnob stores the position in an atomic and
+// asks for a design; the design runs on the audio thread at the start of the
+// next block (FxSZBase forms do that themselves; the owner of a per-sample
+// form calls beginBlock). Positions are limited by the tapers (PedalTapers.h).
+
+#include "Dsp/Blocks/FxSZBase.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/SZBaseTransitions.h"
+#include "Dsp/Blocks/StageUpdate.h"
+
+#include <type_traits>
+
+template <class Row, class Base>
+class CircuitStage : public Base
+{
+public:
+    using Network = Row;
+    static constexpr int order = Row::order;
+    static constexpr int numKnobs = Row::numKnobs;
+    static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
+
+    // Any thread.
+    void setKnob (int knob, float value) noexcept
+    {
+        if (knob < 0 || knob >= numKnobs)
+            return;
+        knobs[knob].set ((double) value);
+        this->requestUpdate();
+    }
+
+    float getKnob (int knob) const noexcept
+    {
+        return knob >= 0 && knob < numKnobs ? (float) knobs[knob].get() : 0.0f;
+    }
+
+    // The analog polynomials at the knobs as they stand.
+    void currentDesign (double* den, double* num) const noexcept
+    {
+        float k[numKnobs > 0 ? numKnobs : 1] = {};
+        for (int i = 0; i < numKnobs; ++i)
+            k[i] = (float) knobs[i].get();
+        for (int i = 0; i <= order; ++i)
+            den[i] = num[i] = 0.0;
+        Row::design (k, den, num);
+    }
+
+    void update() override
+    {
+        double den[order + 1], num[order + 1];
+        currentDesign (den, num);
+        this->setCoefficients (den, num);
+    }
+
+private:
+    StageControl knobs[numKnobs > 0 ? numKnobs : 1];
+};
+
+// A stage of a chain: float blocks, with the row's fixed output gain.
+template <class Row>
+class PedalStage final : public CircuitStage<Row, FxSZBaseN<Row::order>>
+{
+public:
+    using Filter = FxSZBaseN<Row::order>;
+
+    void processMono (float* samples, int numSamples) override
+    {
+        Filter::processMono (samples, numSamples);
+        if constexpr (Row::outputGain != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= Row::outputGain;
+    }
+
+    void processStereo (float* left, float* right, int numSamples) override
+    {
+        Filter::processStereo (left, right, numSamples);
+        if constexpr (Row::outputGain != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] *= Row::outputGain;
+                right[i] *= Row::outputGain;
+            }
+    }
+};
+
+// A pre-clipping filter inside a diode stage: one double sample per call.
+template <class Row>
+class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
+{
+    static_assert (Row::outputGain == 1.0f, "a pre-clipper carries no output gain");
+};
+
+// A buffer stage: one-pole high-passes in series (coupling capacitors into
+// an op-amp buffer) and a fixed gain. The row gives
+//   static constexpr int numPoles; static constexpr float cutoffs[numPoles];
+//   static constexpr double gain;
+template <class Row>
+class HighpassBuffer final : public FxModuleBase
+{
+public:
+    HighpassBuffer() { HighpassBuffer::initialise(); }
+
+    void setSampleRate (float rate) override
+    {
+        FxModuleBase::setSampleRate (rate);
+        for (auto& h : poles)
+            h.setSampleRate (rate);
+        update();
+    }
+
+    void clearState() override
+    {
+        for (auto& h : poles)
+            h.clearState();
+    }
+
+    // The cutoffs are the circuit's and survive any reset.
+    void initialise() override
+    {
+        for (int i = 0; i < Row::numPoles; ++i)
+        {
+            poles[i].initialise();
+            poles[i].setCutoff (Row::cutoffs[i]);
+        }
+        update();
+    }
+
+    void update() override
+    {
+        for (auto& h : poles)
+            h.update();
+    }
+
+    void processMono (float* samples, int numSamples) override
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double x = (double) samples[i];
+            for (auto& h : poles)
+                h.processMono (x);
+            samples[i] = (float) (x * Row::gain);
+        }
+    }
+
+    void processStereo (float* left, float* right, int numSamples) override
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double) left[i], r = (double) right[i];
+            for (auto& h : poles)
+                h.processStereo (l, r);
+            left[i] = (float) (l * Row::gain);
+            right[i] = (float) (r * Row::gain);
+        }
+    }
+
+    const OnePoleHighpass& pole (int i) const noexcept { return poles[i]; }
+
+private:
+    OnePoleHighpass poles[Row::numPoles];
+};

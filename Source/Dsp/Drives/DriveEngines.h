@@ -1,0 +1,318 @@
+#pragma once
+
+// The ten overdrive and distortion pedals: each is its chain of circuit
+// stages on the drive engine frame (DriveEngine.h). A chain lists its stages
+// once, names the oversampled diode stage, routes the Overdrive/Distortion,
+// Tone and Level knobs, and runs a block stage by stage over its lanes.
+//
+//   Blues Overdrive      gain (Overdrive) > diodes > tone/level filter
+//   Boutique Overdrive   buffer > op-amp clipper (Overdrive) > tone/volume > buffer
+//   Mad Overdrive        buffer > op-amp clipper (Overdrive, Tone) > tone > volume 0.238
+//   Modern Overdrive     gain (Overdrive) > diodes > tone/volume
+//   Pro Overdrive        input > op-amp clipper (Overdrive) > tone/level
+//   Classic Distortion   gain > diodes > filter > volume 1.6
+//   Heavy Distortion     input (inverting) > op-amp rail limit > gain > diodes
+//                        > tone > volume -1.2
+//   Lead Distortion      drive (inverting) > diodes > tone/level, then -0.6
+//   Metal Distortion     gain (inverting) > diodes > tone > volume -0.3
+//   Pro Distortion       gain > diodes > filter > volume 0.55
+//
+// In the three chains with an inverting stage the output factor is negative
+// too, so every pedal's pass band keeps the signal's polarity.
+
+#include "Dsp/Blocks/OpampLimiter.h"
+#include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/DistortionStages.h"
+#include "Dsp/Drives/DriveEngine.h"
+#include "Dsp/Drives/DriveVolumeStage.h"
+#include "Dsp/Drives/OverdriveStages.h"
+
+#include <tuple>
+
+namespace DriveChains
+{
+    using P = DriveEngine::Parameter;
+    namespace O = OverdriveNetworks;
+    namespace D = DistortionNetworks;
+
+    struct BluesOverdrive
+    {
+        BluesBreakerGainStage gain;
+        BluesBreakerDiodeStage diode;
+        BluesBreakerFilterStage filter;
+
+        auto stages() noexcept { return std::tie (gain, diode, filter); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (O::BluesGain::overdrive, v);
+            if (p == P::tone) filter.setKnob (O::BluesFilter::tone, v);
+            if (p == P::level) filter.setKnob (O::BluesFilter::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (gain);
+            x.through (diode);
+            x.through (filter);
+        }
+    };
+
+    struct BoutiqueOverdrive
+    {
+        CJBufferIn bufferIn;
+        CJDriveStageOS diode;
+        CJToneVolumeStage toneVolume;
+        CJBufferOut bufferOut;
+
+        auto stages() noexcept { return std::tie (bufferIn, diode, toneVolume, bufferOut); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) diode.setPreClipperKnob (O::BoutiquePreClipper::overdrive, v);
+            if (p == P::tone) toneVolume.setKnob (O::BoutiqueToneVolume::tone, v);
+            if (p == P::level) toneVolume.setKnob (O::BoutiqueToneVolume::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (bufferIn);
+            x.through (diode);
+            x.through (toneVolume);
+            x.through (bufferOut);
+        }
+    };
+
+    struct MadOverdrive
+    {
+        static constexpr float levelFactor = 0.238f;
+
+        LittleGreenBufferIn bufferIn;
+        LittleGreenDriveStageOS diode;
+        LittleGreenToneStage toneStage;
+        LittleGreenVolumeStage volume;
+
+        auto stages() noexcept { return std::tie (bufferIn, diode, toneStage, volume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) diode.setPreClipperKnob (O::MadPreClipper::overdrive, v);
+            if (p == P::tone)
+            {
+                diode.setPreClipperKnob (O::MadPreClipper::tone, v);
+                toneStage.setKnob (O::MadTone::tone, v);
+            }
+            if (p == P::level) volume.setTargetGain (levelFactor * v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (bufferIn);
+            x.through (diode);
+            x.through (toneStage);
+            x.through (volume);
+        }
+    };
+
+    struct ModernOverdrive
+    {
+        OCDDriveStage gain;
+        OCDDiodeStageOS diode;
+        OCDToneVolumeStage toneVolume;
+
+        auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (O::ModernDrive::overdrive, v);
+            if (p == P::tone) toneVolume.setKnob (O::ModernToneVolume::tone, v);
+            if (p == P::level) toneVolume.setKnob (O::ModernToneVolume::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (gain);
+            x.through (diode);
+            x.through (toneVolume);
+        }
+    };
+
+    struct ProOverdrive
+    {
+        TS9InputStage input;
+        TS9DriveStageOS diode;
+        TS9ToneStage toneStage;
+
+        auto stages() noexcept { return std::tie (input, diode, toneStage); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) diode.setPreClipperKnob (O::ProPreClipper::overdrive, v);
+            if (p == P::tone) toneStage.setKnob (O::ProTone::tone, v);
+            if (p == P::level) toneStage.setKnob (O::ProTone::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (input);
+            x.through (diode);
+            x.through (toneStage);
+        }
+    };
+
+    // The four distortions closed by a volume stage: gain > diodes > tone >
+    // volume (Level times the pedal's factor).
+    template <class Gain, class Diode, class Tone, int factorMilli>
+    struct GainDiodeToneVolume
+    {
+        static constexpr float levelFactor = (float) factorMilli / 1000.0f;
+
+        Gain gain;
+        Diode diode;
+        Tone toneStage;
+        DriveVolumeStage volume;
+
+        auto stages() noexcept { return std::tie (gain, diode, toneStage, volume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (0, v);
+            if (p == P::tone) toneStage.setKnob (0, v);
+            if (p == P::level) volume.setTargetGain (levelFactor * v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (gain);
+            x.through (diode);
+            x.through (toneStage);
+            x.through (volume);
+        }
+    };
+
+    using ClassicDistortion = GainDiodeToneVolume<Distortion3GainStage, Distortion3DiodeStageOS, Distortion3FilterStage, 1600>;
+    using MetalDistortion = GainDiodeToneVolume<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS, CrunchBoxToneStage, -300>;
+    using ProDistortion = GainDiodeToneVolume<RatGainStage, RatDiodeStageOS, RatFilterStage, 550>;
+
+    struct HeavyDistortion
+    {
+        static constexpr float levelFactor = -1.2f;
+
+        DS1InputStage input;
+        OpampLimiter limiter; // its soft limit only, memoryless
+        DS1GainStage gain;
+        DS1DiodeStageOS diode;
+        DS1ToneStage toneStage;
+        DS1VolumeStage volume;
+
+        auto stages() noexcept { return std::tie (input, gain, diode, toneStage, volume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (D::HeavyGain::distortion, v);
+            if (p == P::tone) toneStage.setKnob (D::HeavyTone::tone, v);
+            if (p == P::level) volume.setTargetGain (levelFactor * v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (input);
+            // The op-amp after the input stage clips at its rails, at the base rate.
+            for (int lane = 0; lane < N; ++lane)
+                for (int i = 0; i < x.numSamples; ++i)
+                    x[lane][i] = (float) OpampLimiter::softLimit ((double) x[lane][i]);
+            x.through (gain);
+            x.through (diode);
+            x.through (toneStage);
+            x.through (volume);
+        }
+    };
+
+    struct LeadDistortion
+    {
+        static constexpr float outputFactor = -0.6f;
+
+        SuperLeadDriveStage driveStage;
+        SuperLeadDiodeStageOS diode;
+        SuperLeadToneStage toneStage;
+
+        auto stages() noexcept { return std::tie (driveStage, diode, toneStage); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) driveStage.setKnob (D::LeadDrive::distortion, v);
+            if (p == P::tone) toneStage.setKnob (D::LeadTone::tone, v);
+            if (p == P::level) toneStage.setKnob (D::LeadTone::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (driveStage);
+            x.through (diode);
+            x.through (toneStage);
+            for (int lane = 0; lane < N; ++lane)
+                for (int i = 0; i < x.numSamples; ++i)
+                    x[lane][i] *= outputFactor;
+        }
+    };
+}
+
+class BluesBreakerOverdrive2 : public DriveEngineWith<DriveChains::BluesOverdrive>
+{
+public:
+    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive", overdriveParameters) {}
+};
+
+class CJOverdrive2 : public DriveEngineWith<DriveChains::BoutiqueOverdrive>
+{
+public:
+    CJOverdrive2() : DriveEngineWith ("CJOverdrive", overdriveParameters) {}
+};
+
+class LittleGreenOverdrive2 : public DriveEngineWith<DriveChains::MadOverdrive>
+{
+public:
+    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive", overdriveParameters) {}
+};
+
+class OCDOverdrive2 : public DriveEngineWith<DriveChains::ModernOverdrive>
+{
+public:
+    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive", overdriveParameters) {}
+};
+
+class TS9Overdrive2 : public DriveEngineWith<DriveChains::ProOverdrive>
+{
+public:
+    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive", overdriveParameters) {}
+};
+
+class Distortion3Distortion2 : public DriveEngineWith<DriveChains::ClassicDistortion>
+{
+public:
+    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2", distortionParameters) {}
+};
+
+class DS1Distortion2 : public DriveEngineWith<DriveChains::HeavyDistortion>
+{
+public:
+    DS1Distortion2() : DriveEngineWith ("DS1Distortion2", distortionParameters) {}
+};
+
+class SuperLeadDistortion2 : public DriveEngineWith<DriveChains::LeadDistortion>
+{
+public:
+    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2", distortionParameters) {}
+};
+
+class CrunchBoxDistortion2 : public DriveEngineWith<DriveChains::MetalDistortion>
+{
+public:
+    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2", distortionParameters) {}
+};
+
+class RatDistortion2 : public DriveEngineWith<DriveChains::ProDistortion>
+{
+public:
+    RatDistortion2() : DriveEngineWith ("RatDistortion2", distortionParameters) {}
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+// OS2Compressor: a FET feedback compressor. A junction FET, the lower leg of
+// a divider with 82 kOhm in series, attenuates the input of a second-order
+// gain stage (its gain set by the Compressor knob); the stage's output,
+// limited to +-9 V, is the audio and also drives a full-wave diode rectifier
+// that charges a 5 uF envelope capacitor against the release resistor. The
+// envelope sets the FET's gate, whose channel resistance divides the next
+// step's input. The rectifier is solved by a bounded Newton iteration; the
+// whole circuit runs at twice the module rate in the two-times resampler,
+// followed by a 3.4 Hz high-pass and the level (x1.5). Clears to fixed
+// values: no warm-up.
+//
+//   OS2GainStage       (0.01002 s + 260000 * 4.708e-8 s^2) /
+//                      (1 + (4.7e-6 Rg + 0.01002) s + 4.708e-8 Rg s^2),
+//                      coefficient changes ramped
+//   OS2FullRectifier   two diodes from +x and -x into the envelope node
+//                      (2x2 Newton), FET resistance 324 / (1 - v / -1.372)^2
+
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/SZBaseTransitions.h"
+#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
+
+class OS2GainStage final : public SZBase2x
+{
+public:
+    void setCompression (float knob) noexcept { compression = 1.0f - taper (1.0f - knob); }
+    void update() override;
+
+    static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
+    // The gain resistor for the current knob (ohms).
+    double gainResistor() const noexcept { return (double) (1.0f - compression) * 100000.0 + 10000.0; }
+    float getCompression() const noexcept { return compression; }
+
+private:
+    float compression = 0.0f;
+};
+
+class OS2FullRectifier
+{
+public:
+    // Far more than a full-scale jump from rest needs (about 230 steps).
+    static constexpr int maxIterations = 512;
+
+    void setSampleRate (float rate) noexcept { a = (1.0 / (double) rate) / 5e-6; }
+    void setRelease (float knob) noexcept { releaseKnob = knob; }
+    void update() noexcept { G = 1.0 / (double) (releaseKnob * 280000.0f + 20000.0f); }
+    void initialise() noexcept { G = 1.0 / 150500.0; }
+    void clearState() noexcept;
+
+    // x: the stage's limited output in; the FET resistance (ohms) out.
+    double processSample (double x) noexcept { return step (x, envelopeLeft, junctionLeft); }
+    void processSampleStereo (double& left, double& right) noexcept;
+
+    static double fetResistance (double envelope) noexcept;
+
+    double getEnvelope (int channel) const noexcept { return channel == 0 ? envelopeLeft : envelopeRight; }
+    double getReleaseConductance() const noexcept { return G; }
+    int getWorstIterations() const noexcept { return worstIterations; }
+    int getLastIterations() const noexcept { return lastIterations; }
+
+private:
+    double step (double x, double& e, double& f) noexcept;
+
+    double envelopeLeft = 2.4e-7, envelopeRight = 2.4e-7;
+    double junctionLeft = 1e-7, junctionRight = 1e-7;
+    double a = 0.0, G = 1.0 / 150500.0;
+    float releaseKnob = 0.0f;
+    int worstIterations = 0, lastIterations = 0;
+};
+
+class OS2Compressor : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        linkOn,
+        compressor,
+        releaseTime,
+        level,
+        numFetParameters
+    };
+
+    static const ParameterSpec parameters[numFetParameters];
+    static constexpr double clearedResistance = 2500.0;
+
+    OS2Compressor();
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+
+    double getFetResistance (int channel) const noexcept { return channel == 0 ? fetLeft : fetRight; }
+    const OS2FullRectifier& getRectifier() const noexcept { return rectifier; }
+
+protected:
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    TwoTimesResampler resampler;
+    OS2GainStage gainStage;
+    OS2FullRectifier rectifier;
+    OnePoleHighpass outputHighpass;
+    LevelRamp levelRamp;
+    double fetLeft = clearedResistance, fetRight = clearedResistance;
+};

@@ -1,0 +1,438 @@
+#include "Dsp/Effects/Dynamics/VcaCompressor.h"
+#include "Dsp/Blocks/RateBands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    bool allFinite (double a, double b, double c) noexcept
+    {
+        return std::isfinite (a) && std::isfinite (b) && std::isfinite (c);
+    }
+} // namespace
+
+//==============================================================================
+BossPreVCAFilter::BossPreVCAFilter() noexcept
+{
+    restoreRestPoint();
+    BossPreVCAFilter::clearState();
+    initialise();
+}
+
+void BossPreVCAFilter::restoreRestPoint() noexcept
+{
+    // The filter's rest point in the running circuit (x1, x2, y1, y2), so a
+    // filter cleared before any warm-up starts near where the warm-up ends.
+    const double rest[4] = { 4.1385613e-05, 4.74026703e-05, 4.379321e-05, 4.79275355e-05 };
+    std::copy (rest, rest + 4, savedLeft);
+    std::copy (rest, rest + 4, savedRight);
+}
+
+void BossPreVCAFilter::clearState()
+{
+    std::copy (savedLeft, savedLeft + 4, left);
+    std::copy (savedRight, savedRight + 4, right);
+}
+
+void BossPreVCAFilter::update()
+{
+    const double den[3] = { 1002000.0, 17180.3, 0.3 };
+    const double num[3] = { 1000000.0, 15150.0, 0.0 };
+    setCoefficients (den, num);
+}
+
+void BossPreVCAFilter::saveState() noexcept
+{
+    std::copy (left, left + 4, savedLeft);
+    std::copy (right, right + 4, savedRight);
+}
+
+//==============================================================================
+TanhTable::TanhTable() : values ((size_t) lastIndex + 1)
+{
+    for (int k = 0; k <= lastIndex; ++k)
+        values[(size_t) k] = std::tanh (-32.0 + (double) k / 1024.0);
+}
+
+//==============================================================================
+// The settled rest point of the circuit with a silent VCA.
+const BossTransistorRectifier::Channel BossTransistorRectifier::restPoint { 6.810131639502825, 2.1971681542248795,
+                                                                            -0.00013831935706420844,
+                                                                            0.00013886081889551166, 8.999999989945133,
+                                                                            9.486270598577127e-06 };
+
+BossTransistorRectifier::BossTransistorRectifier()
+{
+    clearState();
+    initialise();
+    restoreRestPoint();
+}
+
+void BossTransistorRectifier::restoreRestPoint() noexcept { saved = { restPoint, restPoint }; }
+
+double BossTransistorRectifier::junction (double v) noexcept
+{
+    double e = 1.0 + 40.0 * v / 4096.0;
+    for (int i = 0; i < 12; ++i)
+        e *= e;
+    return e;
+}
+
+void BossTransistorRectifier::setSampleRate (float rate)
+{
+    sustainLength = rate < 34050.0f ? 64 : rate < 68000.0f ? 128 : rate < 136000.0f ? 256 : 512;
+    for (NL1TableReader* t : { static_cast<NL1TableReader*> (&tableB), static_cast<NL1TableReader*> (&tableC) })
+    {
+        t->setSampleRate (rate);
+        t->setTableName (t == &tableB ? "TransistorB" : "TransistorC", false);
+        t->setOversampling (0);
+        t->update();
+        t->swapTables();
+    }
+    const double T = 1.0 / (double) rate;
+    const double k = T / 1e-8;
+    m = T / 1e-5;
+    k0 = k * 1e-6;
+    k1 = k * 2.52e-9;
+    k2 = k * 1.806666667e-16;
+    k3 = k * 4.554621849e-15;
+    k4 = m * 5.42e-14;
+    k5 = m * 4.554621849e-15;
+    j1 = k * 5.7534246575e-8;
+    j2 = k * 7.226666668e-15;
+    j3 = k * 1.82184874e-13;
+    j4 = m * 2.168e-12;
+    j5 = m * 1.82184874e-13;
+    j6 = m * 40.0 * 5.42e-14;
+    j7 = m * 40.0 * 4.554621849e-15;
+}
+
+void BossTransistorRectifier::initialise() noexcept
+{
+    sustainTarget = sustain = 1.0f;
+    sustainStep = 0.0f;
+    sustainCounter = 0;
+    tableB.initialise();
+    tableC.initialise();
+}
+
+void BossTransistorRectifier::clearState() noexcept
+{
+    live = saved;
+    tableB.clearState();
+    tableC.clearState();
+}
+
+void BossTransistorRectifier::setCompression (float knob) noexcept { compression = 1.0f - taper (1.0f - knob); }
+
+void BossTransistorRectifier::updateRelease() noexcept
+{
+    releaseConductance = 1.0 / (double) (releaseKnob * 150000.0f + 10000.0f);
+    G = releaseConductance * m;
+}
+
+void BossTransistorRectifier::updateSustain() noexcept
+{
+    sustainCounter = 0;
+    sustainTarget = (1.0f - compression) * 1000000.0f + 27000.0f;
+    sustainStep = (sustainTarget - sustain) / (float) sustainLength;
+}
+
+void BossTransistorRectifier::snapResistors() noexcept
+{
+    sustainCounter = sustainLength;
+    sustainStep = 0.0f;
+    updateRelease();
+    sustain = sustainTarget = (1.0f - compression) * 1000000.0f + 27000.0f;
+}
+
+void BossTransistorRectifier::stepRamp() noexcept
+{
+    if (sustainCounter < sustainLength)
+    {
+        ++sustainCounter;
+        sustain += sustainStep;
+    }
+    if (sustainCounter >= sustainLength)
+        sustain = sustainTarget;
+}
+
+void BossTransistorRectifier::solve (Channel& c, double v, double& out) noexcept
+{
+    double x = v + 2.75;
+    double g = x, a = x;
+    tableB.processMono (g);
+    tableC.processMono (a);
+    out = a;
+
+    // The rectifier: both bases through their coupling capacitors, the
+    // envelope node against the release resistor (backward Euler, Newton).
+    const double dPrev1 = c.o - c.g, dPrev2 = c.r - c.a, tPrev = c.t;
+    double o = c.o, r = c.r, t = c.t;
+    int n = 0;
+    for (; n < maxIterations; ++n)
+    {
+        const double U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
+        const double S = junction (o - t), R = junction (r - t);
+        const double F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
+        const double F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
+        const double F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
+        const double J11 = U * j1 + k0 + 1.0 + V * j2 + S * j3, J13 = -j3 * S;
+        const double J22 = Y * j1 + k0 + 1.0 + Z * j2 + R * j3, J23 = -j3 * R;
+        const double J31 = -j4 * (V - S) - j5 * S, J32 = -j4 * (Z - S) - j5 * R;
+        const double J33 = -1.0 - G - (R + S) * j6 - (R + S) * j7;
+        // Cramer's rule; J12 = J21 = 0.
+        const double minor = J22 * J33 - J23 * J32;
+        const double det = J11 * minor - J13 * J22 * J31;
+        const double deltaO = (F1 * minor + J13 * (F2 * J32 - J22 * F3)) / det;
+        const double deltaR = (J11 * (F2 * J33 - J23 * F3) + F1 * J23 * J31 - J13 * F2 * J31) / det;
+        const double deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+        const double no = o - deltaO, nr = r - deltaR, nt = t - deltaT;
+        if (! allFinite (no, nr, nt))
+            break; // keep the last finite iterate
+        o = no;
+        r = nr;
+        t = nt;
+        if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= 1e-8)
+        {
+            ++n;
+            break;
+        }
+    }
+    worstIterations = std::max (worstIterations, n);
+    c.g = g;
+    c.a = a;
+    c.o = o;
+    c.r = r;
+    c.t = t;
+
+    // The control current through the sustain resistor and the exponential
+    // junction at three times the thermal voltage.
+    const double s = (double) sustain;
+    double w = c.w;
+    for (int i = 0; i < maxIterations; ++i)
+    {
+        const double C = std::pow (7.4028528e-36 * junction (t - w * s), 0.333333);
+        const double delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
+        const double nw = w - delta;
+        if (! std::isfinite (nw))
+            break;
+        w = nw;
+        if (std::abs (delta) <= 1e-8)
+            break;
+    }
+    c.w = w;
+}
+
+void BossTransistorRectifier::processMono (double& v, double& out) noexcept
+{
+    stepRamp();
+    solve (live[0], v, out);
+    live[1] = live[0];
+    v = live[0].w;
+}
+
+void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
+{
+    stepRamp();
+    solve (live[0], vLeft, outLeft);
+    solve (live[1], vRight, outRight);
+    vLeft = live[0].w;
+    vRight = live[1].w;
+}
+
+//==============================================================================
+const ParameterSpec BossCompressor::parameters[numVcaParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
+    { "Release", ParameterKind::continuous, 0, 0.2f },
+    { "Compressor", ParameterKind::continuous, 0, 0.2f },
+    { "Level", ParameterKind::continuous, 0, 0.5f },
+};
+
+BossCompressor::BossCompressor()
+    : EffectEngine ("BossCompressor", { parameters, numVcaParameters, onBypass, -1 }, Frame {})
+{
+    setSampleRate (sampleRate);
+    initialiseEngine();
+}
+
+void BossCompressor::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    const float doubled = 2.0f * rate;
+    for (ModuleBase* b : { static_cast<ModuleBase*> (&dcBlocker), static_cast<ModuleBase*> (&preVca),
+                           static_cast<ModuleBase*> (&vcaLowpass), static_cast<ModuleBase*> (&outputHighpass) })
+        b->setSampleRate (doubled);
+    rectifier.setSampleRate (doubled);
+    // 3000 doubled-rate steps up to 48 kHz; above, as long a time as 3000
+    // steps last at 44.1 kHz (the circuit's time constants, 17 ms in the
+    // pre-VCA filter, do not shrink with the rate).
+    warmUpLength = rate <= 48000.0f ? warmUpSteps : (int) std::ceil ((double) warmUpSteps * rate / 44100.0);
+    levelRamp.setLength (RateBands::rampLength (rate));
+}
+
+void BossCompressor::clearState()
+{
+    // Every block returns to the settled point the warm-up saved.
+    dcBlocker.clearState();
+    preVca.clearState();
+    vcaLowpass.clearState();
+    rectifier.clearState();
+    outputHighpass.clearState();
+    currentLeft = savedLeft;
+    currentRight = savedRight;
+    resampler.clearState();
+}
+
+void BossCompressor::initialise()
+{
+    dcBlocker.initialise();
+    preVca.initialise();
+    vcaLowpass.initialise();
+    rectifier.initialise();
+    outputHighpass.initialise();
+    warmUpCounter = 0;
+}
+
+bool BossCompressor::performRequest (int index)
+{
+    if (index == releaseTime)
+    {
+        rectifier.setRelease (getParameter (releaseTime));
+        rectifier.updateRelease();
+    }
+    else if (index == compressor)
+    {
+        rectifier.setCompression (getParameter (compressor));
+        rectifier.updateSustain();
+    }
+    else if (index == level)
+    {
+        levelRamp.target = getParameter (level);
+        levelRamp.restart();
+    }
+    return true;
+}
+
+double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
+{
+    if (! (current >= 1e-20))
+        current = 1e-20;
+    return std::clamp (150000.0 * tanhTable.lookup (filtered, highpassed, current), -12.0, 12.0);
+}
+
+void BossCompressor::prepareBody()
+{
+    dcBlocker.setCutoff (10.0f);
+    dcBlocker.update();
+    preVca.update();
+    rectifier.setRelease (getParameter (releaseTime));
+    rectifier.setCompression (getParameter (compressor));
+    rectifier.snapResistors();
+    vcaLowpass.setCutoff (1061.033f);
+    vcaLowpass.update();
+    outputHighpass.setCutoff (53.052f);
+    outputHighpass.update();
+    levelRamp.setLength (RateBands::rampLength (sampleRate));
+    levelRamp.target = getParameter (level);
+    levelRamp.jump();
+    warmUp();
+}
+
+// The side chain settles from silence once, here and never inside a block;
+// every block then keeps that point for clearState.
+void BossCompressor::warmUp() noexcept
+{
+    if (warmUpCounter >= warmUpLength)
+        return;
+    // Always from the same rest point, so a reset and prepare plays exactly
+    // as a fresh module. The output high-pass starts settled on the
+    // splitter's resting output and the pre-VCA filter at zero: otherwise
+    // their settling (3 ms and 17 ms) outlasts a short warm-up at high rates
+    // and is heard after prepare.
+    preVca.restoreRestPoint();
+    rectifier.restoreRestPoint();
+    for (auto* b : { &dcBlocker, &vcaLowpass, &outputHighpass })
+    {
+        b->setState (0.0, 0.0);
+        b->saveState();
+    }
+    savedLeft = savedRight = restCurrent;
+    clearState();
+    // With silence at its input the filter's settled state is zero.
+    preVca.SZBase2s::clearState();
+    const double restOutput = rectifier.getChannel (0).a;
+    outputHighpass.setState (restOutput, restOutput);
+    for (; warmUpCounter < warmUpLength; ++warmUpCounter)
+    {
+        double hl = 0.0, hr = 0.0;
+        dcBlocker.highpassStereo (hl, hr);
+        double fl = hl, fr = hr;
+        preVca.processStereo (fl, fr);
+        double vl = vca (fl, hl, currentLeft), vr = vca (fr, hr, currentRight);
+        vcaLowpass.lowpassStereo (vl, vr);
+        double ol = 0.0, orr = 0.0;
+        rectifier.processStereo (vl, vr, ol, orr);
+        currentLeft = vl;
+        currentRight = vr;
+        outputHighpass.highpassStereo (ol, orr);
+    }
+    dcBlocker.saveState();
+    preVca.saveState();
+    vcaLowpass.saveState();
+    rectifier.saveState();
+    outputHighpass.saveState();
+    savedLeft = currentLeft;
+    savedRight = currentRight;
+    warmUpCounter = warmUpLength + 1;
+}
+
+void BossCompressor::processBody (float* left, float* right, int numSamples)
+{
+    if (right == nullptr)
+    {
+        auto circuit = [this] (double u) {
+            dcBlocker.highpassMono (u);
+            const double h = u;
+            preVca.processMono (u);
+            double v = vca (u, h, currentLeft);
+            vcaLowpass.lowpassMono (v);
+            double out = 0.0;
+            rectifier.processMono (v, out);
+            currentLeft = v;
+            outputHighpass.highpassMono (out);
+            return out;
+        };
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float gain = levelRamp.next();
+            left[i] = (float) resampler.processMono ((double) left[i], circuit) * -gain;
+        }
+        return;
+    }
+
+    const bool link = getParameter (linkOn) > 0.5f;
+    auto circuit = [this, link] (double& l, double& r) {
+        dcBlocker.highpassStereo (l, r);
+        const double hl = l, hr = r;
+        preVca.processStereo (l, r);
+        double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
+        vcaLowpass.lowpassStereo (vl, vr);
+        rectifier.processStereo (vl, vr, l, r);
+        if (link)
+            vl = vr = std::min (vl, vr);
+        currentLeft = vl;
+        currentRight = vr;
+        outputHighpass.highpassStereo (l, r);
+    };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = levelRamp.next();
+        double l = (double) left[i], r = (double) right[i];
+        resampler.processStereo (l, r, circuit);
+        left[i] = (float) l * -gain;
+        right[i] = (float) r * -gain;
+    }
+}

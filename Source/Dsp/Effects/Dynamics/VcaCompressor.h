@@ -1,0 +1,187 @@
+#pragma once
+
+// BossCompressor: a VCA feedback compressor. A differential-pair VCA (its
+// output is the tail current times tanh of the differential voltage over
+// 2 Vt, read from a table) amplifies the difference between the high-passed
+// input and a fixed second-order filter of it; a transistor phase splitter
+// (stored device tables) follows, and its two outputs drive a full-wave
+// transistor rectifier that discharges a 10 uF envelope capacitor against
+// the release resistor. The envelope, through the sustain resistor and an
+// exponential junction, sets the VCA's tail current for the next step. The
+// circuit is solved by Newton's method at twice the module rate inside the
+// two-times resampler. At the first prepare the side chain runs 3000 steps of
+// silence and every block keeps the settled state, so clearState returns the
+// circuit to its operating point instead of to zeros (no start-up thump after
+// a bypass).
+//
+//   BossPreVCAFilter         H(s) = (1e6 + 15150 s) / (1.002e6 + 17180.3 s + 0.3 s^2)
+//   TanhTable                tanh(-32 .. 32) in steps of 1/1024, linear reads
+//   BossTransistorRectifier  phase splitter, 3x3 Newton rectifier, control current
+
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/SZBase.h"
+#include "Dsp/Blocks/SelfLoadingTableReaders.h"
+#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
+
+#include <array>
+#include <vector>
+
+class BossPreVCAFilter final : public SZBase2s
+{
+public:
+    BossPreVCAFilter() noexcept;
+
+    // Restores the state kept by saveState (the settled point), not zeros.
+    void clearState() override;
+    void update() override;
+    void saveState() noexcept;
+    // The saved state back to the constructed rest point.
+    void restoreRestPoint() noexcept;
+
+    const double* getLeftHistory() const noexcept { return left; }
+    const double* getRightHistory() const noexcept { return right; }
+
+private:
+    // x1, x2, y1, y2 per channel (the layout of the direct form I kernel).
+    double savedLeft[4] {}, savedRight[4] {};
+};
+
+class TanhTable
+{
+public:
+    static constexpr int lastIndex = 65536;
+
+    TanhTable(); // allocates and fills: construct off the audio thread
+
+    double entry (int k) const noexcept { return values[(size_t) k]; }
+
+    // -c tanh(20 (b - a)), linearly interpolated; at and beyond the ends (and
+    // for NaN) the end entries, so nothing reads outside the table.
+    double lookup (double a, double b, double c) const noexcept
+    {
+        const double u = (20.0 * (b - a) + 32.0) * 1024.0;
+        if (u >= (double) lastIndex)
+            return -c * values[(size_t) lastIndex];
+        if (! (u >= 0.0))
+            return -c * values[0];
+        const int i = (int) u;
+        const double f = u - (double) i;
+        return ((1.0 - f) * values[(size_t) i] + f * values[(size_t) i + 1]) * -c;
+    }
+
+private:
+    std::vector<double> values;
+};
+
+class BossTransistorRectifier
+{
+public:
+    // One channel's circuit state: the splitter's previous outputs, the two
+    // transistor bases, the envelope node and the control current.
+    struct Channel
+    {
+        double g = 0.0, a = 0.0, o = 0.0, r = 0.0, t = 0.0, w = 0.0;
+    };
+
+    static constexpr int maxIterations = 32;
+
+    BossTransistorRectifier();
+
+    void setSampleRate (float rate);
+    void initialise() noexcept;
+    void clearState() noexcept;
+    void update() noexcept { snapResistors(); }
+
+    void setRelease (float knob) noexcept { releaseKnob = knob; }
+    void setCompression (float knob) noexcept;
+    void updateRelease() noexcept;
+    void updateSustain() noexcept;
+    void snapResistors() noexcept;
+    void saveState() noexcept { saved = live; }
+    // The saved state back to the constructed rest point.
+    void restoreRestPoint() noexcept;
+
+    // v in: the VCA voltage; v out: the new control current; out: the audio.
+    void processMono (double& v, double& out) noexcept;
+    void processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
+
+    // (1 + 40 v / 4096)^4096: exp(40 v) by twelve squarings.
+    static double junction (double v) noexcept;
+    static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
+
+    const Channel& getChannel (int c) const noexcept { return live[(size_t) (c & 1)]; }
+    double getSustain() const noexcept { return (double) sustain; }
+    double getReleaseConductance() const noexcept { return releaseConductance; }
+    int getSustainLength() const noexcept { return sustainLength; }
+    // The most Newton steps one solve has taken since construction (tests).
+    int getWorstIterations() const noexcept { return worstIterations; }
+
+private:
+    void stepRamp() noexcept;
+    void solve (Channel& c, double v, double& out) noexcept;
+
+    BossTransistorBTableReader tableB;
+    BossTransistorCTableReader tableC;
+    float releaseKnob = 0.0f, compression = 0.0f;
+    float sustainTarget = 1.0f, sustain = 1.0f, sustainStep = 0.0f;
+    int sustainCounter = 0, sustainLength = 256;
+    std::array<Channel, 2> live {}, saved {};
+    static const Channel restPoint;
+    double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0;
+    double j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
+    double releaseConductance = 0.0, G = 0.0, m = 0.0;
+    int worstIterations = 0;
+};
+
+class BossCompressor : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        linkOn,
+        releaseTime,
+        compressor,
+        level,
+        numVcaParameters
+    };
+
+    static const ParameterSpec parameters[numVcaParameters];
+    static constexpr int warmUpSteps = 3000;
+
+    BossCompressor();
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+
+    double getControlCurrent (int channel) const noexcept { return channel == 0 ? currentLeft : currentRight; }
+    bool isWarmedUp() const noexcept { return warmUpCounter > warmUpLength; }
+    int getWarmUpLength() const noexcept { return warmUpLength; }
+    const BossTransistorRectifier& getRectifier() const noexcept { return rectifier; }
+
+protected:
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    void warmUp() noexcept;
+    double vca (double filtered, double highpassed, double& current) const noexcept;
+
+    TwoTimesResampler resampler;
+    OnePoleV2 dcBlocker;
+    BossPreVCAFilter preVca;
+    TanhTable tanhTable;
+    OnePoleV2 vcaLowpass;
+    BossTransistorRectifier rectifier;
+    OnePoleV2 outputHighpass;
+    LevelRamp levelRamp;
+    static constexpr double restCurrent = 9.486270598577127e-06;
+    double currentLeft = 9.486270598577127e-06, currentRight = 9.486270598577127e-06;
+    double savedLeft = 9.486270598577127e-06, savedRight = 9.486270598577127e-06;
+    int warmUpCounter = 0;
+    int warmUpLength = warmUpSteps;
+};

@@ -1,0 +1,278 @@
+#include "Dsp/Effects/Filter/MuFilter.h"
+#include "Dsp/Blocks/RateBands.h"
+
+#include <algorithm>
+#include <cmath>
+
+MuVoice::MuVoice (Kind k) noexcept : kind (k)
+{
+    initialise();
+    clearState();
+}
+
+void MuVoice::setSampleRate (float fs) noexcept
+{
+    sampleRate = fs;
+    follower.setSampleRate (fs);
+    for (auto* s : { &pedal, &range, &q, &level })
+        s->setSampleRate (fs);
+    for (auto* h : { &highpassA, &highpassB })
+    {
+        h->setSampleRate (fs);
+        h->setCutoff (10.0f);
+        h->update();
+    }
+}
+
+void MuVoice::clearState() noexcept
+{
+    left = {};
+    right = {};
+    follower.clearState();
+    highpassA.clearState();
+    highpassB.clearState();
+    for (auto* s : { &pedal, &range, &q, &level })
+        s->clearState();
+}
+
+void MuVoice::initialise() noexcept
+{
+    follower.initialise();
+    highpassA.initialise();
+    highpassB.initialise();
+}
+
+void MuVoice::updateTimes (const Settings& s) noexcept
+{
+    follower.setAttack (300.0f * s.attack);
+    follower.setRelease (1500.0f * s.release);
+    follower.updateAttack();
+    follower.updateRelease();
+}
+
+void MuVoice::prepare (const Settings& s) noexcept
+{
+    for (auto* h : { &highpassA, &highpassB })
+    {
+        h->setCutoff (10.0f);
+        h->update();
+    }
+    follower.setSensitivity (5.0f * s.envAmount);
+    updateTimes (s);
+    pedal.snap (s.pedal);
+    range.snap (s.range);
+    q.snap (qValue (s.q));
+    level.snap (levelGain (s.level));
+}
+
+float MuVoice::sweep (float control, bool sweepDown) noexcept
+{
+    const float e = sweepDown ? control : 1.0f - control;
+    const float d = 1.0f - (std::pow (5.445f, e) - 1.0f) / 4.445f;
+    return d > 1.0f ? 1.0f : d >= 0.0f ? d
+                                       : 0.0f; // NaN: 0
+}
+
+double MuVoice::filter (History& h, double x, float d, double c, double rq) const noexcept
+{
+    // H(s) = N(s) / (A tau^2 s^2 + 2.068e8 tau s + A), A = 22000 Rq + 1.034e8,
+    // normalised to s^2 + al1 s + al0; N: 44000 Rq (low-pass), -44000 Rq tau s
+    // (band-pass, inverted), 44000 Rq tau^2 s^2 (high-pass).
+    const double tau = resistance (d) * c;
+    const double A = 22000.0 * rq + 1.034e8;
+    const double al1 = 2.068e8 / (A * tau), al0 = 1.0 / (tau * tau);
+    const double n = 44000.0 * rq / A;
+    const double g = 1.0 / (2.0 * (double) sampleRate);
+
+    const double w = (x - al1 * h.s2 - al0 * (g * h.s2 + h.s1)) / (1.0 + g * (al1 + g * al0));
+    const double z2 = g * w + h.s2;  // s X
+    const double z1 = g * z2 + h.s1; // X
+    h.s2 = (z2 + g * w + 1e-20) - 1e-20;
+    h.s1 = (z1 + g * z2 + 1e-20) - 1e-20;
+    switch (kind)
+    {
+        case lowpass: return n * al0 * z1;
+        case bandpass: return -n / tau * z2;
+        case highpass:
+        default: return n * w;
+    }
+}
+
+void MuVoice::process (float* l, float* r, int numSamples, const Settings& s) noexcept
+{
+    follower.setSensitivity (5.0f * s.envAmount);
+    const float pedalTarget = s.pedal, rangeTarget = s.range, qTarget = qValue (s.q), levelTarget = levelGain (s.level);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float p = pedal.step (pedalTarget);
+        const double c = capacitance (range.step (rangeTarget));
+        const double rq = resonanceResistance (q.step (qTarget));
+        const float G = level.step (levelTarget);
+
+        if (r == nullptr)
+        {
+            double x = (double) l[i];
+            highpassA.highpassMono (x);
+            highpassB.highpassMono (x);
+            float control = p;
+            follower.processMono (x, &control);
+            l[i] = (float) filter (left, x, sweep (control, s.sweepDown), c, rq) * G;
+            continue;
+        }
+
+        const double inL = (double) l[i], inR = (double) r[i];
+        float dL, dR;
+        if (s.link)
+        {
+            float control = p;
+            follower.processMono (std::abs (inL) > std::abs (inR) ? inL : inR, &control);
+            dL = dR = sweep (control, s.sweepDown);
+        }
+        else
+        {
+            float cl = p, cr = p;
+            follower.processStereo (inL, inR, &cl, &cr);
+            dL = sweep (cl, s.sweepDown);
+            dR = sweep (cr, s.sweepDown);
+        }
+        double xl = inL, xr = inR;
+        highpassA.highpassStereo (xl, xr);
+        highpassB.highpassStereo (xl, xr);
+        l[i] = (float) filter (left, xl, dL, c, rq) * G;
+        r[i] = (float) filter (right, xr, dR, c, rq) * G;
+    }
+}
+
+//==============================================================================
+const ParameterSpec MuFilter::parameters[numMuParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "kFilterType", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Low Pass, Band Pass, High Pass" },
+    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
+    { "PedalPos", ParameterKind::continuous, 0, 0.0f },
+    { "Range", ParameterKind::continuous, 0, 0.5f },
+    { "Q", ParameterKind::continuous, 0, 0.5f },
+    { "EnvAmount", ParameterKind::continuous, 0, 0.0f },
+    { "EnvAttack", ParameterKind::continuous, 0, 0.2f },
+    { "EnvRelease", ParameterKind::continuous, 0, 0.5f },
+    { "Level", ParameterKind::continuous, 0, 0.5f },
+};
+
+MuFilter::MuFilter() : EffectEngine ("MuFilter", { parameters, numMuParameters, onBypass, -1 }, Frame {})
+{
+    initialiseEngine();
+}
+
+void MuFilter::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    for (auto& v : voices)
+        v.setSampleRate (rate);
+}
+
+void MuFilter::clearState()
+{
+    for (auto& v : voices)
+        v.clearState();
+}
+
+void MuFilter::initialise()
+{
+    for (auto& v : voices)
+        v.initialise();
+}
+
+MuVoice::Settings MuFilter::settings() const noexcept
+{
+    MuVoice::Settings s;
+    s.sweepDown = getParameter (sweepDownOn) > 0.5f;
+    s.link = getParameter (linkOn) > 0.5f;
+    s.pedal = getParameter (pedalPos);
+    s.range = getParameter (range);
+    s.q = getParameter (q);
+    s.envAmount = getParameter (envAmount);
+    s.attack = getParameter (envAttack);
+    s.release = getParameter (envRelease);
+    s.level = getParameter (level);
+    return s;
+}
+
+int MuFilter::selectedType() const noexcept { return std::clamp (stepOf (getParameter (filterType), 2), 0, 2); }
+
+void MuFilter::allocateBodyBuffers (int numSamples, bool grow)
+{
+    allocate (copyLeft, numSamples, grow);
+    allocate (copyRight, numSamples, grow);
+}
+
+bool MuFilter::performRequest (int index)
+{
+    if (index == filterType)
+    {
+        const int selected = selectedType();
+        targetType = selected;
+        crossfading = false;
+        if (selected == activeType)
+            return true; // the active block goes on alone
+
+        voices[(size_t) targetType].prepare (settings());
+        setFadeLength (RateBands::rampLength (sampleRate)); // shared with the switch fade
+        oldGain = 1.0f;
+        newGain = 0.0f;
+        crossfading = true;
+    }
+    else if (index == envAttack || index == envRelease)
+    {
+        voices[(size_t) targetType].updateTimes (settings());
+    }
+    return true;
+}
+
+void MuFilter::prepareBody()
+{
+    activeType = targetType = selectedType();
+    crossfading = false;
+    const auto s = settings();
+    for (auto& v : voices)
+        v.prepare (s);
+}
+
+void MuFilter::processBody (float* left, float* right, int numSamples)
+{
+    const auto s = settings();
+    auto& active = voices[(size_t) activeType];
+    if (! crossfading)
+    {
+        active.process (left, right, numSamples, s);
+        return;
+    }
+
+    std::copy (left, left + numSamples, copyLeft.get());
+    if (right != nullptr)
+        std::copy (right, right + numSamples, copyRight.get());
+    active.process (left, right, numSamples, s);
+    voices[(size_t) targetType].process (copyLeft.get(), right != nullptr ? copyRight.get() : nullptr, numSamples, s);
+
+    const float step = getFadeStep();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = oldGain * left[i] + newGain * copyLeft[(size_t) i];
+        if (right != nullptr)
+            right[i] = oldGain * right[i] + newGain * copyRight[(size_t) i];
+        if (! crossfading)
+            continue;
+        if (oldGain > 0.0f)
+        {
+            oldGain -= step;
+            newGain += step;
+        }
+        else
+        {
+            activeType = targetType;
+            newGain = 1.0f;
+            oldGain = 0.0f;
+            crossfading = false;
+        }
+    }
+}

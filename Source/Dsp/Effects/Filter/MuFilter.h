@@ -1,0 +1,122 @@
+#pragma once
+
+// MuFilter: an envelope-controlled resonant two-pole filter with three modes
+// (low-pass, band-pass, high-pass), after a classic state-variable envelope
+// filter. The pedal plus the input's envelope sets a variable resistance R
+// (37.5 k .. 220 k along a log taper), which with the Range capacitor sets
+// the centre 1/(2 pi R C); Q sets the resonance resistance (quality 1.78 ..
+// 17.7). Each mode is one voice (MuVoice) with its own follower, smoothers
+// and history; the engine runs the selected one and crossfades to a newly
+// selected one over the rate band's ramp, by the frame's shared fade step.
+//
+// As in the wahs, the filter runs as trapezoidal integrators in controller
+// form with the zero-delay loop solved per sample: the bilinear transform at
+// 2 fs at fixed values, and the signal carried through fast control moves.
+
+#include "Dsp/Blocks/EnvelopeFollower.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+
+#include <array>
+#include <memory>
+
+// One mode of the filter.
+class MuVoice
+{
+public:
+    enum Kind
+    {
+        lowpass,
+        bandpass,
+        highpass
+    };
+
+    struct Settings
+    {
+        bool sweepDown = false, link = false;
+        float pedal = 0.0f, range = 0.5f, q = 0.5f, envAmount = 0.0f, attack = 0.2f, release = 0.5f, level = 0.5f;
+    };
+
+    explicit MuVoice (Kind kind) noexcept;
+
+    void setSampleRate (float fs) noexcept;
+    void clearState() noexcept;
+    void initialise() noexcept;
+    // Controls snapped to the settings, the follower's coefficients set.
+    void prepare (const Settings& s) noexcept;
+    // Only the follower's times need recomputing.
+    void updateTimes (const Settings& s) noexcept;
+
+    void process (float* left, float* right, int numSamples, const Settings& s) noexcept;
+
+    // Laws.
+    static float qValue (float x) noexcept { return (std::pow (16.0f, x) - 1.0f) / 15.0f; }
+    static float levelGain (float x) noexcept { return 2.5f * (std::pow (5.445f, x) - 1.0f) / 4.445f; }
+    static float sweep (float control, bool sweepDown) noexcept;
+    // Element values: resistance of the sweep d, capacitance of the range, resonance resistance.
+    static double resistance (float d) noexcept { return 37500.0 + 182500.0 * (double) (1.0f - d); }
+    static double capacitance (float range) noexcept { return 1.065e-9 + 2.935e-9 * (double) (1.0f - range); }
+    static double resonanceResistance (float qv) noexcept { return 12000.0 + 150000.0 * (double) qv; }
+
+private:
+    struct History
+    {
+        double s1 = 0, s2 = 0;
+    };
+    double filter (History& h, double x, float d, double c, double rq) const noexcept;
+
+    Kind kind;
+    float sampleRate = 44100.0f;
+    EnvelopeFollower follower;
+    ParamSmoother pedal, range, q, level;
+    OnePole highpassA, highpassB;
+    History left, right;
+};
+
+class MuFilter : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        filterType,
+        sweepDownOn,
+        linkOn,
+        pedalPos,
+        range,
+        q,
+        envAmount,
+        envAttack,
+        envRelease,
+        level,
+        numMuParameters
+    };
+
+    static const ParameterSpec parameters[numMuParameters];
+
+    MuFilter();
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+
+    int getActiveType() const noexcept { return activeType; }
+    bool isCrossfading() const noexcept { return crossfading; }
+
+protected:
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void allocateBodyBuffers (int numSamples, bool grow) override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    MuVoice::Settings settings() const noexcept;
+    int selectedType() const noexcept;
+
+    std::array<MuVoice, 3> voices { MuVoice (MuVoice::lowpass), MuVoice (MuVoice::bandpass), MuVoice (MuVoice::highpass) };
+    int activeType = 0, targetType = 0;
+    bool crossfading = false;
+    float oldGain = 1.0f, newGain = 0.0f;
+    std::unique_ptr<float[]> copyLeft, copyRight;
+};

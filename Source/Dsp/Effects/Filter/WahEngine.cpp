@@ -1,0 +1,213 @@
+#include "Dsp/Effects/Filter/WahEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Weights per coefficient over the products
+// { Ra Rb RQ, Rb RQ, Ra RQ, Ra Rb, Rb, Ra, C Ra Rb RQ, C Rb RQ, C Ra RQ, C Ra Rb, C Rb, C Ra }.
+namespace WahModels
+{
+    const WahModel cryBaby {
+        "CryBabyWah535Q", false, 1000.0, -1000.0, 3e-9, 3.9e-8, 3.9e-8, { /* a0 */ { 1000, 4.7e8, 4.7e8, 3.3e7, 1.551e13, 1.551e13, 0, 0, 0, 0, 0, 0 },
+                                                                          /* a1 */ { 1.025, 481750, 481750, 23470, 1.10309e10, 1.10309e10, 3.3e7, 5.32125e14, 1.551e13, 0, 0, 0 },
+                                                                          /* a2 */ { 0, 0, 0, 0.548375, 257736.25, 257736.25, 22935, 3.6207765e11, 1.077945e10, 1.7655e7, 2.84686875e14, 8.29785e12 },
+                                                                          /* a3 */ { 0, 0, 0, 0, 0, 0, 0, 0, 0, 12270.225, 193711542750.0, 5767005750.0 },
+                                                                          /* b1 */ { 34.845, 16377150, 16377150, 49995, 2.349765e10, 2.349765e10, 0, 0, 0, 0, 0, 0 },
+                                                                          /* b2 */ { 0, 0, 0, 18.642075, 8761775.25, 8761775.25, 49995, 2.349765e10, 2.349765e10, 0, 0, 0 },
+                                                                          /* b3 */ { 0, 0, 0, 0, 0, 0, 0, 0, 0, 26747.325, 12571242750.0, 12571242750.0 } }
+    };
+
+    const WahModel vertex {
+        "VertexAxisWah", true, 5000.0, 55000.0, 2.7e-9, 3.5e-8, 3.5e-8, { /* a0 */ { 1000, 4.7e8, 4.7e8, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                                          /* a1 */ { 6.95, 3266500, 3266500, 600, 2.82e8, 2.82e8, 0, 0, 0, 0, 0, 0 },
+                                                                          /* a2 */ { 6e-5, 28.2, 28.2, 4.17, 1959900, 1959900, 600, 9.675e9, 2.82e8, 0, 0, 0 },
+                                                                          /* a3 */ { 0, 0, 0, 0, 0, 0, 4.17, 6.58323e7, 1959900, 0, 0, 0 },
+                                                                          /* b1 */ { 15.15, 7120500, 7120500, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                                          /* b2 */ { 0.00606, 2848.2, 2848.2, 9.09, 4272300, 4272300, 0, 0, 0, 0, 0, 0 },
+                                                                          /* b3 */ { 0, 0, 0, 0, 0, 0, 9.09, 4272300, 4272300, 0, 0, 0 } }
+    };
+
+    const WahModel voxGrey {
+        "VoxGreyWah", true, 5000.0, 55000.0, 6.4e-9, 8.66e-8, 8.36e-8, { /* a0 */ { 1000, 4.7e8, 4.7e8, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                                         /* a1 */ { 0.695, 326650, 326650, 250, 1.175e8, 1.175e8, 0, 0, 0, 0, 0, 0 },
+                                                                         /* a2 */ { 2.5e-6, 1.175, 1.175, 0.17375, 81662.5, 81662.5, 250, 4.03125e9, 1.175e8, 0, 0, 0 },
+                                                                         /* a3 */ { 0, 0, 0, 0, 0, 0, 0.17375, 2743012.5, 81662.5, 0, 0, 0 },
+                                                                         /* b1 */ { 1.515, 712050, 712050, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                                         /* b2 */ { 2.525e-4, 118.675, 118.675, 0.37875, 178012.5, 178012.5, 0, 0, 0, 0, 0, 0 },
+                                                                         /* b3 */ { 0, 0, 0, 0, 0, 0, 0.37875, 178012.5, 178012.5, 0, 0, 0 } }
+    };
+} // namespace WahModels
+
+const ParameterSpec WahEngine::parameters[numWahParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
+    { "PedalPos", ParameterKind::continuous, 0, 0.0f },
+    { "Range", ParameterKind::continuous, 0, 0.5f },
+    { "Q", ParameterKind::continuous, 0, 0.5f },
+    { "EnvAmount", ParameterKind::continuous, 0, 0.0f },
+    { "EnvAttack", ParameterKind::continuous, 0, 0.2f },
+    { "EnvRelease", ParameterKind::continuous, 0, 0.5f },
+    { "Level", ParameterKind::continuous, 0, 0.5f },
+};
+
+WahEngine::WahEngine (const WahModel& m)
+    : EffectEngine (m.dspName, { parameters, numWahParameters, onBypass, -1 }, Frame {}), model (m)
+{
+    initialiseEngine();
+}
+
+float WahEngine::rangeValue (float x) noexcept { return 1.6042798f * x - 0.6020979f * x * x - 0.0026783217f; }
+
+float WahEngine::qValue (float x) const noexcept { return model.powerQ ? (std::pow (16.0f, x) - 1.0f) / 15.0f : x; }
+
+float WahEngine::levelGain (float x) noexcept { return (std::pow (5.445f, x) - 1.0f) / 4.445f; }
+
+float WahEngine::taper (float control, bool sweepDown) noexcept
+{
+    const float pos = sweepDown ? 1.0f - control : control;
+    const float F = 1.0f - (std::pow (16.0f, 1.0f - pos) - 1.0f) / 15.0f;
+    return F > 1.0f ? 1.0f : F >= 0.0f ? F
+                                       : 0.0f; // NaN: 0
+}
+
+void WahEngine::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    follower.setSampleRate (rate);
+    for (auto* s : { &pedalSmoother, &rangeSmoother, &qSmoother, &levelSmoother })
+        s->setSampleRate (rate);
+}
+
+void WahEngine::clearState()
+{
+    left = {};
+    right = {};
+    follower.clearState();
+    for (auto* s : { &pedalSmoother, &rangeSmoother, &qSmoother, &levelSmoother })
+        s->clearState();
+}
+
+void WahEngine::initialise() { follower.initialise(); }
+
+void WahEngine::setFollower() noexcept
+{
+    follower.setSensitivity (5.0f * getParameter (envAmount));
+    follower.setAttack (300.0f * getParameter (envAttack));
+    follower.setRelease (1500.0f * getParameter (envRelease));
+}
+
+bool WahEngine::performRequest (int index)
+{
+    if (index == envAttack || index == envRelease)
+    {
+        setFollower();
+        follower.updateAttack();
+        follower.updateRelease();
+    }
+    return true;
+}
+
+void WahEngine::prepareBody()
+{
+    setFollower();
+    pedalSmoother.snap (getParameter (pedalPos));
+    rangeSmoother.snap (rangeValue (getParameter (range)));
+    qSmoother.snap (qValue (getParameter (q)));
+    levelSmoother.snap (levelGain (getParameter (level)));
+    follower.updateAttack();
+    follower.updateRelease();
+}
+
+void WahEngine::analogCoefficients (float F, float qv, float R, bool stereo, double out[WahModel::numCoefficients]) const noexcept
+{
+    const double ra = 100000.0 * (double) F;
+    const double rb = 100000.0 * (double) (1.0f - F);
+    const double rq = model.rqBase + model.rqSpan * (double) qv;
+    const double c = model.cBase + (stereo ? model.cSpanStereo : model.cSpanMono) * (double) (1.0f - R);
+
+    const double rarb = ra * rb;
+    const double p[WahModel::numProducts] = { rarb * rq, rb * rq, ra * rq, rarb, rb, ra,
+                                              c * rarb * rq, c * rb * rq, c * ra * rq, c * rarb, c * rb, c * ra };
+    for (int k = 0; k < WahModel::numCoefficients; ++k)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < WahModel::numProducts; ++j)
+            sum += model.weights[k][j] * p[j];
+        out[k] = sum;
+    }
+}
+
+double WahEngine::filter (History& h, double u, float F, float qv, float R, bool stereo) const noexcept
+{
+    double c[WahModel::numCoefficients];
+    analogCoefficients (F, qv, R, stereo, c);
+
+    // H(s) normalised by a3, as three trapezoidal integrators in controller
+    // form: z1 = X, z2 = s X, z3 = s^2 X, w = s^3 X = u - al2 z3 - al1 z2 - al0 z1
+    // with X = U / den(s); y = be3 w + be2 z3 + be1 z2. At fixed values this is
+    // the bilinear transform at 2 fs; the integrator states carry the signal
+    // through fast changes of the element values.
+    const double inv = 1.0 / c[WahModel::a3];
+    const double al0 = c[WahModel::a0] * inv, al1 = c[WahModel::a1] * inv, al2 = c[WahModel::a2] * inv;
+    const double be1 = c[WahModel::b1] * inv, be2 = c[WahModel::b2] * inv, be3 = c[WahModel::b3] * inv;
+    const double g = 1.0 / K;
+
+    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1))
+                     / (1.0 + g * (al2 + g * (al1 + g * al0)));
+    const double z3 = g * w + h.s3;
+    const double z2 = g * z3 + h.s2;
+    const double z1 = g * z2 + h.s1;
+    h.s3 = (z3 + g * w + 1e-20) - 1e-20;
+    h.s2 = (z2 + g * z3 + 1e-20) - 1e-20;
+    h.s1 = (z1 + g * z2 + 1e-20) - 1e-20;
+    return be3 * w + be2 * z3 + be1 * z2;
+}
+
+void WahEngine::processBody (float* l, float* r, int numSamples)
+{
+    K = (double) (sampleRate + sampleRate);
+    K2 = K * K;
+    K3 = K2 * K;
+    const bool down = getParameter (sweepDownOn) > 0.5f;
+    const bool link = getParameter (linkOn) > 0.5f;
+    const float pedalTarget = getParameter (pedalPos);
+    const float rangeTarget = rangeValue (getParameter (range));
+    const float qTarget = qValue (getParameter (q));
+    const float levelTarget = levelGain (getParameter (level));
+    follower.setSensitivity (5.0f * getParameter (envAmount));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float p = pedalSmoother.step (pedalTarget);
+        const float R = rangeSmoother.step (rangeTarget);
+        const float Q = qSmoother.step (qTarget);
+        const float G = levelSmoother.step (levelTarget);
+
+        if (r == nullptr)
+        {
+            float c = p;
+            follower.processMono ((double) l[i], &c);
+            l[i] = (float) filter (left, (double) l[i], taper (c, down), Q, R, false) * G;
+            continue;
+        }
+
+        const double xl = (double) l[i], xr = (double) r[i];
+        float FL, FR;
+        if (link)
+        {
+            float c = p;
+            follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &c);
+            FL = FR = taper (c, down);
+        }
+        else
+        {
+            float cl = p, cr = p;
+            follower.processStereo (xl, xr, &cl, &cr);
+            FL = taper (cl, down);
+            FR = taper (cr, down);
+        }
+        l[i] = (float) filter (left, xl, FL, Q, R, true) * G;
+        r[i] = (float) filter (right, xr, FR, Q, R, true) * G;
+    }
+}

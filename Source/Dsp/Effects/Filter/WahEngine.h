@@ -1,0 +1,145 @@
+#pragma once
+
+// The wah pedals: the resonant filter of a wah modelled as its third-order
+// analog circuit, H(s) = (b3 s^3 + b2 s^2 + b1 s) / (a3 s^3 + a2 s^2 + a1 s
+// + a0), whose coefficients are weighted sums of products of the element
+// values: the two sides Ra, Rb of the 100 k pedal pot, the Q resistance RQ
+// and the Range capacitance C. Every sample the coefficients follow the
+// smoothed controls and are mapped by the bilinear transform at 2 fs (not
+// prewarped), so sweeping needs no coefficient ramps. An envelope follower
+// can add the input's envelope to the pedal (auto-wah), upward or, with
+// SweepDownOn, downward; in stereo one control for both channels (LinkOn,
+// driven by the louder one) or one per channel.
+//
+// The filter runs as three trapezoidal integrators in controller form (a
+// zero-delay loop solved per sample), not as a direct-form difference
+// equation: at fixed values both are the same bilinear transform, but when
+// Range changes the capacitance up to 14x within milliseconds on a loud
+// input, the direct form's output history, re-weighted by new coefficients,
+// swung to about 30x the input, while the integrator states carry the
+// signal through the change (about 10x at full Q, near the steady gain).
+//
+// The three pedals differ in their Q law, their RQ and C spans and the
+// weights of the circuit polynomials: one row each of WahModels.
+
+#include "Dsp/Blocks/EnvelopeFollower.h"
+#include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+
+struct WahModel
+{
+    // The element products weighted into the polynomials, in this order.
+    enum Product
+    {
+        RaRbRQ,
+        RbRQ,
+        RaRQ,
+        RaRb,
+        Rb,
+        Ra,
+        C_RaRbRQ,
+        C_RbRQ,
+        C_RaRQ,
+        C_RaRb,
+        C_Rb,
+        C_Ra,
+        numProducts
+    };
+    enum Coefficient
+    {
+        a0,
+        a1,
+        a2,
+        a3,
+        b1,
+        b2,
+        b3,
+        numCoefficients
+    };
+
+    const char* dspName;
+    bool powerQ;                          // Q value (16^x - 1)/15, else x
+    double rqBase, rqSpan;                // RQ = base + span Q' (span negative: 1000 (1 - Q'))
+    double cBase, cSpanMono, cSpanStereo; // C = base + span (1 - R)
+    double weights[numCoefficients][numProducts];
+};
+
+namespace WahModels
+{
+    extern const WahModel cryBaby; // "CryBabyWah535Q"
+    extern const WahModel vertex;  // "VertexAxisWah"
+    extern const WahModel voxGrey; // "VoxGreyWah"
+}
+
+class WahEngine : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        sweepDownOn,
+        linkOn,
+        pedalPos,
+        range,
+        q,
+        envAmount,
+        envAttack,
+        envRelease,
+        level,
+        numWahParameters
+    };
+
+    static const ParameterSpec parameters[numWahParameters];
+
+    explicit WahEngine (const WahModel& model);
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+
+    // The laws of the knobs.
+    static float rangeValue (float x) noexcept;
+    float qValue (float x) const noexcept;
+    static float levelGain (float x) noexcept;
+    // The pedal taper: control to F in 0..1.
+    static float taper (float control, bool sweepDown) noexcept;
+
+    // The analog polynomial coefficients (a0..a3, b1..b3) for F, Q' and R.
+    void analogCoefficients (float F, float qv, float R, bool stereo, double out[WahModel::numCoefficients]) const noexcept;
+
+    const WahModel& getModel() const noexcept { return model; }
+
+protected:
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    // The three integrator states of one channel.
+    struct History
+    {
+        double s1 = 0, s2 = 0, s3 = 0;
+    };
+
+    double filter (History& h, double x, float F, float qv, float R, bool stereo) const noexcept;
+    void setFollower() noexcept;
+
+    const WahModel& model;
+    EnvelopeFollower follower;
+    ParamSmoother pedalSmoother, rangeSmoother, qSmoother, levelSmoother;
+    History left, right;
+    double K = 88200.0, K2 = K * K, K3 = K2 * K;
+};
+
+struct CryBabyWah535Q : WahEngine
+{
+    CryBabyWah535Q() : WahEngine (WahModels::cryBaby) { }
+};
+struct VertexAxisWah : WahEngine
+{
+    VertexAxisWah() : WahEngine (WahModels::vertex) { }
+};
+struct VoxGreyWah : WahEngine
+{
+    VoxGreyWah() : WahEngine (WahModels::voxGrey) { }
+};

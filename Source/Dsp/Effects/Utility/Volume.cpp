@@ -1,0 +1,106 @@
+#include "Dsp/Effects/Utility/Volume.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ParameterSpec Volume::parameters[numVolumeParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "PotType", ParameterKind::choice, 3, 0.0f, -1, "Pot Type", nullptr, "Linear, Log, AntiLog, W-Taper" },
+    { "MaxOutputType", ParameterKind::choice, 2, 0.0f, -1, "Max Output", nullptr, "0 dB, +6 dB, +12 dB" },
+    { "Level", ParameterKind::continuous, 0, 1.0f },
+    { "PhaseOn", ParameterKind::toggle, 0, 0.0f },
+};
+
+namespace
+{
+    // The W-shaped taper's breakpoints at level 0, 0.1, .. 1, and the last again
+    // so that full level reads a defined entry with weight 0.
+    constexpr float wTaperTable[12] = { 0.0f, 1.0f / 30.0f, 2.0f / 30.0f, 0.1f, 0.2f, 0.5f,
+                                        0.8f, 0.9f, 28.0f / 30.0f, 29.0f / 30.0f, 1.0f, 1.0f };
+} // namespace
+
+Volume::Volume()
+    : EffectEngine ("Volume", { parameters, numVolumeParameters, onBypass, -1 }, Frame {})
+{
+    volumeRamp.setSampleRate (sampleRate);
+    initialiseEngine();
+}
+
+void Volume::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    volumeRamp.setSampleRate (rate);
+}
+
+void Volume::initialise() { volumeRamp.initialise(); }
+
+float Volume::gainOf (int taper, int maxOutput, float x) noexcept
+{
+    const float multiplier = (float) (int) std::pow (2.0f, (float) std::clamp (maxOutput, 0, 2));
+    float t = x;
+    switch (taper)
+    {
+        case log:
+            t = (std::pow (32.0f, x) - 1.0f) / 31.0f;
+            break;
+        case antiLog:
+            t = 1.0f - (std::pow (32.0f, 1.0f - x) - 1.0f) / 31.0f;
+            break;
+        case wTaper:
+        {
+            const float p = x * 10.0f;
+            // The breakpoint pair stays in the table for any level.
+            const int i = p >= 10.0f ? 10 : p >= 0.0f ? (int) p
+                                                      : 0; // compared before the cast
+            const float d = p - (float) i;
+            const float f = d >= 0.0f && d <= 1.0f ? d : (d > 1.0f ? 1.0f : 0.0f); // NaN: 0
+            t = (1.0f - f) * wTaperTable[i] + f * wTaperTable[i + 1];
+            break;
+        }
+        case linear:
+        default:
+            break;
+    }
+    return t * multiplier;
+}
+
+void Volume::applyEffectParameter (int index, float value)
+{
+    if (index == potType)
+        potTypeShown.store (std::clamp (stepOf (value, 3), 0, 3), std::memory_order_relaxed);
+    else if (index == maxOutputType)
+        maxOutputShown.store (std::clamp (stepOf (value, 2), 0, 2), std::memory_order_relaxed);
+}
+
+void Volume::computeGain() noexcept
+{
+    volumeRamp.setTargetGain (gainOf (getPotType(), getMaxOutputType(), getParameter (level)));
+    volumeRamp.update();
+}
+
+bool Volume::performRequest (int index)
+{
+    if (index == potType || index == maxOutputType || index == level)
+        computeGain();
+    return true;
+}
+
+void Volume::prepareBody() { computeGain(); }
+
+void Volume::processBody (float* left, float* right, int numSamples)
+{
+    const float sign = getParameter (phaseOn) > 0.5f ? -1.0f : 1.0f;
+    if (right == nullptr)
+    {
+        volumeRamp.processMono (left, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            left[i] *= sign;
+        return;
+    }
+    volumeRamp.processStereo (left, right, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] *= sign;
+        right[i] *= sign;
+    }
+}

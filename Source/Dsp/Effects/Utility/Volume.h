@@ -1,0 +1,62 @@
+#pragma once
+
+// Volume: a volume pedal. The Level knob turns into a gain through one of
+// four pot tapers (Linear, Log, AntiLog and a W-shaped taper read from a
+// breakpoint table), times a maximum output of x1, x2 or x4; the gain moves
+// to a new setting along a linear ramp (SmoothVolumeFx, 1024..8192 samples by
+// rate band), and a phase switch inverts the signal at the next block.
+
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Processor/Module/SmoothVolume.h"
+
+#include <atomic>
+
+class Volume : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        potType,
+        maxOutputType,
+        level,
+        phaseOn,
+        numVolumeParameters
+    };
+
+    enum Taper
+    {
+        linear,
+        log,
+        antiLog,
+        wTaper
+    };
+
+    static const ParameterSpec parameters[numVolumeParameters];
+
+    Volume();
+
+    void setSampleRate (float rate) override;
+    void initialise() override;
+
+    // What the panel shows (any thread).
+    int getPotType() const noexcept { return potTypeShown.load (std::memory_order_relaxed); }
+    int getMaxOutputType() const noexcept { return maxOutputShown.load (std::memory_order_relaxed); }
+
+    // The gain of a taper at a level (0..1), times the maximum output 0..2.
+    static float gainOf (int taper, int maxOutput, float levelValue) noexcept;
+
+    float getCurrentGain() const noexcept { return volumeRamp.getCurrentGain(); }
+
+protected:
+    void applyEffectParameter (int index, float value) override;
+    bool performRequest (int index) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+private:
+    void computeGain() noexcept;
+
+    SmoothVolumeFx volumeRamp;
+    std::atomic<int> potTypeShown { 0 }, maxOutputShown { 0 };
+};

@@ -1,0 +1,250 @@
+#include "Dsp/IrLoader/IRQuadEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+    using K = ParameterKind;
+    using M = IRQuadEngine;
+
+    const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
+        { "OnBypass", K::toggle, 0, 1.0f },
+        { "StereoOn", K::toggle, 0, 0.0f },
+        { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f },
+        { "IR1On", K::toggle, 0, 1.0f },
+        { "IR1PhaseOn", K::toggle, 0, 0.0f },
+        { "IR1Delay", K::continuous, 0, 0.5f },
+        { "IR1Level", K::continuous, 0, 1.0f },
+        { "IR1Pan", K::continuous, 0, 0.5f },
+        { "IR2On", K::toggle, 0, 0.0f },
+        { "IR2PhaseOn", K::toggle, 0, 0.0f },
+        { "IR2Delay", K::continuous, 0, 0.5f },
+        { "IR2Level", K::continuous, 0, 1.0f },
+        { "IR2Pan", K::continuous, 0, 0.5f },
+        { "IR3On", K::toggle, 0, 0.0f },
+        { "IR3PhaseOn", K::toggle, 0, 0.0f },
+        { "IR3Delay", K::continuous, 0, 0.5f },
+        { "IR3Level", K::continuous, 0, 1.0f },
+        { "IR3Pan", K::continuous, 0, 0.5f },
+        { "IR4On", K::toggle, 0, 0.0f },
+        { "IR4PhaseOn", K::toggle, 0, 0.0f },
+        { "IR4Delay", K::continuous, 0, 0.5f },
+        { "IR4Level", K::continuous, 0, 1.0f },
+        { "IR4Pan", K::continuous, 0, 0.5f },
+        { "OutputLevel", K::continuous, 0, 0.2f },
+    };
+
+    const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };
+
+    const ModuleEngine::Table irQuadTable { irQuadParameters, M::numIRQuadParameters, M::onBypass, -1 };
+    const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
+
+    constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
+
+    bool isMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
+} // namespace
+
+IRQuadEngine::IRQuadEngine()
+    : EffectEngine ("IRQuad", irQuadTable, irQuadFrame)
+{
+    count = IRQuad::numSlots;
+    texts[0] = IRQuad::drySignalText;
+    for (int s = 1; s < IRQuad::numSlots; ++s)
+        texts[s] = IRQuad::emptyText;
+
+    initialiseEngine();
+}
+
+IRQuadEngine::~IRQuadEngine()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void IRQuadEngine::setSampleRate (float rate)
+{
+    ModuleEngine::setSampleRate (rate);
+    outputVolume.setSampleRate (rate);
+}
+
+void IRQuadEngine::clearState()
+{
+    convolver.clearState();
+}
+
+void IRQuadEngine::initialise()
+{
+    // Silent until the next build; that build reads every slot again.
+    const std::lock_guard<std::mutex> lock (buildLock);
+    convolver.clear();
+    builder.clearAll();
+    pendingReloads.fetch_or (allSlots);
+    outputVolume.initialise();
+}
+
+int IRQuadEngine::getSlotDelay (int slot) const noexcept
+{
+    const float value = getParameter (slotBase (slot & 3) + slotDelay);
+    return isLowRate() ? stepOf (value, 400) - 200 : stepOf (value, 800) - 400;
+}
+
+//==============================================================================
+void IRQuadEngine::applyEffectParameter (int index, float value)
+{
+    // The frame runs the stereo rule for "StereoOn"; the output level ramps
+    // from the next block on.
+    if (index == outputLevel)
+        outputVolume.setTargetGain (value);
+}
+
+void IRQuadEngine::parameterChanged (int index)
+{
+    // The frame stamps an on/off request (carried out at block start); the
+    // output level ramps by itself; everything else shapes the response.
+    ModuleEngine::parameterChanged (index);
+    if (index > onBypass && index < outputLevel)
+        requestRebuild (0);
+}
+
+//==============================================================================
+void IRQuadEngine::setText (int index, const juce::String& text)
+{
+    if (index < 0 || index >= IRQuad::numSlots)
+        return;
+    const std::lock_guard<std::mutex> lock (textLock);
+    texts[index] = text;
+}
+
+void IRQuadEngine::textChanged (int index)
+{
+    if (index >= 0 && index < IRQuad::numSlots)
+        requestRebuild (1u << index);
+}
+
+juce::String IRQuadEngine::getText (int index)
+{
+    if (index < 0 || index >= IRQuad::numSlots)
+        return {};
+    const std::lock_guard<std::mutex> lock (textLock);
+    return texts[index];
+}
+
+juce::String IRQuadEngine::getTextName (int index)
+{
+    return index >= 0 && index < IRQuad::numSlots ? juce::String (textNames[index]) : juce::String();
+}
+
+juce::String IRQuadEngine::getDefaultText (int)
+{
+    return {};
+}
+
+//==============================================================================
+void IRQuadEngine::requestRebuild (unsigned reloadSlots)
+{
+    pendingReloads.fetch_or (reloadSlots, std::memory_order_acq_rel);
+    if (batchDepth > 0)
+    {
+        batchWantsRebuild = true;
+        return;
+    }
+    if (isMessageThread())
+        build();
+    else
+        rebuildRequested.store (true, std::memory_order_release); // the timer builds it
+}
+
+void IRQuadEngine::timerCallback()
+{
+    EffectEngine::timerCallback();
+    if (rebuildRequested.load (std::memory_order_acquire))
+        build();
+}
+
+void IRQuadEngine::update()
+{
+    pendingReloads.fetch_or (allSlots, std::memory_order_acq_rel);
+    build();
+}
+
+void IRQuadEngine::build()
+{
+    const std::lock_guard<std::mutex> lock (buildLock);
+    // Cleared before the values are read, so a change made during the build
+    // asks for another one.
+    rebuildRequested.store (false, std::memory_order_release);
+    const unsigned reload = pendingReloads.exchange (0, std::memory_order_acq_rel);
+
+    const bool lowRate = isLowRate();
+    const int length = IRQuad::maxLength (lowRate);
+    const bool stereo = isSwitchOn (stereoOn);
+    bool isOn[IRQuad::numSlots];
+    for (int s = 0; s < IRQuad::numSlots; ++s)
+    {
+        const auto text = getText (s);
+        if ((reload >> s) & 1)
+            builder.loadSlotFile (s, text);
+
+        const int base = slotBase (s);
+        IRQuadImpulseBuilder::Shape shape;
+        shape.on = isOn[s] = isSwitchOn (base + slotOn);
+        shape.delay = getSlotDelay (s);
+        shape.polarity = isSwitchOn (base + slotPhaseOn) ? -1.0 : 1.0;
+        shape.level = getParameter (base + slotLevel);
+        shape.pan = getParameter (base + slotPan);
+        builder.buildSlotImpulse (s, stereo, shape, text, length);
+    }
+    builder.buildCombined (stepOf (getParameter (irType), IRQuad::numRoutings - 1), stereo, isOn, length);
+    builder.install (convolver, ! lowRate);
+    rebuildCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void IRQuadEngine::prepareBody()
+{
+    // The output gain starts again at its target (a reset left it at 0), and
+    // a full build for the rate (the response length and engine set follow it).
+    outputVolume.setTargetGain (getParameter (outputLevel));
+    outputVolume.initialise();
+    outputVolume.update();
+    update();
+}
+
+void IRQuadEngine::readState (const juce::XmlElement* firstChild, bool notify,
+                              const std::function<void (const juce::XmlElement*, bool)>& readValues)
+{
+    // Every value and path read with notify asks for a build: one build at
+    // the end serves them all.
+    ++batchDepth;
+    readValues (firstChild, notify);
+    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+        if (e->hasTagName ("Text"))
+            readCommonModuleStateElement (*e, notify);
+    --batchDepth;
+    if (batchDepth == 0 && batchWantsRebuild)
+    {
+        batchWantsRebuild = false;
+        requestRebuild (0);
+    }
+}
+
+//==============================================================================
+void IRQuadEngine::processBody (float* left, float* right, int numSamples)
+{
+    convolver.takeOver();
+    if (right != nullptr)
+    {
+        float* channels[] = { left, right };
+        convolver.process (channels, 2, numSamples, 1.0);
+        outputVolume.processStereo (left, right, numSamples);
+    }
+    else
+    {
+        float* channels[] = { left };
+        convolver.process (channels, 1, numSamples, 1.0);
+        outputVolume.processMono (left, numSamples);
+    }
+}

@@ -1,0 +1,36 @@
+#include "Gui/Panels/HalvexAnchoredWarning.h"
+
+HalvexAnchoredWarning::HalvexAnchoredWarning (const juce::String& name) : juce::Component (name)
+{
+    addAndMakeVisible (warningText);
+    warningText.setText (text, juce::dontSendNotification);
+    warningText.setJustificationType (juce::Justification::centred);
+    warningText.setColour (juce::Label::textColourId, juce::Colours::white);
+    warningText.setInterceptsMouseClicks (false, false);
+}
+
+void HalvexAnchoredWarning::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.75f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 0.2f);
+}
+
+void HalvexAnchoredWarning::resized() { warningText.setBounds (10, 10, getWidth() - 20, getHeight() - 20); }
+
+void HalvexAnchoredWarning::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (e.getEventRelativeTo (parent));
+}
+
+void HalvexAnchoredWarning::mouseDrag (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDrag (e.getEventRelativeTo (parent));
+}
+
+void HalvexAnchoredWarning::mouseUp (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseUp (e.getEventRelativeTo (parent));
+}

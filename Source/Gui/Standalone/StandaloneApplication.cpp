@@ -1,0 +1,319 @@
+#include "Gui/Standalone/StandaloneApplication.h"
+
+#include "Gui/Editor/EditorLayout.h"
+#include "Gui/Editor/ViewSettings.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Edit/ActionMessage.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+    constexpr int quitRetryMs = 500;
+
+    // Retries a quit while dialogs are still closing; owns itself.
+    class AsyncQuitRetrier : private juce::Timer
+    {
+    public:
+        AsyncQuitRetrier() { startTimer (quitRetryMs); }
+
+    private:
+        void timerCallback() override
+        {
+            stopTimer();
+            delete this;
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        }
+    };
+}
+
+//==============================================================================
+StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse,
+                                                std::unique_ptr<juce::AudioIODeviceType> extraDeviceType,
+                                                const juce::String& preferredDeviceType)
+    : settings (settingsToUse)
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor.reset (::createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    processor->setPlayConfigDetails (2, 2, 44100.0, 512);
+    deviceManager.addAudioCallback (&player);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+        savedState = settings->getXmlValue ("audioDeviceState");
+
+    if (extraDeviceType != nullptr)
+        deviceManager.addAudioDeviceType (std::move (extraDeviceType));
+    if (preferredDeviceType.isNotEmpty() && savedState == nullptr)
+        deviceManager.setCurrentAudioDeviceType (preferredDeviceType, false);
+    // Any failure opens the default device; with none the program runs
+    // silent and the user can pick one under "Audio Settings".
+    const auto error = deviceManager.initialise (2, 2, savedState.get(), true, {}, nullptr);
+    juce::ignoreUnused (error);
+
+    if (settings != nullptr)
+    {
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (settings->getValue ("filterState")) && state.getSize() > 0)
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    player.setProcessor (processor.get());
+}
+
+StandalonePluginHolder::~StandalonePluginHolder()
+{
+    saveProcessorState();
+    player.setProcessor (nullptr);
+    processor.reset();
+    saveDeviceState();
+    deviceManager.removeAudioCallback (&player);
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+}
+
+void StandalonePluginHolder::saveProcessorState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    settings->setValue ("filterState", state.toBase64Encoding());
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        file->saveIfNeeded();
+}
+
+void StandalonePluginHolder::saveDeviceState()
+{
+    if (settings == nullptr)
+        return;
+    auto xml = deviceManager.createStateXml();
+    settings->setValue ("audioDeviceState", xml.get());
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        file->saveIfNeeded();
+}
+
+void StandalonePluginHolder::showAudioSettings()
+{
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 2, 0, 2, true, false,
+                                                                           false, false);
+    selector->setSize (550, 550);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (selector.release());
+    options.dialogTitle = TRANS ("Audio Settings");
+    options.dialogBackgroundColour = juce::Colour (35, 35, 35);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+
+    // No nested loop: the dialog runs modally on the normal message loop
+    // and the device state is stored when it goes away (also when a quit
+    // request dismisses it).
+    if (auto* dialog = options.launchAsync())
+        juce::ModalComponentManager::getInstance()->attachCallback (
+            dialog, juce::ModalCallbackFunction::create ([this] (int) { saveDeviceState(); }));
+}
+
+//==============================================================================
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour background,
+                                                juce::PropertySet* settingsToUse,
+                                                juce::ApplicationCommandManager* manager)
+    : juce::DocumentWindow (title, background, juce::DocumentWindow::allButtons, false),
+      settings (settingsToUse),
+      commandManager (manager)
+{
+    pluginHolder = std::make_unique<StandalonePluginHolder> (settings);
+
+    setUsingNativeTitleBar (true);
+    setMenuBar (this);
+
+    if (auto* editor = pluginHolder->processor->createEditorIfNeeded())
+    {
+        setContentOwned (editor, true);
+        if (auto* broadcaster = dynamic_cast<juce::ActionBroadcaster*> (editor))
+            broadcaster->addActionListener (this);
+    }
+
+    // Size from the view settings (read only; the editor writes the file).
+    ViewSettings view;
+    view.read (ViewSettings::defaultFile(), true);
+    width = view.own.width;
+    height = view.own.height;
+    moduleListViewType = view.own.moduleListViewType;
+    macroParameterViewType = view.own.macroParameterViewType;
+    viewSizeType = view.own.viewSizeType;
+    for (int i = 0; i < 4; ++i)
+        viewSize[i] = view.viewSizes[(size_t) i];
+    scale = view.scaleForSelectedSize();
+
+    const int base = EditorLayout::requiredHeight (moduleListViewType, macroParameterViewType);
+    height = juce::jmax (height, EditorLayout::nearest (base * scale));
+
+    setResizable (true, true);
+    centreWithSize (width, height);
+    setVisible (true);
+    addToDesktop();
+
+    // The frame the native window adds (0 under a bare X server).
+    if (auto* peer = getPeer())
+        if (auto frame = peer->getFrameSizeIfPresent())
+        {
+            frameExtraWidth = frame->getLeftAndRight();
+            frameExtraHeight = frame->getTopAndBottom();
+        }
+    if (auto* bar = getMenuBarComponent())
+        frameExtraHeight += bar->getHeight();
+    setResizeLimits (EditorLayout::nearest (EditorLayout::unscaledWidth * scale) + frameExtraWidth,
+                     EditorLayout::nearest (base * scale) + frameExtraHeight, ViewSettings::maximumExtent,
+                     ViewSettings::maximumExtent);
+
+    if (settings != nullptr)
+    {
+        const auto position = settings->getValue ("mainWindowPos");
+        if (position.isNotEmpty())
+            restoreWindowStateFromString (position);
+    }
+
+    setWantsKeyboardFocus (true);
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    pluginHolder->player.setProcessor (nullptr);
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (getContentComponent()))
+    {
+        pluginHolder->processor->editorBeingDeleted (editor);
+        clearContentComponent();
+    }
+    pluginHolder.reset();
+    setMenuBar (nullptr);
+    if (settings != nullptr)
+        settings->setValue ("mainWindowPos", getWindowStateAsString());
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    requestQuit();
+}
+
+void StandaloneFilterWindow::requestQuit()
+{
+    auto* modal = juce::ModalComponentManager::getInstance();
+    if (modal->getNumModalComponents() == 0)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    modal->cancelAllModalComponents();
+    new AsyncQuitRetrier();
+}
+
+juce::PopupMenu StandaloneFilterWindow::getMenuForIndex (int index, const juce::String&)
+{
+    juce::PopupMenu menu;
+    if (index == 0 && commandManager != nullptr)
+        menu.addCommandItem (commandManager, audioSettingsCommand);
+    return menu;
+}
+
+void StandaloneFilterWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (audioSettingsCommand);
+}
+
+void StandaloneFilterWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id == audioSettingsCommand)
+        info.setInfo ("Audio Settings", {}, "Preference", 0);
+}
+
+bool StandaloneFilterWindow::perform (const InvocationInfo& info)
+{
+    if (info.commandID != audioSettingsCommand)
+        return false;
+    pluginHolder->showAudioSettings();
+    return true;
+}
+
+void StandaloneFilterWindow::actionListenerCallback (const juce::String& message)
+{
+    if (! ActionMessage::isCommand (message, "sizeAndResizeLimitsChanged "))
+        return;
+    const auto values = ActionMessage::readKeys (message, { " width:", " height:", " minWidth:", " minHeight:" });
+    const auto clampExtent = [] (int v) { return juce::jlimit (1, ViewSettings::maximumExtent, v); };
+    width = clampExtent (ActionMessage::toInt (values[0]));
+    height = clampExtent (ActionMessage::toInt (values[1]));
+    minWidth = clampExtent (ActionMessage::toInt (values[2]));
+    minHeight = clampExtent (ActionMessage::toInt (values[3]));
+
+    // The limits first, so the new size is not clipped by the old ones.
+    setResizeLimits (minWidth + frameExtraWidth, minHeight + frameExtraHeight, ViewSettings::maximumExtent,
+                     ViewSettings::maximumExtent);
+    setSize (width + frameExtraWidth, height + frameExtraHeight);
+}
+
+//==============================================================================
+FerrocantoOneV2Application::FerrocantoOneV2Application() = default;
+
+FerrocantoOneV2Application::~FerrocantoOneV2Application()
+{
+    mainWindow.reset();
+    appProperties.reset();
+}
+
+juce::PropertiesFile::Options FerrocantoOneV2Application::propertiesOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "FerrocantoDeck";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+    // An absolute folder: the platform's per-user data root, not a visible
+    // folder in the home directory.
+    options.folderName = Platform::userApplicationDataDirectory().getChildFile ("Halvex").getFullPathName();
+    return options;
+}
+
+void FerrocantoOneV2Application::initialise (const juce::String&)
+{
+    appProperties = std::make_unique<juce::ApplicationProperties>();
+    appProperties->setStorageParameters (propertiesOptions());
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    mainWindow = std::make_unique<StandaloneFilterWindow> ("Ferrocanto Deck", juce::Colour (18, 16, 17),
+                                                           appProperties->getUserSettings(), &commandManager);
+    commandManager.setFirstCommandTarget (mainWindow.get());
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.registerAllCommandsForTarget (mainWindow.get());
+    mainWindow->menuItemsChanged();
+}
+
+void FerrocantoOneV2Application::shutdown()
+{
+    mainWindow.reset();
+    appProperties.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void FerrocantoOneV2Application::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        StandaloneFilterWindow::requestQuit();
+    else
+        quit();
+}
+
+// The standalone wrapper's entry point asks for our application object.
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    return new FerrocantoOneV2Application();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The graphic equaliser modules on the effect module family.
+
+#include "Dsp/Effects/Equaliser/GraphicEqualiser.h"
+#include "Modules/EffectModuleModel.h"
+
+using ModuleFxGuitarGraphicEqualizerModel = EffectModuleModel<BossGE7, 1000>;
+using ModuleFxBassGraphicEqualizerModel = EffectModuleModel<BossGE7B, 1001>;
+using ModuleFxWideGraphicEqualizerModel = EffectModuleModel<BossGEB7, 1002>;

@@ -1,0 +1,72 @@
+// Every built overdrive and distortion pedal as the floor runs it: a stereo
+// block of 128 samples at 48 kHz through the module (input gain, dry path,
+// the circuit with its oversampled diode stage, the mix), at each
+// oversampling factor:
+//   "BM_Drive/<display name>/<oversampling exponent>"
+// The pedals read the diode tables of the data library the build computes.
+// The "ns/sample" counter is the time per stereo sample (frame).
+
+#include <benchmark/benchmark.h>
+#include "Dsp/Drives/DriveEngine.h"
+#include "Processor/Module/ModuleCatalogue.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+    void runDrive (benchmark::State& state, ModuleId id)
+    {
+        auto pedal = createModule (id);
+        if (auto* engine = dynamic_cast<DriveEngine*> (pedal.get()); engine == nullptr || engine->hasMissingData())
+        {
+            state.SkipWithError ("the pedal's diode table is not installed");
+            return;
+        }
+        pedal->reset();
+        pedal->setSampleRate (48000.0f);
+        pedal->setBlockSize (128, true);
+        pedal->setParameter (DriveEngine::oversampling, (float) state.range (0) / 3.0f);
+        pedal->prepare();
+        pedal->setNumInputsUsed (2);
+
+        std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
+        for (size_t i = 0; i < sourceL.size(); ++i)
+        {
+            const double t = (double) i / 48000.0;
+            sourceL[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
+                                  + 0.1 * std::sin (2.0 * 3.141592653589793 * 330.0 * t));
+            sourceR[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 146.8 * t));
+        }
+        size_t offset = 0;
+        for (auto _ : state)
+        {
+            std::copy_n (sourceL.begin() + (long) offset, 128, left.begin());
+            std::copy_n (sourceR.begin() + (long) offset, 128, right.begin());
+            offset = (offset + 128) % sourceL.size();
+            pedal->process (left.data(), right.data(), 128);
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed (state.iterations() * 128);
+        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+
+void registerDriveBenchmarks()
+{
+#ifdef FDEK_BENCH_DATA_LIBRARY
+    setenv ("FERROCANTO_COMMON_DATA_DIR", FDEK_BENCH_DATA_LIBRARY, 0);
+#endif
+    for (const auto& row : ModuleCatalogue::entries())
+    {
+        const juce::String category (row.category);
+        if ((category != "Overdrive" && category != "Distortion") || ! ModuleCatalogue::isBuilt (row.id))
+            continue;
+        benchmark::RegisterBenchmark ((std::string ("BM_Drive/") + row.displayName).c_str(), runDrive, row.id)
+            ->Arg (0)->Arg (1)->Arg (2)->Arg (3);
+    }
+}

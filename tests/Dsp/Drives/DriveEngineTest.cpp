@@ -1,0 +1,734 @@
+// The ten drive pedals on their frame. With linear synthetic tables a pedal
+// below its limits is its filter cascade: checked sample for sample against
+// a recursion written here (its own bilinear transform of the polynomials,
+// in long double). With saturating tables: bounded, and more harmonics for
+// more drive. Then the frame: fade and mute lengths, dry/wet, volume
+// targets, missing tables, click-free switching, threads and capacity.
+
+#include "Dsp/Drives/DriveEngines.h"
+#include "Dsp/Amps/StageTestSupport.h"
+#include "support/DriveTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using P = DriveEngine::Parameter;
+    using LD = long double;
+
+    //==========================================================================
+    // A digital section made here from an analog one: s = 2 fs (1 - 1/z) /
+    // (1 + 1/z), both polynomials times (1 + 1/z)^n, run in direct form.
+    struct Section
+    {
+        std::vector<LD> b, a, x, y;
+
+        Section (std::vector<double> num, std::vector<double> den, double fs)
+        {
+            const int n = (int) den.size() - 1;
+            b = transform (num, n, fs);
+            a = transform (den, n, fs);
+            const LD a0 = a[0];
+            for (auto& v : b)
+                v /= a0;
+            for (auto& v : a)
+                v /= a0;
+            x.assign ((size_t) n + 1, 0.0L);
+            y.assign ((size_t) n + 1, 0.0L);
+        }
+
+        static std::vector<LD> multiply (const std::vector<LD>& p, const std::vector<LD>& q)
+        {
+            std::vector<LD> r (p.size() + q.size() - 1, 0.0L);
+            for (size_t i = 0; i < p.size(); ++i)
+                for (size_t j = 0; j < q.size(); ++j)
+                    r[i + j] += p[i] * q[j];
+            return r;
+        }
+
+        static std::vector<LD> transform (const std::vector<double>& c, int n, double fs)
+        {
+            std::vector<LD> sum ((size_t) n + 1, 0.0L);
+            for (int k = 0; k <= n; ++k)
+            {
+                std::vector<LD> term { (LD) c[(size_t) k] * std::pow ((LD) (2.0 * fs), (LD) k) };
+                for (int i = 0; i < k; ++i)
+                    term = multiply (term, { 1.0L, -1.0L });
+                for (int i = k; i < n; ++i)
+                    term = multiply (term, { 1.0L, 1.0L });
+                for (size_t i = 0; i < term.size(); ++i)
+                    sum[i] += term[i];
+            }
+            return sum;
+        }
+
+        LD step (LD in)
+        {
+            for (size_t i = x.size() - 1; i > 0; --i)
+            {
+                x[i] = x[i - 1];
+                y[i] = y[i - 1];
+            }
+            x[0] = in;
+            LD out = 0.0L;
+            for (size_t i = 0; i < b.size(); ++i)
+                out += b[i] * x[i];
+            for (size_t i = 1; i < a.size(); ++i)
+                out -= a[i] * y[i];
+            y[0] = out;
+            return out;
+        }
+    };
+
+    // A trapezoidal one-pole high-pass: s / (s + wc), wc pre-warped.
+    Section highpass (double fc, double fs, double gain = 1.0)
+    {
+        const double wc = 2.0 * fs * std::tan (M_PI * fc / fs);
+        return { { 0.0, gain / wc }, { 1.0, 1.0 / wc }, fs };
+    }
+
+    // The cascade one engine is, with its knobs as they stand: sections in
+    // chain order and a scale (the linear diode stage's and the outputs').
+    struct Cascade
+    {
+        std::vector<Section> sections;
+        LD process (LD x)
+        {
+            for (auto& s : sections)
+                x = s.step (x);
+            return x;
+        }
+    };
+
+    template <class Engine>
+    std::unique_ptr<Engine> makeEngine (float rate, int blockSize, std::function<void (Engine&)> set = {})
+    {
+        auto e = std::make_unique<Engine>();
+        if (set)
+            set (*e);
+        e->reset();
+        e->setSampleRate (rate);
+        e->setBlockSize (blockSize, true);
+        e->prepare();
+        return e;
+    }
+
+    void render (DriveEngine& e, std::vector<float>& left, std::vector<float>* right, int blockSize,
+                 std::function<void (int)> between = {})
+    {
+        for (int start = 0; start < (int) left.size(); start += blockSize)
+        {
+            if (between)
+                between (start);
+            const int n = std::min (blockSize, (int) left.size() - start);
+            if (right != nullptr)
+                e.processStereo (left.data() + start, right->data() + start, n);
+            else
+                e.processMono (left.data() + start, n);
+        }
+    }
+
+    void set (DriveEngine& e, int p, float v)
+    {
+        e.setParameter (p, v);
+        e.parameterChanged (p);
+    }
+
+    float sine (int i, double hz, double rate, double amplitude)
+    {
+        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // Each engine's cascade at 1x, built from its stages' polynomials.
+    template <class Engine>
+    Cascade cascadeOf (Engine& e, double fs);
+
+    double gainOfRow (float g) { return (double) g; }
+
+    template <class Stage>
+    Section pedal (const Stage& stage, double fs)
+    {
+        double den[Stage::order + 1], num[Stage::order + 1];
+        stage.currentDesign (den, num);
+        std::vector<double> d (den, den + Stage::order + 1), n (num, num + Stage::order + 1);
+        for (auto& v : n)
+            v *= gainOfRow (Stage::Network::outputGain);
+        return { n, d, fs };
+    }
+
+    // 1 + H of the op-amp clipper (the diodes carry nothing of a linear table).
+    template <class PreClipper>
+    Section opampDrive (const PreClipper& pre, double fs)
+    {
+        double den[PreClipper::order + 1], num[PreClipper::order + 1];
+        pre.currentDesign (den, num);
+        std::vector<double> d (den, den + PreClipper::order + 1), n (num, num + PreClipper::order + 1);
+        for (size_t i = 0; i < n.size(); ++i)
+            n[i] += d[i];
+        return { n, d, fs };
+    }
+
+    Section constant (double g, double fs) { return { { g }, { 1.0 }, fs }; }
+}
+
+#define FDEK_CASCADE(EngineClass) template <> Cascade cascadeOf<EngineClass> (EngineClass& e, double fs)
+
+namespace
+{
+
+FDEK_CASCADE (BluesBreakerOverdrive2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), constant ((double) 0.68f + 22.0, fs), pedal (c.filter, fs) }};
+}
+FDEK_CASCADE (CJOverdrive2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.bufferIn, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneVolume, fs),
+               highpass (4.0, fs, 0.24) }};
+}
+FDEK_CASCADE (LittleGreenOverdrive2)
+{
+    auto& c = e.getChain();
+    return { { highpass (33.0, fs), highpass (16.0, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs),
+               constant (0.238f * 0.5f, fs) }};
+}
+FDEK_CASCADE (OCDOverdrive2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), pedal (c.toneVolume, fs) }};
+}
+FDEK_CASCADE (TS9Overdrive2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.input, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs) }};
+}
+FDEK_CASCADE (Distortion3Distortion2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (0.8, fs) }};
+}
+FDEK_CASCADE (DS1Distortion2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.input, fs), pedal (c.gain, fs), pedal (c.toneStage, fs), constant (-0.6, fs) }};
+}
+FDEK_CASCADE (SuperLeadDistortion2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.driveStage, fs), pedal (c.toneStage, fs), constant (-0.6, fs) }};
+}
+FDEK_CASCADE (CrunchBoxDistortion2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (-0.15, fs) }};
+}
+FDEK_CASCADE (RatDistortion2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (0.275, fs) }};
+}
+}
+
+namespace
+{
+    using AllEngines = std::tuple<BluesBreakerOverdrive2, CJOverdrive2, LittleGreenOverdrive2, OCDOverdrive2, TS9Overdrive2,
+                                  Distortion3Distortion2, DS1Distortion2, SuperLeadDistortion2, CrunchBoxDistortion2,
+                                  RatDistortion2>;
+
+    template <class Call, size_t... I>
+    void forEachEngineImpl (Call&& call, std::index_sequence<I...>)
+    {
+        (call ((std::tuple_element_t<I, AllEngines>*) nullptr), ...);
+    }
+
+    template <class Call>
+    void forEachEngine (Call&& call)
+    {
+        forEachEngineImpl (call, std::make_index_sequence<std::tuple_size_v<AllEngines>>());
+    }
+
+    float multiSine (int i, double rate, double amplitude)
+    {
+        return sine (i, 200.0, rate, amplitude) + sine (i, 700.0, rate, 0.7 * amplitude)
+             + sine (i, 1500.0, rate, 0.4 * amplitude);
+    }
+
+    double rms (const std::vector<float>& x, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) (x.size() - from));
+    }
+}
+
+TEST (DriveEngines, BelowTheirLimitsEachPedalIsItsFilterCascade)
+{
+    DriveTables::Scoped linear (DriveTables::Shape::linear);
+    const double fs = 44100.0;
+    const int settle = 8192, length = 6000;
+    const double amplitude = 1.0e-4;
+
+    forEachEngine ([&] (auto* type) {
+        using Engine = std::remove_pointer_t<decltype (type)>;
+        auto e = makeEngine<Engine> ((float) fs, 64);
+        ASSERT_FALSE (e->hasMissingData());
+
+        // Silence first: the output volume stages ramp up from 0 after a reset.
+        std::vector<float> out ((size_t) (settle + length), 0.0f);
+        for (int i = 0; i < length; ++i)
+            out[(size_t) (settle + i)] = multiSine (i, fs, amplitude);
+        const auto input = out;
+        render (*e, out, nullptr, 64);
+
+        auto cascade = cascadeOf<Engine> (*e, fs);
+        double worst = 0.0, peak = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const double expected = (double) cascade.process ((LD) input[(size_t) (settle + i)]);
+            worst = std::max (worst, std::abs (expected - (double) out[(size_t) (settle + i)]));
+            peak = std::max (peak, std::abs (expected));
+        }
+        EXPECT_GT (peak, 1.0e-6) << typeid (Engine).name();
+        EXPECT_LT (worst, 2.0e-4 * peak) << typeid (Engine).name() << ": peak " << peak;
+
+        // At 2x, 4x and 8x the same, delayed and shaped within the
+        // oversampling filters' pass-band ripple.
+        const double rms1 = rms (out, (size_t) settle + 2000);
+        for (float choice : { 1.0f / 3.0f, 2.0f / 3.0f, 1.0f })
+        {
+            auto o = makeEngine<Engine> ((float) fs, 64, [choice] (Engine& x) { x.setParameter (P::oversampling, choice); });
+            auto y = input;
+            render (*o, y, nullptr, 64);
+            EXPECT_NEAR (rms (y, (size_t) settle + 2000) / rms1, 1.0, 0.02) << typeid (Engine).name() << " at " << choice;
+        }
+    });
+}
+
+TEST (DriveEngines, SaturatingTablesStayBoundedAndDistortMoreWithMoreDrive)
+{
+    const double fs = 44100.0;
+    forEachEngine ([&] (auto* type) {
+        using Engine = std::remove_pointer_t<decltype (type)>;
+        for (int e = 0; e <= 3; ++e)
+        {
+            auto engine = makeEngine<Engine> ((float) fs, 128, [e] (Engine& x) {
+                x.setParameter (P::oversampling, (float) e / 3.0f);
+                x.setParameter (P::inputVolume, 1.0f);
+                x.setParameter (P::drive, 1.0f);
+                x.setParameter (P::level, 1.0f);
+            });
+            // A logarithmic sweep from 100 Hz to 5 kHz at full scale.
+            const int n = (int) (0.4 * fs);
+            std::vector<float> x ((size_t) n);
+            double phase = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double hz = 100.0 * std::pow (50.0, (double) i / n);
+                phase += 2.0 * M_PI * hz / fs;
+                x[(size_t) i] = (float) std::sin (phase);
+            }
+            render (*engine, x, nullptr, 128);
+            for (float v : x)
+                ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 16.0f) << typeid (Engine).name() << " x" << (1 << e) << ": " << v;
+        }
+
+        // Harmonics against the fundamental of a 220 Hz tone, soft enough
+        // that the lowest drive does not clip hard already.
+        double previous = -1.0;
+        for (float drive : { 0.2f, 0.5f, 0.9f })
+        {
+            auto engine = makeEngine<Engine> ((float) fs, 128, [drive] (Engine& x) { x.setParameter (P::drive, drive); });
+            const int n = (int) (0.5 * fs);
+            std::vector<float> y ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                y[(size_t) i] = sine (i, 220.0, fs, 0.05);
+            render (*engine, y, nullptr, 128);
+            auto energyAt = [&] (double hz) {
+                std::complex<double> sum = 0.0;
+                for (int i = n / 2; i < n; ++i)
+                    sum += (double) y[(size_t) i] * std::polar (1.0, -2.0 * M_PI * hz * i / fs);
+                return std::norm (sum);
+            };
+            double harmonics = 0.0;
+            for (int k = 2; k <= 12; ++k)
+                harmonics += energyAt (220.0 * k);
+            const double ratio = harmonics / energyAt (220.0);
+            EXPECT_GT (ratio, previous) << typeid (Engine).name() << " at drive " << drive;
+            previous = ratio;
+        }
+    });
+}
+
+TEST (DriveFrame, FadeAndMuteLengthsByRate)
+{
+    struct Case
+    {
+        float rate;
+        int bypassFade, mute;
+    };
+    const Case cases[] = { { 44100.0f, 198, 11025 }, { 48000.0f, 215, 12000 }, { 96000.0f, 431, 24000 }, { 192000.0f, 863, 48000 } };
+    for (const auto& c : cases)
+    {
+        auto e = makeEngine<TS9Overdrive2> (c.rate, 256);
+        std::vector<float> x (4096);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = sine ((int) i, 300.0, c.rate, 0.4);
+        auto y = x;
+        set (*e, P::onBypass, 0.0f);
+        render (*e, y, nullptr, 256);
+        EXPECT_EQ (e->getFadeLength(), c.bypassFade) << c.rate;
+        // From the end of the fade on, the input passes bit for bit.
+        size_t firstExact = y.size();
+        for (size_t i = y.size(); i-- > 0;)
+        {
+            if (y[i] != x[i])
+                break;
+            firstExact = i;
+        }
+        EXPECT_LE (firstExact, (size_t) c.bypassFade + 2) << c.rate;
+        EXPECT_GE (firstExact, (size_t) c.bypassFade - 1) << c.rate;
+
+        // Oversampling while on: fade to silence over the mute length.
+        auto m = makeEngine<TS9Overdrive2> (c.rate, 256);
+        set (*m, P::oversampling, 1.0f / 3.0f);
+        std::vector<float> z ((size_t) c.mute + 2048);
+        for (size_t i = 0; i < z.size(); ++i)
+            z[i] = sine ((int) i, 300.0, c.rate, 0.4);
+        render (*m, z, nullptr, 256);
+        EXPECT_EQ (m->getFadeLength(), c.mute);
+        size_t firstSilent = z.size();
+        for (size_t i = z.size(); i-- > 0;)
+        {
+            if (z[i] != 0.0f)
+                break;
+            firstSilent = i;
+        }
+        // The gains accumulate float steps: a few samples either way.
+        EXPECT_NEAR ((double) firstSilent, (double) c.mute, 3.0 + 0.001 * c.mute) << c.rate;
+        EXPECT_EQ (m->getAppliedExponent(), 0);
+        m->timerCallback();
+        EXPECT_EQ (m->getAppliedExponent(), 1);
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingInFromSilence);
+    }
+}
+
+TEST (DriveFrame, OversamplingRequestsAndTheRebuild)
+{
+    auto e = makeEngine<OCDOverdrive2> (48000.0f, 128);
+    std::vector<float> block (128, 0.1f);
+    auto run = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+        {
+            std::fill (block.begin(), block.end(), 0.1f);
+            e->processMono (block.data(), 128);
+        }
+    };
+
+    // The factor in force asked for again: nothing happens.
+    set (*e, P::oversampling, 0.0f);
+    run (2);
+    EXPECT_EQ (e->getFadeState(), BypassFadeState::active);
+
+    // 0.5 is step 2 (the tie goes to even), 1/6 is step 0 (its float
+    // product is exactly 0.5).
+    e->setParameter (P::oversampling, 0.5f);
+    EXPECT_EQ (e->getRequestedExponent(), 2);
+    e->setParameter (P::oversampling, 1.0f / 6.0f);
+    EXPECT_EQ (e->getRequestedExponent(), 0);
+
+    // A request during the mute continues from the gains reached; the
+    // factor asked for last is the one built.
+    set (*e, P::oversampling, 1.0f);
+    run (20);
+    const float wetMidway = e->getWetGain();
+    EXPECT_LT (wetMidway, 1.0f);
+    set (*e, P::oversampling, 1.0f / 3.0f);
+    run (1);
+    EXPECT_LE (e->getWetGain(), wetMidway);
+    run (200);
+    EXPECT_EQ (e->getFadeState(), BypassFadeState::silent);
+    EXPECT_TRUE (e->isSilentReached());
+    e->timerCallback();
+    EXPECT_EQ (e->getAppliedExponent(), 1);
+    EXPECT_EQ (e->getChain().diode.getActiveExponent(), 1);
+    run (200);
+    EXPECT_EQ (e->getFadeState(), BypassFadeState::active);
+
+    // While bypassed: the audio is left alone and the rebuild runs at the next tick.
+    set (*e, P::onBypass, 0.0f);
+    run (10);
+    ASSERT_EQ (e->getFadeState(), BypassFadeState::bypassed);
+    set (*e, P::oversampling, 2.0f / 3.0f);
+    std::vector<float> x (128), y;
+    for (int i = 0; i < 128; ++i)
+        x[(size_t) i] = sine (i, 500.0, 48000.0, 0.5);
+    y = x;
+    e->processMono (y.data(), 128);
+    EXPECT_EQ (x, y);
+    e->timerCallback();
+    EXPECT_EQ (e->getAppliedExponent(), 2);
+    EXPECT_EQ (e->getChain().diode.getActiveExponent(), 2);
+}
+
+TEST (DriveFrame, DryWetZeroIsTheAlignedDryPath)
+{
+    std::vector<float> x (3000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = sine ((int) i, 440.0, 44100.0, 0.7);
+
+    auto plain = makeEngine<RatDistortion2> (44100.0f, 128, [] (RatDistortion2& e) { e.setParameter (P::dryWet, 0.0f); });
+    auto y = x;
+    render (*plain, y, nullptr, 128);
+    EXPECT_EQ (x, y); // bit for bit at 1x
+
+    auto over = makeEngine<RatDistortion2> (44100.0f, 128, [] (RatDistortion2& e) {
+        e.setParameter (P::dryWet, 0.0f);
+        e.setParameter (P::oversampling, 2.0f / 3.0f);
+        e.setParameter (P::inputVolume, 0.0f);
+    });
+    OversamplingAlignment alignment;
+    alignment.setSampleRate (44100.0f);
+    alignment.setOversampling (2);
+    alignment.update();
+    auto aligned = x, z = x;
+    alignment.processMono (aligned.data(), (int) aligned.size());
+    render (*over, z, nullptr, 128);
+    EXPECT_EQ (aligned, z);
+}
+
+TEST (DriveFrame, VolumeTargetsAndTheirRamp)
+{
+    EXPECT_FLOAT_EQ (makeEngine<LittleGreenOverdrive2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.119f);
+    EXPECT_FLOAT_EQ (makeEngine<Distortion3Distortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.8f);
+    EXPECT_FLOAT_EQ (makeEngine<DS1Distortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.6f);
+    EXPECT_FLOAT_EQ (makeEngine<CrunchBoxDistortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.15f);
+    EXPECT_FLOAT_EQ (makeEngine<RatDistortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.275f);
+
+    // After a reset the gain climbs from 0 over the band's ramp; a new
+    // target mid-ramp ramps on from the gain reached.
+    struct Case
+    {
+        float rate;
+        int length;
+    };
+    for (const auto& c : { Case { 32000.0f, 1024 }, Case { 44100.0f, 2048 }, Case { 96000.0f, 4096 }, Case { 192000.0f, 8192 } })
+    {
+        DriveVolumeStage v;
+        v.setSampleRate (c.rate);
+        v.initialise();
+        v.setTargetGain (0.5f);
+        std::vector<float> ones ((size_t) c.length * 2, 1.0f);
+        v.processMono (ones.data(), c.length / 2);
+        EXPECT_NEAR (ones[0], 0.5f / (float) c.length, 1e-7f);
+        EXPECT_NEAR (v.getCurrentGain(), 0.25f, 1e-4f);
+        v.setTargetGain (-0.25f);
+        v.processMono (ones.data() + c.length / 2, c.length);
+        EXPECT_NEAR (ones[(size_t) c.length / 2], 0.25f - 0.5f / (float) c.length, 1e-5f);
+        EXPECT_EQ (v.getCurrentGain(), -0.25f);
+    }
+}
+
+TEST (DriveFrame, TheHeavyPedalsRailLimit)
+{
+    struct Row
+    {
+        double in, out;
+    };
+    const Row rows[] = { { 4.0, 4.0 }, { 4.5, (double) 4.3765316f }, { 4.660716391, (double) 4.4f }, { 4.6607, 4.4000001 },
+                         { 5.0, (double) 4.4f }, { 100.0, (double) 4.4f }, { -10.0, -(double) 4.4f } };
+    for (const auto& r : rows)
+        EXPECT_NEAR (OpampLimiter::softLimit (r.in), r.out, 2e-7) << r.in;
+    OpampLimiter limiter;
+    double l = 10.0, right = 0.1;
+    limiter.softLimitStereo (l, right);
+    EXPECT_EQ (l, (double) 4.4f);
+    EXPECT_EQ (right, (double) 0.1f);
+}
+
+TEST (DriveFrame, MissingTablesSilenceThePedalButNotTheBypass)
+{
+    DeviceTables::tableFile ("MDRD1.dat").deleteFile();
+    auto e = makeEngine<OCDOverdrive2> (44100.0f, 128);
+    DriveTables::install (DriveTables::Shape::saturating);
+    ASSERT_TRUE (e->hasMissingData());
+
+    std::vector<float> x (2048);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = sine ((int) i, 300.0, 44100.0, 0.5);
+    auto on = x;
+    render (*e, on, nullptr, 128);
+    for (float v : on)
+        ASSERT_EQ (v, 0.0f);
+
+    // Off: a fade from silence to the input, then the input itself.
+    auto off = x;
+    set (*e, P::onBypass, 0.0f);
+    render (*e, off, nullptr, 128);
+    for (size_t i = 0; i < 200; ++i)
+        EXPECT_LE (std::abs (off[i]), std::abs (x[i]) + 1e-7f) << i;
+    for (size_t i = 200; i < off.size(); ++i)
+        ASSERT_EQ (off[i], x[i]);
+    // And on again: back to silence over the same fade.
+    auto back = x;
+    set (*e, P::onBypass, 1.0f);
+    render (*e, back, nullptr, 128);
+    EXPECT_NE (back[10], 0.0f);
+    for (size_t i = 200; i < back.size(); ++i)
+        ASSERT_EQ (back[i], 0.0f);
+    // An oversampling change still completes.
+    set (*e, P::oversampling, 1.0f);
+    std::vector<float> s (20000, 0.1f);
+    render (*e, s, nullptr, 128);
+    e->timerCallback();
+    EXPECT_EQ (e->getAppliedExponent(), 3);
+}
+
+TEST (DriveFrame, SwitchingNeverClicks)
+{
+    // Steady output steps with the two settings are s1, s2 (peaks p1, p2);
+    // a linear crossfade of L samples between them steps at most
+    // max (s1, s2) + (p1 + p2) / L per sample. The bound takes 1.25 times
+    // the steady steps and (p1 + p2) / L with the shortest fade (4.5 ms).
+    const float rate = 48000.0f;
+    const int blockSize = 64;
+    const int n = (int) (1.2 * rate);
+    auto input = [&] (int i) { return sine (i, 110.0, rate, 0.5); };
+    auto steepest = [] (const std::vector<float>& y, size_t from, size_t to) {
+        double worst = 0.0;
+        for (size_t i = from + 1; i < to; ++i)
+            worst = std::max (worst, (double) std::abs (y[i] - y[i - 1]));
+        return worst;
+    };
+    auto peakOf = [] (const std::vector<float>& y) {
+        double p = 0.0;
+        for (float v : y)
+            p = std::max (p, (double) std::abs (v));
+        return p;
+    };
+    auto steady = [&] (std::function<void (LittleGreenOverdrive2&)> setup, double& step, double& peak) {
+        auto e = makeEngine<LittleGreenOverdrive2> (rate, blockSize, setup);
+        std::vector<float> y ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            y[(size_t) i] = input (i);
+        render (*e, y, nullptr, blockSize);
+        step = steepest (y, (size_t) (0.3 * rate), y.size());
+        peak = peakOf (std::vector<float> (y.begin() + (long) (0.3 * rate), y.end()));
+    };
+    double sOn, pOn, sDry, pDry;
+    steady ({}, sOn, pOn);
+    steady ([] (LittleGreenOverdrive2& e) { e.setParameter (P::dryWet, 0.0f); }, sDry, pDry);
+    const double sOff = 2.0 * M_PI * 110.0 / rate * 0.5, pOff = 0.5;
+    const double bound = 1.25 * std::max ({ sOn, sDry, sOff }) + (std::max ({ pOn, pDry, pOff }) * 2.0) / 216.0;
+
+    struct Scenario
+    {
+        const char* what;
+        std::vector<std::pair<double, std::pair<int, float>>> events; // seconds, (parameter, value)
+        bool ticks;
+    };
+    const Scenario scenarios[] = {
+        { "dry/wet to 0 and back", { { 0.4, { P::dryWet, 0.0f } }, { 0.7, { P::dryWet, 1.0f } } }, false },
+        { "off, and on again mid-fade", { { 0.4, { P::onBypass, 0.0f } }, { 0.4021, { P::onBypass, 1.0f } }, { 0.7, { P::onBypass, 0.0f } } }, false },
+        { "oversampling change", { { 0.4, { P::oversampling, 1.0f / 3.0f } } }, true },
+        { "oversampling, then off during the mute, then on", { { 0.4, { P::oversampling, 1.0f } }, { 0.5, { P::onBypass, 0.0f } }, { 0.8, { P::onBypass, 1.0f } } }, true },
+        { "off, then oversampling during the fade out", { { 0.4, { P::onBypass, 0.0f } }, { 0.401, { P::oversampling, 2.0f / 3.0f } }, { 0.6, { P::onBypass, 1.0f } } }, true },
+    };
+    for (const auto& sc : scenarios)
+    {
+        auto e = makeEngine<LittleGreenOverdrive2> (rate, blockSize);
+        std::vector<float> y ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            y[(size_t) i] = input (i);
+        size_t next = 0;
+        const int tickEvery = (int) (0.01f * rate);
+        render (*e, y, nullptr, blockSize, [&] (int start) {
+            while (next < sc.events.size() && start >= (int) (sc.events[next].first * rate))
+            {
+                set (*e, sc.events[next].second.first, sc.events[next].second.second);
+                ++next;
+            }
+            if (sc.ticks && start % tickEvery < blockSize)
+                e->timerCallback();
+        });
+        EXPECT_LE (steepest (y, (size_t) (0.3 * rate), y.size()), bound) << sc.what;
+    }
+}
+
+TEST (DriveFrame, ChangesFromAnotherThreadWhileBlocksRun)
+{
+    auto e = makeEngine<TS9Overdrive2> (48000.0f, 128);
+    std::atomic<bool> running { true };
+    std::thread changer ([&] {
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        std::uniform_int_distribution<int> parameter (0, P::numDriveParameters - 1);
+        while (running.load())
+        {
+            const int p = parameter (random);
+            e->setParameter (p, value (random));
+            e->parameterChanged (p);
+            std::this_thread::yield();
+        }
+    });
+    std::vector<float> l (128), r (128);
+    for (int block = 0; block < 3000; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            l[(size_t) i] = sine (block * 128 + i, 220.0, 48000.0, 0.8);
+            r[(size_t) i] = -l[(size_t) i];
+        }
+        e->processStereo (l.data(), r.data(), 128);
+        for (int i = 0; i < 128; ++i)
+            ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::abs (l[(size_t) i]) < 20.0f);
+        if (block % 4 == 0)
+            e->timerCallback(); // the message thread's tick
+    }
+    running = false;
+    changer.join();
+}
+
+TEST (DriveFrame, LongBlocksRunInPiecesOfTheCapacity)
+{
+    std::vector<float> x (5000), y (5000);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        x[i] = sine ((int) i, 330.0, 44100.0, 0.6);
+        y[i] = sine ((int) i, 250.0, 44100.0, 0.6);
+    }
+    auto big = makeEngine<CJOverdrive2> (44100.0f, 64);
+    auto small = makeEngine<CJOverdrive2> (44100.0f, 64);
+    auto a = x, b = y, c = x, d = y;
+    big->processStereo (a.data(), b.data(), (int) a.size()); // 78 times the capacity
+    render (*small, c, &d, 64);
+    EXPECT_EQ (a, c);
+    EXPECT_EQ (b, d);
+}
+
+TEST (DriveFrame, MeterFollowsTheInputAfterItsGain)
+{
+    auto e = makeEngine<RatDistortion2> (48000.0f, 64, [] (RatDistortion2& x) { x.setParameter (P::inputVolume, 1.0f); });
+    std::vector<float> x (64, 0.0f);
+    x[0] = 0.75f; // x2: full scale
+    e->processMono (x.data(), 64);
+    const float release = DriveEngine::peakReleaseFor (48000.0f);
+    EXPECT_NEAR (e->getInputPeak(), std::pow (release, 63.0f), 1e-5f);
+    std::vector<float> silence (4 * 48000, 0.0f); // e^-20 of the peak: below the floor
+    render (*e, silence, nullptr, 64);
+    EXPECT_EQ (e->getInputPeak(), 0.0f);
+}

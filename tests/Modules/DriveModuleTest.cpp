@@ -1,0 +1,141 @@
+// The ten drive modules: identity, parameter lists and defaults, and the
+// MODULESTATE forms of their lists (switch, five-decimal numbers, the
+// oversampling step), read back as the presets hold them.
+
+#include "Modules/ModuleDriveModels.h"
+#include "support/CatalogueModules.h"
+#include "support/DriveTables.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Drive
+    {
+        ModuleId id;
+        const char* name;
+        const char* driveKey;
+    };
+    const Drive drives[] = {
+        { 300, "Blues Overdrive", "Overdrive" },    { 301, "Boutique Overdrive", "Overdrive" },
+        { 302, "Mad Overdrive", "Overdrive" },      { 303, "Modern Overdrive", "Overdrive" },
+        { 304, "Pro Overdrive", "Overdrive" },      { 400, "Classic Distortion", "Distortion" },
+        { 401, "Heavy Distortion", "Distortion" },  { 402, "Lead Distortion", "Distortion" },
+        { 403, "Metal Distortion", "Distortion" },  { 404, "Pro Distortion", "Distortion" },
+    };
+
+    juce::String stateText (ModuleModel& m)
+    {
+        return m.createModuleStateXml()->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    }
+
+    void readState (ModuleModel& m, const juce::String& values, bool notify = false)
+    {
+        auto state = juce::parseXML ("<MODULESTATE>" + values + "</MODULESTATE>");
+        ASSERT_NE (state, nullptr);
+        m.readModuleStateXml (state->getFirstChildElement(), nullptr, notify);
+    }
+}
+
+TEST (DriveModules, IdentityParametersAndDefaults)
+{
+    for (const auto& d : drives)
+    {
+        auto m = createModule (d.id);
+        ASSERT_NE (m, nullptr) << d.id;
+        EXPECT_EQ (juce::String (m->getName()), d.name);
+        ASSERT_EQ (m->getNumParameters(), 7);
+        const char* keys[] = { "OnBypass", "InputVolume", d.driveKey, "Tone", "Level", "DryWet", "Oversampling" };
+        const float defaults[] = { 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f };
+        for (int p = 0; p < 7; ++p)
+        {
+            EXPECT_EQ (juce::String (m->getParameterName (p)), keys[p]) << d.name;
+            EXPECT_EQ (m->getDefaultValue (p), defaults[p]) << d.name << " " << keys[p];
+            EXPECT_EQ (m->getParameter (p), defaults[p]) << d.name << " " << keys[p];
+        }
+        EXPECT_EQ (juce::String (m->getParameterName (7)), "");
+        EXPECT_EQ (m->getDefaultValue (-1), 0.0f);
+        EXPECT_EQ (m->getNumInputsUsed(), 1);
+        m->setNumInputsUsed (2);
+        EXPECT_EQ (m->getNumOutputsUsed(), 2);
+        EXPECT_EQ (stateText (*m),
+                   juce::String ("<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                                 "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                                 "<Value property=\"")
+                       + d.driveKey
+                       + "\" type=\"number\">0.50000</Value>"
+                         "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
+                         "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                         "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                         "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>")
+            << d.name;
+    }
+}
+
+TEST (DriveModules, StoredFormsReadBack)
+{
+    auto m = createModule (300);
+    struct Step
+    {
+        float value;
+        const char* written;
+        float readBack;
+    };
+    for (const auto& s : { Step { 1.0f / 3.0f, "1", 1.0f / 3.0f }, Step { 0.5f, "2", 2.0f / 3.0f },
+                           Step { 5.0f / 6.0f, "2", 2.0f / 3.0f }, Step { 1.0f / 6.0f, "0", 0.0f },
+                           Step { 1.0f, "3", 1.0f } })
+    {
+        m->setParameter (6, s.value);
+        auto state = m->createModuleStateXml();
+        const auto* last = state->getChildElement (6);
+        ASSERT_NE (last, nullptr);
+        EXPECT_EQ (last->getAllSubText(), juce::String (s.written)) << s.value;
+        auto fresh = createModule (300);
+        fresh->readModuleStateXml (state->getFirstChildElement(), nullptr, false);
+        EXPECT_FLOAT_EQ (fresh->getParameter (6), s.readBack) << s.value;
+    }
+
+    // Only the exact text "true" switches the pedal on.
+    for (const char* text : { "false", "", "1", "True", "1.00000" })
+    {
+        auto p = createModule (401);
+        readState (*p, juce::String ("<Value property=\"OnBypass\" type=\"boolean\">") + text + "</Value>");
+        EXPECT_EQ (p->getParameter (0), 0.0f) << text;
+    }
+
+    // An overdrive's list read by a distortion: "Overdrive" names nothing there.
+    auto overdrive = createModule (304);
+    overdrive->setParameter (2, 0.9f);
+    overdrive->setParameter (3, 0.2f);
+    auto distortion = createModule (404);
+    distortion->setParameter (2, 0.1f);
+    distortion->readModuleStateXml (overdrive->createModuleStateXml()->getFirstChildElement(), nullptr, false);
+    EXPECT_FLOAT_EQ (distortion->getParameter (2), 0.1f);
+    EXPECT_FLOAT_EQ (distortion->getParameter (3), 0.2f);
+
+    // Values are limited to their ranges as in every module: a hand-edited
+    // 1.25 cannot drive the input gain past its end.
+    auto edited = createModule (302);
+    readState (*edited, "<Value property=\"InputVolume\" type=\"number\">1.25000</Value>"
+                        "<Value property=\"Oversampling\" type=\"number\">7</Value>");
+    EXPECT_EQ (edited->getParameter (1), 1.0f);
+    EXPECT_EQ (edited->getParameter (6), 1.0f);
+
+    // Attributes in the order type, property: the node is skipped.
+    auto swapped = createModule (303);
+    readState (*swapped, "<Value type=\"number\" property=\"Tone\">0.10000</Value>");
+    EXPECT_EQ (swapped->getParameter (3), 0.5f);
+}
+
+TEST (DriveModules, MissingDataFlagFollowsTheTables)
+{
+    auto loaded = createModule (401);
+    auto* engine = dynamic_cast<DriveEngine*> (loaded.get());
+    ASSERT_NE (engine, nullptr);
+    EXPECT_FALSE (engine->hasMissingData());
+
+    DeviceTables::tableFile ("HDSD1.dat").deleteFile();
+    auto missing = createModule (401);
+    DriveTables::install (DriveTables::Shape::saturating);
+    EXPECT_TRUE (dynamic_cast<DriveEngine*> (missing.get())->hasMissingData());
+}

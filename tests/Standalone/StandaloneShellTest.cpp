@@ -1,0 +1,357 @@
+// The built standalone program under the test's X server (xvfb-run), with
+// temporary folders for its documents, user data and common data and no
+// sound card: the window comes up, a close request ends it promptly, the
+// properties it leaves hold the device state, the patch and the window
+// position, a restart brings them back, and a quit while the audio dialog
+// is open ends after the dialog has been dismissed.
+//
+// The program allows one instance per machine, so these tests run one at a
+// time (a ctest resource lock).
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#ifndef FDEK_STANDALONE_PATH
+ #error "FDEK_STANDALONE_PATH must name the built standalone program"
+#endif
+
+namespace
+{
+    // One X connection for the whole run; the window-manager atoms the
+    // program looks up are created here (a bare server has none).
+    struct X
+    {
+        Display* display = nullptr;
+        Atom protocols = 0, deleteWindow = 0;
+
+        X()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return;
+            for (auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+                                "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+                                "_NET_WM_PING", "WM_TAKE_FOCUS", "WM_CHANGE_STATE" })
+                XInternAtom (display, name, False);
+            protocols = XInternAtom (display, "WM_PROTOCOLS", False);
+            deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+            XSync (display, False);
+        }
+
+        // A visible window whose name is exactly title (xdotool reads the
+        // names the way a window manager does, _NET_WM_NAME included).
+        std::optional<Window> find (const juce::String& title)
+        {
+            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
+            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
+            if (pipe == nullptr)
+                return std::nullopt;
+            char line[64] = {};
+            if (fgets (line, sizeof (line), pipe.get()) == nullptr)
+                return std::nullopt;
+            const auto id = (Window) std::strtoul (line, nullptr, 10);
+            return id != 0 ? std::optional<Window> (id) : std::nullopt;
+        }
+
+        std::optional<Window> waitFor (const juce::String& title, int timeoutMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                if (auto w = find (title))
+                    return w;
+                juce::Thread::sleep (50);
+            }
+            return std::nullopt;
+        }
+
+        // What a window manager sends when the user closes a window.
+        void requestClose (Window w)
+        {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = protocols;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = (long) deleteWindow;
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, w, False, NoEventMask, &e);
+            XFlush (display);
+        }
+
+        juce::Rectangle<int> bounds (Window w)
+        {
+            XWindowAttributes a;
+            XGetWindowAttributes (display, w, &a);
+            Window child;
+            int x = 0, y = 0;
+            XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+            return { x, y, a.width, a.height };
+        }
+    };
+
+    X& x()
+    {
+        static X connection;
+        return connection;
+    }
+
+    int run (const juce::String& command)
+    {
+        return std::system (command.toRawUTF8());
+    }
+
+    // The program with its own folders under root.
+    struct Program
+    {
+        juce::File root;
+        juce::ChildProcess process;
+
+        explicit Program (const juce::File& folders) : root (folders) {}
+
+        bool start()
+        {
+            for (auto [variable, folder] : { std::pair { "FERROCANTO_DOCUMENTS_DIR", "docs" },
+                                             std::pair { "FERROCANTO_USER_DATA_DIR", "user" },
+                                             std::pair { "FERROCANTO_COMMON_DATA_DIR", "common" } })
+            {
+                root.getChildFile (folder).createDirectory();
+                setenv (variable, root.getChildFile (folder).getFullPathName().toRawUTF8(), 1);
+            }
+            return process.start (juce::StringArray { FDEK_STANDALONE_PATH }, 0);
+        }
+
+        // Milliseconds until the process ended, or -1 after the time-out.
+        int waitForEnd (int timeoutMs)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            if (! process.waitForProcessToFinish (timeoutMs))
+            {
+                process.kill();
+                return -1;
+            }
+            return (int) (juce::Time::getMillisecondCounter() - start);
+        }
+
+        juce::File propertiesFile() const
+        {
+            return root.getChildFile ("user").getChildFile ("Halvex").getChildFile ("FerrocantoDeck.settings");
+        }
+
+        std::unique_ptr<juce::XmlElement> properties() const { return juce::parseXML (propertiesFile()); }
+
+        juce::String value (const juce::String& key) const
+        {
+            if (auto xml = properties())
+                for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+                    if (e->getStringAttribute ("name") == key)
+                        return e->getStringAttribute ("val", e->getAllSubText());
+            return {};
+        }
+    };
+
+    struct StandaloneShell : ::testing::Test
+    {
+        juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("fdek-standalone-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr || x().display == nullptr)
+                GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+            root.createDirectory();
+        }
+        void TearDown() override { root.deleteRecursively(); }
+    };
+
+    constexpr const char* title = "Ferrocanto Deck";
+}
+
+TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
+{
+    Program program (root);
+    ASSERT_TRUE (program.start());
+    const auto window = x().waitFor (title, 20000);
+    ASSERT_TRUE (window.has_value()) << "no window";
+    const auto area = x().bounds (*window);
+    EXPECT_EQ (area.getWidth(), 1080);
+    EXPECT_GE (area.getHeight(), 748); // the editor plus the menu bar
+
+    // A screenshot for the review, when the X tools are there.
+    run ("command -v xwd >/dev/null && xwd -root -silent > '" + root.getChildFile ("window.xwd").getFullPathName()
+         + "' 2>/dev/null");
+
+    juce::Thread::sleep (300);
+    x().requestClose (*window);
+    const int ms = program.waitForEnd (5000);
+    ASSERT_GE (ms, 0) << "still running 5 s after the close request";
+    EXPECT_LT (ms, 2000);
+
+    // The three keys; the patch decodes (JUCE's base-64 form) to a patch.
+    ASSERT_TRUE (program.propertiesFile().existsAsFile());
+    EXPECT_TRUE (program.value ("mainWindowPos").isNotEmpty());
+    auto xml = program.properties();
+    ASSERT_NE (xml, nullptr);
+    bool hasDeviceKey = false;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        hasDeviceKey = hasDeviceKey || e->getStringAttribute ("name") == "audioDeviceState";
+    EXPECT_TRUE (hasDeviceKey);
+
+    const auto stateText = program.value ("filterState");
+    ASSERT_TRUE (stateText.containsChar ('.'));
+    EXPECT_GT (stateText.upToFirstOccurrenceOf (".", false, false).getIntValue(), 0);
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (stateText));
+    auto patch = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (patch, nullptr);
+    EXPECT_TRUE (patch->hasTagName ("halvexPatch")) << patch->getTagName();
+    EXPECT_TRUE (patch->hasAttribute ("presetPath"));
+
+    // The editor wrote its view settings on the way out.
+    EXPECT_TRUE (root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting").existsAsFile());
+    // Nothing in JUCE's default places.
+    EXPECT_FALSE (juce::File ("~/.config/FerrocantoDeck.settings").existsAsFile());
+}
+
+TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
+{
+    juce::String firstState;
+    juce::Rectangle<int> moved;
+    {
+        Program program (root);
+        ASSERT_TRUE (program.start());
+        const auto window = x().waitFor (title, 20000);
+        ASSERT_TRUE (window.has_value());
+        XMoveWindow (x().display, *window, 123, 77);
+        XSync (x().display, False);
+        juce::Thread::sleep (500);
+        moved = x().bounds (*window);
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (5000), 0);
+        firstState = program.value ("filterState");
+        ASSERT_TRUE (firstState.isNotEmpty());
+    }
+    {
+        Program program (root);
+        ASSERT_TRUE (program.start());
+        const auto window = x().waitFor (title, 20000);
+        ASSERT_TRUE (window.has_value());
+        juce::Thread::sleep (500);
+        EXPECT_EQ (x().bounds (*window).getPosition(), moved.getPosition());
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (5000), 0);
+        // The patch came back as it was and was stored again unchanged.
+        EXPECT_EQ (program.value ("filterState"), firstState);
+    }
+}
+
+TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
+{
+    Program program (root);
+    ASSERT_TRUE (program.start());
+    const auto window = x().waitFor (title, 20000);
+    ASSERT_TRUE (window.has_value());
+    juce::Thread::sleep (500);
+
+    // "Preference" in the menu bar, then its one item.
+    const auto area = x().bounds (*window);
+    const auto click = [] (int px, int py)
+    {
+        return run ("xdotool mousemove " + juce::String (px) + " " + juce::String (py) + " click 1");
+    };
+    if (run ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    // On a loaded machine the menu may open late: a few tries.
+    std::optional<Window> dialog;
+    for (int attempt = 0; attempt < 3 && ! dialog; ++attempt)
+    {
+        click (area.getX() + 30, area.getY() + 10);
+        juce::Thread::sleep (600);
+        click (area.getX() + 50, area.getY() + 36);
+        dialog = x().waitFor ("Audio Settings", 3000);
+        if (! dialog)
+            run ("xdotool key Escape");
+    }
+    ASSERT_TRUE (dialog.has_value()) << "the audio settings dialog did not open";
+
+    x().requestClose (*window);
+    const int ms = program.waitForEnd (5000);
+    ASSERT_GE (ms, 0);
+    EXPECT_GE (ms, 400);  // the dialog is dismissed first ...
+    EXPECT_LT (ms, 2000); // ... then the retry ends the program
+    // The device state was saved when the dialog went away.
+    EXPECT_TRUE (program.properties() != nullptr);
+}
+
+// A module icon dragged from the browser onto the empty floor (one insert
+// point covers it) adds the module; at 100 % and, when the screen is large
+// enough, at 200 %.
+TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
+{
+    if (run ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto screen = juce::Rectangle<int> (0, 0, DisplayWidth (x().display, DefaultScreen (x().display)),
+                                              DisplayHeight (x().display, DefaultScreen (x().display)));
+    for (int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        if (percent == 200 && (screen.getWidth() < 2200 || screen.getHeight() < 1560))
+        {
+            std::cout << "screen " << screen.toString() << " too small for 200 %: not dragged there\n";
+            continue;
+        }
+        const auto folders = root.getChildFile (juce::String (percent));
+        // The view size through the settings file the editor reads.
+        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
+                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
+
+        Program program (folders);
+        ASSERT_TRUE (program.start());
+        const auto window = x().waitFor (title, 20000);
+        ASSERT_TRUE (window.has_value());
+        XMoveWindow (x().display, *window, 0, 0);
+        XSync (x().display, False);
+        juce::Thread::sleep (800);
+        const auto area = x().bounds (*window);
+        const double s = percent / 100.0;
+        // Editor coordinates (below the 24-pixel menu bar): the first icon of
+        // the browser strip, then the middle of the floor.
+        const int menuBar = area.getHeight() - juce::roundToInt (748 * s);
+        auto at = [&] (int ex, int ey)
+        {
+            return juce::String (area.getX() + juce::roundToInt (ex * s)) + " "
+                   + juce::String (area.getY() + menuBar + juce::roundToInt (ey * s));
+        };
+        juce::String drag = "xdotool mousemove " + at (320, 80) + " sleep 0.3 mousedown 1 sleep 0.2";
+        for (int step = 1; step <= 10; ++step)
+            drag << " mousemove " << at (320 + (540 - 320) * step / 10, 80 + (390 - 80) * step / 10) << " sleep 0.05";
+        drag << " sleep 0.3 mouseup 1";
+        ASSERT_EQ (run (drag), 0);
+        juce::Thread::sleep (500);
+
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (5000), 0);
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (program.value ("filterState")));
+        auto patch = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (patch, nullptr);
+        // The modules of the main line: FILTER elements of Properties > FLOOR.
+        int modules = 0;
+        if (auto* properties = patch->getChildByName ("Properties"))
+            if (auto* floor = properties->getChildByName ("FLOOR"))
+                for (auto* filter : floor->getChildWithTagNameIterator ("FILTER"))
+                    modules += filter != nullptr ? 1 : 0;
+        EXPECT_GE (modules, 1);
+    }
+}

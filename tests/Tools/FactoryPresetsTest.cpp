@@ -1,0 +1,307 @@
+// The factory preset set as the editor's first start finds it: the files are
+// where the copy looks, named as the rows say, one per row whose modules are
+// built; the same build writes the same bytes; every preset loads into a
+// fresh processor and is written back byte for byte; and each plays a
+// guitar-like signal through the render tool to finite audio at a level
+// within the amps' level rule.
+
+#include <gtest/gtest.h>
+#include "support/AmpLevels.h"
+#include "FactoryPresets/FactoryPresets.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Floor/FloorRules.h"
+#include "Processor/Floor/ModuleContainerModel.h"
+#include "Processor/Patch/XmlGuard.h"
+#include "Processor/Plugin/PluginProcessor.h"
+#include "RenderTool.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+    using Processor = FerrocantoOneV2PluginAudioProcessor;
+
+    std::unique_ptr<Processor> makeProcessor()
+    {
+        return std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+    }
+
+    // What the program writes for a document: JUCE's default text format.
+    juce::MemoryBlock bytesOf (const juce::XmlElement& document)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        document.writeTo (out);
+        out.flush();
+        return block;
+    }
+
+    int countOnAllLines (const FloorModel& floor)
+    {
+        int n = 0;
+        floor.forEachModuleOnAllLines ([&n] (ModuleModel&) { ++n; });
+        return n;
+    }
+
+    int countUnits (const std::vector<FactoryPresets::Unit>& chain)
+    {
+        int n = 0;
+        for (const auto& u : chain)
+            n += 1 + countUnits (u.line0) + countUnits (u.line1);
+        return n;
+    }
+
+    // One set per test program, written into its own folder of the sandbox.
+    struct WrittenSet
+    {
+        juce::File folder;
+        FactoryPresets::Report report;
+        juce::String error;
+        bool ok = false;
+    };
+
+    const WrittenSet& theSet()
+    {
+        static const WrittenSet set = [] {
+            WrittenSet s;
+            s.folder = juce::File::createTempFile ("presets").getChildFile (FactoryPresets::versionFolderName);
+            s.ok = FactoryPresets::writeAll (s.folder, s.report, s.error);
+            return s;
+        }();
+        return set;
+    }
+
+    // The rows with the kind's folder and extension, keyed by stored path.
+    std::map<juce::String, const FactoryPresets::PresetRow*> rowsByPath (const std::vector<FactoryPresets::PresetRow>& rows,
+                                                                         const char* extension)
+    {
+        std::map<juce::String, const FactoryPresets::PresetRow*> byPath;
+        for (const auto& row : rows)
+        {
+            const juce::String folder = juce::String (row.folder).replaceCharacter ('/', '\\');
+            byPath[(folder.isEmpty() ? juce::String() : folder + "\\") + juce::String (row.name) + extension] = &row;
+        }
+        return byPath;
+    }
+
+    // The guitar-like signal as a mono WAV file (a DI'd guitar).
+    juce::File guitarWav()
+    {
+        static const juce::File file = [] {
+            auto f = juce::File::createTempFile ("wav");
+            juce::AudioBuffer<float> audio (1, AmpLevels::signalLength);
+            for (int i = 0; i < AmpLevels::signalLength; ++i)
+                audio.setSample (0, i, AmpLevels::testSignal (i));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::WavAudioFormat().createWriterFor (f.createOutputStream().release(), AmpLevels::sampleRate, 1, 32, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, AmpLevels::signalLength);
+            return f;
+        }();
+        return file;
+    }
+
+    struct Rendered
+    {
+        bool ok = false;
+        juce::String message;
+        bool finite = true;
+        AmpLevels::Level level;
+    };
+
+    // The render tool's whole run on a patch file, its output read back.
+    Rendered render (const juce::File& patch)
+    {
+        Rendered r;
+        const auto out = juce::File::createTempFile ("wav");
+        const auto outcome = RenderTool::run ({ guitarWav().getFullPathName(), out.getFullPathName(), "--patch",
+                                                patch.getFullPathName() },
+                                              juce::File::getCurrentWorkingDirectory());
+        r.message = outcome.message;
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (out.createInputStream().release(), true));
+        if (outcome.exitCode != 0 || reader == nullptr)
+            return r;
+        const int length = (int) reader->lengthInSamples;
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, length);
+        reader->read (&audio, 0, length, 0, true, true);
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < length; ++i)
+                r.finite = r.finite && std::isfinite (audio.getSample (ch, i));
+        r.level = AmpLevels::measureRendered (audio.getReadPointer (0), audio.getReadPointer (audio.getNumChannels() - 1), length);
+        r.ok = length == AmpLevels::signalLength;
+        out.deleteFile();
+        return r;
+    }
+
+    // The reference of the level rule for chains that end in a cabinet:
+    // every built amp at its defaults followed by its default cabinet,
+    // played the same way. (The cabinet's fixed output factor puts
+    // an amp with its cabinet well below the bare amp, so the bare amps'
+    // median is out of reach of any knob; what a player hears when stepping
+    // through presets is the spread around the amps as they come.)
+    double ampsWithCabinetsMedianDb()
+    {
+        std::vector<AmpLevels::Level> levels;
+        for (const auto& entry : ModuleCatalogue::entries())
+        {
+            if (! ModuleCatalogue::isAmp (entry.id) || ! ModuleCatalogue::isBuilt (entry.id))
+                continue;
+            juce::XmlElement patch ("halvexPatch");
+            auto* floor = patch.createNewChildElement ("FLOOR");
+            floor->setAttribute ("lineId", 0);
+            auto amp = createModule (entry.id)->createFilterXml();
+            amp->setAttribute ("columnId", 0);
+            floor->addChildElement (amp.release());
+            floor->addChildElement (FloorRules::createDefaultCabinetXml (entry.id, 1).release());
+            const auto file = juce::File::createTempFile ("hfdkp");
+            patch.writeTo (file);
+            const auto r = render (file);
+            file.deleteFile();
+            std::printf ("  %-30s with its cabinet %6.1f dB RMS\n", entry.displayName, r.level.rmsDb);
+            levels.push_back (r.level);
+        }
+        return AmpLevels::medianDb (levels);
+    }
+
+    // A container preset as it plays: the container alone on a patch's floor.
+    juce::File patchHoldingContainer (const juce::XmlElement& filter)
+    {
+        juce::XmlElement patch ("halvexPatch");
+        auto* floor = patch.createNewChildElement ("FLOOR");
+        floor->setAttribute ("lineId", 0);
+        auto* copy = new juce::XmlElement (filter);
+        copy->setAttribute ("columnId", 0);
+        floor->addChildElement (copy);
+        auto file = juce::File::createTempFile ("hfdkp");
+        patch.writeTo (file);
+        return file;
+    }
+}
+
+TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
+{
+    const auto& set = theSet();
+    ASSERT_TRUE (set.ok) << set.error;
+
+    // The folder the editor copies from, under the platform's common data root.
+    EXPECT_EQ (FactoryPresets::defaultVersionFolder(),
+               Platform::commonMakerFolder().getChildFile ("Default Presets").getChildFile ("FerrocantoDeck").getChildFile ("Ver.1.1.7"));
+
+    struct Kind
+    {
+        std::vector<FactoryPresets::PresetRow> rows;
+        const char* folder;
+        const char* extension;
+    };
+    for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
+                              Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
+    {
+        const auto rows = rowsByPath (kind.rows, kind.extension);
+        EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";
+        int built = 0;
+        for (const auto& [path, row] : rows)
+        {
+            const auto file = set.folder.getChildFile (kind.folder).getChildFile (path.replaceCharacter ('\\', '/'));
+            EXPECT_EQ (file.existsAsFile(), FactoryPresets::isBuilt (*row)) << path;
+            built += FactoryPresets::isBuilt (*row) ? 1 : 0;
+        }
+        // Nothing else in the folder: every file is a preset of a row.
+        juce::Array<juce::File> files;
+        set.folder.getChildFile (kind.folder).findChildFiles (files, juce::File::findFiles, true, "*");
+        EXPECT_EQ (files.size(), built) << kind.folder;
+        for (const auto& f : files)
+            EXPECT_TRUE (f.hasFileExtension (kind.extension)) << f.getFullPathName();
+    }
+    EXPECT_EQ (set.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "files beside Main and Container";
+
+    // Every built amp has its own preset, in its family's folder.
+    for (const auto& entry : ModuleCatalogue::entries())
+        if (ModuleCatalogue::isAmp (entry.id) && ModuleCatalogue::isBuilt (entry.id))
+        {
+            const juce::String name (entry.displayName);
+            EXPECT_TRUE (set.folder.getChildFile ("Main/Amps").getChildFile (name.upToFirstOccurrenceOf (" ", false, false)).getChildFile (name + ".hfdkp").existsAsFile()) << name;
+        }
+}
+
+TEST (FactoryPresets, TheSameBuildWritesTheSameBytes)
+{
+    const auto& set = theSet();
+    ASSERT_TRUE (set.ok) << set.error;
+    const auto again = juce::File::createTempFile ("presets");
+    FactoryPresets::Report report;
+    juce::String error;
+    ASSERT_TRUE (FactoryPresets::writeAll (again, report, error)) << error;
+    ASSERT_EQ (report.written.size(), set.report.written.size());
+    for (size_t i = 0; i < report.written.size(); ++i)
+    {
+        juce::MemoryBlock a, b;
+        set.report.written[i].file.loadFileAsData (a);
+        report.written[i].file.loadFileAsData (b);
+        EXPECT_TRUE (a.getSize() > 0 && a == b) << set.report.written[i].storedPath;
+    }
+    again.deleteRecursively();
+}
+
+TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
+{
+    const auto& set = theSet();
+    ASSERT_TRUE (set.ok) << set.error;
+    ASSERT_FALSE (set.report.written.empty());
+
+    // The cabinets come from the data library this run computed.
+    setenv ("FERROCANTO_COMMON_DATA_DIR", FDEK_TEST_DATA_LIBRARY, 1);
+    const double median = ampsWithCabinetsMedianDb();
+    ASSERT_TRUE (std::isfinite (median) && median > -80.0);
+
+    const auto mainTable = FactoryPresets::mainPresetRows();
+    const auto containerTable = FactoryPresets::containerPresetRows();
+    const auto mainRows = rowsByPath (mainTable, ".hfdkp");
+    const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
+    std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
+    for (const auto& written : set.report.written)
+    {
+        SCOPED_TRACE (written.storedPath.toStdString());
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (written.file.loadFileAsData (stored));
+        auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
+        ASSERT_NE (document, nullptr);
+
+        auto p = makeProcessor();
+        juce::File playable = written.file;
+        if (! written.container)
+        {
+            ASSERT_EQ (p->checkPatchXml (document.get()), Processor::PatchCheck::loadable);
+            p->loadPatchXml (document.get(), true);
+            EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (mainRows.at (written.storedPath)->chain));
+            EXPECT_TRUE (bytesOf (*p->createPatchXml (true)) == stored);
+        }
+        else
+        {
+            // The container's own reader, then its writer as the panel saves.
+            ASSERT_TRUE (document->hasTagName ("FILTER"));
+            auto* container = dynamic_cast<ModuleContainerModel*> (
+                p->floorModel->addModuleFromXml (0, *document, p->floorController.get()));
+            ASSERT_NE (container, nullptr);
+            EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (containerRows.at (written.storedPath)->chain));
+            EXPECT_EQ (container->getText (0), written.storedPath);
+            auto again = container->createFilterXml();
+            again->removeAttribute ("columnId");
+            EXPECT_TRUE (bytesOf (*again) == stored);
+            playable = patchHoldingContainer (*document);
+        }
+
+        const auto r = render (playable);
+        ASSERT_TRUE (r.ok) << r.message;
+        EXPECT_TRUE (r.finite);
+        EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
+        EXPECT_LT (r.level.peakDb, 0.0);
+        std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
+                     written.storedPath.toRawUTF8(), r.level.rmsDb, r.level.rmsDb - median, r.level.peakDb);
+        if (playable != written.file)
+            playable.deleteFile();
+    }
+}

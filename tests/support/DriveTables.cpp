@@ -1,0 +1,67 @@
+#include "support/DriveTables.h"
+
+#include "Dsp/Drives/DiodeStage.h"
+#include "support/DeviceTableWriter.h"
+
+#include <cmath>
+#include <vector>
+
+namespace DriveTables
+{
+    namespace
+    {
+        constexpr float range = 8.0f;
+        constexpr int curvePoints = 129;
+        constexpr int nx = 129, ny = 9;
+
+        bool endsWith (const std::string& s, const std::string& tail)
+        {
+            return s.size() >= tail.size() && s.compare (s.size() - tail.size(), tail.size(), tail) == 0;
+        }
+
+        float gridValue (int i, int n) { return -range + (float) i * (2.0f * range) / (float) (n - 1); }
+    }
+
+    double value (Shape shape, double x, double p)
+    {
+        if (shape == Shape::linear)
+            return x;
+        return 2.0 * std::tanh (x / 2.0) + 0.05 * p;
+    }
+
+    void install (Shape shape)
+    {
+        using namespace DeviceTableWriter;
+        for (const auto& name : DiodeStages::tableFileNames())
+        {
+            if (endsWith (name, "Output.dat"))
+            {
+                std::vector<float> values ((size_t) curvePoints);
+                for (int i = 0; i < curvePoints; ++i)
+                    values[(size_t) i] = (float) DriveTables::value (shape, gridValue (i, curvePoints));
+                writeToLibrary (name, outputTable (name, -range, range, values));
+            }
+            else if (endsWith (name, ".meta"))
+            {
+                const std::string id = name.substr (0, name.size() - 5);
+                writeToLibrary (name, pca4Meta (name, -range, range, nx, -range, range, ny));
+                // Component 0: the curve of x; component 1: p. Weights pick
+                // them in every rate column; no bias.
+                std::vector<float> components ((size_t) (4 * nx * ny), 0.0f);
+                for (int ix = 0; ix < nx; ++ix)
+                    for (int iy = 0; iy < ny; ++iy)
+                    {
+                        components[(size_t) (ix * ny + iy)] = (float) DriveTables::value (shape, gridValue (ix, nx));
+                        components[(size_t) (nx * ny + ix * ny + iy)] = gridValue (iy, ny);
+                    }
+                std::vector<float> weights (32, 0.0f), bias (8, 0.0f);
+                for (int r = 0; r < 8; ++r)
+                {
+                    weights[(size_t) r] = 1.0f;
+                    weights[(size_t) (8 + r)] = shape == Shape::linear ? 0.0f : 0.05f;
+                }
+                writeToLibrary (id + ".dat", pca4Data (bias, weights, components));
+            }
+        }
+    }
+}
