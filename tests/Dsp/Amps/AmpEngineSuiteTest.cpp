@@ -114,6 +114,10 @@ namespace
         { 109, "PistrelA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
         { 110, "PistrelB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
         { 111, "PistrelC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
+        // Glaivor: Gain drives both channels of every amp.
+        { 112, "GlaivorA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 41, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
     };
 
     // The models whose sound the channel-amp checks below describe (the bass

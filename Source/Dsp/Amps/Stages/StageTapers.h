@@ -49,4 +49,11 @@ namespace StageTapers
         const float above = power - 1.0f;
         return above * 0.125f;
     }
+
+    // The 81:1 law applied to its own result, each step in single precision:
+    // 0, 0.00689807 and 1 at 0, 0.5 and 1.
+    inline float audio81Twice (float x) noexcept { return audio81 (audio81 (x)); }
+
+    // The 32:1 law of the 5.445:1 law's result: 0, 0.0589781 and 1 at 0, 0.5 and 1.
+    inline float audio32OfA (float x) noexcept { return audio32 (audioA (x)); }
 }
