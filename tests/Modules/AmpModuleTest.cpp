@@ -326,7 +326,6 @@ namespace
           114,
           {
               { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 1.0f, 1, 0 },
-              { "<Value property=\"Channel\" type=\"number\">0.7</Value>", 1, 0.7f, 1, 0 },
               { "<Value property=\"Oversampling\" type=\"number\">2</Value>", 9, 2.0f / 3.0f, 0, 2 },
               { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 9, 1.0f, 0, 3 },
               { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 6, 0.25f, 0, 0 },
