@@ -353,6 +353,6 @@ TEST (DeviceTables, TriodeCurvesHaveTheStagesAnalyticGain)
         ASSERT_TRUE (LibraryFiles::read (*row, c));
         const double h = 4 * row->x.step();
         const double slope = (readCurve (*row, c, row->idle + h) - readCurve (*row, c, row->idle - h)) / (2 * h);
-        EXPECT_NEAR (slope, -row->scale * analytic, 0.02 * analytic) << "analytic gain " << analytic;
+        EXPECT_NEAR (slope, -row->scale * row->inputScale * analytic, 0.02 * analytic) << "analytic gain " << analytic;
     }
 }

@@ -170,7 +170,7 @@ namespace IndependentSolves
     // ------------------------------------------------------------ by row
     inline double curve (const Row& row, double x)
     {
-        const double u = x - row.idle;
+        const double u = (x - row.idle) * row.inputScale;
         switch (row.device)
         {
             case Device::triode:
@@ -195,7 +195,7 @@ namespace IndependentSolves
     // Both outputs of one step of a recurrent row at input x and state s.
     inline void step (const Row& row, double period, double x, double s, double out[2])
     {
-        const double u = x - row.idle;
+        const double u = (x - row.idle) * row.inputScale;
         if (row.kind == Kind::pca4)
         {
             out[0] = out[1] = diodeStep (row.diode, x, s, period) * row.scale;

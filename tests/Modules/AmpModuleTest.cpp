@@ -7,6 +7,8 @@
 
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
+#include "Modules/ModuleAmpPistrelModels.h"
+#include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
@@ -75,6 +77,12 @@ namespace
         { 106, "Brandole Amp A", "Big, crunchy, and chimey.", "1.0.0", &isA<ModuleAmpBrandoleAModel>, "Brandole" },
         { 107, "Brandole Amp B", "Bold, fat, but still clear.", "1.0.0", &isA<ModuleAmpBrandoleBModel>, "Brandole" },
         { 108, "Brandole Amp C", "Heavy and dirty with long sustain.", "1.0.0", &isA<ModuleAmpBrandoleCModel>, "Brandole" },
+        { 109, "Pistrel Amp A", "Crystal clear, spanky, and bright clean tone.", "1.0.1", &isA<ModuleAmpPistrelAModel>, "Pistrel" },
+        { 110, "Pistrel Amp B", "Probably the most used amp for the blues.", "1.0.1", &isA<ModuleAmpPistrelBModel>, "Pistrel" },
+        { 111, "Pistrel Amp C", "Bell-like clean tones. Articulate, punchy, and slightly compressed.", "1.0.1", &isA<ModuleAmpPistrelCModel>, "Pistrel" },
+        { 112, "Glaivor Amp A", "Thick and clean. A powerful choice for playing with effect pedals.", "1.0.0", &isA<ModuleAmpGlaivorAModel>, "Glaivor" },
+        { 113, "Glaivor Amp B", "Meaty and crunchy. Delivers punchy, mid-forward distortion on channel 2.", "1.0.0", &isA<ModuleAmpGlaivorBModel>, "Glaivor" },
+        { 114, "Glaivor Amp C", "Modern high gain type sound. Pushing massive distortion with long sustain.", "1.0.0", &isA<ModuleAmpGlaivorCModel>, "Glaivor" },
         { 124, "Hydrane Bass Amp Valve", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0", &isA<ModuleAmpHydraneValveModel>, "Hydrane" },
         { 125, "Hydrane Bass Amp Fet", "Solid-state powered. Thick, punchy, dynamic.", "1.0.0", &isA<ModuleAmpHydraneFetModel>, "Hydrane" },
         { 126, "Hydrane Bass Amp Drive", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", &isA<ModuleAmpHydraneDriveModel>, "Hydrane" },
@@ -267,6 +275,66 @@ namespace
           // a Veltra state gives the keys the two share.
           { { brandoleIndexOrderState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f } },
             { veltraState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.9f, 0.3f, 0.9f, 0.5f, 0.0f, 0.9f, 2.0f / 3.0f } } } },
+        { "Pistrel", 10,
+          // Index order, "Volume" in place of "Gain", "BrightOn" a second switch.
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"Channel\" type=\"number\">0</Value>"
+          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+          "<Value property=\"High\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+          "<Value property=\"BrightOn\" type=\"boolean\">false</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          109,
+          { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 6, 0.5f, "false", 0 }, { 6, 0.51f, "true", 0 },
+            { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 }, { 1, 0.7f, "1", 1 }, { 9, 0.5f, "2", 0 },
+            { 9, 1.0f / 3.0f, "1", 0 }, { 5, 0.123456f, "0.12346", 0 } },
+          111,
+          {
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 1.0f, 1, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">2</Value>", 9, 2.0f / 3.0f, 0, 2 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 9, 1.0f, 0, 3 },
+              { "<Value property=\"BrightOn\" type=\"boolean\">true</Value>", 6, 1.0f, 0, 0 },
+              { "<Value property=\"BrightOn\" type=\"boolean\">TRUE</Value>", 6, 0.0f, 0, 0 },
+              { "<Value property=\"BrightOn\" type=\"boolean\">1</Value>", 6, 0.0f, 0, 0 },
+              { "<Value property=\"BrightOn\" type=\"boolean\">on</Value>", 6, 0.0f, 0, 0 },
+              { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
+              { "<Value property=\"Gain\" type=\"number\">0.9</Value>", 5, 0.5f, 0, 0 }, // another line's key
+          },
+          {} },
+        { "Glaivor", 10,
+          // Index order; "Master" between "High" and "Bias".
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"Channel\" type=\"number\">0</Value>"
+          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+          "<Value property=\"High\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          112,
+          { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 },
+            { 1, 0.7f, "1", 1 }, { 9, 0.5f, "2", 0 }, { 9, 1.0f / 3.0f, "1", 0 }, { 6, 0.123456f, "0.12346", 0 } },
+          114,
+          {
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 1.0f, 1, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">2</Value>", 9, 2.0f / 3.0f, 0, 2 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 9, 1.0f, 0, 3 },
+              { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 6, 0.25f, 0, 0 },
+              { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
+              { "<Value type=\"number\" property=\"Gain\">0.9</Value>", 2, 0.5f, 0, 0 }, // keyed by "type"
+              { "<Value property=\"Gain\">0.1</Value><Value property=\"Gain\">0.7</Value>", 2, 0.7f, 0, 0 },
+              { "<Value property=\"ToneCut\" type=\"number\">0.9</Value>", 6, 0.5f, 0, 0 }, // another line's key
+          },
+          {} },
         { "Hydrane", 15,
           "<MODULESTATE>"
           "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"

@@ -391,12 +391,20 @@ namespace DataLibrary
 
             // ---------------------------------------------- Pistrel
             // The chains read Tube2 at x - 1 and, in the vibrato channel,
-            // Tube3 at 23.2558139535 x - 33: the second table's output is
-            // stored divided by that factor, so the third grid sees volts.
+            // Tube3 at 23.2558139535 x - 33 of Tube2's output x. Tube2 gives
+            // volts, as every stage that feeds the phase inverter does (the
+            // normal channel ends there); Tube3 is drawn over the chain's
+            // coordinate, its grid seeing the swing divided back by the
+            // factor, so its axis is that much wider.
             constexpr double vibratoFactor = 23.2558139535;
             add (triodeRecurrent ("PST01T1", inputStage(), 0.0, firstBelow, firstAbove));
-            add (triodeRecurrent ("PST01T2", inputStage(), -1.0, laterBelow, laterAbove, -1.0 / vibratoFactor));
-            add (triodeRecurrent ("PST01T3", hotStage(), -33.0, laterBelow, laterAbove));
+            add (triodeRecurrent ("PST01T2", inputStage(), -1.0, laterBelow, laterAbove));
+            {
+                Row tube3 = triodeRecurrent ("PST01T3", hotStage(), -33.0, laterBelow * vibratoFactor,
+                                             laterAbove * vibratoFactor);
+                tube3.inputScale = 1.0 / vibratoFactor;
+                add (tube3);
+            }
             add (inverterCoupled ("PST01TI"));
             add (powerCurve ("PST01TP", 0, -40.0, 30.0, 50.0, 0.0022));
             add (triodeRecurrent ("PST2T1", brightInputStage(), 0.0, firstBelow, firstAbove));
@@ -406,10 +414,12 @@ namespace DataLibrary
             add (powerCurve ("PST2TP", 0, -45.0, 30.0, 50.0, 0.0013));
 
             // ---------------------------------------------- Glaivor
+            // Power make-ups tuned so that every channel at its defaults
+            // sits near the channel-stage amps' median (the level test).
             add (triodeCurve ("GLV00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("GLV00TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (inverterCoupled ("GLV00TPI"));
-            add (powerCurve ("GLV00TPA", 1, -4.0, 20.0, 50.0, 0.0029));
+            add (powerCurve ("GLV00TPA", 1, -4.0, 20.0, 50.0, 0.000725));
             add (triodeRecurrent ("GLV01TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("GLV01TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (inverterCoupled ("GLV01TPI"));
@@ -420,7 +430,7 @@ namespace DataLibrary
                 add (triodeRecurrent (p + "TP2", hotStage(), 0.0, laterBelow, laterAbove));
                 add (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove));
                 add (inverterCoupled (p + "TPI"));
-                add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV10" ? 0.00205 : 0.0025));
+                add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV10" ? 0.00082 : 0.00056));
             }
             for (const char* prefix : { "GLV20", "GLV21" })
             {
@@ -430,7 +440,7 @@ namespace DataLibrary
                 add (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove));
                 add (triodeCoupled (p + "TP4", hotStage(), 0.0, laterBelow, laterAbove));
                 add (inverterCoupled (p + "TPI"));
-                add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV20" ? 0.0026 : 0.0034));
+                add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV20" ? 0.00206 : 0.00113));
             }
 
             // ---------------------------------------------- Tollwick

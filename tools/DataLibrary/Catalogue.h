@@ -83,6 +83,7 @@ namespace DataLibrary
         std::string cabinet, microphone;
 
         double idle = 0.0;       // table input at rest (the chain's offsets)
+        double inputScale = 1.0; // triode grid volts per unit of table input (a chain factor ahead of the table)
         Axis x, y;               // input and state axes (y unused for curves)
         double scale = 1.0;      // output scale
 

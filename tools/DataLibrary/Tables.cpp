@@ -19,7 +19,7 @@ namespace DataLibrary
 
     double curveValue (const Row& row, double x)
     {
-        const double u = x - row.idle;
+        const double u = (x - row.idle) * row.inputScale;
         switch (row.device)
         {
             case Device::triode:
@@ -56,7 +56,7 @@ namespace DataLibrary
     {
         SolveHints none;
         auto& h = hints != nullptr ? *hints : none;
-        const double u = x - row.idle;
+        const double u = (x - row.idle) * row.inputScale;
         if (row.kind == Kind::pca4)
         {
             h.voltage = row.diode.stepBackwardEuler (x, s, period, h.voltage);

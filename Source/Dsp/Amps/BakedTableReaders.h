@@ -17,7 +17,7 @@
 
 #include <memory>
 
-class BakedTube2TableReader final : public Tube2TableReaderPCA
+class BakedTube2TableReader : public Tube2TableReaderPCA
 {
 public:
     void setTables (const float* signalComponentsIn, const float* signalWeightsIn, const float* signalBiasIn,
@@ -70,4 +70,11 @@ private:
 
     std::unique_ptr<float[]> bakedSignal, bakedState;
     int bakedColumn = -1;
+};
+
+// The same for a table whose next state is the input minus the table value.
+class BakedTube2TableReaderVinVc final : public BakedTube2TableReader
+{
+public:
+    BakedTube2TableReaderVinVc() noexcept { stateIsInputMinusTable = true; }
 };

@@ -44,7 +44,7 @@ struct DeviceTable
 class DeviceTableSet
 {
 public:
-    static constexpr int maxTables = 8;
+    static constexpr int maxTables = 12;
 
     // Reads the files in order; true when every one of them loaded.
     bool load (const DeviceTableFile* files, int numFiles);

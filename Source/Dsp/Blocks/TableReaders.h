@@ -115,6 +115,7 @@ public:
     }
 
     float getEffectiveRate() const noexcept { return effectiveRate; }
+    const float* getTable() const noexcept { return table; }
 
 protected:
     double position (double x) const noexcept { return (x + (double) offset) * (double) scale; }

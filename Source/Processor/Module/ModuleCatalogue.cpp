@@ -2,6 +2,8 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
+#include "Modules/ModuleAmpPistrelModels.h"
+#include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
@@ -55,17 +57,17 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Bold, fat, but still clear.", "1.0.0", 3, "4x12 - Reissue British" },
         { 108, "Brandole Amp C", "ModuleAmpBrandoleCModel", &make<ModuleAmpBrandoleCModel>,
           "Amp", "Heavy and dirty with long sustain.", "1.0.0", 3, "4x12 - Lead British" },
-        { 109, "Pistrel Amp A", "ModuleAmpPistrelAModel", nullptr,
+        { 109, "Pistrel Amp A", "ModuleAmpPistrelAModel", &make<ModuleAmpPistrelAModel>,
           "Amp", "Crystal clear, spanky, and bright clean tone.", "1.0.1", 4, "2x12 - Black Twin" },
-        { 110, "Pistrel Amp B", "ModuleAmpPistrelBModel", nullptr,
+        { 110, "Pistrel Amp B", "ModuleAmpPistrelBModel", &make<ModuleAmpPistrelBModel>,
           "Amp", "Probably the most used amp for the blues.", "1.0.1", 4, "4x10 - Tweed Bass" },
-        { 111, "Pistrel Amp C", "ModuleAmpPistrelCModel", nullptr,
+        { 111, "Pistrel Amp C", "ModuleAmpPistrelCModel", &make<ModuleAmpPistrelCModel>,
           "Amp", "Bell-like clean tones. Articulate, punchy, and slightly compressed.", "1.0.1", 4, "1x12 - Hot-Rodded" },
-        { 112, "Glaivor Amp A", "ModuleAmpGlaivorAModel", nullptr,
+        { 112, "Glaivor Amp A", "ModuleAmpGlaivorAModel", &make<ModuleAmpGlaivorAModel>,
           "Amp", "Thick and clean. A powerful choice for playing with effect pedals.", "1.0.0", 5, "2x12 - Dual Rocker" },
-        { 113, "Glaivor Amp B", "ModuleAmpGlaivorBModel", nullptr,
+        { 113, "Glaivor Amp B", "ModuleAmpGlaivorBModel", &make<ModuleAmpGlaivorBModel>,
           "Amp", "Meaty and crunchy. Delivers punchy, mid-forward distortion on channel 2.", "1.0.0", 5, "2x12 - Metal Rocker" },
-        { 114, "Glaivor Amp C", "ModuleAmpGlaivorCModel", nullptr,
+        { 114, "Glaivor Amp C", "ModuleAmpGlaivorCModel", &make<ModuleAmpGlaivorCModel>,
           "Amp", "Modern high gain type sound. Pushing massive distortion with long sustain.", "1.0.0", 5, "4x12 - Heavy Duty" },
         { 115, "Tollwick Amp A", "ModuleAmpTollwickAModel", nullptr,
           "Amp", "Breaks up and overdrives early. Raw and raucous.", "1.0.0", 6, "2x12 - AC Tone" },

@@ -79,8 +79,11 @@ namespace
         // The channels settle before they are heard: a channel change is
         // prepared by the timer and crossfades from the block after its tick.
         bool switchesAfterTimer = false;
-        // The level of the harmonics test's tone per channel (0: -50 dBFS).
+        // The level of the harmonics test's tone per channel (0: -50 dBFS;
+        // below 0: a channel the test does not describe, see its row).
         double toneLevel[3] = {};
+        // The knob whose rise brings the harmonics.
+        const char* gainKnob = "Gain";
     };
 
     const Engine engines[] = {
@@ -103,6 +106,18 @@ namespace
         { 106, "BrandoleA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 17, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.003 } },
         { 107, "BrandoleB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 19, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.003 } },
         { 108, "BrandoleC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 23, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.1, 0.0003 } },
+        // Pistrel: no Gain knob; Volume drives the Vibrato channel's second
+        // and third triodes. The Normal channel stays clean up to Volume 0.9
+        // at any tone level: its little distortion comes from the first
+        // triode, ahead of the volume pot, so the ratio falls as Volume
+        // raises the fundamental. Its harmonics are not checked here.
+        { 109, "PistrelA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
+        { 110, "PistrelB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
+        { 111, "PistrelC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
+        // Glaivor: Gain drives both channels of every amp.
+        { 112, "GlaivorA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 41, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
     };
 
     // The models whose sound the channel-amp checks below describe (the bass
@@ -231,6 +246,8 @@ TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
     for (int exponent = 0; exponent <= 3; ++exponent)
         for (int channel = 0; channel < probe->getNumChannels(); ++channel)
         {
+            if (row.toneLevel[channel] < 0.0)
+                continue;
             const double level = row.toneLevel[channel] > 0.0 ? row.toneLevel[channel] : 0.003;
             const auto input = AmpTest::sine (freq, level, rate, 16000);
             double previous = 0.0;
@@ -240,6 +257,7 @@ TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
                 s.channel = channel;
                 s.oversampling = exponent;
                 s.gain = gain;
+                s.gainKnob = row.gainKnob;
                 auto m = AmpTest::makePrepared (row.id, s);
                 const auto y = AmpTest::run (*m, input, 128);
                 const double ratio = AmpTest::harmonicRatio (y, 8000, 8000, freq, rate);

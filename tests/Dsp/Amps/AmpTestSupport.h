@@ -25,6 +25,7 @@ namespace AmpTest
         int channel = 0;      // 0..2 (Lattora), 0..1 (Cinnabrix)
         int oversampling = 0; // exponent 0..3
         float gain = 0.5f;
+        const char* gainKnob = "Gain"; // the knob that drives the amp ("Volume" in an amp without Gain)
         bool on = true;
         bool stereo = true;
     };
@@ -59,7 +60,7 @@ namespace AmpTest
         set ("OnBypass", s.on ? 1.0f : 0.0f);
         set ("Channel", channelValue (m, s.channel));
         set ("Oversampling", (float) s.oversampling / 3.0f);
-        set ("Gain", s.gain);
+        set (s.gainKnob, s.gain);
         m.prepare();
         m.setNumInputsUsed (s.stereo ? 2 : 1);
     }

@@ -74,6 +74,13 @@ namespace TubeTableTest
             r.setGeometry (min, max, points);
             r.setTable (curve.data());
         }
+
+        // A role a chain of the family leaves empty (an absent part) takes nothing.
+        template <class Part>
+        std::enable_if_t<! std::is_base_of_v<TableReader1D, Part> && ! std::is_base_of_v<TableReader2D, Part>>
+        lend (Part&) const
+        {
+        }
     };
 
 #define FDEK_TEST_ROLE(role)                                                                                          \
@@ -83,6 +90,7 @@ namespace TubeTableTest
     FDEK_TEST_ROLE (tube1B)
     FDEK_TEST_ROLE (tube2)
     FDEK_TEST_ROLE (tube3)
+    FDEK_TEST_ROLE (tube4)
     FDEK_TEST_ROLE (diode)
     FDEK_TEST_ROLE (inverter)
     FDEK_TEST_ROLE (powerTubes)
@@ -96,6 +104,7 @@ namespace TubeTableTest
         if constexpr (Has_tube1B<Chain>::value) t.lend (chain.tube1B);
         if constexpr (Has_tube2<Chain>::value) t.lend (chain.tube2);
         if constexpr (Has_tube3<Chain>::value) t.lend (chain.tube3);
+        if constexpr (Has_tube4<Chain>::value) t.lend (chain.tube4);
         if constexpr (Has_diode<Chain>::value) t.lend (chain.diode);
         if constexpr (Has_inverter<Chain>::value) t.lend (chain.inverter);
         if constexpr (Has_powerTubes<Chain>::value) t.lend (chain.powerTubes);

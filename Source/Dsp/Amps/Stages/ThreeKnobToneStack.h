@@ -37,6 +37,10 @@
 //   HA = High Rt, HB = Rt - HA, MA = Mid Rm, MB = Rm - MA, RL = 1 MΩ (81^Low - 1) 0.0125,
 //   master pot VA = 1 MΩ t(Master), VB = 1 MΩ - VA with t the 81:1 (JTM45) or
 //   16:1 (M800) log law.
+// Glaivor-line stacks: the same elements with RL = RLmax (81^Low - 1) 0.0125;
+//   A unloaded, its middle pot a variable resistor (MB = 0, so S = RL); B
+//   and C loaded by a 500 kΩ or 1 MΩ master pot whose first-channel law is
+//   the 81:1 law applied twice, each step in single precision.
 //
 // Knob positions are stored as given (no clamping) in lock-free controls; a
 // setter may run on any thread and only asks for a new design, which the
@@ -164,27 +168,34 @@ private:
 };
 
 //==============================================================================
-// Brandole-line stack: Low, High, Mid and, with a master pot, Master (0 each),
-// the output loaded by the master pot or by a fixed divider.
+// Brandole- and Glaivor-line stack: Low, High, Mid and, with a master pot,
+// Master (0 each), the output loaded by the master pot or by a fixed
+// divider, or left unloaded.
 enum class ToneStackLoad
 {
-    masterPot81, // 1 MΩ master pot, 81:1 log law
-    masterPot16, // 1 MΩ master pot, 16:1 log law
-    divider      // fixed divider
+    masterPot81,      // master pot, 81:1 log law
+    masterPot16,      // master pot, 16:1 log law
+    masterPot81Twice, // master pot, the 81:1 law applied to its own result (a very slow start)
+    divider,          // fixed divider
+    none              // unloaded output
 };
 
+// What follows the stack, and two wiring variants of the stack itself.
 struct LoadedToneStackOutput
 {
     ToneStackLoad load;
-    double va, vb; // the fixed divider's resistors (ohms)
+    double va, vb;                   // the fixed divider's resistors (ohms)
+    double masterPot = 1000000.0;    // the master pot's track (ohms)
+    bool middleRheostat = false;     // the middle pot wired as a variable resistor: MB = 0
+    double coefficientScale = 1.0;   // every coefficient times this (a common factor of the nodal form)
 };
 
 template <class Base, const ThreeKnobToneStackComponents& Components, const LoadedToneStackOutput& Output>
 class LoadedThreeKnobToneStack : public Base
 {
     static_assert (Base::order == 3, "the three-knob tone stack is a third-order network");
-    static constexpr bool hasMaster = Output.load != ToneStackLoad::divider;
-    static constexpr double masterPot = 1000000.0;
+    static constexpr bool hasMaster = Output.load != ToneStackLoad::divider && Output.load != ToneStackLoad::none;
+    static constexpr double masterPot = Output.masterPot;
 
 public:
     LoadedThreeKnobToneStack() { this->reset(); }
@@ -206,21 +217,39 @@ public:
         const double ha = (double) (float) high.get() * rt;
         const double ma = (double) (float) mid.get() * rm;
         const double rl = Components.bassPot * (double) StageTapers::audio81 ((float) low.get());
-        return { ha, rt - ha, ma, rm - ma, rl };
+        return { ha, rt - ha, ma, Output.middleRheostat ? 0.0 : rm - ma, rl };
     }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept
     {
-        double va = Output.va, vb = Output.vb;
-        if constexpr (hasMaster)
+        if constexpr (Output.load == ToneStackLoad::none)
         {
-            const float position = (float) master.get();
-            const float taper = Output.load == ToneStackLoad::masterPot81 ? StageTapers::audio81 (position)
-                                                                         : StageTapers::audio16 (position);
-            va = masterPot * (double) taper;
-            vb = masterPot - va;
+            ThreeKnobToneStackNetwork::unloaded (Components, getElements(), den, num);
         }
-        ThreeKnobToneStackNetwork::loaded (Components, getElements(), va, vb, den, num);
+        else
+        {
+            double va = Output.va, vb = Output.vb;
+            if constexpr (hasMaster)
+            {
+                const float position = (float) master.get();
+                float taper = 0.0f;
+                if constexpr (Output.load == ToneStackLoad::masterPot81)
+                    taper = StageTapers::audio81 (position);
+                else if constexpr (Output.load == ToneStackLoad::masterPot16)
+                    taper = StageTapers::audio16 (position);
+                else
+                    taper = StageTapers::audio81 (StageTapers::audio81 (position));
+                va = masterPot * (double) taper;
+                vb = masterPot - va;
+            }
+            ThreeKnobToneStackNetwork::loaded (Components, getElements(), va, vb, den, num);
+        }
+        if constexpr (Output.coefficientScale != 1.0)
+            for (int i = 0; i < 4; ++i)
+            {
+                den[i] *= Output.coefficientScale;
+                num[i] *= Output.coefficientScale;
+            }
     }
 
     void update() override
@@ -251,6 +280,22 @@ namespace ToneStackComponents
     inline constexpr LoadedToneStackOutput jtm45Output { ToneStackLoad::masterPot81, 0.0, 0.0 };
     inline constexpr LoadedToneStackOutput m800Output { ToneStackLoad::masterPot16, 0.0, 0.0 };
     inline constexpr LoadedToneStackOutput m900Output { ToneStackLoad::divider, 47000.0, 470000.0 };
+
+    // Glaivor: A unloaded with the middle pot as a variable resistor; B and
+    // C loaded by their master pots. C's first channel has two 470 pF treble
+    // capacitors in series (235 pF); its nodal form carries their sum.
+    inline constexpr ThreeKnobToneStackComponents orad140Ch1 { 1.5e-10, 2.2e-8, 91000, 250000, 25000, 250000 };
+    inline constexpr ThreeKnobToneStackComponents orad140Ch2 { 2.5e-10, 2.2e-8, 68000, 250000, 25000, 250000 };
+    inline constexpr ThreeKnobToneStackComponents ortvCh1 { 4.7e-10, 2.2e-8, 22000, 250000, 25000, 500000 };
+    inline constexpr ThreeKnobToneStackComponents ortvCh2 { 5.6e-10, 2.2e-8, 22000, 250000, 25000, 500000 };
+    inline constexpr ThreeKnobToneStackComponents orrvCh1 { 2.35e-10, 2.2e-8, 47000, 250000, 25000, 500000 };
+    inline constexpr ThreeKnobToneStackComponents orrvCh2 { 5.6e-10, 2.2e-8, 39000, 250000, 25000, 500000 };
+
+    inline constexpr LoadedToneStackOutput orad140Output { ToneStackLoad::none, 0.0, 0.0, 0.0, true };
+    inline constexpr LoadedToneStackOutput glaivorCh1Output { ToneStackLoad::masterPot81Twice, 0.0, 0.0, 500000.0 };
+    inline constexpr LoadedToneStackOutput glaivorCh2Output { ToneStackLoad::masterPot81, 0.0, 0.0, 500000.0 };
+    inline constexpr LoadedToneStackOutput orrvCh1Output { ToneStackLoad::masterPot81Twice, 0.0, 0.0, 1000000.0,
+                                                           false, 9.4e-10 };
 }
 
 // Lattora I (clean and lead cores; lead-boost core).
@@ -269,3 +314,17 @@ class M800ToneStackStage final
     : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m800, ToneStackComponents::m800Output> {};
 class M900ToneStackStage final
     : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m900, ToneStackComponents::m900Output> {};
+
+// Glaivor preamps (Low, High, Mid and, in B and C, Master).
+class ORAD140Ch1ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch1, ToneStackComponents::orad140Output> {};
+class ORAD140Ch2ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch2, ToneStackComponents::orad140Output> {};
+class ORTVCh1ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh1, ToneStackComponents::glaivorCh1Output> {};
+class ORTVCh2ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh2, ToneStackComponents::glaivorCh2Output> {};
+class ORRVCh1ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh1, ToneStackComponents::orrvCh1Output> {};
+class ORRVCh2ToneStackStage final
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh2, ToneStackComponents::glaivorCh2Output> {};
