@@ -8,6 +8,7 @@
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpPistrelModels.h"
+#include "Modules/ModuleAmpTollwickModels.h"
 #include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
@@ -83,6 +84,9 @@ namespace
         { 112, "Glaivor Amp A", "Thick and clean. A powerful choice for playing with effect pedals.", "1.0.0", &isA<ModuleAmpGlaivorAModel>, "Glaivor" },
         { 113, "Glaivor Amp B", "Meaty and crunchy. Delivers punchy, mid-forward distortion on channel 2.", "1.0.0", &isA<ModuleAmpGlaivorBModel>, "Glaivor" },
         { 114, "Glaivor Amp C", "Modern high gain type sound. Pushing massive distortion with long sustain.", "1.0.0", &isA<ModuleAmpGlaivorCModel>, "Glaivor" },
+        { 115, "Tollwick Amp A", "Breaks up and overdrives early. Raw and raucous.", "1.0.0", &isA<ModuleAmpTollwickAModel>, "Tollwick" },
+        { 116, "Tollwick Amp B", "Fat and slightly compressed. Sounds thick with overdrive or distortion.", "1.0.0", &isA<ModuleAmpTollwickBModel>, "Tollwick" },
+        { 117, "Tollwick Amp C", "Cleaner sound with huge headroom, instantly recognizable for that loud jangly tone.", "1.0.0", &isA<ModuleAmpTollwickCModel>, "Tollwick" },
         { 124, "Hydrane Bass Amp Valve", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0", &isA<ModuleAmpHydraneValveModel>, "Hydrane" },
         { 125, "Hydrane Bass Amp Fet", "Solid-state powered. Thick, punchy, dynamic.", "1.0.0", &isA<ModuleAmpHydraneFetModel>, "Hydrane" },
         { 126, "Hydrane Bass Amp Drive", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", &isA<ModuleAmpHydraneDriveModel>, "Hydrane" },
@@ -335,6 +339,39 @@ namespace
               { "<Value property=\"ToneCut\" type=\"number\">0.9</Value>", 6, 0.5f, 0, 0 }, // another line's key
           },
           {} },
+        { "Tollwick", 10,
+          // One channel: no "Channel"; index 1 is "NormalVolume".
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"NormalVolume\" type=\"number\">0.50000</Value>"
+          "<Value property=\"BoostVolume\" type=\"number\">0.50000</Value>"
+          "<Value property=\"BoostLow\" type=\"number\">0.50000</Value>"
+          "<Value property=\"BoostHigh\" type=\"number\">0.50000</Value>"
+          "<Value property=\"ToneCut\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          115,
+          { { 0, 0.5f, "false", -1 }, { 0, 0.51f, "true", -1 }, { 1, 0.5f, "0.50000", -1 }, { 1, 1.0f, "1.00000", -1 },
+            { 9, 0.5f, "2", -1 }, { 9, 1.0f / 3.0f, "1", -1 }, { 4, 0.123456f, "0.12346", -1 }, { 8, 0.0f, "0.00000", -1 } },
+          116,
+          {
+              // A "Channel" names no parameter here: passed over, NormalVolume kept.
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 0.5f, 0, 0 },
+              { "<Value property=\"NormalVolume\" type=\"number\">0.25000</Value>", 1, 0.25f, 0, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">2</Value>", 9, 2.0f / 3.0f, 0, 2 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 9, 1.0f, 0, 3 },
+              { "<Value property=\"Oversampling\" type=\"number\">7</Value>", 9, 1.0f, 0, 3 },
+              { "<Value property=\"BoostHigh\" type=\"number\">9.5</Value>", 4, 1.0f, 0, 0 },
+              { "<Value property=\"ToneCut\" type=\"number\">-2</Value>", 5, 0.0f, 0, 0 },
+              { "<Value property=\"Gain\" type=\"number\">0.9</Value>", 2, 0.5f, 0, 0 }, // another line's key
+              { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
+          },
+          // A Brandole state gives the keys the two share: OnBypass, Master,
+          // Bias, Sag and Oversampling; its "Channel" is passed over.
+          { { brandoleIndexOrderState, { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.7f, 0.8f, 1.0f } } } },
         { "Hydrane", 15,
           "<MODULESTATE>"
           "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"

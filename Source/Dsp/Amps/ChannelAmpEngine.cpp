@@ -91,8 +91,11 @@ void ChannelAmpEngine::applyParameter (int index, float value)
 //==============================================================================
 void ChannelAmpEngine::allocateBodyBuffers (int numSamples, bool grow)
 {
-    allocate (crossfadeBufferLeft, numSamples, grow);
-    allocate (crossfadeBufferRight, numSamples, grow);
+    if (layout.numChannels > 1) // one channel never crossfades
+    {
+        allocate (crossfadeBufferLeft, numSamples, grow);
+        allocate (crossfadeBufferRight, numSamples, grow);
+    }
     if (grow)
         for (int c = 0; c < layout.numChannels; ++c)
             if (cores[c] != nullptr)

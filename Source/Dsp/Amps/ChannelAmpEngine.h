@@ -81,6 +81,7 @@ public:
     int getChannelTarget() const noexcept { return channelTarget; }
     int getChannelSounding() const noexcept { return channelSoundingShared.load (std::memory_order_relaxed); }
     bool isCrossfading() const noexcept { return crossfadingShared.load (std::memory_order_relaxed); }
+    bool hasCrossfadeBuffers() const noexcept { return crossfadeBufferLeft != nullptr; }
 
     static int channelCrossfadeLength (float rate) noexcept;
 

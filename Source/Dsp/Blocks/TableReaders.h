@@ -103,6 +103,7 @@ public:
     }
 
     void setTable (const float* values) noexcept { table = values; }
+    const float* getTable() const noexcept { return table; }
     void setOversampling (int exponent) noexcept { oversamplingExponent = exponent; }
 
     void clearState() override {}

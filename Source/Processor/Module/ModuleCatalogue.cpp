@@ -7,6 +7,7 @@
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
+#include "Modules/ModuleAmpTollwickModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleDriveModels.h"
@@ -69,11 +70,11 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Meaty and crunchy. Delivers punchy, mid-forward distortion on channel 2.", "1.0.0", 5, "2x12 - Metal Rocker" },
         { 114, "Glaivor Amp C", "ModuleAmpGlaivorCModel", &make<ModuleAmpGlaivorCModel>,
           "Amp", "Modern high gain type sound. Pushing massive distortion with long sustain.", "1.0.0", 5, "4x12 - Heavy Duty" },
-        { 115, "Tollwick Amp A", "ModuleAmpTollwickAModel", nullptr,
+        { 115, "Tollwick Amp A", "ModuleAmpTollwickAModel", &make<ModuleAmpTollwickAModel>,
           "Amp", "Breaks up and overdrives early. Raw and raucous.", "1.0.0", 6, "2x12 - AC Tone" },
-        { 116, "Tollwick Amp B", "ModuleAmpTollwickBModel", nullptr,
+        { 116, "Tollwick Amp B", "ModuleAmpTollwickBModel", &make<ModuleAmpTollwickBModel>,
           "Amp", "Fat and slightly compressed. Sounds thick with overdrive or distortion.", "1.0.0", 6, "2x12 - Full Range" },
-        { 117, "Tollwick Amp C", "ModuleAmpTollwickCModel", nullptr,
+        { 117, "Tollwick Amp C", "ModuleAmpTollwickCModel", &make<ModuleAmpTollwickCModel>,
           "Amp", "Cleaner sound with huge headroom, instantly recognizable for that loud jangly tone.", "1.0.0", 6, "2x12 - NT Tone" },
         { 118, "Diodrum Amp A", "ModuleAmpDiodrumAModel", nullptr,
           "Amp", "Low gain. Clean and pristine sound. Covers a wide frequency spectrum.", "1.0.0", 7, "2x12 - Hybrid" },

@@ -37,6 +37,13 @@ namespace
         return m.getChannelSounding() == channel;
     }
 
+    // The one-channel amps: a knob of their only channel.
+    template <int knob>
+    bool knobAtAQuarter (ChannelAmpEngine& m)
+    {
+        return m.getCore (0)->getKnob (knob) == 0.25f;
+    }
+
     template <class Model>
     bool hydraneLowAtAQuarter (ChannelAmpEngine& m)
     {
@@ -93,6 +100,10 @@ namespace
         { 103, "CinnabrixA", { 3.7, 3.7, 0.0 }, 20.0, 0.01, 0.02, 11, 300, { "Channel", 1.0f, &soundsChannel<1> } },
         { 104, "CinnabrixB", { 9.9, 9.9, 0.0 }, 20.0, 0.01, 0.02, 11, 300, { "Channel", 1.0f, &soundsChannel<1> } },
         { 105, "CinnabrixC", { 2.2, 2.2, 0.0 }, 20.0, 0.01, 0.02, 11, 300, { "Channel", 1.0f, &soundsChannel<1> } },
+        // Tollwick: one channel; its sound is checked in TollwickEngineTest.cpp.
+        { 115, "TollwickA", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 29, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
+        { 116, "TollwickB", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 31, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
+        { 117, "TollwickC", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 37, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
         { 124, "HydraneValve", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneValveModel> } },
         { 125, "HydraneFet", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneFetModel> } },
         { 126, "HydraneDrive", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneDriveModel> } },
@@ -367,6 +378,15 @@ namespace
               { 7, 1.0f, 0, 3, 1.0f },
               { 7, 40.0f, 0, 3, 1.0f },
               { 7, -1.0f, 0, 0, 0.0f },
+          } },
+        { "Tollwick", 115,
+          {
+              { 9, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+              { 9, 0.17f, 0, 1, 0.17f },
+              { 9, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
+              { 9, 1.0f, 0, 3, 1.0f },
+              { 9, 40.0f, 0, 3, 1.0f },
+              { 1, 1.0f, 0, 0, 1.0f }, // NormalVolume: no channel
           } },
         { "Cinnabrix", 103,
           {

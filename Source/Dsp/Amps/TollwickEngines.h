@@ -1,0 +1,161 @@
+#pragma once
+
+// The Tollwick amps A, B and C (AC30C2, AC30LE, AC30RV): one channel each, a
+// preamp and a power-amp chain of TollwickChains.h on the tube-table engine
+// (TubeTableAmpEngine.h) in its one-channel form: no "Channel" parameter, no
+// channel crossfade and no crossfade buffers. Each amp is a description: the
+// shared parameter table, its chain classes with their knob routes and
+// table loans, and its four 2-D table files in load order.
+//
+// Parameters: 0 "OnBypass", 1 "NormalVolume", 2 "BoostVolume", 3 "BoostLow",
+// 4 "BoostHigh", 5 "ToneCut", 6 "Master", 7 "Bias", 8 "Sag", 9 "Oversampling"
+// (1x, 2x, 4x, 8x). The first four act on the preamp, the rest on the power
+// amp; Bias and Sag are read by the power tubes on every sample and need no
+// design.
+
+#include "Dsp/Amps/TollwickChains.h"
+#include "Dsp/Amps/TubeTableAmpEngine.h"
+
+namespace TollwickLayout
+{
+    enum Parameter
+    {
+        onBypassParameter = 0,
+        normalVolumeParameter,
+        boostVolumeParameter,
+        boostLowParameter,
+        boostHighParameter,
+        toneCutParameter,
+        masterParameter,
+        biasParameter,
+        sagParameter,
+        oversamplingParameter,
+        numParameters
+    };
+
+    // The knobs the channel routes.
+    enum Knob
+    {
+        normalVolumeKnob,
+        boostVolumeKnob,
+        boostLowKnob,
+        boostHighKnob,
+        toneCutKnob,
+        masterKnob,
+        biasKnob,
+        sagKnob
+    };
+
+    using K = ParameterKind;
+    inline constexpr ParameterSpec parameters[numParameters] = {
+        { "OnBypass", K::toggle, 0, 1.0f },
+        { "NormalVolume", K::continuous, 0, 0.5f, normalVolumeKnob },
+        { "BoostVolume", K::continuous, 0, 0.5f, boostVolumeKnob },
+        { "BoostLow", K::continuous, 0, 0.5f, boostLowKnob },
+        { "BoostHigh", K::continuous, 0, 0.5f, boostHighKnob },
+        { "ToneCut", K::continuous, 0, 0.5f, toneCutKnob },
+        { "Master", K::continuous, 0, 0.5f, masterKnob },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob },
+        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+    };
+
+    inline constexpr ChannelAmpEngine::Layout layout {
+        parameters, numParameters, onBypassParameter, -1 /* one channel */, oversamplingParameter, 1, 1.0f, 1.0f
+    };
+
+    template <class Pre>
+    inline constexpr KnobRoute<Pre> preampRoutes[] = {
+        { normalVolumeKnob, &Pre::setNormalVolume, &Pre::updateNormalVolumeStage },
+        { boostVolumeKnob, &Pre::setBoostVolume, &Pre::updateBoostVolumeStage },
+        { boostLowKnob, &Pre::setBoostLow, &Pre::updateToneStack },
+        { boostHighKnob, &Pre::setBoostHigh, &Pre::updateToneStack },
+    };
+
+    template <class Power>
+    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
+        { toneCutKnob, &Power::setToneCut, &Power::updateToneCutMasterStage },
+        { masterKnob, &Power::setMaster, &Power::updateToneCutMasterStage },
+        { biasKnob, &Power::setBias, nullptr },
+        { sagKnob, &Power::setSag, nullptr },
+    };
+
+    // Four 2-D tables: the first triodes (both channels' first triode reads
+    // it), the second triode, the phase inverter and the power tubes.
+    enum Table { tube1, tube2, inverter, powerTube, numTables };
+
+    template <class Pre>
+    inline constexpr TableLoan<Pre> preampLoans[] = {
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube1, &lendTo<Pre, &Pre::tube1B> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+    };
+
+    template <class Power>
+    inline constexpr TableLoan<Power> powerAmpLoans[] = {
+        { inverter, &lendTo<Power, &Power::inverter> },
+        { powerTube, &lendTo<Power, &Power::powerTubes> },
+    };
+
+    template <class Pre, class Power>
+    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
+        preampRoutes<Pre>, powerAmpRoutes<Power>, preampLoans<Pre>, powerAmpLoans<Power>
+    };
+
+    template <class Pre, class Power>
+    using Channel = TubeTableChannel<Pre, Power, channel<Pre, Power>>;
+}
+
+namespace TollwickA
+{
+    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
+        { "TWK00TP1", DeviceTableKind::surface },
+        { "TWK00TP2", DeviceTableKind::surface },
+        { "TWK00TPI", DeviceTableKind::surface },
+        { "TWK00TPA", DeviceTableKind::surface },
+    };
+    inline constexpr TubeTableAmpEngine::Description description { "AC30C2", TollwickLayout::layout, files,
+                                                                   TollwickLayout::numTables, nullptr };
+}
+
+namespace TollwickB
+{
+    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
+        { "TWK10TP1", DeviceTableKind::surface },
+        { "TWK10TP2", DeviceTableKind::surface },
+        { "TWK10TPI", DeviceTableKind::surface },
+        { "TWK10TPA", DeviceTableKind::surface },
+    };
+    inline constexpr TubeTableAmpEngine::Description description { "AC30LE", TollwickLayout::layout, files,
+                                                                   TollwickLayout::numTables, nullptr };
+}
+
+namespace TollwickC
+{
+    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
+        { "TWK20TP1", DeviceTableKind::surface },
+        { "TWK20TP2", DeviceTableKind::surface },
+        { "TWK20TPI", DeviceTableKind::surface },
+        { "TWK20TPA", DeviceTableKind::surface },
+    };
+    inline constexpr TubeTableAmpEngine::Description description { "AC30RV", TollwickLayout::layout, files,
+                                                                   TollwickLayout::numTables, nullptr };
+}
+
+class AC30C2 : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30C2Preamp, AC30C2PowerAmp>>
+{
+public:
+    AC30C2() : TubeTableAmpEngineWith (TollwickA::description) {}
+};
+
+class AC30LE : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30LEPreamp, AC30LEPowerAmp>>
+{
+public:
+    AC30LE() : TubeTableAmpEngineWith (TollwickB::description) {}
+};
+
+class AC30RV : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30RVPreamp, AC30RVPowerAmp>>
+{
+public:
+    AC30RV() : TubeTableAmpEngineWith (TollwickC::description) {}
+};
