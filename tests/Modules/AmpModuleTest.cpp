@@ -9,6 +9,7 @@
 #include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpPistrelModels.h"
 #include "Modules/ModuleAmpTollwickModels.h"
+#include "Modules/ModuleAmpTressaModels.h"
 #include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpHydraneModels.h"
@@ -87,6 +88,9 @@ namespace
         { 115, "Tollwick Amp A", "Breaks up and overdrives early. Raw and raucous.", "1.0.0", &isA<ModuleAmpTollwickAModel>, "Tollwick" },
         { 116, "Tollwick Amp B", "Fat and slightly compressed. Sounds thick with overdrive or distortion.", "1.0.0", &isA<ModuleAmpTollwickBModel>, "Tollwick" },
         { 117, "Tollwick Amp C", "Cleaner sound with huge headroom, instantly recognizable for that loud jangly tone.", "1.0.0", &isA<ModuleAmpTollwickCModel>, "Tollwick" },
+        { 121, "Tressa Amp A", "Beautiful and rich clean channel. Tight Lead Channel with 80s flavor.", "1.0.0", &isA<ModuleAmpTressaAModel>, "Tressa" },
+        { 122, "Tressa Amp B", "Thick and full midrange with tight low end that delivers the famous brown sound.", "1.0.0", &isA<ModuleAmpTressaBModel>, "Tressa" },
+        { 123, "Tressa Amp C", "Deep and aggressive with monstrous gain that will please all metalheads.", "1.0.0", &isA<ModuleAmpTressaCModel>, "Tressa" },
         { 124, "Hydrane Bass Amp Valve", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0", &isA<ModuleAmpHydraneValveModel>, "Hydrane" },
         { 125, "Hydrane Bass Amp Fet", "Solid-state powered. Thick, punchy, dynamic.", "1.0.0", &isA<ModuleAmpHydraneFetModel>, "Hydrane" },
         { 126, "Hydrane Bass Amp Drive", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", &isA<ModuleAmpHydraneDriveModel>, "Hydrane" },
@@ -372,6 +376,46 @@ namespace
           // A Brandole state gives the keys the two share: OnBypass, Master,
           // Bias, Sag and Oversampling; its "Channel" is passed over.
           { { brandoleIndexOrderState, { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.7f, 0.8f, 1.0f } } } },
+        { "Tressa", 12,
+          // Index order, "Resonance" between "Presence" and "Master".
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"Channel\" type=\"number\">0</Value>"
+          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+          "<Value property=\"High\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Resonance\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          121,
+          { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.25f, "0", 0 }, { 1, 0.5f, "1", 1 },
+            { 1, 0.75f, "2", 2 }, { 11, 0.5f, "2", 0 }, { 11, 1.0f / 3.0f, "1", 0 }, { 7, 0.123456f, "0.12346", 0 } },
+          123,
+          {
+              { "<Value property=\"Channel\" type=\"number\">2</Value>", 1, 1.0f, 2, 0 },
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 0.5f, 1, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 11, 1.0f, 0, 3 },
+              { "<Value property=\"Resonance\" type=\"number\">0.25000</Value>", 7, 0.25f, 0, 0 },
+              { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 8, 0.25f, 0, 0 },
+          },
+          // A state of the line without "Resonance" leaves it as it was.
+          { { "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
+              "<Value property=\"Channel\" type=\"number\">1</Value>"
+              "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
+              "<Value property=\"Low\" type=\"number\">0.20000</Value>"
+              "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
+              "<Value property=\"High\" type=\"number\">0.40000</Value>"
+              "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
+              "<Value property=\"Master\" type=\"number\">0.70000</Value>"
+              "<Value property=\"Bias\" type=\"number\">0.80000</Value>"
+              "<Value property=\"Sag\" type=\"number\">0.90000</Value>"
+              "<Value property=\"Oversampling\" type=\"number\">3</Value>",
+              { 0.0f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.5f, 0.7f, 0.8f, 0.9f, 1.0f } } } },
         { "Hydrane", 15,
           "<MODULESTATE>"
           "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"

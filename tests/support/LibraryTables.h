@@ -10,7 +10,7 @@
 namespace LibraryTables
 {
     // The table families of the amps built so far.
-    inline const juce::StringArray builtFamilies { "BRD", "PST", "GLV", "TWK", "DDR" };
+    inline const juce::StringArray builtFamilies { "BRD", "PST", "GLV", "TWK", "DDR", "Tressa" };
 
     // Copies every file of `source` whose name starts with one of the
     // families into the sandbox's LookUpTables folder. False when the

@@ -5,10 +5,10 @@
 bool DeviceTableSet::loadOne (const DeviceTableFile& file, DeviceTable& t)
 {
     const juce::String name (file.name);
-    t.kind = file.kind;
-    if (file.kind == DeviceTableKind::curve)
+    t.kind = file.kind == DeviceTableKind::surface ? DeviceTableKind::surface : DeviceTableKind::curve;
+    if (t.kind == DeviceTableKind::curve)
     {
-        const auto f = DeviceTables::tableFile (name + "Output.dat");
+        const auto f = DeviceTables::tableFile (file.kind == DeviceTableKind::curveFile ? name : name + "Output.dat");
         if (! readLookUpTableHeader (f, t.min, t.max, t.count))
             return false;
         t.values.reset (new float[(size_t) t.count]);

@@ -5,6 +5,8 @@
 // it is built) and lent to its chains.
 //
 //   curve     "<name>Output.dat": range (min, max), count and the values
+//   curveFile a curve whose file name is given whole ("<name>", e.g. a
+//             diode curve stored as "....dat"), read the same way
 //   surface   "<name>.meta" + "<name>.dat": the two-input geometry and the
 //             two principal-component sets (components, weights, bias)
 //
@@ -17,12 +19,13 @@
 enum class DeviceTableKind
 {
     curve,
-    surface
+    surface,
+    curveFile
 };
 
 struct DeviceTableFile
 {
-    const char* name; // without "Output.dat" / ".meta" / ".dat"
+    const char* name; // without "Output.dat" / ".meta" / ".dat" (curveFile: the whole name)
     DeviceTableKind kind;
 };
 
@@ -44,7 +47,7 @@ struct DeviceTable
 class DeviceTableSet
 {
 public:
-    static constexpr int maxTables = 12;
+    static constexpr int maxTables = 16;
 
     // Reads the files in order; true when every one of them loaded.
     bool load (const DeviceTableFile* files, int numFiles);

@@ -8,6 +8,7 @@
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpTollwickModels.h"
+#include "Modules/ModuleAmpTressaModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleDriveModels.h"
@@ -82,11 +83,11 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Vintage tone. Raw, expressive, and crunchy. Very musical saturation.", "1.0.0", 7, "4x12 - Closed Back" },
         { 120, "Diodrum Amp C", "ModuleAmpDiodrumCModel", nullptr,
           "Amp", "Aggressive high gain sound. Dark, thick, tight, and responsive.", "1.0.0", 7, "4x12 - Half Back" },
-        { 121, "Tressa Amp A", "ModuleAmpTressaAModel", nullptr,
+        { 121, "Tressa Amp A", "ModuleAmpTressaAModel", &make<ModuleAmpTressaAModel>,
           "Amp", "Beautiful and rich clean channel. Tight Lead Channel with 80s flavor.", "1.0.0", 8, "4x12 - Heavy Fifty" },
-        { 122, "Tressa Amp B", "ModuleAmpTressaBModel", nullptr,
+        { 122, "Tressa Amp B", "ModuleAmpTressaBModel", &make<ModuleAmpTressaBModel>,
           "Amp", "Thick and full midrange with tight low end that delivers the famous brown sound.", "1.0.0", 8, "2x12 - Combo Fifty" },
-        { 123, "Tressa Amp C", "ModuleAmpTressaCModel", nullptr,
+        { 123, "Tressa Amp C", "ModuleAmpTressaCModel", &make<ModuleAmpTressaCModel>,
           "Amp", "Deep and aggressive with monstrous gain that will please all metalheads.", "1.0.0", 8, "2x12 - Oversized Fifty" },
         { 124, "Hydrane Bass Amp Valve", "ModuleAmpHydraneValveModel", &make<ModuleAmpHydraneValveModel>,
           "Amp", "Tube flavored. Warm, mellow, slightly compressed.", "1.0.0", 9, "8x10 - Classic USA (Bass)" },

@@ -1,0 +1,125 @@
+// The Tressa engines on the tube-table frame: their tables loaded in order
+// (the diode curve by its own file name) and lent only when all loaded, each
+// engine with its own copies, the three-way channel choice and the knobs
+// that reach the sound. (Bounds, the click-free crossfade and the thread
+// test run for every amp in AmpEngineSuiteTest.cpp.)
+
+#include "Dsp/Amps/AmpTestSupport.h"
+#include "Dsp/Amps/TressaEngines.h"
+#include "support/LibraryTables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    using AmpTest::change;
+
+    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
+    {
+        switch (id)
+        {
+            case 121: return std::make_unique<Mark1Amp>();
+            case 122: return std::make_unique<Mark2Amp>();
+            default: return std::make_unique<Mark3Amp>();
+        }
+    }
+
+    int chainRuns (const TubeTableAmpEngine& e)
+    {
+        int runs = 0;
+        for (int c = 0; c < e.getNumChannels(); ++c)
+            runs += e.getChannel (c)->getChainRuns();
+        return runs;
+    }
+
+    double energy (const std::vector<float>& x, size_t from = 0)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return sum;
+    }
+}
+
+TEST (TressaEngines, AllTablesLoadInOrderAndEveryChannelSounds)
+{
+    const auto input = AmpTest::sine (220.0, 0.1, 48000.0, 2048);
+    for (ModuleId id : { 121, 122, 123 })
+    {
+        auto e = make (id);
+        EXPECT_TRUE (e->areTablesLoaded()) << id;
+        EXPECT_EQ (e->getNumTablesLoaded(), id == 121 ? 10 : (id == 122 ? 11 : 14)) << id;
+        EXPECT_EQ (e->getNumParameters(), 12);
+        EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance");
+        for (int channel : { 0, 1, 2 })
+        {
+            AmpTest::Settings s;
+            s.channel = channel;
+            AmpTest::prepare (*e, s);
+            const auto y = AmpTest::run (*e, input, 128);
+            EXPECT_GT (energy (y, 1024), 1.0e-9) << id << " channel " << channel;
+        }
+    }
+}
+
+// Without the diode curve C reads the nine files before it (six tables),
+// none after, lends nothing and stays silent without running a chain; A and
+// B do not need it.
+TEST (TressaEngines, AMissingDiodeCurveSilencesOnlyTheCAmp)
+{
+    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
+    LibraryTables::Removed removed ("Tressa21ZP1.dat");
+    auto c = make (123);
+    EXPECT_FALSE (c->areTablesLoaded());
+    EXPECT_EQ (c->getNumTablesLoaded(), 6);
+    for (int channel : { 0, 2 })
+    {
+        AmpTest::Settings s;
+        s.channel = channel;
+        AmpTest::prepare (*c, s);
+        auto y = AmpTest::run (*c, input, 128, [&] (int start) {
+            if (start == 512)
+                change (*c, TressaLayout::channelParameter, 0.5f);
+            c->timerCallback();
+        });
+        EXPECT_EQ (energy (y), 0.0) << channel;
+    }
+    EXPECT_EQ (chainRuns (*c), 0);
+    for (ModuleId id : { 121, 122 })
+        EXPECT_TRUE (make (id)->areTablesLoaded()) << id;
+}
+
+// Each engine reads its own copy: one built before a file goes missing keeps
+// sounding, one built after has none.
+TEST (TressaEngines, EachEngineLoadsItsOwnCopies)
+{
+    Mark1Amp before;
+    LibraryTables::Removed removed ("Tressa00TPAOutput.dat");
+    Mark1Amp after;
+    EXPECT_TRUE (before.areTablesLoaded());
+    EXPECT_FALSE (after.areTablesLoaded());
+    EXPECT_EQ (after.getNumTablesLoaded(), 9);
+    AmpTest::prepare (before, {});
+    EXPECT_GT (energy (AmpTest::run (before, AmpTest::sine (220.0, 0.1, 48000.0, 2048), 128), 1024), 1.0e-9);
+}
+
+// The channel is the nearest of 0, 1, 2 to twice the value, halves to even.
+TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
+{
+    Mark2Amp e;
+    AmpTest::prepare (e, {});
+    const std::pair<float, int> cases[] = { { 0.2f, 0 }, { 0.25f, 0 }, { 0.3f, 1 }, { 0.5f, 1 }, { 0.75f, 2 }, { 1.0f, 2 } };
+    for (const auto& [value, channel] : cases)
+    {
+        change (e, TressaLayout::channelParameter, value);
+        std::vector<float> l (128, 0.0f), r (l);
+        for (int block = 0; block < 24; ++block) // the warm-up, then the crossfade
+        {
+            e.process (l.data(), r.data(), 128);
+            e.timerCallback();
+        }
+        EXPECT_EQ (e.getChannelTarget(), channel) << value;
+    }
+}
