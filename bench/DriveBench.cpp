@@ -1,13 +1,17 @@
-// Every built overdrive and distortion pedal as the floor runs it: a stereo
+// Every built overdrive, distortion, fuzz and booster pedal as the floor runs it: a stereo
 // block of 128 samples at 48 kHz through the module (input gain, dry path,
-// the circuit with its oversampled diode stage, the mix), at each
+// the circuit with its oversampled diode stages, the mix), at each
 // oversampling factor:
 //   "BM_Drive/<display name>/<oversampling exponent>"
 // The pedals read the diode tables of the data library the build computes.
 // The "ns/sample" counter is the time per stereo sample (frame).
+// "BM_DriveWarmUp/T-Treble Booster/<exponent>" times one warm-up of the
+// booster's circuit at 48 kHz (0.35 s of silence; the message thread's work
+// after a rebuild or a fade to bypass).
 
 #include <benchmark/benchmark.h>
 #include "Dsp/Drives/DriveEngine.h"
+#include "Dsp/Drives/TrebleBoosterEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>
@@ -19,15 +23,18 @@ namespace
     void runDrive (benchmark::State& state, ModuleId id)
     {
         auto pedal = createModule (id);
-        if (auto* engine = dynamic_cast<DriveEngine*> (pedal.get()); engine == nullptr || engine->hasMissingData())
+        auto* drive = dynamic_cast<DriveEngine*> (pedal.get());
+        auto* booster = dynamic_cast<TollwickTrebleBooster*> (pedal.get());
+        if ((drive == nullptr || drive->hasMissingData()) && (booster == nullptr || booster->hasMissingData()))
         {
-            state.SkipWithError ("the pedal's diode table is not installed");
+            state.SkipWithError ("the pedal's device table is not installed");
             return;
         }
         pedal->reset();
         pedal->setSampleRate (48000.0f);
         pedal->setBlockSize (128, true);
-        pedal->setParameter (DriveEngine::oversampling, (float) state.range (0) / 3.0f);
+        pedal->setParameter (drive != nullptr ? drive->oversamplingIndex() : (int) TollwickTrebleBooster::oversampling,
+                             (float) state.range (0) / 3.0f);
         pedal->prepare();
         pedal->setNumInputsUsed (2);
 
@@ -56,6 +63,28 @@ namespace
     }
 }
 
+namespace
+{
+    void runBoosterWarmUp (benchmark::State& state)
+    {
+        DallasRangemaster chain;
+        if (! chain.isLoaded())
+        {
+            state.SkipWithError ("the booster's curve is not installed");
+            return;
+        }
+        chain.setSampleRate (48000.0f);
+        chain.setOversampling ((int) state.range (0));
+        chain.updateOversampling();
+        for (auto _ : state)
+        {
+            chain.clearState();
+            chain.warmUp (TollwickTrebleBooster::warmUpLength (48000.0f));
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
 void registerDriveBenchmarks()
 {
 #ifdef FDEK_BENCH_DATA_LIBRARY
@@ -64,9 +93,12 @@ void registerDriveBenchmarks()
     for (const auto& row : ModuleCatalogue::entries())
     {
         const juce::String category (row.category);
-        if ((category != "Overdrive" && category != "Distortion") || ! ModuleCatalogue::isBuilt (row.id))
+        if ((category != "Overdrive" && category != "Distortion" && category != "Fuzz" && category != "Booster") || ! ModuleCatalogue::isBuilt (row.id))
             continue;
         benchmark::RegisterBenchmark ((std::string ("BM_Drive/") + row.displayName).c_str(), runDrive, row.id)
             ->Arg (0)->Arg (1)->Arg (2)->Arg (3);
     }
+    if (ModuleCatalogue::isBuilt (700))
+        benchmark::RegisterBenchmark ("BM_DriveWarmUp/T-Treble Booster", runBoosterWarmUp)
+            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
 }

@@ -392,12 +392,37 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
             s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
         return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
     };
+    const juce::String fuzz = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                              "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                              "<Value property=\"Fuzz\" type=\"number\">0.50000</Value>"
+                              "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
+                              "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                              "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                              "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>";
     struct Case
     {
         ModuleId id;
         juce::String state;
     };
     const Case cases[] = {
+        { 405, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+               "<Value property=\"High\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+        { 700, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"HPFreq\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+        { 500, fuzz },
+        { 501, fuzz },
+        { 502, fuzz },
+        { 503, fuzz },
+        { 504, fuzz },
         { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
         { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
         { 1002, eq ({ "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k", "FreqLevel10k" }) },
@@ -496,6 +521,12 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
         { 1103, "kFilterType", 0.75f, "2", 1.0f },
         { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f },
         { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
+        { 501, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+        { 504, "Oversampling", 1.0f / 6.0f, "0", 0.0f },
+        { 502, "Oversampling", 1.0f, "3", 1.0f },
+        { 500, "Fuzz", 1.0f / 3.0f, "0.33333", 0.33333f },
+        { 405, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+        { 700, "Oversampling", 1.0f / 3.0f, "1", 1.0f / 3.0f },
     };
     for (const auto& st : steps)
     {

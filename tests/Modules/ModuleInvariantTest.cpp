@@ -405,6 +405,9 @@ namespace
         { 126, "knobSweep", "MidLow", swelling },
         { 127, "knobSweep", "Low", swelling },
         { 127, "knobSweep", "High", swelling },
+        { 405, "knobSweep", "Low", swelling },
+        { 405, "knobSweep", "Mid", swelling },
+        { 405, "knobSweep", "High", swelling },
         { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
                                                 // tone/volume network's sections change partners
         { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "

@@ -1,6 +1,8 @@
 #include "support/DriveTables.h"
 
 #include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/BassDistortion.h"
+#include "Dsp/Drives/TrebleBooster.h"
 #include "support/DeviceTableWriter.h"
 
 #include <cmath>
@@ -29,9 +31,38 @@ namespace DriveTables
         return 2.0 * std::tanh (x / 2.0) + 0.05 * p;
     }
 
+    double transistorValue (Shape shape, double x, double operatingPoint)
+    {
+        const double v = x - operatingPoint;
+        return shape == Shape::linear ? v : 2.0 * std::tanh (v / 2.0) + 0.3;
+    }
+
     void install (Shape shape)
     {
         using namespace DeviceTableWriter;
+        struct Transistor
+        {
+            const char* id;
+            double operatingPoint;
+        };
+        for (const auto& t : { Transistor { DallasRangemaster::tableId, DallasRangemaster::biasPoint },
+                               Transistor { GKDDAllStages::transistorTableId, GKDDAllStages::operatingPoint } })
+        {
+            const std::string name = std::string (t.id) + "Output.dat";
+            std::vector<float> values ((size_t) transistorPoints);
+            for (int i = 0; i < transistorPoints; ++i)
+                values[(size_t) i] = (float) transistorValue (
+                    shape, transistorMin + (double) i * (transistorMax - transistorMin) / (transistorPoints - 1),
+                    t.operatingPoint);
+            writeToLibrary (name, outputTable (name, transistorMin, transistorMax, values));
+        }
+        {
+            const std::string name = std::string (GKDDAllStages::diodeTableId) + "Output.dat";
+            std::vector<float> values ((size_t) curvePoints);
+            for (int i = 0; i < curvePoints; ++i)
+                values[(size_t) i] = (float) DriveTables::value (shape, gridValue (i, curvePoints));
+            writeToLibrary (name, outputTable (name, -range, range, values));
+        }
         for (const auto& name : DiodeStages::tableFileNames())
         {
             if (endsWith (name, "Output.dat"))

@@ -29,25 +29,6 @@ bool Pca4DiodeTable::load (const char* id)
     return true;
 }
 
-bool CurveDiodeTable::load (const char* id)
-{
-    loaded = false;
-    const auto file = DeviceTables::tableFile (juce::String (id) + "Output.dat");
-    float min = 0.0f, max = 0.0f;
-    int count = 0;
-    if (! readLookUpTableHeader (file, min, max, count) || count < minimumPoints)
-        return false;
-
-    values.reset (new (std::nothrow) float[(size_t) count]);
-    if (values == nullptr || ! readLookUpTableValues (file, values.get(), count))
-        return false;
-
-    reader.setGeometry (min, max, count);
-    reader.setTable (values.get());
-    loaded = true;
-    return true;
-}
-
 namespace DiodeStages
 {
     template <class... Rows>

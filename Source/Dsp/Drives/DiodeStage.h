@@ -38,6 +38,7 @@
 #include "Processor/Module/DspBase.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,17 +69,37 @@ private:
     bool loaded = false;
 };
 
-// A one-dimensional curve "<id>Output.dat".
-class CurveDiodeTable
+// A one-dimensional curve "<id>Output.dat", read by the given reader; a
+// curve with fewer points than the reader's interpolation needs is broken.
+template <class Reader, int minPoints>
+class DeviceCurve
 {
 public:
     static constexpr bool isPca4 = false;
-    static constexpr int minimumPoints = 4; // the Lagrange lookup needs four
+    static constexpr int minimumPoints = minPoints;
 
-    bool load (const char* id);
+    bool load (const char* id)
+    {
+        loaded = false;
+        const auto file = DeviceTables::tableFile (juce::String (id) + "Output.dat");
+        float min = 0.0f, max = 0.0f;
+        int count = 0;
+        if (! readLookUpTableHeader (file, min, max, count) || count < minimumPoints)
+            return false;
+
+        values.reset (new (std::nothrow) float[(size_t) count]);
+        if (values == nullptr || ! readLookUpTableValues (file, values.get(), count))
+            return false;
+
+        reader.setGeometry (min, max, count);
+        reader.setTable (values.get());
+        loaded = true;
+        return true;
+    }
+
     bool isLoaded() const noexcept { return loaded; }
 
-    Diode1TableReader reader;
+    Reader reader;
 
     static std::vector<std::string> fileNames (const char* id) { return { std::string (id) + "Output.dat" }; }
 
@@ -86,6 +107,9 @@ private:
     std::unique_ptr<float[]> values;
     bool loaded = false;
 };
+
+// The diode curves: 4-point Lagrange lookup, so four points at least.
+using CurveDiodeTable = DeviceCurve<Diode1TableReader, 4>;
 
 struct NoPreClipper
 {

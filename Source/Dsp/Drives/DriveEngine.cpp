@@ -33,8 +33,18 @@ const ParameterSpec DriveEngine::distortionParameters[numDriveParameters] = {
     { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, oversamplingChoices },
 };
 
-DriveEngine::DriveEngine (const char* dspName, const ParameterSpec* parameters)
-    : ModuleEngine (dspName, Table { parameters, numDriveParameters, onBypass, -1 })
+const ParameterSpec DriveEngine::fuzzParameters[numDriveParameters] = {
+    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
+    { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
+    { "Fuzz", K::continuous, 0, 0.5f, -1, "Fuzz" },
+    { "Tone", K::continuous, 0, 0.5f, -1, "Tone" },
+    { "Level", K::continuous, 0, 0.5f, -1, "Level" },
+    { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
+    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, oversamplingChoices },
+};
+
+DriveEngine::DriveEngine (const char* dspName, const ParameterSpec* parameters, int numKnobs)
+    : ModuleEngine (dspName, Table { parameters, numKnobs + 4, onBypass, -1 }), knobCount (numKnobs)
 {
 }
 
@@ -50,8 +60,34 @@ void DriveEngine::setSampleRate (float rate)
 void DriveEngine::clearState()
 {
     inputVolumeStage.clearState();
-    chainClearState();
+    // A warm-up chain is cleared (and warmed up) by the timer: this may be
+    // the audio thread at the end of a fade to bypass.
+    if (warmsUp)
+        gate.requestWarmUp();
+    else
+        chainClearState();
     dryAlignment.clearState();
+}
+
+void DriveEngine::warmUpAndPublish()
+{
+    if (! warmsUp)
+        return;
+    if (tablesLoaded)
+        chainWarmUp (WarmUpGate::length (sampleRate));
+    gate.publish();
+}
+
+void DriveEngine::timerCallback()
+{
+    ModuleEngine::timerCallback();
+    if (warmsUp)
+        gate.serviceRequest ([this] {
+            if (! tablesLoaded)
+                return;
+            chainClearState();
+            chainWarmUp (WarmUpGate::length (sampleRate));
+        });
 }
 
 void DriveEngine::initialise()
@@ -76,21 +112,19 @@ void DriveEngine::allocateBodyBuffers (int numSamples, bool grow)
 //==============================================================================
 void DriveEngine::applyParameter (int index, float value)
 {
-    switch (index)
-    {
-        case inputVolume: inputVolumeStage.setTargetGain (2.0f * value); break;
-        case drive:
-        case tone:
-        case level: chainSetKnob (index, value); break;
-        case dryWet: dryWetTarget.store (value, std::memory_order_relaxed); break;
-        case oversampling: requestedExponent.store (stepOf (value, 3), std::memory_order_relaxed); break;
-        default: break;
-    }
+    if (index == inputVolume)
+        inputVolumeStage.setTargetGain (2.0f * value);
+    else if (index >= drive && index < drive + knobCount)
+        chainSetKnob (index, value);
+    else if (index == dryWetIndex())
+        dryWetTarget.store (value, std::memory_order_relaxed);
+    else if (index == oversamplingIndex())
+        requestedExponent.store (stepOf (value, 3), std::memory_order_relaxed);
 }
 
 bool DriveEngine::performRequest (int index)
 {
-    if (index != oversampling)
+    if (index != oversamplingIndex())
         return true; // knobs reach their stages at the start of the block
 
     const int requested = requestedExponent.load (std::memory_order_relaxed);
@@ -116,6 +150,7 @@ void DriveEngine::rebuild()
     const int exponent = requestedExponent.load (std::memory_order_relaxed);
     chainRebuildOversampling (exponent);
     applyOversampling (exponent);
+    warmUpAndPublish();
 }
 
 void DriveEngine::prepareBody()
@@ -125,6 +160,7 @@ void DriveEngine::prepareBody()
     const int exponent = requestedExponent.load (std::memory_order_relaxed);
     chainPrepareOversampling (exponent);
     applyOversampling (exponent);
+    warmUpAndPublish();
 
     inputPeak = 0.0f;
     inputPeakShared.store (0.0f, std::memory_order_relaxed);
@@ -183,7 +219,22 @@ void DriveEngine::processBody (float* left, float* right, int n)
     }
     inputPeakShared.store (inputPeak, std::memory_order_relaxed);
 
-    chainProcess (left, right, n);
+    // A warm-up chain not yet warmed up is left alone (silent wet path).
+    if (! warmsUp)
+    {
+        chainProcess (left, right, n);
+    }
+    else if (gate.enter())
+    {
+        chainProcess (left, right, n);
+        gate.fadeIn (left, right, n, bypassFadeLength (sampleRate));
+    }
+    else
+    {
+        std::fill (left, left + n, 0.0f);
+        if (right != nullptr)
+            std::fill (right, right + n, 0.0f);
+    }
 
     // Dry/wet, with a short ramp to a new setting.
     const float target = dryWetTarget.load (std::memory_order_relaxed);

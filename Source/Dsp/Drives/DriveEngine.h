@@ -24,23 +24,34 @@
 //   missing tables  a pedal whose diode table did not load is silent where
 //                   it would sound, passes its input while off, fades
 //                   between the two as usual, and raises hasMissingData()
+//   warm-up         (whole-circuit pedals whose chain says warmsUp) the
+//                   circuit runs on silence after prepare, a rebuild and the
+//                   end of a fade to bypass before it is heard (WarmUpGate.h)
+//
+// Parameters: OnBypass, InputVolume, the pedal's knobs (three, or five in
+// the bass pedals), DryWet, Oversampling, in that order.
 //
 // Threads: knob setters (any thread) store atomics and ask the stages for a
 // design at the next block; the rebuild runs on the message thread only
 // while the audio thread has let the chain go (Silent or Bypassed).
 //
 // An engine is DriveEngineWith<Chain>: the chain names its stages once
-// (stages()), marks the oversampled one (oversampled()), routes the three
-// knobs (setKnob) and runs a block over lanes (process).
+// (stages()), marks the oversampled one (oversampled()) or, with more than
+// one, lists them (tableStages()), routes the three knobs (setKnob) and runs
+// a block over lanes (process). The pedal plays only when every table stage
+// has its table.
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/StageList.h"
+#include "Dsp/Drives/WarmUpGate.h"
 #include "Processor/Module/ModuleEngine.h"
 #include "Processor/Module/SmoothVolume.h"
 
 #include <atomic>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 
 class DriveEngine : public ModuleEngine
 {
@@ -49,17 +60,21 @@ public:
     {
         onBypass,
         inputVolume,
-        drive, // "Overdrive" or "Distortion"
+        drive, // "Overdrive", "Distortion" or "Fuzz"; the first knob
         tone,
         level,
-        dryWet,
+        dryWet, // with three knobs; else dryWetIndex()
         oversampling,
         numDriveParameters
     };
 
-    // The two parameter lists: only the name of the drive knob differs.
+    int dryWetIndex() const noexcept { return drive + knobCount; }
+    int oversamplingIndex() const noexcept { return drive + knobCount + 1; }
+
+    // The parameter lists: only the name of the drive knob differs.
     static const ParameterSpec overdriveParameters[numDriveParameters];
     static const ParameterSpec distortionParameters[numDriveParameters];
+    static const ParameterSpec fuzzParameters[numDriveParameters];
 
     static constexpr float meterFloor = 2.0e-8f;
 
@@ -69,6 +84,9 @@ public:
     void initialise() override;
     void prepare() override;
 
+    // juce::Timer: the frame's rebuild, then a warm-up asked for by a clear.
+    void timerCallback() override;
+
     // Any thread.
     bool hasMissingData() const noexcept { return ! tablesLoaded; }
     float getInputPeak() const noexcept { return inputPeakShared.load (std::memory_order_relaxed); }
@@ -76,15 +94,18 @@ public:
     // The exponent the filters were last built for (before the rate's cap).
     int getAppliedExponent() const noexcept { return appliedExponent.load (std::memory_order_relaxed); }
     float getDryWet() const noexcept { return dryWetTarget.load (std::memory_order_relaxed); }
+    // Whole-circuit pedals: the circuit is warmed up and may be heard.
+    bool isReady() const noexcept { return ! warmsUp || gate.isReady(); }
 
     static int dryWetRampLength (float rate) noexcept { return juce::jmax (1, bypassFadeLength (rate)); }
     static float peakReleaseFor (float rate) noexcept { return std::exp (-1000.0f / (rate * 200.0f)); }
 
 protected:
-    DriveEngine (const char* dspName, const ParameterSpec* parameters);
+    DriveEngine (const char* dspName, const ParameterSpec* parameters, int numKnobs = 3);
 
     // Set once by the constructor of the engine, before any other thread sees it.
     bool tablesLoaded = false;
+    bool warmsUp = false;
 
     //==========================================================================
     // What DriveEngineWith supplies from its chain.
@@ -98,6 +119,8 @@ protected:
     virtual void chainRebuildOversampling (int exponent) = 0;
     virtual void chainProcess (float* left, float* right, int numSamples) noexcept = 0;
     virtual void chainSetKnob (int parameter, float value) = 0;
+    // Runs the table stages on numSamples of silence (warm-up chains only).
+    virtual void chainWarmUp (int /*numSamples*/) {}
 
 private:
     // ModuleEngine
@@ -109,6 +132,10 @@ private:
     void allocateBodyBuffers (int numSamples, bool grow) override;
 
     void applyOversampling (int exponent);
+    void warmUpAndPublish();
+
+    const int knobCount;
+    WarmUpGate gate;
 
     SmoothVolumeFx inputVolumeStage;
     OversamplingAlignment dryAlignment;
@@ -129,6 +156,34 @@ private:
     std::unique_ptr<float[]> dryLeft, dryRight;
 };
 
+namespace DriveChainDetail
+{
+    template <class C, class = void> struct HasTableStages : std::false_type {};
+    template <class C> struct HasTableStages<C, std::void_t<decltype (std::declval<C&>().tableStages())>> : std::true_type {};
+
+    // The oversampled table stages of a chain, as a tuple of references.
+    template <class Chain>
+    auto tableStagesOf (Chain& chain) noexcept
+    {
+        if constexpr (HasTableStages<Chain>::value)
+            return chain.tableStages();
+        else
+            return std::tie (chain.oversampled());
+    }
+
+    template <class C, class = void> struct WarmsUp : std::false_type {};
+    template <class C> struct WarmsUp<C, std::void_t<decltype (C::warmsUp)>> : std::bool_constant<C::warmsUp> {};
+
+    template <class C, class = void> struct KnobCount : std::integral_constant<int, 3> {};
+    template <class C> struct KnobCount<C, std::void_t<decltype (C::numKnobs)>> : std::integral_constant<int, C::numKnobs> {};
+
+    template <class Tuple, class Call>
+    void forEachTableStage (Tuple&& stages, Call&& call)
+    {
+        std::apply ([&call] (auto&... s) { (call (s), ...); }, stages);
+    }
+}
+
 template <class Chain>
 class DriveEngineWith : public DriveEngine
 {
@@ -140,40 +195,59 @@ public:
 
 protected:
     DriveEngineWith (const char* dspName, const ParameterSpec* parameters)
-        : DriveEngine (dspName, parameters)
+        : DriveEngine (dspName, parameters, DriveChainDetail::KnobCount<Chain>::value)
     {
+        warmsUp = DriveChainDetail::WarmsUp<Chain>::value;
         // The chain (a member) exists only now: its tables were read by its
         // constructor.
-        tablesLoaded = chain.oversampled().isLoaded();
+        bool all = true;
+        forTables ([&all] (auto& s) { all = all && s.isLoaded(); });
+        tablesLoaded = all;
         initialiseEngine();
     }
 
 private:
+    template <class Call>
+    void forTables (Call&& call)
+    {
+        DriveChainDetail::forEachTableStage (DriveChainDetail::tableStagesOf (chain), call);
+    }
+
+    bool isTableStage (const void* stage) noexcept
+    {
+        bool found = false;
+        forTables ([&] (auto& s) { found = found || (const void*) &s == stage; });
+        return found;
+    }
+
     void chainSetSampleRate (float rate) override { StageList::setSampleRate (chain.stages(), rate); }
     void chainClearState() override { StageList::clearState (chain.stages()); }
     void chainInitialise() override { StageList::initialise (chain.stages()); }
 
     void chainUpdate() override
     {
-        auto& os = chain.oversampled();
-        StageList::forEach (chain.stages(), [&os] (auto& s) {
+        StageList::forEach (chain.stages(), [this] (auto& s) {
             using S = std::decay_t<decltype (s)>;
             if constexpr (StageListDetail::HasUpdate<S>::value)
-                if ((void*) &s != (void*) &os)
+                if (! isTableStage (&s))
                     s.S::update();
         });
     }
 
     void chainPrepareOversampling (int exponent) override
     {
-        chain.oversampled().setOversampling (exponent);
-        chain.oversampled().prepareOversampling();
+        forTables ([exponent] (auto& s) {
+            s.setOversampling (exponent);
+            s.prepareOversampling();
+        });
     }
 
     void chainRebuildOversampling (int exponent) override
     {
-        chain.oversampled().setOversampling (exponent);
-        chain.oversampled().updateOversampling();
+        forTables ([exponent] (auto& s) {
+            s.setOversampling (exponent);
+            s.updateOversampling();
+        });
     }
 
     void chainProcess (float* left, float* right, int numSamples) noexcept override
@@ -185,6 +259,12 @@ private:
     }
 
     void chainSetKnob (int parameter, float value) override { chain.setKnob (parameter, value); }
+
+    void chainWarmUp (int numSamples) override
+    {
+        if constexpr (DriveChainDetail::WarmsUp<Chain>::value)
+            forTables ([numSamples] (auto& s) { s.warmUp (numSamples); });
+    }
 
     Chain chain;
 };

@@ -10,8 +10,11 @@
 #include "Modules/ModuleAmpTollwickModels.h"
 #include "Modules/ModuleAmpTressaModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "Modules/ModuleBassDriveModels.h"
+#include "Modules/ModuleBoosterModel.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleDriveModels.h"
+#include "Modules/ModuleFuzzModels.h"
 #include "Modules/ModuleFxDynamicsModels.h"
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
@@ -119,23 +122,23 @@ const std::vector<CatalogueEntry>& entries()
           "Distortion", "Dark and thick, the solid metal gear.", "1.0.0", 13, nullptr },
         { 404, "Pro Distortion", "ModuleFxProDistortionModel", &make<ModuleFxProDistortionModel>,
           "Distortion", "Fat and sharp edge for your tone.", "1.0.0", 13, nullptr },
-        { 405, "Bass Grindelo Distortion", "ModuleFxBassGrindeloDistortionModel", nullptr,
+        { 405, "Bass Grindelo Distortion", "ModuleFxBassGrindeloDistortionModel", &make<ModuleFxBassGrindeloDistortionModel>,
           "Distortion", "Chunky, meaty, and heavy bass-distortion.", "1.0.0", 0, nullptr },
         { 500, "Big Fuzz", "ModuleFxBigFuzzModel", nullptr,
           "Fuzz", "The gritty and wooly sustaining note.", "1.0.0", 14, nullptr },
-        { 501, "Trans Fuzz", "ModuleFxTransFuzzModel", nullptr,
+        { 501, "Trans Fuzz", "ModuleFxTransFuzzModel", &make<ModuleFxTransFuzzModel>,
           "Fuzz", "Blistering rhythm and singing leads.", "1.0.0", 14, nullptr },
-        { 502, "Vintage Fuzz", "ModuleFxVintageFuzzModel", nullptr,
+        { 502, "Vintage Fuzz", "ModuleFxVintageFuzzModel", &make<ModuleFxVintageFuzzModel>,
           "Fuzz", "The familiar fuzzy transistor sound.", "1.0.0", 14, nullptr },
-        { 503, "Sustainer Fuzz", "ModuleFxSustainerFuzzModel", nullptr,
+        { 503, "Sustainer Fuzz", "ModuleFxSustainerFuzzModel", &make<ModuleFxSustainerFuzzModel>,
           "Fuzz", "Modern recreation of the sound from the 60's.", "1.0.0", 14, nullptr },
-        { 504, "Zepp Fuzz", "ModuleFxZeppFuzzModel", nullptr,
+        { 504, "Zepp Fuzz", "ModuleFxZeppFuzzModel", &make<ModuleFxZeppFuzzModel>,
           "Fuzz", "The vintage british rock sound.", "1.0.0", 14, nullptr },
         { 600, "Bass Gritmore Preamp", "ModuleFxBassGritmorePreampModel", nullptr,
           "Preamp", "Tube driven crunchy bass-booster.", "1.0.0", 0, nullptr },
         { 601, "Bass Thrumbel Preamp", "ModuleFxBassThrumbelPreampModel", nullptr,
           "Preamp", "Extended range tonal shaping bass-preamp.", "1.0.0", 0, nullptr },
-        { 700, "T-Treble Booster", "ModuleFxTollwickTrebleBoosterModel", nullptr,
+        { 700, "T-Treble Booster", "ModuleFxTollwickTrebleBoosterModel", &make<ModuleFxTollwickTrebleBoosterModel>,
           "Booster", "Overdriven booster that focuses to increase the high frequency.", "1.0.0", 16, nullptr },
         { 800, "VCA Compressor", "ModuleFxVCACompressorModel", &make<ModuleFxVCACompressorModel>,
           "Compressor", "Fast, modern, and sounds very clean.", "1.0.0", 17, nullptr },

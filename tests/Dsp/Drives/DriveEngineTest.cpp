@@ -1,4 +1,4 @@
-// The ten drive pedals on their frame. With linear synthetic tables a pedal
+// The fifteen drive pedals (overdrives, distortions, fuzzes) on their frame. With linear synthetic tables a pedal
 // below its limits is its filter cascade: checked sample for sample against
 // a recursion written here (its own bilinear transform of the polynomials,
 // in long double). With saturating tables: bounded, and more harmonics for
@@ -6,7 +6,9 @@
 // targets, missing tables, click-free switching, threads and capacity.
 
 #include "Dsp/Drives/DriveEngines.h"
+#include "Dsp/Drives/FuzzEngines.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/AnalogSections.h"
 #include "support/DriveTables.h"
 
 #include <gtest/gtest.h>
@@ -24,77 +26,8 @@ namespace
 {
     using P = DriveEngine::Parameter;
     using LD = long double;
-
-    //==========================================================================
-    // A digital section made here from an analog one: s = 2 fs (1 - 1/z) /
-    // (1 + 1/z), both polynomials times (1 + 1/z)^n, run in direct form.
-    struct Section
-    {
-        std::vector<LD> b, a, x, y;
-
-        Section (std::vector<double> num, std::vector<double> den, double fs)
-        {
-            const int n = (int) den.size() - 1;
-            b = transform (num, n, fs);
-            a = transform (den, n, fs);
-            const LD a0 = a[0];
-            for (auto& v : b)
-                v /= a0;
-            for (auto& v : a)
-                v /= a0;
-            x.assign ((size_t) n + 1, 0.0L);
-            y.assign ((size_t) n + 1, 0.0L);
-        }
-
-        static std::vector<LD> multiply (const std::vector<LD>& p, const std::vector<LD>& q)
-        {
-            std::vector<LD> r (p.size() + q.size() - 1, 0.0L);
-            for (size_t i = 0; i < p.size(); ++i)
-                for (size_t j = 0; j < q.size(); ++j)
-                    r[i + j] += p[i] * q[j];
-            return r;
-        }
-
-        static std::vector<LD> transform (const std::vector<double>& c, int n, double fs)
-        {
-            std::vector<LD> sum ((size_t) n + 1, 0.0L);
-            for (int k = 0; k <= n; ++k)
-            {
-                std::vector<LD> term { (LD) c[(size_t) k] * std::pow ((LD) (2.0 * fs), (LD) k) };
-                for (int i = 0; i < k; ++i)
-                    term = multiply (term, { 1.0L, -1.0L });
-                for (int i = k; i < n; ++i)
-                    term = multiply (term, { 1.0L, 1.0L });
-                for (size_t i = 0; i < term.size(); ++i)
-                    sum[i] += term[i];
-            }
-            return sum;
-        }
-
-        LD step (LD in)
-        {
-            for (size_t i = x.size() - 1; i > 0; --i)
-            {
-                x[i] = x[i - 1];
-                y[i] = y[i - 1];
-            }
-            x[0] = in;
-            LD out = 0.0L;
-            for (size_t i = 0; i < b.size(); ++i)
-                out += b[i] * x[i];
-            for (size_t i = 1; i < a.size(); ++i)
-                out -= a[i] * y[i];
-            y[0] = out;
-            return out;
-        }
-    };
-
-    // A trapezoidal one-pole high-pass: s / (s + wc), wc pre-warped.
-    Section highpass (double fc, double fs, double gain = 1.0)
-    {
-        const double wc = 2.0 * fs * std::tan (M_PI * fc / fs);
-        return { { 0.0, gain / wc }, { 1.0, 1.0 / wc }, fs };
-    }
+    using AnalogSections::Section;
+    using AnalogSections::highpass;
 
     // The cascade one engine is, with its knobs as they stand: sections in
     // chain order and a scale (the linear diode stage's and the outputs').
@@ -241,13 +174,42 @@ FDEK_CASCADE (RatDistortion2)
     auto& c = e.getChain();
     return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (0.275, fs) }};
 }
+
+// The fuzzes: a linear table passes its input, a gained stage its gain.
+FDEK_CASCADE (BigMuffFuzz2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.sustain, fs), constant (1000.0 / 33.0, fs), pedal (c.toneStage, fs), constant (-0.27, fs) }};
+}
+FDEK_CASCADE (BigMuff227Fuzz2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.sustain, fs), constant (30.303 * 30.303, fs), pedal (c.toneStage, fs), pedal (c.output, fs) }};
+}
+FDEK_CASCADE (IFZ52)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.first, fs), pedal (c.gain, fs), pedal (c.second, fs), pedal (c.toneStage, fs),
+               constant ((double) 1.42f, fs) }};
+}
+FDEK_CASCADE (PF2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.input, fs), pedal (c.cream, fs), pedal (c.postGain, fs), pedal (c.toneStage, fs),
+               constant ((double) 0.65f, fs) }};
+}
+FDEK_CASCADE (ToneBender2)
+{
+    auto& c = e.getChain();
+    return { { pedal (c.gain, fs), pedal (c.toneVolume, fs) }};
+}
 }
 
 namespace
 {
     using AllEngines = std::tuple<BluesBreakerOverdrive2, CJOverdrive2, LittleGreenOverdrive2, OCDOverdrive2, TS9Overdrive2,
                                   Distortion3Distortion2, DS1Distortion2, SuperLeadDistortion2, CrunchBoxDistortion2,
-                                  RatDistortion2>;
+                                  RatDistortion2, BigMuffFuzz2, BigMuff227Fuzz2, IFZ52, PF2, ToneBender2>;
 
     template <class Call, size_t... I>
     void forEachEngineImpl (Call&& call, std::index_sequence<I...>)
@@ -731,4 +693,151 @@ TEST (DriveFrame, MeterFollowsTheInputAfterItsGain)
     std::vector<float> silence (4 * 48000, 0.0f); // e^-20 of the peak: below the floor
     render (*e, silence, nullptr, 64);
     EXPECT_EQ (e->getInputPeak(), 0.0f);
+}
+
+//==============================================================================
+TEST (FuzzEngines, ParametersAndBlockNames)
+{
+    struct Key
+    {
+        const char* name;
+        float defaultValue;
+    };
+    const Key keys[] = { { "OnBypass", 1.0f }, { "InputVolume", 0.5f }, { "Fuzz", 0.5f }, { "Tone", 0.5f },
+                         { "Level", 0.5f }, { "DryWet", 1.0f }, { "Oversampling", 0.0f } };
+    auto check = [&] (DriveEngine& e, const char* blockName) {
+        EXPECT_STREQ (e.getName(), blockName);
+        ASSERT_EQ (e.getNumParameters(), 7) << blockName;
+        for (int i = 0; i < 7; ++i)
+        {
+            EXPECT_STREQ (e.getParameterName (i), keys[i].name) << blockName;
+            EXPECT_EQ (e.getDefaultValue (i), keys[i].defaultValue) << blockName << " " << keys[i].name;
+            EXPECT_EQ (e.getParameter (i), keys[i].defaultValue) << blockName << " " << keys[i].name;
+        }
+        EXPECT_STREQ (e.getParameterName (7), "");
+        EXPECT_EQ (e.getDefaultValue (7), 0.0f);
+    };
+    check (*makeEngine<BigMuffFuzz2> (44100.0f, 64), "BigMuffFuzz2");
+    check (*makeEngine<BigMuff227Fuzz2> (44100.0f, 64), "BigMuffFuzz");
+    check (*makeEngine<IFZ52> (44100.0f, 64), "IFZ52");
+    check (*makeEngine<PF2> (44100.0f, 64), "PF2");
+    check (*makeEngine<ToneBender2> (44100.0f, 64), "ToneBender2");
+}
+
+TEST (FuzzEngines, EachKnobReachesItsStage)
+{
+    // Knob positions land unchanged in the stage they redesign (the tapers
+    // live in the networks); the Big Fuzz's Level sets its volume target.
+    const float v = 0.8f;
+    auto big = makeEngine<BigMuffFuzz2> (44100.0f, 64);
+    auto trans = makeEngine<BigMuff227Fuzz2> (44100.0f, 64);
+    auto vintage = makeEngine<IFZ52> (44100.0f, 64);
+    auto sustainer = makeEngine<PF2> (44100.0f, 64);
+    auto zepp = makeEngine<ToneBender2> (44100.0f, 64);
+    for (int p : { (int) P::drive, (int) P::tone, (int) P::level })
+        for (DriveEngine* e : std::initializer_list<DriveEngine*> { big.get(), trans.get(), vintage.get(), sustainer.get(), zepp.get() })
+            set (*e, p, v);
+
+    struct Row
+    {
+        const char* what;
+        float held, expected;
+    };
+    const Row rows[] = {
+        { "big fuzz", big->getChain().sustain.getKnob (0), v },
+        { "big tone", big->getChain().toneStage.getKnob (0), v },
+        { "big level", big->getChain().volume.getTargetGain(), -0.54f * v },
+        { "trans fuzz", trans->getChain().sustain.getKnob (0), v },
+        { "trans tone", trans->getChain().toneStage.getKnob (0), v },
+        { "trans level", trans->getChain().output.getKnob (0), v },
+        { "vintage fuzz", vintage->getChain().gain.getKnob (0), v },
+        { "vintage tone", vintage->getChain().toneStage.getKnob (FuzzNetworks::VintageTone::tone), v },
+        { "vintage level", vintage->getChain().toneStage.getKnob (FuzzNetworks::VintageTone::level), v },
+        { "sustainer fuzz", sustainer->getChain().cream.getKnob (0), v },
+        { "sustainer tone", sustainer->getChain().toneStage.getKnob (FuzzNetworks::SustainerTone::tone), v },
+        { "sustainer level", sustainer->getChain().toneStage.getKnob (FuzzNetworks::SustainerTone::level), v },
+        { "zepp fuzz", zepp->getChain().gain.getKnob (0), v },
+        { "zepp tone", zepp->getChain().toneVolume.getKnob (FuzzNetworks::ZeppToneVolume::tone), v },
+        { "zepp level", zepp->getChain().toneVolume.getKnob (FuzzNetworks::ZeppToneVolume::level), v },
+    };
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ (r.held, r.expected) << r.what;
+    // At the default Level 0.5.
+    EXPECT_FLOAT_EQ (makeEngine<BigMuffFuzz2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.27f);
+}
+
+TEST (FuzzEngines, MonoRunsTheSameChainAsStereo)
+{
+    // Fed the same signal on both sides, stereo's left is mono, sample for
+    // sample, at every factor (the chain order is one for both).
+    std::vector<float> x (6000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = sine ((int) i, 196.0, 48000.0, 0.3) + sine ((int) i, 1250.0, 48000.0, 0.1);
+    auto check = [&] (auto* type, float choice) {
+        using Engine = std::remove_pointer_t<decltype (type)>;
+        auto mono = makeEngine<Engine> (48000.0f, 128, [choice] (Engine& e) { e.setParameter (P::oversampling, choice); });
+        auto stereo = makeEngine<Engine> (48000.0f, 128, [choice] (Engine& e) { e.setParameter (P::oversampling, choice); });
+        auto m = x, l = x, r = x;
+        render (*mono, m, nullptr, 128);
+        render (*stereo, l, &r, 128);
+        EXPECT_EQ (m, l) << typeid (Engine).name() << " at " << choice;
+        EXPECT_EQ (l, r) << typeid (Engine).name() << " at " << choice;
+    };
+    for (float choice : { 0.0f, 2.0f / 3.0f })
+    {
+        check ((IFZ52*) nullptr, choice);
+        check ((BigMuff227Fuzz2*) nullptr, choice);
+        check ((PF2*) nullptr, choice);
+    }
+}
+
+TEST (FuzzEngines, OneTableFileMissingSilencesThePedal)
+{
+    // The two clippers of the Trans and Vintage Fuzz read one table: one of
+    // its two files gone and neither plays; the bypass still passes.
+    struct Case
+    {
+        const char* file;
+        std::function<std::unique_ptr<DriveEngine> ()> make;
+    };
+    const Case cases[] = {
+        { "TFZD1.meta", [] { return std::unique_ptr<DriveEngine> (makeEngine<BigMuff227Fuzz2> (44100.0f, 128)); } },
+        { "VFZD1.dat", [] { return std::unique_ptr<DriveEngine> (makeEngine<IFZ52> (44100.0f, 128)); } },
+        { "BFZD1.dat", [] { return std::unique_ptr<DriveEngine> (makeEngine<BigMuffFuzz2> (44100.0f, 128)); } },
+        { "ZFZD1Output.dat", [] { return std::unique_ptr<DriveEngine> (makeEngine<ToneBender2> (44100.0f, 128)); } },
+    };
+    std::vector<float> x (2048);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = sine ((int) i, 300.0, 44100.0, 0.5);
+    for (const auto& c : cases)
+    {
+        DeviceTables::tableFile (c.file).deleteFile();
+        auto e = c.make();
+        DriveTables::install (DriveTables::Shape::saturating);
+        ASSERT_TRUE (e->hasMissingData()) << c.file;
+        auto on = x;
+        render (*e, on, nullptr, 128);
+        for (float v : on)
+            ASSERT_EQ (v, 0.0f) << c.file;
+        auto off = x;
+        set (*e, P::onBypass, 0.0f);
+        render (*e, off, nullptr, 128);
+        for (size_t i = 200; i < off.size(); ++i)
+            ASSERT_EQ (off[i], x[i]) << c.file;
+    }
+}
+
+TEST (FuzzEngines, BigFuzzAtLevelZeroLeavesOnlyTheDryPart)
+{
+    auto e = makeEngine<BigMuffFuzz2> (44100.0f, 128, [] (BigMuffFuzz2& x) {
+        x.setParameter (P::level, 0.0f);
+        x.setParameter (P::dryWet, 0.3f);
+    });
+    std::vector<float> x (4096);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = sine ((int) i, 440.0, 44100.0, 0.6);
+    auto y = x;
+    render (*e, y, nullptr, 128);
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (y[i], (1.0f - 0.3f) * x[i]) << i;
 }

@@ -10,6 +10,7 @@
 // A second table holds the figures the circuit's own description prints.
 
 #include "Dsp/Drives/DistortionStages.h"
+#include "Dsp/Drives/FuzzStages.h"
 #include "Dsp/Drives/OverdriveStages.h"
 #include "Dsp/Drives/PedalTapers.h"
 #include "Dsp/Amps/StageTestSupport.h"
@@ -57,6 +58,7 @@ namespace
         // Measured response at a working rate.
         std::function<std::vector<Complex> (const std::vector<float>&, double, const std::vector<double>&)> measure;
         double slowestSeconds;
+        double tolerance = 2.0e-4; // of the largest response measured
     };
 
     template <class Stage>
@@ -258,6 +260,98 @@ namespace
             const double r = 100e3 * logTaper (81.0, 1.0 - k[0]) + 1.5e3;
             return 1.0L / (1.0L + 3.3e-9L * (long double) r * s);
         }));
+
+        // Fuzzes. Where the circuit's form is a product of simple sections
+        // H is built from it; otherwise from the polynomials typed again.
+        c.push_back (makeCase<BigMuffSustainStage> ("big fuzz sustain", oneKnob, 0.02, [] (Complex s, auto& k) {
+            const double A = 10e3 * k[0], B = 10e3 - A;
+            const Complex d = poly (s, { 622047 + A + B, 383.70679 + 0.62057 * (A + B), 0.01798041823 + 9.022209e-5 * (A + B),
+                                         6.437026e-7 + 1.36958e-8 * (A + B) });
+            return (-330.0L / 56.0L) * poly (s, { 622047 + A + B, 292.34 + 6.22 * A }) / d;
+        }));
+        c.push_back (makeCase<BigMuffToneStage> ("big fuzz tone", oneKnob, 0.02, [] (Complex s, auto& k) {
+            const double A = 10e3 * k[0], B = 10e3 - A;
+            const Complex d = poly (s, { 34533.33333 + B, 242.1866667 + 0.03867733333 * A + 0.04305333333 * B + 1.12e-6 * A * B,
+                                         0.04928 + 2.76864e-5 * A + 2.7552e-5 * B + 8.064e-10 * A * B,
+                                         2.688e-9 * (A + B) + 8.064e-14 * A * B });
+            return poly (s, { 0, 44 + B / 30, 0.0224 + 4.48e-6 * A + 4e-6 * B, 2.688e-9 * A }) / d;
+        }));
+        c.push_back (makeCase<BigMuff227SustainStage> ("trans fuzz sustain", oneKnob, 0.02, [] (Complex s, auto& k) {
+            const double r = 100e3 * logTaper (81.0, k[0]) + 1e3;
+            return -3.3e-9L * (long double) r * s * s / poly (s, { 1, 0.01362, 3.6278e-5, 7.3326e-9 });
+        }));
+        c.push_back (makeCase<BigMuff227ToneStage> ("trans fuzz tone", oneKnob, 0.02, [] (Complex s, auto& k) {
+            const double A = 100e3 * k[0], B = 100e3 - A;
+            return poly (s, { 22000 + B, 3.432 + 8.8e-5 * (A + B), 3.432e-8 * A })
+                 / poly (s, { 61000 + A + B, 12.012 + 4.78e-4 * (A + B), 3.432e-8 * (A + B) });
+        }));
+        c.push_back (makeCase<BigMuff227OutputStage> ("trans fuzz output", oneKnob, 0.05, [] (Complex s, auto& k) {
+            return -1.5L * 1e-4L * (long double) k[0] * s * s / poly (s, { 1, 0.03, 1e-4 });
+        }));
+        c.push_back (makeCase<PFInputStage> ("sustainer input", { {} }, 0.05, [] (Complex s, auto&) {
+            return 0.022L * s * (1.0L + 0.11891L * s) / ((1.0L + 0.022L * s) * (1.0L + 0.01551L * s));
+        }));
+        // Unity at DC, but 27 dB down by 100 Hz (the lowest frequency
+        // measured): against that level the float block filter's rounding
+        // at the highest rates shows as 0.2%, about -80 dB of the DC gain.
+        auto cream = makeCase<PFCreamStage> ("sustainer cream", oneKnob, 0.02, [] (Complex s, auto& k) {
+            const double P = 50e3 * logTaper (81.0, k[0]), B = 50e3 - P;
+            const Complex d = poly (s, { 557047 + B + P, 228.19739 + 0.47037 * (B + P), 0.0064160551 + 9.74033e-5 * (B + P),
+                                         7.2897e-8 + 1.551e-9 * (B + P) });
+            return poly (s, { 557047 + B + P, 261.79 + 5.57 * P }) / d;
+        });
+        cream.tolerance = 2.5e-3;
+        c.push_back (cream);
+        c.push_back (makeCase<PFPostGainStage> ("sustainer post gain", { {} }, 0.01, [] (Complex s, auto&) {
+            return -0.47L * s / ((1.0L + 1.034e-4L * s) * (1.0L + 0.0033L * s));
+        }));
+        c.push_back (makeCase<PFToneStage> ("sustainer tone", twoKnobs, 0.02, [] (Complex s, auto& k) {
+            const double A = 10e3 * k[0], B = 10e3 - A, L = 10e3 * k[1], M = 10e3 - L;
+            const double q = A * B + A * L + A * M + B * L + B * M;
+            const Complex d = poly (s, { 1200 + B + L + M, 6.72 + 0.001344 * A + 0.00572 * B + 0.007064 * (L + M) + 1.12e-6 * q,
+                                         8.064e-7 * A + 6.72e-7 * B + 1.4784e-6 * (L + M) + 8.064e-10 * q, 8.064e-14 * q });
+            return poly (s, { 0, 0.00132 * L + 1e-6 * B * L, 6.72e-7 * L + 1.344e-10 * A * L + 1.2e-10 * B * L,
+                              8.064e-14 * A * L }) / d;
+        }));
+        c.push_back (makeCase<IFZ5FirstStage> ("vintage first", { {} }, 0.06, [] (Complex s, auto&) {
+            return -0.0013068L * s * s / poly (s, { 1, 0.0513869, 1.66224894e-4, 2.0268468e-8 });
+        }));
+        c.push_back (makeCase<IFZ5GainStage> ("vintage gain", oneKnob, 0.06, [] (Complex s, auto& k) {
+            const double R = 90e3 * k[0] + 10e3, E = 100e3 - R;
+            return -4.84e-9L * (long double) R * s * s
+                 / poly (s, { 1, 0.001851 + 2.2e-7 * E + 4.4e-7 * R,
+                              8.4788e-8 + 4.0722e-10 * E + 4.1756e-10 * R + 4.84e-14 * E * R,
+                              1.865336e-14 * (E + R) + 2.2748e-18 * E * R });
+        }));
+        c.push_back (makeCase<IFZ5SecondStage> ("vintage second", { {} }, 0.01, [] (Complex s, auto&) {
+            return -0.0324L * s / ((1.0L + 6.12e-5L * s) * (1.0L + 0.002214L * s));
+        }));
+        c.push_back (makeCase<IFZ5ToneStage> ("vintage tone", twoKnobs, 0.02, [] (Complex s, auto& k) {
+            const double A = 100e3 * k[0], B = 100e3 - A, L = 100e3 * k[1], M = 100e3 - L;
+            const Complex d = poly (s, { 510000 + L + M,
+                                         33949.476 + 0.51765 * A + 0.518772 * B + 0.0676896 * (L + M) + 1.015e-6 * A * (L + M)
+                                             + 1.0172e-6 * B * (L + M),
+                                         9.59269608 + 2.9171439e-4 * A + 2.9189952e-4 * B + 9.3416598e-5 * (L + M)
+                                             + 1.13883e-9 * A * B + 1.710819e-9 * A * (L + M) + 1.711182e-9 * B * (L + M)
+                                             + 2.233e-15 * A * B * (L + M),
+                                         3.39398829e-8 * A + 3.998808e-8 * B + 1.83889629e-8 * (L + M) + 5.590926e-13 * A * B
+                                             + 6.2564139e-13 * A * (L + M) + 6.375006e-13 * B * (L + M)
+                                             + 1.09626e-18 * A * B * (L + M),
+                                         6.10929e-17 * (A * B + A * L + A * M + B * L + B * M) + 1.1979e-22 * A * B * (L + M) });
+            return poly (s, { 0, 0, 3.7026e-5 * L + 1.122e-9 * B * L, 1.221858e-8 * L + 3.7026e-13 * (A + B) * L,
+                              6.10929e-17 * A * L }) / d;
+        }));
+        c.push_back (makeCase<ToneBenderGainStage> ("zepp gain", oneKnob, 0.2, [] (Complex s, auto& k) {
+            const double P = 25e3 * logTaper (81.0, 1.0 - k[0]);
+            return poly (s, { 0, 0.1, 0.100047 + 1e-7 * P }) / poly (s, { 1, 0.10047 + 1e-6 * P, 4.7e-5 + 1e-7 * P });
+        }));
+        c.push_back (makeCase<ToneBenderToneVolumeStage> ("zepp tone/volume", twoKnobs, 0.02, [] (Complex s, auto& k) {
+            const double T = 100e3 * k[0], U = 100e3 - T, L = 100e3 * k[1], M = 100e3 - L;
+            const double q = (L + M) * (T + U) + T * U;
+            return 1.2L * poly (s, { 33000 * L + L * U, 5.1183 * L + 1.551e-4 * L * (T + U), 5.1183e-8 * L * T })
+                 / poly (s, { 1.089e9 + 66000 * (L + M) + 33000 * (T + U) + q, 16.0083 * (L + M) + 10.89 * T + 5.1183 * U + 4.851e-4 * q,
+                              5.1183e-8 * q });
+        }));
         return c;
     }
 
@@ -300,7 +394,7 @@ TEST_P (PedalStageResponse, MatchesItsAnalogPrototypeAtFourRates)
                         continue;
                     }
                     const long double error = std::abs (measured[i] - expected[i]);
-                    EXPECT_LT ((double) (error / largest), 2.0e-4)
+                    EXPECT_LT ((double) (error / largest), c.tolerance)
                         << c.name << " at " << frequencies[i] << " Hz, rate " << fs << ", knobs "
                         << (knobs.empty() ? -1.0f : knobs[0]) << " " << (knobs.size() > 1 ? knobs[1] : -1.0f)
                         << ": measured " << (double) std::abs (measured[i]) << ", analog " << (double) std::abs (expected[i]);
@@ -438,6 +532,98 @@ TEST (PedalStageFigures, PrintedFiguresOfTheCircuits)
     D::LeadTone::design (std::vector<float> { 0.4f, 0.0f }.data(), a0, b0);
     EXPECT_EQ (b0[0], 0.0);
     EXPECT_EQ (b0[1], 0.0);
+}
+
+TEST (PedalStageFigures, FuzzNetworks)
+{
+    namespace F = FuzzNetworks;
+    struct Design
+    {
+        double a[5] = {}, b[5] = {};
+    };
+    auto design = [] (auto row, std::vector<float> knobs) {
+        Design d;
+        decltype (row)::design (knobs.data(), d.a, d.b);
+        return d;
+    };
+    auto at = [] (const Design& d, int order, double hz) {
+        const Complex s (0.0L, 2.0L * StageTest::pi * (long double) hz);
+        return StageTest::evaluatePolynomial (d.b, order, s) / StageTest::evaluatePolynomial (d.a, order, s);
+    };
+
+    // The printed figures: the Zepp gain's top gain b2/a2 at the ends of
+    // the knob; the Trans output's top gain is its level, times -1.5.
+    struct Figure
+    {
+        const char* what;
+        double value, expected, tolerance;
+    };
+    const Design zepp1 = design (F::ZeppGain(), { 1.0f }), zepp0 = design (F::ZeppGain(), { 0.0f });
+    const Design out1 = design (F::TransOutput(), { 1.0f });
+    const Figure figures[] = {
+        { "zepp gain top, fuzz 1", zepp1.b[2] / zepp1.a[2], 2129.0, 0.5 },
+        { "zepp gain top, fuzz 0", zepp0.b[2] / zepp0.a[2], 40.3, 0.05 },
+        { "trans output top, level 1", F::TransOutput::outputGain * out1.b[2] / out1.a[2], -1.5, 1e-12 },
+        { "trans output poles", out1.a[1], 0.03, 1e-15 },
+        { "vintage gain b2, fuzz 0 (R 10k)", design (F::VintageGain(), { 0.0f }).b[2], -4.84e-5, 1e-18 },
+        { "vintage gain b2, fuzz 1 (R 100k)", design (F::VintageGain(), { 1.0f }).b[2], -4.84e-4, 1e-17 },
+        { "big sustain input gain", F::BigSustain::inputGain, -5.892857142857143, 1e-15 },
+    };
+    for (const auto& f : figures)
+        EXPECT_NEAR (f.value, f.expected, f.tolerance) << f.what;
+
+    // Silent at Level 0: every numerator term carries the level.
+    for (const Design& d : { design (F::TransOutput(), { 0.0f }), design (F::ZeppToneVolume(), { 0.6f, 0.0f }),
+                             design (F::SustainerTone(), { 0.3f, 0.0f }), design (F::VintageTone(), { 0.3f, 0.0f }) })
+        for (double b : d.b)
+            EXPECT_EQ (b, 0.0);
+
+    // The fuzz pot moves a zero or the gain only: the poles stand still.
+    struct Fixed
+    {
+        const char* what;
+        Design low, high;
+    };
+    const Fixed fixed[] = {
+        { "big sustain", design (F::BigSustain(), { 0.0f }), design (F::BigSustain(), { 1.0f }) },
+        { "trans sustain", design (F::TransSustain(), { 0.0f }), design (F::TransSustain(), { 1.0f }) },
+        { "sustainer cream", design (F::SustainerCream(), { 0.0f }), design (F::SustainerCream(), { 1.0f }) },
+    };
+    for (const auto& f : fixed)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (f.low.a[i], f.high.a[i], 1e-9 * std::abs (f.low.a[i])) << f.what << " a" << i;
+    const Design trans = design (F::TransSustain(), { 0.3f });
+    const double expectedDen[] = { 1.0, 0.01362, 3.6278e-5, 7.3326e-9 };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (trans.a[i], expectedDen[i], 1e-7 * expectedDen[i]) << i; // pot legs in float
+
+    // The inverting band-passes: at the peak of their response (searched on
+    // a log grid) the output is opposite to the input.
+    struct Inverting
+    {
+        const char* what;
+        Design d;
+        int order;
+    };
+    const Inverting inverting[] = {
+        { "sustainer post gain", design (F::SustainerPostGain(), {}), 2 },
+        { "vintage second", design (F::VintageSecond(), {}), 2 },
+        { "vintage first", design (F::VintageFirst(), {}), 3 },
+        { "trans sustain", design (F::TransSustain(), { 0.5f }), 3 },
+        { "vintage gain", design (F::VintageGain(), { 0.5f }), 3 },
+    };
+    for (const auto& v : inverting)
+    {
+        double peakHz = 1.0, peak = 0.0;
+        for (double hz = 1.0; hz < 40000.0; hz *= 1.02)
+            if (std::abs (at (v.d, v.order, hz)) > peak)
+            {
+                peak = (double) std::abs (at (v.d, v.order, hz));
+                peakHz = hz;
+            }
+        const Complex h = at (v.d, v.order, peakHz);
+        EXPECT_LT ((double) h.real(), -0.9 * peak) << v.what << " at " << peakHz << " Hz";
+    }
 }
 
 TEST (PedalTapers, EndsMiddlesAndOutOfRangePositions)

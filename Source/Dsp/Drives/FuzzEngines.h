@@ -1,0 +1,209 @@
+#pragma once
+
+// The five fuzz pedals on the drive engine frame (DriveEngine.h): each is
+// its chain of circuit stages (FuzzStages.h) around oversampled clipping
+// stages (DiodeStage.h). The knobs are Fuzz, Tone and Level.
+//
+//   Big Fuzz        sustain (Fuzz) > diodes > tone (Tone) > volume -0.54 Level
+//   Trans Fuzz      sustain (Fuzz) > clipper > clipper > tone (Tone)
+//                   > output (Level)
+//   Vintage Fuzz    first > gain (Fuzz) > diodes > second > diodes
+//                   > tone/level (Tone, Level), then 1.42
+//   Sustainer Fuzz  input > cream (Fuzz) > post gain > diodes
+//                   > tone/level (Tone, Level), then 0.65
+//   Zepp Fuzz       gain (Fuzz) > diodes > tone/volume (Tone, Level)
+//
+// Trans and Vintage Fuzz clip twice: two table stages reading the same
+// table, both oversampled by the same factor; the pedal plays only with
+// both loaded. Mono and stereo run the same stage order.
+
+#include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/DriveEngine.h"
+#include "Dsp/Drives/DriveVolumeStage.h"
+#include "Dsp/Drives/FuzzStages.h"
+
+#include <tuple>
+
+namespace FuzzChains
+{
+    using P = DriveEngine::Parameter;
+    namespace F = FuzzNetworks;
+
+    template <int N>
+    void scale (BlockLanes<N> x, float factor) noexcept
+    {
+        for (int lane = 0; lane < N; ++lane)
+            for (int i = 0; i < x.numSamples; ++i)
+                x[lane][i] *= factor;
+    }
+
+    struct BigFuzz
+    {
+        // The output transistor inverts; its gain and the level pot's.
+        static constexpr float levelFactor = -0.54f;
+
+        BigMuffSustainStage sustain;
+        BigMuffDiodeStageOS diode;
+        BigMuffToneStage toneStage;
+        DriveVolumeStage volume;
+
+        auto stages() noexcept { return std::tie (sustain, diode, toneStage, volume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) sustain.setKnob (F::BigSustain::fuzz, v);
+            if (p == P::tone) toneStage.setKnob (F::BigTone::tone, v);
+            if (p == P::level) volume.setTargetGain (levelFactor * v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (sustain);
+            x.through (diode);
+            x.through (toneStage);
+            x.through (volume);
+        }
+    };
+
+    struct TransFuzz
+    {
+        BigMuff227SustainStage sustain;
+        BigMuff227ToneStage toneStage;
+        BigMuff227ClippingStage firstClipper, secondClipper;
+        BigMuff227OutputStage output;
+
+        auto stages() noexcept { return std::tie (sustain, toneStage, firstClipper, secondClipper, output); }
+        auto tableStages() noexcept { return std::tie (firstClipper, secondClipper); }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) sustain.setKnob (F::TransSustain::fuzz, v);
+            if (p == P::tone) toneStage.setKnob (F::TransTone::tone, v);
+            if (p == P::level) output.setKnob (F::TransOutput::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (sustain);
+            x.through (firstClipper);
+            x.through (secondClipper);
+            x.through (toneStage);
+            x.through (output);
+        }
+    };
+
+    struct SustainerFuzz
+    {
+        static constexpr float outputFactor = 0.65f;
+
+        PFInputStage input;
+        PFCreamStage cream;
+        PFPostGainStage postGain;
+        PFDiodeStage diode;
+        PFToneStage toneStage;
+
+        auto stages() noexcept { return std::tie (input, cream, postGain, diode, toneStage); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) cream.setKnob (F::SustainerCream::fuzz, v);
+            if (p == P::tone) toneStage.setKnob (F::SustainerTone::tone, v);
+            if (p == P::level) toneStage.setKnob (F::SustainerTone::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (input);
+            x.through (cream);
+            x.through (postGain);
+            x.through (diode);
+            x.through (toneStage);
+            scale (x, outputFactor);
+        }
+    };
+
+    struct VintageFuzz
+    {
+        static constexpr float outputFactor = 1.42f;
+
+        IFZ5FirstStage first;
+        IFZ5GainStage gain;
+        IFZ5FirstDiode firstDiode;
+        IFZ5SecondStage second;
+        IFZ5FirstDiode secondDiode;
+        IFZ5ToneStage toneStage;
+
+        auto stages() noexcept { return std::tie (first, gain, firstDiode, second, secondDiode, toneStage); }
+        auto tableStages() noexcept { return std::tie (firstDiode, secondDiode); }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (F::VintageGain::fuzz, v);
+            if (p == P::tone) toneStage.setKnob (F::VintageTone::tone, v);
+            if (p == P::level) toneStage.setKnob (F::VintageTone::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (first);
+            x.through (gain);
+            x.through (firstDiode);
+            x.through (second);
+            x.through (secondDiode);
+            x.through (toneStage);
+            scale (x, outputFactor);
+        }
+    };
+
+    struct ZeppFuzz
+    {
+        ToneBenderGainStage gain;
+        ToneBenderDiodeStage diode;
+        ToneBenderToneVolumeStage toneVolume;
+
+        auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
+        auto& oversampled() noexcept { return diode; }
+        void setKnob (int p, float v) noexcept
+        {
+            if (p == P::drive) gain.setKnob (F::ZeppGain::fuzz, v);
+            if (p == P::tone) toneVolume.setKnob (F::ZeppToneVolume::tone, v);
+            if (p == P::level) toneVolume.setKnob (F::ZeppToneVolume::level, v);
+        }
+        template <int N>
+        void process (BlockLanes<N> x) noexcept
+        {
+            x.through (gain);
+            x.through (diode);
+            x.through (toneVolume);
+        }
+    };
+}
+
+class BigMuffFuzz2 : public DriveEngineWith<FuzzChains::BigFuzz>
+{
+public:
+    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2", fuzzParameters) {}
+};
+
+class BigMuff227Fuzz2 : public DriveEngineWith<FuzzChains::TransFuzz>
+{
+public:
+    // The block name is the older pedal's.
+    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz", fuzzParameters) {}
+};
+
+class IFZ52 : public DriveEngineWith<FuzzChains::VintageFuzz>
+{
+public:
+    IFZ52() : DriveEngineWith ("IFZ52", fuzzParameters) {}
+};
+
+class PF2 : public DriveEngineWith<FuzzChains::SustainerFuzz>
+{
+public:
+    PF2() : DriveEngineWith ("PF2", fuzzParameters) {}
+};
+
+class ToneBender2 : public DriveEngineWith<FuzzChains::ZeppFuzz>
+{
+public:
+    ToneBender2() : DriveEngineWith ("ToneBender2", fuzzParameters) {}
+};

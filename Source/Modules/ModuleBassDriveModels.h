@@ -1,0 +1,10 @@
+#pragma once
+
+// The bass drive modules: one whole-circuit drive engine each on the effect
+// module family, nine parameters stored in index order (OnBypass B,
+// InputVolume / the five knobs / DryWet N, Oversampling S3).
+
+#include "Dsp/Drives/BassDriveEngines.h"
+#include "Modules/EffectModuleModel.h"
+
+using ModuleFxBassGrindeloDistortionModel = EffectModuleModel<GKDDBassDrive, 405>;

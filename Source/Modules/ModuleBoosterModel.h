@@ -1,0 +1,10 @@
+#pragma once
+
+// The treble booster module (700): its engine on the effect module family,
+// four parameters stored in index order (OnBypass B, HPFreq / Level N,
+// Oversampling S3).
+
+#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Modules/EffectModuleModel.h"
+
+using ModuleFxTollwickTrebleBoosterModel = EffectModuleModel<TollwickTrebleBooster, 700>;

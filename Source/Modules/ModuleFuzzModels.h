@@ -1,0 +1,14 @@
+#pragma once
+
+// The fuzz modules (500-504): one fuzz engine each on the effect module
+// family, the same seven parameters stored in index order (OnBypass B,
+// InputVolume / Fuzz / Tone / Level / DryWet N, Oversampling S3).
+
+#include "Dsp/Drives/FuzzEngines.h"
+#include "Modules/EffectModuleModel.h"
+
+using ModuleFxBigFuzzModel = EffectModuleModel<BigMuffFuzz2, 500>;
+using ModuleFxTransFuzzModel = EffectModuleModel<BigMuff227Fuzz2, 501>;
+using ModuleFxVintageFuzzModel = EffectModuleModel<IFZ52, 502>;
+using ModuleFxSustainerFuzzModel = EffectModuleModel<PF2, 503>;
+using ModuleFxZeppFuzzModel = EffectModuleModel<ToneBender2, 504>;
