@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Delay/DelayEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
