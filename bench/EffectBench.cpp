@@ -150,6 +150,8 @@ namespace
     }
 } // namespace
 
+void registerDelayBenchmarks(); // DelayBench.cpp
+
 // Called by main once JUCE is up.
 void registerEffectBenchmarks()
 {
@@ -177,6 +179,7 @@ void registerEffectBenchmarks()
             benchmark::RegisterBenchmark ((std::string ("BM_CompressorAttack/") + ModuleCatalogue::findById (id)->displayName).c_str(),
                                           runAttack, id)
                 ->Arg (128);
+    registerDelayBenchmarks();
     benchmark::RegisterBenchmark ("BM_EffectFrame/Active", runFrame, false)->Arg (32)->Arg (128)->Arg (1024);
     benchmark::RegisterBenchmark ("BM_EffectFrame/Fading", runFrame, true)->Arg (32)->Arg (128)->Arg (1024);
 }

@@ -1,0 +1,214 @@
+#include "Dsp/Effects/Delay/DelayEngine.h"
+#include "Dsp/Effects/Frame/ModulationRate.h"
+
+#include <cmath>
+
+const ParameterSpec DelayEngine::parameters[numDelayParameters] = {
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "PingpongOn", ParameterKind::toggle, 0, 0.0f },
+    { "DelaySyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "Delay", ParameterKind::continuous, 0, 0.5f },
+    { "DelaySync", ParameterKind::choice, 16, 0.625f },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f },
+    { "StereoModOn", ParameterKind::toggle, 0, 0.0f },
+    { "RateSyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "Rate", ParameterKind::continuous, 0, 0.5f },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f },
+    { "Depth", ParameterKind::continuous, 0, 0.0f },
+    { "DryLevel", ParameterKind::continuous, 0, 0.5f },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
+};
+
+const float DelayEngine::syncEighths[numSyncEntries] = { 0.166f, 0.25f, 0.375f, 0.333f, 0.5f,  0.75f,
+                                                        0.666f, 1.0f,  1.5f,   1.333f, 2.0f,  3.0f,
+                                                        2.666f, 4.0f,  6.0f,   8.0f,   16.0f };
+
+const char* const DelayEngine::syncLabels[numSyncEntries] = { "1/32T", "1/32", "1/32D", "1/16T", "1/16", "1/16D",
+                                                             "1/8T",  "1/8",  "1/8D",  "1/4T",  "1/4",  "1/4D",
+                                                             "1/2T",  "1/2",  "1/2D",  "1/1",   "2/1" };
+
+DelayEngine::DelayEngine (const char* dspName)
+    : EffectEngine (dspName, { parameters, numDelayParameters, onBypass, -1 },
+                    Frame { Dispatch::stereoOption, -1, { delaySyncOn, rateSyncOn } })
+{
+    lfoSmoother.setCutoff (1.0f);
+}
+
+//==============================================================================
+int DelayEngine::syncIndex (float delaySync) noexcept
+{
+    const float product = delaySync * 16.0f;
+    if (! (product >= 0.0f && product <= 16.0f))
+        return -1;
+    return (int) std::nearbyint (product); // ties to even
+}
+
+float DelayEngine::freeDelayMs (float delayValue) noexcept
+{
+    const float seconds = (std::pow (9.0f, delayValue) - 1.0f) * 0.125f * 2.0f;
+    return std::floor (seconds * 1000.0f);
+}
+
+float DelayEngine::syncedDelayMs (int index, float beatsPerMinute) noexcept
+{
+    if (! (beatsPerMinute > 0.0f) || ! std::isfinite (beatsPerMinute))
+        return maxDelayMs; // an endless beat, held at the lines' length
+    const float eighths = index >= 0 && index < numSyncEntries ? syncEighths[index] : 1.0f;
+    const float ms = (60.0f / beatsPerMinute) * (eighths * 0.5f) * 1000.0f;
+    return ms < maxDelayMs ? ms : maxDelayMs;
+}
+
+float DelayEngine::depthMs (float depthValue) noexcept
+{
+    return (std::pow (81.0f, depthValue) - 1.0f) * 0.0125f * 25.0f;
+}
+
+float DelayEngine::requestedDelayMs (float beatsPerMinute) const noexcept
+{
+    if (getParameter (delaySyncOn) > 0.5f)
+        return syncedDelayMs (syncIndex (getParameter (delaySync)), beatsPerMinute);
+    return freeDelayMs (getParameter (delay));
+}
+
+//==============================================================================
+void DelayEngine::setSampleRate (float rate)
+{
+    EffectEngine::setSampleRate (rate);
+    lfo.setSampleRate (rate);
+    lfoSmoother.setSampleRate (rate);
+    wetVolume.setSampleRate (rate);
+    dryVolume.setSampleRate (rate);
+    setBlocksSampleRate (rate);
+}
+
+void DelayEngine::clearState()
+{
+    lfo.clearState();
+    lfoSmoother.clearState();
+    clearBlocks();
+    feedbackMemory[0] = feedbackMemory[1] = 0.0;
+    ledCounter = 0.0f;
+    tempoLedOn.store (getParameter (onBypass) > 0.5f, std::memory_order_relaxed);
+}
+
+void DelayEngine::initialise()
+{
+    lfo.initialise();
+    lfoSmoother.initialise();
+    initialiseBlocks();
+    wetVolume.resetRamp();
+    dryVolume.resetRamp();
+}
+
+//==============================================================================
+void DelayEngine::applyEffectParameter (int index, float)
+{
+    if (index == pingpongOn || index == stereoModOn)
+        setStereoOn (getParameter (pingpongOn) > 0.5f || getParameter (stereoModOn) > 0.5f);
+}
+
+void DelayEngine::updateDelayTime() noexcept { setLineDelay (requestedDelayMs (getTempo())); }
+
+void DelayEngine::updateLfoRate() noexcept
+{
+    ModulationRate::updateRate (lfo, ModulationRate::FreeLaw::modulation, getParameter (rateSyncOn) > 0.5f,
+                                getParameter (rate), getParameter (rateSync), getTempo());
+}
+
+bool DelayEngine::performRequest (int index)
+{
+    switch (index)
+    {
+        case delaySyncOn:
+        case delay:
+        case delaySync:
+            updateDelayTime();
+            break;
+        case rateSyncOn:
+        case rate:
+        case rateSync:
+            updateLfoRate();
+            break;
+        case depth:
+            setLineDepth (depthMs (getParameter (depth)));
+            startLineDepthGlide();
+            break;
+        case dryLevel:
+            dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+            dryVolume.startRamp();
+            break;
+        case wetLevel:
+            wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+            wetVolume.startRamp();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void DelayEngine::tempoChanged (float)
+{
+    updateLfoRate();
+    updateDelayTime();
+}
+
+void DelayEngine::prepareBody()
+{
+    setStereoOn (getParameter (pingpongOn) > 0.5f || getParameter (stereoModOn) > 0.5f);
+    setLineDepth (depthMs (getParameter (depth)));
+    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+
+    updateLfoRate();
+    lfoSmoother.update();
+    updateDelayTime();
+    updateBlocks();
+    dryVolume.startRamp();
+    wetVolume.startRamp();
+
+    lfo.snapIncrement();
+    jumpLineToTargets();
+    ledCounter = 0.0f;
+    tempoLedOn.store (getParameter (onBypass) > 0.5f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void DelayEngine::advanceTempoLed (int numSamples) noexcept
+{
+    const float period = sampleRate * (getLineTargetDelay() * 0.001f);
+    const double half = (double) (period * 0.5f);
+    const bool longDelay = period > sampleRate * 0.05f;
+    bool lit = true;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (longDelay)
+            lit = half > (double) ledCounter;
+        ledCounter += 1.0f;
+        if (ledCounter > period)
+            ledCounter = 0.0f;
+    }
+    tempoLedOn.store (lit, std::memory_order_relaxed);
+}
+
+void DelayEngine::processBody (float* left, float* right, int numSamples)
+{
+    if (getFadeState() == BypassFadeState::active)
+        advanceTempoLed (numSamples);
+    feedbackGain = (double) getParameter (feedback);
+    runChain (left, right, numSamples, getParameter (pingpongOn) > 0.5f, getParameter (stereoModOn) > 0.5f);
+}
+
+void DelayEngine::processStereo (float* left, float* right, int numSamples)
+{
+    EffectEngine::processStereo (left, right, numSamples);
+    if (getFadeState() != BypassFadeState::active)
+        tempoLedOn.store (false, std::memory_order_relaxed);
+}
+
+void DelayEngine::processMono (float* samples, int numSamples)
+{
+    EffectEngine::processMono (samples, numSamples);
+    if (getFadeState() != BypassFadeState::active)
+        tempoLedOn.store (false, std::memory_order_relaxed);
+}

@@ -1,0 +1,300 @@
+#pragma once
+
+// DelayEngine: what the five delays share (digital, analog, tape, lo-fi and
+// reverse). One parameter table with one set of laws:
+//
+//   Delay      free time (9^x - 1) x 0.25 s, taken to whole ms: 0..2000 ms
+//   DelaySync  17 note values counted in eighth notes (1/32 triplet .. 2/1),
+//              while DelaySyncOn; 4000 ms at most (the lines' length)
+//   Rate       LFO (81^x - 1) x 0.25 Hz, or RateSync's note value while
+//              RateSyncOn (ModulationRate); never below 0.01 Hz
+//   Depth      (81^x - 1) x 0.3125 ms of extra delay at the LFO's top
+//   Feedback   the gain of the regeneration loop, unmapped
+//   Dry/Wet    x 2 (unity at the middle), ramped
+//
+// a delay time that never jumps (the line glides to every new target; a
+// tempo change with a sync switch on re-derives both times at the next
+// block), the LFO through a 1 Hz smoother (fast rates wobble the delay only
+// slightly whatever the depth), ping-pong (the left line records both inputs
+// halved, the feedback crosses sides, so echoes go left, right, left) and
+// stereo modulation (the right channel's LFO half a period on), a mono input
+// widened to stereo while either switch is on, and a tempo LED lit for the
+// first half of every delay period (always lit at 50 ms or less, dark
+// while not active).
+//
+// A tempo that is not finite or not positive holds the synced delay at
+// 4000 ms and the synced rate at 0.01 Hz.
+//
+// DelayEngineOf (below) runs an engine's per-sample chain over its lanes in
+// one of five loops chosen per block (mono; stereo by ping-pong x stereo
+// modulation), with the LFO, the feedback memories and the wet and dry
+// volumes; the engines supply their delay line, their voicing stages and
+// the chain between input and wet volume.
+
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/LfoOscillators.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Processor/Module/SmoothVolume.h"
+
+#include <atomic>
+
+class DelayEngine : public EffectEngine
+{
+public:
+    enum Parameter
+    {
+        onBypass,
+        pingpongOn,
+        delaySyncOn,
+        delay,
+        delaySync,
+        feedback,
+        stereoModOn,
+        rateSyncOn,
+        rate,
+        rateSync,
+        depth,
+        dryLevel,
+        wetLevel,
+        numDelayParameters
+    };
+
+    static const ParameterSpec parameters[numDelayParameters];
+
+    static constexpr float maxDelayMs = 4000.0f;
+
+    // Note values of DelaySync in eighth notes, and the knob's labels.
+    static constexpr int numSyncEntries = 17;
+    static const float syncEighths[numSyncEntries];
+    static const char* const syncLabels[numSyncEntries];
+
+    // Entry of a DelaySync value: x * 16 to the nearest integer (ties to
+    // even); -1 outside the table.
+    static int syncIndex (float delaySync) noexcept;
+
+    // Free time in ms: floor ((9^x - 1) * 0.25 * 1000).
+    static float freeDelayMs (float delay) noexcept;
+
+    // (60 / tempo) * (eighths * 0.5) * 1000 ms (an index outside the table
+    // counts 1 eighth); 4000 ms for a tempo not finite or not positive.
+    static float syncedDelayMs (int index, float beatsPerMinute) noexcept;
+
+    static float depthMs (float depthValue) noexcept;
+
+    // The target delay the parameters ask for at a tempo (before the line's limit).
+    float requestedDelayMs (float beatsPerMinute) const noexcept;
+
+    // Delays widen a mono input while ping-pong or stereo modulation is on.
+    bool isWideOutputOn() const noexcept override { return isStereoOn(); }
+
+    // The tempo LED (message thread reads it; one block old at most).
+    bool isTempoLedOn() const noexcept { return tempoLedOn.load (std::memory_order_relaxed); }
+
+    void setSampleRate (float rate) override;
+    void clearState() override;
+    void initialise() override;
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
+
+    // The LFO value that reached the line at the last sample (left channel), for tests.
+    float getLastLfo() const noexcept { return lastLfo; }
+    float getLfoRate() const noexcept { return lfo.getRate(); }
+
+    // The line's target delay in ms.
+    virtual float getLineTargetDelay() const noexcept = 0;
+
+protected:
+    explicit DelayEngine (const char* dspName);
+
+    void applyEffectParameter (int index, float value) override;
+    bool performRequest (int index) override;
+    void tempoChanged (float beatsPerMinute) override;
+    void prepareBody() override;
+    void processBody (float* left, float* right, int numSamples) override;
+
+    // The engine's line: new target delay (then its glide), new depth
+    // (then its glide unless preparing), update, jump to the targets.
+    virtual void setLineDelay (float ms) noexcept = 0;
+    virtual void setLineDepth (float ms) noexcept = 0;
+    virtual void startLineDepthGlide() noexcept = 0;
+    // Line and voicing: rate, clear, initialise, update, jump.
+    virtual void setBlocksSampleRate (float rate) = 0;
+    virtual void clearBlocks() noexcept = 0;
+    virtual void initialiseBlocks() noexcept = 0;
+    virtual void updateBlocks() noexcept = 0;
+    virtual void jumpLineToTargets() noexcept = 0;
+    // The per-sample chains over a block (right null in mono).
+    virtual void runChain (float* left, float* right, int numSamples, bool pingpong, bool stereoMod) noexcept = 0;
+
+    void updateDelayTime() noexcept;
+    void updateLfoRate() noexcept;
+    void advanceTempoLed (int numSamples) noexcept;
+
+    // The next LFO value per lane, through the smoother.
+    template <int N, bool stereoMod>
+    void nextLfo (float* values) noexcept
+    {
+        if constexpr (N == 2 && stereoMod)
+        {
+            lfo.readNextStereoValues (&values[0], &values[1]);
+            lfoSmoother.lowpassStereoFloat (values[0], values[1]);
+        }
+        else
+        {
+            lfo.readNextValue (&values[0]);
+            lfoSmoother.lowpassMonoFloat (values[0]);
+            for (int i = 1; i < N; ++i)
+                values[i] = values[0];
+        }
+    }
+
+    // Feedback into the line's input: ping-pong records both inputs halved
+    // on the left, the right line only its feedback.
+    template <int N, bool pingpong>
+    void inject (Lanes<N> w) const noexcept
+    {
+        if constexpr (N == 2 && pingpong)
+        {
+            w[0] = 0.5 * (w[0] + w[1]) + feedbackGain * feedbackMemory[0];
+            w[1] = feedbackGain * feedbackMemory[1];
+        }
+        else
+        {
+            for (int i = 0; i < N; ++i)
+                w[i] += feedbackGain * feedbackMemory[i];
+        }
+    }
+
+    // What the feedback path returned this sample; ping-pong crosses sides.
+    template <int N, bool pingpong>
+    void refill (Lanes<N> values) noexcept
+    {
+        if constexpr (N == 2 && pingpong)
+        {
+            feedbackMemory[1] = values[0];
+            feedbackMemory[0] = values[1];
+        }
+        else
+        {
+            for (int i = 0; i < N; ++i)
+                feedbackMemory[i] = values[i];
+        }
+    }
+
+    // A one-pole on lanes: its high-pass (input minus low-pass) or low-pass.
+    template <int N>
+    static void highpass (OnePole& filter, Lanes<N> x) noexcept
+    {
+        if constexpr (N == 1)
+            filter.highpassMono (x[0]);
+        else
+            filter.highpassStereo (x[0], x[1]);
+    }
+
+    template <int N>
+    static void lowpass (OnePole& filter, Lanes<N> x) noexcept
+    {
+        if constexpr (N == 1)
+            filter.lowpassMono (x[0]);
+        else
+            filter.lowpassStereo (x[0], x[1]);
+    }
+
+    WavetableDelayOsc lfo;
+    OnePole lfoSmoother;
+    SmoothVolume wetVolume, dryVolume;
+    double feedbackMemory[2] = { 0.0, 0.0 };
+    double feedbackGain = 0.5; // Feedback, read at each block
+    float lastLfo = 0.0f;
+
+private:
+    std::atomic<bool> tempoLedOn { true };
+    float ledCounter = 0.0f;
+};
+
+//==============================================================================
+// The loops of an engine: Derived supplies
+//   Line line;                                  the delay line
+//   template <class F> void forEachStage (F f);  f (stage) for each voicing stage
+//   template <int N, bool pingpong>
+//   void step (Lanes<N> w, const float* lfo);   input to wet, one sample
+// and calls initialiseEngine at the end of its constructor.
+template <class Derived, class Line>
+class DelayEngineOf : public DelayEngine
+{
+public:
+    float getLineTargetDelay() const noexcept override { return line.getDelay(); }
+    const Line& getLine() const noexcept { return line; }
+
+protected:
+    using DelayEngine::DelayEngine;
+
+    void setLineDelay (float ms) noexcept override
+    {
+        line.setDelay (ms);
+        line.startDelayGlide();
+    }
+    void setLineDepth (float ms) noexcept override { line.setDepth (ms); }
+    void startLineDepthGlide() noexcept override { line.startDepthGlide(); }
+
+    void setBlocksSampleRate (float rate) override
+    {
+        line.setSampleRate (rate);
+        line.setMaxDelay (maxDelayMs);
+        self().forEachStage ([rate] (auto& s) { s.setSampleRate (rate); });
+    }
+    void clearBlocks() noexcept override
+    {
+        line.clearState();
+        self().forEachStage ([] (auto& s) { s.clearState(); });
+    }
+    void initialiseBlocks() noexcept override
+    {
+        line.initialise();
+        self().forEachStage ([] (auto& s) { s.initialise(); });
+    }
+    void updateBlocks() noexcept override
+    {
+        line.update();
+        self().forEachStage ([] (auto& s) { s.update(); });
+    }
+    void jumpLineToTargets() noexcept override { line.jumpToTargets(); }
+
+    void runChain (float* left, float* right, int numSamples, bool pingpong, bool stereoMod) noexcept override
+    {
+        if (right == nullptr)
+            run<1, false, false> (left, right, numSamples);
+        else if (pingpong)
+            stereoMod ? run<2, true, true> (left, right, numSamples) : run<2, true, false> (left, right, numSamples);
+        else
+            stereoMod ? run<2, false, true> (left, right, numSamples) : run<2, false, false> (left, right, numSamples);
+    }
+
+    Line line;
+
+private:
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+    template <int N, bool pingpong, bool stereoMod>
+    void run (float* left, float* right, int numSamples) noexcept
+    {
+        float* io[2] = { left, right };
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double w[N], dry[N];
+            for (int c = 0; c < N; ++c)
+                w[c] = dry[c] = (double) io[c][i];
+
+            float lfoValues[N];
+            nextLfo<N, stereoMod> (lfoValues);
+            self().template step<N, pingpong> (Lanes<N>::over (w), lfoValues);
+
+            Lanes<N>::over (w).through (wetVolume);
+            Lanes<N>::over (dry).through (dryVolume);
+            for (int c = 0; c < N; ++c)
+                io[c][i] = (float) (dry[c] + w[c]);
+            lastLfo = lfoValues[0];
+        }
+    }
+};

@@ -1,0 +1,3 @@
+#include "Dsp/Effects/Delay/TapeDelay.h"
+
+TapeDelay::TapeDelay() : DelayEngineOf ("TapeDelay") { initialiseEngine(); }
