@@ -116,7 +116,6 @@ public:
     }
 
     float getEffectiveRate() const noexcept { return effectiveRate; }
-    const float* getTable() const noexcept { return table; }
 
 protected:
     double position (double x) const noexcept { return (x + (double) offset) * (double) scale; }
