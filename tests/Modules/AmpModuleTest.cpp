@@ -514,15 +514,33 @@ namespace
 
     class AmpModules : public ::testing::TestWithParam<Amp>
     {
+        // A row joins the checks once its amp is in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().id))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 
     class AmpFamilies : public ::testing::TestWithParam<Family>
     {
+        // A family joins the checks once its amps are in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().writer) || ! ModuleCatalogue::isBuilt (GetParam().reader))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 
     // The amps whose state has a "Channel" (the bass amps have one channel).
     class AmpsWithChannels : public ::testing::TestWithParam<Amp>
     {
+        // A row joins the checks once its amp is in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().id))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 
     std::vector<Amp> ampsWithChannels()

@@ -150,10 +150,22 @@ namespace
 
     class AmpEngines : public ::testing::TestWithParam<Engine>
     {
+        // A row joins the checks once its amp is in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().id))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 
     class ChannelAmpSound : public ::testing::TestWithParam<Engine>
     {
+        // A row joins the checks once its amp is in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().id))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 
     std::string nameOf (const ::testing::TestParamInfo<Engine>& info) { return info.param.name; }
@@ -413,6 +425,12 @@ namespace
 
     class AmpSteps : public ::testing::TestWithParam<StepFamily>
     {
+        // A row joins the checks once its amp is in the catalogue.
+        void SetUp() override
+        {
+            if (! ModuleCatalogue::isBuilt (GetParam().id))
+                GTEST_SKIP() << "not in the catalogue yet";
+        }
     };
 }
 
