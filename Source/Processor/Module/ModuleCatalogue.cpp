@@ -19,6 +19,7 @@
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
 #include "Modules/ModuleFxIRQuadModel.h"
+#include "Modules/ModuleFxModulationModels.h"
 #include "Modules/ModuleFxPitchModels.h"
 #include "Modules/ModuleFxReverbModels.h"
 #include "Modules/ModuleFxSpoolixModel.h"
@@ -164,29 +165,29 @@ const std::vector<CatalogueEntry>& entries()
           "Filter", "Mutron variable filter with three modes: low pass, high pass, and band pass.", "1.0.0", 19, nullptr },
         { 1104, "HPLP Filter", "ModuleFxHPLPFilterModel", &make<ModuleFxHPLPFilterModel>,
           "Filter", "Highpass and lowpass Filter settings.", "1.0.0", 0, nullptr },
-        { 1200, "Ensemble Chorus", "ModuleFxEnsembleChorusModel", nullptr,
+        { 1200, "Ensemble Chorus", "ModuleFxEnsembleChorusModel", &make<ModuleFxEnsembleChorusModel>,
           "Chorus", "A true classic chorusing effect with great tone. soft, deep, and rich.", "1.0.0", 20, nullptr },
         { 1201, "Dimension Chorus", "ModuleFxDimensionChorusModel", nullptr,
           "Chorus", "Add thickness, 3 dimensional depth and width.", "1.0.1", 20, nullptr },
         { 1202, "Tribunal Chorus", "ModuleFxTribunalChorusModel", nullptr,
           "Chorus", "Big spectrum creates rich soundscapes with multiple modulations combined.", "1.0.0", 20, nullptr },
-        { 1300, "Royal Flanger", "ModuleFxRoyalFlangerModel", nullptr,
+        { 1300, "Royal Flanger", "ModuleFxRoyalFlangerModel", &make<ModuleFxRoyalFlangerModel>,
           "Flanger", "Dense, metallic, and robotic. The vintage flanging effect.", "1.0.0", 21, nullptr },
         { 1301, "Jet Flanger", "ModuleFxJetFlangerModel", nullptr,
           "Flanger", "Warm and massive. Creates supersonic jet howl or cool spacey.", "1.0.0", 21, nullptr },
-        { 1302, "Electro Flanger", "ModuleFxElectroFlangerModel", nullptr,
+        { 1302, "Electro Flanger", "ModuleFxElectroFlangerModel", &make<ModuleFxElectroFlangerModel>,
           "Flanger", "Darker sound with swirly, chorusy, and trippy sound.", "1.0.0", 21, nullptr },
-        { 1400, "Phase One Phaser", "ModuleFxPhaseOnePhaserModel", nullptr,
+        { 1400, "Phase One Phaser", "ModuleFxPhaseOnePhaserModel", &make<ModuleFxPhaseOnePhaserModel>,
           "Phaser", "Mild phasing effect, great for clean tone. Less dramatic sweep.", "1.0.0", 22, nullptr },
-        { 1401, "Dual Phase Phaser", "ModuleFxDualPhasePhaserModel", nullptr,
+        { 1401, "Dual Phase Phaser", "ModuleFxDualPhasePhaserModel", &make<ModuleFxDualPhasePhaserModel>,
           "Phaser", "Warm and thick phasing sound that sounds great with distorted guitar tones.", "1.0.0", 22, nullptr },
         { 1402, "Multi Phase Phaser", "ModuleFxMultiPhasePhaserModel", nullptr,
           "Phaser", "More intense effect. Offers more than a standard wobbling effect.", "1.0.0", 22, nullptr },
-        { 1500, "Sine Tremolo", "ModuleFxSineTremoloModel", nullptr,
+        { 1500, "Sine Tremolo", "ModuleFxSineTremoloModel", &make<ModuleFxSineTremoloModel>,
           "Tremolo", "Sine wave tremolo oscillation.", "1.0.0", 23, nullptr },
-        { 1501, "Square Tremolo", "ModuleFxSquareTremoloModel", nullptr,
+        { 1501, "Square Tremolo", "ModuleFxSquareTremoloModel", &make<ModuleFxSquareTremoloModel>,
           "Tremolo", "Square wave tremolo oscillation.", "1.0.0", 23, nullptr },
-        { 1502, "Triangle Tremolo", "ModuleFxTriangleTremoloModel", nullptr,
+        { 1502, "Triangle Tremolo", "ModuleFxTriangleTremoloModel", &make<ModuleFxTriangleTremoloModel>,
           "Tremolo", "Triangle or sawtooth wave tremolo oscillation.", "1.0.0", 23, nullptr },
         { 1800, "Bendroo Pitch Shifter", "ModuleFxBendrooPitchShifterModel", &make<ModuleFxBendrooPitchShifterModel>,
           "Pitch", "High precision, pitch shifter/bender effect.", "1.0.1", 0, nullptr },
