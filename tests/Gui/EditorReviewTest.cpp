@@ -11,7 +11,6 @@
 
 #include "Gui/GuiTestSupport.h"
 
-#include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Editor/PluginEditor.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
@@ -60,20 +59,9 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
     p->prepareToPlay (48000.0, 128);
     ASSERT_GT (p->floorModel->getNumModules(), 10);
 
-    // The processor posts the fonts' creation and the pictures' decoding
-    // when it is made; a host opens the editor later than this test does, so
-    // the test lets that finish first (and times it).
-    {
-        const auto t0 = juce::Time::getMillisecondCounterHiRes();
-        while (! HalvexArtwork::isPreparedAhead() && juce::Time::getMillisecondCounterHiRes() - t0 < 20000.0)
-            GuiTest::pump (5);
-        std::cout << "fonts and pictures ready " << juce::Time::getMillisecondCounterHiRes() - t0
-                  << " ms after the processor was built and prepared\n";
-        EXPECT_TRUE (HalvexArtwork::isPreparedAhead());
-    }
-
-    // The first opening in a process; a host that reopens the window pays
-    // only the second figure.
+    // The first opening in a process also decodes the artwork; a host that
+    // reopens the window pays only the second figure.
+    for (int warm = 0; warm < 1; ++warm)
     {
         const auto t0 = juce::Time::getMillisecondCounterHiRes();
         std::unique_ptr<juce::AudioProcessorEditor> first (p->createEditorIfNeeded());

@@ -2,8 +2,6 @@
 
 #include "ArtworkData.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <atomic>
 #include <map>
 
@@ -49,61 +47,6 @@ namespace
             reg.byName[fileName] = image;
         return image;
     }
-}
-
-namespace
-{
-    std::atomic<bool> aheadStarted { false };
-    std::atomic<bool> aheadDone { false };
-
-    // One picture per message, so the message thread stays free for the
-    // host between them. A message still queued when the program quits is
-    // dropped with the queue: nothing waits for this work.
-    void prepareFrom (int index)
-    {
-        while (index < ArtworkData::namedResourceListSize)
-        {
-            const juce::String file (ArtworkData::originalFilenames[index++]);
-            if (file.endsWith (".png") && ! file.endsWith ("_2x.png"))
-            {
-                load (file);
-                break;
-            }
-        }
-        if (index < ArtworkData::namedResourceListSize)
-            juce::MessageManager::callAsync ([index] { prepareFrom (index); });
-        else
-            aheadDone = true;
-    }
-}
-
-void HalvexArtwork::prepareAhead()
-{
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || aheadStarted.exchange (true))
-        return;
-
-    // JUCE's font list (built once per process, a scan of the system's font
-    // folders taking a few hundred ms) and the pictures are message-thread
-    // objects, so they are made there, in posted messages, while the host is
-    // still loading rather than inside the first editor opening. No thread
-    // of our own: nothing to join when the program quits.
-    juce::MessageManager::callAsync ([] {
-        getTypeface (false);
-        getTypeface (true);
-        // The display connection too (the plug-in's own, even inside a host
-        // with windows open): the first window would otherwise wait for it.
-        // Without a display (a headless render) there is nothing to open.
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
-            || juce::SystemStats::getEnvironmentVariable ("WAYLAND_DISPLAY", {}).isNotEmpty())
-            juce::Desktop::getInstance().getDisplays();
-        prepareFrom (0);
-    });
-}
-
-bool HalvexArtwork::isPreparedAhead() noexcept
-{
-    return aheadDone.load();
 }
 
 juce::Image HalvexArtwork::get (const juce::String& name)

@@ -20,16 +20,6 @@
 
 namespace HalvexArtwork
 {
-    // Once per process, ahead of the first editor (any thread): posts the
-    // typefaces' creation and the 1x pictures' decoding to the message
-    // thread, a picture per message. Later calls, or calls before a message
-    // manager exists, do nothing; a picture asked for before its turn is
-    // decoded on the spot.
-    void prepareAhead();
-
-    // True once every 1x picture has been decoded ahead (tests, measurements).
-    bool isPreparedAhead() noexcept;
-
     // The 1x picture, or a null image (counted) when the name is unknown.
     juce::Image get (const juce::String& name);
 

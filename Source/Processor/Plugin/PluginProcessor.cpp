@@ -1,6 +1,5 @@
 #include "Processor/Plugin/PluginProcessor.h"
 
-#include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Editor/PluginEditor.h"
 #include "Processor/Module/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
@@ -116,10 +115,6 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    // The editor's fonts and pictures get ready while the host is still
-    // loading, so the first opening does not wait for them.
-    HalvexArtwork::prepareAhead();
-
     // The smoothers and the limiter (inactive, window 22, ramp 220) are members.
     count = numProcessorTexts;
 
