@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/BrandoleChains.h"
+#include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
 
 #include <functional>
@@ -62,40 +63,7 @@ namespace
         return x;
     }
 
-    //==========================================================================
-    // The reference road: f x and f - 1 zeros through interpolation, a
-    // recipe and decimation, as its own oversampling object.
-    struct ReferenceRoad
-    {
-        OversamplingBase2 oversampling;
-
-        float prepare (int exponent)
-        {
-            oversampling.setBaseSampleRate (baseRate);
-            oversampling.setOversampling (exponent);
-            oversampling.updateRate();
-            oversampling.prepareFilters();
-            return oversampling.getOversampledRate();
-        }
-
-        template <class Recipe>
-        double run (float input, Recipe&& recipe)
-        {
-            const int f = oversampling.getOversamplingFactor();
-            double x = (double) f * (double) input;
-            oversampling.interpolateMono (x);
-            recipe (x);
-            oversampling.decimateMono (x);
-            for (int k = 1; k < f; ++k)
-            {
-                double z = 0.0;
-                oversampling.interpolateMono (z);
-                recipe (z);
-                oversampling.decimateMono (z);
-            }
-            return x;
-        }
-    };
+    using TubeTableTest::ReferenceRoad;
 
     template <class Stage>
     void prepareStage (Stage& s, float rate)
@@ -105,13 +73,7 @@ namespace
         s.update();
     }
 
-    template <class Filter>
-    void prepareOnePole (Filter& f, float rate, float hz)
-    {
-        f.setSampleRate (rate);
-        f.setCutoff (hz);
-        f.update();
-    }
+    using TubeTableTest::prepareOnePole;
 
     // A preamp's filter cascade, built from its stages at the knob settings.
     struct Cascade

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/PistrelChains.h"
+#include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
 
 #include <functional>
@@ -62,46 +63,9 @@ namespace
         return x;
     }
 
-    // f x and f - 1 zeros through interpolation, a recipe and decimation.
-    struct ReferenceRoad
-    {
-        OversamplingBase2 oversampling;
+    using TubeTableTest::ReferenceRoad;
 
-        float prepare (int exponent)
-        {
-            oversampling.setBaseSampleRate (baseRate);
-            oversampling.setOversampling (exponent);
-            oversampling.updateRate();
-            oversampling.prepareFilters();
-            return oversampling.getOversampledRate();
-        }
-
-        template <class Recipe>
-        double run (float input, Recipe&& recipe)
-        {
-            const int f = oversampling.getOversamplingFactor();
-            double x = (double) f * (double) input;
-            oversampling.interpolateMono (x);
-            recipe (x);
-            oversampling.decimateMono (x);
-            for (int k = 1; k < f; ++k)
-            {
-                double z = 0.0;
-                oversampling.interpolateMono (z);
-                recipe (z);
-                oversampling.decimateMono (z);
-            }
-            return x;
-        }
-    };
-
-    template <class Filter>
-    void prepareOnePole (Filter& f, float rate, float hz)
-    {
-        f.setSampleRate (rate);
-        f.setCutoff (hz);
-        f.update();
-    }
+    using TubeTableTest::prepareOnePole;
 
     struct Recursion
     {

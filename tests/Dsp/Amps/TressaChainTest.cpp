@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/TressaChains.h"
+#include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
 
 #include <functional>
@@ -107,38 +108,7 @@ namespace
         return x;
     }
 
-    // f x and f - 1 zeros through interpolation, a recipe and decimation.
-    struct ReferenceRoad
-    {
-        OversamplingBase2 oversampling;
-
-        float prepare (int exponent)
-        {
-            oversampling.setBaseSampleRate (baseRate);
-            oversampling.setOversampling (exponent);
-            oversampling.updateRate();
-            oversampling.prepareFilters();
-            return oversampling.getOversampledRate();
-        }
-
-        template <class Recipe>
-        double run (float input, Recipe&& recipe)
-        {
-            const int f = oversampling.getOversamplingFactor();
-            double x = (double) f * (double) input;
-            oversampling.interpolateMono (x);
-            recipe (x);
-            oversampling.decimateMono (x);
-            for (int k = 1; k < f; ++k)
-            {
-                double z = 0.0;
-                oversampling.interpolateMono (z);
-                recipe (z);
-                oversampling.decimateMono (z);
-            }
-            return x;
-        }
-    };
+    using TubeTableTest::ReferenceRoad;
 
     //==========================================================================
     // A recipe written out: a list of steps on one sample, each a network, an
