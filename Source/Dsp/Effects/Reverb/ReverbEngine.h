@@ -26,6 +26,7 @@
 // An engine supplies its tank through the hooks below. Tank memories are
 // allocated in setSampleRate only.
 
+#include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
@@ -128,6 +129,57 @@ protected:
         m[3] = lfo4.getNextValue();
     }
     void setLfoRates (float first, float second) noexcept;
+
+    // The three modes' sample loops of a tank driven by the four LFOs, the
+    // smoothed tone and the decay gain (the plate and the shimmer): `tank`
+    // takes (Lanes, lfo values, tone weight, gain), `tapSum` (side, lane).
+    template <class Tank, class TapSum>
+    void renderLfoTankMono (float* samples, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    {
+        const double g = (double) getDecayGain();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double toneWeight = (double) smoothNext();
+            float m[4];
+            readLfos (m);
+            const double dry = (double) samples[i];
+            double v = dry;
+            tank (Lanes<1>::of (v), m, toneWeight, g);
+            mixMono (samples[i], tapSum (0, 0), dry);
+        }
+    }
+
+    template <class Tank, class TapSum>
+    void renderLfoTankDualMono (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    {
+        const double g = (double) getDecayGain();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double toneWeight = (double) smoothNext();
+            float m[4];
+            readLfos (m);
+            const double dryL = (double) left[i], dryR = (double) right[i];
+            double l = dryL, r = dryR;
+            tank (Lanes<2>::of (l, r), m, toneWeight, g);
+            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dryL, dryR);
+        }
+    }
+
+    template <class Tank, class TapSum>
+    void renderLfoTankWide (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    {
+        const double g = (double) getDecayGain();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double toneWeight = (double) smoothNext();
+            float m[4];
+            readLfos (m);
+            const double dryL = (double) left[i], dryR = (double) right[i];
+            double s = (dryL + dryR) * 0.5;
+            tank (Lanes<1>::of (s), m, toneWeight, g);
+            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
+        }
+    }
 
     double feedback[2] = { 0.0, 0.0 };
     float smoothed = 0.0f;

@@ -130,45 +130,21 @@ double ShimmerReverb::tapSum (int side, int lane) const noexcept
 
 void ShimmerReverb::renderMono (float* samples, int numSamples) noexcept
 {
-    const double g = (double) getDecayGain();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double toneWeight = (double) smoothNext();
-        float m[4];
-        readLfos (m);
-        const double dry = (double) samples[i];
-        double v = dry;
-        tank (Lanes<1>::of (v), m, toneWeight, g);
-        mixMono (samples[i], tapSum (0, 0), dry);
-    }
+    renderLfoTankMono (
+        samples, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
+        [this] (int side, int lane) { return tapSum (side, lane); });
 }
 
 void ShimmerReverb::renderDualMono (float* left, float* right, int numSamples) noexcept
 {
-    const double g = (double) getDecayGain();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double toneWeight = (double) smoothNext();
-        float m[4];
-        readLfos (m);
-        const double dryL = (double) left[i], dryR = (double) right[i];
-        double l = dryL, r = dryR;
-        tank (Lanes<2>::of (l, r), m, toneWeight, g);
-        mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dryL, dryR);
-    }
+    renderLfoTankDualMono (
+        left, right, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
+        [this] (int side, int lane) { return tapSum (side, lane); });
 }
 
 void ShimmerReverb::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    const double g = (double) getDecayGain();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double toneWeight = (double) smoothNext();
-        float m[4];
-        readLfos (m);
-        const double dryL = (double) left[i], dryR = (double) right[i];
-        double s = (dryL + dryR) * 0.5;
-        tank (Lanes<1>::of (s), m, toneWeight, g);
-        mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
-    }
+    renderLfoTankWide (
+        left, right, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
+        [this] (int side, int lane) { return tapSum (side, lane); });
 }
