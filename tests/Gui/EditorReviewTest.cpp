@@ -64,18 +64,24 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
     for (int warm = 0; warm < 1; ++warm)
     {
         const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        const double cpu0 = threadCpuSeconds();
         std::unique_ptr<juce::AudioProcessorEditor> first (p->createEditorIfNeeded());
         GuiTest::render (*first);
-        std::cout << "first opening in the process: " << juce::Time::getMillisecondCounterHiRes() - t0 << " ms\n";
+        // The CPU time too: on a busy machine the wall time mostly measures
+        // the wait for a core.
+        std::cout << "first opening in the process: " << juce::Time::getMillisecondCounterHiRes() - t0 << " ms ("
+                  << (threadCpuSeconds() - cpu0) * 1000.0 << " ms CPU)\n";
         p->editorBeingDeleted (first.get());
     }
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const double cpuStart = threadCpuSeconds();
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     auto image = GuiTest::render (*editor);
     const double openMs = juce::Time::getMillisecondCounterHiRes() - start;
-    std::cout << "editor open to first full paint: " << openMs << " ms with " << p->floorModel->getNumModules()
+    std::cout << "editor open to first full paint: " << openMs << " ms (" << (threadCpuSeconds() - cpuStart) * 1000.0
+              << " ms CPU) with " << p->floorModel->getNumModules()
               << " modules on the main line\n";
     RecordProperty ("openMs", (int) openMs);
     EXPECT_LT (openMs, 1500.0);
@@ -105,8 +111,7 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
         editor->addToDesktop (0);
         editor->setVisible (true);
         auto* ed = dynamic_cast<FerrocantoOneV2PluginAudioProcessorEditor*> (editor.get());
-        auto measure = [] (const char* what, const std::function<void()>& eachTick)
-        {
+        auto measure = [] (const char* what, const std::function<void()>& eachTick) {
             const double cpu0 = threadCpuSeconds();
             const auto end = juce::Time::getMillisecondCounter() + 10000;
             while (juce::Time::getMillisecondCounter() < end)
@@ -123,8 +128,7 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
         editor->setVisible (true);
         measure ("still", [] {});
         juce::Random random (1);
-        measure ("moving meters", [&p, &random]
-        {
+        measure ("moving meters", [&p, &random] {
             p->inputLevelLeft = random.nextFloat();
             p->inputLevelRight = random.nextFloat();
             p->outputLevelLeft = random.nextFloat();

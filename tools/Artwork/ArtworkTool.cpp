@@ -14,6 +14,9 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <iostream>
 
 using namespace juce;
@@ -26,6 +29,64 @@ namespace
         if (! file.loadFileAsData (data))
             return nullptr;
         return Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    }
+
+    // The characters a player's names and our own texts use: Latin, Greek,
+    // Cyrillic, punctuation, currency, letter-like signs, arrows and maths.
+    // Anything else is drawn from the system's fallback font.
+    bool packed (FT_ULong c)
+    {
+        return (c >= 0x20 && c < 0x250) || (c >= 0x370 && c < 0x530) || (c >= 0x2000 && c < 0x2300);
+    }
+
+    // Every packed character the font file maps, read from its own character map.
+    std::vector<juce_wchar> mappedCharacters (const MemoryBlock& data)
+    {
+        std::vector<juce_wchar> characters;
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType (&library) != 0)
+            return characters;
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()), (FT_Long) data.getSize(), 0, &face) == 0)
+        {
+            FT_UInt glyph = 0;
+            for (auto c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
+                if (packed (c))
+                    characters.push_back ((juce_wchar) c);
+            FT_Done_Face (face);
+        }
+        FT_Done_FreeType (library);
+        return characters;
+    }
+
+    // The interface font as a ready glyph pack: each packed character's
+    // outline, advance and kerning, exactly as the font file gives them. The
+    // program reads the pack instead of the font file, because opening a font
+    // file makes JUCE scan every font folder of the system first (a few hundred
+    // ms in the first editor opening); the outlines, and so the pixels, are
+    // the same.
+    MemoryBlock packGlyphs (const File& file)
+    {
+        MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return {};
+        auto face = Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        auto* outlines = dynamic_cast<CustomTypeface*> (face.get());
+        const auto characters = mappedCharacters (data);
+        if (outlines == nullptr || characters.empty())
+            return {};
+        Array<int> glyphs;
+        Array<float> offsets;
+        for (auto c : characters)
+        {
+            glyphs.clearQuick();
+            offsets.clearQuick();
+            outlines->getGlyphPositions (String::charToString (c), glyphs, offsets); // loads the glyph
+        }
+        MemoryOutputStream stream;
+        outlines->writeToStream (stream);
+        stream.flush();
+        return stream.getMemoryBlock();
     }
 
     MemoryBlock encode (const Image& image)
@@ -95,7 +156,14 @@ namespace
         }
 
         const auto start = Time::getMillisecondCounterHiRes();
-        const auto outputs = drawAll (painter, rows);
+        auto outputs = drawAll (painter, rows);
+        for (auto* font : { "LiberationSans-Regular", "LiberationSans-Bold" })
+        {
+            auto pack = packGlyphs (fonts.getChildFile (String (font) + ".ttf"));
+            if (pack.isEmpty())
+                errors.add (String ("cannot pack the glyphs of ") + font);
+            outputs.push_back ({ String (font) + ".glyphs", std::move (pack) });
+        }
 
         for (auto& legend : painter.getLegends())
             if (! legend.passes)

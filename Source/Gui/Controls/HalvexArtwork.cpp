@@ -11,7 +11,7 @@ namespace
 
     struct Registry
     {
-        std::map<juce::String, juce::Image> byName;            // keeps every fetched picture alive
+        std::map<juce::String, juce::Image> byName;                // keeps every fetched picture alive
         std::map<const juce::ImagePixelData*, juce::String> names; // 1x pixels -> table name
     };
 
@@ -92,9 +92,16 @@ void HalvexArtwork::drawFrame (juce::Graphics& g, const juce::Image& image, juce
 
 juce::Typeface::Ptr HalvexArtwork::getTypeface (bool bold)
 {
+    // Glyph packs written by the artwork tool from the font files: reading
+    // them needs no font machinery of the system (JUCE would scan every font
+    // folder before opening a font file), and draws the same outlines.
+    static const auto unpack = [] (const char* data, int size) -> juce::Typeface::Ptr {
+        juce::MemoryInputStream stream (data, (size_t) size, false);
+        return new juce::CustomTypeface (stream);
+    };
     static juce::Typeface::Ptr faces[2] = {
-        juce::Typeface::createSystemTypefaceFor (ArtworkData::LiberationSansRegular_ttf, (size_t) ArtworkData::LiberationSansRegular_ttfSize),
-        juce::Typeface::createSystemTypefaceFor (ArtworkData::LiberationSansBold_ttf, (size_t) ArtworkData::LiberationSansBold_ttfSize),
+        unpack (ArtworkData::LiberationSansRegular_glyphs, ArtworkData::LiberationSansRegular_glyphsSize),
+        unpack (ArtworkData::LiberationSansBold_glyphs, ArtworkData::LiberationSansBold_glyphsSize),
     };
     return faces[bold ? 1 : 0];
 }
