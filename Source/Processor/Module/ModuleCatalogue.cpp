@@ -125,7 +125,7 @@ const std::vector<CatalogueEntry>& entries()
           "Distortion", "Fat and sharp edge for your tone.", "1.0.0", 13, nullptr },
         { 405, "Bass Grindelo Distortion", "ModuleFxBassGrindeloDistortionModel", &make<ModuleFxBassGrindeloDistortionModel>,
           "Distortion", "Chunky, meaty, and heavy bass-distortion.", "1.0.0", 0, nullptr },
-        { 500, "Big Fuzz", "ModuleFxBigFuzzModel", nullptr,
+        { 500, "Big Fuzz", "ModuleFxBigFuzzModel", &make<ModuleFxBigFuzzModel>,
           "Fuzz", "The gritty and wooly sustaining note.", "1.0.0", 14, nullptr },
         { 501, "Trans Fuzz", "ModuleFxTransFuzzModel", &make<ModuleFxTransFuzzModel>,
           "Fuzz", "Blistering rhythm and singing leads.", "1.0.0", 14, nullptr },
