@@ -135,7 +135,7 @@ const std::vector<CatalogueEntry>& entries()
           "Fuzz", "Modern recreation of the sound from the 60's.", "1.0.0", 14, nullptr },
         { 504, "Zepp Fuzz", "ModuleFxZeppFuzzModel", &make<ModuleFxZeppFuzzModel>,
           "Fuzz", "The vintage british rock sound.", "1.0.0", 14, nullptr },
-        { 600, "Bass Gritmore Preamp", "ModuleFxBassGritmorePreampModel", nullptr,
+        { 600, "Bass Gritmore Preamp", "ModuleFxBassGritmorePreampModel", &make<ModuleFxBassGritmorePreampModel>,
           "Preamp", "Tube driven crunchy bass-booster.", "1.0.0", 0, nullptr },
         { 601, "Bass Thrumbel Preamp", "ModuleFxBassThrumbelPreampModel", nullptr,
           "Preamp", "Extended range tonal shaping bass-preamp.", "1.0.0", 0, nullptr },
