@@ -1,15 +1,16 @@
-// Every built overdrive, distortion, fuzz and booster pedal as the floor runs it: a stereo
+// Every built overdrive, distortion, fuzz, preamp and booster pedal as the floor runs it: a stereo
 // block of 128 samples at 48 kHz through the module (input gain, dry path,
 // the circuit with its oversampled diode stages, the mix), at each
 // oversampling factor:
 //   "BM_Drive/<display name>/<oversampling exponent>"
 // The pedals read the diode tables of the data library the build computes.
 // The "ns/sample" counter is the time per stereo sample (frame).
-// "BM_DriveWarmUp/T-Treble Booster/<exponent>" times one warm-up of the
-// booster's circuit at 48 kHz (0.35 s of silence; the message thread's work
-// after a rebuild or a fade to bypass).
+// "BM_DriveWarmUp/<display name>/<exponent>" times one warm-up of the
+// booster's or a bass preamp's circuit at 48 kHz (0.35 s of silence; the
+// message thread's work after a rebuild or a fade to bypass).
 
 #include <benchmark/benchmark.h>
+#include "Dsp/Drives/BassDriveEngines.h"
 #include "Dsp/Drives/DriveEngine.h"
 #include "Dsp/Drives/TrebleBoosterEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
@@ -85,6 +86,31 @@ namespace
     }
 }
 
+namespace
+{
+    template <class Circuit>
+    void runCircuitWarmUp (benchmark::State& state)
+    {
+        Circuit circuit;
+        if (! circuit.isLoaded())
+        {
+            state.SkipWithError ("the preamp's tables are not installed");
+            return;
+        }
+        circuit.setSampleRate (48000.0f);
+        for (int k = 0; k < Circuit::numKnobs; ++k)
+            circuit.setKnob (k, 0.5f);
+        circuit.setOversampling ((int) state.range (0));
+        circuit.updateOversampling();
+        for (auto _ : state)
+        {
+            circuit.clearState();
+            circuit.warmUp (WarmUpGate::length (48000.0f));
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
 void registerDriveBenchmarks()
 {
 #ifdef FDEK_BENCH_DATA_LIBRARY
@@ -93,12 +119,20 @@ void registerDriveBenchmarks()
     for (const auto& row : ModuleCatalogue::entries())
     {
         const juce::String category (row.category);
-        if ((category != "Overdrive" && category != "Distortion" && category != "Fuzz" && category != "Booster") || ! ModuleCatalogue::isBuilt (row.id))
+        if ((category != "Overdrive" && category != "Distortion" && category != "Fuzz" && category != "Booster"
+             && category != "Preamp")
+            || ! ModuleCatalogue::isBuilt (row.id))
             continue;
         benchmark::RegisterBenchmark ((std::string ("BM_Drive/") + row.displayName).c_str(), runDrive, row.id)
             ->Arg (0)->Arg (1)->Arg (2)->Arg (3);
     }
     if (ModuleCatalogue::isBuilt (700))
         benchmark::RegisterBenchmark ("BM_DriveWarmUp/T-Treble Booster", runBoosterWarmUp)
+            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+    if (ModuleCatalogue::isBuilt (600))
+        benchmark::RegisterBenchmark ("BM_DriveWarmUp/Bass Gritmore Preamp", runCircuitWarmUp<EBSValveAllStages>)
+            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+    if (ModuleCatalogue::isBuilt (601))
+        benchmark::RegisterBenchmark ("BM_DriveWarmUp/Bass Thrumbel Preamp", runCircuitWarmUp<SansBDLateAllStages>)
             ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
 }

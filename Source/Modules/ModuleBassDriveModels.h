@@ -8,3 +8,5 @@
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxBassGrindeloDistortionModel = EffectModuleModel<GKDDBassDrive, 405>;
+using ModuleFxBassGritmorePreampModel = EffectModuleModel<EBSValveBassDrive, 600>;
+using ModuleFxBassThrumbelPreampModel = EffectModuleModel<SansBDLateBassDrive, 601>;

@@ -414,6 +414,24 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
                "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
                "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
                "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+        { 600, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+               "<Value property=\"High\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+        { 601, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+               "<Value property=\"High\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
+               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
         { 700, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                "<Value property=\"HPFreq\" type=\"number\">0.50000</Value>"
                "<Value property=\"Level\" type=\"number\">0.50000</Value>"
@@ -526,6 +544,8 @@ TEST (EffectModuleFamily, StateListsAtDefaults)
         { 502, "Oversampling", 1.0f, "3", 1.0f },
         { 500, "Fuzz", 1.0f / 3.0f, "0.33333", 0.33333f },
         { 405, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+        { 600, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+        { 601, "Presence", 1.0f / 3.0f, "0.33333", 0.33333f },
         { 700, "Oversampling", 1.0f / 3.0f, "1", 1.0f / 3.0f },
     };
     for (const auto& st : steps)

@@ -2,6 +2,8 @@
 
 #include "Dsp/Drives/DiodeStage.h"
 #include "Dsp/Drives/BassDistortion.h"
+#include "Dsp/Drives/SolidBassPreamp.h"
+#include "Dsp/Drives/ValveBassPreamp.h"
 #include "Dsp/Drives/TrebleBooster.h"
 #include "support/DeviceTableWriter.h"
 
@@ -37,6 +39,11 @@ namespace DriveTables
         return shape == Shape::linear ? v : 2.0 * std::tanh (v / 2.0) + 0.3;
     }
 
+    double valveValue (Shape shape, double x)
+    {
+        return shape == Shape::linear ? x : 2.0 * std::tanh (x / 2.0) + 0.3;
+    }
+
     void install (Shape shape)
     {
         using namespace DeviceTableWriter;
@@ -56,12 +63,38 @@ namespace DriveTables
                     t.operatingPoint);
             writeToLibrary (name, outputTable (name, transistorMin, transistorMax, values));
         }
+        for (const char* id : { GKDDAllStages::diodeTableId, SansBDLateAllStages::diodeTableId })
         {
-            const std::string name = std::string (GKDDAllStages::diodeTableId) + "Output.dat";
+            const std::string name = std::string (id) + "Output.dat";
             std::vector<float> values ((size_t) curvePoints);
             for (int i = 0; i < curvePoints; ++i)
                 values[(size_t) i] = (float) DriveTables::value (shape, gridValue (i, curvePoints));
             writeToLibrary (name, outputTable (name, -range, range, values));
+        }
+        // The valve tables: signal = the curve of x (0.3 added at rest in the
+        // saturating set, as a triode's plate idles away from 0), next state
+        // = a little of the input (memory the warm-up must settle).
+        for (const char* id : { EBSValveAllStages::firstTableId, EBSValveAllStages::secondTableId })
+        {
+            const std::string meta = std::string (id) + ".meta";
+            writeToLibrary (meta, pcaMeta (meta, -range, range, nx, -range, range, ny));
+            PcaOutput signal, state;
+            for (auto* o : { &signal, &state })
+            {
+                o->bias.assign (8, 0.0f);
+                o->weights.assign (16, 0.0f);
+                o->components.assign ((size_t) (2 * nx * ny), 0.0f);
+            }
+            for (int ix = 0; ix < nx; ++ix)
+                for (int iy = 0; iy < ny; ++iy)
+                {
+                    const float x = gridValue (ix, nx);
+                    signal.components[(size_t) (ix * ny + iy)] = (float) valveValue (shape, x);
+                    state.components[(size_t) (ix * ny + iy)] = shape == Shape::linear ? 0.0f : 0.1f * x;
+                }
+            for (int r = 0; r < 8; ++r)
+                signal.weights[(size_t) r] = state.weights[(size_t) r] = 1.0f;
+            writeToLibrary (std::string (id) + ".dat", pcaData (signal, state));
         }
         for (const auto& name : DiodeStages::tableFileNames())
         {

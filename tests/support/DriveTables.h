@@ -15,7 +15,10 @@
 //   linear       x - b
 //   saturating   2 tanh ((x - b) / 2) + 0.3 (not 0 at rest, as a real
 //                transistor's idle output is not)
-// with the bass distortion's diode curve as the diodes' above.
+// with the bass distortion's and the bass preamp's diode curves as the
+// diodes' above, and the valve preamp's two tables (x, state) as
+//   linear       signal x, next state 0: the stage passes its input
+//   saturating   signal 2 tanh (x / 2) + 0.3, next state 0.1 x
 
 #include <string>
 
@@ -33,6 +36,7 @@ namespace DriveTables
     // The value the synthetic table holds at x (previous output p).
     double value (Shape shape, double x, double p = 0.0);
     double transistorValue (Shape shape, double x, double operatingPoint);
+    double valveValue (Shape shape, double x);
 
     // The transistor curves' range and points.
     constexpr float transistorMin = -6.0f, transistorMax = 14.0f;

@@ -152,9 +152,6 @@ namespace BassDistortionNetworks
     };
 }
 
-template <class Row>
-using OversampledPedalStage = CircuitStage<Row, SZBaseRamp<Row::order>>;
-
 class GKDDAllStages final : public FxModuleBase,
                             public OversamplingBase2
 {

@@ -6,9 +6,13 @@
 // and the frame's warm-up after every build or clear.
 //
 //   Bass Grindelo Distortion   BassDistortion.h (Gain, Low, Mid, High, Volume)
+//   Bass Gritmore Preamp       ValveBassPreamp.h (Gain, Low, Mid, High, Volume)
+//   Bass Thrumbel Preamp       SolidBassPreamp.h (Gain, Low, High, Presence, Volume)
 
 #include "Dsp/Drives/BassDistortion.h"
 #include "Dsp/Drives/DriveEngine.h"
+#include "Dsp/Drives/SolidBassPreamp.h"
+#include "Dsp/Drives/ValveBassPreamp.h"
 
 #include <tuple>
 
@@ -41,4 +45,20 @@ public:
     static const ParameterSpec parameters[9];
 
     GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive", parameters) {}
+};
+
+class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages>>
+{
+public:
+    static const ParameterSpec parameters[9];
+
+    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive", parameters) {}
+};
+
+class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages>>
+{
+public:
+    static const ParameterSpec parameters[9];
+
+    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive", parameters) {}
 };

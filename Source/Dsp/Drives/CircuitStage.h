@@ -107,6 +107,11 @@ class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
     static_assert (Row::outputGain == 1.0f, "a pre-clipper carries no output gain");
 };
 
+// A stage of a whole circuit run oversampled as one object (the bass pedals):
+// one double sample per call, its glide counted in oversampled samples.
+template <class Row>
+using OversampledPedalStage = CircuitStage<Row, SZBaseRamp<Row::order>>;
+
 // A buffer stage: one-pole high-passes in series (coupling capacitors into
 // an op-amp buffer) and a fixed gain. The row gives
 //   static constexpr int numPoles; static constexpr float cutoffs[numPoles];

@@ -16,6 +16,7 @@
 
 #include "Dsp/Drives/CircuitStage.h"
 #include "Dsp/Drives/PedalTapers.h"
+#include "Dsp/Drives/SplitCubicStage.h"
 
 namespace FuzzNetworks
 {
@@ -42,6 +43,15 @@ namespace FuzzNetworks
             b[2] = 0.0;
             b[3] = 0.0;
         }
+        // Run as a split cubic (SplitCubicStage.h): the moving zero with one
+        // pole, the fixed pair alone; a Fuzz glide then blends responses.
+        static void splitNumerator (const double* num, double* edge, double* body) noexcept
+        {
+            edge[0] = num[0];
+            edge[1] = num[1];
+            body[0] = 1.0;
+            body[1] = body[2] = 0.0;
+        }
     };
 
     // Big Fuzz: the passive tone network (10k linear) between the clipper and
@@ -63,6 +73,17 @@ namespace FuzzNetworks
             b[1] = 44.0 + B / 30.0;
             b[2] = 0.0224 + 4.48e-6 * A + 4e-6 * B;
             b[3] = 2.688e-9 * A;
+        }
+        // Run as a split cubic (SplitCubicStage.h): the zero at DC with the
+        // fastest pole, the other two zeros (a real pair that turns complex
+        // near Tone 0.1) together in the body.
+        static void splitNumerator (const double* num, double* edge, double* body) noexcept
+        {
+            edge[0] = 0.0;
+            edge[1] = 1.0;
+            body[0] = num[1];
+            body[1] = num[2];
+            body[2] = num[3];
         }
     };
 
@@ -336,8 +357,8 @@ namespace FuzzNetworks
     };
 }
 
-using BigMuffSustainStage = PedalStage<FuzzNetworks::BigSustain>;
-using BigMuffToneStage = PedalStage<FuzzNetworks::BigTone>;
+using BigMuffSustainStage = SplitCubicStage<FuzzNetworks::BigSustain>;
+using BigMuffToneStage = SplitCubicStage<FuzzNetworks::BigTone>;
 using BigMuff227SustainStage = PedalStage<FuzzNetworks::TransSustain>;
 using BigMuff227ToneStage = PedalStage<FuzzNetworks::TransTone>;
 using BigMuff227OutputStage = PedalStage<FuzzNetworks::TransOutput>;
