@@ -191,7 +191,7 @@ const std::vector<CatalogueEntry>& entries()
           "Tremolo", "Triangle or sawtooth wave tremolo oscillation.", "1.0.0", 23, nullptr },
         { 1800, "Bendroo Pitch Shifter", "ModuleFxBendrooPitchShifterModel", &make<ModuleFxBendrooPitchShifterModel>,
           "Pitch", "High precision, pitch shifter/bender effect.", "1.0.1", 0, nullptr },
-        { 1801, "Chordamatic Harmonizer", "ModuleFxChordamaticHarmonizerModel", nullptr,
+        { 1801, "Chordamatic Harmonizer", "ModuleFxChordamaticHarmonizerModel", &make<ModuleFxChordamaticHarmonizerModel>,
           "Pitch", "Quad engine polyphonic pitch shifter/harmonizer.", "1.0.0", 0, nullptr },
         { 1900, "Digital Delay", "ModuleFxDigitalDelayModel", nullptr,
           "Delay", "Clean and clear, with wide frequency range.", "1.0.0", 25, nullptr },
