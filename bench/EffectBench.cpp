@@ -100,6 +100,16 @@ namespace
         runBlocks (state, *m, blockSize, [] {});
     }
 
+    // A module at its defaults (the harmonizer's voices silent there: they
+    // rest and cost nothing).
+    void runDefaults (benchmark::State& state, ModuleId id)
+    {
+        const int blockSize = (int) state.range (0);
+        auto m = createModule (id);
+        prepare (*m, blockSize);
+        runBlocks (state, *m, blockSize, [] {});
+    }
+
     // A compressor's worst block: a full-scale square wave hitting the
     // circuit at rest, the longest Newton solves it meets.
     void runAttack (benchmark::State& state, ModuleId id)
@@ -167,6 +177,13 @@ void registerEffectBenchmarks()
         // The phase vocoders' frames fall unevenly over small blocks.
         if (row.id == 1800 || row.id == 1801)
             b->Arg (64);
+        if (row.id == 1801)
+            benchmark::RegisterBenchmark ((std::string ("BM_EffectDefaults/") + row.displayName).c_str(), runDefaults,
+                                          row.id)
+                ->Arg (32)
+                ->Arg (64)
+                ->Arg (128)
+                ->Arg (1024);
         if (row.id >= 1200 && row.id <= 1502)
             benchmark::RegisterBenchmark ((std::string ("BM_EffectStereoOff/") + row.displayName).c_str(), runEffect,
                                           row.id, true)

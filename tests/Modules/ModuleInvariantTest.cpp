@@ -416,6 +416,15 @@ namespace
                                          "but at 0, where the response falls silent, then jumps back at the first step" },
     };
 
+    // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone
+    // sits in a notch for the first 30 ms after the settling time and climbs
+    // out of it as the sweep goes on, held or not. Measured over 30 ms, the
+    // held settings would be compared with a sweep heard at other points of
+    // the LFO's cycle; so its held settings are measured over the sweep's
+    // own span (each knob's steepest step per 25 ms window stays within the
+    // held settings' at the same time).
+    bool movesTheToneByItself (ModuleId id) { return id == 1402; }
+
     const char* knownFault (ModuleId id, const char* check, const char* knob = "")
     {
         for (const auto& f : knownFaults)
@@ -551,6 +560,9 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
         ++swept;
         const juce::String knob (probe->getParameterName (p));
 
+        // Held settings are played for 30 ms, or as long as the sweep where
+        // the module's own modulation moves the tone's level over that time.
+        const int heldLength = movesTheToneByItself (id) ? sweep + (int) (0.02f * rate) : (int) (0.03f * rate);
         double held = 0.0;
         for (int k = 0; k <= 8; ++k)
         {
@@ -558,7 +570,7 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
             CatalogueModules::useTestData (*m);
             m->setParameter (p, (float) k / 8.0f);
             CatalogueModules::prepare (*m, rate, blockSize, 1);
-            const auto out = CatalogueModules::render (*m, settle + (int) (0.03f * rate), blockSize, rate, tone);
+            const auto out = CatalogueModules::render (*m, settle + heldLength, blockSize, rate, tone);
             held = std::max (held, steepest (out.left, (size_t) settle));
         }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -120,11 +121,14 @@ TEST (HarmonizerEngine, PanLawOnAVoice)
                            Case { 0.5f, 1.0f, 1.0f } })
     {
         CH e;
+        // The position is held from the start: a pan moved while playing
+        // glides there, and the filters' tails of what the glide passed
+        // would keep the far side from being exactly silent.
+        e.setParameter (CH::pitch1Panning, c.pan);
         prepare (e, 44100.0f, 2);
         change (e, CH::dryLevel, 0.0f);
         change (e, CH::pitch1Level, unity);
         change (e, CH::pitch1SemiTone, 0.5f);
-        change (e, CH::pitch1Panning, c.pan);
         std::vector<double> outL, outR;
         std::vector<float> l (128), r (128);
         const double f = 440.0 / 44100.0;
@@ -244,4 +248,49 @@ TEST (HarmonizerEngine, VoicesShiftSinesByTheirIntervals)
             const double error = PitchMeasure::cents (PitchMeasure::dominantFrequency (out, fs) / hz / std::pow (2.0, semis / 12.0));
             EXPECT_LT (std::abs (error), 1.5) << fs << " " << semis;
         }
+}
+
+// A voice whose level is 0 costs nothing: it stops once what it held has
+// played out (its output exactly zero from then on), and it comes back when
+// its level rises, gliding in without a step larger than the sine's own.
+TEST (HarmonizerEngine, SilentVoicesStopAndComeBackWithoutAClick)
+{
+    CH e;
+    prepare (e, 48000.0f, 2);
+    change (e, CH::dryLevel, 0.0f);
+    change (e, CH::pitch1SemiTone, 31.0f / 48.0f); // +7
+    const auto& voices = e.getVoices();
+    std::vector<float> l (128), r (128);
+    std::vector<float> out;
+    int n = 0;
+    auto play = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 128; ++i, ++n)
+                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (2.0 * SignalMeasure::pi * 220.0 * n / 48000.0));
+            e.process (l.data(), r.data(), 128);
+            out.insert (out.end(), l.begin(), l.end());
+        }
+    };
+
+    play (4);
+    for (int k = 0; k <= CH::numVoices; ++k)
+        EXPECT_FALSE (voices.isVoiceRunning (k)) << k;
+
+    change (e, CH::pitch1Level, unity);
+    play (200);
+    EXPECT_TRUE (voices.isVoiceRunning (0));
+    EXPECT_FALSE (voices.isVoiceRunning (1));
+    double steepest = 0.0;
+    for (size_t i = 1; i < out.size(); ++i)
+        steepest = std::max (steepest, (double) std::abs (out[i] - out[i - 1]));
+    // The shifted sine (about 330 Hz at about 0.6) steps by about 0.025 per
+    // sample; a voice starting with a step would jump by far more.
+    EXPECT_LT (steepest, 0.05);
+
+    change (e, CH::pitch1Level, 0.0f);
+    play (200);
+    EXPECT_FALSE (voices.isVoiceRunning (0));
+    for (size_t i = out.size() - 128 * 20; i < out.size(); ++i)
+        ASSERT_EQ (out[i], 0.0f) << i;
 }

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -95,6 +97,25 @@ TEST (PhaseVocoder, DetuneVoiceFrameByRate)
     }
 }
 
+// The detune voice's gain is that of its ratio, whichever came first, the
+// rate or the ratio (the harmonizer sets the rate before the ratio at its
+// first prepare and after it at the next).
+TEST (PhaseVocoder, DetuneVoiceGainFollowsItsRatioWhateverTheOrder)
+{
+    PVPitchShifter2 rateFirst (512, 4.0f, false), ratioFirst (512, 4.0f, false);
+    rateFirst.setSampleRate (48000.0f);
+    rateFirst.setPitchRatio (1.0293022f);
+    rateFirst.update();
+    ratioFirst.setPitchRatio (1.0293022f);
+    ratioFirst.setSampleRate (48000.0f);
+    ratioFirst.update();
+    std::vector<float> w (512);
+    const float sum = PhaseVocoderBase::buildWindow (w.data(), 512);
+    EXPECT_EQ (rateFirst.getOutputGain(), PhaseVocoderBase::outputGain (512, sum, 1.0293022f, 4.0f));
+    EXPECT_EQ (ratioFirst.getOutputGain(), rateFirst.getOutputGain());
+    EXPECT_GT (rateFirst.getOutputGain(), PhaseVocoderBase::outputGain (512, sum, 1.0f, 4.0f));
+}
+
 TEST (PhaseVocoder, UnisonIsTheInputDelayedByTheFrameAndSilenceStaysExactlyZero)
 {
     // The impulse's height is the gain times the overlap-added squared window
@@ -153,6 +174,30 @@ TEST (PhaseVocoder, PhaseWrapsToThePrincipalValue)
                                               { 0.0f, 0.0f }, { 20.0f, 20.0f - 3 * twoPi } };
     for (const auto& [d, wrapped] : cases)
         EXPECT_NEAR (PhaseVocoderBase::wrapPhase (d), wrapped, 2e-6f) << d;
+}
+
+// The wrap runs twice per bin and frame with its own remainder: the same
+// floats as the library's fmod, over the phases a frame meets and beyond.
+TEST (PhaseVocoder, PhaseWrapMatchesTheLibraryRemainderBitForBit)
+{
+    const float pi = PhaseVocoderBase::pi, twoPi = PhaseVocoderBase::twoPi;
+    auto reference = [=] (float d) { return d >= 0.0f ? std::fmod (d + pi, twoPi) - pi : std::fmod (d - pi, twoPi) + pi; };
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<float> phases = { 0.0f, -0.0f, pi, -pi, twoPi, -twoPi, 3 * pi, 1.0e-30f, -1.0e-30f, 16777215.0f,
+                                  16777216.0f, -16777216.0f, 3.0e9f, std::nextafter (twoPi - pi, 0.0f) };
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float scale = std::pow (10.0f, 6.0f * unit (random) - 2.0f);
+        phases.push_back ((unit (random) * 2.0f - 1.0f) * scale);
+    }
+    for (int k = -5000; k <= 5000; ++k)
+        phases.push_back ((float) k * pi); // near the ties of the quotient
+    for (float d : phases)
+    {
+        const float a = PhaseVocoderBase::wrapPhase (d), b = reference (d);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << d << ": " << a << " vs " << b;
+    }
 }
 
 TEST (PhaseVocoder, DetuneCentsGiveTheirRatio)

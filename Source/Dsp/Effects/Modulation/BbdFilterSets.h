@@ -221,32 +221,25 @@ private:
     float feedback = 0.0f;
 };
 
-class Flanger117FilterRegen final : public SZBase1
+// A coefficient ramp rather than a crossfade: the network sits inside the
+// flanger's feedback loop, and a crossfade starts each new design from
+// cleared histories, so every move of the knob injected a step that the loop
+// then recirculated (heard as zipper noise while the knob turns). Held still,
+// the two forms give the same filter.
+class Flanger117FilterRegen final : public SZBase1x
 {
 public:
     void setFeedback (float x) noexcept { feedback = x; }
-
-    // The first design after initialise applies at once (no crossfade from
-    // the silent filter); later ones crossfade from the filter in use.
-    void initialise() override
-    {
-        SZBase1::initialise();
-        designed = false;
-    }
 
     void update() override
     {
         double den[2], num[2];
         RegenerationPrototypes::jet (feedback, den, num);
-        if (designed)
-            beginTransition();
         setCoefficients (den, num);
-        designed = true;
     }
 
 private:
     float feedback = 0.0f;
-    bool designed = false;
 };
 
 class ElectricMistressFeedbackPreEmphasisFilter final : public SZBase2x

@@ -193,6 +193,9 @@ void DimensionCChorus::processBody (float* left, float* right, int numSamples)
             expander1.processStereo (w, w2);
             double c = -w2;
             crossFilter.processMono (c);
+            const double awake = wake.next();
+            w *= awake;
+            c *= awake;
             wetRamp.processSample (w);
             crossRamp.processSample (c);
             dryRamp.processSample (x[0]);
@@ -246,6 +249,11 @@ void DimensionCChorus::processBody (float* left, float* right, int numSamples)
             cR = -w2R;
         }
         crossFilter.processStereo (cL, cR);
+        const double awake = wake.next();
+        wL *= awake;
+        wR *= awake;
+        cL *= awake;
+        cR *= awake;
         wetRamp.processStereoSample (wL, wR);
         crossRamp.processStereoSample (cL, cR);
         dryRamp.processStereoSample (x[0], x[1]);
@@ -321,6 +329,7 @@ void TriChorus::processBody (float* left, float* right, int numSamples)
             }
             double s = v[1] + v[0] + v[2];
             outputHighpass.highpassMono (s);
+            s *= wake.next();
             wetRamp.processSample (s);
             dryRamp.processSample (x[0]);
             double y = 0.667 * s + x[0];
@@ -369,6 +378,9 @@ void TriChorus::processBody (float* left, float* right, int numSamples)
             sR = vR[1] + vR[0] + vR[2];
         }
         outputHighpass.highpassStereo (sL, sR);
+        const double awake = wake.next();
+        sL *= awake;
+        sR *= awake;
         wetRamp.processStereoSample (sL, sR);
         dryRamp.processStereoSample (x[0], x[1]);
         double yL = 0.667 * sL + x[0], yR = 0.667 * sR + x[1];

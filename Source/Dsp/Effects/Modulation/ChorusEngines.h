@@ -60,6 +60,7 @@ public:
         outputHighpass.setSampleRate (fs);
         wetRamp.setSampleRate (fs);
         dryRamp.setSampleRate (fs);
+        wake.setSampleRate (fs);
     }
 
     void clearState() override
@@ -70,6 +71,7 @@ public:
         compressor.clearState();
         inputHighpass.clearState();
         outputHighpass.clearState();
+        wake.restart();
     }
 
     void initialise() override
@@ -152,7 +154,36 @@ protected:
             line.jumpToTargets();
     }
 
+    // The wet paths' start from a cleared circuit (prepare, or switched on
+    // again). The lines are empty and the compressor's detector at rest, so
+    // the first milliseconds of a signal that is already playing leave the
+    // compressor hundreds of times too loud and come out of the lines clipped
+    // by the BBD curve: a click, 7..17 ms after the switch, long after the
+    // on/off crossfade. The wet signal waits until the lines have filled and
+    // the compander has settled (30 ms), then fades in over 20 ms. The
+    // engines with several lines per channel use it; held playing, the gain
+    // is 1 and changes nothing.
+    struct WetWake
+    {
+        int mute = 1323, length = 882, counter = 0;
+
+        void setSampleRate (float fs) noexcept
+        {
+            mute = (int) (0.03f * fs);
+            length = fs >= 50.0f ? (int) (0.02f * fs) : 1;
+        }
+        void restart() noexcept { counter = 0; }
+        double next() noexcept
+        {
+            if (counter >= mute + length)
+                return 1.0;
+            ++counter;
+            return counter <= mute ? 0.0 : (double) (counter - mute) / (double) length;
+        }
+    };
+
     std::array<ModulatingDelayLine, NumLines> lines;
+    WetWake wake;
     Compressor251 compressor;
     OnePole inputHighpass, outputHighpass;
     SmoothVolume wetRamp, dryRamp;

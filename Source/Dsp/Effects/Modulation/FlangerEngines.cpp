@@ -223,6 +223,7 @@ void Flanger117::applyFeedback (float feedback) noexcept
 
 void Flanger117::prepareBody()
 {
+    limiterOffset = limiter.network (OpampLimiter::softLimit (0.0));
     updateAll (preEmphasis, antiAliasing, reconstruction, deEmphasis);
     prepareFlanger (false);
 }
@@ -238,7 +239,13 @@ void Flanger117::step (Lanes<N> x, const float* lfo, double mix) noexcept
     w.through (antiAliasing);
     w.through (limiter);
     for (int k = 0; k < N; ++k)
+    {
+        // The diode network's table is read slightly off its grid, so 0 V
+        // in gives about 1e-5 out: a DC step into the line at start-up that
+        // the filters turned into a transient heard from silence.
+        s[k] -= limiterOffset;
         lines[(size_t) k].process (s[k], tap, lfo[k]);
+    }
     bbd (w);
     w.through (reconstruction);
     double fb[N];

@@ -184,6 +184,7 @@ private:
     Flanger117Reconstruction reconstruction;
     Flanger117FilterRegen regeneration;
     Flanger117DeEmphasis deEmphasis;
+    double limiterOffset = 0.0; // the limiter's output for a silent input
 };
 
 //==============================================================================

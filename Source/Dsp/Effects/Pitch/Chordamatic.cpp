@@ -98,6 +98,11 @@ void Chordamatic::setSampleRate (float rate)
         f->setSampleRate (rate);
         f->configure (BiquadFilter::lowpass, 20000.0f, 0.707f, 0.0f);
     }
+    for (int k = 0; k <= numVoices; ++k)
+    {
+        panRampLeft[k].setLength (RateBands::rampLength (rate));
+        panRampRight[k].setLength (RateBands::rampLength (rate));
+    }
     outputLowpass.setSampleRate (rate, 10.0f);
     outputLowpass.setType (BiquadFilter::lowpass);
 
@@ -170,15 +175,58 @@ bool Chordamatic::performRequest (int index)
         case lowpassQ:
             setOutputLowpass();
             break;
+
         default:
             break;
     }
     return true;
 }
 
+void Chordamatic::setPanTargets() noexcept
+{
+    // A position that moved glides from the gains reached.
+    auto aim = [] (LevelRamp& ramp, float target) {
+        if (ramp.target != target)
+        {
+            ramp.target = target;
+            ramp.restart();
+        }
+    };
+    for (int k = 0; k <= numVoices; ++k)
+    {
+        float l = 0.0f, r = 0.0f;
+        StereoPanner::panGains (getParameter (k == 0 ? dryPanning : voiceParameter (k - 1, 1)), l, r);
+        aim (panRampLeft[k], l);
+        aim (panRampRight[k], r);
+    }
+}
+
+void Chordamatic::configureSwell() noexcept
+{
+    const bool align = getParameter (dryAlignOn) > 0.5f;
+    const float a = getParameter (envelopeAttack);
+    double attack = 0.0;
+    if (a != 0.0f)
+    {
+        const float A = (std::pow (81.0f, a) - 1.0f) * 0.0125f;
+        attack = std::exp (-1000.0 / ((double) sampleRate * (double) A * 4000.0));
+    }
+    swell.configure ((double) getParameter (envelopeSensitivity), attack, align ? 512 * factor : 128 * factor);
+}
+
 void Chordamatic::prepareBody()
 {
+    // The follower's reset depends on whether it is enabled: it must see
+    // the current settings first, or a second prepare starts it otherwise
+    // than the first.
+    configureSwell();
     clearState();
+    setPanTargets();
+    for (int k = 0; k <= numVoices; ++k)
+    {
+        panRampLeft[k].jump();
+        panRampRight[k].jump();
+    }
     dryVolume.setTargetGain (levelGain (getParameter (dryLevel)));
     outputVolume.setTargetGain (levelGain (getParameter (level)));
     writeVoiceSettings();
@@ -226,18 +274,8 @@ void Chordamatic::blockSettings() noexcept
     dryDelay = align ? 512 * factor : (envelopeDry ? 128 * factor : 0);
     delayedDry = align || envelopeDry;
 
-    const float a = getParameter (envelopeAttack);
-    double attack = 0.0;
-    if (a != 0.0f)
-    {
-        const float A = (std::pow (81.0f, a) - 1.0f) * 0.0125f;
-        attack = std::exp (-1000.0 / ((double) sampleRate * (double) A * 4000.0));
-    }
-    swell.configure ((double) getParameter (envelopeSensitivity), attack, align ? 512 * factor : 128 * factor);
-
-    StereoPanner::panGains (getParameter (dryPanning), panLeft[0], panRight[0]);
-    for (int v = 0; v < numVoices; ++v)
-        StereoPanner::panGains (getParameter (voiceParameter (v, 1)), panLeft[v + 1], panRight[v + 1]);
+    configureSwell();
+    setPanTargets();
 }
 
 void Chordamatic::processBody (float* left, float* right, int numSamples)
@@ -322,6 +360,11 @@ void Chordamatic::processBody (float* left, float* right, int numSamples)
             dryR = ringR[at];
         }
         ++ringIndex;
+        for (int k = 0; k <= numVoices; ++k)
+        {
+            panLeft[k] = panRampLeft[k].next();
+            panRight[k] = panRampRight[k].next();
+        }
         dryL *= (double) panLeft[0];
         dryR *= (double) panRight[0];
         dryVolume.processStereoSample (dryL, dryR);

@@ -20,6 +20,7 @@
 
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Effects/Pitch/FourVoiceShifter.h"
 #include "Dsp/Effects/Pitch/SwellGain.h"
 #include "Processor/Module/SmoothVolume.h"
@@ -101,6 +102,8 @@ private:
     void restartVoicesIfMoved() noexcept;
     void setOutputLowpass() noexcept;
     void blockSettings() noexcept;
+    void configureSwell() noexcept;
+    void setPanTargets() noexcept;
 
     PVPitchShifterFixLenFourVoices voices;
     int factor = 1;
@@ -118,7 +121,11 @@ private:
     // Per block.
     int dryDelay = 0;
     bool delayedDry = false;
-    float panLeft[numVoices + 1] {}, panRight[numVoices + 1] {}; // dry, then voices 1..4
+    float panLeft[numVoices + 1] {}, panRight[numVoices + 1] {}; // dry, then voices 1..4, per sample
+
+    // The pan gains glide to a new position rather than stepping at a block
+    // start (a moving pan knob would otherwise zipper).
+    LevelRamp panRampLeft[numVoices + 1], panRampRight[numVoices + 1];
 
     std::unique_ptr<double[]> dryRingLeft, dryRingRight;
     int dryRingLength = 2048;

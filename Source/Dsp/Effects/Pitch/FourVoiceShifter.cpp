@@ -47,6 +47,7 @@ void PVPitchShifterFixLenFourVoices::updateDetune()
 {
     detuneRatio = std::pow (2.0f, (12.0f * std::log2 (1.0f) + 0.01f * (float) detuneCents) / 12.0f);
     detune->setPitchRatio (detuneRatio);
+    detune->update();
 }
 
 void PVPitchShifterFixLenFourVoices::clearState()
@@ -57,6 +58,7 @@ void PVPitchShifterFixLenFourVoices::clearState()
     for (size_t k = 0; k < (size_t) numVoices; ++k)
         smoothers[k].value = gainTargets[k];
     smoothers[numVoices].value = detuneLevelTarget;
+    stopAll();
     inputLowpass.clearState();
     inputHighpass.clearState();
     dryLowpass.clearState();
@@ -75,11 +77,44 @@ void PVPitchShifterFixLenFourVoices::resetVoices() noexcept
         v.copyLeftStateToRight();
 }
 
+void PVPitchShifterFixLenFourVoices::stopAll() noexcept
+{
+    // Cleared buffers: nothing is left to play out.
+    for (auto& a : activity)
+        a = Activity {};
+}
+
 void PVPitchShifterFixLenFourVoices::smooth() noexcept
 {
+    // A level gliding to 0 settles on 0 once it is below -120 dB.
+    constexpr float rest = 1.0e-6f;
     for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
         smoothers[k].step (gainTargets[k]);
+        if (gainTargets[k] == 0.0f && std::abs (smoothers[k].value) < rest)
+            smoothers[k].value = 0.0f;
+    }
     smoothers[numVoices].step (detuneLevelTarget);
+    if (detuneLevelTarget == 0.0f && std::abs (smoothers[numVoices].value) < rest)
+        smoothers[numVoices].value = 0.0f;
+}
+
+bool PVPitchShifterFixLenFourVoices::runs (int k, const PhaseVocoderBase& v) noexcept
+{
+    auto& a = activity[(size_t) k];
+    if (smoothers[(size_t) k].value != 0.0f)
+    {
+        a.running = true;
+        a.drain = drainLength (v);
+        return true;
+    }
+    if (a.drain > 0)
+    {
+        --a.drain;
+        return true;
+    }
+    a.running = false;
+    return false;
 }
 
 void PVPitchShifterFixLenFourVoices::processSample (double* x, double dry) noexcept
@@ -93,7 +128,10 @@ void PVPitchShifterFixLenFourVoices::processSample (double* x, double dry) noexc
     for (int k = 0; k < numVoices; ++k)
     {
         v[k] = (double) smoothers[(size_t) k].value * *x;
-        voices[(size_t) k].PhaseVocoderBase::processMono (v[k]);
+        if (runs (k, voices[(size_t) k]))
+            voices[(size_t) k].PhaseVocoderBase::processMono (v[k]);
+        else
+            v[k] = 0.0;
     }
     double s = 0.0;
     if (detuneFromDry)
@@ -102,7 +140,14 @@ void PVPitchShifterFixLenFourVoices::processSample (double* x, double dry) noexc
         s = v[0] + v[1] + s;
     if (detuneFromVoices34)
         s = v[2] + v[3] + s;
-    detune->PhaseVocoderBase::processMono (s);
+    // The detune level acts after its voice: at rest on 0 the voice is fed
+    // silence, so that it drains as the other voices do.
+    if (smoothers[numVoices].value == 0.0f)
+        s = 0.0;
+    if (runs (numVoices, *detune))
+        detune->PhaseVocoderBase::processMono (s);
+    else
+        s = 0.0;
     *x = v[0] + v[1] + v[2] + v[3] + (double) smoothers[numVoices].value * s;
 }
 
@@ -124,6 +169,11 @@ void PVPitchShifterFixLenFourVoices::processSampleStereo (double* left, double* 
         const double g = (double) smoothers[(size_t) k].value;
         double a = g * *left;
         double b;
+        if (! runs (k, voices[(size_t) k]))
+        {
+            pl[k] = pr[k] = 0.0;
+            continue;
+        }
         if (voicesMono)
         {
             voices[(size_t) k].PhaseVocoderBase::processMono (a);
@@ -153,7 +203,12 @@ void PVPitchShifterFixLenFourVoices::processSampleStereo (double* left, double* 
         sl = pl[3] + pl[2] + sl;
         sr = pr[3] + pr[2] + sr;
     }
-    detune->PhaseVocoderBase::processStereo (sl, sr);
+    if (smoothers[numVoices].value == 0.0f)
+        sl = sr = 0.0;
+    if (runs (numVoices, *detune))
+        detune->PhaseVocoderBase::processStereo (sl, sr);
+    else
+        sl = sr = 0.0;
     const double level = (double) smoothers[numVoices].value;
     *left = pl[1] + pl[0] + pl[2] + pl[3] + level * sl;
     *right = pr[1] + pr[0] + pr[2] + pr[3] + level * sr;

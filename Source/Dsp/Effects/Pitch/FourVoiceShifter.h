@@ -52,6 +52,8 @@ public:
     float getDetuneRatio() const noexcept { return detuneRatio; }
     float getSmoothingCoefficient() const noexcept { return smoothers[0].coefficient; }
     float getSmoothedGain (int voice) const noexcept { return smoothers[(size_t) voice].value; }
+    // Whether voice k (numVoices: the detune voice) ran at the last sample.
+    bool isVoiceRunning (int voice) const noexcept { return activity[(size_t) voice].running; }
     const PVPitchShifter2& getDetuneVoice() const noexcept { return *detune; }
 
     // One sample in place: x is shifted; dry may feed the detune voice.
@@ -76,6 +78,27 @@ private:
     };
 
     void smooth() noexcept;
+
+    // A voice (or the detune voice) whose level has come to rest at 0 is
+    // skipped, once what it still held has played out: its input is zero
+    // from then on, so its output is zero too after one frame has filled and
+    // the resampled frame and the hop have left it. The buffers are then
+    // all zero, as after a clear, and the voice resumes from there as soon
+    // as its level leaves 0 (the level glides in, so nothing clicks).
+    struct Activity
+    {
+        bool running = false;
+        int drain = 0;
+    };
+    static int drainLength (const PhaseVocoderBase& v) noexcept
+    {
+        return 2 * v.getFrameLength() + v.getResampledLength() + 2 * v.getHop();
+    }
+    // Whether voice k (numVoices: the detune voice) runs this sample.
+    bool runs (int k, const PhaseVocoderBase& v) noexcept;
+    void stopAll() noexcept;
+
+    std::array<Activity, numVoices + 1> activity;
 
     std::unique_ptr<PVPitchShifter2> detune;
     float detuneRatio = 1.0f;

@@ -4,11 +4,39 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+    // std::fmod (x, y) for 0 <= x < 2^24 and 4 <= y < 8 (the phase period),
+    // bit for bit, at a fraction of the library's cost (it runs twice per
+    // bin and frame). The quotient's integer part n has at most 22 bits, so
+    // n y and x - n y are exact in double (all are multiples of y's last
+    // place, 2^-21, and far below 2^53 of them); a quotient rounded across
+    // an integer is put right by one exact step. The remainder is exact and
+    // representable, so the float it rounds to is fmod's own result. Other
+    // arguments (NaN, infinity, huge) take the library's path.
+    inline float phaseRemainder (float x, float y) noexcept
+    {
+        if (! (x >= 0.0f && x < 16777216.0f))
+            return std::fmod (x, y);
+        const double xd = (double) x, yd = (double) y;
+        double r = xd - std::trunc (xd / yd) * yd;
+        if (r < 0.0)
+            r += yd;
+        else if (r >= yd)
+            r -= yd;
+        return (float) r;
+    }
+}
+
 float PhaseVocoderBase::wrapPhase (float d) noexcept
 {
+    // fmod (d - pi, 2 pi) is -fmod (pi - d, 2 pi): the sum rounds the same
+    // either way, and negation is exact.
     if (d >= 0.0f)
-        return std::fmod (d + pi, twoPi) - pi;
-    return std::fmod (d - pi, twoPi) + pi;
+        return phaseRemainder (d + pi, twoPi) - pi;
+    if (d < 0.0f)
+        return -phaseRemainder (pi - d, twoPi) + pi;
+    return std::fmod (d - pi, twoPi) + pi; // NaN
 }
 
 float PhaseVocoderBase::buildWindow (float* w, int length) noexcept
@@ -268,6 +296,12 @@ void PVPitchShifter2::setSampleRate (float rate)
         windowValues = std::make_unique<float[]> ((size_t) n);
         allocate (5 * n, n / 2 + 1, n);
     }
-    const float sum = buildWindow (windowValues.get(), n);
-    setFrame (n, overlap, rotated, transform.get(), windowValues.get(), sum, pitchRatio);
+    windowSum = buildWindow (windowValues.get(), n);
+    setFrame (n, overlap, rotated, transform.get(), windowValues.get(), windowSum, pitchRatio);
+}
+
+void PVPitchShifter2::update()
+{
+    if (transform != nullptr)
+        setFrame (transform->getLength(), overlap, rotated, transform.get(), windowValues.get(), windowSum, pitchRatio);
 }

@@ -153,7 +153,11 @@ public:
     void setPitchRatio (float ratio) noexcept { pitchRatio = limitRatio (ratio); }
     float getPitchRatio() const noexcept { return pitchRatio; }
 
-    void update() override {}
+    // The frame again with the gain of the ratio now set (no allocation; the
+    // sample counter restarts, so the owner follows with clearState). Without
+    // it the gain would be that of whatever ratio was set when the rate last
+    // came, and a second prepare would play louder or softer than the first.
+    void update() override;
 
 protected:
     float frameRatio() const noexcept override { return pitchRatio; }
@@ -165,4 +169,5 @@ private:
     float pitchRatio = 1.0f;
     std::unique_ptr<RealFftFloat> transform;
     std::unique_ptr<float[]> windowValues;
+    float windowSum = 1.0f;
 };

@@ -413,6 +413,46 @@ TEST (ChorusEngines, MixZeroPaths)
     }
 }
 
+// Dimension at Mix 0: no wet and no cross signal; the input through the two
+// 10 Hz high-passes and the emphasis pair, times 1.33 and the level. The
+// pair does not cancel: pre-emphasis -(1 + 0.1 s)(33000 + 8.8407 s) /
+// ((1 + 0.133 s)(47000 + 2.209 s)) and de-emphasis -(47000 + 2.209 s) /
+// (33000 + 8.8407 s) leave (1 + 0.1 s) / (1 + 0.133 s), a shelf near 1.5 Hz,
+// written here through the bilinear transform (s = 2 fs (1 - z^-1) / (1 + z^-1)).
+TEST (ChorusEngines, DimensionMixZeroIsTheDryChain)
+{
+    const float fs = 48000.0f;
+    using C = ChorusEngine<4>;
+    std::mt19937 rng (10);
+    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+    std::vector<float> x (20000);
+    for (auto& v : x)
+        v = d (rng);
+    for (float level : { 0.5f, 0.8f })
+    {
+        DimensionCChorus e;
+        prepare (e, fs, { { C::mix, 0.0f }, { C::level, level } });
+        const auto r = run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
+        const double a = std::exp (-2.0 * pi * 10.0 / fs), k = 2.0 * fs;
+        const double b0 = 0.1 * k + 1.0, b1 = 1.0 - 0.1 * k, a0 = 0.133 * k + 1.0, a1 = 1.0 - 0.133 * k;
+        double s1 = 0.0, s2 = 0.0, x1 = 0.0, y1 = 0.0, worst = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            double y = x[i];
+            s1 = (1 - a) * y + a * s1;
+            y -= s1;
+            const double shelf = (b0 * y + b1 * x1 - a1 * y1) / a0;
+            x1 = y;
+            y1 = shelf;
+            y = shelf;
+            s2 = (1 - a) * y + a * s2;
+            y -= s2;
+            worst = std::max (worst, std::abs (r.left[i] - 1.33 * 2.0 * level * y));
+        }
+        EXPECT_LT (worst, 1e-5) << level;
+    }
+}
+
 TEST (ChorusEngines, TribunalPhasesSumToOneAndAHalf)
 {
     WavetableTriChorusOsc osc;
