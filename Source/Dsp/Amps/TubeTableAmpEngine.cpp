@@ -37,6 +37,9 @@ void TubeTableAmpEngine::processStereo (float* left, float* right, int numSample
         return;
     }
     processed.store (true, std::memory_order_relaxed);
+    if (warmUpWanted.load (std::memory_order_acquire) && ! isSilentReached()
+        && getFadeState() != BypassFadeState::silent)
+        return; // cold chains, see processMono
     ChannelAmpEngine::processStereo (left, right, numSamples);
 }
 
@@ -48,6 +51,15 @@ void TubeTableAmpEngine::processMono (float* samples, int numSamples)
         return;
     }
     processed.store (true, std::memory_order_relaxed);
+    // Cleared chains sit off their operating points: run from there, the first
+    // blocks would thump (the tubes' and coupling networks' settling, a large
+    // step through the power amp). Until the timer has warmed the sounding
+    // channel again a block leaves its input as it is and performs no request,
+    // so a switch-on that comes before the warm-up fades in once it is done.
+    // A rebuild holding the engine silent keeps its silence.
+    if (warmUpWanted.load (std::memory_order_acquire) && ! isSilentReached()
+        && getFadeState() != BypassFadeState::silent)
+        return;
     ChannelAmpEngine::processMono (samples, numSamples);
 }
 
@@ -59,8 +71,8 @@ void TubeTableAmpEngine::prepare()
         std::this_thread::yield();
     for (auto& p : preparation)
         p.store (idle, std::memory_order_relaxed);
-    warmUpWanted.store (false, std::memory_order_relaxed);
     ChannelAmpEngine::prepare(); // every channel restarted and warmed up
+    warmUpWanted.store (false, std::memory_order_release);
     timerWorkBusy.store (false, std::memory_order_release);
 }
 
@@ -73,9 +85,24 @@ void TubeTableAmpEngine::update()
 
 void TubeTableAmpEngine::clearState()
 {
-    ChannelAmpEngine::clearState();
+    // Only the channels the audio thread runs are cleared here. Another one
+    // is restarted and warmed up before it is heard: one made ready earlier
+    // must be made ready again (cleared, it would come in cold), and one the
+    // timer may be preparing right now is left to it.
+    const int sounding = getChannelSounding(), target = getChannelTarget();
+    for (int c = 0; c < description.layout.numChannels; ++c)
+    {
+        if (c == sounding || c == target)
+        {
+            if (auto* core = getCore (c))
+                core->clearState();
+            continue;
+        }
+        int wasReady = ready;
+        preparation[c].compare_exchange_strong (wasReady, idle, std::memory_order_acq_rel);
+    }
     // Once audio has run (a fade to bypass ends here), the timer warms the
-    // sounding channel up again.
+    // sounding channel up again; until then no block runs the chains.
     if (processed.load (std::memory_order_relaxed))
         warmUpWanted.store (true, std::memory_order_release);
 }
