@@ -444,10 +444,15 @@ namespace DataLibrary
             }
 
             // ---------------------------------------------- Tollwick
-            // Output pairs with a coupling-capacitor state; the level is the
-            // transformer's output gain (0.00182, 0.0012, 0.00158).
+            // Output pairs with a coupling-capacitor state. The chains' only
+            // level is the transformer's output gain (0.00182, 0.0012,
+            // 0.00158), but at their defaults these amps drive their output
+            // pair far less than the other families do, so taking those
+            // gains as make-ups left them 8-13 dB under the level rule. The
+            // make-ups are tuned, as Glaivor's are, so that each amp at its
+            // defaults sits near the channel-stage amps' median.
             const double tollwickBias[] = { -7.5, -11.0, -11.0 }, tollwickSag[] = { 262.0, 360.0, 370.0 };
-            const double tollwickGain[] = { 0.00182, 0.0012, 0.00158 };
+            const double tollwickGain[] = { 0.000455, 0.00048, 0.000451 };
             for (int m = 0; m < 3; ++m)
             {
                 const std::string p = "TWK" + std::to_string (m) + "0";
@@ -462,12 +467,16 @@ namespace DataLibrary
             }
 
             // ---------------------------------------------- Diodrum
+            // After the output pairs come the transformer (output gain 0.004)
+            // and the chains' make-ups (2.4 to 3.5, geometric mean 2.9): the
+            // level rule's make-up is their product, both gains.
+            constexpr double diodrumTransformerGain = 0.004, diodrumMakeup = 2.9;
             add (triodeRecurrent ("DDR00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("DDR00TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR00TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("DDR00TP5", driverStage(), 0.0, laterBelow, laterAbove));
             add (inverterCoupled ("DDR00TPI"));
-            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, 2.9));
+            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, diodrumTransformerGain * diodrumMakeup));
             add (triodeRecurrent ("DDR10TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR10TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("DDR10TP4", recoveryStage(), 0.0, laterBelow, laterAbove));

@@ -13,6 +13,7 @@
 // The two combined planes are the reader's own, allocated when the tables
 // are lent (the engine does that once, when it is built).
 
+#include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 
 #include <memory>
@@ -44,6 +45,18 @@ public:
     }
     void processMono (double& sample) override { step (sample, leftState); }
 
+protected:
+    // The plain reader's lookupBoth on the baked planes (the push-pull pair
+    // below reads through it).
+    void lookupBoth (double x, double s, double& signal, double& nextState) const noexcept
+    {
+        const auto c = locate (x, s);
+        const float* p = bakedSignal.get();
+        const float* q = bakedState.get();
+        signal = blend (p[c.c00], p[c.c10], p[c.c01], p[c.c11], c);
+        nextState = blend (q[c.c00], q[c.c10], q[c.c01], q[c.c11], c);
+    }
+
 private:
     void bake() noexcept
     {
@@ -59,11 +72,8 @@ private:
 
     void step (double& sample, double& state) const noexcept
     {
-        const auto c = locate (sample, state);
-        const float* s = bakedSignal.get();
-        const float* t = bakedState.get();
-        const double signal = blend (s[c.c00], s[c.c10], s[c.c01], s[c.c11], c);
-        const double next = blend (t[c.c00], t[c.c10], t[c.c01], t[c.c11], c);
+        double signal, next;
+        lookupBoth (sample, state, signal, next);
         state = stateIsInputMinusTable ? sample - next : next;
         sample = signal;
     }
@@ -78,3 +88,7 @@ class BakedTube2TableReaderVinVc final : public BakedTube2TableReader
 public:
     BakedTube2TableReaderVinVc() noexcept { stateIsInputMinusTable = true; }
 };
+
+// The 2-D push-pull pair on baked planes: four lookups a sub-sample, each
+// blending stored corners instead of forming them.
+using BakedTubePP2SagBias = TubePP2SagBias<BakedTube2TableReader>;

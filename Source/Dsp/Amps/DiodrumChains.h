@@ -324,7 +324,7 @@ public:
     }
 
     BakedTube2TableReader tube5;
-    Tube2TableReaderPCA_VinVc inverter;
+    BakedTube2TableReaderVinVc inverter;
     TubePP1SagBias powerTubes, powerTubesB;
     TransformerSS transformer;
 

@@ -247,8 +247,8 @@ public:
         setSag (sagKnob);
     }
 
-    Tube2TableReaderPCA_VinVc inverter;
-    TubePP2PCASagBias powerTubes;
+    BakedTube2TableReaderVinVc inverter;
+    BakedTubePP2SagBias powerTubes;
     TransformerSS transformer;
 
     template <int N>

@@ -145,39 +145,45 @@ private:
     }
 };
 
-class TubePP2PCASagBias : public PushPullSagBias<Tube2TableReaderPCA>
+// The 2-D pair over any two-component reader that offers lookupBoth (the
+// plain one here, the baked one in BakedTableReaders.h); the reader's own
+// update picks the rate column (and bakes, where it does).
+template <class Reader>
+class TubePP2SagBias : public PushPullSagBias<Reader>
 {
+    using Base = PushPullSagBias<Reader>;
+
 public:
-    TubePP2PCASagBias() noexcept { TubePP2PCASagBias::clearState(); }
+    TubePP2SagBias() noexcept { TubePP2SagBias::clearState(); }
 
     void clearState() override
     {
-        PushPullSagBias<Tube2TableReaderPCA>::clearState();
+        Base::clearState();
         pushL = pullL = pushR = pullR = 0.0;
-        leftState = rightState = 0.0;
+        this->leftState = this->rightState = 0.0;
     }
 
     void update() override
     {
-        const float rate = RateBands::tableEffectiveRate (sampleRate, oversamplingExponent);
-        updateSag (rate);
-        updateRate(); // stores the rate and picks the column when it changed
+        const float rate = RateBands::tableEffectiveRate (this->sampleRate, this->oversamplingExponent);
+        this->updateSag (rate);
+        Reader::update(); // stores the rate and picks the column when it changed
     }
 
     void processMono (double& sample) override
     {
-        detect (sample, envelopeL, smoothedL);
-        double v = smoothedL;
-        sagFilter.processMono (v);
+        this->detect (sample, this->envelopeL, this->smoothedL);
+        double v = this->smoothedL;
+        this->sagFilter.processMono (v);
         sample = pair (sample, v, pushL, pullL);
     }
 
     void processStereo (double& left, double& right) override
     {
-        detect (left, envelopeL, smoothedL);
-        detect (right, envelopeR, smoothedR);
-        double vl = smoothedL, vr = smoothedR;
-        sagFilter.processStereo (vl, vr);
+        this->detect (left, this->envelopeL, this->smoothedL);
+        this->detect (right, this->envelopeR, this->smoothedR);
+        double vl = this->smoothedL, vr = this->smoothedR;
+        this->sagFilter.processStereo (vl, vr);
         left = pair (left, vl, pushL, pullL);
         right = pair (right, vr, pushR, pullR);
     }
@@ -188,14 +194,16 @@ public:
 private:
     double pair (double x, double v, double& pushState, double& pullState) const noexcept
     {
-        const double o = offsetAfter (v);
+        const double o = this->offsetAfter (v);
         double pushOut, pullOut, next;
-        lookupBoth (x + o, pushState, pushOut, next);
+        this->lookupBoth (x + o, pushState, pushOut, next);
         pushState = next;
-        lookupBoth (v - x + (double) gridBias + (double) biasTerm(), pullState, pullOut, next);
+        this->lookupBoth (v - x + (double) this->gridBias + (double) this->biasTerm(), pullState, pullOut, next);
         pullState = next;
         return pushOut - pullOut;
     }
 
     double pushL = 0.0, pullL = 0.0, pushR = 0.0, pullR = 0.0;
 };
+
+using TubePP2PCASagBias = TubePP2SagBias<Tube2TableReaderPCA>;
