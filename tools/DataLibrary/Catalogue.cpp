@@ -482,11 +482,19 @@ namespace DataLibrary
             add (triodeRecurrent ("DDR10TP4", recoveryStage(), 0.0, laterBelow, laterAbove));
 
             // ---------------------------------------------- Tressa
+            // What follows the power table in a Tressa chain is more than its
+            // block make-up: the pairs in parallel add, and the output
+            // transformer scales (0.035 long chain, 0.05 short). The level rule
+            // counts all of it, as Tollwick's rows count their transformer.
+            auto tressaPowerGain = [] (int pairs, double transformerGain, double makeUp)
+            {
+                return pairs * transformerGain * makeUp;
+            };
             auto tressaPower = [&] (const std::string& p, double bias, double range, double sag)
             {
                 add (triodeCurve (p + "TP7", driverStage(), 0.0, laterBelow, laterAbove));
                 add (inverterCurve (p + "TPI"));
-                add (powerCurve (p + "TPA", 0, bias, range, sag, 0.042));
+                add (powerCurve (p + "TPA", 0, bias, range, sag, tressaPowerGain (2, 0.035, 0.045)));
             };
             add (triodeRecurrent ("Tressa00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("Tressa00TP2", hotStage(), 0.0, laterBelow, laterAbove));
@@ -525,7 +533,7 @@ namespace DataLibrary
             {
                 // Mark III's power amp: one pair, its own bias.
                 add (inverterCurve ("Tressa20TPI"));
-                add (powerCurve ("Tressa20TPA", 0, -51.52, 20.0, 9.0, 0.038));
+                add (powerCurve ("Tressa20TPA", 0, -51.52, 20.0, 9.0, tressaPowerGain (1, 0.05, 0.038)));
             }
 
             // ------------------------------------------- drive pedals

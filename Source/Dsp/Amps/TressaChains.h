@@ -117,6 +117,10 @@ public:
     void updateGainStage() { chain().gainStage.update(); }
     void updateToneStack() { chain().toneStack.update(); }
 
+    // The knob stages, read by the engine's routing checks.
+    const auto& getGainStage() const noexcept { return static_cast<const Derived&> (*this).gainStage; }
+    const auto& getToneStack() const noexcept { return static_cast<const Derived&> (*this).toneStack; }
+
     // Step 2 of prepareFilters: the stored positions to their stages again.
     void applyKnobs() noexcept
     {
@@ -495,6 +499,7 @@ public:
     }
 
     void updatePresenceResonanceStage() { presenceResonance.update(); }
+    const auto& getPresenceResonanceStage() const noexcept { return presenceResonance; }
 
     void applyKnobs() noexcept
     {

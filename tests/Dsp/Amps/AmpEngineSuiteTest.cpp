@@ -129,12 +129,11 @@ namespace
         { 112, "GlaivorA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 41, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
         { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
         { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
-        // Tressa: three channels on the same frame. With the generated
-        // library's present power-tube rows the sweep peaks near 0.001
-        // (measured) until those rows are tuned: 0.0005 is the floor.
-        { 121, "TressaA", { 1.5, 1.5, 1.5 }, 1.5, 0.0005, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.003 } },
-        { 122, "TressaB", { 1.5, 1.5, 1.5 }, 1.5, 0.0005, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.003 } },
-        { 123, "TressaC", { 1.5, 1.5, 1.5 }, 1.5, 0.0005, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.0003 } },
+        // Tressa: three channels on the same frame; 1.5 bounds a full-Gain
+        // sweep with room for the decimation filter.
+        { 121, "TressaA", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.003 } },
+        { 122, "TressaB", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.003 } },
+        { 123, "TressaC", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.0003 } },
     };
 
     // The models whose sound the channel-amp checks below describe (the bass
