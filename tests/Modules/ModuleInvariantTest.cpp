@@ -410,6 +410,9 @@ namespace
         { 405, "knobSweep", "High", swelling },
         { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
                                                 // tone/volume network's sections change partners
+        { 1904, "knobSweep", "Delay", "leaving Delay 0, the reversed window follows the gliding delay up from 0 "
+                                      "samples: its first windows, a few samples long, gate the echo at a high "
+                                      "rate (a buzz of a few dozen samples), beside the glide's pitch bend" },
         { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "
                                          "crossfade, so a moving delay shifts the response in steps" },
         { 2105, "knobSweep", "IR1Level", "the combined response is normalised: a lone slot's level changes nothing "
@@ -424,6 +427,33 @@ namespace
     // own span (each knob's steepest step per 25 ms window stays within the
     // held settings' at the same time).
     bool movesTheToneByItself (ModuleId id) { return id == 1402; }
+
+    // Knobs that set a delay time. The time glides to each new setting, so
+    // turning it bends the pitch of everything in the line (as turning the
+    // time of a tape or bucket-brigade echo does): a sweep raises the echoes'
+    // pitch, and with it their steepest step, past every held setting, with
+    // no zipper at all. The delay engine tests check instead that the read
+    // position glides without a jump (DelayEngine.TimeChangesGlideWithoutJumps).
+    struct PitchBendingKnob
+    {
+        ModuleId id;
+        const char* knob;
+    };
+
+    const PitchBendingKnob pitchBendingKnobs[] = {
+        { 1900, "Delay" },
+        { 1901, "Delay" },
+        { 1902, "Delay" },
+        { 1903, "Delay" },
+    };
+
+    bool bendsPitch (ModuleId id, const juce::String& knob)
+    {
+        for (const auto& k : pitchBendingKnobs)
+            if (k.id == id && knob == k.knob)
+                return true;
+        return false;
+    }
 
     const char* knownFault (ModuleId id, const char* check, const char* knob = "")
     {
@@ -559,6 +589,8 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
             continue;
         ++swept;
         const juce::String knob (probe->getParameterName (p));
+        if (bendsPitch (id, knob))
+            continue;
 
         // Held settings are played for 30 ms, or as long as the sweep where
         // the module's own modulation moves the tone's level over that time.

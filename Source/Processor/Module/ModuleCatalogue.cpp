@@ -15,6 +15,7 @@
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleDriveModels.h"
 #include "Modules/ModuleFuzzModels.h"
+#include "Modules/ModuleFxDelayModels.h"
 #include "Modules/ModuleFxDynamicsModels.h"
 #include "Modules/ModuleFxEqualizerModels.h"
 #include "Modules/ModuleFxFilterModels.h"
@@ -193,15 +194,15 @@ const std::vector<CatalogueEntry>& entries()
           "Pitch", "High precision, pitch shifter/bender effect.", "1.0.1", 0, nullptr },
         { 1801, "Chordamatic Harmonizer", "ModuleFxChordamaticHarmonizerModel", &make<ModuleFxChordamaticHarmonizerModel>,
           "Pitch", "Quad engine polyphonic pitch shifter/harmonizer.", "1.0.0", 0, nullptr },
-        { 1900, "Digital Delay", "ModuleFxDigitalDelayModel", nullptr,
+        { 1900, "Digital Delay", "ModuleFxDigitalDelayModel", &make<ModuleFxDigitalDelayModel>,
           "Delay", "Clean and clear, with wide frequency range.", "1.0.0", 25, nullptr },
-        { 1901, "Analog Delay", "ModuleFxAnalogDelayModel", nullptr,
+        { 1901, "Analog Delay", "ModuleFxAnalogDelayModel", &make<ModuleFxAnalogDelayModel>,
           "Delay", "Dark and mushy, inspired by the bucket brigade delay pedals.", "1.0.0", 25, nullptr },
-        { 1902, "Tape Delay", "ModuleFxTapeDelayModel", nullptr,
+        { 1902, "Tape Delay", "ModuleFxTapeDelayModel", &make<ModuleFxTapeDelayModel>,
           "Delay", "Simulated the warm and lush sound of vintage tape units.", "1.0.1", 25, nullptr },
-        { 1903, "Lo-Fi Delay", "ModuleFxLoFiDelayModel", nullptr,
+        { 1903, "Lo-Fi Delay", "ModuleFxLoFiDelayModel", &make<ModuleFxLoFiDelayModel>,
           "Delay", "Grainy and dirty, lower bitrate with reduced frequency range.", "1.0.1", 25, nullptr },
-        { 1904, "Reverse Delay", "ModuleFxReverseDelayModel", nullptr,
+        { 1904, "Reverse Delay", "ModuleFxReverseDelayModel", &make<ModuleFxReverseDelayModel>,
           "Delay", "Repeats the signal backwards for ethereal and ambient effect.", "1.0.0", 25, nullptr },
         { 2000, "Room Reverb", "ModuleFxRoomReverbModel", nullptr,
           "Reverb", "Tight and fat roomy sound.", "1.0.0", 26, nullptr },

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -207,8 +208,10 @@ TEST (DelayEngine, EchoLagMatchesTheTime)
 
 // A tempo, Delay or DelaySyncOn change moves the read position smoothly: a
 // ramp through the line shows the read delay changing by far less than a
-// sample per sample, and arriving at the new time.
-TEST (DelayEngine, DISABLED_TimeChangesGlideWithoutJumps)
+// sample per sample, and arriving at the new time. The read delay is
+// measured once the line holds the ramp at every starting time (the tempo
+// case starts at 500 ms: before 22050 samples its echo is still silence).
+TEST (DelayEngine, TimeChangesGlideWithoutJumps)
 {
     struct Case
     {
@@ -235,7 +238,7 @@ TEST (DelayEngine, DISABLED_TimeChangesGlideWithoutJumps)
             e, length, [] (int i, int) { return (float) i * 1.0e-5f; }, 64,
             [&] (int start) { if (start == changeAt) c.change (e); });
         double largestStep = 0.0, previous = -1.0;
-        for (int i = 20000; i < length; ++i)
+        for (int i = changeAt - 4000; i < length; ++i)
         {
             const double readDelay = (double) i - (double) out.left[(size_t) i] * 1.0e5;
             if (previous >= 0.0)
@@ -313,8 +316,9 @@ TEST (DelayEngine, TempoLed)
 }
 
 // A tempo that is no number, or not positive, holds 4000 ms and 0.01 Hz;
-// the output stays finite.
-TEST (DelayEngine, DISABLED_TempoThatIsNoNumber)
+// the output stays finite. -1 is also the frame's mark for a tempo never
+// seen: it must still count as a change from the tempo prepared at.
+TEST (DelayEngine, TempoThatIsNoNumber)
 {
     for (const float bpm : { std::nanf (""), 0.0f, -1.0f, INFINITY })
     {
@@ -535,29 +539,49 @@ TEST (DelayEngines, ReverseLongChunkReturnsAtTwiceTheDistance)
     EXPECT_NEAR (out.left[(size_t) peak], -0.6 * (1.0 - 4.0 * p * p), 0.05);
 }
 
-// The analog delay inverts what it feeds back: the repeats alternate in sign.
-TEST (DelayEngines, DISABLED_AnalogRepeatsAlternateInSign)
+// The analog delay inverts what it feeds back: each repeat is an inverted
+// copy of the one before. The loop's band-limiting reshapes a short pulse
+// on every trip (its trailing lobe, of the other sign, grows against the
+// main one), so a repeat's largest sample says little about its sign; its
+// correlation with the repeat before, at the lag the loop's filters add,
+// does. Two inputs: a unipolar low bump and a 200 Hz tone burst.
+TEST (DelayEngines, AnalogRepeatsAlternateInSign)
 {
-    EHXMemoryMan e;
-    wetOnly (e);
-    e.setParameter (P::delay, 0.2f);
-    e.setParameter (P::feedback, 0.7f);
-    prepare (e, 44100.0f);
+    const std::function<float (int, int)> inputs[] = {
+        [] (int i, int) { return i < 147 ? 0.1f * (float) std::sin (3.14159265 * i / 147.0) : 0.0f; },
+        [] (int i, int) {
+            const double window = 0.5 * (1.0 - std::cos (2.0 * 3.14159265 * i / 882.0));
+            return i < 882 ? 0.1f * (float) (window * std::sin (2.0 * 3.14159265 * 200.0 * i / 44100.0)) : 0.0f;
+        },
+    };
     const int d = (int) std::lround (DelayEngine::freeDelayMs (0.2f) * 44.1);
-    // A short low-frequency pulse (one period of 300 Hz): its sign survives
-    // the band-limiting.
-    const auto out = render (e, 5 * d, [] (int i, int) { return i < 147 ? 0.1f * (float) std::sin (3.14159265 * i / 147.0) : 0.0f; });
-    int previousSign = 0;
-    for (int k = 1; k <= 4; ++k)
+    for (size_t input = 0; input < std::size (inputs); ++input)
     {
-        float extreme = 0.0f;
-        for (int i = k * d - 200; i < k * d + 600; ++i)
-            if (std::abs (out.left[(size_t) i]) > std::abs (extreme))
-                extreme = out.left[(size_t) i];
-        ASSERT_GT (std::abs (extreme), 1e-5f) << k;
-        const int sign = extreme > 0.0f ? 1 : -1;
-        if (previousSign != 0)
-            EXPECT_EQ (sign, -previousSign) << k;
-        previousSign = sign;
+        EHXMemoryMan e;
+        wetOnly (e);
+        e.setParameter (P::delay, 0.2f);
+        e.setParameter (P::feedback, 0.7f);
+        prepare (e, 44100.0f);
+        const auto out = render (e, 7 * d, inputs[input]);
+        auto repeat = [&] (int k, int t) { return (double) out.left[(size_t) (k * d - 300 + t)]; };
+        for (int k = 1; k <= 5; ++k)
+        {
+            double energyK = 0.0, energyNext = 0.0, best = 0.0;
+            for (int t = 0; t < 1500; ++t)
+            {
+                energyK += repeat (k, t) * repeat (k, t);
+                energyNext += repeat (k + 1, t) * repeat (k + 1, t);
+            }
+            for (int lag = -100; lag <= 100; ++lag)
+            {
+                double c = 0.0;
+                for (int t = 150; t < 1350; ++t)
+                    c += repeat (k, t) * repeat (k + 1, t + lag);
+                if (std::abs (c) > std::abs (best))
+                    best = c;
+            }
+            ASSERT_GT (energyNext, 1e-10) << input << ", repeat " << k + 1;
+            EXPECT_LT (best / std::sqrt (energyK * energyNext), -0.7) << input << ", repeats " << k << " and " << k + 1;
+        }
     }
 }

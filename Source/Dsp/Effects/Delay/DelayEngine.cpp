@@ -163,6 +163,10 @@ void DelayEngine::prepareBody()
     updateLfoRate();
     lfoSmoother.update();
     updateDelayTime();
+    // Both laws now hold this tempo. Without this the first block compares
+    // the tempo with the frame's never-seen mark (-1), and a host tempo of
+    // exactly -1 would keep the laws of the tempo before it.
+    lastTempo = getTempo();
     updateBlocks();
     dryVolume.startRamp();
     wetVolume.startRamp();
