@@ -184,6 +184,21 @@ TEST (ReverbBlocks, NearestPrime)
         EXPECT_EQ (nearestPrime (c.n, true), c.up) << c.n;
         EXPECT_EQ (nearestPrime (c.n, false), c.down) << c.n;
     }
+    // The fast test agrees with the table rule (no i in 2..n/2 divides n)
+    // over every length up to 20000 ...
+    auto tableRule = [] (int n) {
+        for (int i = 2; i <= n / 2; ++i)
+            if (n % i == 0)
+                return false;
+        return true;
+    };
+    for (int n = -3; n <= 20000; ++n)
+        ASSERT_EQ (nearestPrime (n, true) == n, tableRule (n)) << n;
+    // ... and finds the neighbours of the longest lines (384 kHz), squares of primes included.
+    EXPECT_EQ (nearestPrime (100000, true), 100003);
+    EXPECT_EQ (nearestPrime (100000, false), 99991);
+    EXPECT_EQ (nearestPrime (317 * 317, false), 100483);
+    EXPECT_EQ (nearestPrime (317 * 317, true), 100493);
     // The length rule: single-precision factor, truncated, then prime.
     EXPECT_EQ (reverbLength (2420, 48000.0f, 44100.0f, true), 2647);
     EXPECT_EQ (reverbLength (2859, 44100.0f, 44100.0f, true), 2861);
