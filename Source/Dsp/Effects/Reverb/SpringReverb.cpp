@@ -294,7 +294,7 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
         double dry[N], u[N];
         for (int c = 0; c < N; ++c)
             dry[c] = u[c] = (double) io[c][i];
-        reverbHighpass (inputHighPass, Lanes<N>::over (u));
+        highpassLanes (inputHighPass, Lanes<N>::over (u));
         for (int c = 0; c < N; ++c)
             inputRings[(size_t) (c * ringSize + writeIndex)] = -u[c];
 
@@ -305,7 +305,7 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
                 a[s][(size_t) c] = 0.05 * highSum[s][c] + inputRings[(size_t) (c * ringSize + ((writeIndex - lowTaps[c][s]) & mask))]
                                    + signs[c][s] * g * lowOut[s][c];
         for (int s = 0; s < 2; ++s)
-            reverbHighpass (lowCuts[s], Lanes<N>::over (a[s].data()));
+            highpassLanes (lowCuts[s], Lanes<N>::over (a[s].data()));
 
         if (! filtered)
         {
@@ -363,7 +363,7 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
                                    + signs[c][s] * g * highOut[s][c];
         for (int s = 0; s < 2; ++s)
         {
-            reverbHighpass (highCuts[s], Lanes<N>::over (p[s].data()));
+            highpassLanes (highCuts[s], Lanes<N>::over (p[s].data()));
             q[s] = p[s];
             Lanes<N>::over (q[s].data()).through (splitLows1[s]);
         }
