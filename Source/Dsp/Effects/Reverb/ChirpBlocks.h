@@ -62,19 +62,28 @@ public:
     template <int N>
     void process (Lanes<N> x) noexcept
     {
+        // Stages outer, lanes inner: the channels' chains overlap (each
+        // lane's arithmetic is unchanged).
         const int cur = counter & 1, prev = cur ^ 1;
+        double n[N];
         for (int c = 0; c < N; ++c)
         {
             auto& node = nodes[(size_t) c];
-            double n = x[c] - a * node[0][prev];
-            node[0][cur] = n;
-            for (int k = 1; k < stages; ++k)
+            n[c] = x[c] - a * node[0][prev];
+            node[0][cur] = n[c];
+        }
+        for (int k = 1; k < stages; ++k)
+            for (int c = 0; c < N; ++c)
             {
-                const double m = a * (n - node[(size_t) k][prev]) + node[(size_t) k - 1][prev];
+                auto& node = nodes[(size_t) c];
+                const double m = a * (n[c] - node[(size_t) k][prev]) + node[(size_t) k - 1][prev];
                 node[(size_t) k][cur] = m;
-                n = m;
+                n[c] = m;
             }
-            const double out = a * n + node[(size_t) stages - 1][prev];
+        for (int c = 0; c < N; ++c)
+        {
+            auto& node = nodes[(size_t) c];
+            const double out = a * n[c] + node[(size_t) stages - 1][prev];
             node[(size_t) stages][cur] = out;
             x[c] = out;
         }
