@@ -250,12 +250,9 @@ void SpringReverb::decimationStep (std::array<double, 2>* a) noexcept
 {
     if (lowPhase == 0)
     {
+        ChirpLowDS::processPair (lowChirps[0], Lanes<N>::over (a[0].data()), lowChirps[1], Lanes<N>::over (a[1].data()));
         for (int s = 0; s < 2; ++s)
-        {
-            const auto x = Lanes<N>::over (a[s].data());
-            x.through (lowChirps[s]);
-            x *= (double) M;
-        }
+            Lanes<N>::over (a[s].data()) *= (double) M;
     }
     else
     {
@@ -368,20 +365,19 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
             Lanes<N>::over (q[s].data()).through (splitLows1[s]);
         }
         highPhase &= highMask;
-        for (int s = 0; s < 2; ++s)
+        if (highPhase == 0)
         {
-            const auto x = Lanes<N>::over (q[s].data());
-            if (highPhase == 0)
-            {
-                x.through (highChirps[s]);
-                x *= (double) H;
-            }
-            else
-            {
-                q[s] = {};
-            }
-            x.through (splitLows2[s]);
+            ChirpHighDS::processPair (highChirps[0], Lanes<N>::over (q[0].data()), highChirps[1], Lanes<N>::over (q[1].data()));
+            for (int s = 0; s < 2; ++s)
+                Lanes<N>::over (q[s].data()) *= (double) H;
         }
+        else
+        {
+            q[0] = {};
+            q[1] = {};
+        }
+        for (int s = 0; s < 2; ++s)
+            Lanes<N>::over (q[s].data()).through (splitLows2[s]);
         ++highPhase;
         for (int s = 0; s < 2; ++s)
         {

@@ -236,6 +236,47 @@ TEST (ChirpBlocks, SingleSectionAndPureDelay)
     EXPECT_EQ (high.getCoefficient(), 0.6);
 }
 
+// Two cascades stepped as a pair give exactly what each gives alone, with
+// unequal lengths and coefficients, in mono and stereo.
+TEST (ChirpBlocks, PairStepsAsTwoLoneCascades)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<double> d (-1.0, 1.0);
+    ChirpLowDS p, q, loneP, loneQ;
+    p.setNumStages (110.0f);
+    loneP.setNumStages (110.0f);
+    q.setNumStages (37.0f);
+    loneQ.setNumStages (37.0f);
+    p.setCoefficient (0.7f);
+    loneP.setCoefficient (0.7f);
+    q.setCoefficient (-0.55f);
+    loneQ.setCoefficient (-0.55f);
+    for (int i = 0; i < 3000; ++i)
+    {
+        double x[2] = { d (random), d (random) }, y[2] = { d (random), d (random) };
+        double lx[2] = { x[0], x[1] }, ly[2] = { y[0], y[1] };
+        if (i < 1500)
+        {
+            ChirpLowDS::processPair (p, Lanes<1>::over (x), q, Lanes<1>::over (y));
+            loneP.processMono (lx[0]);
+            loneQ.processMono (ly[0]);
+            ASSERT_EQ (x[0], lx[0]) << i;
+            ASSERT_EQ (y[0], ly[0]) << i;
+        }
+        else
+        {
+            ChirpLowDS::processPair (p, Lanes<2>::over (x), q, Lanes<2>::over (y));
+            loneP.processStereo (lx[0], lx[1]);
+            loneQ.processStereo (ly[0], ly[1]);
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ (x[c], lx[c]) << i;
+                ASSERT_EQ (y[c], ly[c]) << i;
+            }
+        }
+    }
+}
+
 TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
 {
     struct Case
