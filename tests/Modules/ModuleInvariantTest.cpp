@@ -565,6 +565,10 @@ TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
 // adds a jump at each: with the tone's own steepest step at 1.4 % of its
 // level, a knob moving the level or the tone by a few percent per block
 // goes past the bound, and so does a transient that each change kicks.
+// A reverb's output keeps building for as long as its tank takes to fill
+// (its steepest step at 0.3 s is well above that at 0.05 s, the knob
+// standing still), so its held settings play as long as the sweep does and
+// are measured over the same span.
 TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
 {
     const ModuleId id = GetParam();
@@ -572,6 +576,8 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
     const int blockSize = 64;
     const int settle = (int) (0.04f * rate);
     const int sweep = (int) (0.25f * rate) / blockSize * blockSize;
+    const bool buildsUp = juce::String (ModuleCatalogue::findById (id)->category) == "Reverb";
+    const int heldLength = buildsUp ? sweep + (int) (0.02f * rate) : (int) (0.03f * rate);
     auto steepest = [] (const std::vector<float>& x, size_t from) {
         double worst = 0.0;
         for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)

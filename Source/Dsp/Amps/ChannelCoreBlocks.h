@@ -26,6 +26,7 @@
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleLanes.h"
 #include "Processor/Module/SmoothVolume.h"
 
 #include <cmath>
@@ -35,17 +36,6 @@ namespace ChannelCoreDetail
     constexpr double twoPi = 6.283185307179586;
 
     inline double toFloatPrecision (double x) noexcept { return (double) (float) x; }
-}
-
-// The one-pole high-pass over lanes (the filter keeps a left and a right
-// state; its processMono / processStereo forms are the low-pass).
-template <int N>
-inline void highpassLanes (OnePole& filter, Lanes<N> x) noexcept
-{
-    if constexpr (N == 1)
-        filter.highpassMono (x[0]);
-    else
-        filter.highpassStereo (x[0], x[1]);
 }
 
 // The tube stage with feedback (one feedback state per lane). Its cut-offs

@@ -23,6 +23,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Processor/Module/DspBase.h"
 
+#include <algorithm>
 #include <array>
 
 template <int MaxStages>
@@ -62,29 +63,78 @@ public:
     template <int N>
     void process (Lanes<N> x) noexcept
     {
-        const int cur = counter & 1, prev = cur ^ 1;
-        for (int c = 0; c < N; ++c)
-        {
-            auto& node = nodes[(size_t) c];
-            double n = x[c] - a * node[0][prev];
-            node[0][cur] = n;
-            for (int k = 1; k < stages; ++k)
-            {
-                const double m = a * (n - node[(size_t) k][prev]) + node[(size_t) k - 1][prev];
-                node[(size_t) k][cur] = m;
-                n = m;
-            }
-            const double out = a * n + node[(size_t) stages - 1][prev];
-            node[(size_t) stages][cur] = out;
-            x[c] = out;
-        }
-        ++counter;
+        ChirpCascade* one[1] = { this };
+        Lanes<N> lanes[1] = { x };
+        step<N, 1> (one, lanes);
+    }
+
+    // Two cascades of one owner stepped together (a spring's two springs):
+    // the same as p.process (x) then q.process (y), in about the time of one.
+    template <int N>
+    static void processPair (ChirpCascade& p, Lanes<N> x, ChirpCascade& q, Lanes<N> y) noexcept
+    {
+        ChirpCascade* two[2] = { &p, &q };
+        Lanes<N> lanes[2] = { x, y };
+        step<N, 2> (two, lanes);
     }
 
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
 private:
+    // One step of C cascades over N lanes each. Stages outer, the C x N
+    // independent chains inner, so their recursions overlap; each chain's
+    // operations are those of a lone step, in the same order.
+    template <int N, int C>
+    static void step (ChirpCascade* const* cascades, const Lanes<N>* lanes) noexcept
+    {
+        constexpr int numChains = C * N;
+        double n[numChains];
+        int cur[C], prev[C];
+        int longest = 0;
+        for (int j = 0; j < C; ++j)
+        {
+            const ChirpCascade& k = *cascades[j];
+            cur[j] = k.counter & 1;
+            prev[j] = cur[j] ^ 1;
+            longest = std::max (longest, k.stages);
+            for (int c = 0; c < N; ++c)
+            {
+                auto& node = cascades[j]->nodes[(size_t) c];
+                double& v = n[j * N + c];
+                v = lanes[j][c] - k.a * node[0][(size_t) prev[j]];
+                node[0][(size_t) cur[j]] = v;
+            }
+        }
+        for (int s = 1; s < longest; ++s)
+            for (int j = 0; j < C; ++j)
+            {
+                ChirpCascade& k = *cascades[j];
+                if (s >= k.stages)
+                    continue;
+                for (int c = 0; c < N; ++c)
+                {
+                    auto& node = k.nodes[(size_t) c];
+                    double& v = n[j * N + c];
+                    const double m = k.a * (v - node[(size_t) s][(size_t) prev[j]]) + node[(size_t) s - 1][(size_t) prev[j]];
+                    node[(size_t) s][(size_t) cur[j]] = m;
+                    v = m;
+                }
+            }
+        for (int j = 0; j < C; ++j)
+        {
+            ChirpCascade& k = *cascades[j];
+            for (int c = 0; c < N; ++c)
+            {
+                auto& node = k.nodes[(size_t) c];
+                const double out = k.a * n[j * N + c] + node[(size_t) k.stages - 1][(size_t) prev[j]];
+                node[(size_t) k.stages][(size_t) cur[j]] = out;
+                lanes[j][c] = out;
+            }
+            ++k.counter;
+        }
+    }
+
     int stages = 100;
     double a = 0.6;
     std::array<std::array<std::array<double, 2>, MaxStages + 1>, 2> nodes {};

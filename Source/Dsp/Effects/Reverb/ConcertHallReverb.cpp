@@ -150,11 +150,15 @@ void ConcertHallReverb::render (float* left, float* right, int numSamples) noexc
         float m[4];
         readLfos (m);
 
+        const double entryGain = nextInputGain();
         double dry[N], x1[N], x2[N];
         for (int c = 0; c < N; ++c)
-            dry[c] = x1[c] = x2[c] = (double) io[c][i];
-        reverbHighpass (inputHighpasses[0], Lanes<N>::over (x1));
-        reverbHighpass (inputHighpasses[1], Lanes<N>::over (x2));
+        {
+            dry[c] = (double) io[c][i];
+            x1[c] = x2[c] = dry[c] * entryGain;
+        }
+        highpassLanes (inputHighpasses[0], Lanes<N>::over (x1));
+        highpassLanes (inputHighpasses[1], Lanes<N>::over (x2));
 
         double* v = feedback; // the value arriving at the first half
         const auto x = Lanes<N>::over (v);
@@ -184,8 +188,9 @@ void ConcertHallReverb::renderWide (float* left, float* right, int numSamples) n
         readLfos (m);
 
         // The left input feeds the first half, the right input the second.
+        const double entryGain = nextInputGain();
         const double dryL = (double) left[i], dryR = (double) right[i];
-        double x1 = dryL, x2 = dryR;
+        double x1 = dryL * entryGain, x2 = dryR * entryGain;
         inputHighpasses[0].highpassMono (x1);
         inputHighpasses[1].highpassMono (x2);
 

@@ -125,7 +125,7 @@ template <int N>
 void PlateReverb3::tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept
 {
     disperse (x);
-    reverbHighpass (inputHighpass, x);
+    highpassLanes (inputHighpass, x);
     for (auto& a : inputAllpasses)
         x.through (a);
 

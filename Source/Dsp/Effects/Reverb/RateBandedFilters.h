@@ -87,25 +87,31 @@ public:
     }
     void reset() override { clearState(); }
 
+    // Sections outer, lanes inner: the two channels' chains are independent,
+    // so a stereo step overlaps them instead of running one after the other
+    // (each lane's arithmetic is the same either way).
     template <int N>
     void process (Lanes<N> x) noexcept
     {
+        double v[N];
         for (int c = 0; c < N; ++c)
+            v[c] = x[c];
+        for (int k = 0; k < numSections; ++k)
         {
-            double v = x[c];
-            for (int k = 0; k < numSections; ++k)
+            const auto& s = (*sections)[(size_t) k];
+            for (int c = 0; c < N; ++c)
             {
-                const auto& s = (*sections)[(size_t) k];
                 auto& h = history[(size_t) (c * numSections + k)];
-                const double y = s.b0 * v + s.b1 * h.x1 + s.b2 * h.x2 - s.a1 * h.y1 - s.a2 * h.y2 + 1e-20;
+                const double y = s.b0 * v[c] + s.b1 * h.x1 + s.b2 * h.x2 - s.a1 * h.y1 - s.a2 * h.y2 + 1e-20;
                 h.x2 = h.x1;
-                h.x1 = v;
+                h.x1 = v[c];
                 h.y2 = h.y1;
                 h.y1 = y - 1e-20; // tiny values end as exact zeros
-                v = h.y1;
+                v[c] = h.y1;
             }
-            x[c] = v;
         }
+        for (int c = 0; c < N; ++c)
+            x[c] = v[c];
     }
 
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }

@@ -4,10 +4,18 @@
 
 namespace
 {
-    // Trial division up to n / 2, the rule the length tables were made with.
+    // The rule the length tables were made with is "no i in 2..n/2 divides
+    // n", which lets 0..3 and negatives through. For n >= 4 that is plain
+    // primality, and a divisor up to n/2 implies one up to sqrt(n), so odd
+    // trial divisors up to sqrt(n) decide it (about 30 divisions for the
+    // longest lines at 384 kHz instead of tens of thousands).
     bool countsAsPrime (int n) noexcept
     {
-        for (int i = 2; i <= n / 2; ++i)
+        if (n < 4)
+            return true;
+        if (n % 2 == 0)
+            return false;
+        for (int i = 3; i <= n / i; i += 2)
             if (n % i == 0)
                 return false;
         return true;

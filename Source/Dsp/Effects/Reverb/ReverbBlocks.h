@@ -21,7 +21,7 @@
 // written once for mono and dual mono.
 
 #include "Dsp/Blocks/Lanes.h"
-#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleLanes.h"
 #include "Processor/Module/DspBase.h"
 
 #include <memory>
@@ -187,14 +187,3 @@ public:
 private:
     ReverbDetail::TwinRing ring;
 };
-
-// The one-pole high-pass form (input minus its low-pass) over lanes. The
-// amp cores keep the same helper beside their blocks.
-template <int N>
-inline void reverbHighpass (OnePole& filter, Lanes<N> x) noexcept
-{
-    if constexpr (N == 1)
-        filter.highpassMono (x[0]);
-    else
-        filter.highpassStereo (x[0], x[1]);
-}

@@ -1,5 +1,6 @@
 #include "Dsp/Effects/Reverb/ReverbEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 const ParameterSpec ReverbEngine::parameters[numReverbParameters] = {
@@ -30,6 +31,7 @@ void ReverbEngine::setSampleRate (float rate)
     for (OscBaseClass* lfo : { (OscBaseClass*) &lfo1, (OscBaseClass*) &lfo2, (OscBaseClass*) &lfo3, (OscBaseClass*) &lfo4 })
         lfo->setSampleRate (rate);
     smoothingCoefficient = std::exp (-6.2831853f / (0.05f * rate));
+    inputFadeLength = std::max (1, (int) (0.005f * rate));
     setTankRate (rate);
 }
 
@@ -38,8 +40,12 @@ void ReverbEngine::clearState()
     EffectEngine::clearState();
     for (OscBaseClass* lfo : { (OscBaseClass*) &lfo1, (OscBaseClass*) &lfo2, (OscBaseClass*) &lfo3, (OscBaseClass*) &lfo4 })
         lfo->clearState();
-    smoothed = 0.0f;
+    // Playing on after a clear (bypass, mode change) starts at the set
+    // tone or decay, not from 0.
+    smoothed = smoothedTarget();
+    smoothedDecay = getDecayGain();
     feedback[0] = feedback[1] = 0.0;
+    inputFadeLeft = inputFadeLength;
     clearTank();
 }
 
@@ -109,8 +115,10 @@ void ReverbEngine::prepareBody()
 {
     if (prepareClears)
         clearState();
+    inputFadeLeft = 0;
     prepareTank();
     smoothed = smoothedTarget();
+    smoothedDecay = getDecayGain();
     lastStereoMode = isStereoOn();
     startRamps();
 }

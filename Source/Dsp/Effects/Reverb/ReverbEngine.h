@@ -10,9 +10,11 @@
 //               per pass, never 1, so every tank dies away; the room and
 //               plate tone is the same curve without the 0.99 (the weight of
 //               the undamped signal in each stage)
-//   smoothing   one control value (the tone, or the hall's decay) follows
-//               its target per sample with a 50 ms time constant, so a knob
-//               turned during a tail does not zip
+//   smoothing   the decay gain and one control value (the tone; the hall
+//               smooths its decay there) follow their targets per sample
+//               with a 50 ms time constant, so a knob turned during a tail
+//               does not zip; after a clear they start at their targets, and
+//               the tank's input rises over 5 ms (nextInputGain)
 //   lengths     every delay, all-pass and tap is given at the engine's
 //               reference rate and scaled to the running rate, then made
 //               prime (reverbLength), so the loops share no common period
@@ -105,6 +107,16 @@ protected:
         return smoothed;
     }
 
+    // The decay gain of this sample, following the Reverb knob with the same
+    // time constant (a loop gain stepped at block starts zips while the
+    // knob turns). Held still, it is the knob's gain exactly.
+    double nextDecayGain() noexcept
+    {
+        const float t = getDecayGain();
+        smoothedDecay = t + (smoothedDecay - t) * smoothingCoefficient;
+        return (double) smoothedDecay;
+    }
+
     // Output of one lane set: wet x wet ramp + dry x dry ramp.
     void mixMono (float& out, double wet, double dry) noexcept
     {
@@ -136,9 +148,9 @@ protected:
     template <class Tank, class TapSum>
     void renderLfoTankMono (float* samples, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
     {
-        const double g = (double) getDecayGain();
         for (int i = 0; i < numSamples; ++i)
         {
+            const double g = nextDecayGain();
             const double toneWeight = (double) smoothNext();
             float m[4];
             readLfos (m);
@@ -152,9 +164,9 @@ protected:
     template <class Tank, class TapSum>
     void renderLfoTankDualMono (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
     {
-        const double g = (double) getDecayGain();
         for (int i = 0; i < numSamples; ++i)
         {
+            const double g = nextDecayGain();
             const double toneWeight = (double) smoothNext();
             float m[4];
             readLfos (m);
@@ -168,9 +180,9 @@ protected:
     template <class Tank, class TapSum>
     void renderLfoTankWide (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
     {
-        const double g = (double) getDecayGain();
         for (int i = 0; i < numSamples; ++i)
         {
+            const double g = nextDecayGain();
             const double toneWeight = (double) smoothNext();
             float m[4];
             readLfos (m);
@@ -181,8 +193,22 @@ protected:
         }
     }
 
+    // The gain of the tank's input this sample: 1, but for a 5 ms rise after
+    // a clear that playing goes on through (the bypass fade-out, a mode
+    // change). A tank whose taps sit on lines fed straight from the input
+    // (the hall) would otherwise pass the input's sudden onset on as a step
+    // at each tap, milliseconds after the module's own fade-in has ended.
+    // A prepare starts from silence and does not fade.
+    double nextInputGain() noexcept
+    {
+        if (inputFadeLeft <= 0)
+            return 1.0;
+        --inputFadeLeft;
+        return (double) (inputFadeLength - inputFadeLeft) / (double) inputFadeLength;
+    }
+
     double feedback[2] = { 0.0, 0.0 };
-    float smoothed = 0.0f;
+    float smoothed = 0.0f, smoothedDecay = 0.0f;
     // Whether prepare starts from a silent tank (the shimmer keeps its tail).
     bool prepareClears = true;
 
@@ -196,6 +222,7 @@ private:
     std::atomic<float> toneValue { 0.0f };
     float smoothingCoefficient = 0.0f;
     bool lastStereoMode = false;
+    int inputFadeLength = 1, inputFadeLeft = 0;
 
     WavetableCosOsc lfo1;
     WavetableSineOsc lfo2;

@@ -99,7 +99,7 @@ void RoomReverb::stage (int k, Lanes<N> x, float m, double toneWeight) noexcept
     double h[N];
     for (int c = 0; c < N; ++c)
         h[c] = x[c];
-    reverbHighpass (stageHighpasses[k], x);
+    highpassLanes (stageHighpasses[k], x);
     x.through (stageLowpasses[k]);
     for (int c = 0; c < N; ++c)
         x[c] = x[c] + (h[c] - x[c]) * toneWeight;
@@ -120,10 +120,10 @@ double RoomReverb::tapSum (int side, int lane) const noexcept
 template <int N>
 void RoomReverb::render (float* left, float* right, int numSamples) noexcept
 {
-    const double g = (double) getDecayGain();
     float* io[2] = { left, right };
     for (int i = 0; i < numSamples; ++i)
     {
+        const double g = nextDecayGain();
         const double toneWeight = (double) smoothNext();
         float m[4];
         readLfos (m);
@@ -132,7 +132,7 @@ void RoomReverb::render (float* left, float* right, int numSamples) noexcept
         for (int c = 0; c < N; ++c)
             dry[c] = v[c] = (double) io[c][i];
         const auto x = Lanes<N>::over (v);
-        reverbHighpass (inputHighpass, x);
+        highpassLanes (inputHighpass, x);
         x.through (inputLowpass);
         x.through (diffusers[0]);
         x.through (diffusers[1]);
@@ -172,9 +172,9 @@ void RoomReverb::renderDualMono (float* left, float* right, int numSamples) noex
 
 void RoomReverb::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    const double g = (double) getDecayGain();
     for (int i = 0; i < numSamples; ++i)
     {
+        const double g = nextDecayGain();
         const double toneWeight = (double) smoothNext();
         float m[4];
         readLfos (m);

@@ -108,7 +108,7 @@ void ShimmerReverb::tank (Lanes<N> x, const float* m, double toneWeight, double 
         for (int c = 0; c < N; ++c)
             h[c] = x[c];
         x.through (lowpasses[k]);
-        reverbHighpass (highpasses[k], x);
+        highpassLanes (highpasses[k], x);
         for (int c = 0; c < N; ++c)
             x[c] = x[c] + (h[c] - x[c]) * toneWeight;
         x.through (delays[k]);

@@ -118,6 +118,8 @@ void ChirpLowDSOld::clearState()
     std::fill (rings.begin(), rings.end(), 0.0);
     w = 0;
     noise[0] = noise[1] = 0.0;
+    // The wander starts over too, so a cleared spring plays as a new one.
+    random = seed;
     decimation.clearState();
     interpolation.clearState();
     highpass.clearState();
@@ -185,19 +187,17 @@ void ChirpLowDSOld::process (Lanes<N> x) noexcept
     }
     else
     {
+        // Stages outer, lanes inner: the channels' chains overlap (each
+        // lane's arithmetic is unchanged).
         const int cur = (int) (counter & 1u), prev = cur ^ 1;
-        for (int c = 0; c < N; ++c)
-        {
-            double d = v[c];
-            for (int k = 0; k < stages; ++k)
+        for (int k = 0; k < stages; ++k)
+            for (int c = 0; c < N; ++c)
             {
                 Node& n = nodes[(size_t) c][(size_t) k];
-                n.x[cur] = d - a * n.x[prev];
+                n.x[cur] = v[c] - a * n.x[prev];
                 n.y[cur] = a * (n.x[cur] - n.y[prev]) + n.x[prev];
-                d = a * n.y[cur] + n.y[prev];
+                v[c] = a * n.y[cur] + n.y[prev];
             }
-            v[c] = d;
-        }
         ++counter;
     }
     ++phase;

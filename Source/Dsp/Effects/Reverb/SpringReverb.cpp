@@ -250,12 +250,9 @@ void SpringReverb::decimationStep (std::array<double, 2>* a) noexcept
 {
     if (lowPhase == 0)
     {
+        ChirpLowDS::processPair (lowChirps[0], Lanes<N>::over (a[0].data()), lowChirps[1], Lanes<N>::over (a[1].data()));
         for (int s = 0; s < 2; ++s)
-        {
-            const auto x = Lanes<N>::over (a[s].data());
-            x.through (lowChirps[s]);
-            x *= (double) M;
-        }
+            Lanes<N>::over (a[s].data()) *= (double) M;
     }
     else
     {
@@ -294,7 +291,7 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
         double dry[N], u[N];
         for (int c = 0; c < N; ++c)
             dry[c] = u[c] = (double) io[c][i];
-        reverbHighpass (inputHighPass, Lanes<N>::over (u));
+        highpassLanes (inputHighPass, Lanes<N>::over (u));
         for (int c = 0; c < N; ++c)
             inputRings[(size_t) (c * ringSize + writeIndex)] = -u[c];
 
@@ -305,7 +302,7 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
                 a[s][(size_t) c] = 0.05 * highSum[s][c] + inputRings[(size_t) (c * ringSize + ((writeIndex - lowTaps[c][s]) & mask))]
                                    + signs[c][s] * g * lowOut[s][c];
         for (int s = 0; s < 2; ++s)
-            reverbHighpass (lowCuts[s], Lanes<N>::over (a[s].data()));
+            highpassLanes (lowCuts[s], Lanes<N>::over (a[s].data()));
 
         if (! filtered)
         {
@@ -363,25 +360,24 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
                                    + signs[c][s] * g * highOut[s][c];
         for (int s = 0; s < 2; ++s)
         {
-            reverbHighpass (highCuts[s], Lanes<N>::over (p[s].data()));
+            highpassLanes (highCuts[s], Lanes<N>::over (p[s].data()));
             q[s] = p[s];
             Lanes<N>::over (q[s].data()).through (splitLows1[s]);
         }
         highPhase &= highMask;
-        for (int s = 0; s < 2; ++s)
+        if (highPhase == 0)
         {
-            const auto x = Lanes<N>::over (q[s].data());
-            if (highPhase == 0)
-            {
-                x.through (highChirps[s]);
-                x *= (double) H;
-            }
-            else
-            {
-                q[s] = {};
-            }
-            x.through (splitLows2[s]);
+            ChirpHighDS::processPair (highChirps[0], Lanes<N>::over (q[0].data()), highChirps[1], Lanes<N>::over (q[1].data()));
+            for (int s = 0; s < 2; ++s)
+                Lanes<N>::over (q[s].data()) *= (double) H;
         }
+        else
+        {
+            q[0] = {};
+            q[1] = {};
+        }
+        for (int s = 0; s < 2; ++s)
+            Lanes<N>::over (q[s].data()).through (splitLows2[s]);
         ++highPhase;
         for (int s = 0; s < 2; ++s)
         {

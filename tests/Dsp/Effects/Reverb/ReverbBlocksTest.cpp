@@ -184,6 +184,21 @@ TEST (ReverbBlocks, NearestPrime)
         EXPECT_EQ (nearestPrime (c.n, true), c.up) << c.n;
         EXPECT_EQ (nearestPrime (c.n, false), c.down) << c.n;
     }
+    // The fast test agrees with the table rule (no i in 2..n/2 divides n)
+    // over every length up to 20000 ...
+    auto tableRule = [] (int n) {
+        for (int i = 2; i <= n / 2; ++i)
+            if (n % i == 0)
+                return false;
+        return true;
+    };
+    for (int n = -3; n <= 20000; ++n)
+        ASSERT_EQ (nearestPrime (n, true) == n, tableRule (n)) << n;
+    // ... and finds the neighbours of the longest lines (384 kHz), squares of primes included.
+    EXPECT_EQ (nearestPrime (100000, true), 100003);
+    EXPECT_EQ (nearestPrime (100000, false), 99991);
+    EXPECT_EQ (nearestPrime (317 * 317, false), 100483);
+    EXPECT_EQ (nearestPrime (317 * 317, true), 100493);
     // The length rule: single-precision factor, truncated, then prime.
     EXPECT_EQ (reverbLength (2420, 48000.0f, 44100.0f, true), 2647);
     EXPECT_EQ (reverbLength (2859, 44100.0f, 44100.0f, true), 2861);
@@ -219,6 +234,47 @@ TEST (ChirpBlocks, SingleSectionAndPureDelay)
     high.initialise();
     EXPECT_EQ (high.getNumStages(), 100);
     EXPECT_EQ (high.getCoefficient(), 0.6);
+}
+
+// Two cascades stepped as a pair give exactly what each gives alone, with
+// unequal lengths and coefficients, in mono and stereo.
+TEST (ChirpBlocks, PairStepsAsTwoLoneCascades)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<double> d (-1.0, 1.0);
+    ChirpLowDS p, q, loneP, loneQ;
+    p.setNumStages (110.0f);
+    loneP.setNumStages (110.0f);
+    q.setNumStages (37.0f);
+    loneQ.setNumStages (37.0f);
+    p.setCoefficient (0.7f);
+    loneP.setCoefficient (0.7f);
+    q.setCoefficient (-0.55f);
+    loneQ.setCoefficient (-0.55f);
+    for (int i = 0; i < 3000; ++i)
+    {
+        double x[2] = { d (random), d (random) }, y[2] = { d (random), d (random) };
+        double lx[2] = { x[0], x[1] }, ly[2] = { y[0], y[1] };
+        if (i < 1500)
+        {
+            ChirpLowDS::processPair (p, Lanes<1>::over (x), q, Lanes<1>::over (y));
+            loneP.processMono (lx[0]);
+            loneQ.processMono (ly[0]);
+            ASSERT_EQ (x[0], lx[0]) << i;
+            ASSERT_EQ (y[0], ly[0]) << i;
+        }
+        else
+        {
+            ChirpLowDS::processPair (p, Lanes<2>::over (x), q, Lanes<2>::over (y));
+            loneP.processStereo (lx[0], lx[1]);
+            loneQ.processStereo (ly[0], ly[1]);
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_EQ (x[c], lx[c]) << i;
+                ASSERT_EQ (y[c], ly[c]) << i;
+            }
+        }
+    }
 }
 
 TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)

@@ -181,11 +181,14 @@ TEST (SpringBlocks, AmpSpringTapsLevelsAndRates)
     }
 
     // Nothing wet before tap 1; two fresh engines give the same tail (each
-    // chain's noise comes from its own seeded generator).
+    // chain's noise comes from its own seeded generator), and so does the
+    // first one reset and prepared again (the generators start over).
     std::vector<float> first;
-    for (int pass = 0; pass < 2; ++pass)
+    CinnabrixSpringReverb reused;
+    for (int pass = 0; pass < 3; ++pass)
     {
-        CinnabrixSpringReverb e;
+        CinnabrixSpringReverb fresh;
+        CinnabrixSpringReverb& e = pass == 1 ? fresh : reused;
         e.setParameter (CinnabrixSpringReverb::dryLevel, 0.0f);
         prepare (e, 44100.0f, 1);
         EXPECT_EQ (e.getSpring().getTapDelay (0), 1580);
