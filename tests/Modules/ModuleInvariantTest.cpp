@@ -428,6 +428,15 @@ namespace
     // held settings' at the same time).
     bool movesTheToneByItself (ModuleId id) { return id == 1402; }
 
+    // Held settings are played for 30 ms, or as long as the sweep where the
+    // module's own modulation or a reverb's filling tank moves the tone's
+    // level over that time.
+    int heldLengthOf (ModuleId id, int sweep, float rate)
+    {
+        const bool buildsUp = juce::String (ModuleCatalogue::findById (id)->category) == "Reverb";
+        return buildsUp || movesTheToneByItself (id) ? sweep + (int) (0.02f * rate) : (int) (0.03f * rate);
+    }
+
     // Knobs that set a delay time. The time glides to each new setting, so
     // turning it bends the pitch of everything in the line (as turning the
     // time of a tape or bucket-brigade echo does): a sweep raises the echoes'
@@ -576,8 +585,7 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
     const int blockSize = 64;
     const int settle = (int) (0.04f * rate);
     const int sweep = (int) (0.25f * rate) / blockSize * blockSize;
-    const bool buildsUp = juce::String (ModuleCatalogue::findById (id)->category) == "Reverb";
-    const int heldLength = buildsUp ? sweep + (int) (0.02f * rate) : (int) (0.03f * rate);
+    const int heldLength = heldLengthOf (id, sweep, rate);
     auto steepest = [] (const std::vector<float>& x, size_t from) {
         double worst = 0.0;
         for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
@@ -597,10 +605,6 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
         const juce::String knob (probe->getParameterName (p));
         if (bendsPitch (id, knob))
             continue;
-
-        // Held settings are played for 30 ms, or as long as the sweep where
-        // the module's own modulation moves the tone's level over that time.
-        const int heldLength = movesTheToneByItself (id) ? sweep + (int) (0.02f * rate) : (int) (0.03f * rate);
         double held = 0.0;
         for (int k = 0; k <= 8; ++k)
         {
