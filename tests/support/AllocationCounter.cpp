@@ -98,8 +98,25 @@ void* operator new[] (std::size_t size)
     throw std::bad_alloc();
 }
 
+// The nothrow forms too: left to the sanitizer's own, they would take memory
+// from its allocator that our delete then hands to free (a mismatch it stops
+// on), and an allocation through them would go uncounted.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 #endif
