@@ -80,7 +80,7 @@ namespace
 TEST (IRQuadModule, IdentityParametersAndTexts)
 {
     IRQ m;
-    EXPECT_EQ (m.getName(), "IRQuad");
+    EXPECT_STREQ (m.getName(), "IRQuad");
     EXPECT_EQ (m.getDescriptiveName(), "Multi purpose quad IR loader with various routing configuration.");
     EXPECT_EQ (m.getCategory(), "Other");
     EXPECT_EQ (m.getNumParameters(), 24);
