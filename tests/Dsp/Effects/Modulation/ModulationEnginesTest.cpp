@@ -276,6 +276,89 @@ TEST (ModulationEngines, DelaySweepsFromTheInstantaneousPhase)
     }
 }
 
+// The flangers' read point from the knobs: Delay sets where the sweep
+// starts, Depth how far it goes. The delay is measured absolutely from two
+// tones 50 Hz apart (the phase difference between them grows 2 pi 50 Hz per
+// second of delay, unambiguous up to 20 ms), per window of 20 ms, which holds
+// a whole number of periods of both. The filters' own group delay near
+// 300 Hz is taken from a run at Delay 0 and Depth 0 and subtracted.
+TEST (FlangerEngines, SweepRunsFromDelayToDelayPlusDepth)
+{
+    const float fs = 48000.0f;
+    const double f1 = 300.0, f2 = 350.0;
+    const int window = 960;
+    auto tones = [&] (int i)
+    {
+        return (float) (0.1 * std::sin (2.0 * pi * f1 * i / fs) + 0.1 * std::sin (2.0 * pi * f2 * i / fs));
+    };
+    // Delay in ms per window, unwrapped, from the output's phases at f1 and
+    // f2 against the input's.
+    auto track = [&] (const std::vector<float>& y)
+    {
+        std::vector<double> ms;
+        double previous = 0.0;
+        for (int start = window * 10; start + window <= (int) y.size(); start += window)
+        {
+            std::complex<double> y1 = 0.0, y2 = 0.0, x1 = 0.0, x2 = 0.0;
+            for (int i = start; i < start + window; ++i)
+            {
+                const auto e1 = std::polar (1.0, -2.0 * pi * f1 * i / fs), e2 = std::polar (1.0, -2.0 * pi * f2 * i / fs);
+                y1 += (double) y[(size_t) i] * e1;
+                y2 += (double) y[(size_t) i] * e2;
+                x1 += (double) tones (i) * e1;
+                x2 += (double) tones (i) * e2;
+            }
+            const double lag = std::arg (x2 / y2) - std::arg (x1 / y1);
+            double d = lag / (2.0 * pi * (f2 - f1)) * 1000.0;
+            const double wrap = 1000.0 / (f2 - f1);
+            while (! ms.empty() && d - previous > 0.5 * wrap)
+                d -= wrap;
+            while (! ms.empty() && d - previous < -0.5 * wrap)
+                d += wrap;
+            while (ms.empty() && d < -0.5 * wrap)
+                d += wrap;
+            previous = d;
+            ms.push_back (d);
+        }
+        return ms;
+    };
+    using F = FlangerEngine;
+    struct Engine
+    {
+        std::function<std::unique_ptr<EffectEngine>()> make;
+        int delayIndex, feedbackIndex;
+        const char* name;
+    };
+    const Engine engines[] = {
+        { [] { return std::make_unique<DeluxeElectricMistressFlanger>(); }, F::fourth, F::fifth, "royal" },
+        { [] { return std::make_unique<Flanger117>(); }, F::fifth, F::fourth, "jet" },
+        { [] { return std::make_unique<ElectricMistressFlanger>(); }, F::fourth, F::fifth, "electro" },
+    };
+    auto measure = [&] (const Engine& engine, float delay, float depth)
+    {
+        auto e = engine.make();
+        prepare (*e,
+                 fs,
+                 { { F::depth, depth },
+                   { engine.delayIndex, delay },
+                   { engine.feedbackIndex, 0.0f },
+                   { F::mix, 1.0f },
+                   { F::rate, 0.2f } });
+        return extremes (track (run (*e, 4 * 48000, tones).left));
+    };
+    for (const auto& engine : engines)
+    {
+        const double own = measure (engine, 0.0f, 0.0f).first;
+        for (const auto [delay, depth] : { std::pair { 0.2f, 0.5f }, std::pair { 0.8f, 0.3f }, std::pair { 0.0f, 1.0f } })
+        {
+            const double delayMs = delay * 10.0, depthMs = depth * 9.99 + 0.01;
+            const auto [lo, hi] = measure (engine, delay, depth);
+            EXPECT_NEAR (lo - own, delayMs, 0.05 + 0.02 * depthMs) << engine.name << " delay " << delay;
+            EXPECT_NEAR (hi - own, delayMs + depthMs, 0.05 + 0.02 * depthMs) << engine.name << " depth " << depth;
+        }
+    }
+}
+
 TEST (PhaserEngines, SweepRangeAndNotchAgainstTheLadder)
 {
     // Phase One at 44.1 kHz, Depth 1: the RC network computed here.
