@@ -276,52 +276,46 @@ TEST (ModulationEngines, DelaySweepsFromTheInstantaneousPhase)
     }
 }
 
-// The flangers' read point from the knobs: Delay sets where the sweep
-// starts, Depth how far it goes. The delay is measured absolutely from two
-// tones 50 Hz apart (the phase difference between them grows 2 pi 50 Hz per
-// second of delay, unambiguous up to 20 ms), per window of 20 ms, which holds
-// a whole number of periods of both. The filters' own group delay near
-// 300 Hz is taken from a run at Delay 0 and Depth 0 and subtracted.
-TEST (FlangerEngines, SweepRunsFromDelayToDelayPlusDepth)
+// The read point of the delay line measured absolutely from two tones 40 Hz
+// apart: the phase difference between them grows by 2 pi 40 Hz per second
+// of delay, unambiguous over 25 ms. One value per 25 ms window, which holds
+// a whole number of periods of both tones; in ms, unwrapped.
+static std::vector<double> absoluteDelayTrack (EffectEngine& e, float fs, int samples)
+{
+    const double f1 = 320.0, f2 = 360.0, wrap = 1000.0 / (f2 - f1);
+    const int window = (int) std::lround (fs / (f2 - f1));
+    auto tones = [&] (int i)
+    { return (float) (0.1 * std::sin (2.0 * pi * f1 * i / fs) + 0.1 * std::sin (2.0 * pi * f2 * i / fs)); };
+    const auto y = run (e, samples, tones).left;
+    std::vector<double> ms;
+    for (int start = window * 8; start + window <= samples; start += window)
+    {
+        std::complex<double> y1 = 0.0, y2 = 0.0, x1 = 0.0, x2 = 0.0;
+        for (int i = start; i < start + window; ++i)
+        {
+            const auto e1 = std::polar (1.0, -2.0 * pi * f1 * i / fs), e2 = std::polar (1.0, -2.0 * pi * f2 * i / fs);
+            y1 += (double) y[(size_t) i] * e1;
+            y2 += (double) y[(size_t) i] * e2;
+            x1 += (double) tones (i) * e1;
+            x2 += (double) tones (i) * e2;
+        }
+        double d = (std::arg (x2 / y2) - std::arg (x1 / y1)) / (2.0 * pi * (f2 - f1)) * 1000.0;
+        const double reference = ms.empty() ? 0.5 * wrap - 2.0 : ms.back();
+        while (d - reference > 0.5 * wrap)
+            d -= wrap;
+        while (d - reference < -0.5 * wrap)
+            d += wrap;
+        ms.push_back (d);
+    }
+    return ms;
+}
+
+// The flangers' sweep starts at Delay and goes Depth further; the filters'
+// own group delay near 340 Hz is taken from a run at Delay 0 and Depth 0.
+// The ensemble's starts at 7 ms (its filters add under 0.3 ms).
+TEST (ModulationEngines, SweepRunsFromItsBaseToBasePlusDepth)
 {
     const float fs = 48000.0f;
-    const double f1 = 300.0, f2 = 350.0;
-    const int window = 960;
-    auto tones = [&] (int i)
-    {
-        return (float) (0.1 * std::sin (2.0 * pi * f1 * i / fs) + 0.1 * std::sin (2.0 * pi * f2 * i / fs));
-    };
-    // Delay in ms per window, unwrapped, from the output's phases at f1 and
-    // f2 against the input's.
-    auto track = [&] (const std::vector<float>& y)
-    {
-        std::vector<double> ms;
-        double previous = 0.0;
-        for (int start = window * 10; start + window <= (int) y.size(); start += window)
-        {
-            std::complex<double> y1 = 0.0, y2 = 0.0, x1 = 0.0, x2 = 0.0;
-            for (int i = start; i < start + window; ++i)
-            {
-                const auto e1 = std::polar (1.0, -2.0 * pi * f1 * i / fs), e2 = std::polar (1.0, -2.0 * pi * f2 * i / fs);
-                y1 += (double) y[(size_t) i] * e1;
-                y2 += (double) y[(size_t) i] * e2;
-                x1 += (double) tones (i) * e1;
-                x2 += (double) tones (i) * e2;
-            }
-            const double lag = std::arg (x2 / y2) - std::arg (x1 / y1);
-            double d = lag / (2.0 * pi * (f2 - f1)) * 1000.0;
-            const double wrap = 1000.0 / (f2 - f1);
-            while (! ms.empty() && d - previous > 0.5 * wrap)
-                d -= wrap;
-            while (! ms.empty() && d - previous < -0.5 * wrap)
-                d += wrap;
-            while (ms.empty() && d < -0.5 * wrap)
-                d += wrap;
-            previous = d;
-            ms.push_back (d);
-        }
-        return ms;
-    };
     using F = FlangerEngine;
     struct Engine
     {
@@ -329,12 +323,12 @@ TEST (FlangerEngines, SweepRunsFromDelayToDelayPlusDepth)
         int delayIndex, feedbackIndex;
         const char* name;
     };
-    const Engine engines[] = {
+    const Engine flangers[] = {
         { [] { return std::make_unique<DeluxeElectricMistressFlanger>(); }, F::fourth, F::fifth, "royal" },
         { [] { return std::make_unique<Flanger117>(); }, F::fifth, F::fourth, "jet" },
         { [] { return std::make_unique<ElectricMistressFlanger>(); }, F::fourth, F::fifth, "electro" },
     };
-    auto measure = [&] (const Engine& engine, float delay, float depth)
+    auto flanger = [&] (const Engine& engine, float delay, float depth)
     {
         auto e = engine.make();
         prepare (*e,
@@ -344,18 +338,30 @@ TEST (FlangerEngines, SweepRunsFromDelayToDelayPlusDepth)
                    { engine.feedbackIndex, 0.0f },
                    { F::mix, 1.0f },
                    { F::rate, 0.2f } });
-        return extremes (track (run (*e, 4 * 48000, tones).left));
+        return extremes (absoluteDelayTrack (*e, fs, 4 * 48000));
     };
-    for (const auto& engine : engines)
+    for (const auto& engine : flangers)
     {
-        const double own = measure (engine, 0.0f, 0.0f).first;
+        const double own = flanger (engine, 0.0f, 0.0f).first;
         for (const auto [delay, depth] : { std::pair { 0.2f, 0.5f }, std::pair { 0.8f, 0.3f }, std::pair { 0.0f, 1.0f } })
         {
             const double delayMs = delay * 10.0, depthMs = depth * 9.99 + 0.01;
-            const auto [lo, hi] = measure (engine, delay, depth);
+            const auto [lo, hi] = flanger (engine, delay, depth);
             EXPECT_NEAR (lo - own, delayMs, 0.05 + 0.02 * depthMs) << engine.name << " delay " << delay;
             EXPECT_NEAR (hi - own, delayMs + depthMs, 0.05 + 0.02 * depthMs) << engine.name << " depth " << depth;
         }
+    }
+
+    using C = ChorusEngine<2>;
+    for (const float depth : { 1.0f, 0.4f })
+    {
+        CE2Chorus e;
+        prepare (e, fs, { { C::depth, depth }, { C::mix, 1.0f }, { C::rate, 0.2f } });
+        const auto [lo, hi] = extremes (absoluteDelayTrack (e, fs, 4 * 48000));
+        const double depthMs = depth * 9.99 + 0.01;
+        EXPECT_GT (lo, 7.0) << depth;
+        EXPECT_LT (lo, 7.3) << depth;
+        EXPECT_NEAR (hi - lo, depthMs, 0.05 + 0.02 * depthMs) << depth;
     }
 }
 
