@@ -246,6 +246,76 @@ TEST (EditorCommands, GridRowsAreReadBackRangeCheckedAndUndone)
     EXPECT_EQ (grid.getLiveSwitchChannelCombo (4)->getSelectedId(), before.channel);
 }
 
+// Learn and clear by name reach only their own family's slots (live 0-7,
+// toggles 8-15, knobs 16-23, OTHER 28-31); a grid edit and a finished learn
+// lock the MIDI address; a learn finishing in live-edit mode is not recorded.
+TEST (EditorCommands, LearnAndClearStayInTheirFamilyAndLock)
+{
+    auto p = makeProcessor();
+    Editor editor (*p);
+    const int slots[] = { 0, 7, 8, 9, 15, 16, 28 };
+    for (int slot : slots)
+        p->setMidiMappingNumber (slot, 20 + slot);
+    auto numbers = [&]
+    {
+        std::vector<int> v;
+        for (int slot : slots)
+            v.push_back (p->getMidiMappingNumber (slot));
+        return v;
+    };
+
+    struct Case
+    {
+        juce::String message;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        // A name of another family: nothing.
+        { "Halvex2StateLiveButton midiClear paramName:" + Processor::getMidiSlotName (28), { 20, 27, 28, 29, 35, 36, 48 } },
+        { "HalvexMacroParameterKnob midiClear paramName:" + Processor::getMidiSlotName (9), { 20, 27, 28, 29, 35, 36, 48 } },
+        // One slot of its own family.
+        { "Halvex2StateMacroToggleButton midiClear paramName:" + Processor::getMidiSlotName (9), { 20, 27, 28, 128, 35, 36, 48 } },
+        // Clear-all: the family's range only.
+        { "Halvex2StateMacroToggleButton allMidiClear paramName:", { 20, 27, 128, 128, 128, 36, 48 } },
+        { "Halvex2StateLiveButton allMidiClear paramName:", { 128, 128, 128, 128, 128, 36, 48 } },
+        { "Halvex2StateOtherMidiButton midiClear paramName:" + Processor::getMidiSlotName (28), { 128, 128, 128, 128, 128, 36, 128 } },
+    };
+    for (const auto& c : cases)
+    {
+        editor.actionListenerCallback (c.message);
+        EXPECT_EQ (numbers(), c.after) << c.message;
+    }
+
+    // A learn armed for slot 16 and finished by the mapper: one entry with
+    // the learn's own snapshots, and the address locked.
+    p->lockMidiAddress.store (false);
+    const int entries = p->getHistory().getNumEntries();
+    editor.actionListenerCallback ("HalvexMacroParameterKnob midiLearn paramName:" + Processor::getMidiSlotName (16));
+    EXPECT_EQ (p->getHistory().getNumEntries(), entries);
+    p->assignMidiMapping (16, 3, 70, false, 1);
+    editor.actionListenerCallback ("PluginProcessor midiLearnt ");
+    EXPECT_EQ (p->getHistory().getNumEntries(), entries + 1);
+    EXPECT_EQ (p->getMidiMappingNumber (16), 70);
+    EXPECT_TRUE (p->lockMidiAddress.load());
+    editor.undo();
+    EXPECT_EQ (p->getMidiMappingNumber (16), 36);
+    editor.redo();
+    EXPECT_EQ (p->getMidiMappingNumber (16), 70);
+
+    // A grid edit locks it too.
+    p->lockMidiAddress.store (false);
+    editor.actionListenerCallback ("HalvexMacroMidi paramChanged ");
+    EXPECT_TRUE (p->lockMidiAddress.load());
+
+    // In live-edit mode a finished learn adds nothing.
+    auto& panel = editor.getMacroPanel();
+    panel.getEditLiveSwitchButton()->setToggleState (true, juce::dontSendNotification);
+    editor.buttonClicked (panel.getEditLiveSwitchButton());
+    const int whileLive = p->getHistory().getNumEntries();
+    editor.actionListenerCallback ("PluginProcessor midiLearnt ");
+    EXPECT_EQ (p->getHistory().getNumEntries(), whileLive);
+}
+
 TEST (EditorCommands, LiveEditBlocksTheTopBarButNotTheFloor)
 {
     auto p = makeProcessor();

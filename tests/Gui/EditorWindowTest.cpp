@@ -10,6 +10,7 @@
 #include "Gui/Editor/PluginEditor.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Floor/ModuleContainerModel.h"
+#include "Processor/Midi/MidiTestSupport.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
 
@@ -255,6 +256,20 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     first->setMacroIndex (0, 1);
     second->setMacroIndex (0, 1);
 
+    // A learn or a grid edit locks the MIDI address and undo leaves the lock
+    // on, so the session starts locked.
+    p->lockMidiAddress.store (true);
+    // Prepared for step 15, which plays MIDI through the audio road.
+    p->setPlayConfigDetails (2, 2, 48000.0, 128);
+    p->prepareToPlay (48000.0, 128);
+    // The floor's channel use follows the input mode at the next block, so
+    // a block is played before each comparison.
+    auto playBlock = [&p] (juce::MidiBuffer midi)
+    {
+        juce::AudioBuffer<float> audio (2, 128);
+        audio.clear();
+        p->processBlock (audio, midi);
+    };
     Editor editor (*p);
     auto& bar = editor.getTopBar();
     auto& panel = editor.getMacroPanel();
@@ -348,16 +363,28 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     const auto mapped = p->createPatchXml (false)->toString();
     editor.actionListenerCallback ("HalvexMacroParameterKnob midiClear paramName:MacroParameter1");
     EXPECT_NE (p->createPatchXml (false)->toString(), mapped);
+    // 15. A learn finished by incoming MIDI: macro toggle 1 armed from the
+    // editor, a controller played through the audio road, and the
+    // processor's next timer tick hands the learn to the editor's history.
+    const int toggleSlot = 8;
+    const int unlearnt = p->getMidiMappingNumber (toggleSlot);
+    editor.actionListenerCallback ("Halvex2StateMacroToggleButton midiLearn paramName:"
+                                   + Processor::getMidiSlotName (toggleSlot));
+    for (int block = 0; block < 2; ++block)
+        playBlock (MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
+    p->timerCallback();
+    EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), 64);
     containerPreset.deleteFile();
 
     const auto end = p->createPatchXml (false)->toString();
     ASSERT_NE (start, end);
     const int entries = p->getHistory().getNumEntries();
-    EXPECT_EQ (entries, 20);
+    EXPECT_EQ (entries, 21);
     EXPECT_TRUE (bar.undoButton.isEnabled());
 
     for (int i = 0; i < entries && p->canUndo(); ++i)
         editor.undo();
+    playBlock ({});
     EXPECT_EQ (p->createPatchXml (false)->toString(), start);
     EXPECT_FALSE (bar.undoButton.isEnabled());
     EXPECT_TRUE (bar.redoButton.isEnabled());
@@ -367,9 +394,11 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     EXPECT_EQ (panel.getLiveSwitchButton (2)->getNameLabel()->getText(), p->getText (2));
     EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionBefore);
     EXPECT_EQ (p->floorModel->getNumModules(), 2);
+    EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), unlearnt);
 
     for (int i = 0; i < entries && p->canRedo(); ++i)
         editor.redo();
+    playBlock ({});
     EXPECT_EQ (p->createPatchXml (false)->toString(), end);
     EXPECT_DOUBLE_EQ (bar.inputVolume.getValue(), 0.25);
     EXPECT_FALSE (bar.power.getToggleState());
@@ -377,6 +406,7 @@ TEST_F (EditorFixture, ScriptedSessionUndoesAndRedoesWhole)
     EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionShown);
     EXPECT_NEAR (p->getParameterValue (Processor::firstMacroParameterIndex), expressionShown, 1e-6);
     EXPECT_EQ (p->floorModel->getNumModules(), 4);
+    EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), 64);
 }
 
 TEST_F (EditorFixture, PresetSaveOverwriteAndClear)

@@ -1257,7 +1257,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
         if (! isLiveEditOn())
             addHistory (std::move (entry), true);
     }
-    else if (isCommand (message, "PluginProcessor midiLearnt ") || isCommand (message, "HalvexMacroMidi paramChanged "))
+    else if (isCommand (message, "PluginProcessor midiLearnt "))
+        midiLearnFinished();
+    else if (isCommand (message, "HalvexMacroMidi paramChanged "))
         gridChanged();
     else if (isCommand (message, "Halvex2StateLiveButton midiLearn ") || isCommand (message, "Halvex2StateLiveButton midiClear ")
              || isCommand (message, "Halvex2StateLiveButton allMidiClear ")
@@ -1444,31 +1446,69 @@ void FerrocantoOneV2PluginAudioProcessorEditor::liveEditMode (bool open)
 
 void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnOrClear (const juce::String& message)
 {
+    // Each widget family learns and clears only its own slots, so a name
+    // from another family (or a clear-all from one) touches nothing else.
+    struct Family
+    {
+        const char* prefix;
+        int first, last;
+    };
+    static constexpr Family families[] = { { "Halvex2StateLiveButton ", 0, 7 },
+                                           { "Halvex2StateMacroToggleButton ", 8, 15 },
+                                           { "HalvexMacroParameterKnob ", 16, 23 },
+                                           { "Halvex2StateOtherMidiButton ", 28, 31 } };
+    const Family* family = nullptr;
+    for (const auto& f : families)
+        if (message.startsWith (f.prefix))
+            family = &f;
+    if (family == nullptr)
+        return;
+
     const auto name = ::ActionMessage::readKeys (message, { " paramName:" })[0];
     int slot = -1;
-    for (int s = 0; s < MidiMapper::numSlots && slot < 0; ++s)
+    for (int s = family->first; s <= family->last && slot < 0; ++s)
         if (name == Processor::getMidiSlotName (s))
             slot = s;
-    const bool clearAll = message.contains (" allMidiClear ");
+    const auto verb = message.substring (juce::String (family->prefix).length())
+                          .upToFirstOccurrenceOf (" ", false, false);
+    const bool clearAll = verb == "allMidiClear";
     if (slot < 0 && ! clearAll)
         return;
 
-    if (message.upToFirstOccurrenceOf (" paramName:", false, false).endsWith ("midiLearn"))
+    if (verb == "midiLearn")
     {
         processor.setMidiLearn (true, slot);
         return;
     }
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
     entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiPropertiesXml().release());
-    if (clearAll)
-        processor.resetMidiMappings();
-    else
-        processor.clearMidiMapping (slot);
+    for (int s = clearAll ? family->first : slot; s <= (clearAll ? family->last : slot); ++s)
+        processor.clearMidiMapping (s);
     entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
     addHistory (std::move (entry), true);
     updateLiveSwitchPanel();
     updateMacroPanel();
     updateOtherMidiPanel();
+}
+
+void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnFinished()
+{
+    // The learn's own snapshots, taken when it was armed and when it ended:
+    // the grid may not show the learnt address yet, so it is not read here.
+    if (isLiveEditOn())
+        return;
+    auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiLearnOldXml().release());
+    lockMidiAddress();
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiLearnNewXml().release());
+    addHistory (std::move (entry), true);
+}
+
+void FerrocantoOneV2PluginAudioProcessorEditor::lockMidiAddress()
+{
+    processor.lockMidiAddress.store (true);
+    if (macroPanel != nullptr)
+        macroPanel->getLockMidiAddressButton()->setToggleState (true, juce::dontSendNotification);
 }
 
 void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
@@ -1498,6 +1538,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
             processor.setMidiMappingNumber (slot, number >= 0 && number <= 127 ? number : 128);
         }
 
+    lockMidiAddress();
     entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
     if (! isLiveEditOn())
         addHistory (std::move (entry), true);

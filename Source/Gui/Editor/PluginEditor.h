@@ -163,6 +163,8 @@ private:
     void liveEditMode (bool open);
     void midiLearnOrClear (const juce::String& message);
     void gridChanged();
+    void midiLearnFinished();
+    void lockMidiAddress();
 
     // Replays.
     void replay (const juce::XmlElement& entry, bool undoSide);
