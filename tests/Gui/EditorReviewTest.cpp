@@ -74,6 +74,17 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
         p->editorBeingDeleted (first.get());
     }
 
+    // For the sanitizer runs: open, paint and close the full editor again
+    // and again on the same processor (one editor at a time).
+    if (const char* cycles = std::getenv ("FDEK_EDITOR_CYCLES"))
+        for (int i = 0; i < std::atoi (cycles); ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> again (p->createEditorIfNeeded());
+            ASSERT_NE (again, nullptr);
+            GuiTest::render (*again);
+            p->editorBeingDeleted (again.get());
+        }
+
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const double cpuStart = threadCpuSeconds();
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
