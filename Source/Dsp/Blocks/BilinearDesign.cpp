@@ -23,7 +23,9 @@
 // 3. Poles fill the sections: each complex pair one biquad, the real poles
 //    (sorted along the real axis of z) two by two, and for an odd order the
 //    last of them alone in the first-order section. Zeros go to the section
-//    whose poles lie nearest in the z plane, the most resonant section first.
+//    whose poles lie nearest in the z plane, the most resonant section first;
+//    in a third order, a zero exactly at s = 0 goes to the first-order
+//    section (unless the numerator also has one at infinity).
 // 4. Each section's denominator is normalised to a0 = 1, its numerator to a
 //    largest coefficient of 1; the gain left over, lead(num) / lead(den)
 //    times the normalisers, multiplies the first section's numerator. The
@@ -327,7 +329,35 @@ namespace
             section.logFrequency = logSum / (double) n;
         }
 
-        // Zeros into sections, the section nearest the unit circle first.
+        // A third-order section set whose numerator has a zero exactly at
+        // s = 0 (a tone stack's coupling: no pot moves it) and none at
+        // infinity gives that zero to the first-order section, the two
+        // moving zeros to the biquad. Left to the nearest-zero rule below,
+        // the first-order section would take whichever zero lies nearest its
+        // pole, and as a knob moves, that choice changes hands between the
+        // fixed zero and a moving one: two factorings of one transfer
+        // function that share no section, between which a coefficient ramp
+        // passes through filters far from either (a treble sweep swelled by
+        // several dB at each such point). Kept this way, the sections change
+        // as continuously as the roots do, and the moving zeros, which can
+        // meet and turn into a complex pair, already share a section.
+        // (With a zero at infinity too, a tone-cut network, the nearest-zero
+        // rule gives the first-order section the infinite one throughout.)
+        bool zeroAtInfinity = false;
+        for (int j = 0; j < numZeros; ++j)
+            zeroAtInfinity = zeroAtInfinity || zeros[j].atInfinity;
+        if (order == 3 && ! zeroAtInfinity)
+            for (int s = 0; s < numSections; ++s)
+                if (sections[s].firstOrder)
+                    for (int j = 0; j < numZeros; ++j)
+                        if (! zeros[j].pair && zeros[j].frequency == 0.0)
+                        {
+                            sections[s].zero[0] = j;
+                            zeros[j].used = true;
+                            break;
+                        }
+
+        // The other zeros into sections, the section nearest the unit circle first.
         int byCloseness[maxOrder];
         for (int s = 0; s < numSections; ++s)
             byCloseness[s] = s;
@@ -381,6 +411,8 @@ namespace
 
             if (section.firstOrder)
             {
+                if (section.zero[0] >= 0)
+                    continue;
                 if (nearestSingle < 0)
                     return false;
                 section.zero[0] = nearestSingle;

@@ -369,3 +369,52 @@ TEST (TressaStages, EveryPoleLiesInTheLeftHalfPlaneOnAKnobGrid)
                                                     false);
                 }
 }
+
+// The tone stack's numerator has a zero fixed at s = 0 beside two that the
+// treble pot moves. A small turn of High (1/32, across the setting near 0.14
+// where a moving zero lies as near the first-order pole as the fixed zero
+// does) ramps through the designs in between: halfway, the coefficient line
+// is within 0.5 dB of the design at the middle setting. Sections that
+// traded zeros across that point would share none between the two ends,
+// and halfway the line would miss the middle design by several dB (the
+// treble sweep's swelling).
+TEST (TressaStages, ATrebleTurnRampsThroughTheDesignsInBetween)
+{
+    const double fs = 48000.0;
+    auto design = [fs] (float high, const double* inUse, std::vector<double>& set, StageTest::Analog& analog)
+    {
+        Mark1Ch1ToneStackMasterStage stage;
+        stage.setLow (0.5f);
+        stage.setMid (0.5f);
+        stage.setMaster (0.5f);
+        stage.setHigh (high);
+        stage.getAnalogCoefficients (analog.den, analog.num);
+        set.assign ((size_t) BilinearDesign::numCoefficients (3), 0.0);
+        double a0 = 0.0;
+        ASSERT_TRUE (BilinearDesign::design (analog.den, analog.num, 3, fs, a0, set.data(), inUse));
+    };
+    for (float from : { 0.0625f, 0.09375f, 0.125f, 0.15625f })
+    {
+        std::vector<double> A, B, M;
+        StageTest::Analog a, b, m;
+        design (from, nullptr, A, a);
+        design (from + 1.0f / 32.0f, A.data(), B, b);
+        design (from + 1.0f / 64.0f, nullptr, M, m);
+        std::vector<double> mid (A.size());
+        for (size_t k = 0; k < A.size(); ++k)
+            mid[k] = A[k] + 0.5 * (B[k] - A[k]);
+        double worst = 0.0;
+        for (int i = 0; i < 100; ++i)
+        {
+            const double f = 20.0 * std::pow (10.0, 3.0 * i / 99.0);
+            const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * f / fs);
+            auto response = [&z1] (const std::vector<double>& c)
+            {
+                const auto biquad = (c[2] + c[3] * z1 + c[4] * z1 * z1) / (1.0 + c[0] * z1 + c[1] * z1 * z1);
+                return biquad * (c[6] + c[7] * z1) / (1.0 + c[5] * z1);
+            };
+            worst = std::max (worst, std::abs (std::log (std::abs (response (mid)) / std::abs (response (M)))));
+        }
+        EXPECT_LT (worst, 0.06) << "High " << from << " -> " << from + 1.0f / 32.0f;
+    }
+}
