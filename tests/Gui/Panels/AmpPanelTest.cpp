@@ -135,7 +135,8 @@ TEST (AmpPanel, ControlsWriteTheModuleAndReportOneHistoryMessage)
     }
     // The menu ticks the current choice.
     int ticked = -1;
-    for (juce::PopupMenu::MenuItemIterator it (panel->buildOversamplingMenu()); it.next();)
+    const auto oversamplingMenu = panel->buildOversamplingMenu(); // the iterator keeps a reference
+    for (juce::PopupMenu::MenuItemIterator it (oversamplingMenu); it.next();)
         if (it.getItem().isTicked)
             ticked = it.getItem().itemID;
     EXPECT_EQ (ticked, 3);
