@@ -6,6 +6,7 @@
 #include "DataLibrary/Catalogue.h"
 #include "DataLibrary/IndependentSolves.h"
 #include "DataLibrary/LibraryFiles.h"
+#include "Dsp/Blocks/SignalMeasure.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 
@@ -354,5 +355,49 @@ TEST (DeviceTables, TriodeCurvesHaveTheStagesAnalyticGain)
         const double h = 4 * row->x.step();
         const double slope = (readCurve (*row, c, row->idle + h) - readCurve (*row, c, row->idle - h)) / (2 * h);
         EXPECT_NEAR (slope, -row->scale * row->inputScale * analytic, 0.02 * analytic) << "analytic gain " << analytic;
+    }
+}
+
+// The stages whose small-signal distortion the amps' Gain sweep hears: a
+// swing around the operating point distorts less as it shrinks (for a
+// smooth curve the harmonics' energy falls with the square of the swing).
+// A grid too coarse for the bend there reads as corners: a distortion that
+// stays the same at every level and masks the circuit's own. Each quarter
+// of the swing, down to an eighth of a volt (the swing a quiet note at low
+// Gain gives these stages), must at least quarter the harmonics' energy
+// ratio. (Below the grid step every table shows its corner floor.)
+TEST (DeviceTables, SmallSwingsAtTheOperatingPointDistortLessAsTheyShrink)
+{
+    for (const char* id : { "GLV10TP3", "GLV11TP3", "GLV20TP3", "GLV21TP3", "GLV20TP4", "GLV21TP4" })
+    {
+        SCOPED_TRACE (id);
+        const Row* row = findRow (id);
+        ASSERT_NE (row, nullptr);
+        RecurrentReader reader (*row);
+        reader.setRateColumn (1);
+        const double rate = 48000.0, freq = 250.0;
+        const int length = 9600, measured = 4800;
+
+        double previous = -1.0;
+        for (double amplitude : { 2.0, 0.5, 0.125 })
+        {
+            std::vector<double> y;
+            double state = 0.0, out = 0.0;
+            for (int n = 0; n < length; ++n)
+            {
+                reader.step (row->idle + amplitude * std::sin (2.0 * 3.141592653589793 * freq * n / rate), state, out, state);
+                if (n >= length - measured)
+                    y.push_back (out);
+            }
+            const double f = freq / rate;
+            const double fundamental = std::norm (SignalMeasure::componentAt (y, f));
+            double harmonics = 0.0;
+            for (int k = 2; k <= 10; ++k)
+                harmonics += std::norm (SignalMeasure::componentAt (y, k * f));
+            const double ratio = harmonics / fundamental;
+            if (previous >= 0.0)
+                EXPECT_LT (ratio, previous / 4.0) << "swing " << amplitude;
+            previous = ratio;
+        }
     }
 }

@@ -177,6 +177,20 @@ namespace DataLibrary
             return r;
         }
 
+        // A 2-D stage whose small-signal distortion matters: its operating
+        // point sits where the surface bends hardest (a cold clipper near
+        // cut-off, a coupled stage behind it). The surface between grid
+        // points is bilinear, so a small swing around a grid point straddles
+        // a corner whose distortion is the same at every level: a floor that
+        // hides the circuit's own harmonics (they fall with the swing). Four
+        // times the input points shrink the corners' error sixteen-fold. The
+        // idle input stays on the grid, so silence still reads exactly 0.
+        Row finelyGridded (Row r)
+        {
+            r.x = makeAxis (r.idle, r.idle - r.x.min, r.x.max - r.idle, 4 * pcaSteps);
+            return r;
+        }
+
         Row inverterCurve (const std::string& id, double scale = 1.0)
         {
             Row r;
@@ -428,7 +442,7 @@ namespace DataLibrary
                 const std::string p (prefix);
                 add (triodeRecurrent (p + "TP1", inputStage(), 0.0, firstBelow, firstAbove));
                 add (triodeRecurrent (p + "TP2", hotStage(), 0.0, laterBelow, laterAbove));
-                add (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove));
+                add (finelyGridded (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove)));
                 add (inverterCoupled (p + "TPI"));
                 add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV10" ? 0.00082 : 0.00056));
             }
@@ -437,8 +451,8 @@ namespace DataLibrary
                 const std::string p (prefix);
                 add (triodeRecurrent (p + "TP1", inputStage(), 0.0, firstBelow, firstAbove));
                 add (triodeRecurrent (p + "TP2", hotStage(), 0.0, laterBelow, laterAbove));
-                add (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove));
-                add (triodeCoupled (p + "TP4", hotStage(), 0.0, laterBelow, laterAbove));
+                add (finelyGridded (triodeRecurrent (p + "TP3", coldStage(), 0.0, laterBelow, laterAbove)));
+                add (finelyGridded (triodeCoupled (p + "TP4", hotStage(), 0.0, laterBelow, laterAbove)));
                 add (inverterCoupled (p + "TPI"));
                 add (powerCurve (p + "TPA", 1, -4.0, 20.0, 50.0, p == "GLV20" ? 0.00206 : 0.00113));
             }

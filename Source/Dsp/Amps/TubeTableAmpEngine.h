@@ -32,10 +32,10 @@
 
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Dsp/Amps/DeviceTableSet.h"
+#include "Dsp/Amps/OrderedMembers.h"
 #include "Dsp/Amps/TubeTableChannel.h"
 
 #include <atomic>
-#include <tuple>
 
 class TubeTableAmpEngine : public ChannelAmpEngine
 {
@@ -100,7 +100,7 @@ private:
     std::atomic<bool> timerWorkBusy { false };
 };
 
-// An engine that owns its channels, in channel order.
+// An engine that owns its channels, constructed in channel order.
 template <class... Channels>
 class TubeTableAmpEngineWith : public TubeTableAmpEngine
 {
@@ -108,18 +108,18 @@ public:
     ~TubeTableAmpEngineWith() override { stopTimer(); }
 
     template <int channel>
-    auto& channelOf() noexcept { return std::get<channel> (channels); }
+    auto& channelOf() noexcept { return channels.template get<(std::size_t) channel>(); }
 
 protected:
     explicit TubeTableAmpEngineWith (const Description& engineDescription)
         : TubeTableAmpEngine (engineDescription)
     {
-        std::apply ([this] (auto&... channel) {
-            TubeTableChannelCore* const all[] = { &channel... };
-            attachChannels (all);
-        }, channels);
+        TubeTableChannelCore* all[sizeof... (Channels)] = {};
+        int next = 0;
+        channels.forEach ([&all, &next] (TubeTableChannelCore& channel) { all[next++] = &channel; });
+        attachChannels (all);
     }
 
 private:
-    std::tuple<Channels...> channels;
+    OrderedMembers<Channels...> channels;
 };
