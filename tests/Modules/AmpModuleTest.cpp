@@ -7,6 +7,7 @@
 
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
+#include "Modules/ModuleAmpDiodrumModels.h"
 #include "Modules/ModuleAmpPistrelModels.h"
 #include "Modules/ModuleAmpTollwickModels.h"
 #include "Modules/ModuleAmpTressaModels.h"
@@ -88,6 +89,9 @@ namespace
         { 115, "Tollwick Amp A", "Breaks up and overdrives early. Raw and raucous.", "1.0.0", &isA<ModuleAmpTollwickAModel>, "Tollwick" },
         { 116, "Tollwick Amp B", "Fat and slightly compressed. Sounds thick with overdrive or distortion.", "1.0.0", &isA<ModuleAmpTollwickBModel>, "Tollwick" },
         { 117, "Tollwick Amp C", "Cleaner sound with huge headroom, instantly recognizable for that loud jangly tone.", "1.0.0", &isA<ModuleAmpTollwickCModel>, "Tollwick" },
+        { 118, "Diodrum Amp A", "Low gain. Clean and pristine sound. Covers a wide frequency spectrum.", "1.0.0", &isA<ModuleAmpDiodrumAModel>, "Diodrum" },
+        { 119, "Diodrum Amp B", "Vintage tone. Raw, expressive, and crunchy. Very musical saturation.", "1.0.0", &isA<ModuleAmpDiodrumBModel>, "Diodrum" },
+        { 120, "Diodrum Amp C", "Aggressive high gain sound. Dark, thick, tight, and responsive.", "1.0.0", &isA<ModuleAmpDiodrumCModel>, "Diodrum" },
         { 121, "Tressa Amp A", "Beautiful and rich clean channel. Tight Lead Channel with 80s flavor.", "1.0.0", &isA<ModuleAmpTressaAModel>, "Tressa" },
         { 122, "Tressa Amp B", "Thick and full midrange with tight low end that delivers the famous brown sound.", "1.0.0", &isA<ModuleAmpTressaBModel>, "Tressa" },
         { 123, "Tressa Amp C", "Deep and aggressive with monstrous gain that will please all metalheads.", "1.0.0", &isA<ModuleAmpTressaCModel>, "Tressa" },
@@ -376,6 +380,50 @@ namespace
           // A Brandole state gives the keys the two share: OnBypass, Master,
           // Bias, Sag and Oversampling; its "Channel" is passed over.
           { { brandoleIndexOrderState, { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.7f, 0.8f, 1.0f } } } },
+        { "Diodrum", 11,
+          // Index order, "Presence" before "Master"; three channels.
+          "<MODULESTATE>"
+          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+          "<Value property=\"Channel\" type=\"number\">0</Value>"
+          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+          "<Value property=\"High\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
+          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
+          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
+          "</MODULESTATE>",
+          118,
+          { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.25f, "0", 0 }, { 1, 0.5f, "1", 1 },
+            { 1, 0.75f, "2", 2 }, { 1, 1.0f, "2", 2 }, { 10, 0.5f, "2", 0 }, { 10, 1.0f / 3.0f, "1", 0 },
+            { 10, 1.0f, "3", 0 }, { 6, 0.123456f, "0.12346", 0 }, { 9, 0.0f, "0.00000", 0 } },
+          120,
+          {
+              { "<Value property=\"Channel\" type=\"number\">2</Value>", 1, 1.0f, 2, 0 },
+              { "<Value property=\"Channel\" type=\"number\">1</Value>", 1, 0.5f, 1, 0 },
+              { "<Value property=\"Oversampling\" type=\"number\">3</Value>", 10, 1.0f, 0, 3 },
+              { "<Value property=\"Oversampling\" type=\"number\">1</Value>", 10, 1.0f / 3.0f, 0, 1 },
+              { "<Value property=\"Presence\" type=\"number\">0.25000</Value>", 6, 0.25f, 0, 0 },
+              { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 7, 0.25f, 0, 0 },
+              { "<Value property=\"Resonance\" type=\"number\">0.9</Value>", 7, 0.5f, 0, 0 }, // another line's key
+              { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
+          },
+          // A state of the line with "Resonance" sets every other parameter.
+          { { "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
+              "<Value property=\"Channel\" type=\"number\">1</Value>"
+              "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
+              "<Value property=\"Low\" type=\"number\">0.20000</Value>"
+              "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
+              "<Value property=\"High\" type=\"number\">0.40000</Value>"
+              "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
+              "<Value property=\"Resonance\" type=\"number\">0.65000</Value>"
+              "<Value property=\"Master\" type=\"number\">0.70000</Value>"
+              "<Value property=\"Bias\" type=\"number\">0.80000</Value>"
+              "<Value property=\"Sag\" type=\"number\">0.90000</Value>"
+              "<Value property=\"Oversampling\" type=\"number\">3</Value>",
+              { 0.0f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f } } } },
         { "Tressa", 12,
           // Index order, "Resonance" between "Presence" and "Master".
           "<MODULESTATE>"

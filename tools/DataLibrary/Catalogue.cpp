@@ -481,16 +481,22 @@ namespace DataLibrary
             }
 
             // ---------------------------------------------- Diodrum
-            // After the output pairs come the transformer (output gain 0.004)
-            // and the chains' make-ups (2.4 to 3.5, geometric mean 2.9): the
-            // level rule's make-up is their product, both gains.
-            constexpr double diodrumTransformerGain = 0.004, diodrumMakeup = 2.9;
+            // The driver (Tube5) feeds the phase inverter through the output
+            // network, whose mid-band gain is 1/1000: that network is drawn
+            // for a driver table in millivolts, so this table gives its plate
+            // swing in millivolts and the inverter sees the driver's swing in
+            // volts (in volts the inverter saw a thousandth of it and the
+            // pairs hardly moved: the amps sat 30-50 dB under the level rule).
+            // Driven so, the pairs run into their limits at the defaults, and
+            // the power make-up is tuned, as Glaivor's and Tollwick's are, so
+            // that every channel sits near the channel-stage amps' median.
+            constexpr double driverMillivolts = -1000.0;
             add (triodeRecurrent ("DDR00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("DDR00TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR00TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
-            add (triodeRecurrent ("DDR00TP5", driverStage(), 0.0, laterBelow, laterAbove));
+            add (triodeRecurrent ("DDR00TP5", driverStage(), 0.0, laterBelow, laterAbove, driverMillivolts));
             add (inverterCoupled ("DDR00TPI"));
-            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, diodrumTransformerGain * diodrumMakeup));
+            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, 0.046));
             add (triodeRecurrent ("DDR10TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR10TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("DDR10TP4", recoveryStage(), 0.0, laterBelow, laterAbove));

@@ -2,6 +2,7 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
+#include "Modules/ModuleAmpDiodrumModels.h"
 #include "Modules/ModuleAmpPistrelModels.h"
 #include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpCinnabrixModels.h"
@@ -82,11 +83,11 @@ const std::vector<CatalogueEntry>& entries()
           "Amp", "Fat and slightly compressed. Sounds thick with overdrive or distortion.", "1.0.0", 6, "2x12 - Full Range" },
         { 117, "Tollwick Amp C", "ModuleAmpTollwickCModel", &make<ModuleAmpTollwickCModel>,
           "Amp", "Cleaner sound with huge headroom, instantly recognizable for that loud jangly tone.", "1.0.0", 6, "2x12 - NT Tone" },
-        { 118, "Diodrum Amp A", "ModuleAmpDiodrumAModel", nullptr,
+        { 118, "Diodrum Amp A", "ModuleAmpDiodrumAModel", &make<ModuleAmpDiodrumAModel>,
           "Amp", "Low gain. Clean and pristine sound. Covers a wide frequency spectrum.", "1.0.0", 7, "2x12 - Hybrid" },
-        { 119, "Diodrum Amp B", "ModuleAmpDiodrumBModel", nullptr,
+        { 119, "Diodrum Amp B", "ModuleAmpDiodrumBModel", &make<ModuleAmpDiodrumBModel>,
           "Amp", "Vintage tone. Raw, expressive, and crunchy. Very musical saturation.", "1.0.0", 7, "4x12 - Closed Back" },
-        { 120, "Diodrum Amp C", "ModuleAmpDiodrumCModel", nullptr,
+        { 120, "Diodrum Amp C", "ModuleAmpDiodrumCModel", &make<ModuleAmpDiodrumCModel>,
           "Amp", "Aggressive high gain sound. Dark, thick, tight, and responsive.", "1.0.0", 7, "4x12 - Half Back" },
         { 121, "Tressa Amp A", "ModuleAmpTressaAModel", nullptr,
           "Amp", "Beautiful and rich clean channel. Tight Lead Channel with 80s flavor.", "1.0.0", 8, "4x12 - Heavy Fifty" },
