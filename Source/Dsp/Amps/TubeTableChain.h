@@ -111,8 +111,7 @@ public:
         if (numSamples <= 0)
             return;
         startCoefficientRamps();
-        processOversampledMono (samples, numSamples,
-                                [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+        runMono (samples, numSamples);
         applyMakeUp (samples, numSamples);
     }
 
@@ -121,9 +120,7 @@ public:
         if (numSamples <= 0)
             return;
         startCoefficientRamps();
-        processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
-            self().step (Lanes<2>::of (l, r));
-        });
+        runStereo (left, right, numSamples);
         applyMakeUp (left, numSamples);
         applyMakeUp (right, numSamples);
     }
@@ -166,6 +163,25 @@ protected:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 
 private:
+    // The sub-sample loops, with the whole circuit inlined into them. A
+    // chain is many small stage calls, and every call the compiler leaves
+    // out of line keeps the sample in memory across it and adds its entry
+    // and return; in a power amp with global feedback each sub-sample waits
+    // for the one before, so those delays add straight to the time per
+    // sample (most of all in mono, where no second lane fills the wait).
+    // Inlining changes no operation, so the samples are the same.
+    [[gnu::flatten]] void runMono (float* samples, int numSamples) noexcept
+    {
+        processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+    }
+
+    [[gnu::flatten]] void runStereo (float* left, float* right, int numSamples) noexcept
+    {
+        processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
+            self().step (Lanes<2>::of (l, r));
+        });
+    }
+
     static void applyMakeUp (float* samples, int numSamples) noexcept
     {
         if constexpr (Derived::makeUpGain != 1.0f)

@@ -90,7 +90,10 @@ protected:
         float m = (float) std::fabs ((double) sagAmount * x);
         if (! (m <= sagLimit))
             m = sagLimit; // also NaN
-        envelope = OnePoleDetail::flushTiny (std::fmax ((double) m, envelope - (double) release * envelope));
+        // The larger of the two, as std::fmax gives it (m is never NaN; a NaN
+        // decay gives m), without the library call on every sub-sample.
+        const double decayed = envelope - (double) release * envelope;
+        envelope = OnePoleDetail::flushTiny (decayed > (double) m ? decayed : (double) m);
         smoothed = OnePoleDetail::flushTiny (smoothed + (envelope - smoothed) * (double) attack);
     }
 
