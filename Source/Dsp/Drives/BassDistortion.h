@@ -1,6 +1,7 @@
 #pragma once
 
-// The bass distortion pedal's whole circuit as one oversampled object:
+// The bass distortion pedal's whole circuit as one oversampled object
+// (OversampledCircuit.h):
 // an op-amp gain stage and an inverting band-pass drive a diode clipper;
 // a transistor follower, a treble roll-off, a three-knob passive tone stack
 // and a volume network follow. Per oversampled sample:
@@ -23,11 +24,13 @@
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
-#include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Drives/CircuitStage.h"
 #include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/OversampledCircuit.h"
 #include "Dsp/Drives/PedalTapers.h"
+
+#include <tuple>
 
 namespace BassDistortionNetworks
 {
@@ -152,8 +155,7 @@ namespace BassDistortionNetworks
     };
 }
 
-class GKDDAllStages final : public FxModuleBase,
-                            public OversamplingBase2
+class GKDDAllStages final : public OversampledCircuit<GKDDAllStages>
 {
 public:
     static constexpr const char* diodeTableId = "GRDD1";
@@ -176,36 +178,49 @@ public:
     using DiodeTable = DeviceCurve<Diode1TableReader, 4>;
     using TransistorTable = DeviceCurve<Transistor1TableReader, 2>;
 
-    GKDDAllStages();
+    using InputStage = OversampledPedalStage<BassDistortionNetworks::Input>;
+    using GainStage = OversampledPedalStage<BassDistortionNetworks::Gain>;
+    using PostGainStage = OversampledPedalStage<BassDistortionNetworks::PostGain>;
+    using PostDiodeStage = OversampledPedalStage<BassDistortionNetworks::PostDiode>;
+    using ToneStackStage = OversampledPedalStage<BassDistortionNetworks::ToneStack>;
+    using VolumeStage = OversampledPedalStage<BassDistortionNetworks::Volume>;
 
-    bool isLoaded() const noexcept { return loaded; }
-
-    // Any thread: designed at the next block, then glides.
-    void setKnob (int knob, float value) noexcept;
-
-    // DspBase
-    void setSampleRate (float rate) override;
-    void clearState() override;
-    void initialise() override;
-    void reset() override
+    GKDDAllStages()
     {
+        const bool diodesLoaded = diodes.load (diodeTableId);
+        const bool transistorLoaded = transistor.load (transistorTableId);
+        loaded = diodesLoaded && transistorLoaded;
         clearState();
         initialise();
     }
-    void update() override;
 
-    void prepareFilters() override;
-    void updateOversampling() { prepareFilters(); }
-    void prepareOversampling()
+    // Any thread: designed at the next block, then glides.
+    void setKnob (int knob, float value) noexcept
     {
-        initialise();
-        prepareFilters();
+        namespace N = BassDistortionNetworks;
+        switch (knob)
+        {
+            case gain: gainStage.setKnob (N::Gain::gain, value); break;
+            case low: toneStack.setKnob (N::ToneStack::low, value); break;
+            case mid: toneStack.setKnob (N::ToneStack::mid, value); break;
+            case high: toneStack.setKnob (N::ToneStack::high, value); break;
+            case volume: volumeStage.setKnob (N::Volume::volume, value); break;
+            default: break;
+        }
     }
 
-    void warmUp (int numSamples) noexcept;
-
-    void processMono (float* samples, int numSamples) override;
-    void processStereo (float* left, float* right, int numSamples) override;
+    auto filters() noexcept
+    {
+        return std::tie (input, gainStage, postGain, postDiode, rolloff, toneStack, volumeStage, dcBlocker, peak);
+    }
+    auto readers() noexcept { return std::tie (diodes.reader, transistor.reader); }
+    auto knobStages() noexcept { return std::tie (gainStage, toneStack, volumeStage); }
+    void configure() noexcept
+    {
+        peak.configure (BiquadFilter::peaking, peakHz, peakQ, peakDb);
+        rolloff.setCutoff (rolloffHz);
+        dcBlocker.setCutoff (dcBlockerHz);
+    }
 
     template <int N>
     void chain (Lanes<N> s) noexcept
@@ -233,20 +248,11 @@ public:
         s *= outputFactor;
     }
 
-    using InputStage = OversampledPedalStage<BassDistortionNetworks::Input>;
-    using GainStage = OversampledPedalStage<BassDistortionNetworks::Gain>;
-    using PostGainStage = OversampledPedalStage<BassDistortionNetworks::PostGain>;
-    using PostDiodeStage = OversampledPedalStage<BassDistortionNetworks::PostDiode>;
-    using ToneStackStage = OversampledPedalStage<BassDistortionNetworks::ToneStack>;
-    using VolumeStage = OversampledPedalStage<BassDistortionNetworks::Volume>;
-
     const GainStage& getGainStage() const noexcept { return gainStage; }
     const ToneStackStage& getToneStack() const noexcept { return toneStack; }
     const VolumeStage& getVolumeStage() const noexcept { return volumeStage; }
 
 private:
-    void beginBlock() noexcept;
-
     InputStage input;
     GainStage gainStage;
     PostGainStage postGain;
@@ -258,5 +264,4 @@ private:
     VolumeStage volumeStage;
     OnePole dcBlocker;
     BiquadFilter peak;
-    bool loaded = false;
 };

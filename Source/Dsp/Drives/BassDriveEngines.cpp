@@ -5,20 +5,7 @@ namespace
     using K = ParameterKind;
 }
 
-const ParameterSpec GKDDBassDrive::parameters[9] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
-    { "Gain", K::continuous, 0, 0.5f, -1, "Gain" },
-    { "Low", K::continuous, 0, 0.5f, -1, "Low" },
-    { "Mid", K::continuous, 0, 0.5f, -1, "Mid" },
-    { "High", K::continuous, 0, 0.5f, -1, "High" },
-    { "Volume", K::continuous, 0, 0.5f, -1, "Volume" },
-    { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
-    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
-};
-
-// The same knobs as the bass distortion's.
-const ParameterSpec EBSValveBassDrive::parameters[9] = {
+const ParameterSpec BassDriveParameters::lowMidHigh[9] = {
     { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
     { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
     { "Gain", K::continuous, 0, 0.5f, -1, "Gain" },
@@ -31,7 +18,7 @@ const ParameterSpec EBSValveBassDrive::parameters[9] = {
 };
 
 // No Mid: High and Presence at indices 4 and 5.
-const ParameterSpec SansBDLateBassDrive::parameters[9] = {
+const ParameterSpec BassDriveParameters::lowHighPresence[9] = {
     { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
     { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
     { "Gain", K::continuous, 0, 0.5f, -1, "Gain" },
@@ -42,4 +29,3 @@ const ParameterSpec SansBDLateBassDrive::parameters[9] = {
     { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
     { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
 };
-

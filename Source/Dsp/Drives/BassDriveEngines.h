@@ -39,26 +39,30 @@ namespace BassDriveChains
     };
 }
 
+// The parameter tables, index order as stored: OnBypass, InputVolume, the
+// five knobs, DryWet, Oversampling.
+namespace BassDriveParameters
+{
+    // Gain, Low, Mid, High, Volume: the bass distortion and the valve preamp.
+    extern const ParameterSpec lowMidHigh[9];
+    // Gain, Low, High, Presence, Volume: the solid-state preamp.
+    extern const ParameterSpec lowHighPresence[9];
+}
+
 class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages>>
 {
 public:
-    static const ParameterSpec parameters[9];
-
-    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive", parameters) {}
+    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive", BassDriveParameters::lowMidHigh) {}
 };
 
 class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages>>
 {
 public:
-    static const ParameterSpec parameters[9];
-
-    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive", parameters) {}
+    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive", BassDriveParameters::lowMidHigh) {}
 };
 
 class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages>>
 {
 public:
-    static const ParameterSpec parameters[9];
-
-    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive", parameters) {}
+    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive", BassDriveParameters::lowHighPresence) {}
 };

@@ -16,11 +16,23 @@
 // output within about +-4.34. The diode curve is "BTHD1Output.dat", read by
 // the constructor; isLoaded() is false unless it is usable (four points at
 // least, as the lookup needs).
+//
+// The diode curve is taken about its rest point (its value at 0 subtracted),
+// as if the couplings after it had charged at power-on: every stage between
+// the diodes and the volume stage passes DC with gain 1 and the volume stage
+// blocks it, so the settled output is the same, but the circuit now rests at
+// exactly 0 everywhere. A curve not 0 at rest would otherwise send a step
+// into the 0.72 Hz output coupling, which no short warm-up settles.
+//
+// The fifth-order tone network runs as an integrator chain
+// (IntegratorChainStage.h): its roots pair up differently across the knobs'
+// range, so it has no fixed split into sections that could glide.
 
 #include "Dsp/Blocks/ParametricNLBlock.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Drives/CircuitStage.h"
 #include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/IntegratorChainStage.h"
 #include "Dsp/Drives/OversampledCircuit.h"
 #include "Dsp/Drives/PedalTapers.h"
 
@@ -284,12 +296,14 @@ public:
     using PostBStage = OversampledPedalStage<SolidBassPreampNetworks::PostB>;
     using PostCStage = OversampledPedalStage<SolidBassPreampNetworks::PostC>;
     using VolumeStage = OversampledPedalStage<SolidBassPreampNetworks::Volume>;
-    using ToneStage = OversampledPedalStage<SolidBassPreampNetworks::Tone>;
+    using ToneStage = IntegratorChainStage<SolidBassPreampNetworks::Tone>;
     using OutputStage = OversampledPedalStage<SolidBassPreampNetworks::Output>;
 
     SansBDLateAllStages()
     {
         loaded = diodes.load (diodeTableId);
+        if (loaded)
+            diodes.reader.processMono (diodeRest);
         clearState();
         initialise();
     }
@@ -331,6 +345,8 @@ public:
         s.through (postGain);
         s.through (opamps[1]);
         s.through (diodes.reader);
+        for (int i = 0; i < N; ++i)
+            s[i] -= diodeRest;
         s.through (postA);
         s.through (postB);
         s.through (postC);
@@ -348,6 +364,8 @@ public:
     const VolumeStage& getVolumeStage() const noexcept { return volumeStage; }
     const ToneStage& getToneStage() const noexcept { return tone; }
     const OpampNLBlock& getOpamp (int i) const noexcept { return opamps[i]; }
+    // The diode curve's value at 0, taken off its output.
+    double getDiodeRest() const noexcept { return diodeRest; }
 
 private:
     InputStage input;
@@ -362,4 +380,5 @@ private:
     OutputStage output;
     OpampNLBlock opamps[4];
     DiodeTable diodes;
+    double diodeRest = 0.0;
 };

@@ -139,7 +139,7 @@ const std::vector<CatalogueEntry>& entries()
           "Fuzz", "The vintage british rock sound.", "1.0.0", 14, nullptr },
         { 600, "Bass Gritmore Preamp", "ModuleFxBassGritmorePreampModel", &make<ModuleFxBassGritmorePreampModel>,
           "Preamp", "Tube driven crunchy bass-booster.", "1.0.0", 0, nullptr },
-        { 601, "Bass Thrumbel Preamp", "ModuleFxBassThrumbelPreampModel", nullptr,
+        { 601, "Bass Thrumbel Preamp", "ModuleFxBassThrumbelPreampModel", &make<ModuleFxBassThrumbelPreampModel>,
           "Preamp", "Extended range tonal shaping bass-preamp.", "1.0.0", 0, nullptr },
         { 700, "T-Treble Booster", "ModuleFxTollwickTrebleBoosterModel", &make<ModuleFxTollwickTrebleBoosterModel>,
           "Booster", "Overdriven booster that focuses to increase the high frequency.", "1.0.0", 16, nullptr },

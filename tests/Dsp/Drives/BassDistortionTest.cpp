@@ -10,6 +10,7 @@
 #include "Dsp/Amps/StageTestSupport.h"
 #include "Dsp/Drives/BassDriveEngines.h"
 #include "support/AnalogSections.h"
+#include "support/DrivePedals.h"
 #include "support/DriveTables.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ namespace
 {
     using LD = long double;
     using AnalogSections::Section;
+    using namespace DrivePedals;
     namespace B = BassDistortionNetworks;
 
     enum Index
@@ -38,73 +40,6 @@ namespace
         dryWet,
         oversampling
     };
-
-    std::unique_ptr<GKDDBassDrive> makePedal (float rate, int blockSize, std::function<void (GKDDBassDrive&)> set = {})
-    {
-        auto e = std::make_unique<GKDDBassDrive>();
-        if (set)
-            set (*e);
-        e->reset();
-        e->setSampleRate (rate);
-        e->setBlockSize (blockSize, true);
-        e->prepare();
-        return e;
-    }
-
-    void render (GKDDBassDrive& e, std::vector<float>& x, int blockSize, std::function<void (int)> between = {})
-    {
-        for (int start = 0; start < (int) x.size(); start += blockSize)
-        {
-            if (between)
-                between (start);
-            e.processMono (x.data() + start, std::min (blockSize, (int) x.size() - start));
-        }
-    }
-
-    void set (GKDDBassDrive& e, int p, float v)
-    {
-        e.setParameter (p, v);
-        e.parameterChanged (p);
-    }
-
-    float sine (int i, double hz, double rate, double amplitude)
-    {
-        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
-    }
-
-    double peakOf (const std::vector<float>& x, size_t from = 0)
-    {
-        double p = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            p = std::max (p, (double) std::abs (x[i]));
-        return p;
-    }
-
-    double rms (const std::vector<float>& x, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (x.size() - from));
-    }
-
-    template <class Row>
-    double decibelsAt (std::vector<float> knobs, double hz)
-    {
-        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
-        Row::design (knobs.data(), a, b);
-        const StageTest::Complex s (0.0L, 2.0L * StageTest::pi * (long double) hz);
-        const auto h = StageTest::evaluatePolynomial (b, Row::order, s) / StageTest::evaluatePolynomial (a, Row::order, s);
-        return 20.0 * std::log10 ((double) std::abs (h));
-    }
-
-    template <class Row>
-    Section sectionOf (std::vector<float> knobs, double fs)
-    {
-        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
-        Row::design (knobs.data(), a, b);
-        return { std::vector<double> (b, b + Row::order + 1), std::vector<double> (a, a + Row::order + 1), fs };
-    }
 }
 
 TEST (BassDistortion, PrintedFiguresOfItsNetworks)
@@ -163,7 +98,7 @@ TEST (BassDistortion, SmallSignalsSeeItsFilterCascade)
     DriveTables::Scoped linear (DriveTables::Shape::linear);
     const double fs = 44100.0;
     const int length = 9000;
-    auto e = makePedal ((float) fs, 64);
+    auto e = make<GKDDBassDrive> ((float) fs, 64);
     ASSERT_FALSE (e->hasMissingData());
     std::vector<float> x ((size_t) length);
     for (int i = 0; i < length; ++i)
@@ -209,7 +144,7 @@ TEST (BassDistortion, SmallSignalsSeeItsFilterCascade)
     const double rms1 = rms (y, 3000);
     for (float choice : { 1.0f / 3.0f, 2.0f / 3.0f, 1.0f })
     {
-        auto o = makePedal ((float) fs, 64, [choice] (GKDDBassDrive& p) { p.setParameter (oversampling, choice); });
+        auto o = make<GKDDBassDrive> ((float) fs, 64, [choice] (GKDDBassDrive& p) { p.setParameter (oversampling, choice); });
         auto z = x;
         render (*o, z, 64);
         EXPECT_NEAR (rms (z, 3000) / rms1, 1.0, 0.02) << choice;
@@ -237,7 +172,7 @@ TEST (BassDistortion, SilenceInIsSilenceOutAfterEveryBuild)
     }
     for (int exponent : { 0, 2 })
     {
-        auto e = makePedal (44100.0f, 128, [exponent] (GKDDBassDrive& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
+        auto e = make<GKDDBassDrive> (44100.0f, 128, [exponent] (GKDDBassDrive& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
         auto silentRun = [&] (const char* what, int samples, std::function<void (int)> between = {}) {
             std::vector<float> y ((size_t) samples, 0.0f);
             render (*e, y, 128, between);
@@ -261,7 +196,7 @@ TEST (BassDistortion, SilenceInIsSilenceOutAfterEveryBuild)
 
 TEST (BassDistortion, ParametersRoutingAndRateCaps)
 {
-    auto e = makePedal (44100.0f, 64);
+    auto e = make<GKDDBassDrive> (44100.0f, 64);
     EXPECT_STREQ (e->getName(), "GKDDBassDrive");
     ASSERT_EQ (e->getNumParameters(), 9);
     const char* keys[] = { "OnBypass", "InputVolume", "Gain", "Low", "Mid", "High", "Volume", "DryWet", "Oversampling" };
@@ -296,7 +231,7 @@ TEST (BassDistortion, ParametersRoutingAndRateCaps)
     };
     for (const auto& cap : { Cap { 96000.0f, 3, 2 }, Cap { 192000.0f, 3, 1 }, Cap { 44100.0f, 1, 1 } })
     {
-        auto p = makePedal (cap.rate, 64, [cap] (GKDDBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+        auto p = make<GKDDBassDrive> (cap.rate, 64, [cap] (GKDDBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
         EXPECT_EQ (p->getChain().circuit.getActiveExponent(), cap.runs) << cap.rate;
     }
 }
@@ -306,7 +241,7 @@ TEST (BassDistortion, SaturatingCurvesBoundedAndRicherWithMoreGain)
     const double fs = 44100.0;
     for (int x = 0; x <= 3; ++x)
     {
-        auto e = makePedal ((float) fs, 128, [x] (GKDDBassDrive& p) {
+        auto e = make<GKDDBassDrive> ((float) fs, 128, [x] (GKDDBassDrive& p) {
             p.setParameter (oversampling, (float) x / 3.0f);
             p.setParameter (inputVolume, 1.0f);
             p.setParameter (gain, 1.0f);
@@ -328,7 +263,7 @@ TEST (BassDistortion, SaturatingCurvesBoundedAndRicherWithMoreGain)
     double previous = -1.0;
     for (float g : { 0.1f, 0.5f, 0.9f })
     {
-        auto e = makePedal ((float) fs, 128, [g] (GKDDBassDrive& p) { p.setParameter (gain, g); });
+        auto e = make<GKDDBassDrive> ((float) fs, 128, [g] (GKDDBassDrive& p) { p.setParameter (gain, g); });
         const int n = (int) (0.5 * fs);
         std::vector<float> y ((size_t) n);
         for (int i = 0; i < n; ++i)
@@ -354,7 +289,7 @@ TEST (BassDistortion, EitherCurveMissingSilencesThePedal)
     for (const char* file : { "GRDD1Output.dat", "GRDT1Output.dat" })
     {
         DeviceTables::tableFile (file).deleteFile();
-        auto e = makePedal (44100.0f, 128);
+        auto e = make<GKDDBassDrive> (44100.0f, 128);
         DriveTables::install (DriveTables::Shape::saturating);
         ASSERT_TRUE (e->hasMissingData()) << file;
         std::vector<float> x (2048);

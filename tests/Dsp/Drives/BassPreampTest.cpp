@@ -15,6 +15,7 @@
 #include "Dsp/Drives/BassDriveEngines.h"
 #include "support/AnalogSections.h"
 #include "support/DeviceTableWriter.h"
+#include "support/DrivePedals.h"
 #include "support/DriveTables.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace
 {
     using LD = long double;
     using AnalogSections::Section;
+    using namespace DrivePedals;
     namespace S = SolidBassPreampNetworks;
     namespace V = ValveBassPreampNetworks;
 
@@ -46,74 +48,6 @@ namespace
         dryWet,
         oversampling
     };
-
-    template <class Engine>
-    std::unique_ptr<Engine> makePedal (float rate, int blockSize, std::function<void (Engine&)> set = {})
-    {
-        auto e = std::make_unique<Engine>();
-        if (set)
-            set (*e);
-        e->reset();
-        e->setSampleRate (rate);
-        e->setBlockSize (blockSize, true);
-        e->prepare();
-        return e;
-    }
-
-    template <class Engine>
-    void render (Engine& e, std::vector<float>& x, int blockSize, std::function<void (int)> between = {})
-    {
-        for (int start = 0; start < (int) x.size(); start += blockSize)
-        {
-            if (between)
-                between (start);
-            e.processMono (x.data() + start, std::min (blockSize, (int) x.size() - start));
-        }
-    }
-
-    template <class Engine>
-    void set (Engine& e, int p, float v)
-    {
-        e.setParameter (p, v);
-        e.parameterChanged (p);
-    }
-
-    float sine (int i, double hz, double rate, double amplitude)
-    {
-        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
-    }
-
-    double peakOf (const std::vector<float>& x, size_t from = 0)
-    {
-        double p = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            p = std::max (p, (double) std::abs (x[i]));
-        return p;
-    }
-
-    double rms (const std::vector<float>& x, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (x.size() - from));
-    }
-
-    template <class Row>
-    std::complex<double> responseAt (std::vector<float> knobs, double hz)
-    {
-        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
-        Row::design (knobs.data(), a, b);
-        const StageTest::Complex s (0.0L, 2.0L * StageTest::pi * (long double) hz);
-        const auto h = StageTest::evaluatePolynomial (b, Row::order, s) / StageTest::evaluatePolynomial (a, Row::order, s);
-        return { (double) h.real(), (double) h.imag() };
-    }
-
-    template <class Row>
-    double decibelsAt (std::vector<float> knobs, double hz)
-    {
-        return 20.0 * std::log10 (std::abs (responseAt<Row> (knobs, hz)));
-    }
 
     // The highest level over a band, searched on a fine log grid.
     template <class Row>
@@ -132,14 +66,6 @@ namespace
             }
         }
         return best;
-    }
-
-    template <class Row>
-    Section sectionOf (std::vector<float> knobs, double fs)
-    {
-        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
-        Row::design (knobs.data(), a, b);
-        return { std::vector<double> (b, b + Row::order + 1), std::vector<double> (a, a + Row::order + 1), fs };
     }
 
     template <class Row>
@@ -368,7 +294,7 @@ TEST (BassPreamps, SmallSignalsSeeTheirFilterCascades)
     auto player = [] (auto tag) {
         using Engine = std::remove_pointer_t<decltype (tag)>;
         return [] (const std::vector<float>& x, int exponent) {
-            auto e = makePedal<Engine> (44100.0f, 64, [exponent] (Engine& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
+            auto e = make<Engine> (44100.0f, 64, [exponent] (Engine& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
             EXPECT_FALSE (e->hasMissingData());
             auto y = x;
             render (*e, y, 64);
@@ -428,7 +354,9 @@ namespace
     // (0.3, as a triode idles): unwarmed, that step reaches the output; after
     // the 0.35 s warm-up the slowest modes it excites (couplings near 15 Hz:
     // time constant about 11 ms) have decayed by e^-30 or more: below 1e-6
-    // (-120 dBFS). The solid-state preamp's diodes are 0 at rest.
+    // (-120 dBFS). The solid-state preamp takes its diode curve's rest value
+    // off (the stages between the diodes and the volume stage pass DC, the
+    // volume stage blocks it): it rests at exactly 0 whatever the curve.
     template <class Engine, class Circuit>
     void expectSilenceAfterEveryBuild (bool stepsUnwarmed)
     {
@@ -448,7 +376,7 @@ namespace
         }
         for (int exponent : { 0, 2 })
         {
-            auto e = makePedal<Engine> (44100.0f, 128, [exponent] (Engine& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
+            auto e = make<Engine> (44100.0f, 128, [exponent] (Engine& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
             auto silentRun = [&] (const char* what, int samples, std::function<void (int)> between = {}) {
                 std::vector<float> y ((size_t) samples, 0.0f);
                 render (*e, y, 128, between);
@@ -475,13 +403,38 @@ TEST (BassPreamps, SilenceInIsSilenceOutAfterEveryBuild)
 {
     expectSilenceAfterEveryBuild<EBSValveBassDrive, EBSValveAllStages> (true);
     expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (false);
+
+    // A diode curve 0.3 off 0 at rest. Before its rest value was taken off,
+    // the step it made still left 1.5e-4 in the 0.72 Hz output coupling after
+    // the warm-up.
+    {
+        std::vector<float> curve (1025);
+        for (size_t i = 0; i < curve.size(); ++i)
+            curve[i] = (float) (2.0 * std::tanh ((-8.0 + 16.0 * (double) i / 1024.0) / 2.0) + 0.3);
+        DeviceTableWriter::writeToLibrary ("BTHD1Output.dat", DeviceTableWriter::outputTable ("BTHD1Output.dat", -8.0f, 8.0f, curve));
+        {
+            SansBDLateAllStages bare;
+            ASSERT_TRUE (bare.isLoaded());
+            EXPECT_NEAR (bare.getDiodeRest(), 0.3, 1e-6);
+            bare.setSampleRate (44100.0f);
+            for (int k = 0; k < SansBDLateAllStages::numKnobs; ++k)
+                bare.setKnob (k, 0.5f);
+            bare.setOversampling (0);
+            bare.updateOversampling();
+            std::vector<float> zeros (44100, 0.0f);
+            bare.processMono (zeros.data(), (int) zeros.size());
+            EXPECT_EQ (peakOf (zeros), 0.0) << "unwarmed, the circuit rests at 0";
+        }
+        expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (false);
+        DriveTables::install (DriveTables::Shape::saturating);
+    }
 }
 
 TEST (BassPreamps, ParametersRoutingRateCapsAndWeightSets)
 {
     {
-        auto e = makePedal<EBSValveBassDrive> (44100.0f, 64);
-        auto s = makePedal<SansBDLateBassDrive> (44100.0f, 64);
+        auto e = make<EBSValveBassDrive> (44100.0f, 64);
+        auto s = make<SansBDLateBassDrive> (44100.0f, 64);
         EXPECT_STREQ (e->getName(), "EBSValveBassDrive");
         EXPECT_STREQ (s->getName(), "SansBDLateBassDrive");
         const char* valveKeys[] = { "OnBypass", "InputVolume", "Gain", "Low", "Mid", "High", "Volume", "DryWet", "Oversampling" };
@@ -531,12 +484,12 @@ TEST (BassPreamps, ParametersRoutingRateCapsAndWeightSets)
     for (const auto& cap : { Cap { 96000.0f, 3, 2, 7 }, Cap { 44100.0f, 1, 1, 2 }, Cap { 192000.0f, 3, 1, 7 },
                              Cap { 48000.0f, 0, 0, 1 } })
     {
-        auto e = makePedal<EBSValveBassDrive> (cap.rate, 64, [cap] (EBSValveBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+        auto e = make<EBSValveBassDrive> (cap.rate, 64, [cap] (EBSValveBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
         const auto& c = e->getChain().circuit;
         EXPECT_EQ (c.getActiveExponent(), cap.runs) << cap.rate;
         EXPECT_EQ (c.getValve (0).getRateIndex(), cap.weightSet) << cap.rate;
         EXPECT_EQ (c.getValve (1).getRateIndex(), cap.weightSet) << cap.rate;
-        auto s = makePedal<SansBDLateBassDrive> (cap.rate, 64, [cap] (SansBDLateBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+        auto s = make<SansBDLateBassDrive> (cap.rate, 64, [cap] (SansBDLateBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
         EXPECT_EQ (s->getChain().circuit.getActiveExponent(), cap.runs) << cap.rate;
     }
 }
@@ -550,7 +503,7 @@ TEST (BassPreamps, SaturatingTablesBoundedAndRicherWithMoreGain)
         using Engine = std::remove_pointer_t<decltype (tag)>;
         for (int x = 0; x <= 3; ++x)
         {
-            auto e = makePedal<Engine> ((float) fs, 128, [x] (Engine& p) {
+            auto e = make<Engine> ((float) fs, 128, [x] (Engine& p) {
                 p.setParameter (oversampling, (float) x / 3.0f);
                 p.setParameter (inputVolume, 1.0f);
                 p.setParameter (gain, 1.0f);
@@ -572,7 +525,7 @@ TEST (BassPreamps, SaturatingTablesBoundedAndRicherWithMoreGain)
         double previous = -1.0;
         for (float g : { 0.1f, 0.5f, 0.9f })
         {
-            auto e = makePedal<Engine> ((float) fs, 128, [g] (Engine& p) { p.setParameter (gain, g); });
+            auto e = make<Engine> ((float) fs, 128, [g] (Engine& p) { p.setParameter (gain, g); });
             const int n = (int) (0.5 * fs);
             std::vector<float> y ((size_t) n);
             for (int i = 0; i < n; ++i)
@@ -602,7 +555,7 @@ namespace
     void expectSilencedBy (const char* what, const std::function<void()>& spoil)
     {
         spoil();
-        auto e = makePedal<Engine> (44100.0f, 128);
+        auto e = make<Engine> (44100.0f, 128);
         DriveTables::install (DriveTables::Shape::saturating);
         ASSERT_TRUE (e->hasMissingData()) << what;
         std::vector<float> x (2048);

@@ -11,6 +11,7 @@
 #include "Dsp/Drives/TrebleBoosterEngine.h"
 #include "support/DeviceTableWriter.h"
 #include "support/DriveTables.h"
+#include "support/DrivePedals.h"
 
 #include <gtest/gtest.h>
 
@@ -28,45 +29,7 @@ namespace
 {
     using P = TollwickTrebleBooster::Parameter;
     using LD = long double;
-
-    std::unique_ptr<TollwickTrebleBooster> makeBooster (float rate, int blockSize,
-                                                        std::function<void (TollwickTrebleBooster&)> set = {})
-    {
-        auto e = std::make_unique<TollwickTrebleBooster>();
-        if (set)
-            set (*e);
-        e->reset();
-        e->setSampleRate (rate);
-        e->setBlockSize (blockSize, true);
-        e->prepare();
-        return e;
-    }
-
-    void render (TollwickTrebleBooster& e, std::vector<float>& left, std::vector<float>* right, int blockSize,
-                 std::function<void (int)> between = {})
-    {
-        for (int start = 0; start < (int) left.size(); start += blockSize)
-        {
-            if (between)
-                between (start);
-            const int n = std::min (blockSize, (int) left.size() - start);
-            if (right != nullptr)
-                e.processStereo (left.data() + start, right->data() + start, n);
-            else
-                e.processMono (left.data() + start, n);
-        }
-    }
-
-    void set (TollwickTrebleBooster& e, int p, float v)
-    {
-        e.setParameter (p, v);
-        e.parameterChanged (p);
-    }
-
-    float sine (int i, double hz, double rate, double amplitude)
-    {
-        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
-    }
+    using namespace DrivePedals;
 
     double levelTaper (double l) { return (std::pow (81.0, l) - 1.0) / 80.0; }
 
@@ -104,21 +67,6 @@ namespace
         }
     };
 
-    double rms (const std::vector<float>& x, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (x.size() - from));
-    }
-
-    double peakOf (const std::vector<float>& x)
-    {
-        double p = 0.0;
-        for (float v : x)
-            p = std::max (p, (double) std::abs (v));
-        return p;
-    }
 }
 
 TEST (TrebleBooster, OutputNetworkFigures)
@@ -151,7 +99,7 @@ TEST (TrebleBooster, SmallSignalsSeeItsFilterCascade)
     };
     for (const auto& s : { Setting { 0.5f, 1.0f }, Setting { 0.0f, 0.5f }, Setting { 1.0f, 0.8f } })
     {
-        auto e = makeBooster ((float) fs, 64, [s] (TollwickTrebleBooster& x) {
+        auto e = make<TollwickTrebleBooster> ((float) fs, 64, [s] (TollwickTrebleBooster& x) {
             x.setParameter (P::hpFreq, s.hp);
             x.setParameter (P::level, s.level);
         });
@@ -177,7 +125,7 @@ TEST (TrebleBooster, SmallSignalsSeeItsFilterCascade)
         const double rms1 = rms (y, 2000);
         for (float choice : { 1.0f / 3.0f, 2.0f / 3.0f, 1.0f })
         {
-            auto o = makeBooster ((float) fs, 64, [s, choice] (TollwickTrebleBooster& b) {
+            auto o = make<TollwickTrebleBooster> ((float) fs, 64, [s, choice] (TollwickTrebleBooster& b) {
                 b.setParameter (P::hpFreq, s.hp);
                 b.setParameter (P::level, s.level);
                 b.setParameter (P::oversampling, choice);
@@ -209,7 +157,7 @@ TEST (TrebleBooster, SilenceInIsSilenceOutAfterEveryBuild)
         bare.processMono (zeros.data(), 512);
         EXPECT_GT (peakOf (zeros), 0.01) << exponent;
 
-        auto e = makeBooster (44100.0f, 128, [exponent] (TollwickTrebleBooster& b) {
+        auto e = make<TollwickTrebleBooster> (44100.0f, 128, [exponent] (TollwickTrebleBooster& b) {
             b.setParameter (P::level, 1.0f);
             b.setParameter (P::oversampling, (float) exponent / 3.0f);
         });
@@ -245,7 +193,7 @@ TEST (TrebleBooster, SwitchedOnBeforeTheWarmUpFadesIn)
     // On again before the timer has come round: silent until the warm-up,
     // then the chain fades in instead of stepping.
     const float rate = 48000.0f;
-    auto e = makeBooster (rate, 64, [] (TollwickTrebleBooster& b) { b.setParameter (P::level, 1.0f); });
+    auto e = make<TollwickTrebleBooster> (rate, 64, [] (TollwickTrebleBooster& b) { b.setParameter (P::level, 1.0f); });
     std::vector<float> x (6000);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = sine ((int) i, 700.0, rate, 0.5);
@@ -275,7 +223,7 @@ TEST (TrebleBooster, SwitchedOnBeforeTheWarmUpFadesIn)
 
 TEST (TrebleBooster, ParametersWarmUpLengthAndRateCaps)
 {
-    auto e = makeBooster (44100.0f, 64);
+    auto e = make<TollwickTrebleBooster> (44100.0f, 64);
     EXPECT_STREQ (e->getName(), "Tollwick Treble Booster");
     ASSERT_EQ (e->getNumParameters(), 4);
     const char* keys[] = { "OnBypass", "HPFreq", "Level", "Oversampling" };
@@ -307,7 +255,7 @@ TEST (TrebleBooster, ParametersWarmUpLengthAndRateCaps)
     };
     for (const auto& c : { Cap { 44100.0f, 3 }, Cap { 96000.0f, 2 }, Cap { 192000.0f, 1 } })
     {
-        auto b = makeBooster (c.rate, 64, [] (TollwickTrebleBooster& x) { x.setParameter (P::oversampling, 1.0f); });
+        auto b = make<TollwickTrebleBooster> (c.rate, 64, [] (TollwickTrebleBooster& x) { x.setParameter (P::oversampling, 1.0f); });
         EXPECT_EQ (b->getChain().getActiveExponent(), c.exponent) << c.rate;
     }
 }
@@ -317,7 +265,7 @@ TEST (TrebleBooster, SaturatingCurveBoundedAndRicherWithMoreInput)
     const double fs = 44100.0;
     for (int e = 0; e <= 3; ++e)
     {
-        auto b = makeBooster ((float) fs, 128, [e] (TollwickTrebleBooster& x) {
+        auto b = make<TollwickTrebleBooster> ((float) fs, 128, [e] (TollwickTrebleBooster& x) {
             x.setParameter (P::oversampling, (float) e / 3.0f);
             x.setParameter (P::level, 1.0f);
             x.setParameter (P::hpFreq, 0.0f);
@@ -338,7 +286,7 @@ TEST (TrebleBooster, SaturatingCurveBoundedAndRicherWithMoreInput)
     double previous = -1.0;
     for (double amplitude : { 0.05, 0.5, 2.0 })
     {
-        auto b = makeBooster ((float) fs, 128);
+        auto b = make<TollwickTrebleBooster> ((float) fs, 128);
         const int n = (int) (0.5 * fs);
         std::vector<float> y ((size_t) n);
         for (int i = 0; i < n; ++i)
@@ -362,7 +310,7 @@ TEST (TrebleBooster, SaturatingCurveBoundedAndRicherWithMoreInput)
 TEST (TrebleBooster, MissingCurveSilencesThePedalButNotTheBypass)
 {
     DeviceTables::tableFile ("TTBR1Output.dat").deleteFile();
-    auto e = makeBooster (44100.0f, 128);
+    auto e = make<TollwickTrebleBooster> (44100.0f, 128);
     DriveTables::install (DriveTables::Shape::saturating);
     ASSERT_TRUE (e->hasMissingData());
     std::vector<float> x (2048);
@@ -391,7 +339,7 @@ TEST (TrebleBooster, ChangesFromOtherThreadsWhileBlocksRun)
 {
     // Knobs, toggles and oversampling from one thread, the timer's ticks
     // from another, blocks on this one (run under TSan in the sanitizer build).
-    auto e = makeBooster (48000.0f, 128);
+    auto e = make<TollwickTrebleBooster> (48000.0f, 128);
     std::atomic<bool> running { true };
     std::thread changer ([&] {
         std::mt19937 random (11);

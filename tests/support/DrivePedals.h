@@ -1,0 +1,115 @@
+#pragma once
+
+// What the whole-circuit pedal tests (bass distortion, bass preamps, treble
+// booster) share: an engine prepared as the floor prepares it, a signal run
+// through it in blocks, parameter changes as the panels make them, test
+// tones and levels, and a network row's analog response or its plain
+// bilinear section (AnalogSections.h), both computed apart from the
+// product's filter code.
+
+#include "Dsp/Amps/StageTestSupport.h"
+#include "support/AnalogSections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace DrivePedals
+{
+    // Constructed, `set` applied (parameters read by the constructor's tables
+    // and the first build), then reset, rate, block size and prepare.
+    template <class Engine>
+    std::unique_ptr<Engine> make (float rate, int blockSize, std::function<void (Engine&)> set = {})
+    {
+        auto e = std::make_unique<Engine>();
+        if (set)
+            set (*e);
+        e->reset();
+        e->setSampleRate (rate);
+        e->setBlockSize (blockSize, true);
+        e->prepare();
+        return e;
+    }
+
+    // In place, in blocks of blockSize (the last one shorter); `between (i)`
+    // runs before the block that starts at sample i. Stereo when `right`.
+    template <class Engine>
+    void render (Engine& e, std::vector<float>& left, std::vector<float>* right, int blockSize,
+                 std::function<void (int)> between = {})
+    {
+        for (int start = 0; start < (int) left.size(); start += blockSize)
+        {
+            if (between)
+                between (start);
+            const int n = std::min (blockSize, (int) left.size() - start);
+            if (right != nullptr)
+                e.processStereo (left.data() + start, right->data() + start, n);
+            else
+                e.processMono (left.data() + start, n);
+        }
+    }
+
+    template <class Engine>
+    void render (Engine& e, std::vector<float>& x, int blockSize, std::function<void (int)> between = {})
+    {
+        render (e, x, nullptr, blockSize, std::move (between));
+    }
+
+    // As a panel changes a parameter.
+    template <class Engine>
+    void set (Engine& e, int p, float v)
+    {
+        e.setParameter (p, v);
+        e.parameterChanged (p);
+    }
+
+    inline float sine (int i, double hz, double rate, double amplitude)
+    {
+        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
+    }
+
+    inline double peakOf (const std::vector<float>& x, size_t from = 0)
+    {
+        double p = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            p = std::max (p, (double) std::abs (x[i]));
+        return p;
+    }
+
+    inline double rms (const std::vector<float>& x, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) (x.size() - from));
+    }
+
+    // H(j 2 pi hz) of a network row at the given knobs.
+    template <class Row>
+    std::complex<double> responseAt (std::vector<float> knobs, double hz)
+    {
+        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
+        Row::design (knobs.data(), a, b);
+        const StageTest::Complex s (0.0L, 2.0L * StageTest::pi * (long double) hz);
+        const auto h = StageTest::evaluatePolynomial (b, Row::order, s) / StageTest::evaluatePolynomial (a, Row::order, s);
+        return { (double) h.real(), (double) h.imag() };
+    }
+
+    template <class Row>
+    double decibelsAt (std::vector<float> knobs, double hz)
+    {
+        return 20.0 * std::log10 (std::abs (responseAt<Row> (std::move (knobs), hz)));
+    }
+
+    // The row's network as one plain bilinear section at fs.
+    template <class Row>
+    AnalogSections::Section sectionOf (std::vector<float> knobs, double fs)
+    {
+        double a[Row::order + 1] = {}, b[Row::order + 1] = {};
+        Row::design (knobs.data(), a, b);
+        return { std::vector<double> (b, b + Row::order + 1), std::vector<double> (a, a + Row::order + 1), fs };
+    }
+}
