@@ -10,6 +10,8 @@
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/AnalogSections.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -88,6 +90,33 @@ namespace DrivePedals
     }
 
     // H(j 2 pi hz) of a network row at the given knobs.
+    // Silence in gives silence out (peak under `bound`) after prepare, while
+    // fading out to bypass, after the fade-out's chain is warmed up again on
+    // the timer, and around an oversampling change rebuilt on the timer
+    // (ticking every 441 samples as the engine's 10 ms timer would).
+    template <class Engine>
+    void expectSilenceThroughEveryBuild (Engine& e, int onBypass, int oversampling, int exponent, double bound)
+    {
+        auto silentRun = [&] (const char* what, int samples, std::function<void (int)> between = {}) {
+            std::vector<float> y ((size_t) samples, 0.0f);
+            render (e, y, 128, between);
+            EXPECT_LT (peakOf (y), bound) << what << " at x" << (1 << exponent);
+        };
+        silentRun ("after prepare", 4096);
+        set (e, onBypass, 0.0f);
+        silentRun ("fading out", 1024);
+        EXPECT_FALSE (e.isReady());
+        e.timerCallback();
+        EXPECT_TRUE (e.isReady());
+        set (e, onBypass, 1.0f);
+        silentRun ("after the fade-out", 4096);
+        set (e, oversampling, exponent == 0 ? 1.0f / 3.0f : 0.0f);
+        silentRun ("around a rebuild", 44100, [&] (int start) {
+            if (start % 441 < 128)
+                e.timerCallback();
+        });
+    }
+
     template <class Row>
     std::complex<double> responseAt (std::vector<float> knobs, double hz)
     {

@@ -173,24 +173,7 @@ TEST (BassDistortion, SilenceInIsSilenceOutAfterEveryBuild)
     for (int exponent : { 0, 2 })
     {
         auto e = make<GKDDBassDrive> (44100.0f, 128, [exponent] (GKDDBassDrive& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
-        auto silentRun = [&] (const char* what, int samples, std::function<void (int)> between = {}) {
-            std::vector<float> y ((size_t) samples, 0.0f);
-            render (*e, y, 128, between);
-            EXPECT_LT (peakOf (y), bound) << what << " at x" << (1 << exponent);
-        };
-        silentRun ("after prepare", 4096);
-        set (*e, onBypass, 0.0f);
-        silentRun ("fading out", 1024);
-        EXPECT_FALSE (e->isReady());
-        e->timerCallback();
-        EXPECT_TRUE (e->isReady());
-        set (*e, onBypass, 1.0f);
-        silentRun ("after the fade-out", 4096);
-        set (*e, oversampling, exponent == 0 ? 1.0f / 3.0f : 0.0f);
-        silentRun ("around a rebuild", 44100, [&] (int start) {
-            if (start % 441 < 128)
-                e->timerCallback();
-        });
+        expectSilenceThroughEveryBuild (*e, onBypass, oversampling, exponent, bound);
     }
 }
 

@@ -161,29 +161,9 @@ TEST (TrebleBooster, SilenceInIsSilenceOutAfterEveryBuild)
             b.setParameter (P::level, 1.0f);
             b.setParameter (P::oversampling, (float) exponent / 3.0f);
         });
-        auto silentRun = [&] (const char* what, int samples, std::function<void (int)> between = {}) {
-            std::vector<float> y ((size_t) samples, 0.0f);
-            render (*e, y, nullptr, 128, between);
-            EXPECT_LT (peakOf (y), bound) << what << " at x" << (1 << exponent);
-        };
-        silentRun ("after prepare", 4096);
-
-        // Off: the fade-out's end clears the chain; the timer warms it up.
-        set (*e, P::onBypass, 0.0f);
-        silentRun ("fading out", 1024);
-        EXPECT_FALSE (e->isReady());
-        e->timerCallback();
-        EXPECT_TRUE (e->isReady());
-        set (*e, P::onBypass, 1.0f);
-        silentRun ("after the fade-out", 4096);
-
-        // An oversampling change: mute, rebuild and warm-up on the timer.
-        set (*e, P::oversampling, exponent == 0 ? 1.0f / 3.0f : 0.0f);
-        const int tick = 441;
-        silentRun ("around a rebuild", 44100, [&] (int start) {
-            if (start % tick < 128)
-                e->timerCallback();
-        });
+        // Off: the fade-out's end clears the chain; the timer warms it up. An
+        // oversampling change: mute, rebuild and warm-up on the timer.
+        expectSilenceThroughEveryBuild (*e, P::onBypass, P::oversampling, exponent, bound);
         EXPECT_EQ (e->getAppliedExponent(), exponent == 0 ? 1 : 0);
     }
 }
