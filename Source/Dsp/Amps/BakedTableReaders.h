@@ -74,7 +74,7 @@ private:
     {
         double signal, next;
         lookupBoth (sample, state, signal, next);
-        state = stateIsInputMinusTable ? sample - next : next;
+        state = stateIsInputMinusTable ? withinInputRange (sample) - next : next;
         sample = signal;
     }
 

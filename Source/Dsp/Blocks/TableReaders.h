@@ -25,6 +25,8 @@
 #include "Dsp/Blocks/RateBands.h"
 #include "Processor/Module/DspBase.h"
 
+#include <algorithm>
+
 namespace TableLookup
 {
     // One grid axis at position p (in grid steps) with last index `last`:
@@ -249,6 +251,17 @@ protected:
                       value4 (planes, weights, bias, c.c01), value4 (planes, weights, bias, c.c11), c);
     }
 
+    // x held within the table's input range (NaN at its lower end). A
+    // coupling capacitor's next voltage is the input minus the table's grid
+    // value; beyond the range the table holds its edge, so the raw input
+    // would add the whole overshoot to the capacitor, far past what any real
+    // grid lets it charge to (grid conduction clamps it), and the stage
+    // would stay cut off for seconds instead of the coupling's RC time.
+    double withinInputRange (double x) const noexcept
+    {
+        return ! (x >= (double) xMin) ? (double) xMin : std::min (x, (double) xMax);
+    }
+
     void updateRate() noexcept
     {
         const float rate = RateBands::tableEffectiveRate (sampleRate, oversamplingExponent);
@@ -317,7 +330,7 @@ protected:
     {
         double signal, next;
         lookupBoth (sample, state, signal, next);
-        state = stateIsInputMinusTable ? sample - next : next;
+        state = stateIsInputMinusTable ? withinInputRange (sample) - next : next;
         sample = signal;
     }
 
