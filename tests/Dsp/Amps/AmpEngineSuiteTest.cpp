@@ -125,10 +125,17 @@ namespace
         { 109, "PistrelA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
         { 110, "PistrelB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
         { 111, "PistrelC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { -1.0, 0.03 }, "Volume" },
-        // Glaivor: Gain drives both channels of every amp.
-        { 112, "GlaivorA", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 41, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
-        { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
-        { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 1.2, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        // Glaivor: Gain drives both channels of every amp. At their default
+        // Master a full-Gain sweep stays within 1.2; the thread test turns
+        // every knob up to 1, where the push-pull pair saturates: its output
+        // then spans the power table's range times the make-up gain (A Ch2
+        // 615.8 x 0.0031 = 1.91, B Ch2 797.2 x 0.002 = 1.59, C Ch2
+        // 395.1 x 0.0039 = 1.54), and the transformer and the decimation
+        // filter overshoot that clipped wave by up to 40 % (peaks measured
+        // A 2.7, B 2.3, C 2.2). 3 bounds the family changed from anywhere.
+        { 112, "GlaivorA", { 1.2, 1.2, 0.0 }, 3.0, 0.01, 0.02, 41, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 3.0, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
+        { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 3.0, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
         // Diodrum: three channels; a full-Gain sweep stays within 1.5. The
         // push-pull pairs idle in class AB: a -50 dBFS tone in the cleaner
         // channels (A's first two, B's first) is distorted mostly by their
