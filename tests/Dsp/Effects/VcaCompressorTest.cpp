@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -377,4 +379,56 @@ TEST (VcaCompressor, StaticCurveLinkAndLevel)
         correlation += (double) outs[2][i] * input[i];
     }
     EXPECT_GT (correlation, 0.0);
+}
+
+// The stereo step solves both channels in one loop: each channel must take
+// exactly the steps, and give exactly the values, of a mono step fed the same
+// voltages. Loud bursts on different beats make the two sides' Newton solves
+// need different numbers of steps.
+TEST (VcaCompressor, StereoSolveMatchesTwoMonoSolvesBitForBit)
+{
+    BossTransistorRectifier stereo, left, right;
+    for (auto* r : { &stereo, &left, &right })
+        setUp (*r, 96000.0f, 0.3f, 0.7f);
+    for (int i = 0; i < 24000; ++i)
+    {
+        const double t = (double) i / 96000.0;
+        double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
+        double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
+        double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
+        stereo.processStereo (vl, vr, ol, orr);
+        left.processMono (ml, oml);
+        right.processMono (mr, omr);
+        ASSERT_EQ (vl, ml) << i;
+        ASSERT_EQ (vr, mr) << i;
+        ASSERT_EQ (ol, oml) << i;
+        ASSERT_EQ (orr, omr) << i;
+        for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
+                                    std::pair (stereo.getChannel (1), right.getChannel (0)) })
+        {
+            ASSERT_EQ (s.o, m.o) << i;
+            ASSERT_EQ (s.r, m.r) << i;
+            ASSERT_EQ (s.t, m.t) << i;
+        }
+    }
+    EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
+}
+
+// Newton's steps use the exact Jacobian of the rectifier's equations, so a
+// solve converges quadratically: through loud bursts from rest no sample
+// needs more than a few steps (16 with an inexact Jacobian, which still
+// converges, but linearly).
+TEST (VcaCompressor, RectifierNewtonNeedsFewSteps)
+{
+    BossTransistorRectifier rect;
+    setUp (rect, 192000.0f, 0.3f, 0.7f);
+    for (int i = 0; i < 24000; ++i)
+    {
+        const double t = (double) i / 192000.0;
+        double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
+        double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
+        double ol = 0.0, orr = 0.0;
+        rect.processStereo (vl, vr, ol, orr);
+    }
+    EXPECT_LE (rect.getWorstIterations(), 8);
 }

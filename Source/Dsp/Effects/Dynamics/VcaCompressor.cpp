@@ -71,13 +71,6 @@ BossTransistorRectifier::BossTransistorRectifier()
 
 void BossTransistorRectifier::restoreRestPoint() noexcept { saved = { restPoint, restPoint }; }
 
-double BossTransistorRectifier::junction (double v) noexcept
-{
-    double e = 1.0 + 40.0 * v / 4096.0;
-    for (int i = 0; i < 12; ++i)
-        e *= e;
-    return e;
-}
 
 void BossTransistorRectifier::setSampleRate (float rate)
 {
@@ -99,7 +92,7 @@ void BossTransistorRectifier::setSampleRate (float rate)
     k3 = k * 4.554621849e-15;
     k4 = m * 5.42e-14;
     k5 = m * 4.554621849e-15;
-    j1 = k * 5.7534246575e-8;
+    j1 = k * 40.0 * 2.52e-9;
     j2 = k * 7.226666668e-15;
     j3 = k * 1.82184874e-13;
     j4 = m * 2.168e-12;
@@ -158,77 +151,169 @@ void BossTransistorRectifier::stepRamp() noexcept
         sustain = sustainTarget;
 }
 
-void BossTransistorRectifier::solve (Channel& c, double v, double& out) noexcept
+// One Newton step of the rectifier for lanes of type L (double, or a packed
+// pair of doubles): the same operations in the same order for every lane, so
+// a packed lane computes exactly what the double form computes.
+template <typename L>
+inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
+                                                 L& deltaR, L& deltaT) const noexcept
 {
-    double x = v + 2.75;
-    double g = x, a = x;
-    tableB.processMono (g);
-    tableC.processMono (a);
-    out = a;
+    const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
+    const L S = junction (o - t), R = junction (r - t);
+    const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
+    const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
+    const L F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
+    // The Jacobian is the exact derivative of F, each junction's derivative
+    // taken as 40 times its value (j1 = 40 k1 like j2 = 40 k2): the k5 terms
+    // of F3 grow with o and r, and d F3 / d r holds Z - R where d F3 / d o
+    // holds V - S. With other entries Newton finds the same root, but only
+    // linearly: a step or two more per sample while the rectifier conducts.
+    const L J11 = U * j1 + k0 + 1.0 + V * j2 + S * j3, J13 = -j3 * S;
+    const L J22 = Y * j1 + k0 + 1.0 + Z * j2 + R * j3, J23 = -j3 * R;
+    const L J31 = -j4 * (V - S) + j5 * S, J32 = -j4 * (Z - R) + j5 * R;
+    const L J33 = -1.0 - G - (R + S) * j6 - (R + S) * j7;
+    // Cramer's rule; J12 = J21 = 0.
+    const L minor = J22 * J33 - J23 * J32;
+    const L det = J11 * minor - J13 * J22 * J31;
+    deltaO = (F1 * minor + J13 * (F2 * J32 - J22 * F3)) / det;
+    deltaR = (J11 * (F2 * J33 - J23 * F3) + F1 * J23 * J31 - J13 * F2 * J31) / det;
+    deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+}
 
-    // The rectifier: both bases through their coupling capacitors, the
-    // envelope node against the release resistor (backward Euler, Newton).
-    const double dPrev1 = c.o - c.g, dPrev2 = c.r - c.a, tPrev = c.t;
-    double o = c.o, r = c.r, t = c.t;
-    int n = 0;
-    for (; n < maxIterations; ++n)
+// The step for N lanes: a stereo pair in one packed register where the
+// compiler has vector types, else lane by lane.
+template <int N>
+inline void BossTransistorRectifier::newtonSteps (const double* o, const double* r, const double* t, const double* g,
+                                                  const double* a, const double* dPrev1, const double* dPrev2,
+                                                  const double* tPrev, double* deltaO, double* deltaR,
+                                                  double* deltaT) const noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if constexpr (N == 2)
     {
-        const double U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
-        const double S = junction (o - t), R = junction (r - t);
-        const double F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
-        const double F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
-        const double F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
-        const double J11 = U * j1 + k0 + 1.0 + V * j2 + S * j3, J13 = -j3 * S;
-        const double J22 = Y * j1 + k0 + 1.0 + Z * j2 + R * j3, J23 = -j3 * R;
-        const double J31 = -j4 * (V - S) - j5 * S, J32 = -j4 * (Z - S) - j5 * R;
-        const double J33 = -1.0 - G - (R + S) * j6 - (R + S) * j7;
-        // Cramer's rule; J12 = J21 = 0.
-        const double minor = J22 * J33 - J23 * J32;
-        const double det = J11 * minor - J13 * J22 * J31;
-        const double deltaO = (F1 * minor + J13 * (F2 * J32 - J22 * F3)) / det;
-        const double deltaR = (J11 * (F2 * J33 - J23 * F3) + F1 * J23 * J31 - J13 * F2 * J31) / det;
-        const double deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
-        const double no = o - deltaO, nr = r - deltaR, nt = t - deltaT;
-        if (! allFinite (no, nr, nt))
-            break; // keep the last finite iterate
-        o = no;
-        r = nr;
-        t = nt;
-        if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= 1e-8)
+        typedef double Pair __attribute__ ((vector_size (16)));
+        auto pair = [] (const double* x) { return Pair { x[0], x[1] }; };
+        Pair dO, dR, dT;
+        newtonStep<Pair> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2), pair (tPrev),
+                          dO, dR, dT);
+        for (int i = 0; i < 2; ++i)
         {
-            ++n;
-            break;
+            deltaO[i] = dO[i];
+            deltaR[i] = dR[i];
+            deltaT[i] = dT[i];
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < N; ++i)
+        newtonStep<double> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i], deltaR[i],
+                            deltaT[i]);
+}
+
+// Both channels' solves run together: one packed Newton step serves both
+// lanes (where the compiler has vector types), and the two chains of
+// squarings and divisions overlap instead of running one after the other.
+// Each lane keeps its own stopping rule (a lane that has converged or met a
+// non-finite iterate is left alone while the other goes on), so every lane
+// takes exactly the steps, and gives exactly the values, of a solve on its own.
+template <int N>
+void BossTransistorRectifier::solve (Channel* const* channel, const double* v, double* out) noexcept
+{
+    double g[N], a[N], dPrev1[N], dPrev2[N], tPrev[N], o[N], r[N], t[N];
+    bool done[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const Channel& c = *channel[i];
+        g[i] = a[i] = v[i] + 2.75;
+        tableB.processMono (g[i]);
+        tableC.processMono (a[i]);
+        out[i] = a[i];
+        // The rectifier: both bases through their coupling capacitors, the
+        // envelope node against the release resistor (backward Euler, Newton).
+        dPrev1[i] = c.o - c.g;
+        dPrev2[i] = c.r - c.a;
+        tPrev[i] = c.t;
+        o[i] = c.o;
+        r[i] = c.r;
+        t[i] = c.t;
+        done[i] = false;
+    }
+    int remaining = N;
+    for (int n = 0; n < maxIterations && remaining > 0; ++n)
+    {
+        double dO[N], dR[N], dT[N];
+        newtonSteps<N> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        for (int i = 0; i < N; ++i)
+        {
+            if (done[i])
+                continue;
+            const double deltaO = dO[i], deltaR = dR[i], deltaT = dT[i];
+            const double no = o[i] - deltaO, nr = r[i] - deltaR, nt = t[i] - deltaT;
+            if (! allFinite (no, nr, nt))
+            {
+                // keep the last finite iterate
+                done[i] = true;
+                --remaining;
+                worstIterations = std::max (worstIterations, n);
+                continue;
+            }
+            o[i] = no;
+            r[i] = nr;
+            t[i] = nt;
+            if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= 1e-8)
+            {
+                done[i] = true;
+                --remaining;
+                worstIterations = std::max (worstIterations, n + 1);
+            }
         }
     }
-    worstIterations = std::max (worstIterations, n);
-    c.g = g;
-    c.a = a;
-    c.o = o;
-    c.r = r;
-    c.t = t;
+    if (remaining > 0)
+        worstIterations = maxIterations;
 
     // The control current through the sustain resistor and the exponential
     // junction at three times the thermal voltage.
     const double s = (double) sustain;
-    double w = c.w;
-    for (int i = 0; i < maxIterations; ++i)
+    double w[N];
+    for (int i = 0; i < N; ++i)
     {
-        const double C = std::pow (7.4028528e-36 * junction (t - w * s), 0.333333);
-        const double delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
-        const double nw = w - delta;
-        if (! std::isfinite (nw))
-            break;
-        w = nw;
-        if (std::abs (delta) <= 1e-8)
-            break;
+        Channel& c = *channel[i];
+        c.g = g[i];
+        c.a = a[i];
+        c.o = o[i];
+        c.r = r[i];
+        c.t = t[i];
+        w[i] = c.w;
+        done[i] = false;
     }
-    c.w = w;
+    remaining = N;
+    for (int n = 0; n < maxIterations && remaining > 0; ++n)
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            if (done[i])
+                continue;
+            const double C = std::pow (7.4028528e-36 * junction (t[i] - w[i] * s), 0.333333);
+            const double delta = (C - w[i]) / (-(s * 0.333333 * C) * 40.0 - 1.0);
+            const double nw = w[i] - delta;
+            if (std::isfinite (nw))
+                w[i] = nw;
+            if (! std::isfinite (nw) || std::abs (delta) <= 1e-8)
+            {
+                done[i] = true;
+                --remaining;
+            }
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        channel[i]->w = w[i];
 }
 
 void BossTransistorRectifier::processMono (double& v, double& out) noexcept
 {
     stepRamp();
-    solve (live[0], v, out);
+    Channel* const lanes[1] = { &live[0] };
+    solve<1> (lanes, &v, &out);
     live[1] = live[0];
     v = live[0].w;
 }
@@ -236,8 +321,12 @@ void BossTransistorRectifier::processMono (double& v, double& out) noexcept
 void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
 {
     stepRamp();
-    solve (live[0], vLeft, outLeft);
-    solve (live[1], vRight, outRight);
+    Channel* const lanes[2] = { &live[0], &live[1] };
+    const double v[2] = { vLeft, vRight };
+    double out[2];
+    solve<2> (lanes, v, out);
+    outLeft = out[0];
+    outRight = out[1];
     vLeft = live[0].w;
     vRight = live[1].w;
 }

@@ -107,8 +107,16 @@ public:
     void processMono (double& v, double& out) noexcept;
     void processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
 
-    // (1 + 40 v / 4096)^4096: exp(40 v) by twelve squarings.
-    static double junction (double v) noexcept;
+    // (1 + 40 v / 4096)^4096: exp(40 v) by twelve squarings (L: double or a
+    // packed pair of doubles).
+    template <typename L>
+    static L junction (L v) noexcept
+    {
+        L e = 1.0 + 40.0 * v / 4096.0;
+        for (int i = 0; i < 12; ++i)
+            e *= e;
+        return e;
+    }
     static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
 
     const Channel& getChannel (int c) const noexcept { return live[(size_t) (c & 1)]; }
@@ -120,7 +128,17 @@ public:
 
 private:
     void stepRamp() noexcept;
-    void solve (Channel& c, double v, double& out) noexcept;
+    // N channels' circuits side by side (N = 1 or 2): v in, the splitter's
+    // output out; each channel's state is advanced by one step.
+    template <int N>
+    void solve (Channel* const* channel, const double* v, double* out) noexcept;
+    template <typename L>
+    void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
+                     L& deltaT) const noexcept;
+    template <int N>
+    void newtonSteps (const double* o, const double* r, const double* t, const double* g, const double* a,
+                      const double* dPrev1, const double* dPrev2, const double* tPrev, double* deltaO,
+                      double* deltaR, double* deltaT) const noexcept;
 
     BossTransistorBTableReader tableB;
     BossTransistorCTableReader tableC;
