@@ -4,11 +4,13 @@
 // allows.
 
 #include "Dsp/Effects/Pitch/FourVoiceShifter.h"
+#include "Dsp/Effects/Pitch/PhaseArithmetic.h"
 #include "Dsp/Effects/Pitch/PhaseVocoder.h"
 #include "PitchMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -198,6 +200,56 @@ TEST (PhaseVocoder, PhaseWrapMatchesTheLibraryRemainderBitForBit)
         const float a = PhaseVocoderBase::wrapPhase (d), b = reference (d);
         ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << d << ": " << a << " vs " << b;
     }
+}
+
+// The frame's phase arithmetic: atan2, magnitude, sin and cos against the
+// library in double (angles over six decades of magnitude and on the axes,
+// phases up to 4000 rad; a frame meets at most about 1700), and the
+// vectorisable wrap against the library-exact one bit for bit.
+TEST (PhaseVocoder, PhaseArithmeticStaysWithinItsBounds)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    auto angleGap = [] (double a, double b) { return std::abs (std::remainder (a - b, 2.0 * 3.141592653589793)); };
+    std::vector<std::pair<float, float>> points = { { 0.0f, 0.0f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, -1.0f },
+                                                    { -1.0f, 0.0f }, { 1.0f, 1.0f }, { -1.0f, -1.0f }, { 1.0e-30f, -1.0f },
+                                                    { 3.0e-19f, 1.0e-19f } };
+    for (int i = 0; i < 300000; ++i)
+    {
+        const float scale = std::pow (10.0f, 3.0f * unit (random));
+        points.push_back ({ unit (random) * scale, unit (random) * (i % 3 == 0 ? 1.0e-3f : 1.0f) * scale });
+    }
+    double atanError = 0.0, magnitudeError = 0.0, trigError = 0.0;
+    for (const auto& [y, x] : points)
+    {
+        atanError = std::max (atanError, angleGap (PhaseArithmetic::atan2 (y, x), std::atan2 ((double) y, (double) x)));
+        const double exact = std::hypot ((double) y, (double) x);
+        if (exact > 0.0)
+            magnitudeError = std::max (magnitudeError, std::abs (PhaseArithmetic::magnitude (y, x) - exact) / exact);
+    }
+    EXPECT_EQ (PhaseArithmetic::magnitude (0.0f, 0.0f), 0.0f);
+    EXPECT_EQ (PhaseArithmetic::atan2 (0.0f, 0.0f), 0.0f);
+    EXPECT_LT (atanError, 2.0e-6);
+    EXPECT_LT (magnitudeError, 3.0e-7);
+
+    std::vector<float> phases = { 0.0f, -0.0f, PhaseVocoderBase::pi, -PhaseVocoderBase::pi, 1.0e-30f, -1.0e-30f,
+                                  16777000.0f, -16777000.0f };
+    for (int k = -5000; k <= 5000; ++k)
+        phases.push_back ((float) k * PhaseVocoderBase::pi); // near the ties of the quotient
+    for (int i = 0; i < 300000; ++i)
+        phases.push_back (unit (random) * std::pow (10.0f, 8.0f * std::abs (unit (random)) - 2.0f));
+    for (float d : phases)
+    {
+        const float a = PhaseArithmetic::wrap (d), b = PhaseVocoderBase::wrapPhase (d);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << d << ": " << a << " vs " << b;
+        if (std::abs (d) < 4000.0f)
+        {
+            float s = 0.0f, c = 0.0f;
+            PhaseArithmetic::sinCos (d, s, c);
+            trigError = std::max ({ trigError, std::abs (s - std::sin ((double) d)), std::abs (c - std::cos ((double) d)) });
+        }
+    }
+    EXPECT_LT (trigError, 2.0e-7);
 }
 
 TEST (PhaseVocoder, DetuneCentsGiveTheirRatio)

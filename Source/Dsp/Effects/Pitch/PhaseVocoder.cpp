@@ -1,8 +1,19 @@
 #include "Dsp/Effects/Pitch/PhaseVocoder.h"
+#include "Dsp/Effects/Pitch/PhaseArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+// The frame's work is mostly the vectorised loop over its bins: on x86-64
+// Linux a second copy of the frame step is compiled for AVX2 (eight floats a
+// register instead of four, no FMA, so every lane computes the same floats)
+// and chosen at load time where the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define FDEK_FRAME_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define FDEK_FRAME_CLONES
+#endif
 
 namespace
 {
@@ -145,7 +156,7 @@ void PhaseVocoderBase::processStereo (double& left, double& right)
     }
 }
 
-void PhaseVocoderBase::processFrame (Channel& c) noexcept
+FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
 {
     const int n = frameLength;
     const int h = half;
@@ -173,7 +184,10 @@ void PhaseVocoderBase::processFrame (Channel& c) noexcept
     // 2. Forward transform: bins (re, im) interleaved, X[k] = sum x e^(-2 pi i k n / N).
     fft->forward (fr, sp);
 
-    // 3. Phase advance of bins 1 .. h - 1; DC and Nyquist pass unchanged.
+    // 3. Phase advance of bins 1 .. h - 1; DC and Nyquist pass unchanged. In
+    // three passes: magnitudes and phases, and at the end the bins from them,
+    // are plain arithmetic without calls or branches and vectorise; the
+    // phase advance between them keeps the library wrap's exact floats.
     float* analysis = c.analysisPhase.get();
     float* synthesis = c.synthesisPhase.get();
     const float a = phaseAdvance;
@@ -181,15 +195,24 @@ void PhaseVocoderBase::processFrame (Channel& c) noexcept
     {
         const float re = sp[2 * k];
         const float im = sp[2 * k + 1];
-        const float m = std::sqrt (re * re + im * im);
-        const float p = std::atan2 (im, re);
+        sp[2 * k] = PhaseArithmetic::magnitude (re, im);
+        sp[2 * k + 1] = PhaseArithmetic::atan2 (im, re);
+    }
+    for (int k = 1; k < h; ++k)
+    {
+        const float p = sp[2 * k + 1];
         const float expected = (float) k * a;
-        const float d = wrapPhase (p - analysis[k] - expected);
-        const float q = wrapPhase ((d + expected) * r + synthesis[k]);
-        sp[2 * k] = std::cos (q) * m;
-        sp[2 * k + 1] = std::sin (q) * m;
+        const float d = PhaseArithmetic::wrap (p - analysis[k] - expected);
         analysis[k] = p;
-        synthesis[k] = q;
+        synthesis[k] = PhaseArithmetic::wrap ((d + expected) * r + synthesis[k]);
+    }
+    for (int k = 1; k < h; ++k)
+    {
+        const float m = sp[2 * k];
+        float sine, cosine;
+        PhaseArithmetic::sinCos (synthesis[k], sine, cosine);
+        sp[2 * k] = cosine * m;
+        sp[2 * k + 1] = sine * m;
     }
 
     // 4. Inverse transform, scaled by 1 / N.
