@@ -12,8 +12,9 @@
 // (AntiAliasingIIR, mode 3), which keep the images of the zero-stuffed input
 // and the shapers' highest harmonics out of the next stage.
 //
-// The shapers use Koren's tube equations (KorenTubeModels.h) as odd curves
-// of the signal, only ever evaluated at or below the operating point:
+// The shapers use Koren's tube equations (KorenTubeModels.h, tabulated to
+// libm's accuracy by KorenCurve.h) as odd curves of the signal, only ever
+// evaluated at or below the operating point:
 //   triode   b = T (x) for x < 0, -T (-x) for x >= 0 (T the triode's relative
 //            plate-current change), then the cubic
 //            ((0.445770802765903 b - 0.262760944760536) b - 1.08150605597883) b,
@@ -49,6 +50,7 @@
 // engine's output fade does not hide.
 
 #include "Dsp/Amps/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/KorenCurve.h"
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
 #include "Dsp/Blocks/AntiAliasingIIR.h"
@@ -84,6 +86,19 @@ namespace VeltraShapers
     inline double pentode (const PentodeModel& model, double x) noexcept
     {
         return x >= 0.0 ? -model.normalisedCurrent (-x) : model.normalisedCurrent (x);
+    }
+
+    // The same shapers through the tabulated curves (KorenCurve.h): what the
+    // chains run.
+    inline double triode (const KorenCurve<TriodeModel>& curve, double x) noexcept
+    {
+        const double b = x >= 0.0 ? -curve.normalisedCurrent (-x) : curve.normalisedCurrent (x);
+        return ((triodeCubic * b - triodeSquare) * b - triodeLinear) * b;
+    }
+
+    inline double pentode (const KorenCurve<PentodeModel>& curve, double x) noexcept
+    {
+        return x >= 0.0 ? -curve.normalisedCurrent (-x) : curve.normalisedCurrent (x);
     }
 }
 
@@ -193,8 +208,8 @@ public:
     const SmoothVolume& getMasterVolume() const noexcept { return master; }
     const VeltraPostMaster& getPostMasterStage() const noexcept { return postMaster; }
     const AntiAliasingIIR& getAntiAliasFilter (int index) const noexcept { return antiAlias[index]; }
-    const TriodeModel& getTriode() const noexcept { return triode; }
-    const PentodeModel& getPentode() const noexcept { return pentode; }
+    const TriodeModel& getTriode() const noexcept { return triode.model(); }
+    const PentodeModel& getPentode() const noexcept { return pentode.model(); }
 
 private:
     auto stages() noexcept { return std::tie (gain, postGain, toneStack, presence, master, postMaster, antiAlias); }
@@ -229,14 +244,18 @@ private:
         }
     }
 
-    // Each anti-alias pair is two filters in series. (A mono lane runs the
-    // filters' stereo step with a silent right lane: AntiAliasingIIR has no
-    // mono step of its own.)
+    // Each anti-alias pair is two filters in series, called directly so that
+    // their steps inline into the chain's step (mono: the left lane alone).
     template <int N>
-    void pair (int index, Lanes<N> x) noexcept
+    FDEK_FILTER_INLINE void pair (int index, Lanes<N> x) noexcept
     {
-        x.through (antiAlias[2 * index]);
-        x.through (antiAlias[2 * index + 1]);
+        for (int i = 2 * index; i < 2 * index + 2; ++i)
+        {
+            if constexpr (N == 1)
+                antiAlias[i].processMono (x[0]);
+            else
+                antiAlias[i].processStereo (x[0], x[1]);
+        }
     }
 
     VeltraGain gain;
@@ -245,8 +264,8 @@ private:
     VeltraPresence presence;
     GainSmoother master;
     VeltraPostMaster postMaster;
-    TriodeModel triode;
-    PentodeModel pentode;
+    KorenCurve<TriodeModel> triode;
+    KorenCurve<PentodeModel> pentode;
     AntiAliasingIIR antiAlias[2 * numPairs];
     int softStartLength = 198, softStartCount = 0;
 };

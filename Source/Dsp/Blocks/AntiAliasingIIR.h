@@ -14,8 +14,9 @@
 //
 // Direct form I with the symmetric numerator (b6 = b0, b5 = b1, b4 = b2); the
 // feedback coefficients are stored with the sign they are added with
-// (ck = -ak). Outputs are flushed with a 1e-20 offset added and taken off
-// again, which keeps subnormals out (see step). The
+// (ck = -ak). The part of each output that comes from earlier steps is
+// flushed with a 1e-20 offset added and taken off again, which keeps
+// subnormals out (see step). The
 // histories are rings (LaneHistory) with left and right packed side by side;
 // the mono form computes the left lane alone, bit for bit as the stereo form
 // does, and keeps the right lane silent.
@@ -88,10 +89,10 @@ private:
     // One step of lane type L (StereoLanes: both channels; double: one).
     // Everything but the new input's term is summed first, from values of
     // earlier steps, so the path from this step's input to its output is one
-    // multiply and two adds: twelve of these filters run in series in a
-    // whole-amp chain, per sample. The 1e-20 offset is added before the
-    // input's term and taken off after it, which flushes to zero as
-    // (y + 1e-20) - 1e-20 does.
+    // multiply and one add: twelve of these filters run in series in a
+    // whole-amp chain, per sample. That earlier part is flushed as
+    // (e + 1e-20) - 1e-20 off this path: it is then 0 or at least about
+    // 1e-36, so the output cannot turn subnormal unless the input is.
     template <typename L>
     FDEK_FILTER_INLINE L step (L input) noexcept
     {
@@ -110,9 +111,8 @@ private:
         older = older + k (c[4]) * out (4);
         older = older + k (c[3]) * out (3);
         older = older + k (c[2]) * out (2);
-        const L tiny = k (1e-20);
-        const L earlier = (((v + older) + k (c[1]) * out (1)) + tiny);
-        const L y = (earlier + k (b[0]) * in (0)) - tiny;
+        const L earlier = LaneMath::flushed ((v + older) + k (c[1]) * out (1));
+        const L y = earlier + k (b[0]) * input;
         history.setOutput (y);
         return y;
     }

@@ -251,3 +251,80 @@ TEST (KorenTubeModels, CutOffShortcutGivesTheFullEvaluationBitForBit)
             sweep (model, "pentode");
         }
 }
+
+//==============================================================================
+// The tabulated curves (KorenCurve.h) against the libm evaluation they
+// replace, over the whole range the shapers use (from beyond cut-off up to
+// the operating point), for every tube and a spread of voltages, not only the
+// chains' defaults.
+namespace
+{
+    // The worst absolute difference between the table and libm on a dense
+    // sweep of x from where the softplus term is 1.5 below cut-off up to 0,
+    // for the curve itself and for the shaper built on it.
+    template <class Model, class Shaper>
+    void sweepAgainstLibm (const Model& model, Shaper shaper, const char* what)
+    {
+        const KorenCurve<Model> curve (model);
+        // x where the term reaches the bottom of the table (the term is linear in x).
+        const double slope = model.softplusTerm (1.0) - model.softplusTerm (0.0);
+        const double xLow = (curve.lowestTerm() - 1.5 - curve.operatingTerm()) / slope;
+        double worstCurve = 0.0, worstShaper = 0.0;
+        constexpr int points = 100000;
+        for (int i = 0; i <= points; ++i)
+        {
+            const double x = xLow * (double) i / (double) points;
+            worstCurve = std::max (worstCurve, std::abs (curve.normalisedCurrent (x) - model.normalisedCurrent (x)));
+            for (double s : { x, -x })
+                worstShaper = std::max (worstShaper, std::abs (shaper (curve, s) - shaper (model, s)));
+        }
+        // Measured: a few 1e-15 (libm's own rounding is about 1e-16); the
+        // bound leaves room for other compilers' contractions. Full scale is 1.
+        EXPECT_LT (worstCurve, 1.0e-12) << what;
+        EXPECT_LT (worstShaper, 3.0e-12) << what;
+    }
+}
+
+TEST (KorenCurve, FollowsTheLibmEvaluationOverTheWholeRange)
+{
+    auto triodeShaper = [] (const auto& m, double x) { return VeltraShapers::triode (m, x); };
+    auto pentodeShaper = [] (const auto& m, double x) { return VeltraShapers::pentode (m, x); };
+    for (float type : { 0.0f, 0.5f, 1.0f })
+        for (float plate : { 0.05f, 0.62f, 1.0f })
+        {
+            TriodeModel triode;
+            ASSERT_GT (triode.configure (type, plate), 0.0);
+            sweepAgainstLibm (triode, triodeShaper, ("triode " + std::to_string (type) + " " + std::to_string (plate)).c_str());
+        }
+    for (int type = 1; type <= 3; ++type)
+        for (float plate : { 0.1f, 1.0f })
+            for (float screen : { 0.2f, 1.0f })
+            {
+                PentodeModel pentode;
+                ASSERT_GT (pentode.configure (type, plate, screen), 0.0);
+                sweepAgainstLibm (pentode, pentodeShaper, ("pentode " + std::to_string (type)).c_str());
+            }
+}
+
+// Silence stays silence, and what lies outside the table is the libm
+// evaluation itself: beyond cut-off, above the operating point, NaN.
+TEST (KorenCurve, OperatingPointAndOutsideTheTable)
+{
+    const TriodeModel triode;
+    const PentodeModel pentode;
+    const KorenCurve<TriodeModel> t (triode);
+    const KorenCurve<PentodeModel> p (pentode);
+    EXPECT_EQ (t.normalisedCurrent (0.0), 0.0);
+    EXPECT_EQ (t.normalisedCurrent (-0.0), 0.0);
+    EXPECT_EQ (p.normalisedCurrent (0.0), 0.0);
+    EXPECT_EQ (VeltraShapers::triode (t, 0.0), 0.0);
+    EXPECT_EQ (VeltraShapers::pentode (p, 0.0), 0.0);
+    for (double x : { -1.0e6, -500.0, 1.0e-9, 0.3, 40.0, 1.0e4 })
+    {
+        EXPECT_EQ (t.normalisedCurrent (x), triode.normalisedCurrent (x)) << x;
+        EXPECT_EQ (p.normalisedCurrent (x), pentode.normalisedCurrent (x)) << x;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (t.normalisedCurrent (nan), triode.normalisedCurrent (nan));
+    EXPECT_EQ (p.normalisedCurrent (nan), pentode.normalisedCurrent (nan));
+}
