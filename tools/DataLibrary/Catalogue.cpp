@@ -502,6 +502,32 @@ namespace DataLibrary
             add (triodeRecurrent ("DDR10TP4", recoveryStage(), 0.0, laterBelow, laterAbove));
 
             // ---------------------------------------------- Tressa
+            // The stages, from the networks around them. Every 1-D stage
+            // after the second triode sits behind a divider: -28 to -36 dB
+            // (A's post-Tube2 networks, B Ch3's x0.0587, C Ch3's x0.2 with
+            // its post-Tube2 network), -21 to -29 dB (the post-Tube4 and
+            // post-Tube5 networks), -10 to -33 dB in C Ch1 and Ch2. A divider
+            // that deep sets how hard the next gain stage is hit; it does not
+            // feed a stage that loses level again. Drawn as unbypassed cold
+            // stages (gain 7.8) the cascades lost 10-18 dB per divider and
+            // stage, the lead channels hardly clipped and every channel sat
+            // 25-60 dB under the amps' level. So:
+            //  - TP3, TP5: the cold 10k stage with its cathode bypassed (gain
+            //    37). Biased near cut-off, each still clips first on its cold
+            //    side, but the cascade keeps its gain, as a lead channel's
+            //    does; the 1-D form holds the cathode at rest, as a large
+            //    bypass capacitor does.
+            //  - TP6: the last preamp stage feeds the tone stack through a
+            //    -28 dB network; a high-mu stage on 100k (gain 58, +-85 V),
+            //    not the medium-mu recovery stage (gain 24).
+            //  - TP7 (long chain): it follows the master, which takes the tone
+            //    stack's output down 40 dB at mid position, and feeds the
+            //    phase inverter: the make-up stage, high-mu on 100k with a
+            //    bypassed cathode (gain 58), not a low-mu driver (14).
+            // B's three-tube channels keep their 2-D cold third stage (its
+            // 1 uF bypass is flat above 16 Hz); the first stages and the hot
+            // 2-D stages keep their jobs.
+            //
             // What follows the power table in a Tressa chain is more than its
             // block make-up: the pairs in parallel add, and the output
             // transformer scales (0.035 long chain, 0.05 short). The level rule
@@ -512,32 +538,32 @@ namespace DataLibrary
             };
             auto tressaPower = [&] (const std::string& p, double bias, double range, double sag)
             {
-                add (triodeCurve (p + "TP7", driverStage(), 0.0, laterBelow, laterAbove));
+                add (triodeCurve (p + "TP7", inputStage(), 0.0, laterBelow, laterAbove));
                 add (inverterCurve (p + "TPI"));
                 add (powerCurve (p + "TPA", 0, bias, range, sag, tressaPowerGain (2, 0.035, 0.045)));
             };
             add (triodeRecurrent ("Tressa00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("Tressa00TP2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa00TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa00TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa00TP4", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa00TP5", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa00TP6", recoveryStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa00TP5", coldStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa00TP6", inputStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa01TP2", coldStage(), 0.0, laterBelow, laterAbove));
             tressaPower ("Tressa00", -40.97, 12.0, 5.0);
             add (triodeRecurrent ("Tressa10TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("Tressa10TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa10TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa11TP2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa11TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa11TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa11TP4", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa11TP5", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa11TP6", recoveryStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa11TP5", coldStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa11TP6", inputStage(), 0.0, laterBelow, laterAbove));
             tressaPower ("Tressa10", -40.97, 12.0, 5.0);
             add (triodeRecurrent ("Tressa20TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("Tressa20TP2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa20TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa20TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa20TP4", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa20TP5", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa20TP5", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa21TP1", inputStage(), 0.0, firstBelow, firstAbove));
             {
                 // The one curve whose file is not "<id>Output.dat".
@@ -546,10 +572,10 @@ namespace DataLibrary
                 add (zener);
             }
             add (triodeRecurrent ("Tressa21TP2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa21TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa21TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa21TP4", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa21TP5", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa21TP6", recoveryStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa21TP5", coldStage(), 0.0, laterBelow, laterAbove));
+            add (triodeCurve ("Tressa21TP6", inputStage(), 0.0, laterBelow, laterAbove));
             {
                 // Mark III's power amp: one pair, its own bias.
                 add (inverterCurve ("Tressa20TPI"));

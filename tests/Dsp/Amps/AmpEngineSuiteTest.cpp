@@ -146,10 +146,15 @@ namespace
         { 119, "DiodrumB", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 59, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
         { 120, "DiodrumC", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 61, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
         // Tressa: three channels on the same frame; 1.5 bounds a full-Gain
-        // sweep with room for the decimation filter.
-        { 121, "TressaA", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
-        { 122, "TressaB", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
-        { 123, "TressaC", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.0003 } },
+        // sweep with room for the decimation filter. The six-tube lead
+        // channels (A and B Ch3, C Ch3) and C's Ch2 already clip a -50 dBFS
+        // tone at Gain 0.6, so they play it at -70 dBFS (C Ch2 at -90); at
+        // -50 dBFS B's Ch1 shows only its first triode's distortion, which
+        // lies ahead of the Gain pot and does not move with it; at -20 dBFS
+        // the tone reaches the bend of the later triodes.
+        { 121, "TressaA", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 29, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.0003 } },
+        { 122, "TressaB", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 31, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.003, 0.0003 } },
+        { 123, "TressaC", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 37, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.00003, 0.0003 } },
     };
 
     // The models whose sound the channel-amp checks below describe (the bass
