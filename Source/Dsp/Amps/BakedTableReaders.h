@@ -38,6 +38,19 @@ public:
         bake();
     }
 
+    // Whether `other` reads the same lent table at the same rate column (so
+    // that, fed the same samples from the same memory, both give the same).
+    bool readsLike (const BakedTube2TableReader& other) const noexcept
+    {
+        return signalComponents == other.signalComponents && signalWeights == other.signalWeights
+               && signalBias == other.signalBias && stateComponents == other.stateComponents
+               && stateWeights == other.stateWeights && stateBias == other.stateBias && pointsX == other.pointsX
+               && pointsY == other.pointsY && xOffset == other.xOffset && xScale == other.xScale
+               && yOffset == other.yOffset && yScale == other.yScale && rateIndex == other.rateIndex
+               && bakedColumn == rateIndex && other.bakedColumn == rateIndex
+               && stateIsInputMinusTable == other.stateIsInputMinusTable;
+    }
+
     void processStereo (double& left, double& right) override
     {
         step (left, leftState);

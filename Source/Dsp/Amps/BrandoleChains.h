@@ -152,8 +152,7 @@ public:
         for (int i = 0; i < N; ++i)
             pathB[i] = x[i];
         const auto v = Lanes<N>::over (pathB);
-        x.through (tube1);
-        v.through (tube1B);
+        throughTwins (tube1, tube1B, firstTriodesAlike, x, v);
         x.through (gainStageA);
         v.through (gainStageB);
         for (int i = 0; i < N; ++i)
@@ -168,6 +167,7 @@ private:
 
     auto filters() noexcept { return std::tie (gainStageA, gainStageB, toneStack); }
     auto readers() noexcept { return std::tie (tube1, tube1B, tube2); }
+    void noteTwins() noexcept { firstTriodesAlike = tube1B.readsLike (tube1); } // one valve's two halves
     void passGain (float v) noexcept
     {
         gainStageA.setGain (v);
@@ -178,6 +178,7 @@ private:
     JTM45GainStageDrive gainStageA;
     JTM45GainStageClean gainStageB;
     JTM45ToneStackStage toneStack;
+    bool firstTriodesAlike = false;
 };
 
 //==============================================================================

@@ -345,16 +345,28 @@ public:
         x.through (lowpassB);
         x.through (inverterHighpass);
 
-        double pairB[N];
-        for (int i = 0; i < N; ++i)
-            pairB[i] = x[i];
-        const auto u = Lanes<N>::over (pairB);
-        x.through (powerTubes);
-        x.through (lowpassC);
-        u.through (powerTubesB);
-        u.through (lowpassD);
-        for (int i = 0; i < N; ++i)
-            x[i] = u[i] + x[i];
+        if (pairsAlike)
+        {
+            // Pair B and its low-pass would repeat pair A's samples (one
+            // drive, one table, one supply): u + x is x + x.
+            x.through (powerTubes);
+            x.through (lowpassC);
+            for (int i = 0; i < N; ++i)
+                x[i] = x[i] + x[i];
+        }
+        else
+        {
+            double pairB[N];
+            for (int i = 0; i < N; ++i)
+                pairB[i] = x[i];
+            const auto u = Lanes<N>::over (pairB);
+            x.through (powerTubes);
+            x.through (lowpassC);
+            u.through (powerTubesB);
+            u.through (lowpassD);
+            for (int i = 0; i < N; ++i)
+                x[i] = u[i] + x[i];
+        }
 
         x.through (transformer);
         if constexpr (fixedFeedback)
@@ -386,6 +398,12 @@ private:
     }
     auto readers() noexcept { return std::tie (tube5, inverter, powerTubes, powerTubesB, transformer); }
 
+    // The two output pairs are twins while they read one table with one
+    // setting (the knob setters move both); their low-passes are alike by
+    // construction. See TubeTableChain::throughTwins for the memory left
+    // resting.
+    void noteTwins() noexcept { pairsAlike = powerTubesB.readsLike (powerTubes); }
+
     void setCutoffs() noexcept
     {
         lowpassA.setCutoff (lowpassHz);
@@ -408,6 +426,7 @@ private:
     FeedbackHighpass feedbackHighpass;
 
     float presenceKnob = 0.0f, sagKnob = 0.0f, biasKnob = 0.0f;
+    bool pairsAlike = false;
 };
 
 using MBDRC1PowerAmp = DiodrumPowerAmp<AbsentNetwork, DiodrumPowerAmps::c1>;

@@ -124,11 +124,18 @@ public:
         for (int i = 0; i < N; ++i)
             normalLanes[i] = x[i] * Model.normalInputFactor;
         const auto n = Lanes<N>::over (normalLanes);
-        n.through (tube1);
+        if constexpr (Model.normalInputFactor == 1.0)
+        {
+            Frame::throughTwins (tube1, tube1B, firstTriodesAlike, n, x); // both halves hear x
+        }
+        else
+        {
+            n.through (tube1);
+            x.through (tube1B);
+        }
         n.through (normalLowpass);
         n.through (normalVolume);
 
-        x.through (tube1B);
         x.through (boostLowpass);
         x.through (boostVolume);
         if constexpr (Model.preSecondTubeFactor != 1.0)
@@ -155,6 +162,10 @@ private:
     }
     auto readers() noexcept { return std::tie (tube1, tube1B, tube2); }
 
+    // The two input channels' first triodes (one valve, one table): twins
+    // where both channels take the input as it is.
+    void noteTwins() noexcept { firstTriodesAlike = Model.normalInputFactor == 1.0 && tube1B.readsLike (tube1); }
+
     void setCutoffs() noexcept
     {
         normalLowpass.setCutoff (Model.normalLowpassHz);
@@ -171,6 +182,7 @@ private:
     typename M::EndNetworkStage endNetwork;
 
     float normalVolumeKnob = 0.0f, boostVolumeKnob = 0.0f, boostLowKnob = 0.0f, boostHighKnob = 0.0f;
+    bool firstTriodesAlike = false;
 };
 
 //==============================================================================

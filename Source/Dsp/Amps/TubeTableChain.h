@@ -84,6 +84,7 @@ public:
         self().setCutoffs();
         StageList::update (self().filters());
         StageList::update (self().readers());
+        self().noteTwins();
     }
 
     void prepareFilters() override
@@ -156,6 +157,30 @@ protected:
     // What a chain without them does.
     void setCutoffs() noexcept {}
     void applyKnobs() noexcept {}
+    void noteTwins() noexcept {}
+
+    // Two readers on one signal (the parallel halves of one valve, two
+    // output pairs on one drive). While `alike` (noteTwins, after every
+    // update: the same lent table, rate and settings) the second would
+    // give the first's results bit for bit, from the same memory fed the
+    // same samples, so they are copied instead of formed again; y holds x's
+    // values on entry. The second's memory then rests where the last clear
+    // left it: `alike` changes only when tables are lent, and the rebuild
+    // that follows a loan clears every memory.
+    template <int N, class Reader>
+    static void throughTwins (Reader& first, Reader& second, bool alike, Lanes<N> x, Lanes<N> y) noexcept
+    {
+        x.through (first);
+        if (alike)
+        {
+            for (int i = 0; i < N; ++i)
+                y[i] = x[i];
+        }
+        else
+        {
+            y.through (second);
+        }
+    }
 
     // The power amps' feedback memory, one value per lane.
     double feedback[2] = {};

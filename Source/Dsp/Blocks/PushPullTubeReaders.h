@@ -122,6 +122,18 @@ public:
             effectiveRate = rate;
     }
 
+    // Whether `other` reads the same lent curve with the same settings at the
+    // same rate (so that, fed the same samples from the same memory, both
+    // give the same).
+    bool readsLike (const TubePP1SagBias& other) const noexcept
+    {
+        return table == other.table && lastIndex == other.lastIndex && offset == other.offset
+               && scale == other.scale && sagAmount == other.sagAmount && biasKnob == other.biasKnob
+               && gridBias == other.gridBias && biasOffset == other.biasOffset && biasRange == other.biasRange
+               && sagLimit == other.sagLimit && attack == other.attack && release == other.release
+               && sampleRate == other.sampleRate && effectiveRate == other.effectiveRate;
+    }
+
     void processMono (double& sample) override
     {
         detect (sample, envelopeL, smoothedL);

@@ -9,6 +9,16 @@ TransformerSS::TransformerSS() noexcept
 {
     sampleRate = 44100.0f;
     TransformerSS::clearState();
+    formIndexCoefficients();
+}
+
+void TransformerSS::formIndexCoefficients() noexcept
+{
+    const double last = (double) (curveLength - 1);
+    const double toIndex = 0.5 / curveScale * last;
+    stateToIndex = stateCoefficient * toIndex;
+    inputToIndex = (inputCoefficientB1 + inputCoefficientB2) * toIndex;
+    centreIndex = 0.5 * last;
 }
 
 void TransformerSS::update()
@@ -32,5 +42,6 @@ void TransformerSS::update()
     outputCoefficientC = -0.13 / T;
     outputCoefficientD = 0.13 / T;
     inputCoefficientB1 = inputCoefficientB2 = 3.3333333333333335;
+    formIndexCoefficients();
     effectiveRate = rate;
 }

@@ -47,10 +47,12 @@ public:
 
     // The curve lookup F(u), held at the curve's ends beyond +-scale (and at
     // its first entry for NaN).
-    double curveAt (double u) const noexcept
+    double curveAt (double u) const noexcept { return curveAtIndex ((u * 0.5 / curveScale + 0.5) * (double) (curveLength - 1)); }
+
+    // The same at a curve position q (0 .. length - 1, in entries).
+    double curveAtIndex (double q) const noexcept
     {
         const int last = curveLength - 1;
-        double q = (u * 0.5 / curveScale + 0.5) * (double) last;
         if (! (q >= 0.0))
             q = 0.0;
         if (q > (double) last)
@@ -71,9 +73,18 @@ public:
     float getEffectiveRate() const noexcept { return effectiveRate; }
 
 private:
+    // The flux's recursion waits on each sample's lookup, so its road to the
+    // curve position is kept short: the curve's input scale is folded into
+    // the coefficients (formIndexCoefficients) and the input's share is
+    // formed beside it, leaving one product and one sum between the state
+    // and the position instead of three sums, two products and a division.
+    // The position moves by a few units in the last place of the terms
+    // against curveAt's order of operations (well below 1e-9 entries); the
+    // leaky recursion does not build that up (see the chain tests' bound).
     double step (double x, double& state) const noexcept
     {
-        const double next = curveAt (stateCoefficient * state + inputCoefficientB1 * x + inputCoefficientB2 * x);
+        const double drive = x * inputToIndex + centreIndex;
+        const double next = curveAtIndex (state * stateToIndex + drive);
         const double y = outputCoefficientC * state + outputCoefficientD * next;
         state = next;
         return y;
@@ -85,6 +96,9 @@ private:
     double stateCoefficient = 0.0;
     double inputCoefficientB1 = 3.3333333333333335, inputCoefficientB2 = 3.3333333333333335;
     double outputCoefficientC = 0.0, outputCoefficientD = 0.0;
+    double stateToIndex = 0.0, inputToIndex = 0.0, centreIndex = 0.0; // the coefficients in curve entries
+
+    void formIndexCoefficients() noexcept;
     double leftState = 0.0, rightState = 0.0;
     const double* curve;
     int curveLength = StoredDeviceTables::transformerCurveLength;

@@ -294,3 +294,37 @@ TEST (ParametricShaper, DefaultsEndsSymmetryAndRebuilds)
     shaper.processStereo (l, r);
     EXPECT_NEAR (l, -r, 1e-9);
 }
+
+// The per-sample road forms the curve position with the scale folded into
+// its coefficients; against the recursion as the model states it (position
+// (u / 2 / scale + 1 / 2) (length - 1), u = A s + B1 x + B2 x) the output
+// moves only at rounding level, from silence to saturation, at every rate
+// column.
+TEST (TransformerSS, FoldedPositionFollowsTheModelsRecursion)
+{
+    for (auto setting : { std::pair<float, int> { 44100.0f, 0 }, { 48000.0f, 0 }, { 48000.0f, 2 }, { 44100.0f, 3 } })
+    {
+        TransformerSS t;
+        prepare (t, setting.first, setting.second);
+        const double r = t.getEffectiveRate();
+        SCOPED_TRACE (r);
+        const double b = 3.3333333333333335, gain = 2.31739506256;
+        double s = 0.0, worst = 0.0, peak = 0.0;
+        for (double level : { 1.0, 1.0e3, 3.0e4 })
+        {
+            for (int n = 0; n < (int) r / 4; ++n)
+            {
+                const double x = level * std::sin (2.0 * pi * 90.0 * n / r) + 0.3 * level * std::sin (2.0 * pi * 2300.0 * n / r);
+                const double next = t.curveAt (t.getA() * s + b * x + b * x);
+                const double expected = gain * (t.getC() * s + t.getD() * next);
+                s = next;
+                double y = x;
+                t.processMono (y);
+                worst = std::max (worst, std::abs (y - expected));
+                peak = std::max (peak, std::abs (expected));
+            }
+        }
+        EXPECT_GT (peak, 1.0);
+        EXPECT_LT (worst, 1.0e-9 * peak);
+    }
+}
