@@ -324,3 +324,13 @@ void ElectricMistressFlanger::step (Lanes<N> x, const float* lfo, double mix) no
     for (int k = 0; k < N; ++k)
         x[k] = (double) ((float) x[k] * 1.57f);
 }
+
+// The engines' processBody is written in the header and calls step for one
+// and two lanes: both forms must exist here, whether or not this file's own
+// code keeps an out-of-line copy (an -O2 build inlines them all away).
+template void DeluxeElectricMistressFlanger::step<1> (Lanes<1>, const float*, double) noexcept;
+template void DeluxeElectricMistressFlanger::step<2> (Lanes<2>, const float*, double) noexcept;
+template void Flanger117::step<1> (Lanes<1>, const float*, double) noexcept;
+template void Flanger117::step<2> (Lanes<2>, const float*, double) noexcept;
+template void ElectricMistressFlanger::step<1> (Lanes<1>, const float*, double) noexcept;
+template void ElectricMistressFlanger::step<2> (Lanes<2>, const float*, double) noexcept;
