@@ -30,7 +30,7 @@ ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime
+cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime fdek_tests_gui
 count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
 if [ "${count:-0}" -lt 8 ]; then
     echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2
