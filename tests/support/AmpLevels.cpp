@@ -57,53 +57,48 @@ namespace AmpLevels
         return level;
     }
 
-    Level measure (ModuleId id, float channel)
+    Level measure (ModuleId id, float channel, const Knobs& knobs)
     {
-        Level level;
-        level.id = id;
-        level.channel = channel;
         auto m = createModule (id);
         if (m == nullptr)
-            return level;
+            return { id, channel };
         m->reset();
         m->setSampleRate (rate);
         m->setBlockSize (blockSize, true);
         m->setTempo (120.0f);
         m->prepare();
         m->setNumInputsUsed (2);
-        if (channel >= 0.0f)
-            if (const int index = findParameter (*m, "Channel"); index >= 0)
+        auto set = [&m] (const char* name, float value)
+        {
+            if (const int index = findParameter (*m, name); index >= 0)
             {
-                m->setParameter (index, channel);
+                m->setParameter (index, value);
                 m->parameterChanged (index);
             }
+        };
+        if (channel >= 0.0f)
+            set ("Channel", channel);
+        for (const auto& [name, value] : knobs)
+            set (name, value);
 
-        const int total = (int) (2.5f * rate), skip = (int) (0.5f * rate);
-        std::vector<float> left (blockSize), right (blockSize);
-        double sum = 0.0, peak = 0.0;
-        int counted = 0, sinceTick = 0;
-        for (int start = 0; start < total; start += blockSize)
+        std::vector<float> left ((size_t) signalLength), right ((size_t) signalLength);
+        int sinceTick = 0;
+        for (int start = 0; start < signalLength; start += blockSize)
         {
-            for (int i = 0; i < blockSize; ++i)
-                left[(size_t) i] = right[(size_t) i] = testSignal (start + i);
-            m->process (left.data(), right.data(), blockSize);
-            if ((sinceTick += blockSize) >= (int) (0.1f * rate))
+            const int n = std::min (blockSize, signalLength - start);
+            for (int i = start; i < start + n; ++i)
+                left[(size_t) i] = right[(size_t) i] = testSignal (i);
+            m->process (left.data() + start, right.data() + start, n);
+            if ((sinceTick += n) >= (int) (0.1f * rate))
             {
                 sinceTick = 0;
                 if (auto* timer = dynamic_cast<juce::Timer*> (m.get()))
                     timer->timerCallback();
             }
-            for (int i = 0; i < blockSize; ++i)
-                if (start + i >= skip)
-                {
-                    const double v = 0.5 * ((double) left[(size_t) i] + (double) right[(size_t) i]);
-                    sum += v * v;
-                    peak = std::max ({ peak, std::fabs ((double) left[(size_t) i]), std::fabs ((double) right[(size_t) i]) });
-                    ++counted;
-                }
         }
-        level.rmsDb = 10.0 * std::log10 (sum / std::max (1, counted) + 1e-30);
-        level.peakDb = 20.0 * std::log10 (peak + 1e-30);
+        auto level = measureRendered (left.data(), right.data(), signalLength);
+        level.id = id;
+        level.channel = channel;
         return level;
     }
 

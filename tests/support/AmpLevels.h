@@ -13,6 +13,7 @@
 
 #include "Processor/Module/ModuleCatalogue.h"
 
+#include <utility>
 #include <vector>
 
 namespace AmpLevels
@@ -34,8 +35,12 @@ namespace AmpLevels
     // channels' mean and peak of either, from skippedLength on.
     Level measureRendered (const float* left, const float* right, int length);
 
-    // One amp at its defaults (and the given "Channel" value when >= 0).
-    Level measure (ModuleId id, float channel = -1.0f);
+    // Knob values set before the render, by parameter name.
+    using Knobs = std::vector<std::pair<const char*, float>>;
+
+    // One amp at its defaults (and the given "Channel" value when >= 0, and
+    // the given knobs).
+    Level measure (ModuleId id, float channel = -1.0f, const Knobs& knobs = {});
 
     // The channel-stage amps the catalogue builds (Lattora, Cinnabrix,
     // Hydrane, Veltra), each channel at defaults.

@@ -532,6 +532,7 @@ namespace DataLibrary
             // block make-up: the pairs in parallel add, and the output
             // transformer scales (0.035 long chain, 0.05 short). The level rule
             // counts all of it, as Tollwick's rows count their transformer.
+            constexpr double tressaBCh2Scale = -2.5, tressaCCh2Scale = -0.7;
             auto tressaPowerGain = [] (int pairs, double transformerGain, double makeUp)
             {
                 return pairs * transformerGain * makeUp;
@@ -552,7 +553,11 @@ namespace DataLibrary
             tressaPower ("Tressa00", -40.97, 12.0, 5.0);
             add (triodeRecurrent ("Tressa10TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("Tressa10TP2", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeRecurrent ("Tressa10TP3", coldStage(), 0.0, laterBelow, laterAbove));
+            // B's channel 2 is the louder of the two channels on these
+            // tables; its third stage's output scale brings it to the level
+            // of the other amps (channel 1 follows, under the window: see
+            // the level rule).
+            add (triodeRecurrent ("Tressa10TP3", coldStage(), 0.0, laterBelow, laterAbove, tressaBCh2Scale));
             add (triodeRecurrent ("Tressa11TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa11TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("Tressa11TP4", hotStage(), 0.0, laterBelow, laterAbove));
@@ -563,7 +568,8 @@ namespace DataLibrary
             add (triodeRecurrent ("Tressa20TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa20TP3", coldStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("Tressa20TP4", hotStage(), 0.0, laterBelow, laterAbove));
-            add (triodeCurve ("Tressa20TP5", coldStage(), 0.0, laterBelow, laterAbove));
+            // Channel 2's own last stage: its scale trims that channel alone.
+            add (triodeCurve ("Tressa20TP5", coldStage(), 0.0, laterBelow, laterAbove, tressaCCh2Scale));
             add (triodeRecurrent ("Tressa21TP1", inputStage(), 0.0, firstBelow, firstAbove));
             {
                 // The one curve whose file is not "<id>Output.dat".
