@@ -137,12 +137,22 @@ namespace
         return r;
     }
 
+    // The knobs an amp's own preset turns (most leave the amp at its
+    // defaults; an amp that starts on a quiet clean channel turns Master up).
+    std::vector<FactoryPresets::Knob> ownPresetKnobs (const CatalogueEntry& entry)
+    {
+        for (const auto& row : FactoryPresets::mainPresetRows())
+            if (row.name == entry.displayName && ! row.chain.empty() && row.chain[0].id == entry.id)
+                return row.chain[0].knobs;
+        return {};
+    }
+
     // The reference of the level rule for chains that end in a cabinet:
-    // every built amp at its defaults followed by its default cabinet,
-    // played the same way. (The cabinet's fixed output factor puts
-    // an amp with its cabinet well below the bare amp, so the bare amps'
-    // median is out of reach of any knob; what a player hears when stepping
-    // through presets is the spread around the amps as they come.)
+    // every built amp, its knobs as its own preset sets them, followed by
+    // its default cabinet, played the same way. (The cabinet's fixed output
+    // factor puts an amp with its cabinet well below the bare amp, so the
+    // bare amps' median is out of reach of any knob; what a player hears when
+    // stepping through presets is the spread around the amps as they come.)
     double ampsWithCabinetsMedianDb()
     {
         std::vector<AmpLevels::Level> levels;
@@ -153,7 +163,15 @@ namespace
             juce::XmlElement patch ("halvexPatch");
             auto* floor = patch.createNewChildElement ("FLOOR");
             floor->setAttribute ("lineId", 0);
-            auto amp = createModule (entry.id)->createFilterXml();
+            auto module = createModule (entry.id);
+            for (const auto& knob : ownPresetKnobs (entry))
+                for (int i = 0; i < module->getNumParameters(); ++i)
+                    if (juce::String (module->getParameterName (i)) == knob.name)
+                    {
+                        module->setParameter (i, knob.value);
+                        module->parameterChanged (i);
+                    }
+            auto amp = module->createFilterXml();
             amp->setAttribute ("columnId", 0);
             floor->addChildElement (amp.release());
             floor->addChildElement (FloorRules::createDefaultCabinetXml (entry.id, 1).release());

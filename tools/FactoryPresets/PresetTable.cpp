@@ -13,6 +13,9 @@ namespace FactoryPresets
             cinnabrixA = 103,
             cinnabrixB = 104,
             cinnabrixC = 105,
+            tressaA = 121,
+            tressaB = 122,
+            tressaC = 123,
             hydraneValve = 124,
             hydraneFet = 125,
             hydraneDrive = 126,
@@ -38,6 +41,21 @@ namespace FactoryPresets
         // An amp's own preset keeps the amp at its defaults; only an amp far
         // below the others gets its cabinet's volume up.
         std::vector<Knob> cabinetTrim (ModuleId amp) { return amp == hydraneValve ? volume (1.0f) : std::vector<Knob> {}; }
+
+        // The Tressa amps start on their clean channel, whose master taper
+        // passes about 1 % at mid position (10-20 dB under the others, more
+        // than the cabinet's volume can make up): their own presets turn
+        // Master up as a player would.
+        std::vector<Knob> ampTrim (ModuleId amp)
+        {
+            switch (amp)
+            {
+                case tressaA: return { { "Master", 0.68f } };
+                case tressaB: return { { "Master", 0.8f } };
+                case tressaC: return { { "Master", 0.8f } };
+                default: return {};
+            }
+        }
 
         Unit unit (ModuleId id, std::vector<Knob> knobs = {}) { return { id, std::move (knobs), {}, {}, 0 }; }
 
@@ -69,7 +87,7 @@ namespace FactoryPresets
         // with the cabinet's volume up, so they sit among the others).
         for (const auto& entry : ModuleCatalogue::entries())
             if (ModuleCatalogue::isAmp (entry.id))
-                rows.push_back ({ "Amps/" + familyOf (entry), entry.displayName, { unit (entry.id), cabinetFor (entry.id, cabinetTrim (entry.id)) } });
+                rows.push_back ({ "Amps/" + familyOf (entry), entry.displayName, { unit (entry.id, ampTrim (entry.id)), cabinetFor (entry.id, cabinetTrim (entry.id)) } });
 
         // Style chains, named as a player looks for a sound.
         const std::vector<PresetRow> styles {
