@@ -472,3 +472,20 @@ using M800CleanPowerAmp = BrandolePowerAmp<M800PresenceStage, BrandolePowerAmpCi
 using M800DrivePowerAmp = BrandolePowerAmp<M800PresenceStage, BrandolePowerAmpCircuits::m800Drive>;
 using M900CleanPowerAmp = BrandolePowerAmp<M900PresenceStage, BrandolePowerAmpCircuits::m900Clean>;
 using M900DrivePowerAmp = BrandolePowerAmp<M900PresenceStage, BrandolePowerAmpCircuits::m900Drive>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpBrandoleModels.cpp.
+#define FDEK_BRANDOLE_CHAINS(X) \
+    X (JTM45CleanPreAmp) \
+    X (JTM45DrivePreAmp) \
+    X (M800CleanPreAmp) \
+    X (M800DrivePreAmp) \
+    X (M900CleanPreAmp) \
+    X (M900DrivePreAmp) \
+    X (JTM45CleanPowerAmp) \
+    X (JTM45DrivePowerAmp) \
+    X (M800CleanPowerAmp) \
+    X (M800DrivePowerAmp) \
+    X (M900CleanPowerAmp) \
+    X (M900DrivePowerAmp)
+FDEK_BRANDOLE_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -435,3 +435,22 @@ using MBDRC2VinPowerAmp = DiodrumPowerAmp<MBDRC2VinPresenceStage, DiodrumPowerAm
 using MBDRC2ModPowerAmp = DiodrumPowerAmp<MBDRC2ModPresenceStage, DiodrumPowerAmps::c2Mod>;
 using MBDRC3RawVinPowerAmp = DiodrumPowerAmp<MBDRC3RawVinPresenceStage, DiodrumPowerAmps::c3RawVin>;
 using MBDRC3ModPowerAmp = DiodrumPowerAmp<AbsentNetwork, DiodrumPowerAmps::c3Mod>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpDiodrumModels.cpp.
+#define FDEK_DIODRUM_CHAINS(X) \
+    X (MBDRC1Cl1Preamp) \
+    X (MBDRC1Cl2Preamp) \
+    X (MBDRC1PusPreamp) \
+    X (MBDRC2RawPreamp) \
+    X (MBDRC2VinModPreamp) \
+    X (MBDRC3RawPreamp) \
+    X (MBDRC3VinPreamp) \
+    X (MBDRC3ModPreamp) \
+    X (MBDRC1PowerAmp) \
+    X (MBDRC2RawPowerAmp) \
+    X (MBDRC2VinPowerAmp) \
+    X (MBDRC2ModPowerAmp) \
+    X (MBDRC3RawVinPowerAmp) \
+    X (MBDRC3ModPowerAmp)
+FDEK_DIODRUM_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -359,3 +359,20 @@ using ORTVCh1PowerAmp = GlaivorPowerAmp<GlaivorNone, GlaivorPowerAmpCircuits::or
 using ORTVCh2PowerAmp = GlaivorPowerAmp<ORTVMasterStage, GlaivorPowerAmpCircuits::ortvCh2>;
 using ORRVCh1PowerAmp = GlaivorPowerAmp<GlaivorNone, GlaivorPowerAmpCircuits::orrvCh1>;
 using ORRVCh2PowerAmp = GlaivorPowerAmp<ORRVMasterStage, GlaivorPowerAmpCircuits::orrvCh2>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpGlaivorModels.cpp.
+#define FDEK_GLAIVOR_CHAINS(X) \
+    X (ORAD140Ch1Preamp) \
+    X (ORAD140Ch2Preamp) \
+    X (ORTVCh1Preamp) \
+    X (ORTVCh2Preamp) \
+    X (ORRVCh1Preamp) \
+    X (ORRVCh2Preamp) \
+    X (ORAD140Ch1PowerAmp) \
+    X (ORAD140Ch2PowerAmp) \
+    X (ORTVCh1PowerAmp) \
+    X (ORTVCh2PowerAmp) \
+    X (ORRVCh1PowerAmp) \
+    X (ORRVCh2PowerAmp)
+FDEK_GLAIVOR_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -304,3 +304,20 @@ using FSNormalPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::fsNormal>;
 using FSVibratoPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::fsVibrato>;
 using FVNormalPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::fvNormal>;
 using FVVibratoPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::fvVibrato>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpPistrelModels.cpp.
+#define FDEK_PISTREL_CHAINS(X) \
+    X (FTNormalPreAmp) \
+    X (FTVibratoPreAmp) \
+    X (FSNormalPreAmp) \
+    X (FSVibratoPreAmp) \
+    X (FVNormalPreAmp) \
+    X (FVVibratoPreAmp) \
+    X (FTNormalPowerAmp) \
+    X (FTVibratoPowerAmp) \
+    X (FSNormalPowerAmp) \
+    X (FSVibratoPowerAmp) \
+    X (FVNormalPowerAmp) \
+    X (FVVibratoPowerAmp)
+FDEK_PISTREL_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

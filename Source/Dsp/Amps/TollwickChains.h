@@ -310,3 +310,14 @@ using AC30RVPreamp = TollwickPreamp<TollwickPreamps::rv>;
 using AC30C2PowerAmp = TollwickPowerAmp<TollwickPowerAmps::c2>;
 using AC30LEPowerAmp = TollwickPowerAmp<TollwickPowerAmps::le>;
 using AC30RVPowerAmp = TollwickPowerAmp<TollwickPowerAmps::rv>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpTollwickModels.cpp.
+#define FDEK_TOLLWICK_CHAINS(X) \
+    X (AC30C2Preamp) \
+    X (AC30LEPreamp) \
+    X (AC30RVPreamp) \
+    X (AC30C2PowerAmp) \
+    X (AC30LEPowerAmp) \
+    X (AC30RVPowerAmp)
+FDEK_TOLLWICK_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -600,3 +600,20 @@ using Mark2Ch3PowerAmp = Mark2PowerAmp;
 using Mark3Ch1PowerAmp = Mark3PowerAmp;
 using Mark3Ch2PowerAmp = Mark3PowerAmp;
 using Mark3Ch3PowerAmp = Mark3PowerAmp;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpTressaModels.cpp.
+#define FDEK_TRESSA_CHAINS(X) \
+    X (Mark1Ch1Preamp) \
+    X (Mark1Ch2Preamp) \
+    X (Mark1Ch3Preamp) \
+    X (Mark2Ch1Preamp) \
+    X (Mark2Ch2Preamp) \
+    X (Mark2Ch3Preamp) \
+    X (Mark3Ch1Preamp) \
+    X (Mark3Ch2Preamp) \
+    X (Mark3Ch3Preamp) \
+    X (Mark1PowerAmp) \
+    X (Mark2PowerAmp) \
+    X (Mark3PowerAmp)
+FDEK_TRESSA_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

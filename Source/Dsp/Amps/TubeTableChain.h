@@ -144,12 +144,7 @@ public:
     }
 
     // One sub-sample pair through interpolation, the circuit and decimation.
-    void subSampleStereo (double& left, double& right) noexcept
-    {
-        interpolateStereo (left, right);
-        self().step (Lanes<2>::of (left, right));
-        decimateStereo (left, right);
-    }
+    void subSampleStereo (double& left, double& right) noexcept;
 
     double getFeedback (int lane) const noexcept { return feedback[lane]; }
 
@@ -195,17 +190,8 @@ private:
     // for the one before, so those delays add straight to the time per
     // sample (most of all in mono, where no second lane fills the wait).
     // Inlining changes no operation, so the samples are the same.
-    [[gnu::flatten]] void runMono (float* samples, int numSamples) noexcept
-    {
-        processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
-    }
-
-    [[gnu::flatten]] void runStereo (float* left, float* right, int numSamples) noexcept
-    {
-        processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
-            self().step (Lanes<2>::of (l, r));
-        });
-    }
+    void runMono (float* samples, int numSamples) noexcept;
+    void runStereo (float* left, float* right, int numSamples) noexcept;
 
     static void applyMakeUp (float* samples, int numSamples) noexcept
     {
@@ -214,3 +200,35 @@ private:
                 samples[i] = samples[i] * Derived::makeUpGain;
     }
 };
+
+// The circuit's loops are defined out of the class, so that they are not
+// inline: each chain's family compiles them once in its library file
+// (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE), and every other file that uses the
+// chain (engines, tests, benchmarks) declares them there
+// (FDEK_TUBE_TABLE_CHAIN_EXTERN) and links to them. Flattened, each is the
+// whole circuit, and compiling it again in every user cost minutes of build
+// time per family.
+template <class Derived>
+void TubeTableChain<Derived>::subSampleStereo (double& left, double& right) noexcept
+{
+    interpolateStereo (left, right);
+    self().step (Lanes<2>::of (left, right));
+    decimateStereo (left, right);
+}
+
+template <class Derived>
+[[gnu::flatten]] void TubeTableChain<Derived>::runMono (float* samples, int numSamples) noexcept
+{
+    processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+}
+
+template <class Derived>
+[[gnu::flatten]] void TubeTableChain<Derived>::runStereo (float* left, float* right, int numSamples) noexcept
+{
+    processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
+        self().step (Lanes<2>::of (l, r));
+    });
+}
+
+#define FDEK_TUBE_TABLE_CHAIN_EXTERN(Chain) extern template class TubeTableChain<Chain>;
+#define FDEK_TUBE_TABLE_CHAIN_INSTANTIATE(Chain) template class TubeTableChain<Chain>;
