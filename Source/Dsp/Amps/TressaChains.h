@@ -534,16 +534,28 @@ public:
         x.through (inverterHighpass);
         if constexpr (longChain)
         {
-            double pairB[N];
-            for (int i = 0; i < N; ++i)
-                pairB[i] = x[i];
-            const auto b = Lanes<N>::over (pairB);
-            x.through (powerTubes);
-            b.through (powerTubesB);
-            x.through (powerTubesLowpass);
-            b.through (powerTubesBLowpass);
-            for (int i = 0; i < N; ++i)
-                x[i] = pairB[i] + x[i];
+            if (pairsAlike)
+            {
+                // Pair B and its low-pass would repeat pair A's samples (one
+                // drive, one table, one setting): b + x is x + x.
+                x.through (powerTubes);
+                x.through (powerTubesLowpass);
+                for (int i = 0; i < N; ++i)
+                    x[i] = x[i] + x[i];
+            }
+            else
+            {
+                double pairB[N];
+                for (int i = 0; i < N; ++i)
+                    pairB[i] = x[i];
+                const auto b = Lanes<N>::over (pairB);
+                x.through (powerTubes);
+                b.through (powerTubesB);
+                x.through (powerTubesLowpass);
+                b.through (powerTubesBLowpass);
+                for (int i = 0; i < N; ++i)
+                    x[i] = pairB[i] + x[i];
+            }
         }
         else
         {
@@ -568,6 +580,12 @@ private:
     }
     auto readers() noexcept { return std::tie (tube7, inverter, powerTubes, powerTubesB, transformer); }
 
+    // The long chain's two output pairs are twins while they read one table
+    // with one setting (the knob setters move both); their low-passes are
+    // alike by construction. See TubeTableChain::throughTwins for the memory
+    // left resting.
+    void noteTwins() noexcept { pairsAlike = longChain && powerTubesB.readsLike (powerTubes); }
+
     typename Circuit::PreTube7Stage preTube7;
     TressaLowpass tube7Lowpass { 16000.0f };
     typename Circuit::PostTube7Stage postTube7;
@@ -581,6 +599,7 @@ private:
     TressaHighpass outputHighpass { 10.0f };
 
     float presenceKnob = 0.0f, resonanceKnob = 0.0f, sagKnob = 0.0f, biasKnob = 0.5f;
+    bool pairsAlike = false;
 };
 
 using Mark1PowerAmp = TressaPowerAmp<TressaPowerAmpCircuit<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark1PresenceResonanceStage>,
