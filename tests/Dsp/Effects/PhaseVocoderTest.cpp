@@ -252,6 +252,38 @@ TEST (PhaseVocoder, PhaseArithmeticStaysWithinItsBounds)
     EXPECT_LT (trigError, 2.0e-7);
 }
 
+// The frame's single-precision wrap against the double one, bit for bit,
+// over its whole range: around every multiple of the period the quotient
+// estimate can miss (64 floats either side of each), signed zeros, the ends
+// of the range, and values spread over all of it.
+TEST (PhaseVocoder, FloatWrapMatchesTheExactWrapBitForBit)
+{
+    const float limit = PhaseArithmetic::wrapNearLimit;
+    const float pi = PhaseVocoderBase::pi, twoPi = PhaseVocoderBase::twoPi;
+    std::vector<float> phases = { 0.0f, -0.0f, pi, -pi, twoPi, -twoPi, 1.0e-30f, -1.0e-30f, limit, -limit };
+    for (int n = 1; (float) n * twoPi - pi <= limit; ++n)
+    {
+        // s = pi + |d| near n periods: d near n 2 pi - pi, either sign.
+        float d = (float) n * twoPi - pi;
+        for (int i = 0; i < 64; ++i)
+            d = std::nextafter (d, 0.0f);
+        for (int i = 0; i < 128 && d <= limit; ++i, d = std::nextafter (d, limit))
+        {
+            phases.push_back (d);
+            phases.push_back (-d);
+        }
+    }
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (int i = 0; i < 300000; ++i)
+        phases.push_back (unit (random) * std::pow (limit, std::abs (unit (random))));
+    for (float d : phases)
+    {
+        const float a = PhaseArithmetic::wrapNear (d), b = PhaseArithmetic::wrap (d);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << d << ": " << a << " vs " << b;
+    }
+}
+
 TEST (PhaseVocoder, DetuneCentsGiveTheirRatio)
 {
     PVPitchShifterFixLenFourVoices v;

@@ -198,14 +198,26 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
         sp[2 * k] = PhaseArithmetic::magnitude (re, im);
         sp[2 * k + 1] = PhaseArithmetic::atan2 (im, re);
     }
-    for (int k = 1; k < h; ++k)
-    {
-        const float p = sp[2 * k + 1];
-        const float expected = (float) k * a;
-        const float d = PhaseArithmetic::wrap (p - analysis[k] - expected);
-        analysis[k] = p;
-        synthesis[k] = PhaseArithmetic::wrap ((d + expected) * r + synthesis[k]);
-    }
+    const auto advance = [&] (auto wrap) {
+        for (int k = 1; k < h; ++k)
+        {
+            const float p = sp[2 * k + 1];
+            const float expected = (float) k * a;
+            const float d = wrap (p - analysis[k] - expected);
+            analysis[k] = p;
+            synthesis[k] = wrap ((d + expected) * r + synthesis[k]);
+        }
+    };
+    // Every phase here lies within pi of [-pi, pi] (a measured or wrapped
+    // phase) before the expected advance, at most h a, is added and the sum
+    // scaled by the ratio: a frame whose reach stays within the float wrap's
+    // range (all of them at the ratios in use, about 6500 rad at most) takes
+    // it; the double form remains for any other.
+    const float reach = ((float) h * a + 2.0f * pi) * std::max (r, 1.0f) + pi;
+    if (reach < PhaseArithmetic::wrapNearLimit)
+        advance ([] (float x) { return PhaseArithmetic::wrapNear (x); });
+    else
+        advance ([] (float x) { return PhaseArithmetic::wrap (x); });
     for (int k = 1; k < h; ++k)
     {
         const float m = sp[2 * k];
@@ -215,39 +227,39 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
         sp[2 * k + 1] = sine * m;
     }
 
-    // 4. Inverse transform, scaled by 1 / N.
+    // 4, 5. Inverse transform, scaled by 1 / N, and the synthesis window
+    // (the rotation undone, the window not rotated) in one pass.
     fft->inverse (sp, fr);
     const float inverseN = 1.0f / (float) n;
-    for (int i = 0; i < n; ++i)
-        fr[i] *= inverseN;
-
-    // 5. Synthesis window (the rotation undone, the window not rotated).
     const float g = gain;
     if (rotate)
     {
         for (int i = 0; i < h; ++i)
-            res[i] = fr[i + h] * w[i] * g;
+            res[i] = fr[i + h] * inverseN * w[i] * g;
         for (int i = h; i < n; ++i)
-            res[i] = fr[i - h] * w[i] * g;
+            res[i] = fr[i - h] * inverseN * w[i] * g;
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            res[i] = fr[i] * w[i] * g;
+            res[i] = fr[i] * inverseN * w[i] * g;
     }
     res[n] = 0.0f;
 
     // 6. Resampled to M = N / r values and overlap-added.
     const int count = (int) std::floor ((float) n / r);
     const int M = std::min (count, streamCapacity - hop);
-    float* acc = c.accumulator.get();
+    // The accumulator and the resynthesis are separate buffers: said so,
+    // the loop vectorises (gathering res where the processor can).
+    float* __restrict acc = c.accumulator.get();
+    const float* __restrict from = res;
     const float inverseM = 1.0f / (float) count;
     for (int i = 0; i < M; ++i)
     {
         const float pos = (float) (i * n) * inverseM;
         const int j = (int) pos;
         const float f = pos - (float) j;
-        acc[i] += (1.0f - f) * res[j] + f * res[j + 1];
+        acc[i] += (1.0f - f) * from[j] + f * from[j + 1];
     }
 
     // 7, 8. The first hop is the output; the rest moves down by one hop.
