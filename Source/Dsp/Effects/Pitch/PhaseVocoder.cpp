@@ -249,17 +249,36 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
     // 6. Resampled to M = N / r values and overlap-added.
     const int count = (int) std::floor ((float) n / r);
     const int M = std::min (count, streamCapacity - hop);
-    // The accumulator and the resynthesis are separate buffers: said so,
-    // the loop vectorises (gathering res where the processor can).
-    float* __restrict acc = c.accumulator.get();
-    const float* __restrict from = res;
+    // In runs of a chunk: the positions and the two neighbours' weights for
+    // the run, then the neighbours picked out (a plain copy: gathering
+    // loads are slow or absent), then the weighted sums, so that the
+    // arithmetic runs vectorised. The same floats as one pass per value.
+    float* acc = c.accumulator.get();
     const float inverseM = 1.0f / (float) count;
-    for (int i = 0; i < M; ++i)
+    constexpr int chunk = 256;
+    alignas (32) int index[chunk];
+    alignas (32) float weight[chunk], below[chunk], above[chunk];
+    for (int start = 0; start < M; start += chunk)
     {
-        const float pos = (float) (i * n) * inverseM;
-        const int j = (int) pos;
-        const float f = pos - (float) j;
-        acc[i] += (1.0f - f) * from[j] + f * from[j + 1];
+        const int end = std::min (chunk, M - start);
+        for (int i = 0; i < end; ++i)
+        {
+            const float pos = (float) ((start + i) * n) * inverseM;
+            const int j = (int) pos;
+            index[i] = j;
+            weight[i] = pos - (float) j;
+        }
+        for (int i = 0; i < end; ++i)
+        {
+            below[i] = res[index[i]];
+            above[i] = res[index[i] + 1];
+        }
+        float* out = acc + start;
+        for (int i = 0; i < end; ++i)
+        {
+            const float f = weight[i];
+            out[i] += (1.0f - f) * below[i] + f * above[i];
+        }
     }
 
     // 7, 8. The first hop is the output; the rest moves down by one hop.
