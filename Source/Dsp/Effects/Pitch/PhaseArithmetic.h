@@ -74,8 +74,8 @@ namespace PhaseArithmetic
     inline float wrapNear (float d) noexcept
     {
         constexpr float pi = 3.1415927f, twoPi = 6.2831855f;
-        constexpr float head = 6.283203125f;             // 3217 / 512
-        constexpr float tail = -1.7642974853515625e-5f;  // twoPi - head = -37 / 2^21
+        constexpr float head = 6.283203125f;            // 3217 / 512
+        constexpr float tail = -1.7642974853515625e-5f; // twoPi - head = -37 / 2^21
         const float s = pi + std::abs (d);
         const float n = (float) (int) (s * (1.0f / twoPi));
         const float r0 = (s - n * head) - n * tail;
