@@ -169,6 +169,49 @@ TEST (PhaseVocoder, UnisonIsTheInputDelayedByTheFrameAndSilenceStaysExactlyZero)
     }
 }
 
+// A restart clears only what the frames since the last one can have
+// filled: after a long resampled frame (a quarter ratio fills 4352 values
+// of its streams) and a short one (unison, 512), each restart with a clear,
+// the long one plays exactly as in a new voice; so does the right channel
+// continued from the left after all that.
+TEST (PhaseVocoder, ARestartPlaysAsANewVoiceWhateverFramesCameBefore)
+{
+    auto noise = [] (int i) { return std::sin (0.37 * i) * 0.5 + std::sin (0.011 * i * i) * 0.25; };
+    auto restarted = voiceAt (0.25f);
+    for (float ratio : { 0.25f, 1.0f })
+    {
+        restarted->setPitchRatio (ratio);
+        restarted->update();
+        restarted->clearState();
+        for (int i = 0; i < 12000; ++i)
+        {
+            double x = noise (i), y = noise (i + 7);
+            restarted->processStereo (x, y);
+        }
+    }
+    restarted->setPitchRatio (0.25f);
+    restarted->update();
+    restarted->clearState();
+    auto fresh = voiceAt (0.25f);
+    for (int i = 0; i < 6000; ++i)
+    {
+        double a = noise (i), b = a;
+        restarted->processMono (a);
+        fresh->processMono (b);
+        ASSERT_EQ (a, b) << i;
+    }
+    restarted->copyLeftStateToRight();
+    fresh->copyLeftStateToRight();
+    for (int i = 0; i < 6000; ++i)
+    {
+        double a = noise (i), b = noise (i + 3), c = a, d = b;
+        restarted->processStereo (a, b);
+        fresh->processStereo (c, d);
+        ASSERT_EQ (a, c) << i;
+        ASSERT_EQ (b, d) << i;
+    }
+}
+
 TEST (PhaseVocoder, PhaseWrapsToThePrincipalValue)
 {
     const float twoPi = PhaseVocoderBase::twoPi;

@@ -84,6 +84,7 @@ void PhaseVocoderBase::allocate (int streamLength, int bins, int maxFrame)
     streamCapacity = streamLength;
     binCapacity = bins;
     frameCapacity = maxFrame;
+    streamInUse = 0; // allocated zeroed
 }
 
 void PhaseVocoderBase::setFrame (int length, float overlap, bool rotated, const RealFftFloat* transform,
@@ -98,6 +99,7 @@ void PhaseVocoderBase::setFrame (int length, float overlap, bool rotated, const 
     phaseAdvance = (float) ((double) hop * 6.283185307179586 / (double) length);
     fillStart = length - hop;
     counter = fillStart;
+    streamInUse = std::max (streamInUse, std::min (length, streamCapacity));
     inverseOverlap = 1.0f / overlap;
     gain = outputGain (length, windowSum, gainRatio, overlap);
 }
@@ -106,18 +108,24 @@ void PhaseVocoderBase::clearState()
 {
     if (streamCapacity == 0)
         return;
+    // Beyond streamInUse the streams are zero already; the phases of a frame
+    // of N points fill N / 2 bins.
+    const int used = std::min (streamInUse, streamCapacity);
+    const int bins = std::min (binCapacity, used / 2 + 1);
     for (auto& c : channels)
     {
-        std::fill_n (c.input.get(), streamCapacity, 0.0f);
-        std::fill_n (c.output.get(), streamCapacity, 0.0f);
-        std::fill_n (c.accumulator.get(), streamCapacity, 0.0f);
-        std::fill_n (c.analysisPhase.get(), binCapacity, 0.0f);
-        std::fill_n (c.synthesisPhase.get(), binCapacity, 0.0f);
+        std::fill_n (c.input.get(), used, 0.0f);
+        std::fill_n (c.output.get(), used, 0.0f);
+        std::fill_n (c.accumulator.get(), used, 0.0f);
+        std::fill_n (c.analysisPhase.get(), bins, 0.0f);
+        std::fill_n (c.synthesisPhase.get(), bins, 0.0f);
     }
     std::fill_n (spectrum.get(), RealFftFloat::spectrumSize (frameCapacity), 0.0f);
     std::fill_n (frame.get(), frameCapacity, 0.0f);
     std::fill_n (resynthesis.get(), frameCapacity + 1, 0.0f);
     counter = fillStart;
+    // The input fills the current frame before its first transform.
+    streamInUse = std::min (frameLength, streamCapacity);
 }
 
 void PhaseVocoderBase::advanceInput (Channel& c) noexcept
@@ -249,6 +257,7 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
     // 6. Resampled to M = N / r values and overlap-added.
     const int count = (int) std::floor ((float) n / r);
     const int M = std::min (count, streamCapacity - hop);
+    streamInUse = std::max (streamInUse, std::max (n, hop + M));
     // In runs of a chunk: the positions and the two neighbours' weights for
     // the run, then the neighbours picked out (a plain copy: gathering
     // loads are slow or absent), then the weighted sums, so that the
@@ -320,13 +329,16 @@ void PVPitchShifterFixLen::update()
 
 void PVPitchShifterFixLen::copyLeftStateToRight() noexcept
 {
+    // Both channels are zero beyond streamInUse.
     auto& l = channels[0];
     auto& r = channels[1];
-    std::memcpy (r.input.get(), l.input.get(), sizeof (float) * streamLength);
-    std::memcpy (r.output.get(), l.output.get(), sizeof (float) * streamLength);
-    std::memcpy (r.accumulator.get(), l.accumulator.get(), sizeof (float) * streamLength);
-    std::memcpy (r.analysisPhase.get(), l.analysisPhase.get(), sizeof (float) * phaseLength);
-    std::memcpy (r.synthesisPhase.get(), l.synthesisPhase.get(), sizeof (float) * phaseLength);
+    const auto used = (size_t) std::min (streamInUse, (int) streamLength);
+    const auto bins = std::min ((size_t) phaseLength, used / 2 + 1);
+    std::memcpy (r.input.get(), l.input.get(), sizeof (float) * used);
+    std::memcpy (r.output.get(), l.output.get(), sizeof (float) * used);
+    std::memcpy (r.accumulator.get(), l.accumulator.get(), sizeof (float) * used);
+    std::memcpy (r.analysisPhase.get(), l.analysisPhase.get(), sizeof (float) * bins);
+    std::memcpy (r.synthesisPhase.get(), l.synthesisPhase.get(), sizeof (float) * bins);
 }
 
 //==============================================================================

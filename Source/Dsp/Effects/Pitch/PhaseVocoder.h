@@ -92,6 +92,11 @@ protected:
     Channel channels[2];
     RealFftFloat::Buffer spectrum, frame, resynthesis;
     int streamCapacity = 0, binCapacity = 0, frameCapacity = 0;
+    // How much of the streams may hold anything but zeros since the last
+    // clear (the largest frame and resampled frame used): a restart clears
+    // that much instead of every stream's capacity (some 2 MB for the
+    // harmonizer's voices, on the audio thread at each interval change).
+    int streamInUse = 0;
 
     const RealFftFloat* fft = nullptr;
     const float* window = nullptr;
