@@ -133,37 +133,6 @@ void PhaseVocoderBase::advanceInput (Channel& c) noexcept
     std::memmove (c.input.get(), c.input.get() + hop, sizeof (float) * (size_t) (frameLength - hop));
 }
 
-void PhaseVocoderBase::processMono (double& x)
-{
-    auto& c = channels[0];
-    c.input[(size_t) counter] = (float) x;
-    x = (double) c.output[(size_t) (counter - fillStart)];
-    if (++counter == frameLength)
-    {
-        counter = fillStart;
-        processFrame (c);
-        advanceInput (c);
-    }
-}
-
-void PhaseVocoderBase::processStereo (double& left, double& right)
-{
-    auto& l = channels[0];
-    auto& r = channels[1];
-    l.input[(size_t) counter] = (float) left;
-    r.input[(size_t) counter] = (float) right;
-    left = (double) l.output[(size_t) (counter - fillStart)];
-    right = (double) r.output[(size_t) (counter - fillStart)];
-    if (++counter == frameLength)
-    {
-        counter = fillStart;
-        processFrame (l);
-        processFrame (r);
-        advanceInput (l);
-        advanceInput (r);
-    }
-}
-
 FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
 {
     const int n = frameLength;

@@ -111,6 +111,38 @@ protected:
     bool rotate = false;
 };
 
+// Per sample: one value in, one out, inline in the owners' sample loops.
+inline void PhaseVocoderBase::processMono (double& x)
+{
+    auto& c = channels[0];
+    c.input[(size_t) counter] = (float) x;
+    x = (double) c.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (c);
+        advanceInput (c);
+    }
+}
+
+inline void PhaseVocoderBase::processStereo (double& left, double& right)
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    l.input[(size_t) counter] = (float) left;
+    r.input[(size_t) counter] = (float) right;
+    left = (double) l.output[(size_t) (counter - fillStart)];
+    right = (double) r.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (l);
+        processFrame (r);
+        advanceInput (l);
+        advanceInput (r);
+    }
+}
+
 class PVPitchShifterFixLen : public PhaseVocoderBase
 {
 public:
