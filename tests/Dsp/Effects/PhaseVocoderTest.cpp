@@ -169,6 +169,49 @@ TEST (PhaseVocoder, UnisonIsTheInputDelayedByTheFrameAndSilenceStaysExactlyZero)
     }
 }
 
+// A restart clears only what the frames since the last one can have
+// filled: after a long resampled frame (a quarter ratio fills 4352 values
+// of its streams) and a short one (unison, 512), each restart with a clear,
+// the long one plays exactly as in a new voice; so does the right channel
+// continued from the left after all that.
+TEST (PhaseVocoder, ARestartPlaysAsANewVoiceWhateverFramesCameBefore)
+{
+    auto noise = [] (int i) { return std::sin (0.37 * i) * 0.5 + std::sin (0.011 * i * i) * 0.25; };
+    auto restarted = voiceAt (0.25f);
+    for (float ratio : { 0.25f, 1.0f })
+    {
+        restarted->setPitchRatio (ratio);
+        restarted->update();
+        restarted->clearState();
+        for (int i = 0; i < 12000; ++i)
+        {
+            double x = noise (i), y = noise (i + 7);
+            restarted->processStereo (x, y);
+        }
+    }
+    restarted->setPitchRatio (0.25f);
+    restarted->update();
+    restarted->clearState();
+    auto fresh = voiceAt (0.25f);
+    for (int i = 0; i < 6000; ++i)
+    {
+        double a = noise (i), b = a;
+        restarted->processMono (a);
+        fresh->processMono (b);
+        ASSERT_EQ (a, b) << i;
+    }
+    restarted->copyLeftStateToRight();
+    fresh->copyLeftStateToRight();
+    for (int i = 0; i < 6000; ++i)
+    {
+        double a = noise (i), b = noise (i + 3), c = a, d = b;
+        restarted->processStereo (a, b);
+        fresh->processStereo (c, d);
+        ASSERT_EQ (a, c) << i;
+        ASSERT_EQ (b, d) << i;
+    }
+}
+
 TEST (PhaseVocoder, PhaseWrapsToThePrincipalValue)
 {
     const float twoPi = PhaseVocoderBase::twoPi;
@@ -250,6 +293,38 @@ TEST (PhaseVocoder, PhaseArithmeticStaysWithinItsBounds)
         }
     }
     EXPECT_LT (trigError, 2.0e-7);
+}
+
+// The frame's single-precision wrap against the double one, bit for bit,
+// over its whole range: around every multiple of the period the quotient
+// estimate can miss (64 floats either side of each), signed zeros, the ends
+// of the range, and values spread over all of it.
+TEST (PhaseVocoder, FloatWrapMatchesTheExactWrapBitForBit)
+{
+    const float limit = PhaseArithmetic::wrapNearLimit;
+    const float pi = PhaseVocoderBase::pi, twoPi = PhaseVocoderBase::twoPi;
+    std::vector<float> phases = { 0.0f, -0.0f, pi, -pi, twoPi, -twoPi, 1.0e-30f, -1.0e-30f, limit, -limit };
+    for (int n = 1; (float) n * twoPi - pi <= limit; ++n)
+    {
+        // s = pi + |d| near n periods: d near n 2 pi - pi, either sign.
+        float d = (float) n * twoPi - pi;
+        for (int i = 0; i < 64; ++i)
+            d = std::nextafter (d, 0.0f);
+        for (int i = 0; i < 128 && d <= limit; ++i, d = std::nextafter (d, limit))
+        {
+            phases.push_back (d);
+            phases.push_back (-d);
+        }
+    }
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (int i = 0; i < 300000; ++i)
+        phases.push_back (unit (random) * std::pow (limit, std::abs (unit (random))));
+    for (float d : phases)
+    {
+        const float a = PhaseArithmetic::wrapNear (d), b = PhaseArithmetic::wrap (d);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << d << ": " << a << " vs " << b;
+    }
 }
 
 TEST (PhaseVocoder, DetuneCentsGiveTheirRatio)

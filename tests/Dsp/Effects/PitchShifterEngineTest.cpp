@@ -229,6 +229,49 @@ TEST (PitchShifterEngine, SpliceSearchFindsThePlantedCopyAndStaysInRange)
     }
 }
 
+// The search sums several offsets at once: it must choose what a search of
+// one offset at a time chooses (the same sums, the first of equal ones), for
+// offset counts on and off its lanes and on data with many equal sums.
+TEST (PitchShifterEngine, SpliceSearchMatchesTheOffsetByOffsetSearch)
+{
+    auto sumAt = [] (const float* a, const float* b, int o, int len, int step) {
+        float sum = 0.0f;
+        for (int k = 0; k < len; k += step)
+            sum += std::abs (b[o + k] - a[k]);
+        return sum;
+    };
+    auto reference = [&] (const float* a, const float* b, int span, int len, int step) {
+        const int limit = span - len;
+        if (limit <= 0)
+            return 0;
+        int best = 0;
+        for (int o = step; o < limit; o += step)
+            if (sumAt (a, b, o, len, step) < sumAt (a, b, best, len, step))
+                best = o;
+        if (step < 2)
+            return best;
+        const int from = std::max (0, best - step + 1), to = std::min (best + step, limit);
+        int fine = from;
+        for (int o = from + 1; o < to; ++o)
+            if (sumAt (a, b, o, len, 1) < sumAt (a, b, fine, len, 1))
+                fine = o;
+        return fine;
+    };
+    std::mt19937 random (8);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const int s = 1 + (int) (random() % 700), l = 1 + (int) (random() % 200), step = 1 + (int) (random() % 12);
+        const bool coarse = trial % 2 == 1; // few distinct values: ties
+        std::vector<float> bb ((size_t) s), aa ((size_t) l);
+        for (auto* v : { &bb, &aa })
+            for (auto& x : *v)
+                x = coarse ? std::round (unit (random)) : unit (random);
+        EXPECT_EQ (PS::findBestSplice (aa.data(), bb.data(), s, l, step), reference (aa.data(), bb.data(), s, l, step))
+            << s << " " << l << " " << step;
+    }
+}
+
 // A crossfade between two copies of a sine of amplitude A at frequency f r
 // moves by at most the sine's own steepest step, 2 pi f r / fs A, plus the
 // weight's step 1/F times the largest difference of the two, 2 A: no sample

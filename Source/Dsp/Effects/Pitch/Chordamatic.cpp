@@ -7,6 +7,17 @@
 namespace
 {
 const float unityLevel = std::log (16.5f) / std::log (32.0f);
+
+// i mod n in 0 .. n - 1 for any i, without a division in the usual case
+// (i within one length either side), which is every sample's case here.
+inline int wrapIndex (int i, int n) noexcept
+{
+    if (i >= n)
+        i -= n;
+    else if (i < 0)
+        i += n;
+    return (i >= 0 && i < n) ? i : ((i % n) + n) % n;
+}
 } // namespace
 
 const ParameterSpec Chordamatic::parameters[numHarmonizerParameters] = {
@@ -297,13 +308,13 @@ void Chordamatic::processBody (float* left, float* right, int numSamples)
             const double x = (double) left[t];
             double g = 1.0;
             swell.processFollower (&g, &x, 0);
-            ringIndex %= length;
+            ringIndex = wrapIndex (ringIndex, length);
             ringL[ringIndex] = x;
-            double dry = delayedDry ? ringL[((ringIndex - dryDelay) % length + length) % length] : x;
+            double dry = delayedDry ? ringL[wrapIndex (ringIndex - dryDelay, length)] : x;
             ++ringIndex;
             dryVolume.processSample (dry);
 
-            decimation %= factor;
+            decimation = wrapIndex (decimation, factor);
             double wet = x;
             preFilter.processMono (wet);
             if (decimation == 0)
@@ -349,13 +360,13 @@ void Chordamatic::processBody (float* left, float* right, int numSamples)
         double gL = 1.0, gR = 1.0;
         swell.process (&gL, &gR, &l, &r, &linked);
 
-        ringIndex %= length;
+        ringIndex = wrapIndex (ringIndex, length);
         ringL[ringIndex] = l;
         ringR[ringIndex] = r;
         double dryL = l, dryR = r;
         if (delayedDry)
         {
-            const int at = ((ringIndex - dryDelay) % length + length) % length;
+            const int at = wrapIndex (ringIndex - dryDelay, length);
             dryL = ringL[at];
             dryR = ringR[at];
         }
@@ -369,7 +380,7 @@ void Chordamatic::processBody (float* left, float* right, int numSamples)
         dryR *= (double) panRight[0];
         dryVolume.processStereoSample (dryL, dryR);
 
-        decimation %= factor;
+        decimation = wrapIndex (decimation, factor);
         double wetL = l, wetR = r;
         preFilter.processStereo (wetL, wetR);
         if (decimation == 0)

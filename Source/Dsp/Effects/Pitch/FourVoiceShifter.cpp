@@ -105,9 +105,13 @@ bool PVPitchShifterFixLenFourVoices::runs (int k, const PhaseVocoderBase& v) noe
     if (smoothers[(size_t) k].value != 0.0f)
     {
         a.running = true;
-        a.drain = drainLength (v);
+        a.drain = playing;
         return true;
     }
+    // The time to play out is counted from the first silent sample (the
+    // frame cannot change between: a new frame comes with a clear).
+    if (a.drain == playing)
+        a.drain = drainLength (v);
     if (a.drain > 0)
     {
         --a.drain;

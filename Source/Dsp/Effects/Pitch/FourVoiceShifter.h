@@ -88,8 +88,9 @@ private:
     struct Activity
     {
         bool running = false;
-        int drain = 0;
+        int drain = 0; // samples left to play out; playing: not yet counted
     };
+    static constexpr int playing = -1;
     static int drainLength (const PhaseVocoderBase& v) noexcept
     {
         return 2 * v.getFrameLength() + v.getResampledLength() + 2 * v.getHop();

@@ -60,6 +60,30 @@ namespace PhaseArithmetic
         return choose (d < 0.0f, pi - remainder, remainder - pi);
     }
 
+    // The largest |d| wrapNear takes: pi + |d| below 4096 periods.
+    constexpr float wrapNearLimit = 25000.0f;
+
+    // wrap in single precision alone, for |d| <= wrapNearLimit: the same
+    // floats, in float arithmetic only (no conversions to double, which keep
+    // the loop from vectorising at full width). The remainder s - n 2 pi is
+    // taken in two exact steps, with 2 pi split into a head of 12 significant
+    // bits (so n head is exact for n < 4096) and a tail of -37 2^-21 (so
+    // n tail is exact too); both partial differences are multiples of 2^-21
+    // below 8 in magnitude and hence exact in float. A quotient estimated one
+    // off is put right by one exact step, as in wrap.
+    inline float wrapNear (float d) noexcept
+    {
+        constexpr float pi = 3.1415927f, twoPi = 6.2831855f;
+        constexpr float head = 6.283203125f;            // 3217 / 512
+        constexpr float tail = -1.7642974853515625e-5f; // twoPi - head = -37 / 2^21
+        const float s = pi + std::abs (d);
+        const float n = (float) (int) (s * (1.0f / twoPi));
+        const float r0 = (s - n * head) - n * tail;
+        const float r1 = r0 + choose (r0 < 0.0f, twoPi, 0.0f);
+        const float remainder = r1 - choose (r1 >= twoPi, twoPi, 0.0f);
+        return choose (d < 0.0f, pi - remainder, remainder - pi);
+    }
+
     // sqrt (re^2 + im^2) without the library's sqrt (its errno path keeps the
     // loop from vectorising): a first guess of 1 / sqrt from the exponent
     // bits, three Newton steps. Within 3e-7 relative while re^2 + im^2 is a

@@ -84,6 +84,7 @@ void PhaseVocoderBase::allocate (int streamLength, int bins, int maxFrame)
     streamCapacity = streamLength;
     binCapacity = bins;
     frameCapacity = maxFrame;
+    streamInUse = 0; // allocated zeroed
 }
 
 void PhaseVocoderBase::setFrame (int length, float overlap, bool rotated, const RealFftFloat* transform,
@@ -98,6 +99,7 @@ void PhaseVocoderBase::setFrame (int length, float overlap, bool rotated, const 
     phaseAdvance = (float) ((double) hop * 6.283185307179586 / (double) length);
     fillStart = length - hop;
     counter = fillStart;
+    streamInUse = std::max (streamInUse, std::min (length, streamCapacity));
     inverseOverlap = 1.0f / overlap;
     gain = outputGain (length, windowSum, gainRatio, overlap);
 }
@@ -106,54 +108,29 @@ void PhaseVocoderBase::clearState()
 {
     if (streamCapacity == 0)
         return;
+    // Beyond streamInUse the streams are zero already; the phases of a frame
+    // of N points fill N / 2 bins.
+    const int used = std::min (streamInUse, streamCapacity);
+    const int bins = std::min (binCapacity, used / 2 + 1);
     for (auto& c : channels)
     {
-        std::fill_n (c.input.get(), streamCapacity, 0.0f);
-        std::fill_n (c.output.get(), streamCapacity, 0.0f);
-        std::fill_n (c.accumulator.get(), streamCapacity, 0.0f);
-        std::fill_n (c.analysisPhase.get(), binCapacity, 0.0f);
-        std::fill_n (c.synthesisPhase.get(), binCapacity, 0.0f);
+        std::fill_n (c.input.get(), used, 0.0f);
+        std::fill_n (c.output.get(), used, 0.0f);
+        std::fill_n (c.accumulator.get(), used, 0.0f);
+        std::fill_n (c.analysisPhase.get(), bins, 0.0f);
+        std::fill_n (c.synthesisPhase.get(), bins, 0.0f);
     }
     std::fill_n (spectrum.get(), RealFftFloat::spectrumSize (frameCapacity), 0.0f);
     std::fill_n (frame.get(), frameCapacity, 0.0f);
     std::fill_n (resynthesis.get(), frameCapacity + 1, 0.0f);
     counter = fillStart;
+    // The input fills the current frame before its first transform.
+    streamInUse = std::min (frameLength, streamCapacity);
 }
 
 void PhaseVocoderBase::advanceInput (Channel& c) noexcept
 {
     std::memmove (c.input.get(), c.input.get() + hop, sizeof (float) * (size_t) (frameLength - hop));
-}
-
-void PhaseVocoderBase::processMono (double& x)
-{
-    auto& c = channels[0];
-    c.input[(size_t) counter] = (float) x;
-    x = (double) c.output[(size_t) (counter - fillStart)];
-    if (++counter == frameLength)
-    {
-        counter = fillStart;
-        processFrame (c);
-        advanceInput (c);
-    }
-}
-
-void PhaseVocoderBase::processStereo (double& left, double& right)
-{
-    auto& l = channels[0];
-    auto& r = channels[1];
-    l.input[(size_t) counter] = (float) left;
-    r.input[(size_t) counter] = (float) right;
-    left = (double) l.output[(size_t) (counter - fillStart)];
-    right = (double) r.output[(size_t) (counter - fillStart)];
-    if (++counter == frameLength)
-    {
-        counter = fillStart;
-        processFrame (l);
-        processFrame (r);
-        advanceInput (l);
-        advanceInput (r);
-    }
 }
 
 FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
@@ -198,14 +175,26 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
         sp[2 * k] = PhaseArithmetic::magnitude (re, im);
         sp[2 * k + 1] = PhaseArithmetic::atan2 (im, re);
     }
-    for (int k = 1; k < h; ++k)
-    {
-        const float p = sp[2 * k + 1];
-        const float expected = (float) k * a;
-        const float d = PhaseArithmetic::wrap (p - analysis[k] - expected);
-        analysis[k] = p;
-        synthesis[k] = PhaseArithmetic::wrap ((d + expected) * r + synthesis[k]);
-    }
+    const auto advance = [&] (auto wrap) {
+        for (int k = 1; k < h; ++k)
+        {
+            const float p = sp[2 * k + 1];
+            const float expected = (float) k * a;
+            const float d = wrap (p - analysis[k] - expected);
+            analysis[k] = p;
+            synthesis[k] = wrap ((d + expected) * r + synthesis[k]);
+        }
+    };
+    // Every phase here lies within pi of [-pi, pi] (a measured or wrapped
+    // phase) before the expected advance, at most h a, is added and the sum
+    // scaled by the ratio: a frame whose reach stays within the float wrap's
+    // range (all of them at the ratios in use, about 6500 rad at most) takes
+    // it; the double form remains for any other.
+    const float reach = ((float) h * a + 2.0f * pi) * std::max (r, 1.0f) + pi;
+    if (reach < PhaseArithmetic::wrapNearLimit)
+        advance ([] (float x) { return PhaseArithmetic::wrapNear (x); });
+    else
+        advance ([] (float x) { return PhaseArithmetic::wrap (x); });
     for (int k = 1; k < h; ++k)
     {
         const float m = sp[2 * k];
@@ -215,39 +204,59 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
         sp[2 * k + 1] = sine * m;
     }
 
-    // 4. Inverse transform, scaled by 1 / N.
+    // 4, 5. Inverse transform, scaled by 1 / N, and the synthesis window
+    // (the rotation undone, the window not rotated) in one pass.
     fft->inverse (sp, fr);
     const float inverseN = 1.0f / (float) n;
-    for (int i = 0; i < n; ++i)
-        fr[i] *= inverseN;
-
-    // 5. Synthesis window (the rotation undone, the window not rotated).
     const float g = gain;
     if (rotate)
     {
         for (int i = 0; i < h; ++i)
-            res[i] = fr[i + h] * w[i] * g;
+            res[i] = fr[i + h] * inverseN * w[i] * g;
         for (int i = h; i < n; ++i)
-            res[i] = fr[i - h] * w[i] * g;
+            res[i] = fr[i - h] * inverseN * w[i] * g;
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            res[i] = fr[i] * w[i] * g;
+            res[i] = fr[i] * inverseN * w[i] * g;
     }
     res[n] = 0.0f;
 
     // 6. Resampled to M = N / r values and overlap-added.
     const int count = (int) std::floor ((float) n / r);
     const int M = std::min (count, streamCapacity - hop);
+    streamInUse = std::max (streamInUse, std::max (n, hop + M));
+    // In runs of a chunk: the positions and the two neighbours' weights for
+    // the run, then the neighbours picked out (a plain copy: gathering
+    // loads are slow or absent), then the weighted sums, so that the
+    // arithmetic runs vectorised. The same floats as one pass per value.
     float* acc = c.accumulator.get();
     const float inverseM = 1.0f / (float) count;
-    for (int i = 0; i < M; ++i)
+    constexpr int chunk = 256;
+    alignas (32) int index[chunk];
+    alignas (32) float weight[chunk], below[chunk], above[chunk];
+    for (int start = 0; start < M; start += chunk)
     {
-        const float pos = (float) (i * n) * inverseM;
-        const int j = (int) pos;
-        const float f = pos - (float) j;
-        acc[i] += (1.0f - f) * res[j] + f * res[j + 1];
+        const int end = std::min (chunk, M - start);
+        for (int i = 0; i < end; ++i)
+        {
+            const float pos = (float) ((start + i) * n) * inverseM;
+            const int j = (int) pos;
+            index[i] = j;
+            weight[i] = pos - (float) j;
+        }
+        for (int i = 0; i < end; ++i)
+        {
+            below[i] = res[index[i]];
+            above[i] = res[index[i] + 1];
+        }
+        float* out = acc + start;
+        for (int i = 0; i < end; ++i)
+        {
+            const float f = weight[i];
+            out[i] += (1.0f - f) * below[i] + f * above[i];
+        }
     }
 
     // 7, 8. The first hop is the output; the rest moves down by one hop.
@@ -289,13 +298,16 @@ void PVPitchShifterFixLen::update()
 
 void PVPitchShifterFixLen::copyLeftStateToRight() noexcept
 {
+    // Both channels are zero beyond streamInUse.
     auto& l = channels[0];
     auto& r = channels[1];
-    std::memcpy (r.input.get(), l.input.get(), sizeof (float) * streamLength);
-    std::memcpy (r.output.get(), l.output.get(), sizeof (float) * streamLength);
-    std::memcpy (r.accumulator.get(), l.accumulator.get(), sizeof (float) * streamLength);
-    std::memcpy (r.analysisPhase.get(), l.analysisPhase.get(), sizeof (float) * phaseLength);
-    std::memcpy (r.synthesisPhase.get(), l.synthesisPhase.get(), sizeof (float) * phaseLength);
+    const auto used = (size_t) std::min (streamInUse, (int) streamLength);
+    const auto bins = std::min ((size_t) phaseLength, used / 2 + 1);
+    std::memcpy (r.input.get(), l.input.get(), sizeof (float) * used);
+    std::memcpy (r.output.get(), l.output.get(), sizeof (float) * used);
+    std::memcpy (r.accumulator.get(), l.accumulator.get(), sizeof (float) * used);
+    std::memcpy (r.analysisPhase.get(), l.analysisPhase.get(), sizeof (float) * bins);
+    std::memcpy (r.synthesisPhase.get(), l.synthesisPhase.get(), sizeof (float) * bins);
 }
 
 //==============================================================================

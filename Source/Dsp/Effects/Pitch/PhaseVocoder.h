@@ -92,6 +92,11 @@ protected:
     Channel channels[2];
     RealFftFloat::Buffer spectrum, frame, resynthesis;
     int streamCapacity = 0, binCapacity = 0, frameCapacity = 0;
+    // How much of the streams may hold anything but zeros since the last
+    // clear (the largest frame and resampled frame used): a restart clears
+    // that much instead of every stream's capacity (some 2 MB for the
+    // harmonizer's voices, on the audio thread at each interval change).
+    int streamInUse = 0;
 
     const RealFftFloat* fft = nullptr;
     const float* window = nullptr;
@@ -105,6 +110,38 @@ protected:
     float gain = 1.0f;
     bool rotate = false;
 };
+
+// Per sample: one value in, one out, inline in the owners' sample loops.
+inline void PhaseVocoderBase::processMono (double& x)
+{
+    auto& c = channels[0];
+    c.input[(size_t) counter] = (float) x;
+    x = (double) c.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (c);
+        advanceInput (c);
+    }
+}
+
+inline void PhaseVocoderBase::processStereo (double& left, double& right)
+{
+    auto& l = channels[0];
+    auto& r = channels[1];
+    l.input[(size_t) counter] = (float) left;
+    r.input[(size_t) counter] = (float) right;
+    left = (double) l.output[(size_t) (counter - fillStart)];
+    right = (double) r.output[(size_t) (counter - fillStart)];
+    if (++counter == frameLength)
+    {
+        counter = fillStart;
+        processFrame (l);
+        processFrame (r);
+        advanceInput (l);
+        advanceInput (r);
+    }
+}
 
 class PVPitchShifterFixLen : public PhaseVocoderBase
 {

@@ -18,6 +18,57 @@ namespace
 // Nearest integer, halves away from zero.
 int roundHalfAway (double v) noexcept { return (int) std::round (v); }
 int roundHalfAway (float v) noexcept { return (int) std::round (v); }
+
+// Sums of |b[o + k] - a[k]| over k = 0, kStep, 2 kStep .. below len, for
+// the offsets o = first + l oStep of the lanes: each summed in the order
+// of one offset alone (k ascending), so the floats are those of one
+// offset at a time, but several at once, so that the additions do not
+// wait for each other (and vectorise where the offsets lie side by side).
+template <int lanes>
+inline void absoluteDifferences (const float* a, const float* b, int first, int oStep, int len, int kStep,
+                                 float* sums) noexcept
+{
+    float s[lanes] = {};
+    for (int k = 0; k < len; k += kStep)
+    {
+        const float x = a[k];
+        const float* row = b + first + k;
+        for (int l = 0; l < lanes; ++l)
+            s[l] += std::abs (row[l * oStep] - x);
+    }
+    for (int l = 0; l < lanes; ++l)
+        sums[l] = s[l];
+}
+
+// The least sum over offsets from, from + oStep, ... below to (the first
+// of equal ones), eight offsets at a time.
+inline int leastDifference (const float* a, const float* b, int from, int to, int oStep, int len, int kStep) noexcept
+{
+    constexpr int lanes = 8;
+    int best = from;
+    float bestSum = 0.0f;
+    float sums[lanes];
+    for (int o = from; o < to;)
+    {
+        int count = 1;
+        if (o + (lanes - 1) * oStep < to)
+        {
+            absoluteDifferences<lanes> (a, b, o, oStep, len, kStep, sums);
+            count = lanes;
+        }
+        else
+            absoluteDifferences<1> (a, b, o, oStep, len, kStep, sums);
+        for (int l = 0; l < count; ++l, o += oStep)
+        {
+            if (o == from || sums[l] < bestSum)
+            {
+                bestSum = sums[l];
+                best = o;
+            }
+        }
+    }
+    return best;
+}
 } // namespace
 
 TimeVaryingPitchShifter::TimeVaryingPitchShifter()
@@ -180,38 +231,12 @@ int TimeVaryingPitchShifter::findBestSplice (const float* a, const float* b, int
     if (limit <= 0)
         return 0;
     step = std::max (1, step);
-    int best = 0;
-    float bestSum = 0.0f;
-    for (int o = 0; o < limit; o += step)
-    {
-        float sum = 0.0f;
-        for (int k = 0; k < len; k += step)
-            sum += std::abs (b[o + k] - a[k]);
-        if (o == 0 || sum < bestSum)
-        {
-            bestSum = sum;
-            best = o;
-        }
-    }
+    const int best = leastDifference (a, b, 0, limit, step, len, step);
     if (step < 2)
         return best;
-
     const int from = std::max (0, best - step + 1);
     const int to = std::min (best + step, limit);
-    int fine = from;
-    float fineSum = 0.0f;
-    for (int o = from; o < to; ++o)
-    {
-        float sum = 0.0f;
-        for (int k = 0; k < len; ++k)
-            sum += std::abs (b[o + k] - a[k]);
-        if (o == from || sum < fineSum)
-        {
-            fineSum = sum;
-            fine = o;
-        }
-    }
-    return fine;
+    return leastDifference (a, b, from, to, 1, len, 1);
 }
 
 void TimeVaryingPitchShifter::stepRatio() noexcept
@@ -237,7 +262,10 @@ void TimeVaryingPitchShifter::locate (Head& h, const float* search, const float*
                                       int lanes, int matchLength, int& i, float& f) noexcept
 {
     const int n = sizes.ring;
-    h.q = std::fmod (h.q, (float) n);
+    // fmod leaves a position already within the ring as it is: the call is
+    // for the rare one that ran past the end (or a NaN).
+    if (! (h.q >= 0.0f && h.q < (float) n))
+        h.q = std::fmod (h.q, (float) n);
     i = (int) std::floor (h.q);
     f = h.q - (float) i;
     if (i >= n) // fmod may round up to n
@@ -245,24 +273,38 @@ void TimeVaryingPitchShifter::locate (Head& h, const float* search, const float*
     if (r == 1.0f)
         return;
 
-    const int d = ((writeIndex - i) % n + n) % n;
+    // index mod n; the division only where index lies beyond one ring
+    // either side.
+    auto wrap = [n] (int index) {
+        if (index >= n)
+            index -= n;
+        else if (index < 0)
+            index += n;
+        return index >= 0 && index < n ? index : ((index % n) + n) % n;
+    };
+    const int d = wrap (writeIndex - i);
     float* A = searchA.get();
     float* B = searchB.get();
-    auto wrap = [n] (int index) { return ((index % n) + n) % n; };
+    // count ring values from index on, around the end, into out.
+    auto copyRing = [n] (float* out, const float* ring, int index, int count) {
+        for (int k = 0; k < count; ++k)
+        {
+            out[k] = ring[index];
+            if (++index == n)
+                index = 0;
+        }
+    };
 
     if (r > 1.0f && d <= sizes.closeness)
     {
         const int S = sizes.upMatch;
         std::fill_n (A, sizes.segment, 0.0f);
-        for (int k = 0; k < S; ++k)
-            A[k] = search[wrap (i - S + k)];
+        copyRing (A, search, wrap (i - S), S);
         std::fill_n (B, n, 0.0f);
         const int span = n - d - S;
-        for (int k = 0; k < span; ++k)
-            B[k] = search[wrap (writeIndex + k)];
+        copyRing (B, search, writeIndex, span);
         for (int lane = 0; lane < lanes; ++lane)
-            for (int k = 0; k < S; ++k)
-                fades[lane][k] = rings[lane][wrap (i + k)];
+            copyRing (fades[lane], rings[lane], i, S);
         const int o = findBestSplice (A, B, span, S, sizes.step);
         i = wrap (writeIndex + o + S);
     }
@@ -270,15 +312,12 @@ void TimeVaryingPitchShifter::locate (Head& h, const float* search, const float*
     {
         const int X = matchLength;
         std::fill_n (A, sizes.segment, 0.0f);
-        for (int k = 0; k < X; ++k)
-            A[k] = search[wrap (i + k)];
+        copyRing (A, search, i, X);
         std::fill_n (B, n, 0.0f);
         const int span = sizes.lag - X;
-        for (int k = 0; k < span; ++k)
-            B[k] = search[wrap (i + X + k)];
+        copyRing (B, search, wrap (i + X), span);
         for (int lane = 0; lane < lanes; ++lane)
-            for (int k = 0; k < X; ++k)
-                fades[lane][k] = rings[lane][wrap (i + k)];
+            copyRing (fades[lane], rings[lane], i, X);
         const int o = findBestSplice (A, B, span, X, sizes.step);
         i = wrap (i + X + o);
     }
