@@ -16,7 +16,7 @@
 class OversamplingAlignment : public FxModuleBase
 {
 public:
-    OversamplingAlignment() noexcept { coefficients = OversamplingFilter::coefficientsFor (0); }
+    OversamplingAlignment() noexcept { kernel = &OversamplingFilter::kernelFor (0); }
 
     // Takes effect at the next update.
     void setOversampling (int exponent) noexcept { requestedExponent = exponent; }
@@ -30,14 +30,14 @@ public:
         decimator.clear();
     }
 
-    void initialise() override { coefficients = OversamplingFilter::coefficientsFor (0); }
+    void initialise() override { kernel = &OversamplingFilter::kernelFor (0); }
 
     // Caps the request by the sample rate like the oversampled stages do and
     // loads that factor's filters; the histories are not touched.
     void update() override
     {
         activeExponent = RateBands::cappedOversamplingExponent (requestedExponent, sampleRate);
-        coefficients = OversamplingFilter::coefficientsFor (activeExponent);
+        kernel = &OversamplingFilter::kernelFor (activeExponent);
     }
 
     void processStereo (float* left, float* right, int numSamples) override
@@ -45,7 +45,7 @@ public:
         if (activeExponent < 1 || activeExponent > 3)
             return;
         auto passThrough = [] (double&, double&) noexcept {};
-        OversamplingLoop::stereo (activeExponent, interpolator, decimator, coefficients, left, right, numSamples,
+        OversamplingLoop::stereo (activeExponent, interpolator, decimator, *kernel, left, right, numSamples,
                                   passThrough);
     }
 
@@ -54,13 +54,13 @@ public:
         if (activeExponent < 1 || activeExponent > 3)
             return;
         auto passThrough = [] (double&) noexcept {};
-        OversamplingLoop::mono (activeExponent, interpolator, decimator, coefficients, samples, numSamples,
+        OversamplingLoop::mono (activeExponent, interpolator, decimator, *kernel, samples, numSamples,
                                 passThrough);
     }
 
 private:
     int requestedExponent = 0;
     int activeExponent = 0;
-    OversamplingFilterCoefficients coefficients;
+    const OversamplingFilterKernel* kernel;
     OversamplingFilter interpolator, decimator;
 };

@@ -3,13 +3,13 @@
 namespace
 {
     template <int Factor, typename Up>
-    void interpolateAll (OversamplingFilter& interpolator, const OversamplingFilterCoefficients& c, const float* left,
+    void interpolateAll (OversamplingFilter& interpolator, const OversamplingFilterKernel& k, const float* left,
                          const float* right, int numSamples, Up* upLeft, Up* upRight) noexcept
     {
         double subL[Factor], subR[Factor];
         for (int i = 0; i < numSamples; ++i)
         {
-            OversamplingLoop::interpolateOne<Factor> (interpolator, c, (double) left[i],
+            OversamplingLoop::interpolateOne<Factor> (interpolator, k, (double) left[i],
                                                       right != nullptr ? (double) right[i] : 0.0, subL,
                                                       upRight != nullptr ? subR : nullptr,
                                                       std::make_integer_sequence<int, Factor>());
@@ -55,9 +55,9 @@ void OversamplingBase2::interpolateInto (const float* left, const float* right, 
         upRight = nullptr;
     switch (activeExponent)
     {
-        case 1: interpolateAll<2> (interpolator, coefficients, left, right, numSamples, upLeft, upRight); break;
-        case 2: interpolateAll<4> (interpolator, coefficients, left, right, numSamples, upLeft, upRight); break;
-        case 3: interpolateAll<8> (interpolator, coefficients, left, right, numSamples, upLeft, upRight); break;
+        case 1: interpolateAll<2> (interpolator, *kernel, left, right, numSamples, upLeft, upRight); break;
+        case 2: interpolateAll<4> (interpolator, *kernel, left, right, numSamples, upLeft, upRight); break;
+        case 3: interpolateAll<8> (interpolator, *kernel, left, right, numSamples, upLeft, upRight); break;
         default:
             for (int i = 0; i < numSamples; ++i)
             {

@@ -8,8 +8,8 @@
 // FxModuleBase base. It keeps the factor bookkeeping (exponent 0..3, capped by
 // the base rate), the oversampled rate that the owner hands to its members,
 // and the interpolation and decimation filters (14th-order elliptic, one fixed
-// set per factor, OversamplingFilter), each running left and right together;
-// the 8x set runs as second-order sections (see OversamplingFilter.h).
+// set per factor, OversamplingFilter, run in parallel form), each running left
+// and right together in packed lanes.
 //
 // The owner's loop, per input sample x and factor L:
 //   sub-samples s0 = L x, s1..s(L-1) = 0 (zero stuffing; L restores the level)
@@ -17,15 +17,18 @@
 //   sub-sample, so its history is that of the full signal) -> output s0.
 // processOversampledStereo / processOversampledMono run that loop over a
 // block with the section as an inlined callable (no virtual call per
-// sub-sample), the factor fixed at compile time and the interpolator skipping
-// the products of the stuffed zeros. Owners that run stage by stage use the
+// sub-sample), the factor fixed at compile time, the interpolator skipping
+// the terms of the stuffed zeros and the decimator forming only the outputs
+// it keeps (all of its steps still advance its state, so its history is that
+// of the full signal). Owners that run stage by stage use the
 // block forms (interpolateBlock / decimateBlock), and the per-sample
 // operations remain for owners with loops of their own; all forms give the
 // same samples.
 //
-// Mono processing runs the left lanes of the filters alone (about half the
-// work) and keeps the right lanes' state silent, so that a later stereo block
-// starts them from a settled (silent) history.
+// Mono processing runs the filters' sections two by two in the packed lanes
+// (about half the work of stereo), bit for bit the left channel of stereo; a
+// later stereo block carries the left state over and starts the right lane
+// from silence.
 //
 // Rebuild protocol (the owner's prepareFilters override): updateRate; hand
 // getOversampledRate() and the capped exponent to the members; this class's
@@ -39,101 +42,56 @@
 
 namespace OversamplingLoop
 {
-    // One interpolation / decimation step of a factor known at compile time:
-    // 2x and 4x in direct form, 8x through the section cascade, the
-    // interpolator skipping the products of stuffed zeros.
-    template <int Factor, int Phase>
-    inline void interpolateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
-                                 const OversamplingFilterSections& s, double& l, double& r) noexcept
-    {
-        if constexpr (Factor == 8 && Phase == 0)
-            f.stepSections (s, l, r);
-        else if constexpr (Factor == 8)
-            f.stepSectionsZero (s, l, r);
-        else
-            f.stepZeroStuffed<Factor, Phase> (c, l, r);
-    }
-
-    template <int Factor, int Phase>
-    inline void interpolateStepMono (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
-                                     const OversamplingFilterSections& s, double& x) noexcept
-    {
-        if constexpr (Factor == 8 && Phase == 0)
-            f.stepSectionsMono (s, x);
-        else if constexpr (Factor == 8)
-            f.stepSectionsZeroMono (s, x);
-        else
-            f.stepZeroStuffedMono<Factor, Phase> (c, x);
-    }
-
-    template <int Factor>
-    inline void decimateStepMono (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
-                                  const OversamplingFilterSections& s, double& x) noexcept
-    {
-        if constexpr (Factor == 8)
-            f.stepSectionsMono (s, x);
-        else
-            f.stepMono (c, x);
-    }
-
-    template <int Factor>
-    inline void decimateStep (OversamplingFilter& f, const OversamplingFilterCoefficients& c,
-                              const OversamplingFilterSections& s, double& l, double& r) noexcept
-    {
-        if constexpr (Factor == 8)
-            f.stepSections (s, l, r);
-        else
-            f.step (c, l, r);
-    }
+    using Kernel = OversamplingFilterKernel;
 
     // The whole loop over a stereo block for a factor known at compile time.
     template <int Factor, typename Section, int... Phase>
-    inline void runStereo (OversamplingFilter& interpolator, OversamplingFilter& decimator,
-                           const OversamplingFilterCoefficients& c, float* left, float* right, int numSamples,
-                           Section& section, std::integer_sequence<int, Phase...>) noexcept
+    inline void runStereo (OversamplingFilter& interpolator, OversamplingFilter& decimator, const Kernel& k,
+                           float* left, float* right, int numSamples, Section& section,
+                           std::integer_sequence<int, Phase...>) noexcept
     {
-        const auto& s = OversamplingFilter::eightTimesSections();
+        interpolator.useStereoLayout();
+        decimator.useStereoLayout();
         for (int i = 0; i < numSamples; ++i)
         {
             double subL[Factor] = {}, subR[Factor] = {};
             subL[0] = (double) Factor * (double) left[i];
             subR[0] = (double) Factor * (double) right[i];
-            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+            interpolator.interpolateSample<Factor> (k, subL, subR);
             (section (subL[Phase], subR[Phase]), ...);
-            (decimateStep<Factor> (decimator, c, s, subL[Phase], subR[Phase]), ...);
+            decimator.decimateSample<Factor> (k, subL, subR);
             left[i] = (float) subL[0];
             right[i] = (float) subR[0];
         }
     }
 
-    // Mono: the left lanes alone.
+    // Mono: the filters in their mono layout.
     template <int Factor, typename Section, int... Phase>
-    inline void runMono (OversamplingFilter& interpolator, OversamplingFilter& decimator,
-                         const OversamplingFilterCoefficients& c, float* samples, int numSamples, Section& section,
-                         std::integer_sequence<int, Phase...>) noexcept
+    inline void runMono (OversamplingFilter& interpolator, OversamplingFilter& decimator, const Kernel& k,
+                         float* samples, int numSamples, Section& section, std::integer_sequence<int, Phase...>) noexcept
     {
-        const auto& s = OversamplingFilter::eightTimesSections();
+        interpolator.useMonoLayout();
+        decimator.useMonoLayout();
         for (int i = 0; i < numSamples; ++i)
         {
             double sub[Factor] = {};
             sub[0] = (double) Factor * (double) samples[i];
-            (interpolateStepMono<Factor, Phase> (interpolator, c, s, sub[Phase]), ...);
+            interpolator.interpolateSampleMono<Factor> (k, sub);
             (section (sub[Phase]), ...);
-            (decimateStepMono<Factor> (decimator, c, s, sub[Phase]), ...);
+            decimator.decimateSampleMono<Factor> (k, sub);
             samples[i] = (float) sub[0];
         }
     }
 
     template <typename Section>
     inline void stereo (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
-                        const OversamplingFilterCoefficients& c, float* left, float* right, int numSamples,
-                        Section& section) noexcept
+                        const Kernel& k, float* left, float* right, int numSamples, Section& section) noexcept
     {
         switch (exponent)
         {
-            case 1: runStereo<2> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 2>()); break;
-            case 2: runStereo<4> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 4>()); break;
-            case 3: runStereo<8> (interpolator, decimator, c, left, right, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            case 1: runStereo<2> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runStereo<4> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runStereo<8> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 8>()); break;
             default:
                 for (int i = 0; i < numSamples; ++i)
                 {
@@ -148,13 +106,13 @@ namespace OversamplingLoop
 
     template <typename Section>
     inline void mono (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
-                      const OversamplingFilterCoefficients& c, float* samples, int numSamples, Section& section) noexcept
+                      const Kernel& k, float* samples, int numSamples, Section& section) noexcept
     {
         switch (exponent)
         {
-            case 1: runMono<2> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 2>()); break;
-            case 2: runMono<4> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 4>()); break;
-            case 3: runMono<8> (interpolator, decimator, c, samples, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            case 1: runMono<2> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runMono<4> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runMono<8> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 8>()); break;
             default:
                 for (int i = 0; i < numSamples; ++i)
                 {
@@ -166,28 +124,30 @@ namespace OversamplingLoop
         }
     }
 
-    // Zero-stuffed interpolation of one input pair into Factor sub-sample pairs.
+    // Zero-stuffed interpolation of one input pair into Factor sub-sample
+    // pairs (upR null: mono, left only).
     template <int Factor, int... Phase>
-    inline void interpolateOne (OversamplingFilter& interpolator, const OversamplingFilterCoefficients& c, double inL,
-                                double inR, double* upL, double* upR, std::integer_sequence<int, Phase...>) noexcept
+    inline void interpolateOne (OversamplingFilter& interpolator, const Kernel& k, double inL, double inR,
+                                double* upL, double* upR, std::integer_sequence<int, Phase...>) noexcept
     {
-        const auto& s = OversamplingFilter::eightTimesSections();
         double subL[Factor] = {}, subR[Factor] = {};
         subL[0] = (double) Factor * inL;
         if (upR == nullptr)
         {
-            (interpolateStepMono<Factor, Phase> (interpolator, c, s, subL[Phase]), ...);
+            interpolator.useMonoLayout();
+            interpolator.interpolateSampleMono<Factor> (k, subL);
         }
         else
         {
+            interpolator.useStereoLayout();
             subR[0] = (double) Factor * inR;
-            (interpolateStep<Factor, Phase> (interpolator, c, s, subL[Phase], subR[Phase]), ...);
+            interpolator.interpolateSample<Factor> (k, subL, subR);
         }
-        for (int k = 0; k < Factor; ++k)
+        for (int j = 0; j < Factor; ++j)
         {
-            upL[k] = subL[k];
+            upL[j] = subL[j];
             if (upR != nullptr)
-                upR[k] = subR[k];
+                upR[j] = subR[j];
         }
     }
 }
@@ -197,7 +157,7 @@ class OversamplingBase2
 public:
     OversamplingBase2() noexcept
     {
-        coefficients = OversamplingFilter::coefficientsFor (0);
+        kernel = &OversamplingFilter::kernelFor (0);
         OversamplingBase2::clearState();
         OversamplingBase2::initialise();
     }
@@ -238,7 +198,7 @@ public:
     virtual void prepareFilters()
     {
         const int exponent = requestedExponent >= 0 && requestedExponent <= 3 ? requestedExponent : 0;
-        coefficients = OversamplingFilter::coefficientsFor (exponent);
+        kernel = &OversamplingFilter::kernelFor (exponent);
         activeExponent = exponent;
         filtersEnabled = exponent != 0;
         OversamplingBase2::clearState();
@@ -256,11 +216,29 @@ public:
     // One filter step in place (the mono forms run the left lane alone and
     // keep the right one silent). Nothing happens while the filters are off
     // (1x).
-    void interpolateMono (double& sample) noexcept { stepFilterMono (interpolator, sample); }
-    void decimateMono (double& sample) noexcept { stepFilterMono (decimator, sample); }
+    void interpolateMono (double& sample) noexcept
+    {
+        if (filtersEnabled)
+            interpolator.stepMono<false> (*kernel, sample);
+    }
 
-    void interpolateStereo (double& left, double& right) noexcept { stepFilter (interpolator, left, right); }
-    void decimateStereo (double& left, double& right) noexcept { stepFilter (decimator, left, right); }
+    void decimateMono (double& sample) noexcept
+    {
+        if (filtersEnabled)
+            decimator.stepMono<true> (*kernel, sample);
+    }
+
+    void interpolateStereo (double& left, double& right) noexcept
+    {
+        if (filtersEnabled)
+            interpolator.step<false> (*kernel, left, right);
+    }
+
+    void decimateStereo (double& left, double& right) noexcept
+    {
+        if (filtersEnabled)
+            decimator.step<true> (*kernel, left, right);
+    }
 
     // The owner's loop over a block, in place. `section` is called once per
     // sub-sample, in order, at the oversampled rate: section (double& left,
@@ -268,14 +246,14 @@ public:
     template <typename Section>
     void processOversampledStereo (float* left, float* right, int numSamples, Section&& section) noexcept
     {
-        OversamplingLoop::stereo (activeExponent, interpolator, decimator, coefficients, left, right, numSamples,
+        OversamplingLoop::stereo (activeExponent, interpolator, decimator, *kernel, left, right, numSamples,
                                   section);
     }
 
     template <typename Section>
     void processOversampledMono (float* samples, int numSamples, Section&& section) noexcept
     {
-        OversamplingLoop::mono (activeExponent, interpolator, decimator, coefficients, samples, numSamples, section);
+        OversamplingLoop::mono (activeExponent, interpolator, decimator, *kernel, samples, numSamples, section);
     }
 
     // Stage-by-stage form: interpolateBlock writes numSamples x factor
@@ -300,31 +278,11 @@ private:
     template <typename Up>
     void decimateFrom (const Up* upLeft, const Up* upRight, int numSamples, float* left, float* right) noexcept;
 
-    void stepFilter (OversamplingFilter& filter, double& left, double& right) noexcept
-    {
-        if (! filtersEnabled)
-            return;
-        if (OversamplingFilter::usesSections (activeExponent))
-            filter.stepSections (OversamplingFilter::eightTimesSections(), left, right);
-        else
-            filter.step (coefficients, left, right);
-    }
-
-    void stepFilterMono (OversamplingFilter& filter, double& sample) noexcept
-    {
-        if (! filtersEnabled)
-            return;
-        if (OversamplingFilter::usesSections (activeExponent))
-            filter.stepSectionsMono (OversamplingFilter::eightTimesSections(), sample);
-        else
-            filter.stepMono (coefficients, sample);
-    }
-
     int requestedExponent = 0;
     int activeExponent = 0;
     bool filtersEnabled = false;
     float baseSampleRate = 44100.0f;
     float oversampledRate = 44100.0f;
-    OversamplingFilterCoefficients coefficients;
+    const OversamplingFilterKernel* kernel;
     OversamplingFilter interpolator, decimator;
 };

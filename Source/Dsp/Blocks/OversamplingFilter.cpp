@@ -34,20 +34,96 @@ const OversamplingFilterCoefficients& OversamplingFilter::coefficientsFor (int e
     return oversamplingFilterSets[exponent >= 1 && exponent <= 3 ? exponent : 0];
 }
 
-// The 8x set above as seven second-order sections (b0, b1, b2, a1, a2), lowest
-// Q first: the same poles and zeros, each section with unity gain at DC except
-// the last, which carries the remaining gain so that the product keeps b0.
-static const OversamplingFilterSections eightTimes = { {
-    { 0.012270641975702162, 0.0061974115185200931, 0.012270641975702162, -1.6681083408636994, 0.69884703633362377 },
-    { 0.069392725920008128, -0.091046229061614858, 0.069392725920008128, -1.7001188917513186, 0.74785811452972006 },
-    { 0.21565085587364635, -0.35933100219449243, 0.21565085587364635, -1.7460464902493538, 0.81801719980215404 },
-    { 0.41673299655635537, -0.73948866610217479, 0.41673299655635537, -1.7886291962765595, 0.88260652328709555 },
-    { 0.60200050598269217, -1.0942865373477282, 0.60200050598269217, -1.8213405911104623, 0.93105506572811847 },
-    { 0.73312782828122847, -1.3466378045674887, 0.73312782828122847, -1.8448633902767548, 0.96448124227172294 },
-    { 0.80067856509903301, -1.4767290973736515, 0.80067856509903301, -1.8646074092223897, 0.98923471926580941 },
-} };
+// The sets above in parallel form (OversamplingFilter.h), sections in the
+// order of their poles' radius, smallest first; from the poles and residues of
+// the tabulated sets, computed in 60-digit arithmetic and rounded once.
+static const OversamplingFilterParallelSet parallelSets[4] = {
+    // 1x: no filtering, every coefficient 0.
+    { 0.0, {} },
+    // 2x
+    { 0.2324778819756909,
+      { { 1.0519314372586777, 0.784477991950315, -0.7151885652737641, 0.15410006613338126 },
+        { -2.7952186750168684, -0.5079637204761255, -0.6292605413230061, 0.3039565054352646 },
+        { 2.1207494435781746, -0.59614745945025, -0.5106044681287382, 0.5120285455002315 },
+        { -0.5327862075814629, 0.816228718435323, -0.4077963924118393, 0.6953028343880515 },
+        { -0.21627486757283204, -0.3108104169595005, -0.3379734990620502, 0.8262432023507257 },
+        { 0.1575055105168876, -0.029238745848922786, -0.29887617737555355, 0.9128315834258636 },
+        { -0.015538238625561382, 0.034838162454058616, -0.28437557778007483, 0.9734545375075851 } } },
+    // 4x
+    { 0.001956041878036646,
+      { { 0.8085724944661647, -0.27096118749546844, -1.3349084731068421, 0.4563287709484495 },
+        { -1.658622603456611, 0.8010453300418487, -1.360892024603892, 0.5490421943949084 },
+        { 1.1794319682639982, -0.9348963751184208, -1.3979770932581024, 0.6803404283215103 },
+        { -0.2710959184560545, 0.499407006178529, -1.4321204720702079, 0.7985364658918614 },
+        { -0.1530286835367469, -0.03185304552972359, -1.4585654562160038, 0.8844740198325032 },
+        { 0.10308813484048782, -0.08055537980944621, -1.4794107868294348, 0.9419598965363283 },
+        { -0.010083523030619001, 0.021929168613586375, -1.4997651470487448, 0.9823784865912893 } } },
+    // 8x
+    { 8.067252704391435e-05,
+      { { 0.4042110049975728, -0.26879258226936875, -1.6681083408636994, 0.6988470363336238 },
+        { -0.8489549066204699, 0.6360687363932348, -1.7001188917513186, 0.7478581145297201 },
+        { 0.6402738588640277, -0.5901045299470181, -1.7460464902493538, 0.818017199802154 },
+        { -0.17407129390348794, 0.24750165645042302, -1.7886291962765595, 0.8826065232870955 },
+        { -0.07557905101149302, 0.019419100770088536, -1.8213405911104623, 0.9310550657281185 },
+        { 0.0626387029070943, -0.05572933823631719, -1.8448633902767548, 0.9644812422717229 },
+        { -0.008571946615650255, 0.012245876871118205, -1.8646074092223897, 0.9892347192658094 } } },
+};
 
-const OversamplingFilterSections& OversamplingFilter::eightTimesSections() noexcept
+const OversamplingFilterParallelSet& OversamplingFilter::parallelSetFor (int exponent) noexcept
 {
-    return eightTimes;
+    return parallelSets[exponent >= 1 && exponent <= 3 ? exponent : 0];
+}
+
+namespace
+{
+    OversamplingFilterKernel makeKernel (const OversamplingFilterParallelSet& set) noexcept
+    {
+        using Kernel = OversamplingFilterKernel;
+        Kernel k {};
+        auto section = [&set] (int i, int lane) noexcept { return i < Kernel::numSections ? set.s[i][lane] : 0.0; };
+        for (int i = 0; i < Kernel::numSections; ++i)
+            k.stereo[i] = { StereoLanes::splat (-section (i, 3)), StereoLanes::splat (-section (i, 2)),
+                            StereoLanes::splat (section (i, 0)), StereoLanes::splat (section (i, 1)) };
+        for (int p = 0; p < Kernel::numPairs; ++p)
+        {
+            const int a = 2 * p, b = 2 * p + 1;
+            k.mono[p] = { StereoLanes::of (-section (a, 3), -section (b, 3)),
+                          StereoLanes::of (-section (a, 2), -section (b, 2)),
+                          StereoLanes::of (section (a, 0), section (b, 0)),
+                          StereoLanes::of (section (a, 1), section (b, 1)) };
+        }
+        k.direct = StereoLanes::splat (set.direct);
+        return k;
+    }
+
+    const OversamplingFilterKernel kernels[4] = { makeKernel (parallelSets[0]), makeKernel (parallelSets[1]),
+                                                  makeKernel (parallelSets[2]), makeKernel (parallelSets[3]) };
+}
+
+const OversamplingFilterKernel& OversamplingFilter::kernelFor (int exponent) noexcept
+{
+    return kernels[exponent >= 1 && exponent <= 3 ? exponent : 0];
+}
+
+void OversamplingFilter::moveToMonoLayout() noexcept
+{
+    for (int r = 0; r < 2; ++r)
+        for (int p = 0; p < Kernel::numPairs; ++p)
+        {
+            const int b = 2 * p + 1;
+            monoState[r][p] = StereoLanes::of (stereoState[r][2 * p].left(),
+                                               b < Kernel::numSections ? stereoState[r][b].left() : 0.0);
+        }
+    monoLayout = true;
+}
+
+void OversamplingFilter::moveToStereoLayout() noexcept
+{
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < Kernel::numSections; ++i)
+        {
+            const StereoLanes pair = monoState[r][i / 2];
+            stereoState[r][i] = StereoLanes::of (i % 2 == 0 ? pair.left() : pair.right(), 0.0);
+        }
+    monoLayout = false;
 }

@@ -2,54 +2,80 @@
 
 // The 14th-order elliptic low-pass used on both sides of every oversampled
 // section: once to interpolate the zero-stuffed input, once to band-limit the
-// section's output before it is decimated. One fixed coefficient set per
-// factor (2x, 4x, 8x), designed at the oversampled rate: flat to about 0.89 of
-// the base rate's Nyquist frequency and at least 80 dB down from about 0.96
-// (2x), 0.98 (4x) and 1.0 (8x) of it, unity gain at DC.
+// section's output before it is decimated. One fixed set per factor (2x, 4x,
+// 8x), designed at the oversampled rate: flat to about 0.89 of the base rate's
+// Nyquist frequency and at least 80 dB down from about 0.96 (2x), 0.98 (4x)
+// and 1.0 (8x) of it, unity gain at DC. The sets are tabulated in direct form
+// (coefficientsFor, the design's own form).
 //
-// Direct form I with a symmetric numerator (b14-k = bk, so 8 multiplies
-// instead of 15). The left and right channels run side by side as the two
-// lanes of every history entry, so one step filters a stereo pair with packed
-// (SIMD) arithmetic; the histories are rings stored twice over so that the
-// newest-first history is always one contiguous run and nothing is shifted
-// (LaneHistory). Every step also has a mono form (the ...Mono functions): the
-// left lane alone, bit for bit as the stereo step computes it, with the
-// right lane's state kept silent.
-// The feedback sum adds the oldest outputs first and the newest last, which
-// keeps the sample-to-sample dependency chain short. Every output passes
-// y = (y + 1e-20) - 1e-20, which flushes values too small to matter to zero
-// before they can turn subnormal.
+// They run in parallel form: the transfer function split into partial
+// fractions, a constant plus seven second-order sections that all take the
+// filter's input, each
+//     w = u - a1 w' - a2 w''        (w', w'': its w one and two steps back)
+//     section output = c0 w + c1 w'
+// and the filter's output is direct u plus the sum of the section outputs.
+// The sections were found from the poles of each set in 60-digit arithmetic
+// (the residues stay below 3.3 in size, so the sum cancels little); the 8x set
+// in particular, whose poles crowd near z = 1, would reach -70 dB of rounding
+// noise as one 14th-order recursion but stays far below -130 dB this way.
+// Why this form:
+//   - the recursion is 2 multiplies and 2 adds per section and step; the
+//     output sum is needed only for the outputs that are kept, so the
+//     decimator skips it on the sub-samples it throws away, and the
+//     interpolator skips the input terms of the stuffed zeros;
+//   - the sections are independent, so a mono filter runs them two by two
+//     in the two lanes of a packed register (about half the work of stereo),
+//     while stereo runs left and right in the two lanes.
+// A mono step gives bit for bit the left output of a stereo step: both sum
+// the even sections and the odd sections apart, in the same order, and add
+// the two sums last. The two layouts keep their own state; switching from
+// one to the other moves the left lane's state over and starts a stereo
+// right lane from silence.
 //
-// The 8x set has its poles crowded close to the unit circle near z = 1; as
-// one 14th-order recursion in double precision its rounding noise reaches
-// about -70 dB near the band edge (feedback terms of up to 1716 y cancel to a
-// result of about y). The 8x filter therefore runs as the same transfer
-// function factored into seven second-order sections (transposed direct form
-// II, the states flushed the same way every 8 steps), which keeps that noise below
-// -130 dB; the sections were found from the poles and zeros of the 8x set in
-// quad precision, paired by proximity, lowest Q first, unity DC gain for all
-// but the last. The 2x and 4x sets are well conditioned and run in direct
-// form as given.
+// Leaving out exact zeros (a stuffed input, the products of an all-zero
+// section) changes nothing but possibly the sign of a zero, so the loop's
+// shortcuts give the same samples as the full per-sample steps.
 //
-// stepZeroStuffed<Factor, Phase> is the same step for an input known to be
-// zero except at every Factor-th sample (the interpolator's zero-stuffed
-// input, Phase sub-samples after the last non-zero one): it skips the
-// products of inputs that are zero. Leaving out exact zeros from a sum
-// changes nothing, so it returns bit for bit what step would.
+// Subnormals: the states are flushed as (w + 1e-20) - 1e-20 every 8 steps,
+// off the recursion: a state that starts a stretch at 0 or a multiple of
+// about 1e-36 cannot decay to a subnormal in 8 steps (nor can a sum or
+// difference of such values with the coefficients' products come out below
+// about 1e-52). The decimator's outputs are flushed the same way, as they
+// leave as floats.
 
 #include "Dsp/Blocks/StereoLanes.h"
 
+// A set in the direct form of its design.
 struct OversamplingFilterCoefficients
 {
     double b[8];  // b0..b7; b8..b14 mirror b6..b0
     double a[15]; // a0..a14, a0 = 1 (all zero for the unused 1x set)
 };
 
-// The 8x set as a cascade of second-order sections b0, b1, b2, a1, a2.
-struct OversamplingFilterSections
+// A set in parallel form: direct + sum of c0, c1 over 1 + a1 z^-1 + a2 z^-2.
+struct OversamplingFilterParallelSet
 {
     static constexpr int numSections = 7;
-    double s[numSections][5];
+    double direct;
+    double s[numSections][4]; // c0, c1, a1, a2
+};
+
+// A parallel set laid out for the packed steps: stereo with each coefficient
+// in both lanes, mono with sections 2p and 2p + 1 side by side (the eighth
+// section all zero). The feedback coefficients are stored negated (m = -a).
+struct OversamplingFilterKernel
+{
+    static constexpr int numSections = OversamplingFilterParallelSet::numSections;
+    static constexpr int numPairs = (numSections + 1) / 2;
+
+    struct Section
+    {
+        StereoLanes m2, m1, c0, c1;
+    };
+
+    Section stereo[numSections];
+    Section mono[numPairs];
+    StereoLanes direct;
 };
 
 class OversamplingFilter
@@ -60,239 +86,215 @@ public:
     // The set for exponent 1, 2 or 3; exponent 0 and any other value give the
     // all-zero set.
     static const OversamplingFilterCoefficients& coefficientsFor (int exponent) noexcept;
-
-    // The 8x (exponent 3) set in second-order sections.
-    static const OversamplingFilterSections& eightTimesSections() noexcept;
-
-    // Whether the set of an exponent runs as sections (stepSections) rather
-    // than in direct form (step, stepZeroStuffed).
-    static constexpr bool usesSections (int exponent) noexcept { return exponent == 3; }
+    static const OversamplingFilterParallelSet& parallelSetFor (int exponent) noexcept;
+    static const OversamplingFilterKernel& kernelFor (int exponent) noexcept;
 
     OversamplingFilter() noexcept { clear(); }
 
     void clear() noexcept
     {
-        history.clear();
         const StereoLanes zero = StereoLanes::splat (0.0);
-        for (auto& section : sectionState)
-            section[0] = section[1] = zero;
+        for (auto& r : stereoState)
+            for (auto& w : r)
+                w = zero;
+        for (auto& r : monoState)
+            for (auto& w : r)
+                w = zero;
+        newest = 0;
         stepsSinceFlush = 0;
+        monoLayout = false;
     }
 
-    // One step of both lanes through the section cascade (transposed direct
-    // form II per section), in place.
-    inline void stepSections (const OversamplingFilterSections& c, double& left, double& right) noexcept
+    // One step of both lanes, in place. FlushOutput: the output leaves the
+    // filter as a float (the decimator).
+    template <bool FlushOutput>
+    FDEK_FILTER_INLINE void step (const OversamplingFilterKernel& k, double& left, double& right) noexcept
     {
-        unpack (sectionsStep<false> (c, StereoLanes::of (left, right)), left, right);
+        useStereoLayout();
+        const StereoLanes in[1] = { StereoLanes::of (left, right) };
+        StereoLanes sums[2][1];
+        runSections<1, false, true, Kernel::numSections> (k.stereo, stereoState, in[0], in, sums);
+        StereoLanes y = (sums[0][0] + sums[1][0]) + k.direct * in[0];
+        if constexpr (FlushOutput)
+            y = y.flushed();
+        left = y.left();
+        right = y.right();
     }
 
-    inline void stepSectionsMono (const OversamplingFilterSections& c, double& sample) noexcept
+    template <bool FlushOutput>
+    FDEK_FILTER_INLINE void stepMono (const OversamplingFilterKernel& k, double& sample) noexcept
     {
-        sample = sectionsStep<false> (c, sample);
+        useMonoLayout();
+        const StereoLanes in[1] = { StereoLanes::splat (sample) };
+        StereoLanes sums[1][1];
+        runSections<1, false, true, Kernel::numPairs> (k.mono, monoState, in[0], in, sums);
+        const double y = (sums[0][0].left() + sums[0][0].right()) + k.direct.left() * sample;
+        sample = FlushOutput ? LaneMath::flushed (y) : y;
     }
 
-    // The same for an input known to be a stuffed zero (the interpolator).
-    inline void stepSectionsZero (const OversamplingFilterSections& c, double& left, double& right) noexcept
+    // The interpolation of one input sample into Factor outputs (the input
+    // u, then Factor - 1 stuffed zeros whose terms are left out), and the
+    // decimation of Factor sub-samples down to the output of the first. Each
+    // gives bit for bit what Factor single steps give, but runs section by
+    // section: a section's coefficients and states are loaded once for all
+    // Factor steps and its recursion stays in registers (loads, not
+    // arithmetic, bound the single steps).
+    template <int Factor>
+    FDEK_FILTER_INLINE void interpolateSample (const OversamplingFilterKernel& k, double* left, double* right) noexcept
     {
-        unpack (sectionsStep<true> (c, StereoLanes::splat (0.0)), left, right);
+        const StereoLanes u = StereoLanes::of (left[0], right[0]);
+        StereoLanes sums[2][Factor];
+        runSections<Factor, true, false, Kernel::numSections> (k.stereo, stereoState, u, nullptr, sums);
+        for (int p = 0; p < Factor; ++p)
+        {
+            StereoLanes y = sums[0][p] + sums[1][p];
+            if (p == 0)
+                y = y + k.direct * u;
+            left[p] = y.left();
+            right[p] = y.right();
+        }
     }
 
-    inline void stepSectionsZeroMono (const OversamplingFilterSections& c, double& sample) noexcept
+    template <int Factor>
+    FDEK_FILTER_INLINE void interpolateSampleMono (const OversamplingFilterKernel& k, double* samples) noexcept
     {
-        sample = sectionsStep<true> (c, 0.0);
+        const double input = samples[0];
+        StereoLanes sums[1][Factor];
+        runSections<Factor, true, false, Kernel::numPairs> (k.mono, monoState, StereoLanes::splat (input), nullptr,
+                                                            sums);
+        for (int p = 0; p < Factor; ++p)
+        {
+            double y = sums[0][p].left() + sums[0][p].right();
+            if (p == 0)
+                y = y + k.direct.left() * input;
+            samples[p] = y;
+        }
     }
 
-    // One direct-form step of both lanes, in place.
-    inline void step (const OversamplingFilterCoefficients& c, double& left, double& right) noexcept
+    template <int Factor>
+    FDEK_FILTER_INLINE void decimateSample (const OversamplingFilterKernel& k, double* left, double* right) noexcept
     {
-        unpack (directStep (c, StereoLanes::of (left, right)), left, right);
+        StereoLanes in[Factor];
+        for (int p = 0; p < Factor; ++p)
+            in[p] = StereoLanes::of (left[p], right[p]);
+        StereoLanes sums[2][1];
+        runSections<Factor, false, true, Kernel::numSections> (k.stereo, stereoState, in[0], in, sums);
+        const StereoLanes y = ((sums[0][0] + sums[1][0]) + k.direct * in[0]).flushed();
+        left[0] = y.left();
+        right[0] = y.right();
     }
 
-    inline void stepMono (const OversamplingFilterCoefficients& c, double& sample) noexcept
+    template <int Factor>
+    FDEK_FILTER_INLINE void decimateSampleMono (const OversamplingFilterKernel& k, double* samples) noexcept
     {
-        sample = directStep (c, sample);
+        StereoLanes in[Factor];
+        for (int p = 0; p < Factor; ++p)
+            in[p] = StereoLanes::splat (samples[p]);
+        StereoLanes sums[1][1];
+        runSections<Factor, false, true, Kernel::numPairs> (k.mono, monoState, in[0], in, sums);
+        samples[0] = LaneMath::flushed ((sums[0][0].left() + sums[0][0].right()) + k.direct.left() * samples[0]);
     }
 
-    // One step whose input is zero except at every Factor-th step; Phase is
-    // the number of steps since the last non-zero input (0 = this one).
-    template <int Factor, int Phase>
-    inline void stepZeroStuffed (const OversamplingFilterCoefficients& c, double& left, double& right) noexcept
+    // The loops call these once per block, then the unchecked steps above.
+    void useStereoLayout() noexcept
     {
-        unpack (zeroStuffedStep<Factor, Phase> (c, StereoLanes::of (left, right)), left, right);
+        if (monoLayout)
+            moveToStereoLayout();
     }
 
-    template <int Factor, int Phase>
-    inline void stepZeroStuffedMono (const OversamplingFilterCoefficients& c, double& sample) noexcept
+    void useMonoLayout() noexcept
     {
-        sample = zeroStuffedStep<Factor, Phase> (c, sample);
+        if (! monoLayout)
+            moveToMonoLayout();
     }
 
 private:
-    static void unpack (StereoLanes v, double& left, double& right) noexcept
-    {
-        left = v.left();
-        right = v.right();
-    }
+    using Kernel = OversamplingFilterKernel;
 
-    template <typename L>
-    static L b (const OversamplingFilterCoefficients& c, int k) noexcept { return LaneMath::splat<L> (c.b[k]); }
-    template <typename L>
-    static L a (const OversamplingFilterCoefficients& c, int k) noexcept { return LaneMath::splat<L> (c.a[k]); }
-
-    // ZeroInput: the input is a stuffed zero, so the first section's input
-    // products are known to be 0 and are left out; that changes nothing but
-    // possibly the sign of a state that is exactly zero.
-    template <bool ZeroInput, typename L>
-    inline L sectionsStep (const OversamplingFilterSections& c, L v) noexcept
+    // Factor steps of every section (N of them, in their layout), section by
+    // section. Interpolating: the input u at the first step, zeros after it,
+    // and the outputs of all steps wanted; decimating: an input per step (in)
+    // and the output of the first step alone. A section's output terms are
+    // summed into sums[0] (even sections) and sums[1] (odd ones) in stereo
+    // and into sums[0] in mono (where its lanes are those two sums), per
+    // step, in the order of the single steps. The states are flushed where
+    // the single steps would flush them.
+    template <int Factor, bool Interpolating, bool FirstOutputOnly, int N, typename Sums>
+    FDEK_FILTER_INLINE void runSections (const Kernel::Section* sections, StereoLanes (&state)[2][N], StereoLanes u,
+                                         const StereoLanes* in, Sums& sums) noexcept
     {
-        int first = 0;
-        if constexpr (ZeroInput)
+        constexpr bool split = N == Kernel::numSections;
+        constexpr int numOutputs = FirstOutputOnly ? 1 : Factor;
+        const bool flushNow = stepsSinceFlush + Factor >= flushInterval;
+        stepsSinceFlush = flushNow ? 0 : stepsSinceFlush + Factor;
+        StereoLanes* lastRow = state[newest];
+        StereoLanes* olderRow = state[newest ^ 1];
+        // Up to four sections at a time, step by step: one section's
+        // recursion alone is a chain of dependent multiplies and adds.
+        constexpr int maxGroup = 4;
+        FDEK_UNROLL for (int i0 = 0; i0 < N; i0 += maxGroup)
         {
-            const double* k = c.s[0];
-            StereoLanes* st = sectionState[0];
-            const L out = LaneMath::load<L> (st[0]);
-            st[0] = LaneMath::widen (LaneMath::load<L> (st[1]) - LaneMath::splat<L> (k[3]) * out);
-            st[1] = LaneMath::widen (LaneMath::splat<L> (0.0) - LaneMath::splat<L> (k[4]) * out);
-            v = out;
-            first = 1;
+            const int group = N - i0 < maxGroup ? N - i0 : maxGroup;
+            StereoLanes m2[maxGroup], m1[maxGroup], c0[maxGroup], c1[maxGroup], w1[maxGroup], w2[maxGroup];
+            FDEK_UNROLL for (int g = 0; g < group; ++g)
+            {
+                const Kernel::Section& s = sections[i0 + g];
+                m2[g] = s.m2;
+                m1[g] = s.m1;
+                c0[g] = s.c0;
+                c1[g] = s.c1;
+                w1[g] = lastRow[i0 + g];
+                w2[g] = olderRow[i0 + g];
+            }
+            for (int p = 0; p < Factor; ++p)
+                FDEK_UNROLL for (int g = 0; g < group; ++g)
+                {
+                    const int i = i0 + g;
+                    StereoLanes w = m2[g] * w2[g];
+                    if constexpr (Interpolating)
+                    {
+                        if (p == 0)
+                            w = u + w;
+                    }
+                    else
+                        w = in[p] + w;
+                    w = w + m1[g] * w1[g];
+                    if (p < numOutputs)
+                    {
+                        const StereoLanes t = c0[g] * w + c1[g] * w1[g];
+                        StereoLanes& sum = sums[split ? i % 2 : 0][p];
+                        sum = i < (split ? 2 : 1) ? t : sum + t;
+                    }
+                    w2[g] = w1[g];
+                    w1[g] = w;
+                }
+            FDEK_UNROLL for (int g = 0; g < group; ++g)
+            {
+                if (flushNow)
+                {
+                    w1[g] = w1[g].flushed();
+                    w2[g] = w2[g].flushed();
+                }
+                // After an odd number of steps the rows swap roles.
+                (Factor % 2 == 0 ? lastRow : olderRow)[i0 + g] = w1[g];
+                (Factor % 2 == 0 ? olderRow : lastRow)[i0 + g] = w2[g];
+            }
         }
-        for (int i = first; i < OversamplingFilterSections::numSections; ++i)
-        {
-            const double* k = c.s[i];
-            StereoLanes* st = sectionState[i];
-            // The zeros lie on the unit circle, so b2 = b0 and b0 x serves twice.
-            const L b0x = LaneMath::splat<L> (k[0]) * v;
-            const L out = b0x + LaneMath::load<L> (st[0]);
-            st[0] = LaneMath::widen ((LaneMath::splat<L> (k[1]) * v + LaneMath::load<L> (st[1])) - LaneMath::splat<L> (k[3]) * out);
-            st[1] = LaneMath::widen (b0x - LaneMath::splat<L> (k[4]) * out);
-            v = out;
-        }
-        if (++stepsSinceFlush == flushInterval)
-            flushSectionStates();
-        return v;
+        if constexpr (Factor % 2 != 0)
+            newest ^= 1;
     }
 
-    // The section states are flushed every few steps instead of each
-    // section's output every step: the flush stays off the recursion, and a
-    // state that starts a stretch at a multiple of about 1e-36 cannot decay
-    // to a subnormal in 8 steps (nor can a sum or difference of such values
-    // with the coefficients' products come out below about 1e-52).
-    void flushSectionStates() noexcept
-    {
-        stepsSinceFlush = 0;
-        for (auto& section : sectionState)
-        {
-            section[0] = section[0].flushed();
-            section[1] = section[1].flushed();
-        }
-    }
+    void moveToMonoLayout() noexcept;
+    void moveToStereoLayout() noexcept;
 
-    template <typename L>
-    inline L directStep (const OversamplingFilterCoefficients& c, L input) noexcept
-    {
-        history.push (input);
-        auto in = [this] (int k) noexcept { return history.in<L> (k); };
-        L num = b<L> (c, 0) * (in (0) + in (14));
-        num = num + b<L> (c, 1) * (in (1) + in (13));
-        num = num + b<L> (c, 2) * (in (2) + in (12));
-        num = num + b<L> (c, 3) * (in (3) + in (11));
-        num = num + b<L> (c, 4) * (in (4) + in (10));
-        num = num + b<L> (c, 5) * (in (5) + in (9));
-        num = num + b<L> (c, 6) * (in (6) + in (8));
-        num = num + b<L> (c, 7) * in (7);
-        return finish (c, num);
-    }
-
-    template <int Factor, int Phase, typename L>
-    inline L zeroStuffedStep (const OversamplingFilterCoefficients& c, L input) noexcept
-    {
-        static_assert (Factor == 2 || Factor == 4 || Factor == 8, "oversampling factor");
-        static_assert (Phase >= 0 && Phase < Factor, "phase");
-        history.push (input);
-        L num = LaneMath::splat<L> (0.0);
-        addPair<Factor, Phase, 0> (c, num);
-        addPair<Factor, Phase, 1> (c, num);
-        addPair<Factor, Phase, 2> (c, num);
-        addPair<Factor, Phase, 3> (c, num);
-        addPair<Factor, Phase, 4> (c, num);
-        addPair<Factor, Phase, 5> (c, num);
-        addPair<Factor, Phase, 6> (c, num);
-        addPair<Factor, Phase, 7> (c, num);
-        return finish (c, num);
-    }
-
-    // num - (a14 y14 + ... + a3 y3) - a2 y2 - a1 y1, flushed, stored as y0.
-    template <typename L>
-    inline L finish (const OversamplingFilterCoefficients& c, L num) noexcept
-    {
-        auto out = [this] (int k) noexcept { return history.out<L> (k); };
-        L older = a<L> (c, 14) * out (14);
-        older = older + a<L> (c, 13) * out (13);
-        older = older + a<L> (c, 12) * out (12);
-        older = older + a<L> (c, 11) * out (11);
-        older = older + a<L> (c, 10) * out (10);
-        older = older + a<L> (c, 9) * out (9);
-        older = older + a<L> (c, 8) * out (8);
-        older = older + a<L> (c, 7) * out (7);
-        older = older + a<L> (c, 6) * out (6);
-        older = older + a<L> (c, 5) * out (5);
-        older = older + a<L> (c, 4) * out (4);
-        older = older + a<L> (c, 3) * out (3);
-        L v = (num - older) - a<L> (c, 2) * out (2);
-        v = LaneMath::flushed (v - a<L> (c, 1) * out (1));
-        history.setOutput (v);
-        return v;
-    }
-
-    // Input k steps back is non-zero only when (k - Phase) is a multiple of Factor.
-    template <int Factor, int Phase, int K>
-    static constexpr bool nonZeroTap() noexcept
-    {
-        return K >= Phase && (K - Phase) % Factor == 0;
-    }
-
-    template <int Factor, int Phase, int K>
-    static constexpr bool hasTerm() noexcept
-    {
-        return nonZeroTap<Factor, Phase, K>() || (K != 7 && nonZeroTap<Factor, Phase, 14 - K>());
-    }
-
-    template <int Factor, int Phase, int K>
-    static constexpr bool hasTermBefore() noexcept
-    {
-        if constexpr (K == 0)
-            return false;
-        else
-            return hasTerm<Factor, Phase, K - 1>() || hasTermBefore<Factor, Phase, K - 1>();
-    }
-
-    // Adds bK (xK + x(14-K)) (or b7 x7) to num, in the order step uses,
-    // leaving out inputs that are zero.
-    template <int Factor, int Phase, int K, typename L>
-    inline void addPair (const OversamplingFilterCoefficients& c, L& num) const noexcept
-    {
-        constexpr bool first = nonZeroTap<Factor, Phase, K>();
-        constexpr bool second = K != 7 && nonZeroTap<Factor, Phase, 14 - K>();
-        constexpr bool started = hasTermBefore<Factor, Phase, K>();
-        if constexpr (first || second)
-        {
-            L sum;
-            if constexpr (first && second)
-                sum = history.in<L> (K) + history.in<L> (14 - K);
-            else if constexpr (first)
-                sum = history.in<L> (K);
-            else
-                sum = history.in<L> (14 - K);
-            const L term = b<L> (c, K) * sum;
-            if constexpr (started)
-                num = num + term;
-            else
-                num = term;
-        }
-    }
-
-    LaneHistory<16> history; // inputs x0..x14, outputs y1..y14
-    alignas (16) StereoLanes sectionState[OversamplingFilterSections::numSections][2];
     static constexpr int flushInterval = 8;
+
+    // [row][section]: stereoState[newest] holds w', the other row w''. An
+    // odd number of steps swaps the rows' roles instead of moving values.
+    alignas (16) StereoLanes stereoState[2][Kernel::numSections];
+    // [row][pair]: the left lanes of sections 2p and 2p + 1.
+    alignas (16) StereoLanes monoState[2][Kernel::numPairs];
+    int newest = 0;
     int stepsSinceFlush = 0;
+    bool monoLayout = false;
 };

@@ -25,6 +25,16 @@
  #define FDEK_FILTER_INLINE inline
 #endif
 
+// Loops over a filter's sections and sub-steps are short and fixed: unrolled
+// whole, their states and coefficients stay in registers.
+#if defined(__clang__)
+ #define FDEK_UNROLL _Pragma ("clang loop unroll(full)")
+#elif defined(__GNUC__)
+ #define FDEK_UNROLL _Pragma ("GCC unroll 16")
+#else
+ #define FDEK_UNROLL
+#endif
+
 // A left/right pair of doubles with packed arithmetic: GCC and Clang vector
 // extensions where available (one SSE2/NEON register), a plain pair elsewhere.
 struct StereoLanes
@@ -120,11 +130,14 @@ public:
         x[pos] = x[pos + Size] = LaneMath::widen (input);
     }
 
+    // The taps are read through the newest entry's address, so that each one
+    // is a constant offset from it: indexing with pos + k made the compiler
+    // redo the index arithmetic for every tap of a step.
     template <typename L>
-    inline L in (int k) const noexcept { return LaneMath::load<L> (x[pos + k]); }
+    inline L in (int k) const noexcept { return LaneMath::load<L> ((x + pos)[k]); }
 
     template <typename L>
-    inline L out (int k) const noexcept { return LaneMath::load<L> (y[pos + k]); }
+    inline L out (int k) const noexcept { return LaneMath::load<L> ((y + pos)[k]); }
 
     template <typename L>
     inline void setOutput (L output) noexcept { y[pos] = y[pos + Size] = LaneMath::widen (output); }
@@ -132,5 +145,5 @@ public:
 private:
     alignas (16) StereoLanes x[2 * Size];
     alignas (16) StereoLanes y[2 * Size];
-    int pos = 0;
+    std::size_t pos = 0;
 };

@@ -393,16 +393,8 @@ TEST (OversamplingBase2, PassbandRippleAndStopbandAttenuation)
     }
 }
 
-TEST (OversamplingFilter, EightTimesSectionsHaveSymmetricNumerators)
-{
-    const auto& sections = OversamplingFilter::eightTimesSections();
-    for (const auto& k : sections.s)
-        EXPECT_EQ (k[0], k[2]); // the step uses b0 x for b2 x as well
-}
-
 // The running filters have the transfer function of the tabulated direct-form
-// sets (evaluated here in extended precision): the 8x one, run as a cascade of
-// sections, as much as the 2x and 4x ones.
+// sets (evaluated here in extended precision), each run in its parallel form.
 TEST (OversamplingBase2, FiltersRealiseTheTabulatedSets)
 {
     for (int exponent = 1; exponent <= 3; ++exponent)
