@@ -345,28 +345,7 @@ public:
         x.through (lowpassB);
         x.through (inverterHighpass);
 
-        if (pairsAlike)
-        {
-            // Pair B and its low-pass would repeat pair A's samples (one
-            // drive, one table, one supply): u + x is x + x.
-            x.through (powerTubes);
-            x.through (lowpassC);
-            for (int i = 0; i < N; ++i)
-                x[i] = x[i] + x[i];
-        }
-        else
-        {
-            double pairB[N];
-            for (int i = 0; i < N; ++i)
-                pairB[i] = x[i];
-            const auto u = Lanes<N>::over (pairB);
-            x.through (powerTubes);
-            x.through (lowpassC);
-            u.through (powerTubesB);
-            u.through (lowpassD);
-            for (int i = 0; i < N; ++i)
-                x[i] = u[i] + x[i];
-        }
+        Frame::throughParallelPairs (powerTubes, lowpassC, powerTubesB, lowpassD, pairsAlike, x);
 
         x.through (transformer);
         if constexpr (fixedFeedback)

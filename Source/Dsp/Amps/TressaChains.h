@@ -534,28 +534,7 @@ public:
         x.through (inverterHighpass);
         if constexpr (longChain)
         {
-            if (pairsAlike)
-            {
-                // Pair B and its low-pass would repeat pair A's samples (one
-                // drive, one table, one setting): b + x is x + x.
-                x.through (powerTubes);
-                x.through (powerTubesLowpass);
-                for (int i = 0; i < N; ++i)
-                    x[i] = x[i] + x[i];
-            }
-            else
-            {
-                double pairB[N];
-                for (int i = 0; i < N; ++i)
-                    pairB[i] = x[i];
-                const auto b = Lanes<N>::over (pairB);
-                x.through (powerTubes);
-                b.through (powerTubesB);
-                x.through (powerTubesLowpass);
-                b.through (powerTubesBLowpass);
-                for (int i = 0; i < N; ++i)
-                    x[i] = pairB[i] + x[i];
-            }
+            Frame::throughParallelPairs (powerTubes, powerTubesLowpass, powerTubesB, powerTubesBLowpass, pairsAlike, x);
         }
         else
         {

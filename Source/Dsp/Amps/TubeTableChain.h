@@ -177,6 +177,35 @@ protected:
         }
     }
 
+    // Two push-pull output pairs on one drive, each followed by its
+    // low-pass, their outputs summed (b + a). While `alike` (one table, one
+    // setting; see throughTwins for the memory left resting) pair B and its
+    // low-pass would repeat pair A's samples bit for bit, so the sum is
+    // formed as a + a.
+    template <int N, class Pair, class Lowpass>
+    static void throughParallelPairs (Pair& pairA, Lowpass& lowpassA, Pair& pairB, Lowpass& lowpassB, bool alike,
+                                      Lanes<N> x) noexcept
+    {
+        if (alike)
+        {
+            x.through (pairA);
+            x.through (lowpassA);
+            for (int i = 0; i < N; ++i)
+                x[i] = x[i] + x[i];
+            return;
+        }
+        double b[N];
+        for (int i = 0; i < N; ++i)
+            b[i] = x[i];
+        const auto u = Lanes<N>::over (b);
+        x.through (pairA);
+        x.through (lowpassA);
+        u.through (pairB);
+        u.through (lowpassB);
+        for (int i = 0; i < N; ++i)
+            x[i] = u[i] + x[i];
+    }
+
     // The power amps' feedback memory, one value per lane.
     double feedback[2] = {};
 
