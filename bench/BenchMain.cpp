@@ -1,8 +1,12 @@
 // Benchmark entry point. A JUCE message manager exists, as in the program.
 // Run: build/bench/fdek_bench [--benchmark_filter=<regex>]
+// FDEK_BENCH_SAMPLE_AT_A_TIME=1 runs the tube-table chains a sample at a time
+// throughout (their other form), to compare the two in one build.
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include "Dsp/Amps/TubeTableChain.h"
 
 #include <cstdlib>
 
@@ -19,6 +23,8 @@ int main (int argc, char** argv)
     // installation's folder when the variable names one).
     setenv ("FERROCANTO_COMMON_DATA_DIR", FDEK_BENCH_DATA_LIBRARY, 0);
 #endif
+    if (const char* v = std::getenv ("FDEK_BENCH_SAMPLE_AT_A_TIME"); v != nullptr && *v != '\0' && *v != '0')
+        TubeTableChainForms::stageByStage = false;
     registerAmpBenchmarks();
     registerDriveBenchmarks();
     registerEffectBenchmarks();

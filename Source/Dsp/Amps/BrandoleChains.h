@@ -104,8 +104,8 @@ public:
     BakedTube2TableReader tube1;
     Tube1TableReader tube2;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x *= 0.5;
         x.through (tube1);
@@ -196,8 +196,8 @@ public:
 
     Tube1TableReader tube2, tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (gainStage);
         x.through (tube2);
@@ -234,8 +234,8 @@ public:
     BakedTube2TableReader tube1;
     Tube1TableReader tube2, tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (tube1);
         x.through (gainStage);
@@ -277,8 +277,8 @@ public:
     Diode1TableReader diode;
     Tube1TableReader tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x *= 0.6;
         x.through (inputHighpass);
@@ -323,8 +323,8 @@ public:
     Diode1TableReader diode;
     Tube1TableReader tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (inputHighpass);
         x.through (tube1);

@@ -86,8 +86,8 @@ public:
     BakedTube2TableReader tube1, tube2;
     Tube1TableReader tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (tube1);
         x.through (lowpass1);
@@ -180,8 +180,8 @@ public:
     BakedTube2TableReader tube1, tube2, tube4;
     Tube1TableReader tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (tube1);
         x.through (lowpassA);

@@ -128,6 +128,8 @@ public:
     std::conditional_t<thirdTube, BakedTube2TableReader, GlaivorNone> tube3;
     std::conditional_t<fourthTube, BakedTube2TableReaderVinVc, GlaivorNone> tube4;
 
+    // A sample at a time: stage by stage measured no faster here (the baked
+    // 2-D triodes' own memories set the pace either way) and slower in mono.
     template <int N>
     void step (Lanes<N> x) noexcept
     {

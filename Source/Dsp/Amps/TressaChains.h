@@ -156,8 +156,8 @@ public:
     typename Traits::Diode diode;
     Tube1TableReader tube3, tube5, tube6;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (preTube1);
         x.through (tube1);
@@ -229,8 +229,8 @@ public:
 
     BakedTube2TableReader tube1, tube2, tube3;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (preTube1);
         x.through (tube1);
@@ -285,8 +285,8 @@ public:
     Tube1TableReader tube3, tube4;
     typename Traits::Tube5 tube5;
 
-    template <int N>
-    void step (Lanes<N> x) noexcept
+    template <class X>
+    void step (X x) noexcept
     {
         x.through (tube1);
         x.through (lowpass1);

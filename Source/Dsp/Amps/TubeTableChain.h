@@ -30,6 +30,14 @@
 // A power amp with global feedback keeps one value per lane (feedback[]),
 // which the step reads one sub-sample late; clearState zeroes it.
 //
+// A chain without feedback writes its step over any lane type (template
+// <class X> void step (X x)); at the host rate its block then runs stage by
+// stage (LaneBlock, Lanes.h): each stage's loop carries only that stage's
+// memory from one sample to the next, where a sample-at-a-time loop waits on
+// every stage before it. The same operations run in the same order in each
+// stage, so the samples are the same. Oversampled, and for chains whose step
+// takes only Lanes<N>, the block runs a sub-sample at a time.
+//
 // Chains take no lock and allocate nothing. The tables are lent by the
 // engine (Derived's readers borrow them); the engine never runs a chain that
 // holds none. setOversampling only stores the exponent.
@@ -39,9 +47,20 @@
 #include "Dsp/Blocks/StageList.h"
 #include "Processor/Module/DspBase.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+// Whether chains that can run stage by stage do so (tests switch it off to
+// compare with the sample-at-a-time form of the same chains).
+struct TubeTableChainForms
+{
+    static inline bool stageByStage = true;
+};
+
 template <class Derived>
-class TubeTableChain : public FxModuleBase,
-                       public OversamplingBase2
+class TubeTableChain : public FxModuleBase
+    , public OversamplingBase2
 {
 public:
     // The make-up gain of the block output; a chain without one keeps 1.
@@ -150,9 +169,9 @@ public:
 
 protected:
     // What a chain without them does.
-    void setCutoffs() noexcept {}
-    void applyKnobs() noexcept {}
-    void noteTwins() noexcept {}
+    void setCutoffs() noexcept { }
+    void applyKnobs() noexcept { }
+    void noteTwins() noexcept { }
 
     // Two readers on one signal (the parallel halves of one valve, two
     // output pairs on one drive). While `alike` (noteTwins, after every
@@ -222,6 +241,25 @@ private:
     void runMono (float* samples, int numSamples) noexcept;
     void runStereo (float* left, float* right, int numSamples) noexcept;
 
+    template <class D>
+    static auto takesLaneBlocks (int) -> decltype (std::declval<D&>().step (std::declval<LaneBlock<2>>()), std::true_type {});
+    template <class D>
+    static std::false_type takesLaneBlocks (...);
+
+    // Whether this block runs stage by stage (see the header comment).
+    bool runsByStage() const noexcept
+    {
+        if constexpr (decltype (takesLaneBlocks<Derived> (0))::value)
+            return TubeTableChainForms::stageByStage && getOversamplingFactor() == 1;
+        else
+            return false;
+    }
+
+    // The host-rate block stage by stage, in pieces that fit a stack buffer;
+    // `right` is unused in mono.
+    template <int N>
+    void runByStage (float* left, float* right, int numSamples) noexcept;
+
     static void applyMakeUp (float* samples, int numSamples) noexcept
     {
         if constexpr (Derived::makeUpGain != 1.0f)
@@ -246,14 +284,46 @@ void TubeTableChain<Derived>::subSampleStereo (double& left, double& right) noex
 }
 
 template <class Derived>
+template <int N>
+[[gnu::flatten]] void TubeTableChain<Derived>::runByStage (float* left, float* right, int numSamples) noexcept
+{
+    if constexpr (decltype (takesLaneBlocks<Derived> (0))::value)
+    {
+        constexpr int piece = 256;
+        double buffer[N][piece];
+        float* const io[2] = { left, right };
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            LaneBlock<N> x {};
+            x.length = n;
+            for (int i = 0; i < N; ++i)
+            {
+                x.v[i] = buffer[i];
+                for (int k = 0; k < n; ++k)
+                    buffer[i][k] = (double) io[i][start + k];
+            }
+            self().step (x);
+            for (int i = 0; i < N; ++i)
+                for (int k = 0; k < n; ++k)
+                    io[i][start + k] = (float) buffer[i][k];
+        }
+    }
+}
+
+template <class Derived>
 [[gnu::flatten]] void TubeTableChain<Derived>::runMono (float* samples, int numSamples) noexcept
 {
+    if (runsByStage())
+        return runByStage<1> (samples, nullptr, numSamples);
     processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
 }
 
 template <class Derived>
 [[gnu::flatten]] void TubeTableChain<Derived>::runStereo (float* left, float* right, int numSamples) noexcept
 {
+    if (runsByStage())
+        return runByStage<2> (left, right, numSamples);
     processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
         self().step (Lanes<2>::of (l, r));
     });

@@ -14,6 +14,12 @@
 //                                                    or processSample / processStereoSample
 //                  A stage of our own takes the lanes itself:
 //                  template <int N> void process (Lanes<N> x, ...) noexcept.
+//   LaneBlock<N>   a run of double sub-samples of each of N lanes, in place,
+//                  with the operations of Lanes<N> (*=, map, through), each
+//                  over the whole run: a step written over any lane type
+//                  (template <class X> void step (X x)) runs a sample at a
+//                  time on Lanes<N> and stage by stage on LaneBlock<N>, with
+//                  the same operations in the same order per stage
 //   BlockLanes<N>  a block of float samples of each of N lanes, in place:
 //                    x.through (stage);              stage.process (x) where a stage
 //                                                    has that, else its processMonoBlock /
@@ -93,7 +99,6 @@ struct Lanes
     void through (Stage& stage, Args&&... args) const noexcept;
 };
 
-
 namespace LanesDetail
 {
     template <class Void, class Stage, class... Args>
@@ -148,13 +153,56 @@ inline void Lanes<N>::through (Stage& stage, Args&&... args) const noexcept
     }
     else
     {
-        static_assert (sizeof... (Args) == 0, "the sample forms take no arguments");
+        static_assert (sizeof...(Args) == 0, "the sample forms take no arguments");
         if constexpr (N == 1)
             stage.S::processSample (*v[0]);
         else
             stage.S::processStereoSample (*v[0], *v[1]);
     }
 }
+
+template <int N>
+struct LaneBlock
+{
+    static_assert (N == 1 || N == 2, "one lane (mono) or two (stereo)");
+    static constexpr int count = N;
+
+    double* v[N];
+    int length;
+
+    // The lanes at sub-sample k.
+    Lanes<N> at (int k) const noexcept
+    {
+        Lanes<N> x {};
+        for (int i = 0; i < N; ++i)
+            x.v[i] = v[i] + k;
+        return x;
+    }
+
+    const LaneBlock& operator*= (double gain) const noexcept
+    {
+        for (int i = 0; i < N; ++i)
+            for (int k = 0; k < length; ++k)
+                v[i][k] *= gain;
+        return *this;
+    }
+
+    template <class Function>
+    void map (Function&& f) const noexcept
+    {
+        for (int k = 0; k < length; ++k)
+            at (k).map (f);
+    }
+
+    // The stage's lane form (Lanes<N>::through), one sub-sample after the
+    // other: the loop carries only this stage's memory from one to the next.
+    template <class Stage, class... Args>
+    void through (Stage& stage, Args&... args) const noexcept
+    {
+        for (int k = 0; k < length; ++k)
+            at (k).through (stage, args...);
+    }
+};
 
 template <int N>
 struct BlockLanes
