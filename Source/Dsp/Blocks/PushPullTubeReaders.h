@@ -52,6 +52,7 @@ public:
     {
         envelopeL = envelopeR = 0.0;
         smoothedL = smoothedR = 0.0;
+        lowpassL = lowpassR = 0.0;
         sagFilter.clearState();
     }
 
@@ -84,21 +85,42 @@ protected:
         sagFilter.update();
     }
 
-    // Detector, envelope and smoothing of one channel.
-    void detect (double x, double& envelope, double& smoothed) const noexcept
+    // Steps 1 to 5 of one channel: the detector, envelope, smoothing and the
+    // 10 Hz low-pass advance, and the operating point o = v + grid bias +
+    // bias term of this sub-sample is returned.
+    //
+    // The pair waits for o, and each sub-sample of a power amp with global
+    // feedback waits for the one before, so the path from x to o is kept
+    // short: what does not depend on x is formed first, and x enters through
+    // the envelope alone. With the low-pass y = k (g u + z) and the smoothing
+    // s = s' + (e - s') a,
+    //   v = [k g (s' - a s') + k z] + (k g a) e,
+    // the same values as the step-by-step form up to rounding (a few units
+    // in the last place of v).
+    double operatingPoint (double x, double& envelope, double& smoothed, double& lowpass) const noexcept
     {
+        const double decayed = envelope - (double) release * envelope;
+        const double held = smoothed - smoothed * (double) attack;
+        const double g = sagFilter.getG(), k = sagFilter.getK();
+        const double restOfV = k * g * held + k * lowpass;
+        const double restOfO = restOfV + ((double) gridBias + (double) biasTerm());
+        const double envelopeToV = k * g * (double) attack;
+
         float m = (float) std::fabs ((double) sagAmount * x);
         if (! (m <= sagLimit))
             m = sagLimit; // also NaN
         // The larger of the two, as std::fmax gives it (m is never NaN; a NaN
         // decay gives m), without the library call on every sub-sample.
-        const double decayed = envelope - (double) release * envelope;
-        envelope = OnePoleDetail::flushTiny (decayed > (double) m ? decayed : (double) m);
-        smoothed = OnePoleDetail::flushTiny (smoothed + (envelope - smoothed) * (double) attack);
-    }
+        const double e = decayed > (double) m ? decayed : (double) m;
+        const double o = restOfO + envelopeToV * e;
 
-    // The operating point's fixed part after the sag voltage v.
-    double offsetAfter (double v) const noexcept { return v + (double) gridBias + (double) biasTerm(); }
+        // The memories, off the path to the output.
+        const double v = restOfV + envelopeToV * e;
+        envelope = OnePoleDetail::flushTiny (e);
+        smoothed = OnePoleDetail::flushTiny (held + e * (double) attack);
+        lowpass = OnePoleDetail::flushTiny ((smoothed - v) * g + v);
+        return o;
+    }
 
     float sagAmount = 0.0f;
     float biasKnob = 0.5f;
@@ -108,7 +130,8 @@ protected:
     float attack = 0.0f, release = 0.0f;
     double envelopeL = 0.0, envelopeR = 0.0;
     double smoothedL = 0.0, smoothedR = 0.0;
-    OnePoleLowpass sagFilter;
+    double lowpassL = 0.0, lowpassR = 0.0; // the sag low-pass's memories
+    OnePoleLowpass sagFilter;              // its design (g, k)
 };
 
 class TubePP1SagBias : public PushPullSagBias<Tube1TableReader>
@@ -134,30 +157,19 @@ public:
                && sampleRate == other.sampleRate && effectiveRate == other.effectiveRate;
     }
 
-    void processMono (double& sample) override
-    {
-        detect (sample, envelopeL, smoothedL);
-        double v = smoothedL;
-        sagFilter.processMono (v);
-        sample = pair (sample, v);
-    }
+    void processMono (double& sample) override { sample = pair (sample, operatingPoint (sample, envelopeL, smoothedL, lowpassL)); }
 
     void processStereo (double& left, double& right) override
     {
-        detect (left, envelopeL, smoothedL);
-        detect (right, envelopeR, smoothedR);
-        double vl = smoothedL, vr = smoothedR;
-        sagFilter.processStereo (vl, vr);
-        left = pair (left, vl);
-        right = pair (right, vr);
+        const double ol = operatingPoint (left, envelopeL, smoothedL, lowpassL);
+        const double or_ = operatingPoint (right, envelopeR, smoothedR, lowpassR);
+        left = pair (left, ol);
+        right = pair (right, or_);
     }
 
 private:
-    double pair (double x, double v) const noexcept
-    {
-        const double o = offsetAfter (v);
-        return linearLookup (x + o) - linearLookup (v - x + (double) gridBias + (double) biasTerm());
-    }
+    // Push input x + o, pull input o - x.
+    double pair (double x, double o) const noexcept { return linearLookup (x + o) - linearLookup (o - x); }
 };
 
 // The 2-D pair over any two-component reader that offers lookupBoth (the
@@ -187,33 +199,29 @@ public:
 
     void processMono (double& sample) override
     {
-        this->detect (sample, this->envelopeL, this->smoothedL);
-        double v = this->smoothedL;
-        this->sagFilter.processMono (v);
-        sample = pair (sample, v, pushL, pullL);
+        sample = pair (sample, this->operatingPoint (sample, this->envelopeL, this->smoothedL, this->lowpassL), pushL,
+                       pullL);
     }
 
     void processStereo (double& left, double& right) override
     {
-        this->detect (left, this->envelopeL, this->smoothedL);
-        this->detect (right, this->envelopeR, this->smoothedR);
-        double vl = this->smoothedL, vr = this->smoothedR;
-        this->sagFilter.processStereo (vl, vr);
-        left = pair (left, vl, pushL, pullL);
-        right = pair (right, vr, pushR, pullR);
+        const double ol = this->operatingPoint (left, this->envelopeL, this->smoothedL, this->lowpassL);
+        const double or_ = this->operatingPoint (right, this->envelopeR, this->smoothedR, this->lowpassR);
+        left = pair (left, ol, pushL, pullL);
+        right = pair (right, or_, pushR, pullR);
     }
 
     double getPushState() const noexcept { return pushL; }
     double getPullState() const noexcept { return pullL; }
 
 private:
-    double pair (double x, double v, double& pushState, double& pullState) const noexcept
+    // Push input x + o, pull input o - x, each half with its own state.
+    double pair (double x, double o, double& pushState, double& pullState) const noexcept
     {
-        const double o = this->offsetAfter (v);
         double pushOut, pullOut, next;
         this->lookupBoth (x + o, pushState, pushOut, next);
         pushState = next;
-        this->lookupBoth (v - x + (double) this->gridBias + (double) this->biasTerm(), pullState, pullOut, next);
+        this->lookupBoth (o - x, pullState, pullOut, next);
         pullState = next;
         return pushOut - pullOut;
     }
