@@ -4,6 +4,7 @@
 
 #include "DataLibrary/Cabinets.h"
 #include "DataLibrary/LibraryFiles.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@
 #include <cmath>
 #include <cstring>
 
-using namespace DataLibrary;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace DataLibrary;
+
     // The twelve responses of a file as the program reads them: floats at
     // 152 + s * 196608 + r * 32768.
     std::vector<std::vector<float>> readResponses (const juce::File& file)
@@ -113,7 +114,6 @@ namespace
         }
         return best;
     }
-}
 
 TEST (CabinetFiles, MatchTheModelAlignAndDecay)
 {
@@ -201,4 +201,5 @@ TEST (CabinetFiles, DirectBoxIsFlat)
         for (double v : db)
             EXPECT_NEAR (v, 0.0, 0.01);
     }
+}
 }

@@ -9,6 +9,7 @@
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@
 #include <cmath>
 #include <random>
 
-using namespace DataLibrary;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace DataLibrary;
+
     std::vector<const Row*> rowsOf (std::initializer_list<Kind> kinds)
     {
         std::vector<const Row*> rows;
@@ -114,7 +115,6 @@ namespace
     {
         return row.kind == Kind::pca4 ? 0.03 : 0.002;
     }
-}
 
 // 1-D: through the reader off the grid against bisection. The reader
 // interpolates (linear, or cubic for the diode readers): its error against
@@ -400,4 +400,5 @@ TEST (DeviceTables, SmallSwingsAtTheOperatingPointDistortLessAsTheyShrink)
             previous = ratio;
         }
     }
+}
 }

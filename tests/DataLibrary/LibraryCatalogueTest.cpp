@@ -5,6 +5,7 @@
 #include "DataLibrary/Catalogue.h"
 #include "DataLibrary/TableFormats.h"
 #include "DataLibrary/LibraryFiles.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 #include <set>
 #include <string>
 
-using namespace DataLibrary;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace DataLibrary;
+
     // The table files each engine reads, written out from their load lists
     // (1-D files end in "Output.dat", pairs are listed by their ".meta").
     std::set<std::string> expectedTableFiles()
@@ -106,7 +107,6 @@ namespace
         "2x12 - Oversized Fifty", "8x10 - Classic USA (Bass)", "1x12 - German (Bass)", "4x10 - California (Bass)",
         "4x12 - Vintage British"
     };
-}
 
 TEST (DataLibraryCatalogue, NamesTheFilesTheEnginesRead)
 {
@@ -211,4 +211,5 @@ TEST (DataLibraryCatalogue, EveryTablePassesTheProgramsReaders)
                 break;
         }
     }
+}
 }

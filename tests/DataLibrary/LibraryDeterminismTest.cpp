@@ -4,11 +4,14 @@
 
 #include "DataLibrary/LibraryFiles.h"
 #include "DataLibrary/Tables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+namespace FDEK_FILE_NAMESPACE
+{
 using namespace DataLibrary;
 
 TEST (DataLibraryBytes, TwoRunsGiveTheSameBytes)
@@ -31,4 +34,5 @@ TEST (DataLibraryBytes, TwoRunsGiveTheSameBytes)
             EXPECT_EQ (std::memcmp (onDisk.getData(), files[i].bytes.data(), files[i].bytes.size()), 0) << files[i].name;
         }
     }
+}
 }

@@ -3,5 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
+namespace FDEK_FILE_NAMESPACE
+{
 FDEK_INSTALL_LIBRARY_TABLES (FDEK_BUILD_LOOKUP_TABLES)
+}

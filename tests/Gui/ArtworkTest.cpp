@@ -6,10 +6,11 @@
 
 #include "Artwork/ArtworkTable.h"
 #include "Gui/Controls/HalvexArtwork.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     std::vector<ArtworkRow> tableRows()
     {
@@ -20,7 +21,6 @@ namespace
         EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
         return rows;
     }
-}
 
 TEST (Artwork, EveryRowIsEmbeddedAtItsSizeWithItsCompanion)
 {
@@ -106,4 +106,5 @@ TEST (Artwork, EmbeddedTypefaceAndSize)
     EXPECT_NE (regular.get(), bold.get());
     std::cout << "[ embedded artwork and font: " << HalvexArtwork::getEmbeddedSize() << " bytes ]\n";
     EXPECT_GT (HalvexArtwork::getEmbeddedSize(), 800000u); // the two font files alone
+}
 }

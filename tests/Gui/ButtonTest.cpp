@@ -4,13 +4,14 @@
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/HalvexButtons.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-using namespace GuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
     void click (juce::Button& b, juce::ModifierKeys mods = left(), bool releaseInside = true)
     {
         b.setVisible (true); // juce::Button ignores presses on hidden buttons
@@ -20,7 +21,6 @@ namespace
         const juce::Point<float> at = releaseInside ? juce::Point<float> (5, 5) : juce::Point<float> (500, 500);
         static_cast<juce::Component&> (b).mouseUp (mouse (b, at, mods));
     }
-}
 
 TEST (Halvex2StateButtonMessages, ClickFlipsAndReports)
 {
@@ -234,8 +234,6 @@ TEST (HalvexLiveButton, MenuOfSlotThree)
     EXPECT_TRUE (recorder.take().empty());
 }
 
-namespace
-{
     struct FakeHelper : HalvexMouseHelper
     {
         int downs = 0, ups = 0;
@@ -243,7 +241,6 @@ namespace
         void widgetMouseUp (juce::Component*, juce::String& text) override { ++ups; EXPECT_EQ (text, "x"); }
         void widgetMouseMove (juce::Component*, juce::String&) override {}
     };
-}
 
 TEST (HalvexMacroSwitches, HelperAndMenus)
 {
@@ -322,4 +319,5 @@ TEST (HalvexIconButtons, ColoursAndFocus)
     learn.setBounds (0, 0, 16, 16);
     click (learn);
     EXPECT_FALSE (learn.getToggleState());
+}
 }

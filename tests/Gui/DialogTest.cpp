@@ -6,15 +6,18 @@
 
 #include "Gui/Controls/DialogResult.h"
 #include "Gui/Controls/HalvexDialogs.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-using namespace GuiTest;
-
-TEST (HalvexAlert, AnswersByModeTickAndTag)
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
+    TEST (HalvexAlert, AnswersByModeTickAndTag)
+    {
     struct Case { int mode; bool ticked; const char* tag; bool ok; const char* message; };
     const Case cases[] = {
         { 1, false, "overwriteComponent_", true, nullptr },
@@ -50,8 +53,8 @@ TEST (HalvexAlert, AnswersByModeTickAndTag)
     }
 }
 
-TEST (HalvexAlert, KindsLayoutAndIgnoredModes)
-{
+    TEST (HalvexAlert, KindsLayoutAndIgnoredModes)
+    {
     HalvexAlertComponent alert ("Halvex Alert Window", 1, 1, 3, false);
     const auto warning = alert.getIcon();
     alert.show (3, 4, "x"); // not a mode: nothing happens
@@ -71,8 +74,8 @@ TEST (HalvexAlert, KindsLayoutAndIgnoredModes)
     EXPECT_NE (dynamic_cast<HalvexAlertComponent*> (made.get()), nullptr);
 }
 
-TEST (DialogResult, AnswersMatchByStartAndExactTag)
-{
+    TEST (DialogResult, AnswersMatchByStartAndExactTag)
+    {
     struct Case { const char* message; bool ok; const char* tag; bool matches; };
     const Case cases[] = {
         { "HalvexAlertComponent okButtonClicked overwriteComponent_", true, "overwriteComponent_", true },
@@ -106,8 +109,6 @@ TEST (DialogResult, AnswersMatchByStartAndExactTag)
     EXPECT_FALSE (DialogResult::readBrowser ("HalvexFileBrowser okButtonClicked saveFilepath:/x").valid);
 }
 
-namespace
-{
     struct SaveFolders
     {
         juce::TemporaryFile holder;
@@ -130,7 +131,6 @@ namespace
         }
         ~SaveFolders() { base.deleteRecursively(); }
     };
-}
 
 TEST (SaveDecision, ConfinedToTheCanonicalRoot)
 {
@@ -259,4 +259,5 @@ TEST (HalvexAlert, TakesTheModalStateFromItsDialogAndGivesItBack)
     alert.mouseDown (mouse (alert, { 10, 10 }, left()));
     alert.mouseDrag (mouse (alert, { 2000, -900 }, left(), 1, true, { 10, 10 }));
     EXPECT_TRUE (dialog.getLocalBounds().contains (alert.getBounds())) << alert.getBounds().toString();
+}
 }

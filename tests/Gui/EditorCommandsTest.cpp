@@ -9,13 +9,14 @@
 #include "Gui/Editor/PluginEditor.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-using namespace GuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
     using Processor = FerrocantoOneV2PluginAudioProcessor;
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
 
@@ -50,7 +51,6 @@ namespace
     {
         return juce::String ("HalvexFileBrowser okButtonClicked ") + tag + " " + kind + " path:" + file.getFullPathName();
     }
-}
 
 TEST (EditorCommands, MidiSettingsSaveClearLoadAndUndo)
 {
@@ -370,4 +370,5 @@ TEST (EditorCommands, ChannelChecksAndGridRelayout)
         editor.comboBoxCustomChanged (grid.getPcTypeCombo());
         EXPECT_EQ (grid.getHeight(), 782);
     }
+}
 }

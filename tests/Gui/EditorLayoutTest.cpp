@@ -3,14 +3,15 @@
 // the centring and the half-to-even rounding of scaled sizes.
 
 #include "Gui/Editor/EditorLayout.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-using R = juce::Rectangle<int>;
-using namespace EditorLayout;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using R = juce::Rectangle<int>;
+    using namespace EditorLayout;
+
     struct Row
     {
         int list, macro;
@@ -50,7 +51,6 @@ namespace
         { bottom, right, { 0, B + 554, W, 76 }, { W - 278, B + 2, 278, 550 }, { 0, B, W - 280, 552 }, 'l', 670 },
         { bottom, bottom, { 0, B + 554, W - 508, 76 }, { W - 506, B + 554, 506, 76 }, { 0, B, W, 552 }, 'g', 670 },
     };
-}
 
 TEST (EditorLayout, EveryPositionPair)
 {
@@ -124,4 +124,5 @@ TEST (EditorLayout, ScaledSizesRoundHalfToEven)
     EXPECT_EQ (nearest (1080 * 0.75), 810);
     EXPECT_EQ (nearest (requiredHeight (hide, top) * 0.75), 502);
     EXPECT_EQ (nearest (requiredHeight (hide, hide) * 1.2), 710);
+}
 }

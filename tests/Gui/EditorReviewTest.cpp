@@ -14,12 +14,13 @@
 #include "Gui/Editor/PluginEditor.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -51,7 +52,6 @@ namespace
         return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
                + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
     }
-}
 
 TEST (EditorReview, OpensAndPaintsWithEveryModule)
 {
@@ -153,4 +153,5 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
         editor->removeFromDesktop();
     }
     p->editorBeingDeleted (editor.get());
+}
 }

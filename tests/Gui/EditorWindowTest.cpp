@@ -13,14 +13,15 @@
 #include "Processor/Midi/MidiTestSupport.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-using namespace GuiTest;
-using R = juce::Rectangle<int>;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+    using R = juce::Rectangle<int>;
+
     using Processor = FerrocantoOneV2PluginAudioProcessor;
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
 
@@ -57,7 +58,6 @@ namespace
     };
 
     R boundsOf (juce::Component& c) { return c.getBounds(); }
-}
 
 TEST_F (EditorFixture, StandardLayoutInHostAndStandalone)
 {
@@ -483,4 +483,5 @@ TEST_F (EditorFixture, OpenedAndClosedLeavesNothingBehind)
     EXPECT_EQ (LiveSwitchComponent::getLiveCount(), panels);
     EXPECT_EQ (GlobalComponent::getLiveCount(), 0);
     EXPECT_EQ (p->floorController->getEditor(), nullptr);
+}
 }

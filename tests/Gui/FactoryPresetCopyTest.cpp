@@ -3,10 +3,11 @@
 // not followed, and a failed copy that leaves the flag false.
 
 #include "Gui/Editor/FactoryPresetCopy.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Trees
     {
@@ -24,7 +25,6 @@ namespace
             file.replaceWithText (text);
         }
     };
-}
 
 TEST (FactoryPresetCopy, NewestVersionWinsAndUserFilesStay)
 {
@@ -96,4 +96,5 @@ TEST (FactoryPresetCopy, FailedCopyLeavesTheFlagFalse)
     EXPECT_FALSE (flags[8]);
     EXPECT_TRUE (reported.empty());
     EXPECT_TRUE (t.user.getChildFile ("Main/A.hfdkp").isDirectory());
+}
 }

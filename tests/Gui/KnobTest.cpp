@@ -4,15 +4,16 @@
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/HalvexKnobVariants.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace GuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
     template <typename Knob = HalvexKnob>
     struct KnobFixture
     {
@@ -50,7 +51,6 @@ namespace
     {
         return juce::String ("HalvexKnob paramName:InputVolume oldValue:") + old + " curValue:" + cur;
     }
-}
 
 TEST (HalvexKnobGesture, DragReportsOnceAndOnlyAChange)
 {
@@ -201,8 +201,6 @@ TEST (HalvexKnobMI, RightButtonDragSendsNothingAndNextPressStartsThere)
     EXPECT_EQ (f.recorder.take(), std::vector<juce::String> { expected ("0.60000", "0.70000") });
 }
 
-namespace
-{
     struct FakeHelper : HalvexMouseHelper
     {
         std::vector<std::pair<juce::String, juce::String*>> calls;
@@ -214,7 +212,6 @@ namespace
         void widgetMouseUp (juce::Component*, juce::String& text) override { calls.push_back ({ "up:" + text, &text }); }
         void widgetMouseMove (juce::Component*, juce::String& text) override { calls.push_back ({ "move", &text }); }
     };
-}
 
 TEST (HalvexMacroParameterKnob, HandsGesturesToTheHelper)
 {
@@ -370,4 +367,5 @@ TEST (HalvexImageFrames, ProportionsIncludingWildOnes)
     image.setFrameFromProportion (0.3f);
     image.setFrameFromProportion (0.29f);
     EXPECT_EQ (image.getRepaintCount(), repaints);
+}
 }

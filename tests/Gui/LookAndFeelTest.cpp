@@ -10,13 +10,14 @@
 #include "Gui/Controls/LiveSwitchComponent.h"
 #include "Gui/Controls/ModuleTunerViewController.h"
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-using namespace GuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
     const juce::Colour cream (253, 237, 162), ink (18, 16, 17), panel (35, 35, 35);
 
     template <typename Paint>
@@ -27,7 +28,6 @@ namespace
         paint (g);
         return image;
     }
-}
 
 TEST (HalvexLookAndFeel, LevelMeterBlocks)
 {
@@ -172,4 +172,5 @@ TEST (Lifetime, BuildingAndDestroyingLeavesNothing)
     EXPECT_EQ (LiveObjectCount<ModuleTunerViewController>::getLiveCount(), 0);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windows);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
 }

@@ -5,9 +5,12 @@
 
 #include "Gui/Controls/HalvexSplashScreen.h"
 #include "Gui/Controls/LiveSwitchComponent.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
+namespace FDEK_FILE_NAMESPACE
+{
 using namespace GuiTest;
 
 TEST (MidiEditorLayout, StandardAndModuloModes)
@@ -251,4 +254,5 @@ TEST (ComboBoxCustomSemantics, OutlineUnlessFocused)
     EXPECT_EQ (image.getPixelAt (20, 8).getRed(), 0); // no arrow drawn
     box.setEnabled (false);
     EXPECT_EQ (render (box).getPixelAt (0, 8), juce::Colours::red);
+}
 }

@@ -11,12 +11,13 @@
 #include "Gui/Controls/LiveSwitchComponent.h"
 #include "Gui/Controls/ModuleTunerViewController.h"
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     void shoot (juce::Component& c, const juce::File& folder, const juce::String& name)
     {
@@ -56,7 +57,6 @@ namespace
 
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (35, 35, 35)); }
     };
-}
 
 TEST (ReviewShots, ControlsPanelsAndDialogs)
 {
@@ -238,4 +238,5 @@ TEST (ReviewShots, ControlsPanelsAndDialogs)
     browser.show ("shot");
     shoot (browser, folder, "file_browser");
     browser.hide();
+}
 }

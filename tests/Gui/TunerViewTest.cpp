@@ -4,15 +4,16 @@
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/ModuleTunerViewController.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace GuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace GuiTest;
+
     struct TunerBench
     {
         ModuleTunerModel tuner;
@@ -40,7 +41,6 @@ namespace
             view.timerCallback();
         }
     };
-}
 
 TEST (TunerView, NotesCentsAndLight)
 {
@@ -141,4 +141,5 @@ TEST (TunerView, NeedlePlacement)
         needle.setValue (c.cents);
         EXPECT_EQ (needle.imageX(), c.x);
     }
+}
 }

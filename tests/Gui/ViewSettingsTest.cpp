@@ -3,10 +3,11 @@
 // forms, and a round trip that keeps the other deliverable's section.
 
 #include "Gui/Editor/ViewSettings.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     juce::File tempFile (const juce::String& name)
     {
@@ -25,7 +26,6 @@ namespace
         file.getParentDirectory().deleteRecursively();
         return s;
     }
-}
 
 TEST (ViewSettingsFile, FirstRunWritesTheDefaultDocument)
 {
@@ -158,4 +158,5 @@ TEST (ViewSettingsFile, WriteIntoReadOnlyFolderFails)
         EXPECT_FALSE (s.write (file, false));
     folder.setReadOnly (false);
     folder.deleteRecursively();
+}
 }

@@ -19,13 +19,14 @@
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/CatalogueModules.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     juce::String toText (const juce::XmlElement& e)
     {
@@ -602,7 +603,6 @@ namespace
 
     void PrintTo (const Amp& a, std::ostream* os) { *os << a.name; }
     void PrintTo (const Family& f, std::ostream* os) { *os << f.name; }
-}
 
 // Every amp the catalogue builds has its row here, so none goes untested.
 TEST (AmpModuleTable, CoversEveryBuiltAmp)
@@ -836,3 +836,4 @@ INSTANTIATE_TEST_SUITE_P (Amps, AmpsWithChannels, ::testing::ValuesIn (ampsWithC
                           [] (const ::testing::TestParamInfo<Amp>& info) { return "id" + std::to_string (info.param.id); });
 INSTANTIATE_TEST_SUITE_P (Amps, AmpFamilies, ::testing::ValuesIn (families),
                           [] (const ::testing::TestParamInfo<Family>& info) { return std::string (info.param.name); });
+}

@@ -9,6 +9,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/CabinetFiles.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Cabinet = ModuleCabinetStandardModel;
 
@@ -83,7 +84,6 @@ namespace
     {
         return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     }
-}
 
 //==============================================================================
 TEST (CabinetModule, IdentityParametersAndTexts)
@@ -630,4 +630,5 @@ TEST (CabinetModule, RebuildsWhileBlocksRun)
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_EQ (m->getConvolver().getHandOverState(), ImpulseHandOverState::idle);
+}
 }

@@ -5,10 +5,11 @@
 #include "Dsp/Effects/Delay/DelayEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/CatalogueModules.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     const ModuleId delayIds[] = { 1900, 1901, 1902, 1903, 1904 };
 
@@ -16,7 +17,6 @@ namespace
     {
         return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     }
-} // namespace
 
 TEST (DelayModules, StoredListAtDefaults)
 {
@@ -139,3 +139,4 @@ TEST (DelayModules, WideningAndItsMessage)
         EXPECT_EQ (l[0], r[0]); // dry unity in both
     }
 }
+} // namespace

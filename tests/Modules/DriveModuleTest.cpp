@@ -5,10 +5,11 @@
 #include "Modules/ModuleDriveModels.h"
 #include "support/CatalogueModules.h"
 #include "support/DriveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Drive
     {
@@ -35,7 +36,6 @@ namespace
         ASSERT_NE (state, nullptr);
         m.readModuleStateXml (state->getFirstChildElement(), nullptr, notify);
     }
-}
 
 TEST (DriveModules, IdentityParametersAndDefaults)
 {
@@ -138,4 +138,5 @@ TEST (DriveModules, MissingDataFlagFollowsTheTables)
     auto missing = createModule (401);
     DriveTables::install (DriveTables::Shape::saturating);
     EXPECT_TRUE (dynamic_cast<DriveEngine*> (missing.get())->hasMissingData());
+}
 }

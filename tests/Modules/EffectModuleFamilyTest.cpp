@@ -10,13 +10,14 @@
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/CatalogueModules.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     juce::String toText (const juce::XmlElement& e)
     {
@@ -108,7 +109,6 @@ namespace
         { 2102, "Kill Switch", "ModuleFxKillSwitchModel", "Other", "1.0.0", 1, "Mute incoming audio signal." },
         { 2103, "Blank Panel", "ModuleFxBlankPanelModel", "Other", "1.0.0", 0, "Module interface spacer, no processing." },
     };
-} // namespace
 
 TEST (EffectModuleFamily, IdentityOfEveryRow)
 {
@@ -149,13 +149,10 @@ TEST (EffectModuleFamily, IdentityOfEveryRow)
 }
 
 //==============================================================================
-namespace
-{
     const ParameterSpec switchSpec { "S", ParameterKind::toggle, 0, 1.0f };
     const ParameterSpec knobSpec { "K", ParameterKind::continuous, 0, 0.25f };
     const ParameterSpec stepSpec3 { "C", ParameterKind::choice, 3, 0.0f };
     const ParameterSpec stepSpec16 { "D", ParameterKind::choice, 16, 0.0f };
-} // namespace
 
 TEST (EffectModuleFamily, WrittenEncodings)
 {
@@ -203,8 +200,6 @@ TEST (EffectModuleFamily, ReadEncodings)
 }
 
 //==============================================================================
-namespace
-{
     // A module of the family over an engine with one parameter of each kind
     // and a state list out of index order.
     class ProbeEngine : public EffectEngine
@@ -250,7 +245,6 @@ namespace
         ProbeModule() : EffectModuleModel<ProbeEngine, 2101, channels> ({ probeOrder, 4 }) { }
     };
     using Probe = ProbeModule<EffectChannels::widen>;
-} // namespace
 
 TEST (EffectModuleFamily, StateInListOrderAndReadByFirstAttribute)
 {
@@ -588,8 +582,6 @@ TEST (EffectModuleFamily, BlankPanel)
 }
 
 //==============================================================================
-namespace
-{
     // Every parameter away from its default, differently per module.
     void setAwayFromDefaults (ModuleModel& m, int seed)
     {
@@ -601,7 +593,6 @@ namespace
         m.setMacroIndex (m.getNumParameters() - 1, 2);
         m.setLiveSwitch (seed % 8, true);
     }
-} // namespace
 
 // Each effect module's FILTER and a main preset holding every effect module
 // on the floor and on a container line: written, read into a new processor,
@@ -646,3 +637,4 @@ TEST (EffectModuleFamily, PresetWithEachModuleRoundTripsByteForByte)
     file.deleteFile();
     again.deleteFile();
 }
+} // namespace

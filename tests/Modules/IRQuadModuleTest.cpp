@@ -7,6 +7,7 @@
 #include "Platform/PlatformPaths.h"
 #include "support/AllocationCounter.h"
 #include "support/WavBytes.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using IRQ = ModuleFxIRQuadModel;
 
@@ -74,7 +75,6 @@ namespace
     {
         return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     }
-}
 
 //==============================================================================
 TEST (IRQuadModule, IdentityParametersAndTexts)
@@ -438,4 +438,5 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_GE (blocksRun.load(), 50);
     EXPECT_EQ (m->getConvolver().getActiveImpulse (0)[0], 1.0) << "the last build (delay 0) plays in the end";
+}
 }

@@ -6,10 +6,11 @@
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Modules/ModuleFxModulationModels.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // The modules built directly from their classes (they take their
     // identity from their catalogue rows).
@@ -49,7 +50,6 @@ namespace
         }
         return s + "</MODULESTATE>";
     }
-}
 
 TEST (ModulationModules, StoredListsAtTheDefaults)
 {
@@ -123,4 +123,5 @@ TEST (ModulationModules, StereoOnWidensAMonoChainAndSaysSoOnce)
         EXPECT_EQ (m->getNumOutputsUsed(), 2);
         EXPECT_EQ (engine.getArrangeMessagesSent(), before + 2);
     }
+}
 }

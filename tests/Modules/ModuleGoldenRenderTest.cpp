@@ -14,12 +14,13 @@
 
 #include "support/CatalogueModules.h"
 #include "support/GoldenFingerprint.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using namespace CatalogueModules;
 
@@ -54,7 +55,6 @@ namespace
     class GoldenRenders : public ::testing::TestWithParam<Param>
     {
     };
-}
 
 TEST_P (GoldenRenders, SoundMatchesTheStoredFingerprint)
 {
@@ -81,3 +81,4 @@ INSTANTIATE_TEST_SUITE_P (Catalogue, GoldenRenders, ::testing::ValuesIn (params(
                           [] (const ::testing::TestParamInfo<Param>& info) {
                               return testName (info.param.id) + "_" + info.param.render.name;
                           });
+}

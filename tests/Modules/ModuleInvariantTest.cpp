@@ -24,6 +24,7 @@
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
 #include "support/CatalogueModules.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     const float rates[] = { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f };
     const int blockSizes[] = { 1, 17, 128, 4096 };
@@ -104,7 +105,6 @@ namespace
     class ModuleInvariants : public ::testing::TestWithParam<ModuleId>
     {
     };
-}
 
 // The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
 TEST (ModuleInvariantSuite, CoversTheBuiltModules)
@@ -307,8 +307,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
     }
 }
 
-namespace
-{
     using CatalogueModules::Stereo;
 
     // A tone at guitar level and low enough that the output's own steepest
@@ -457,7 +455,6 @@ namespace
                 return f.fault;
         return nullptr;
     }
-}
 
 // Processing one sample at a time or 4096 at once, from the same reset, gives
 // the same samples: nothing in a module may depend on where blocks start
@@ -633,3 +630,4 @@ TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
 
 INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
                           [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
+}

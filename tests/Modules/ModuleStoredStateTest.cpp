@@ -22,13 +22,14 @@
 #include "support/CatalogueModules.h"
 #include "support/GoldenFingerprint.h"
 #include "support/TestSources.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using namespace CatalogueModules;
     using Processor = FerrocantoOneV2PluginAudioProcessor;
@@ -184,7 +185,6 @@ namespace
     class StoredStates : public ::testing::TestWithParam<Param>
     {
     };
-}
 
 TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
 {
@@ -251,3 +251,4 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, StoredStates, ::testing::ValuesIn (params())
                                       c = '_';
                               return name;
                           });
+}

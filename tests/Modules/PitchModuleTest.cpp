@@ -4,10 +4,11 @@
 // harmonizer's two outputs.
 
 #include "Modules/ModuleFxPitchModels.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text) { return juce::parseXML (text); }
 
@@ -24,7 +25,6 @@ juce::String storedShifter (const juce::String& desc)
              "<Value property=\"PitchStart\" type=\"number\">13</Value>"
              "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE></FILTER>";
 }
-} // namespace
 
 TEST (PitchModules, ShifterStatesOfVersion100ReadWithLinkOn)
 {
@@ -103,3 +103,4 @@ TEST (PitchModules, DefaultStatesAndOutputs)
         EXPECT_EQ (shifter.getNumOutputsUsed(), inputs);
     }
 }
+} // namespace

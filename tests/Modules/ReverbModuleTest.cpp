@@ -5,13 +5,14 @@
 
 #include "Modules/ModuleFxReverbModels.h"
 #include "support/CatalogueModules.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     const ModuleId reverbIds[] = { 2000, 2001, 2002, 2003, 2004, 2005 };
 
@@ -23,7 +24,6 @@ namespace
             e.timerCallback();
         return e.getArrangeMessagesSent() + (e.isArrangeMessagePending() ? 1 : 0);
     }
-} // namespace
 
 TEST (ReverbModules, WideningOnAMonoInputAndItsMessage)
 {
@@ -89,3 +89,4 @@ TEST (ReverbModules, StoredStateRestoresEveryKnob)
             EXPECT_FLOAT_EQ (b->getParameter (p), values[p]) << p;
     }
 }
+} // namespace

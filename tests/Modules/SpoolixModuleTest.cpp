@@ -8,6 +8,7 @@
 #include "Dsp/IrLoader/WavFileReader.h"
 #include "Modules/ModuleFxSpoolixModel.h"
 #include "support/SpoolixFiles.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Spoolix = ModuleFxSpoolixModel;
     using SpoolixFiles::waitFor;
@@ -117,7 +118,6 @@ namespace
         r.ok = true;
         return r;
     }
-}
 
 //==============================================================================
 TEST (SpoolixModule, WithoutAFileTheInputPassesAtTwiceTheOutputLevel)
@@ -415,4 +415,5 @@ TEST (SpoolixModule, CommandsRaceTheAudioThread)
     EXPECT_TRUE (finite.load());
     for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
         EXPECT_TRUE (readBack (f).ok) << f.getFileName();
+}
 }

@@ -9,17 +9,15 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Floor/FloorTestModules.h"
 #include "support/AllocationCounter.h"
+#include "support/FileNamespace.h"
 
 #include <cstdlib>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using CountAllocations = AllocationCounter::Scope;
-}
 
-namespace
-{
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
     struct HostPlayHead : juce::AudioPlayHead
@@ -33,7 +31,6 @@ namespace
         }
         double bpm = 128.0;
     };
-}
 
 TEST (Realtime, TheCounterSeesAllocations)
 {
@@ -134,4 +131,5 @@ TEST (Realtime, ProcessBlockDoesNotAllocateInSteadyState)
         EXPECT_EQ (block (layout.blockSize * 4), 0);
         p->setPlayHead (nullptr);
     }
+}
 }

@@ -9,6 +9,7 @@
 
 #include "Modules/ModuleFxSpoolixModel.h"
 #include "support/AllocationCounter.h"
+#include "support/FileNamespace.h"
 #include "support/SpoolixFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@
  #define FDEK_COUNT_LOCKS 0
 #endif
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     thread_local bool countingLocks = false;
     thread_local std::size_t locksTaken = 0;
@@ -50,7 +51,7 @@ namespace
 
 #if FDEK_COUNT_LOCKS
 // glibc's own entry points, found once (the plain names are ours now).
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using MutexFunction = int (*) (pthread_mutex_t*);
 
@@ -60,27 +61,29 @@ namespace
     }
 }
 
+// The replacements live at global scope, outside this file's namespace, so
+// they name its counters in full.
 extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
-        static const MutexFunction real = glibc ("pthread_mutex_lock");
-        if (countingLocks)
-            ++locksTaken;
+        static const FDEK_FILE_NAMESPACE::MutexFunction real = FDEK_FILE_NAMESPACE::glibc ("pthread_mutex_lock");
+        if (FDEK_FILE_NAMESPACE::countingLocks)
+            ++FDEK_FILE_NAMESPACE::locksTaken;
         return real (m);
     }
 
     int pthread_mutex_trylock (pthread_mutex_t* m)
     {
-        static const MutexFunction real = glibc ("pthread_mutex_trylock");
-        if (countingLocks)
-            ++locksTaken;
+        static const FDEK_FILE_NAMESPACE::MutexFunction real = FDEK_FILE_NAMESPACE::glibc ("pthread_mutex_trylock");
+        if (FDEK_FILE_NAMESPACE::countingLocks)
+            ++FDEK_FILE_NAMESPACE::locksTaken;
         return real (m);
     }
 }
 #endif
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Spoolix = ModuleFxSpoolixModel;
 
@@ -102,7 +105,6 @@ namespace
         EXPECT_TRUE (m->startRecording (target));
         return m;
     }
-}
 
 TEST (SpoolixRealtime, CountsTheLocksItIsMeantTo)
 {
@@ -201,3 +203,6 @@ TEST (SpoolixRealtime, BlocksStayFastWithBothHelpersStalled)
     EXPECT_EQ (r->lengthInSamples % 128, 0);
     EXPECT_EQ (r->lengthInSamples, (juce::int64) (1500 - m->getDroppedBlocks()) * 128);
 }
+}
+
+#undef FDEK_COUNT_LOCKS

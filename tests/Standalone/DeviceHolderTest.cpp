@@ -5,12 +5,13 @@
 
 #include "Gui/Standalone/StandaloneApplication.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr const char* testTypeName = "Test Sound Card";
 
@@ -121,7 +122,6 @@ namespace
         }
         return condition();
     }
-}
 
 TEST (StandaloneDeviceHolder, BlocksReachTheProcessorAndStateSurvivesARestart)
 {
@@ -173,4 +173,5 @@ TEST (StandaloneDeviceHolder, NoDeviceMeansNoAudioAndNothingElse)
     ASSERT_NE (holder.processor, nullptr);
     auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
     EXPECT_EQ (p.currentPresetPath, FerrocantoOneV2PluginAudioProcessor::initPresetPath);
+}
 }

@@ -14,6 +14,7 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "RenderTool.h"
+#include "support/FileNamespace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,7 +23,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -198,7 +199,6 @@ namespace
         patch.writeTo (file);
         return file;
     }
-}
 
 TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
 {
@@ -322,4 +322,5 @@ TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
         if (playable != written.file)
             playable.deleteFile();
     }
+}
 }

@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "RenderTool.h"
+#include "support/FileNamespace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,7 +19,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     //==========================================================================
     // WAV bytes written by hand, so headers can lie.
@@ -108,7 +109,6 @@ namespace
 
         juce::File folder;
     };
-}
 
 //==============================================================================
 TEST (RenderToolArguments, MalformedFormsAreRefusedWithAClearMessage)
@@ -354,4 +354,5 @@ TEST_F (RenderToolFiles, StoredHostilePatchesRenderWithoutFault)
         for (float x : out)
             ASSERT_TRUE (std::isfinite (x));
     }
+}
 }

@@ -9,12 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include "support/FileNamespace.h"
 
 #ifndef FDEK_VST3_BUNDLE_PATH
  #error "FDEK_VST3_BUNDLE_PATH must name the built VST3 bundle"
 #endif
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Expected
     {
@@ -125,7 +126,6 @@ namespace
     {
         return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) sampleIndex / fs);
     }
-}
 
 TEST (Vst3Host, BundleLoadsAsAnEffect)
 {
@@ -441,4 +441,5 @@ TEST (Vst3Host, EditorOpensResizesRestoresAndCloses)
     bool finite = false;
     run (*instance, 48000.0, 512, 4096, 0.1f, finite);
     EXPECT_TRUE (finite);
+}
 }

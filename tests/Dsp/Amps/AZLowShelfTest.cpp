@@ -7,15 +7,16 @@
 
 #include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     Complex shelfPrototype (double frequency, double q, double gainDb, double f, double fs)
     {
         const long double A = std::pow (10.0L, (long double) gainDb / 40.0L);
@@ -36,7 +37,6 @@ namespace
     {
         return { shelf.getCoefficients(), shelf.getCoefficients() + 5 };
     }
-}
 
 TEST (AZLowShelf, MatchesThePrewarpedAnalogShelf)
 {
@@ -172,4 +172,5 @@ TEST (AZLowShelf, ChannelsAndClear)
         ASSERT_EQ (b, d) << n;
         ASSERT_EQ (c, d) << n;
     }
+}
 }

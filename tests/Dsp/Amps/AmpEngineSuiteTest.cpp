@@ -8,6 +8,7 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <random>
 #include <thread>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using AmpTest::firstExactFrom;
@@ -189,7 +190,6 @@ namespace
     };
 
     std::string nameOf (const ::testing::TestParamInfo<Engine>& info) { return info.param.name; }
-}
 
 // Every amp the catalogue builds has its row.
 TEST (AmpEngineTable, CoversEveryBuiltAmp)
@@ -380,8 +380,6 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
         }
 }
 
-namespace
-{
     // What a value of "Channel" or "Oversampling" selects, and what is stored.
     struct StepCase
     {
@@ -452,7 +450,6 @@ namespace
                 GTEST_SKIP() << "not in the catalogue yet";
         }
     };
-}
 
 // Channel and Oversampling steps: the single-precision product value x N
 // taken to the nearest integer, ties to even; values outside 0..1 are
@@ -496,3 +493,4 @@ INSTANTIATE_TEST_SUITE_P (Amps, AmpSteps, ::testing::ValuesIn (stepFamilies),
                           [] (const ::testing::TestParamInfo<StepFamily>& info) { return std::string (info.param.name); });
 INSTANTIATE_TEST_SUITE_P (Amps, AmpEngines, ::testing::ValuesIn (engines), nameOf);
 INSTANTIATE_TEST_SUITE_P (Amps, ChannelAmpSound, ::testing::ValuesIn (channelAmps()), nameOf);
+}

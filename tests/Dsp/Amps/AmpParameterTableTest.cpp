@@ -5,6 +5,7 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // An engine on its own (without a module class), to see the engine's name.
     template <class Engine>
@@ -68,7 +69,6 @@ namespace
     class AmpParameterTable : public ::testing::TestWithParam<TableRow>
     {
     };
-}
 
 INSTANTIATE_TEST_SUITE_P (Every, AmpParameterTable, ::testing::ValuesIn (rows),
                           [] (const auto& info) { return std::string (info.param.testName); });
@@ -100,4 +100,5 @@ TEST_P (AmpParameterTable, NamesAndDefaults)
 
     EXPECT_STREQ (m->getName(), r.displayName) << "the module replaces the engine's name with its display name";
     EXPECT_EQ (r.engineName(), r.expectedEngineName);
+}
 }

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/BakedTableReaders.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Components, weights and biases that differ per column, so that a
     // reader on the wrong column gives other samples.
@@ -54,7 +55,6 @@ namespace
         int exponent;
     };
     const Rate rates[] = { { 44100.0f, 0 }, { 48000.0f, 1 }, { 96000.0f, 2 }, { 44100.0f, 3 }, { 192000.0f, 0 } };
-}
 
 TEST (BakedTube2TableReader, SameSamplesAsThePlainReaderAtEveryRateColumn)
 {
@@ -124,4 +124,5 @@ TEST (BakedTubePP2SagBias, SameSamplesAsThePlainPairAtEveryRateColumn)
             ASSERT_EQ (c, d);
         }
     }
+}
 }

@@ -9,11 +9,12 @@
 #include "Dsp/Amps/BrandoleChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -248,7 +249,6 @@ namespace
         for (size_t i = 0; i < actual.size(); ++i)
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
-}
 
 class BrandolePreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -285,8 +285,6 @@ INSTANTIATE_TEST_SUITE_P (Chains, BrandolePreAmpChain,
                                      + std::to_string (1 << std::get<1> (info.param));
                           });
 
-namespace
-{
     struct PowerAmpCase
     {
         const char* name;
@@ -340,7 +338,6 @@ namespace
             outputHighpass.processMono (x);
         }
     };
-}
 
 class BrandolePowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -452,4 +449,5 @@ TEST (BrandoleChains, StereoEqualsMonoAndZeroBlocksAdvanceTheState)
                 EXPECT_NE (m->feedback(), feedbackBefore);
         }
     }
+}
 }

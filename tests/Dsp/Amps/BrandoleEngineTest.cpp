@@ -8,13 +8,14 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/BrandoleEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
 
@@ -57,7 +58,6 @@ namespace
         { "BRD0T1.meta", 106, 0 },
         { "BRD0TPOutput.dat", 106, 3 },
     };
-}
 
 TEST (BrandoleEngines, AllTablesLoadInOrderAndEveryChannelSounds)
 {
@@ -324,4 +324,5 @@ TEST (BrandoleEngines, UpdateRebuildsOnlyBehindSilence)
     EXPECT_GT (chainRuns (e), beforeTick) << "rebuilt and warmed up at the tick";
     e.process (l.data(), r.data(), 128);
     EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingInFromSilence);
+}
 }

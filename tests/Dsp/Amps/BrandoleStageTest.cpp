@@ -10,14 +10,15 @@
 
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     // Tapers as the circuit gives them, in single precision.
     float taper81 (float x) { return (std::pow (81.0f, x) - 1.0f) * 0.0125f; }
     float taper16 (float x) { return (std::pow (16.0f, x) - 1.0f) / 15.0f; }
@@ -170,7 +171,6 @@ namespace
     class BrandoleStage : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 TEST_P (BrandoleStage, PolynomialsAtTheMiddlePositionAreTheCircuitValues)
 {
@@ -268,4 +268,5 @@ TEST (BrandoleFixedStage, UpdateKeepsTheDesignAndTheHistories)
         b.processMono (y);
         ASSERT_EQ (x, y) << i;
     }
+}
 }

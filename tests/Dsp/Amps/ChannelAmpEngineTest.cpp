@@ -10,11 +10,11 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using LI = ModuleAmpLattoraIModel;
     using LII = ModuleAmpLattoraIIModel;
@@ -23,7 +23,6 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-}
 
 //==============================================================================
 //==============================================================================
@@ -394,4 +393,4 @@ TEST (ChannelAmpEngine, LongBlocksNeedNoAllocation)
     EXPECT_EQ (scope.count(), 0u);
     EXPECT_EQ (l, small);
 }
-
+}

@@ -8,13 +8,14 @@
 #include "Dsp/Amps/HydraneChain.h"
 #include "Dsp/Amps/LattoraChannelCores.h"
 #include "Dsp/Amps/VeltraChannelChain.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Where a knob starts: off the middle, where some equaliser knobs are
     // flat and their frequency knobs would change nothing.
@@ -118,7 +119,6 @@ namespace
     class ChannelCores : public ::testing::TestWithParam<CoreRow>
     {
     };
-}
 
 INSTANTIATE_TEST_SUITE_P (Every, ChannelCores, ::testing::ValuesIn (cores),
                           [] (const auto& info) { return std::string (info.param.testName); });
@@ -216,4 +216,5 @@ TEST_P (ChannelCores, OversamplingTakesEffectAtPrepareFilters)
 TEST_P (ChannelCores, BlockName)
 {
     EXPECT_STREQ (GetParam().make()->getName(), GetParam().blockName);
+}
 }

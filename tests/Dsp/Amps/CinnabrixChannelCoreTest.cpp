@@ -5,12 +5,13 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/CinnabrixChannelCores.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // A core set up as its engine sets it up: knobs, rate, reinitialise.
     template <class Core>
@@ -65,7 +66,6 @@ namespace
             }
         }
     }
-}
 
 // Each knob's update sets the network that carries it and the knobs that
 // share that network, nothing else: the MV clean core's gain and tone knobs
@@ -241,4 +241,5 @@ TEST (CinnabrixCores, BKVGRebuildWithoutReinitialise)
     EXPECT_TRUE (onTarget (core.getToneStack()));
     EXPECT_TRUE (onTarget (core.getGainNetwork()));
     EXPECT_TRUE (onTarget (core.getPresenceNetwork()));
+}
 }

@@ -6,11 +6,11 @@
 // AmpEngineSuiteTest.cpp.
 
 #include "Dsp/Amps/AmpTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using CA = ModuleAmpCinnabrixAModel;
     using CB = ModuleAmpCinnabrixBModel;
@@ -19,7 +19,6 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-}
 
 //==============================================================================
 //==============================================================================
@@ -94,4 +93,4 @@ TEST (CinnabrixEngine, ChannelCrossfadeEndsExactly)
     check (CB());
     check (CC());
 }
-
+}

@@ -8,10 +8,11 @@
 
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Analog;
     using StageTest::analogOf;
@@ -46,7 +47,6 @@ namespace
     {
         return analogOf<Stage> (setup)();
     }
-}
 
 // The values known to seven significant digits with every position at 0.5.
 TEST (CinnabrixStageCoefficients, KnownValuesWithEveryPotInTheMiddle)
@@ -312,4 +312,5 @@ TEST (CinnabrixStageCoefficients, PotEndsAndSpecialPositions)
         s.getElements (e);
         EXPECT_EQ (e[JCTSPresenceMaster::presence], 0.0);
     }
+}
 }

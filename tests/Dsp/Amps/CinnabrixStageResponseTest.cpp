@@ -15,14 +15,15 @@
 
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     struct Knobs
     {
         double gain, low, mid, high, presence, master;
@@ -207,14 +208,10 @@ namespace
                + std::to_string (k.high) + "/" + std::to_string (k.presence) + "/" + std::to_string (k.master) + " at "
                + std::to_string ((int) plan.baseRate) + " Hz x" + std::to_string (plan.factor);
     }
-}
 
-namespace
-{
     class CinnabrixStageResponse : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 // Measured digital response against the analog prototype at the warped
 // frequency; knob settings include the pot ends (but not the muting ones).
@@ -293,3 +290,4 @@ TEST_P (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
 
 INSTANTIATE_TEST_SUITE_P (Stages, CinnabrixStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
                           [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
+}

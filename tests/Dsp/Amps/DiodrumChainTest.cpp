@@ -11,11 +11,12 @@
 #include "Dsp/Amps/DiodrumChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -365,7 +366,6 @@ namespace
     class DiodrumPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
     {
     };
-}
 
 TEST_P (DiodrumPreampChain, OnLinearTablesIsItsFilterCascade)
 {
@@ -446,4 +446,5 @@ TEST (DiodrumChains, SeparateStatesAndStereoEqualsMono)
                 ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
             }
         }
+}
 }

@@ -8,12 +8,13 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/DiodrumEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using namespace DiodrumLayout;
@@ -43,7 +44,6 @@ namespace
             runs += e.getChannel (c)->getChainRuns();
         return runs;
     }
-}
 
 TEST (DiodrumEngines, TablesLoadAndOneArrayServesEveryChannel)
 {
@@ -205,4 +205,5 @@ TEST (DiodrumEngines, ChannelChangesAtEveryFactorStayWithinTheClickBound)
             }
             EXPECT_EQ (m->getChannelSounding(), 2) << id;
         }
+}
 }

@@ -8,11 +8,12 @@
 
 #include "Dsp/Amps/Stages/DiodrumStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     template <class S, class = void> struct HasLow : std::false_type {};
     template <class S> struct HasLow<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type {};
@@ -150,7 +151,6 @@ namespace
     class DiodrumStage : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 TEST_P (DiodrumStage, PolynomialsInTheMiddleAreTheCircuitValues)
 {
@@ -327,4 +327,5 @@ TEST (DiodrumStages, FixedNetworksMatchTheirPolynomials)
     check (d, 1, "send/return");
     check (e, 2, "output");
     check (f, 2, "feedback high-pass");
+}
 }

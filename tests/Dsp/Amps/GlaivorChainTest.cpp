@@ -12,11 +12,12 @@
 #include "Dsp/Amps/GlaivorChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -274,7 +275,6 @@ namespace
         for (size_t i = 0; i < actual.size(); ++i)
             ASSERT_NEAR (actual[i], expected[i], relative * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
-}
 
 class GlaivorChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -403,4 +403,5 @@ TEST (GlaivorChains, StereoEqualsMonoAndZerosCarryTheTails)
                 energy += (double) z * z;
             EXPECT_GT (energy, 0.0) << c.name;
         }
+}
 }

@@ -7,12 +7,13 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/GlaivorEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using L = GlaivorLayout::Parameter;
@@ -71,7 +72,6 @@ namespace
         { glaivorBFiles(), { 113 }, 0 },           // all eighteen: A and C play on
         { { "GLV21TP4.dat" }, { 114 }, 9 },
     };
-}
 
 TEST (GlaivorEngines, AllTablesLoadInOrder)
 {
@@ -216,8 +216,6 @@ TEST (GlaivorEngines, MasterLowersTheLevelInEveryChannel)
         }
 }
 
-namespace
-{
     // The level of x in consecutive windows from `from` on.
     std::vector<double> windowLevels (const std::vector<float>& x, size_t from, size_t window)
     {
@@ -236,7 +234,6 @@ namespace
         int channel;
         float gain, knobs; // knobs: Low, Mid, High, Bias and Sag
     };
-}
 
 // Blocking: a 0 dBFS burst at Master 1 drives the preamp's coupled stages far
 // past their tables, then a quiet tone follows. A grid that conducts clamps
@@ -280,4 +277,5 @@ TEST (GlaivorEngines, ABurstAtFullMasterBlocksOnlyForTheCouplingTime)
                 worst = std::max (worst, std::abs (20.0 * std::log10 (levels[0][i] / levels[1][i])));
             EXPECT_LT (worst, 1.0) << c.id << " channel " << c.channel << " burst at " << freq << " Hz";
         }
+}
 }

@@ -9,14 +9,15 @@
 #include "Dsp/Amps/Stages/GlaivorStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     // Tapers as the circuit gives them, each step in single precision.
     float taper81 (float x) { return (std::pow (81.0f, x) - 1.0f) * 0.0125f; }
     float taper32 (float x) { return (std::pow (32.0f, x) - 1.0f) / 31.0f; }
@@ -269,7 +270,6 @@ namespace
     class GlaivorStage : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 TEST (GlaivorTapers, MiddlePositionsAreTheLawsValues)
 {
@@ -389,4 +389,5 @@ TEST (GlaivorGainStage, PotEndsOfTheGainNetworks)
     bright.getAnalogCoefficients (d3, n3);
     EXPECT_EQ (d3[3], 0.0);
     EXPECT_EQ (n3[2], 0.0);
+}
 }

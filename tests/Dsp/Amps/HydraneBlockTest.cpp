@@ -10,12 +10,13 @@
 #include "Dsp/Amps/Stages/HydraneStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <complex>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -46,7 +47,6 @@ namespace
         std::vector<double> in (x.begin() + settle, x.end()), out (y.begin() + settle, y.end());
         return SignalMeasure::componentAt (out, f / rate) / SignalMeasure::componentAt (in, f / rate);
     }
-}
 
 //==============================================================================
 TEST (HydraneCompressor, KnobMappingAndLengths)
@@ -572,4 +572,5 @@ TEST (HydranePowerAmp, RangesVolumeAndChannels)
     for (float v : r)
         EXPECT_EQ (v, 0.0f);
     EXPECT_EQ (s.getFeedback (1), 0.0);
+}
 }

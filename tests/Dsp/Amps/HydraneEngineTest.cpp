@@ -7,11 +7,11 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using namespace HydraneLayout;
 
@@ -49,7 +49,6 @@ namespace
         test (Amp<ModuleAmpHydraneFetModel>(), "Fet");
         test (Amp<ModuleAmpHydraneDriveModel>(), "Drive");
     }
-}
 
 // Oversampling steps round half to even; values are limited to 0..1.
 TEST (HydraneEngine, StepsRoundHalfToEvenAndValuesAreLimited)
@@ -327,4 +326,4 @@ TEST (HydraneEngine, OversamplingSwitchRebuildsTheChain)
     EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     EXPECT_GT (AmpTest::peak (y, y.size() - 2048), 0.01);
 }
-
+}

@@ -13,15 +13,16 @@
 
 #include "Dsp/Amps/Stages/HydraneEqualiserStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     struct Probe
     {
         std::string name;
@@ -95,7 +96,6 @@ namespace
             slowest = std::max (slowest, 1.0L / std::max (std::abs (p.real()), 1.0e-9L));
         return (long) std::ceil (20.0L * slowest * (long double) fs) + 4096;
     }
-}
 
 //==============================================================================
 // The printed examples, to the digits printed or 2e-9 relative: some were
@@ -227,12 +227,9 @@ TEST (HydraneStageCoefficients, MidBandTaperAndResistance)
 // The block form's measured response against the analog polynomials at the
 // warped frequency. The block output is rounded to single precision, so the
 // agreement is 1e-5 of the value plus 1e-6 of the response's peak.
-namespace
-{
     class HydraneBlockResponse : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 TEST_P (HydraneBlockResponse, BlockFormMatchesAnalogAtWarpedFrequency)
 {
@@ -455,4 +452,5 @@ TEST (HydraneStageBlockForm, SilentUntilDesignedAndSwitchThresholds)
     boost.update();
     for (int k = 0; k < ModSZBase3yTII::numCoefficients; ++k)
         EXPECT_EQ (boost.getCurrentCoefficients()[k], boost.getTargetCoefficients()[k]);
+}
 }

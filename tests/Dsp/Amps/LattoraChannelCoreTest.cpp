@@ -2,12 +2,13 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/LattoraChannelCores.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Complex = std::complex<double>;
 
@@ -32,7 +33,6 @@ namespace
             core.processMono (x.data() + i, (int) std::min ((size_t) block, x.size() - i));
         return x;
     }
-}
 
 //==============================================================================
 // For small signals the tanh stage is a one-pole low-pass at fc with gain
@@ -121,8 +121,6 @@ TEST (TriodeStage, LinearisedResponseMatchesTheFeedbackLoop)
 }
 
 //==============================================================================
-namespace
-{
     template <class Core>
     class LattoraCoreTest : public ::testing::Test
     {
@@ -131,7 +129,6 @@ namespace
     using LattoraCores = ::testing::Types<AZAmpCleanV2, AZAmpLeadV2, AZAmpLeadBoostV2, CRVAmpCleanV2, CRVAmpLeadV2,
                                           CRVAmpLeadBoostV2, KRKAmpCleanV2, KRKAmpLeadV2, KRKAmpLeadBoostV2>;
     TYPED_TEST_SUITE (LattoraCoreTest, LattoraCores);
-}
 
 // A core brought back into play starts at its knobs' values (gain and master
 // smoothers at their targets), except the CRV clean core, which glides there
@@ -177,4 +174,5 @@ TEST (LattoraCores, GainTapers)
     setUp (clean, 48000.0f, 0, 0.5f);
     EXPECT_DOUBLE_EQ (lead.getGainSmoother().getCurrentGain(), 0.25);
     EXPECT_DOUBLE_EQ (clean.getGainSmoother().getCurrentGain(), 0.5);
+}
 }

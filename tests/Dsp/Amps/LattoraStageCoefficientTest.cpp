@@ -6,10 +6,11 @@
 
 #include "Dsp/Amps/Stages/LattoraStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Analog;
     using StageTest::analogOf;
@@ -99,7 +100,6 @@ namespace
                 { "b2", "2.4299e-06" } } },
         };
     }
-}
 
 // The stages compute their element values from single-precision knob laws
 // (square roots, the 16:1 law), so they meet values worked out with exact
@@ -187,4 +187,5 @@ TEST (LattoraStageCoefficients, FifthOrderLowLaw)
         EXPECT_GE (e, previous);
         previous = e;
     }
+}
 }

@@ -9,13 +9,14 @@
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Amps/Stages/LattoraStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Deterministic noise in [-1, 1).
     struct Noise
@@ -163,7 +164,6 @@ namespace
         }
         return peak;
     }
-}
 
 TEST (LattoraStagePattern, SilentUntilTheFirstDesign)
 {
@@ -388,4 +388,5 @@ TEST (LattoraStagePattern, KnobsFromAnotherThreadWhileBlocksRun)
         EXPECT_EQ (num[k], expectedNum[k]);
     }
     EXPECT_FALSE (stage.isUpdateRequested());
+}
 }

@@ -17,14 +17,15 @@
 
 #include "Dsp/Amps/Stages/LattoraStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     struct Knobs
     {
         double low, mid, high, master;
@@ -182,14 +183,10 @@ namespace
                + std::to_string (k.master) + " at " + std::to_string ((int) plan.baseRate) + " Hz x"
                + std::to_string (plan.factor);
     }
-}
 
-namespace
-{
     class LattoraStageResponse : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 // Measured digital response against the analog prototype (the nodal solution
 // of the circuit, or the stage's polynomials) at the warped frequency.
@@ -243,3 +240,4 @@ TEST_P (LattoraStageResponse, RCNetworkLawsAtEveryKnobSetting)
 
 INSTANTIATE_TEST_SUITE_P (Stages, LattoraStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
                           [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
+}

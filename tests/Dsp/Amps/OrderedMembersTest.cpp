@@ -7,13 +7,14 @@
 #include "Dsp/Amps/GlaivorEngines.h"
 #include "Dsp/Amps/OrderedMembers.h"
 #include "Dsp/Amps/TressaEngines.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     std::string events;
 
@@ -41,7 +42,6 @@ namespace
                 EXPECT_LT (addresses[i - 1], addresses[i]) << "channel " << i;
         }
     }
-}
 
 TEST (OrderedMembers, ConstructsFirstToLastAndDestroysLastToFirst)
 {
@@ -67,4 +67,5 @@ TEST (OrderedMembers, TubeTableEnginesBuildTheirChannelsInChannelOrder)
     expectChannelOrder<ORRV> (std::make_index_sequence<2>());
     expectChannelOrder<Mark2Amp> (std::make_index_sequence<3>());
     expectChannelOrder<MBDRC2> (std::make_index_sequence<3>());
+}
 }

@@ -9,11 +9,12 @@
 #include "Dsp/Amps/PistrelChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -239,7 +240,6 @@ namespace
         for (size_t i = 0; i < actual.size(); ++i)
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
-}
 
 class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -334,4 +334,5 @@ TEST (PistrelChains, StereoEqualsMonoAndZerosCarryTheTails)
                 energy += (double) z * z;
             EXPECT_GT (energy, 0.0) << c.name;
         }
+}
 }

@@ -7,12 +7,13 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/PistrelEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
 
@@ -54,7 +55,6 @@ namespace
         { "PST2T1.meta", { 111 }, 0 },
         { "PST2TPOutput.dat", { 111 }, 4 },
     };
-}
 
 TEST (PistrelEngines, AllTablesLoadInOrder)
 {
@@ -166,4 +166,5 @@ TEST (PistrelEngines, BrightLiftsTheTrebleBelowFullVolumeOnly)
             for (size_t i = 0; i < off.size(); ++i)
                 ASSERT_NEAR (on[i], off[i], 1.0e-6 * (1.0 + std::abs (off[i]))) << id << " channel " << channel << " " << i;
         }
+}
 }

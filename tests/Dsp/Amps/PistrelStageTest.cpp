@@ -8,14 +8,15 @@
 
 #include "Dsp/Amps/Stages/PistrelStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     // Tapers as the circuit gives them, in single precision.
     float taperA (float x) { return (std::pow (5.445f, x) - 1.0f) / 4.445f; }
     float taper81 (float x) { return (std::pow (81.0f, x) - 1.0f) * 0.0125f; }
@@ -212,7 +213,6 @@ namespace
         { 1.0f, 0.0f, 1.0f, 0.2f, true },  { 0.3f, 0.7f, 0.2f, 0.8f, true },  { 0.7f, 0.3f, 0.37f, 0.6f, false },
         { 1.0f, 1.0f, 1.0f, 1.0f, true },
     };
-}
 
 TEST (PistrelTapers, MiddlePositionsAreTheLawsValues)
 {
@@ -345,4 +345,5 @@ TEST (PistrelPostSecondTube, MatchesItsPrototypeAtEveryRate)
             EXPECT_EQ (x, y);
         }, den, fs, testFrequencies, prototype, StageTest::singleStage, "post-second-tube at " + std::to_string ((int) fs));
     }
+}
 }

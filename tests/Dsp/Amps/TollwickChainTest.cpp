@@ -10,11 +10,12 @@
 #include "Dsp/Amps/TollwickChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -193,7 +194,6 @@ namespace
         for (size_t i = 0; i < actual.size(); ++i)
             ASSERT_NEAR (actual[i], expected[i], relative * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
-}
 
 class TollwickPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -229,8 +229,6 @@ INSTANTIATE_TEST_SUITE_P (Chains, TollwickPreampChain,
                                      + std::to_string (1 << std::get<1> (info.param));
                           });
 
-namespace
-{
     struct PowerAmpCase
     {
         const char* name;
@@ -315,7 +313,6 @@ namespace
             outputHighpass.processMono (x);
         }
     };
-}
 
 class TollwickPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -422,4 +419,5 @@ TEST (TollwickChains, BiasActsAtOnceToneCutThroughItsDesign)
     for (size_t i = 128; i < plain.size(); ++i)
         differs = differs || cutDesigned[i] != plain[i];
     EXPECT_TRUE (differs);
+}
 }

@@ -8,12 +8,13 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/TollwickEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using namespace TollwickLayout;
@@ -35,7 +36,6 @@ namespace
             sum += (double) x[i] * x[i];
         return sum;
     }
-}
 
 TEST (TollwickEngines, ParametersDefaultsAndTheOneChannelForm)
 {
@@ -198,4 +198,5 @@ TEST (TollwickEngines, HarmonicsRiseWithBoostVolume)
                 previous = ratio;
             }
         }
+}
 }

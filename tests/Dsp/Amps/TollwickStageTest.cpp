@@ -8,14 +8,15 @@
 
 #include "Dsp/Amps/Stages/TollwickStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     // What every Tollwick knob network offers a test, whatever its knobs.
     struct Probe
     {
@@ -124,7 +125,6 @@ namespace
     class TollwickStage : public ::testing::TestWithParam<size_t>
     {
     };
-}
 
 // The settings the circuit's documentation prints values for, and those values.
 TEST (TollwickStages, PolynomialsAtPrintedSettingsAreTheCircuitValues)
@@ -292,4 +292,5 @@ TEST (TollwickStages, PositionsStartAtZero)
     AC30LEToneStackStage toneStack;
     EXPECT_EQ (toneStack.getPosition (0), 0.0f);
     EXPECT_EQ (toneStack.getPosition (1), 0.0f);
+}
 }

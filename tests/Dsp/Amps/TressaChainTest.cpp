@@ -9,11 +9,12 @@
 #include "Dsp/Amps/TressaChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = 48000.0f;
 
@@ -281,7 +282,6 @@ namespace
         for (size_t i = 0; i < actual.size(); ++i)
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
-}
 
 class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -318,8 +318,6 @@ INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
                                      + std::to_string (1 << std::get<1> (info.param));
                           });
 
-namespace
-{
     // The power amp written out: the long chain's seventh triode and its
     // networks, the coupling high-pass, the feedback of the previous
     // sub-sample subtracted, the inverter's two one-poles, two pairs of 2x
@@ -408,7 +406,6 @@ namespace
         { "Mark2", probe<Mark2PowerAmp>(), recursionOf<Mark2PreTube7Stage, Mark2PostTube7Stage, Mark2PresenceResonanceStage> (true, 0.035f), 0.045f },
         { "Mark3", probe<Mark3PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark3PresenceResonanceStage> (false, 0.05f), 0.038f },
     };
-}
 
 class TressaPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
 {
@@ -504,4 +501,5 @@ TEST (TressaChains, StereoLanesAreTheMonoRoadAndKeepSeparateState)
                 ASSERT_EQ (silent[i], 0.0f) << "x" << (1 << exponent) << ", sample " << i;
             }
         }
+}
 }

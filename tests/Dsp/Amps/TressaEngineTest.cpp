@@ -7,6 +7,7 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/TressaEngines.h"
 #include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
 
@@ -44,7 +45,6 @@ namespace
             sum += (double) x[i] * x[i];
         return sum;
     }
-}
 
 TEST (TressaEngines, AllTablesLoadInOrderAndEveryChannelSounds)
 {
@@ -127,8 +127,6 @@ TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
     }
 }
 
-namespace
-{
     // The design targets of every knob stage of every channel, by name.
     using Designs = std::map<std::string, std::vector<double>>;
 
@@ -189,7 +187,6 @@ namespace
                 EXPECT_EQ (e.getChannel (c)->getKnob (parameter - L::gainParameter), 0.8f) << "stored in every channel";
         }
     }
-}
 
 // A knob designs only the stage that holds it, in the sounding channel:
 // Gain the gain network, Low, Mid, High and Master the tone stack, Presence
@@ -232,4 +229,5 @@ TEST (TressaEngines, ResonanceRaisesTheLowEnd)
             EXPECT_GT (rise[0], 1.2) << id << " channel " << channel;
             EXPECT_GT (rise[0], 1.1 * rise[1]) << id << " channel " << channel;
         }
+}
 }

@@ -7,16 +7,17 @@
 
 #include "Dsp/Amps/Stages/TressaStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-using StageTest::Analog;
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Analog;
+    using StageTest::Complex;
+
     struct Knobs
     {
         float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, master = 0.0f, presence = 0.0f, resonance = 0.0f;
@@ -248,7 +249,6 @@ namespace
         { "Mark3Ch3ToneStack", of<Mark3Ch3ToneStackMasterStage>() },
         { "Mark1PresenceResonance", of<Mark1PresenceResonanceStage>() }, { "Mark3PresenceResonance", of<Mark3PresenceResonanceStage>() },
     };
-}
 
 TEST (TressaStages, PolynomialsAreThePrintedCircuitValues)
 {
@@ -417,4 +417,5 @@ TEST (TressaStages, ATrebleTurnRampsThroughTheDesignsInBetween)
         }
         EXPECT_LT (worst, 0.06) << "High " << from << " -> " << from + 1.0f / 32.0f;
     }
+}
 }

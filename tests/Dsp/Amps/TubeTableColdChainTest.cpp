@@ -7,10 +7,11 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/GlaivorEngines.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using L = GlaivorLayout::Parameter;
@@ -39,7 +40,6 @@ namespace
                 block (out);
         }
     };
-}
 
 TEST (TubeTableColdChains, SwitchOnBeforeTheWarmUpWaitsForIt)
 {
@@ -126,4 +126,5 @@ TEST (TubeTableColdChains, AChannelReadyBeforeAClearIsPreparedAgain)
     p.play (1);
     EXPECT_EQ (m->getChannelTarget(), 1);
     EXPECT_GT (m->getChannel (1)->getChainRuns(), runsBefore + 1) << "restarted and warmed up";
+}
 }

@@ -10,12 +10,13 @@
 #include "Dsp/Amps/DiodrumChains.h"
 #include "Dsp/Amps/TollwickChains.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float rate = 48000.0f;
     constexpr int blockSize = 128, numBlocks = 40;
@@ -122,7 +123,6 @@ namespace
                 EXPECT_GT (peak, 1.0e-5f) << "the render is not silent";
             }
     }
-}
 
 TEST (TwinReaders, BrandoleDriveFirstTriodes) { expectTwinsCopied<JTM45DrivePreAmp>(); }
 TEST (TwinReaders, TollwickFirstTriodesWhereBothChannelsTakeTheInput)
@@ -131,3 +131,4 @@ TEST (TwinReaders, TollwickFirstTriodesWhereBothChannelsTakeTheInput)
     expectTwinsCopied<AC30RVPreamp>();
 }
 TEST (TwinReaders, DiodrumOutputPairs) { expectTwinsCopied<MBDRC1PowerAmp> (false); }
+}

@@ -7,12 +7,13 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/VeltraChannelChain.h"
 #include "Dsp/Amps/VeltraPrototypes.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Complex = std::complex<double>;
 
@@ -79,7 +80,6 @@ namespace
     template <> struct ChainConstants<VeltraAmpClean> : VeltraChainConfigs::Clean {};
     template <> struct ChainConstants<VeltraAmpCrunch> : VeltraChainConfigs::Crunch {};
     template <> struct ChainConstants<VeltraAmpLead> : VeltraChainConfigs::Lead {};
-}
 
 // With the signal small enough for both shapers to be straight lines, the
 // chain at its oversampled rate fs is
@@ -215,4 +215,5 @@ TEST (VeltraChains, MasterZeroRampsToSilence)
     y = runMono (chain, std::vector<float> (x.begin() + 4096, x.end()));
     EXPECT_GT (AmpTest::peak (y, 0, 512), 0.01) << "a ramp, not a cut";
     EXPECT_LT (AmpTest::peak (y, 2048 + 4096), 1.0e-6) << "silent once the ramp and the filters' memory are over";
+}
 }

@@ -6,11 +6,11 @@
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Veltra127 = ModuleAmpVeltraModel;
 
@@ -33,7 +33,6 @@ namespace
     using AmpTest::change;
     using AmpTest::firstExactFrom;
     using AmpTest::tail;
-}
 
 // Active: the output is the sounding chain's output for the input times 0.8
 // (in float), with no further gain, sample for sample, in every channel.
@@ -183,4 +182,4 @@ TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
     EXPECT_GE (exact - restart, (size_t) length);
     EXPECT_LE (exact - restart, (size_t) length + 2);
 }
-
+}

@@ -20,15 +20,16 @@
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
 #include "Dsp/Amps/VeltraPrototypes.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-using StageTest::Complex;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using StageTest::Complex;
+
     // Knob positions: Low, Mid, High (tone stack); `other` drives Gain or Presence.
     struct Knobs
     {
@@ -130,7 +131,6 @@ namespace
     {
         return std::abs (value - expected) / std::max (std::abs (expected), 1.0e-300);
     }
-}
 
 //==============================================================================
 TEST (VeltraStageResponse, DigitalMatchesAnalogPrototypeAtWarpedFrequency)
@@ -372,4 +372,5 @@ TEST (VeltraStagePattern, FirstDesignAtOnceLaterOnesRamp)
         fixed.update();
         EXPECT_EQ (once, std::vector<double> (fixed.getCoefficients(), fixed.getCoefficients() + 5));
     }
+}
 }

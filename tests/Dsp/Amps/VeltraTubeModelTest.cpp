@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/VeltraChannelChain.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using LD = long double;
 
@@ -48,7 +49,6 @@ namespace
             x.push_back (v);
         return x;
     }
-}
 
 // normalisedCurrent = (I (x) - I (0)) / I (0) for each tube and a few plate
 // voltages, to 1e-12 (absolute; the values lie within -1 .. a few).
@@ -257,8 +257,6 @@ TEST (KorenTubeModels, CutOffShortcutGivesTheFullEvaluationBitForBit)
 // replace, over the whole range the shapers use (from beyond cut-off up to
 // the operating point), for every tube and a spread of voltages, not only the
 // chains' defaults.
-namespace
-{
     // The worst absolute difference between the table and libm on a dense
     // sweep of x from where the softplus term is 1.5 below cut-off up to 0,
     // for the curve itself and for the shaper built on it.
@@ -283,7 +281,6 @@ namespace
         EXPECT_LT (worstCurve, 1.0e-12) << what;
         EXPECT_LT (worstShaper, 3.0e-12) << what;
     }
-}
 
 TEST (KorenCurve, FollowsTheLibmEvaluationOverTheWholeRange)
 {
@@ -327,4 +324,5 @@ TEST (KorenCurve, OperatingPointAndOutsideTheTable)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ (t.normalisedCurrent (nan), triode.normalisedCurrent (nan));
     EXPECT_EQ (p.normalisedCurrent (nan), pentode.normalisedCurrent (nan));
+}
 }

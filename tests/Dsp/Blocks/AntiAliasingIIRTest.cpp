@@ -1,14 +1,15 @@
 #include "Dsp/Blocks/AntiAliasingIIR.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace SignalMeasure;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace SignalMeasure;
+
     AntiAliasingIIR make (float rate, float modeValue)
     {
         AntiAliasingIIR f;
@@ -19,7 +20,6 @@ namespace
     }
 
     float modeValueFor (int mode) { return mode == 1 ? 0.0f : mode == 2 ? 0.5f : 1.0f; }
-}
 
 // The one set quoted with the design: 44.1 kHz, 20 kHz cutoff.
 TEST (AntiAliasingIIR, DesignFormulaReproducesTheQuotedSet)
@@ -149,4 +149,5 @@ TEST (AntiAliasingIIR, StereoChannelsAreIndependent)
         mono.processMono (m);
         EXPECT_EQ (l, m);
     }
+}
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <algorithm>
 
+namespace FDEK_FILE_NAMESPACE
+{
 using namespace CircuitFilterTest;
 
 // A first-order low pass with den = {1, 0.0001}, num = {1, 0} at 44100 Hz:
@@ -178,4 +181,5 @@ TEST (BilinearDesign, ImmediateFormKeepsHistoriesAndChannelsApart)
     stereo.beginTransition();
     EXPECT_EQ (std::vector<double> (stereo.getCoefficients(), stereo.getCoefficients() + SZBase4s::numCoefficients),
                std::vector<double> (mono.getCoefficients(), mono.getCoefficients() + SZBase4s::numCoefficients));
+}
 }

@@ -1,5 +1,6 @@
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,11 @@
 #include <complex>
 #include <vector>
 
-using namespace SignalMeasure;
-using cplx = std::complex<double>;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace SignalMeasure;
+    using cplx = std::complex<double>;
+
     // The cookbook's analog prototypes (normalised to a centre of 1 rad/s).
     // Their bilinear transform, pre-warped at w0, maps digital frequency w to
     // s = j tan(w/2) / tan(w0/2); the digital filter must match them there.
@@ -58,7 +59,6 @@ namespace
             sum += impulse[i] * std::polar (1.0, -w * (double) i);
         return sum;
     }
-}
 
 TEST (BiquadFilter, AllSevenTypesMatchTheirAnalogPrototypes)
 {
@@ -380,4 +380,5 @@ TEST (BiquadEQ, EveryUpdateGlidesFromTheCurrentFilter)
     for (int i = 0; i < 100; ++i)
         eq.processMono (x);
     EXPECT_EQ (eq.getCurrentCoefficients().b0, settled); // the glide stops after its length
+}
 }

@@ -8,15 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 
-using namespace CircuitFilterTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace CircuitFilterTest;
+
     struct DecayResult
     {
         int subnormals = 0;
@@ -53,7 +54,6 @@ namespace
         }
         return result;
     }
-}
 
 TEST (CircuitFilterDenormals, NoFormHandsOutSubnormalsWithFlushToZero)
 {
@@ -82,4 +82,5 @@ TEST (CircuitFilterDenormals, GuardedFormsDecayToZeroWithoutFlushToZero)
         EXPECT_LT (result.lastMagnitude, 1.0e-30) << info.name;
     }
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (wasDisabled);
+}
 }

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-using namespace CircuitFilterTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace CircuitFilterTest;
+
     enum class Landing
     {
         immediate,          // no ramp: a design applies from the next sample
@@ -133,7 +134,6 @@ namespace
             p.processMono (0.1 * noise.next());
         }
     }
-}
 
 TEST (CircuitFilterRamp, TransitionLengthsFollowTheRateBands)
 {
@@ -282,8 +282,6 @@ TEST (CircuitFilterRamp, SixthOrderWithoutRampStartWaitsOneRamp)
 //==============================================================================
 // Crossfade forms
 
-namespace
-{
     template <int N>
     void checkCrossfade()
     {
@@ -338,7 +336,6 @@ namespace
             ASSERT_EQ (x, y) << "sample " << n;
         }
     }
-}
 
 TEST (CircuitFilterRamp, CrossfadeBlendsOldAndNewFilters)
 {
@@ -429,8 +426,6 @@ TEST (CircuitFilterRamp, UnusableDesignsAreIgnored)
 // What a ramp passes through. From order 3 the coefficient set is that of a
 // cascade of sections, each ramping on its own.
 
-namespace
-{
     bool sectionsStable (const Set& c, int order)
     {
         const double* p = c.data();
@@ -442,7 +437,6 @@ namespace
         }
         return order % 2 == 0 || std::abs (p[0]) < 1.0;
     }
-}
 
 // Between any two stable designs, however far apart, every point of a ramp
 // is a stable filter.
@@ -509,4 +503,5 @@ TEST (CircuitFilterRamp, ASmallChangeRampsThroughTheDesignsInBetween)
                     }
                     EXPECT_LT (worst, 0.06) << "order " << order << ", " << dA.name << ", fc " << fc << ", fs " << fs;
                 }
+}
 }

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <algorithm>
 #include <cstdio>
 
-using namespace CircuitFilterTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace CircuitFilterTest;
+
     const double allRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
 
     // Worst relative error of a coefficient set against the prototype over a
@@ -47,7 +48,6 @@ namespace
         form.setCoefficients (d.den.data(), d.num.data());
         return form.getCoefficients();
     }
-}
 
 // Orders 1..6 (6 through ModSZBase6y, the only sixth-order family), corners
 // 20 Hz..10 kHz, every supported rate, five prototype shapes per order.
@@ -176,8 +176,6 @@ TEST (CircuitFilterResponse, EveryFormPassesSinesAsThePrototype)
     }
 }
 
-namespace
-{
     // Runs two probes side by side on one noise signal and returns the largest
     // difference relative to the signal's peak, first with one design, then
     // after a ramp to a second design has ended and its transient has died
@@ -210,7 +208,6 @@ namespace
         }
         return worst / peak;
     }
-}
 
 TEST (CircuitFilterResponse, DirectFormsAndTransposedFormsAgree)
 {
@@ -263,4 +260,5 @@ TEST (CircuitFilterResponse, DirectFormIOutputIsFloatTransposedIsDouble)
         transposedNotFloat += y != (double) (float) y ? 1 : 0;
     }
     EXPECT_GT (transposedNotFloat, 900);
+}
 }

@@ -1,4 +1,5 @@
 #include "Dsp/Blocks/CurveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // The curves written out independently of the table code.
     double f (double k, double x)
@@ -44,7 +45,6 @@ namespace
             { "TanhLUT", [] { return std::make_unique<TanhLUT>(); }, [] (double x) { return std::tanh (x); }, 32 },
         };
     }
-}
 
 TEST (CurveTables, GridValuesZeroAndEnds)
 {
@@ -108,4 +108,5 @@ TEST (CurveTables, EndValuesAndShapes)
     FLLUT3 fllut3;
     for (double x : { -3.3, -0.01, 0.77, 12.0 })
         EXPECT_EQ (fclut1.lookup (x), fllut3.lookup (x));
+}
 }

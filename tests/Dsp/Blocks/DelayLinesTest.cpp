@@ -7,6 +7,7 @@
 #include "Dsp/Blocks/GaussianNoise.h"
 #include "Dsp/Blocks/ReverseDelayLine.h"
 #include "Dsp/Blocks/TapeDelayLines.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 #include <limits>
 #include <vector>
 
-TEST (GaussianNoise, FixedSequenceAndStatistics)
+namespace FDEK_FILE_NAMESPACE
 {
+    TEST (GaussianNoise, FixedSequenceAndStatistics)
+    {
     // The first values after seeding, the same on every build.
     GaussianNoise noise;
     const float first[4] = { noise.next(), noise.next(), noise.next(), noise.next() };
@@ -44,9 +47,7 @@ TEST (GaussianNoise, FixedSequenceAndStatistics)
     EXPECT_NEAR ((double) atEdge / n, 0.0455, 0.003);
 }
 
-//==============================================================================
-namespace
-{
+    //==============================================================================
     // Runs a mono line one sample at a time with a fixed lfo (and noise).
     template <class Line, class... Extra>
     std::vector<double> runImpulse (Line& line, int length, float lfo, Extra... extra)
@@ -80,7 +81,6 @@ namespace
                 best = i;
         return best;
     }
-} // namespace
 
 TEST (TapeDelayLines, SizesAndLimits)
 {
@@ -317,3 +317,4 @@ TEST (BitReducer, TwelveBits)
     EXPECT_EQ (big, 1.0);
     EXPECT_EQ (nan, 0.0);
 }
+} // namespace

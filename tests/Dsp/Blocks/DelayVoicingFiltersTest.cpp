@@ -6,6 +6,7 @@
 
 #include "Dsp/Blocks/DelayVoicingFilters.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Complex = std::complex<double>;
 
@@ -75,7 +76,6 @@ namespace
         return std::abs (evaluate (st.num, Complex (0.0, 2.0 * SignalMeasure::pi * hz))
                          / evaluate (st.den, Complex (0.0, 2.0 * SignalMeasure::pi * hz)));
     }
-} // namespace
 
 TEST (DelayVoicingFilters, AnalogStagesFollowTheirPrototypeAtTheWarpedFrequency)
 {
@@ -248,3 +248,4 @@ TEST (DelayVoicingFilters, TapePathOnePoles)
     }
     EXPECT_NEAR (y, 1.0, 1e-12);
 }
+} // namespace

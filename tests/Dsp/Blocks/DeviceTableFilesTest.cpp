@@ -1,6 +1,7 @@
 #include "Dsp/Blocks/DeviceTableFiles.h"
 #include "Platform/PlatformPaths.h"
 #include "support/DeviceTableWriter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,10 @@
 #include <limits>
 #include <numeric>
 
-using namespace DeviceTableWriter;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace DeviceTableWriter;
+
     std::vector<float> ramp (int n, float first = 0.0f, float step = 1.0f)
     {
         std::vector<float> v ((size_t) n);
@@ -26,7 +27,6 @@ namespace
         bytes.resize (bytes.size() - by);
         return bytes;
     }
-}
 
 TEST (DeviceTableFiles, LibraryFolderIsTheCommonDataLookUpTables)
 {
@@ -307,4 +307,5 @@ TEST (DeviceTableFiles, Pca4RoundTripAndChecks)
 
     const auto shortDat = writeToLibrary ("SHORT4.dat", truncated (pca4Data (bias, weights, components), 4));
     EXPECT_FALSE (readPca4TableData (shortDat, c.data(), w.data(), b.data(), cells));
+}
 }

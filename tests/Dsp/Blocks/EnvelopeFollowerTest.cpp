@@ -1,11 +1,12 @@
 #include "Dsp/Blocks/EnvelopeFollower.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     void prepare (EnvelopeFollower& env, float rate, float sensitivity, float attackMs, float releaseMs)
     {
@@ -17,7 +18,6 @@ namespace
         env.updateRelease();
         env.clearState();
     }
-}
 
 TEST (EnvelopeFollower, CoefficientsAreOnePoleTimeConstants)
 {
@@ -157,4 +157,5 @@ TEST (EnvelopeFollower, LongSilenceLeavesNoSubnormals)
                  && SignalMeasure::isNormalOrZero (env.getEnvelope (0));
     }
     EXPECT_TRUE (normal);
+}
 }

@@ -4,13 +4,14 @@
 // stay inside the tables whatever the rate.
 
 #include "Dsp/Blocks/LfoOscillators.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -53,7 +54,6 @@ namespace
         }
         return count;
     }
-} // namespace
 
 TEST (LfoOscillators, TableShapesAgainstTheirFormulas)
 {
@@ -291,3 +291,4 @@ TEST (LfoOscillators, AbsurdRatesStayInsideTheTables)
         }
     }
 }
+} // namespace

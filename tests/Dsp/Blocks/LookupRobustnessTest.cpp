@@ -9,6 +9,7 @@
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Blocks/TransformerSS.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     const double hostile[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity(), 1e12, -1e12, 1e300, -1e300,
@@ -59,7 +60,6 @@ namespace
         const auto mm = std::minmax_element (t.begin(), t.end());
         return { *mm.first, *mm.second };
     }
-}
 
 TEST (LookupRobustness, CurveTables)
 {
@@ -181,4 +181,5 @@ TEST (LookupRobustness, LimiterShaperAndTransformer)
     transformer.update();
     const double swing = 2.31739506256 * 0.13 * 44100.0 * 2.0 * 1.31;
     check ({ "TransformerSS", [&] (double x) { transformer.processMono (x); return x; }, -swing, swing });
+}
 }

@@ -1,14 +1,15 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace SignalMeasure;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace SignalMeasure;
+
     template <typename Filter>
     void prepare (Filter& f, float rate, float cutoff)
     {
@@ -16,7 +17,6 @@ namespace
         f.setCutoff (cutoff);
         f.update();
     }
-}
 
 TEST (OnePole, CoefficientsFollowTheImpulseInvariantPole)
 {
@@ -300,4 +300,5 @@ TEST (OnePoleFamily, DecayEndsInZeroNotSubnormals)
     // The flush may leave a residue of the order of the last bit of 1e-20.
     EXPECT_LT (std::abs (a.getLeftState()), 1e-30);
     EXPECT_LT (std::abs (b.getLeftState()), 1e-30);
+}
 }

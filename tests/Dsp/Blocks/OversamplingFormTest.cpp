@@ -3,6 +3,7 @@
 // cover the hand-over between the stereo and mono state layouts.
 
 #include "Dsp/Blocks/OversamplingBase2.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // The tabulated set run as a direct-form recursion in __float128 where
     // available (long double elsewhere): far more precise than either double
@@ -73,7 +74,6 @@ namespace
             processOversampledMono (s, n, [] (double& a) noexcept { a = std::tanh (2.0 * a); });
         }
     };
-}
 
 // A long white-noise signal through one filter, stereo and mono, against the
 // tabulated transfer function computed far more precisely: the relative
@@ -143,4 +143,5 @@ TEST (OversamplingBase2, LeftStateCarriesOverBetweenMonoAndStereo)
             }
         }
     }
+}
 }

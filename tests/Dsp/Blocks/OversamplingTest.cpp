@@ -3,6 +3,7 @@
 #include "Dsp/Blocks/RateBands.h"
 #include "Processor/Module/DspBase.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 #include <cstdio>
 #include <vector>
 
-using namespace SignalMeasure;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace SignalMeasure;
+
     // An oversampled section as the engines build one: FxModuleBase plus the
     // mix-in, with the rebuild protocol and the nonlinear section a callable
     // run once per sub-sample.
@@ -115,7 +116,6 @@ namespace
             },
             freq, rate, 4096, 16384);
     }
-}
 
 TEST (RateBands, BandsCapsAndColumns)
 {
@@ -583,4 +583,5 @@ TEST (OversamplingAlignment, MatchesAPassThroughOversampledStage)
             dry.processMono (dc.data(), (int) dc.size());
             EXPECT_NEAR (dc.back(), 0.6f, 0.0006f);
         }
+}
 }

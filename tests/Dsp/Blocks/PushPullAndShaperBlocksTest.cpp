@@ -1,12 +1,13 @@
 #include "Dsp/Blocks/ParametricNLBlock.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // A tube curve T over -100..100 V at 1 V steps.
     template <typename Curve>
@@ -27,7 +28,6 @@ namespace
         tube.update();
         tube.clearState();
     }
-}
 
 TEST (TubePP1SagBias, IdentityTubeGivesTwiceTheInputWhateverTheOperatingPoint)
 {
@@ -247,4 +247,5 @@ TEST (ParametricNLBlock, FloatBlocks)
     EXPECT_FLOAT_EQ (mono[3], (float) shaper.entry (65536));
     EXPECT_FLOAT_EQ (right[0], (float) shaper.lookup (0.45));
     EXPECT_FLOAT_EQ (right[3], (float) shaper.entry (0));
+}
 }

@@ -2,12 +2,13 @@
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
 #include "Platform/PlatformPaths.h"
 #include "support/DeviceTableWriter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // The owners' set-up sequence.
     void prepare (NL1TableReader& reader, const juce::String& name, float rate = 88200.0f, int exponent = 0)
@@ -38,7 +39,6 @@ namespace
         const int i = (int) std::lround ((x - g.minimum) * g.scale);
         return reader.getCurrentTable()[i];
     }
-}
 
 TEST (StoredTables, ImagesAreCompleteOutputFiles)
 {
@@ -279,4 +279,5 @@ TEST (SelfLoadingTables, ANewSizeReallocatesTheBuffers)
     EXPECT_EQ (at (reader, 5000.0), 4096.0);
     prepare (reader, "SMALL");
     EXPECT_EQ (at (reader, 5000.0), 2.0);
+}
 }

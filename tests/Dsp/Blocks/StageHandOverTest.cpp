@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <atomic>
 #include <thread>
 
-using namespace CircuitFilterTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace CircuitFilterTest;
+
     // The network of a pot-controlled low pass: corner from 100 Hz to 5 kHz.
     template <int N>
     AnalogDesign potNetwork (double pot)
@@ -96,7 +97,6 @@ namespace
         startBlock (stage);
         EXPECT_EQ (stage.updates, 2);
     }
-}
 
 TEST (StageHandOver, ARequestIsDesignedAtTheNextBlockStart)
 {
@@ -163,4 +163,5 @@ TEST (StageHandOver, ChangesFromAnotherThreadWhileBlocksRun)
     EXPECT_TRUE (allFinite);
     EXPECT_GT (stage.updates, 1);
     EXPECT_EQ (targetOf (stage), expectedDesign (3, lastValue, 96000.0));
+}
 }

@@ -1,4 +1,5 @@
 #include "Dsp/Blocks/TableReaders.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Linear table T[i] = 3i - 7 over -2..2 with 9 points: T(x) = 6x + 5.
     template <class Reader>
@@ -47,7 +48,6 @@ namespace
     }
 
     double cubicOf (double i) { return 0.5 * i * i * i - 2.0 * i * i + i - 3.0; }
-}
 
 TEST (TableReaders, LinearReadersReproduceALinearTable)
 {
@@ -99,8 +99,6 @@ TEST (TableReaders, DiodeReaderReproducesACubicTableAndHoldsItsEnds)
     }
 }
 
-namespace
-{
     // A 2-D test table over x -2..2 (nx 5) and s -1..3 (ny 5), both in steps
     // of 1. The planes are x, s, 1 and x*s at the grid points, so any weighted
     // sum is bilinear and bilinear interpolation reproduces it exactly.
@@ -149,7 +147,6 @@ namespace
         reader.setOversampling (exponent);
         reader.update();
     }
-}
 
 TEST (TableReaders, Pca4ReaderReproducesABilinearTableInEveryColumn)
 {
@@ -263,4 +260,5 @@ TEST (TableReaders, EffectiveRateAndColumn)
     Diode2TableReaderPCA4 fresh;
     prepareAt (fresh, 32000.0f, 0);
     EXPECT_EQ (fresh.getRateIndex(), 0);
+}
 }

@@ -2,13 +2,14 @@
 #include "Dsp/Blocks/ParametricShaper.h"
 #include "Dsp/Blocks/StoredDeviceTables.h"
 #include "Dsp/Blocks/TransformerSS.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.141592653589793;
 
@@ -44,7 +45,6 @@ namespace
         }
         return out / in;
     }
-}
 
 TEST (TransformerSS, StoredCurvesHaveTheirReferencePointsAndShape)
 {
@@ -161,8 +161,6 @@ TEST (TransformerSS, SilenceSaturationRatesAndStereo)
     }
 }
 
-namespace
-{
     // The diode network solved independently: from the diode node voltage the
     // other node and the input follow directly; bisection on the diode node.
     double networkByBisection (double vIn)
@@ -180,7 +178,6 @@ namespace
         inputFor (0.5 * (lo + hi), vOut);
         return vOut;
     }
-}
 
 TEST (OpampLimiter, TableIsTheSolvedNetwork)
 {
@@ -327,4 +324,5 @@ TEST (TransformerSS, FoldedPositionFollowsTheModelsRecursion)
         EXPECT_GT (peak, 1.0);
         EXPECT_LT (worst, 1.0e-9 * peak);
     }
+}
 }

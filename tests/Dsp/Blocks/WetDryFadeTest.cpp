@@ -2,13 +2,14 @@
 // fade ends in, a reversal that continues from the reached gains.
 
 #include "Dsp/Blocks/WetDryFade.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Mixes a wet signal of 1 with a dry signal of 0 (the output is the wet
     // gain) in blocks of `block`, returning the outputs.
@@ -22,7 +23,6 @@ namespace
         }
         return out;
     }
-}
 
 TEST (WetDryFade, EachFadeRampsByTheStepAndEndsExactlyInItsState)
 {
@@ -90,4 +90,5 @@ TEST (WetDryFade, MixesStereoWithItsOwnDrySignals)
         EXPECT_FLOAT_EQ (left[i], (1.0f - w[i]) * 1.0f + w[i] * 2.0f) << i;
         EXPECT_FLOAT_EQ (right[i], (1.0f - w[i]) * 3.0f - w[i] * 2.0f) << i;
     }
+}
 }

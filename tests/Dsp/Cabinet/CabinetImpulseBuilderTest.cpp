@@ -5,6 +5,7 @@
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "Platform/PlatformPaths.h"
 #include "support/CabinetFiles.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Status = CabinetData::Status;
     constexpr int L = CabinetImpulse::length;
@@ -55,7 +56,6 @@ namespace
 
     // Sample i of a file written by CabinetFiles::write with marker (s, r, i).
     float marker (int s, int r, int i) { return (float) (1 + s * 6 + r) + (float) (i % 7) * 0.125f; }
-}
 
 //==============================================================================
 // The grid: corners, the middle column taken exactly at axis 0.5, and points
@@ -407,4 +407,5 @@ TEST (CabinetImpulseBuilder, RebuildReadsTheLibrary)
     EXPECT_FALSE (builder.hasMissingData());
 
     cabinets.getChildFile ("Builder A").deleteRecursively();
+}
 }

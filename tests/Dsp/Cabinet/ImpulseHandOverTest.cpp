@@ -4,6 +4,7 @@
 // (build-tsan) to check the memory ordering as well.
 
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Install k: every sample of channel 0 is k, of channel 1 is -k; odd
     // installs choose the high set.
@@ -53,7 +54,6 @@ namespace
             return -1;
         return k;
     }
-}
 
 TEST (ImpulseHandOver, ANewerReadyInstallReplacesTheOlder)
 {
@@ -155,4 +155,5 @@ TEST (ImpulseHandOver, RapidInstallsWhileBlocksRun)
     EXPECT_EQ (mixed, 0);
     EXPECT_EQ (backwards, 0);
     EXPECT_EQ (last, installs);
+}
 }

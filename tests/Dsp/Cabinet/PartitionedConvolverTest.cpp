@@ -3,6 +3,7 @@
 
 #include "Dsp/Cabinet/PartitionedConvolver.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     std::vector<double> randomSignal (size_t length, unsigned seed)
     {
@@ -109,7 +110,6 @@ namespace
         }
         return y;
     }
-}
 
 //==============================================================================
 // Edge cases of one engine, for each of the four lengths.
@@ -365,4 +365,5 @@ TEST (ZeroLatencyConvolver, ClearStateAndClear)
     for (const auto& channel : runArrangement (conv, x, [] (int) { return 100; }))
         for (double v : channel)
             ASSERT_EQ (v, 0.0);
+}
 }

@@ -12,6 +12,7 @@
 #include "support/AnalogSections.h"
 #include "support/DrivePedals.h"
 #include "support/DriveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using LD = long double;
     using AnalogSections::Section;
@@ -40,7 +41,6 @@ namespace
         dryWet,
         oversampling
     };
-}
 
 TEST (BassDistortion, PrintedFiguresOfItsNetworks)
 {
@@ -288,4 +288,5 @@ TEST (BassDistortion, EitherCurveMissingSilencesThePedal)
         for (size_t i = 200; i < off.size(); ++i)
             ASSERT_EQ (off[i], x[i]) << file;
     }
+}
 }

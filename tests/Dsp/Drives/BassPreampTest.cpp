@@ -17,6 +17,7 @@
 #include "support/DeviceTableWriter.h"
 #include "support/DrivePedals.h"
 #include "support/DriveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using LD = long double;
     using AnalogSections::Section;
@@ -74,7 +75,6 @@ namespace
         const float k[2] = { first, second };
         Row::design (k, a, b);
     }
-}
 
 TEST (BassPreamps, PrintedFiguresOfTheSolidStateNetworks)
 {
@@ -347,8 +347,6 @@ TEST (BassPreamps, SmallSignalsSeeTheirFilterCascades)
     }
 }
 
-namespace
-{
     // Silence in gives silence out from the first block after prepare, a
     // fade-out to bypass and a rebuild. The valve tables are not 0 at rest
     // (0.3, as a triode idles): unwarmed, that step reaches the output; after
@@ -380,7 +378,6 @@ namespace
             expectSilenceThroughEveryBuild (*e, onBypass, oversampling, exponent, bound);
         }
     }
-}
 
 TEST (BassPreamps, SilenceInIsSilenceOutAfterEveryBuild)
 {
@@ -532,8 +529,6 @@ TEST (BassPreamps, SaturatingTablesBoundedAndRicherWithMoreGain)
     check ((SansBDLateBassDrive*) nullptr, 0.2);
 }
 
-namespace
-{
     template <class Engine>
     void expectSilencedBy (const char* what, const std::function<void()>& spoil)
     {
@@ -554,7 +549,6 @@ namespace
         for (size_t i = 200; i < off.size(); ++i)
             ASSERT_EQ (off[i], x[i]) << what;
     }
-}
 
 TEST (BassPreamps, AMissingOrTooSmallTableSilencesThePedal)
 {
@@ -568,4 +562,5 @@ TEST (BassPreamps, AMissingOrTooSmallTableSilencesThePedal)
     expectSilencedBy<SansBDLateBassDrive> ("a 3-point curve", [] {
         writeToLibrary ("BTHD1Output.dat", outputTable ("BTHD1Output.dat", -8.0f, 8.0f, { -1.0f, 0.0f, 1.0f }));
     });
+}
 }

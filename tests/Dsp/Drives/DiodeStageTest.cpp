@@ -7,6 +7,7 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "support/DeviceTableWriter.h"
 #include "support/DriveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using AllStages = std::tuple<BluesBreakerDiodeStage, CJDriveStageOS, LittleGreenDriveStageOS, OCDDiodeStageOS,
                                  TS9DriveStageOS, Distortion3DiodeStageOS, DS1DiodeStageOS, SuperLeadDiodeStageOS,
@@ -54,7 +55,6 @@ namespace
     }
 
     double limit (double x) { return OpampLimiter::softLimit (x); }
-}
 
 TEST (DiodeStages, EveryKindAtOneTimesIsItsChainAppliedOnce)
 {
@@ -273,4 +273,5 @@ TEST (DiodeStages, MonoAfterStereoContinuesFromTheLeftChannel)
         mono.processMono (m.data() + 150, 150);
         EXPECT_EQ (l, m) << "x" << (1 << e);
     }
+}
 }

@@ -10,6 +10,7 @@
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/AnalogSections.h"
 #include "support/DriveTables.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using P = DriveEngine::Parameter;
     using LD = long double;
@@ -80,11 +81,8 @@ namespace
     {
         return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
     }
-}
 
 //==============================================================================
-namespace
-{
     // Each engine's cascade at 1x, built from its stages' polynomials.
     template <class Engine>
     Cascade cascadeOf (Engine& e, double fs);
@@ -115,12 +113,8 @@ namespace
     }
 
     Section constant (double g, double fs) { return { { g }, { 1.0 }, fs }; }
-}
 
 #define FDEK_CASCADE(EngineClass) template <> Cascade cascadeOf<EngineClass> (EngineClass& e, double fs)
-
-namespace
-{
 
 FDEK_CASCADE (BluesBreakerOverdrive2)
 {
@@ -203,10 +197,8 @@ FDEK_CASCADE (ToneBender2)
     auto& c = e.getChain();
     return { { pedal (c.gain, fs), pedal (c.toneVolume, fs) }};
 }
-}
+#undef FDEK_CASCADE
 
-namespace
-{
     using AllEngines = std::tuple<BluesBreakerOverdrive2, CJOverdrive2, LittleGreenOverdrive2, OCDOverdrive2, TS9Overdrive2,
                                   Distortion3Distortion2, DS1Distortion2, SuperLeadDistortion2, CrunchBoxDistortion2,
                                   RatDistortion2, BigMuffFuzz2, BigMuff227Fuzz2, IFZ52, PF2, ToneBender2>;
@@ -236,7 +228,6 @@ namespace
             sum += (double) x[i] * x[i];
         return std::sqrt (sum / (double) (x.size() - from));
     }
-}
 
 TEST (DriveEngines, BelowTheirLimitsEachPedalIsItsFilterCascade)
 {
@@ -840,4 +831,5 @@ TEST (FuzzEngines, BigFuzzAtLevelZeroLeavesOnlyTheDryPart)
     render (*e, y, nullptr, 128);
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ (y[i], (1.0f - 0.3f) * x[i]) << i;
+}
 }

@@ -8,6 +8,7 @@
 // where its grouping of roots changes.
 
 #include "Dsp/Drives/SolidBassPreamp.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Tone = SolidBassPreampNetworks::Tone;
     using Stage = IntegratorChainStage<Tone>;
@@ -80,7 +81,6 @@ namespace
         }
         return p;
     }
-}
 
 TEST (IntegratorChainStage, AtRestIsTheNetworksBilinearTransform)
 {
@@ -206,4 +206,5 @@ TEST (IntegratorChainStage, GlideEndsOnTheTargetAndTurnsSmoothly)
     for (size_t i = 0; i < y1.size(); ++i)
         worst = std::max (worst, std::abs (y1[i] - y2[i]));
     EXPECT_LT (worst, 1e-9);
+}
 }

@@ -14,6 +14,7 @@
 #include "Dsp/Drives/OverdriveStages.h"
 #include "Dsp/Drives/PedalTapers.h"
 #include "Dsp/Amps/StageTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Complex;
     using Analog = std::function<Complex (Complex s, const std::vector<float>& knobs)>;
@@ -361,7 +362,6 @@ namespace
         int factor;
     };
     const Rate rates[] = { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-}
 
 class PedalStageResponse : public ::testing::TestWithParam<int>
 {
@@ -654,4 +654,5 @@ TEST (PedalTapers, EndsMiddlesAndOutOfRangePositions)
     };
     for (const auto& r : rows)
         EXPECT_NEAR (r.value, r.expected, 2e-6f) << r.what;
+}
 }

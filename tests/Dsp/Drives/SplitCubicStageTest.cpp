@@ -6,6 +6,7 @@
 // leaving Tone 0, where its zero assignment flips.
 
 #include "Dsp/Drives/FuzzStages.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     std::vector<float> noise (int length, unsigned seed)
     {
@@ -71,7 +72,6 @@ namespace
                     << name << " " << g.from << " -> " << g.to << " at " << rate << " Hz";
             }
     }
-}
 
 TEST (SplitCubicStages, BigFuzzToneGlidesWithoutSurge)
 {
@@ -103,4 +103,5 @@ TEST (SplitCubicStages, ToneSectionsKeepTheirRoles)
         EXPECT_LT (std::abs (b[1]), 1.0) << knob;
         EXPECT_LT (std::abs (b[0]), 1.0 + b[1]) << knob;
     }
+}
 }

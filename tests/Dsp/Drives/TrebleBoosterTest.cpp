@@ -12,6 +12,7 @@
 #include "support/DeviceTableWriter.h"
 #include "support/DriveTables.h"
 #include "support/DrivePedals.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using P = TollwickTrebleBooster::Parameter;
     using LD = long double;
@@ -66,8 +67,6 @@ namespace
             return out;
         }
     };
-
-}
 
 TEST (TrebleBooster, OutputNetworkFigures)
 {
@@ -354,4 +353,5 @@ TEST (TrebleBooster, ChangesFromOtherThreadsWhileBlocksRun)
     running = false;
     changer.join();
     timer.join();
+}
 }

@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Delay/ReverseDelay.h"
 #include "Dsp/Effects/Delay/TapeDelay.h"
 #include "Dsp/Blocks/SignalMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using P = DelayEngine::Parameter;
 
@@ -142,7 +143,6 @@ namespace
         (void) fs;
         return best;
     }
-} // namespace
 
 //==============================================================================
 TEST (DelayEngine, LawsAndTables)
@@ -368,8 +368,6 @@ TEST (DelayEngine, StereoModulationInOpposition)
 }
 
 //==============================================================================
-namespace
-{
     struct EngineCase
     {
         const char* name;
@@ -397,7 +395,6 @@ namespace
     }
 
     float burst (int i, int) { return i < 441 ? 0.05f * (float) std::sin (0.3 * i) : 0.0f; }
-} // namespace
 
 // Feedback 0: one echo (one reversed chunk) and nothing after it.
 TEST (DelayEngines, FeedbackZeroGivesOneEcho)
@@ -585,3 +582,4 @@ TEST (DelayEngines, AnalogRepeatsAlternateInSign)
         }
     }
 }
+} // namespace

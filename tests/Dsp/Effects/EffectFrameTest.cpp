@@ -6,6 +6,7 @@
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Utility/KillSwitch.h"
 #include "support/AllocationCounter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // An engine whose wet signal is the constant 1: fed silence, its output is
     // the wet weight of the fade, sample by sample.
@@ -85,7 +86,6 @@ namespace
         }
         return out;
     }
-} // namespace
 
 //==============================================================================
 // Fade length L = trunc(float(fs) * 0.0045f): 44.1 kHz gives 198, 48 kHz 215
@@ -270,8 +270,6 @@ TEST (EffectFrame, KillSwitchMutesExactlyThenPassesExactly)
 }
 
 //==============================================================================
-namespace
-{
     struct Listener : juce::ActionListener
     {
         std::vector<juce::String> messages;
@@ -279,7 +277,6 @@ namespace
     };
 
     void pump (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-} // namespace
 
 // The floor hears of a change of need once: on a mono input a change of the
 // stereo option sends one message, the same value again none; on a stereo
@@ -486,3 +483,4 @@ TEST (EffectFrame, BuffersByCapacityAndLongBlocksInPieces)
         EXPECT_EQ (r[4095], 0.0f);
     }
 }
+} // namespace

@@ -5,6 +5,7 @@
 // engine's static curve, LinkOn and level law.
 
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -53,7 +54,6 @@ namespace
         r.clearState();
         return r;
     }
-} // namespace
 
 TEST (FetCompressor, GainStageMatchesItsPrototypeOnAKnobGrid)
 {
@@ -270,3 +270,4 @@ TEST (FetCompressor, StaticCurveLinkAndLevel)
     EXPECT_EQ (e.getFetResistance (0), OS2Compressor::clearedResistance);
     EXPECT_EQ (render(), first);
 }
+} // namespace

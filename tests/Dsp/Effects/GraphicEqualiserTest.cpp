@@ -5,6 +5,7 @@
 // band moved during its glide continuing from the filter reached.
 
 #include "Dsp/Effects/Equaliser/GraphicEqualiser.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -92,7 +93,6 @@ namespace
         e.setParameter (index, value);
         e.parameterChanged (index);
     }
-} // namespace
 
 TEST (GraphicEqualiser, MagnitudeIsTheProductOfTheCookbookBands)
 {
@@ -271,3 +271,4 @@ TEST (GraphicEqualiser, OverlappingBandsOfTheWidePedal)
     EXPECT_GT (both, four + 3.0);
     EXPECT_NEAR (gainAt (1, 0.5f, 400), 15.0, 0.5);
 }
+} // namespace

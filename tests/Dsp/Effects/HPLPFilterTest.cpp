@@ -4,6 +4,7 @@
 // low-pass law passes half the rate.
 
 #include "Dsp/Effects/Filter/HPLPFilter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -46,7 +47,6 @@ namespace
         }
         return sum;
     }
-} // namespace
 
 TEST (HPLPFilter, CutoffLaws)
 {
@@ -164,3 +164,4 @@ TEST (HPLPFilter, ChangesActAtTheNextBlock)
     e.process (x.data(), y.data(), 64);
     EXPECT_LT (x[63], 0.5f); // 1 kHz: the step has died away within the block
 }
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "Dsp/Effects/Pitch/Chordamatic.h"
 #include "PitchMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 using CH = Chordamatic;
 
@@ -63,7 +64,6 @@ int peakOf (const std::vector<float>& x)
             best = (int) i;
     return best;
 }
-} // namespace
 
 TEST (HarmonizerEngine, DefaultsPassTheInputOnBothSides)
 {
@@ -294,3 +294,4 @@ TEST (HarmonizerEngine, SilentVoicesStopAndComeBackWithoutAClick)
     for (size_t i = out.size() - 128 * 20; i < out.size(); ++i)
         ASSERT_EQ (out[i], 0.0f) << i;
 }
+} // namespace

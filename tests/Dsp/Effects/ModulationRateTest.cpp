@@ -4,16 +4,19 @@
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/ModulationRate.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using ModulationRate::FreeLaw;
-
-TEST (ModulationRate, DivisionsByKnob)
+namespace FDEK_FILE_NAMESPACE
 {
+    using ModulationRate::FreeLaw;
+
+    TEST (ModulationRate, DivisionsByKnob)
+    {
     struct Case
     {
         float knob;
@@ -45,8 +48,8 @@ TEST (ModulationRate, DivisionsByKnob)
     EXPECT_STREQ (ModulationRate::divisionLabels[18], "1/32T");
 }
 
-TEST (ModulationRate, Frequencies)
-{
+    TEST (ModulationRate, Frequencies)
+    {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
@@ -87,8 +90,6 @@ TEST (ModulationRate, Frequencies)
     EXPECT_NEAR (ModulationRate::frequency (FreeLaw::modulation, true, 0, 1.0f, 120.0f), 24.1, 0.01);
 }
 
-namespace
-{
     // A synced engine that re-derives its LFO rate when the tempo moved.
     class SyncedProbe : public EffectEngine
     {
@@ -122,7 +123,6 @@ namespace
                 l[i] = lfo.getNextValue();
         }
     };
-} // namespace
 
 TEST (ModulationRate, TempoReachesTheNextBlock)
 {
@@ -146,3 +146,4 @@ TEST (ModulationRate, TempoReachesTheNextBlock)
             ASSERT_TRUE (std::isfinite (v));
     }
 }
+} // namespace

@@ -4,6 +4,7 @@
 // high-passes and the level), the type selection and its crossfade.
 
 #include "Dsp/Effects/Filter/MuFilter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <complex>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -41,7 +42,6 @@ namespace
                                                      : 44000 * Rq * tau * tau * s * s;
         return num / den;
     }
-} // namespace
 
 TEST (MuFilter, CentreFrequenciesAlongTheSweep)
 {
@@ -171,3 +171,4 @@ TEST (MuFilter, TypeSelectionAndCrossfade)
         peak = std::max (peak, (double) std::abs (v));
     EXPECT_LT (largestStep, 2 * pi * 700.0 / 44100.0 * 3.0 * peak + 1e-3);
 }
+} // namespace

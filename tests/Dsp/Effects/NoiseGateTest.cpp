@@ -3,13 +3,14 @@
 // and unlinked stereo, and a gate switched back on starting closed.
 
 #include "Dsp/Effects/Dynamics/NoiseGate.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     void prepare (NoiseGate& g, float fs, int inputs)
     {
@@ -34,7 +35,6 @@ namespace
         }
         return -1;
     }
-} // namespace
 
 TEST (NoiseGate, KnobLaws)
 {
@@ -134,3 +134,4 @@ TEST (NoiseGate, SwitchedBackOnStartsClosed)
     g.process (x.data(), y.data(), 2000);
     EXPECT_EQ (g.getEnvelope (0), 0.0f);
 }
+} // namespace

@@ -4,13 +4,14 @@
 // and release by the knob, the static curve, LinkOn and the level law.
 
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     void prepare (DODCompressor& e, float fs, int inputs)
     {
@@ -34,7 +35,6 @@ namespace
             sum += (double) l[i] * l[i];
         return std::sqrt (sum / (double) (l.size() / 2)) / (a / std::sqrt (2.0));
     }
-} // namespace
 
 TEST (OptoCompressor, GainStageClosedForms)
 {
@@ -174,3 +174,4 @@ TEST (OptoCompressor, StaticCurveLinkAndLevel)
     prepare (silent, 48000.0f, 1);
     EXPECT_EQ (toneGain (silent, 0.5, 48000.0f), 0.0);
 }
+} // namespace

@@ -7,6 +7,7 @@
 #include "Dsp/Effects/Pitch/PhaseArithmetic.h"
 #include "Dsp/Effects/Pitch/PhaseVocoder.h"
 #include "PitchMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 std::unique_ptr<PVPitchShifterFixLen> voiceAt (float ratio)
 {
@@ -43,7 +44,6 @@ std::vector<double> shiftedSine (PhaseVocoderBase& v, double hz, double rate, in
     }
     return out;
 }
-} // namespace
 
 TEST (PhaseVocoder, FrameChosenByTheRatio)
 {
@@ -435,3 +435,4 @@ TEST (FourVoiceShifter, SilenceSmoothingAndDryDetune)
         ASSERT_EQ (l, r) << i;
     }
 }
+} // namespace

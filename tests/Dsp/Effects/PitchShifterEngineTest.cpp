@@ -5,6 +5,7 @@
 
 #include "Dsp/Effects/Pitch/TimeVaryingPitchShifter.h"
 #include "PitchMeasure.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 using PS = TimeVaryingPitchShifter;
 
@@ -61,7 +62,6 @@ std::vector<double> run (PS& e, double hz, double fs, int skip, int count, bool 
     }
     return out;
 }
-} // namespace
 
 TEST (PitchShifterEngine, SizesByRate)
 {
@@ -366,3 +366,4 @@ TEST (PitchShifterEngine, RatioSettlesOnItsTargetAndTheOutputLowpassFollows)
     run (e, 440.0, 44100.0, 0, 20000, false);
     EXPECT_EQ (e.getSpliceCount(), splices);
 }
+} // namespace

@@ -2,12 +2,13 @@
 // it recovers, derived from the follower's level laws rather than read back.
 
 #include "Dsp/Effects/Pitch/SwellGain.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 constexpr float rate = 44100.0f;
 
@@ -26,7 +27,6 @@ SwellGain settled (double sensitivity, double v)
     s.configure (sensitivity, v, 128);
     return s;
 }
-} // namespace
 
 TEST (SwellGain, StepOnsetFallsToZeroThenRecoversByV)
 {
@@ -121,3 +121,4 @@ TEST (SwellGain, ResetStartsFromZeroWhenEnabledAndZeroVRecoversAtOnce)
     s.processFollower (&g, &x, 1);
     EXPECT_EQ (g, 1.0);
 }
+} // namespace

@@ -4,6 +4,7 @@
 // its input: a constant settles at itself, a tone keeps its level.
 
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <complex>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -26,7 +27,6 @@ namespace
         }
         return 20 * std::log10 (std::abs (sum));
     }
-} // namespace
 
 TEST (TwoTimesResampler, EllipticFilterResponse)
 {
@@ -67,3 +67,4 @@ TEST (TwoTimesResampler, PassingCircuitKeepsConstantsAndTones)
     }
     EXPECT_NEAR (peak, 1.0, 0.01);
 }
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "Dsp/Effects/Utility/StereoPanner.h"
 #include "Dsp/Effects/Utility/Volume.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     template <class Engine>
     void prepare (Engine& e, float fs, int inputs)
@@ -38,7 +39,6 @@ namespace
         const size_t i = std::min ((size_t) p, points.size() - 2);
         return points[i] + (p - (double) i) * (points[i + 1] - points[i]);
     }
-} // namespace
 
 TEST (VolumeEngine, TapersAndMaximumOutputs)
 {
@@ -274,3 +274,4 @@ TEST (StereoPannerEngine, PanWidthAndPhaseGlide)
         EXPECT_NEAR (l[255], c.endLeft, 1e-6f) << c.index;
     }
 }
+} // namespace

@@ -5,6 +5,7 @@
 // ramp, and the engine's warm-up, clearState, static curve, LinkOn and level.
 
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -56,7 +57,6 @@ namespace
         r.snapResistors();
         r.clearState();
     }
-} // namespace
 
 TEST (VcaCompressor, PreVcaFilterMatchesItsPrototype)
 {
@@ -432,3 +432,4 @@ TEST (VcaCompressor, RectifierNewtonNeedsFewSteps)
     }
     EXPECT_LE (rect.getWorstIterations(), 8);
 }
+} // namespace

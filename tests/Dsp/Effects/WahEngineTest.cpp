@@ -5,6 +5,7 @@
 // stereo span.
 
 #include "Dsp/Effects/Filter/WahEngine.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -71,7 +72,6 @@ namespace
         }
         return bestF;
     }
-} // namespace
 
 TEST (WahEngine, SettledFilterMatchesTheCircuitAtTheWarpedFrequency)
 {
@@ -210,3 +210,4 @@ TEST (WahEngine, FastRangeChangesStayNearTheCircuitGain)
         EXPECT_LT (peak, 15.0) << fs;
     }
 }
+} // namespace

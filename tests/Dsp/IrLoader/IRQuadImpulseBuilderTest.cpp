@@ -5,6 +5,7 @@
 
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "support/WavBytes.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Shape = IRQuadImpulseBuilder::Shape;
     constexpr int M = 4096; // the low-rate length
@@ -89,7 +90,6 @@ namespace
         const int half = end - k - 1;
         return 0.54 + 0.46 * std::cos (juce::MathConstants<double>::pi * (double) (p - k) / (double) half);
     }
-}
 
 TEST (IRQuadImpulseBuilder, RoutingsPlaceEveryPathWhereItsDelaysSay)
 {
@@ -347,4 +347,5 @@ TEST (IRQuadImpulseBuilder, DryDelayAtOrBeyondMWritesNothing)
             sum += std::abs (b.getSlotOutput (0, 0)[p]);
         EXPECT_EQ (sum, d < 64 ? 1.0 : 0.0) << d;
     }
+}
 }

@@ -5,6 +5,7 @@
 #include "Dsp/IrLoader/WavFileReader.h"
 #include "Platform/PlatformPaths.h"
 #include "support/WavBytes.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Refusal = WavFileReader::Refusal;
 
@@ -94,7 +95,6 @@ namespace
         cases.push_back ({ "wide block align counts frames", padFrames, 1, { 1.0 / 8388607, 2.0 / 8388607, 3.0 / 8388607 } });
         return cases;
     }
-}
 
 TEST (WavFileReader, ReadsEachWidthLayoutAndChunkList)
 {
@@ -291,4 +291,5 @@ TEST (WavFileReader, ByteSwaps)
     EXPECT_EQ (out[1], 0x80);
     EXPECT_EQ (out[2], 0x00);
     EXPECT_EQ (out[3], 0x00);
+}
 }

@@ -8,12 +8,13 @@
 #include "Gui/Floor/IconTrashView.h"
 #include "Gui/Floor/ModuleIconTable.h"
 #include "Gui/Floor/ModuleViewController.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Host : juce::Component, FloorViewHost
     {
@@ -37,7 +38,6 @@ namespace
     {
         return { juce::var (text), source, {} };
     }
-}
 
 TEST (ModuleIcons, OneIconPerCatalogueKindWithItsPictureNameAndDescription)
 {
@@ -238,4 +238,5 @@ TEST (TrashTarget, TakesPanelsOnlyAndNamesTheirPlace)
     trash.itemDropped (drag ("ModuleFxViewController moduleId:300", &main));
     EXPECT_FALSE (trash.isHighlighted());
     EXPECT_EQ (recorder.take(), std::vector<juce::String> { "IconTrashView remove floorId:0 column:2" });
+}
 }

@@ -6,8 +6,9 @@
 
 #include "Gui/Panels/AmpPanelViewController.h"
 #include "Gui/Panels/PanelFactory.h"
+#include "support/FileNamespace.h"
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using R = juce::Rectangle<int>;
 
@@ -43,7 +44,6 @@ namespace
             view.clearFloor (0);
         }
     };
-}
 
 TEST (FloorLayout, EmptyFloorIsOneInsertPointOverTheWholeWidth)
 {
@@ -325,4 +325,5 @@ TEST (AutoScroll, AFloorNarrowerThanTheWindowShowsNoZone)
     EXPECT_TRUE (rig.editor.trashShown);
     rig.send ("ModuleViewController mouseUp");
     EXPECT_FALSE (rig.editor.trashShown);
+}
 }

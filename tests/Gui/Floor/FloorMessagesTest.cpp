@@ -7,12 +7,13 @@
 #include "Gui/Floor/InsertView.h"
 #include "Gui/Floor/ModuleViewController.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Panel : ModuleViewController
     {
@@ -35,7 +36,6 @@ namespace
     const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
     const juce::ModifierKeys shiftCtrl (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
     const juce::ModifierKeys noKeys;
-}
 
 TEST (PanelMessages, ContextMenuResultsGiveTheirExactMessages)
 {
@@ -334,4 +334,5 @@ TEST (AddModuleMenu, EveryCatalogueModuleOnceWithItsBandAndContainerOnlyOnTheMai
             EXPECT_EQ (total, (int) ModuleCatalogue::entries().size() - 1 + 1 + 28);
         }
     }
+}
 }

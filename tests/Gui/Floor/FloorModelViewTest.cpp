@@ -9,14 +9,14 @@
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Platform/PlatformPaths.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 
-
-using namespace FloorGuiTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace FloorGuiTest;
+
     // Kinds picked from: built amps and the cabinet, pedals that stand in as
     // placeholders, the blank panel and the container.
     const int kinds[] = { 100, 103, 124, 127, 200, 300, 401, 1200, 1900, 2103, 2201 };
@@ -136,7 +136,6 @@ namespace
         }
         return "ModuleViewController remove " + fc (0, 99); // refused: nothing there
     }
-}
 
 class FloorModelView : public ::testing::TestWithParam<int>
 {
@@ -176,7 +175,6 @@ TEST_P (FloorModelView, RandomEditsKeepViewAndModelEqualAndUndoRestoresBoth)
     EXPECT_EQ (LiveObjectCount<FloorView>::getLiveCount(), 0);
 }
 
-
 // Each edit on its own: undo gives the floor before it, redo the floor after it.
 TEST_P (FloorModelView, EachEditUndoesToTheFloorBeforeItAndRedoesToTheFloorAfter)
 {
@@ -204,3 +202,4 @@ TEST_P (FloorModelView, EachEditUndoesToTheFloorBeforeItAndRedoesToTheFloorAfter
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds, FloorModelView, ::testing::Values (7, 1234, 987654));
+}

@@ -8,13 +8,14 @@
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Panels/AmpPanelViewController.h"
+#include "support/FileNamespace.h"
 
 #include <chrono>
 #include <iostream>
 #include <map>
 #include <typeinfo>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // Every built module on floor 0, a container [Blues Overdrive, Lattora I |
     // Blank Panel], a blank panel and a module this build cannot name.
@@ -45,7 +46,6 @@ namespace
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
-}
 
 TEST (FloorShots, AFullFloorBuiltAndDestroyedAHundredTimesLeavesNothingAlive)
 {
@@ -116,4 +116,5 @@ TEST (FloorShots, OnePicturePerPanelClass)
             write (GuiTest::render (*panel, (float) scale),
                    folder.getChildFile ("panel_" + name + "_" + juce::String (scale * 100) + ".png"));
     }
+}
 }

@@ -7,10 +7,11 @@
 
 #include "Gui/Panels/AmpPanelViewController.h"
 #include "Gui/Panels/PanelFactory.h"
+#include "support/FileNamespace.h"
 
 #include <set>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     std::unique_ptr<AmpPanelViewController> makePanel (ModuleModel& module, int id)
     {
@@ -29,7 +30,6 @@ namespace
             values.push_back (module.getParameter (i));
         return values;
     }
-}
 
 TEST (AmpPanel, EveryParameterHasOneControlNamedAfterItInsideTheFace)
 {
@@ -211,4 +211,5 @@ TEST (AmpPanel, AKnobGestureOnTheFloorIsOneUndoEntryAndUndoMovesTheKnobBack)
     GuiTest::pump();
     EXPECT_FLOAT_EQ (rig.floor.getModule (0, 0)->getParameter (2), 0.5f);
     EXPECT_DOUBLE_EQ (gain->getValue(), 0.5);
+}
 }

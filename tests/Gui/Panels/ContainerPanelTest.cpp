@@ -7,10 +7,11 @@
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Floor/ModuleContainerModel.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Rig
     {
@@ -22,7 +23,6 @@ namespace
         const juce::String head = "ModuleViewController addHistory oldFloorId:0 oldColumnId:0 ParamChanged:";
         Rig() { panel.addActionListener (&recorder); }
     };
-}
 
 TEST (ContainerPanel, TheTypeMenuWritesTheTypeAndShowsItsFaders)
 {
@@ -102,4 +102,5 @@ TEST (ContainerPanel, RefreshingWritesNothingAndFollowsTheModel)
     EXPECT_NEAR (r.panel.getBalanceSlider().getValue(), 0.75, 1e-6);
     EXPECT_NEAR (r.panel.getInputKnob().getValue(), 0.9, 1e-6);
     EXPECT_EQ (r.panel.getInputKnob().macroIndex, 10);
+}
 }

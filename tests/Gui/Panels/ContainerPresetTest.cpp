@@ -10,10 +10,11 @@
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/OptionMenuTree.h"
 #include "Processor/Edit/ActionMessage.h"
+#include "support/FileNamespace.h"
 
 #include <unistd.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // A fresh, empty preset folder for each test.
     struct PresetFolder
@@ -75,7 +76,6 @@ namespace
         walk (root);
         return out;
     }
-}
 
 TEST (ContainerPresets, ASaveHoldsNoColumnAndLoadsIntoAnotherColumnUnchanged)
 {
@@ -247,4 +247,5 @@ TEST (ActionMessageEscape, FreeTextRoundTripsAndPlainTextIsUnchanged)
         EXPECT_EQ (ActionMessage::unescape (sent), text);
     }
     EXPECT_EQ (ActionMessage::escape ("Init.hfdkcntr"), "Init.hfdkcntr");
+}
 }

@@ -6,12 +6,13 @@
 #include "Gui/Floor/ModuleViewController.h"
 #include "Gui/Panels/HalvexAnchoredWarning.h"
 #include "Gui/Panels/ImpulseResponseWidgets.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     juce::StringArray itemsOf (const ComboBoxIRQuad& box)
     {
@@ -20,7 +21,6 @@ namespace
             out.add (box.getItemText (i) + "=" + juce::String (box.getItemId (i)));
         return out;
     }
-}
 
 TEST (IRChooser, SiblingWavFilesInNaturalOrderThenThePseudoEntries)
 {
@@ -139,4 +139,5 @@ TEST (AnchoredWarning, PassesPressesAndDragsToItsPanel)
     orphan.setSize (100, 100);
     orphan.mouseDown (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::left()));
     orphan.mouseUp (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::none()));
+}
 }

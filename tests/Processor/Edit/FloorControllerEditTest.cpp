@@ -3,13 +3,14 @@
 // forth giving the floor XML exactly as before and after.
 
 #include "Processor/Edit/FloorControllerSupport.h"
+#include "support/FileNamespace.h"
 
 #include <functional>
 
-using namespace ControllerTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace ControllerTest;
+
 // Blues Overdrive, Pro Overdrive, Classic Distortion, Brandole Amp B.
 void plainFloor (Rig& r)
 {
@@ -115,7 +116,6 @@ const EditCase editCases[] = {
       "ModulePlusRemoved oldFloorId=0 oldColumnId=1 oldModuleId=304 oldSecondColumnId=2 oldSecondModuleId=400 <FILTER> <FILTER>",
       0, 1 },
 };
-} // namespace
 
 TEST (FloorControllerEdits, EachEditRecordsItsEntryAndReplaysExactly)
 {
@@ -356,3 +356,4 @@ TEST (FloorControllerEdits, LoadViewBuildsEveryPanelAndClearModulesEmptiesFloorA
     EXPECT_EQ (r.view.getNumInsertViews(), 1);
     EXPECT_EQ (r.editor.buttonUpdates, buttons + 1);
 }
+} // namespace

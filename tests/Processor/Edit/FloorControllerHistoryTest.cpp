@@ -4,21 +4,21 @@
 #include "Processor/Edit/FloorControllerSupport.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <map>
 #include <random>
 
-using namespace ControllerTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace ControllerTest;
+
 std::unique_ptr<juce::XmlElement> entryNumber (int n)
 {
     auto e = std::make_unique<juce::XmlElement> ("Test");
     e->setAttribute ("n", n);
     return e;
 }
-} // namespace
 
 TEST (UndoHistory, KeepsTheNewest255EntriesAndDropsTheRedoTail)
 {
@@ -94,8 +94,6 @@ TEST (UndoHistory, TheProcessorStepsDummyParameterOnEveryHistoryOperation)
 }
 
 //==============================================================================
-namespace
-{
 // Random edits of every kind the controller records, each one valid for the
 // floor as it stands, sent as the senders send them.
 class RandomEditor
@@ -260,7 +258,6 @@ std::vector<juce::String> runEdits (Rig& r, RandomEditor& editor, int count)
     }
     return states;
 }
-} // namespace
 
 TEST (FloorControllerRandomEdits, TwoHundredEditsUndoneGiveTheOriginalFloorAndRedoneTheLast)
 {
@@ -318,3 +315,4 @@ TEST (FloorControllerRandomEdits, PastTheHistorysLengthTheOldestEditsCanNoLonger
     EXPECT_EQ (r.xml(), states[300 - 255]);
     EXPECT_TRUE (r.viewMatches());
 }
+} // namespace

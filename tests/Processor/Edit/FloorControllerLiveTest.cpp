@@ -3,15 +3,16 @@
 // controller hands on.
 
 #include "Processor/Edit/FloorControllerSupport.h"
+#include "support/FileNamespace.h"
 
 #include <atomic>
 #include <random>
 #include <thread>
 
-using namespace ControllerTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace ControllerTest;
+
 // Blues, Container [Boutique | Mad, Modern], Brandole: six modules in walk order.
 void sixModules (Rig& r)
 {
@@ -69,7 +70,6 @@ bool waitForPanelRefresh (FakeFloorView& view, int before)
     }
     return false;
 }
-} // namespace
 
 TEST (FloorControllerLive, SavedSceneTurnsEachModuleBackOnOrOffAndThePanelsFollowLater)
 {
@@ -374,3 +374,4 @@ TEST (ActionMessageKeys, ValuesAreReadInOrderBetweenTheirKeys)
     EXPECT_EQ (ActionMessage::toInt ("-1"), -1);
     EXPECT_EQ (ActionMessage::toInt (""), 0);
 }
+} // namespace

@@ -3,17 +3,17 @@
 
 #include "Processor/Edit/FloorControllerSupport.h"
 #include "Platform/PlatformPaths.h"
+#include "support/FileNamespace.h"
 
-using namespace ControllerTest;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using namespace ControllerTest;
+
 juce::String history (int floorId, int column, const juce::String& wrapper, const juce::String& control)
 {
     return "ModuleViewController addHistory oldFloorId:" + juce::String (floorId) + " oldColumnId:" + juce::String (column)
            + " " + wrapper + ":" + control;
 }
-} // namespace
 
 TEST (FloorControllerParams, EachControlKindRecordsItsEntry)
 {
@@ -163,8 +163,6 @@ TEST (FloorControllerParams, UndoOfAnArrangingSwitchRelaysTheViewOut)
 }
 
 //==============================================================================
-namespace
-{
 // A container preset file: a container's FILTER with two modules in line 0,
 // one in line 1, parallel, and its own path text.
 juce::File writeContainerPreset (const juce::String& name, bool empty)
@@ -202,7 +200,6 @@ void floorWithContainer (Rig& r)
     container->setText (0, "Old.hfdkcntr");
     r.controller.loadView();
 }
-} // namespace
 
 TEST (FloorControllerContainerPresets, LoadReplacesTheLinesAndUndoRestoresTheOldContainer)
 {
@@ -314,3 +311,4 @@ TEST (FloorControllerContainerPresets, MainPresetMessagesRebuildThePanels)
     EXPECT_TRUE (r.viewMatches()) << r.view.describe();
     EXPECT_FALSE (r.view.insertPointsInFront);
 }
+} // namespace

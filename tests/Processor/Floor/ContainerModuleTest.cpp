@@ -4,11 +4,12 @@
 
 #include "Processor/Floor/FloorTestModules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 constexpr int blockLength = 256;
 
@@ -55,7 +56,6 @@ struct ContainerRig
     ModuleContainerModel* container = nullptr;
     std::vector<float> l, r;
 };
-} // namespace
 
 TEST (ContainerModule, CrossoverFrequencyCurve)
 {
@@ -400,3 +400,4 @@ TEST (ContainerModule, ResetToDefaults)
     EXPECT_EQ (m.getParameter (7), 0.0f);
     EXPECT_TRUE (m.isMarked());
 }
+} // namespace

@@ -8,6 +8,7 @@
 
 #include "Processor/Floor/FloorTestModules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
+#include "support/FileNamespace.h"
 
 #include <atomic>
 #include <cmath>
@@ -15,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 struct StressFloor : FloorModel
 {
@@ -27,7 +28,6 @@ struct StressFloor : FloorModel
         setNumInputs (2);
     }
 };
-} // namespace
 
 TEST (FloorConcurrency, EditsWhileBlocksAndScenesRun)
 {
@@ -140,3 +140,4 @@ TEST (FloorConcurrency, EditsWhileBlocksAndScenesRun)
     EXPECT_EQ (floor.getNumTrashedModules(), 0);
     EXPECT_EQ (floor.getNumRetiredLists(), 0);
 }
+} // namespace

@@ -3,12 +3,13 @@
 #include "Processor/Floor/FloorTestModules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
+#include "support/FileNamespace.h"
 
 #include <random>
 #include <string>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 struct TestFloor : FloorModel
 {
@@ -68,7 +69,6 @@ struct LoggedModule : TestGainModule
     }
     int tag;
 };
-} // namespace
 
 TEST (FloorModel, ContainerLinesAreNumberedInChainOrder)
 {
@@ -479,3 +479,4 @@ TEST (FloorModel, RandomEditsThenFloorXmlReadsBackIdentical)
     EXPECT_EQ (floor.getNumTrashedModules(), 0);
     EXPECT_FALSE (floor.isTimerRunning());
 }
+} // namespace

@@ -3,14 +3,14 @@
 #include "Processor/Floor/FloorTestModules.h"
 #include "Processor/Floor/FloorRules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
+#include "support/FileNamespace.h"
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 struct RulesFloor : FloorModel
 {
     RulesFloor() { setModuleFactory (FloorTest::factory()); }
 };
-} // namespace
 
 TEST (FloorRules, FeedingAmpOnTheMainFloor)
 {
@@ -172,3 +172,4 @@ TEST (FloorRules, GraphicEqualiserBandsCarryOverByPosition)
     auto same = FloorRules::createReplacementFilterXml (*drive, 304, 303);
     EXPECT_EQ (same->getChildByName ("MODULESTATE")->getChildElement (0)->getStringAttribute ("property"), "Drive");
 }
+} // namespace

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "Processor/Floor/LinkwitzRiley4th.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <complex>
 #include <iostream>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 using Complex = std::complex<double>;
 
@@ -86,7 +87,6 @@ Figures measure (float fs)
     }
     return figures;
 }
-} // namespace
 
 TEST (LinkwitzRiley4th, MatchesTheWarpedAnalogResponseAndSumsFlat)
 {
@@ -148,3 +148,4 @@ TEST (LinkwitzRiley4th, SilenceDecaysToExactZero)
     filter.processMono (block.data(), 1);
     EXPECT_EQ (block[0], 0.0f);
 }
+} // namespace

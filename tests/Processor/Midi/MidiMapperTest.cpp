@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Processor/Midi/MidiTestSupport.h"
+#include "support/FileNamespace.h"
 
 #include <set>
 
-using MidiBlock::cc;
-using MidiBlock::pc;
-
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
+    using MidiBlock::cc;
+    using MidiBlock::pc;
+
     struct Rig
     {
         FakeMidiHost host;
@@ -37,7 +38,6 @@ namespace
             s.insert (i);
         return s;
     }
-}
 
 //==============================================================================
 // Every slot, driven by a controller, a parameter message or a program change,
@@ -698,8 +698,6 @@ TEST (TapTempo, SequenceEndingWhereItStartedLeavesNoPair)
 
 //==============================================================================
 // Footswitch map.
-namespace
-{
     FootswitchMap testMap()
     {
         FootswitchMap map;
@@ -720,7 +718,6 @@ namespace
         map.switchCCNumbers[9] = 89;
         return map;
     }
-}
 
 TEST (Footswitch, ProgramsActOnSwitchesWithinTheBank)
 {
@@ -842,4 +839,5 @@ TEST (Footswitch, TargetNames)
     EXPECT_EQ (MidiMapper::getFootswitchTargetIndex ("Empty", 5), 128);
     EXPECT_EQ (MidiMapper::getFootswitchTargetIndex ("LiveAToggle2", 5), 5);
     EXPECT_EQ (MidiMapper::getFootswitchTargetIndex ("", 30), 30);
+}
 }

@@ -2,10 +2,11 @@
 
 #include "Processor/Midi/MidiTestSupport.h"
 #include "Processor/Midi/MidiProperties.h"
+#include "support/FileNamespace.h"
 
 #include <sys/stat.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     struct Rig
     {
@@ -65,7 +66,6 @@ namespace
   <Midi property="TapTempo" useRPNNRPN="true" midiChannel="0" midiNumber="4000" midiType="0"/>
 </MidiProperties>
 )";
-}
 
 //==============================================================================
 TEST (MidiProperties, WrittenAndReadBackByteForByte)
@@ -482,4 +482,5 @@ TEST (MidiProperties, ResetsOfInitAndOldPatches)
     r.midi.resetMidiProgramSettings();
     EXPECT_EQ (r.midi.getProgramChangeType(), 1);
     EXPECT_EQ (r.midi.getMidiInputChannel(), 0);
+}
 }

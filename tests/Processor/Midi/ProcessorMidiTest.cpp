@@ -10,10 +10,11 @@
 #include "Processor/Midi/MidiTestSupport.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -55,7 +56,6 @@ namespace
             processor.floorController->setView (nullptr, nullptr, nullptr);
         }
     };
-}
 
 TEST (ProcessorMidi, MappedMidiDrivesParametersAndTheTunerThroughTheAudioRoad)
 {
@@ -186,4 +186,5 @@ TEST (ProcessorMidi, SettingsFilesLoadAndSaveThroughTheProcessor)
     EXPECT_TRUE (q->hasCustomMidiProperties());
     file.deleteFile();
     EXPECT_FALSE (q->loadFootswitchMapFile (file));
+}
 }

@@ -5,13 +5,14 @@
 // fade and the rebuild while the audio thread is held.
 
 #include "Processor/Module/ModuleEngine.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     namespace GainLayout
     {
@@ -92,7 +93,6 @@ namespace
             m.processMono (out.data() + start, std::min (block, length - start));
         return out;
     }
-}
 
 TEST (ModuleEngine, ParametersComeFromTheTable)
 {
@@ -178,4 +178,5 @@ TEST (ModuleEngine, TheRebuildRunsOnTheTimerBehindSilence)
         EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
         EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
     }
+}
 }

@@ -2,11 +2,12 @@
 
 #include "Processor/Module/ModuleModel.h"
 #include "support/TestModules.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <limits>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
 juce::String toText (const juce::XmlElement& e)
 {
@@ -19,7 +20,6 @@ std::unique_ptr<juce::XmlElement> parse (const char* text)
     EXPECT_NE (e, nullptr) << text;
     return e;
 }
-} // namespace
 
 TEST (ModuleStateXml, WritesTheDocumentedLayout)
 {
@@ -210,8 +210,6 @@ TEST (ModuleModelBase, MacroAppliesToAssignedParametersInOrder)
     EXPECT_FLOAT_EQ (m.getParameter (0), 0.5f);
 }
 
-namespace
-{
 class NoParameterModule : public ModuleModel
 {
 public:
@@ -224,7 +222,6 @@ public:
     void prepare() override {}
     void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
 };
-} // namespace
 
 TEST (ModuleModelBase, ModuleWithoutParameters)
 {
@@ -296,3 +293,4 @@ TEST (ModuleXmlHelpers, ParseLeadingInt)
     for (const auto& c : cases)
         EXPECT_EQ (ModuleXml::parseLeadingInt (c.text), c.value) << c.text;
 }
+} // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "Processor/Module/ModuleTunerModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <iostream>
@@ -8,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     void prepareTuner (TunerYin& tuner, float fs)
     {
@@ -38,7 +39,6 @@ namespace
     }
 
     double cents (double estimate, double truth) { return 1200.0 * std::log2 (estimate / truth); }
-}
 
 TEST (Tuner, BlockLengthIsFortyMilliseconds)
 {
@@ -242,4 +242,5 @@ TEST (Tuner, ProcessorFeedsTheChosenInputBeforeTheGain)
     }
     EXPECT_EQ (buffer.getMagnitude (0, 0, 480), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 480), 0.0f);
+}
 }

@@ -10,10 +10,11 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Patch/XmlGuard.h"
+#include "support/FileNamespace.h"
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -89,7 +90,6 @@ namespace
         floor.forEachModuleOnAllLines ([&n] (ModuleModel&) { ++n; });
         return n;
     }
-}
 
 //==============================================================================
 TEST (PatchDocument, PresetFileRoundTripsByteForByte)
@@ -569,4 +569,5 @@ TEST (XmlGuard, RefusesWhatJuceReadsBadlyAndPassesWhatTheProgramWrites)
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->getStringAttribute ("name"), awkward);
     EXPECT_EQ (back->getChildElement (0)->getAllSubText(), awkward);
+}
 }

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <memory>
 #include <unistd.h>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -66,7 +67,6 @@ namespace
 
         juce::File folder, outside;
     };
-}
 
 TEST_F (PresetNavigation, SubFoldersComeFirstAndEveryLevelIsInNaturalOrder)
 {
@@ -253,4 +253,5 @@ TEST_F (PresetNavigation, TheScanAndTheLoaderStayInsideThePresetFolder)
     }
     EXPECT_EQ (p->getPresetFileInsideFolder ("A 9/y.hfdkp"), folder.getChildFile ("A 9/y.hfdkp"));
     EXPECT_EQ (p->getPresetFileInsideFolder ("New\\Not yet.hfdkp"), folder.getChildFile ("New/Not yet.hfdkp"));
+}
 }

@@ -11,11 +11,12 @@
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Patch/XmlGuard.h"
+#include "support/FileNamespace.h"
 
 #include <memory>
 #include <ostream>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -124,7 +125,6 @@ namespace
             ASSERT_TRUE (Fixtures::file (GetParam().file).existsAsFile()) << GetParam().file;
         }
     };
-}
 
 TEST_P (StoredFixtures, FloorReadDirectlyKeepsTheUnknownModule)
 {
@@ -228,4 +228,5 @@ TEST (StoredFixturesText, PresetWrittenBackMatchesTheStoredFileLineByLine)
     }
     // The eight children of the element after the text node and its closing tag.
     EXPECT_EQ (reindented, 9);
+}
 }

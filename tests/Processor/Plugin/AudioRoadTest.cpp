@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -63,7 +64,6 @@ namespace
         bool givesPosition = true;
         double bpm = 0.0;
     };
-}
 
 TEST (AudioRoad, BeforePrepareTheBufferIsLeftAlone)
 {
@@ -437,4 +437,5 @@ TEST (AudioRoad, OutputWithoutAnInputCarriesNoLeftovers)
     p->processBlock (buffer, midi);
     EXPECT_EQ (buffer.getSample (0, 10), 0.5f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
+}
 }

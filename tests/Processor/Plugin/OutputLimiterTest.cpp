@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include "Processor/Plugin/OutputLimiter.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     // A limiter prepared as the processor does it, settled on (or off).
     void prepareSettled (OutputLimiter& limiter, float fs, bool on)
@@ -28,7 +29,6 @@ namespace
     }
 
     const double ceilingPlusTolerance = std::pow (10.0, -0.1 / 20.0) * std::pow (10.0, 0.01 / 20.0);
-}
 
 TEST (OutputLimiter, WindowAndLatencyByRateBand)
 {
@@ -260,8 +260,6 @@ TEST (OutputLimiter, FirstStartTakesTheTargetWithoutARamp)
     EXPECT_NEAR (left[63], 0.5 * limiter.getCeilingGain(), 1e-6);
 }
 
-namespace
-{
     // The limiter settled on, written the plain way: the window maximum and
     // the mean re-scanned and re-summed over the whole window every sample.
     // The running forms must follow it.
@@ -310,7 +308,6 @@ namespace
         double attack, release, compensation, ceiling, average = 0.0;
         std::vector<double> inL = std::vector<double> (size), inR = inL, peaks = inL, envelope = inL;
     };
-}
 
 TEST (OutputLimiter, RunningWindowFormsFollowThePlainRescanOnLongSignals)
 {
@@ -365,4 +362,5 @@ TEST (OutputLimiter, RunningWindowFormsFollowThePlainRescanOnLongSignals)
                                     (double) std::abs (right[i] - plainRight[i]) });
             EXPECT_LE (worst, 1.0e-6) << "rate " << fs << " signal " << k;
         }
+}
 }

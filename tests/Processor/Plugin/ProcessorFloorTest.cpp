@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include "Processor/Floor/FloorTestModules.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -44,7 +45,6 @@ namespace
         p.processBlock (buffer, midi);
         return buffer;
     }
-}
 
 TEST (ProcessorFloor, PrepareReachesEveryModule)
 {
@@ -177,4 +177,5 @@ TEST (ProcessorFloor, StateCarriesTheFloor)
     prepare (*restored);
     const auto out = processConstant (*restored, 256, 0.5f, 0.5f);
     EXPECT_FLOAT_EQ (out.getSample (0, 255), 0.5f * 0.25f);
+}
 }

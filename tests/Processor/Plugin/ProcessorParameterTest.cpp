@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -36,7 +37,6 @@ namespace
             p.processBlock (buffer, midi);
         }
     }
-}
 
 TEST (ProcessorParameters, TableOfTheThirtyHostParameters)
 {
@@ -496,4 +496,5 @@ TEST (ProcessorParameters, CreateEditorGivesAnEditorOfThisProcessor)
     EXPECT_EQ (&editor->processor, p.get());
     editor.reset();
     EXPECT_EQ (p->getActiveEditor(), nullptr);
+}
 }

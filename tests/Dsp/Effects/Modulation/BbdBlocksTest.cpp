@@ -6,6 +6,7 @@
 #include "Dsp/Effects/Modulation/BbdCompander.h"
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -35,7 +36,6 @@ namespace
             v = d (rng);
         return x;
     }
-}
 
 TEST (ModulatingDelayLine, LengthsByRateAndMaxDelay)
 {
@@ -254,8 +254,6 @@ TEST (BbdSaturation, RunsIntoItsLimitsWithoutStepOrKink)
     }
 }
 
-namespace
-{
     template <class Half>
     void prepareHalf (Half& h, float fs, float farads)
     {
@@ -276,7 +274,6 @@ namespace
         }
         return y;
     }
-}
 
 TEST (BbdCompander, StaticLaws)
 {
@@ -362,4 +359,5 @@ TEST (BbdCompander, SineThroughBothReturnsToItsLevel)
         EXPECT_LT (std::abs (10.0 * std::log10 (sumMid / 48000.0)), std::abs (10.0 * std::log10 (sumIn / 48000.0)) + 1e-9)
             << amplitude;
     }
+}
 }

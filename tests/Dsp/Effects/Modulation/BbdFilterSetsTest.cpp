@@ -9,6 +9,7 @@
 
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
 #include "Dsp/Effects/Modulation/PhaserAllpass.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     using cd = std::complex<double>;
     constexpr double pi = 3.14159265358979323846;
@@ -151,7 +152,6 @@ namespace
             v = d (rng);
         return x;
     }
-}
 
 TEST (BbdFilterSets, EveryFixedFilterIsItsAnalogPrototype)
 {
@@ -233,8 +233,6 @@ TEST (BbdFilterSets, EmphasisPairs)
     }
 }
 
-namespace
-{
     // The regeneration networks in the short forms of the analysis.
     struct Legs
     {
@@ -271,7 +269,6 @@ namespace
         return { { 1.0, 3.3e-5 * (rPrime + rb) + 0.002244 + 2.244, 7.4052e-8 * (rPrime + rb) },
                  { 1.0, 3.3e-5 * rb + 0.002244, 7.4052e-8 * rb } };
     }
-}
 
 TEST (BbdFilterSets, RegenerationNetworksFollowTheFeedbackPot)
 {
@@ -420,4 +417,5 @@ TEST (PhaserAllpass, ImpulseDelayAndDc)
         EXPECT_EQ (l, a);
         EXPECT_EQ (r, b);
     }
+}
 }

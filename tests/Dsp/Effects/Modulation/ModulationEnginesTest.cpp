@@ -9,6 +9,7 @@
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/PhaserEngines.h"
 #include "Dsp/Effects/Modulation/TremoloEngine.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -131,7 +132,6 @@ namespace
         }
         return { lo, hi };
     }
-}
 
 //==============================================================================
 TEST (TremoloEngines, GainSwingDutyAndSkew)
@@ -574,4 +574,5 @@ TEST (ModulationEngines, EverythingStaysFiniteAtEveryRate)
                 for (size_t i = 0; i < r.left.size(); ++i)
                     ASSERT_TRUE (std::isfinite (r.left[i]) && std::isfinite (r.right[i])) << e->getName() << " " << fs;
             }
+}
 }

@@ -3,6 +3,7 @@
 // 1 kHz tone coming out at 2 kHz for an octave up.
 
 #include "Dsp/Effects/Reverb/DopplerPitchShifter.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <complex>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -24,7 +25,6 @@ namespace
         s.update();
         s.clearState();
     }
-} // namespace
 
 TEST (DopplerPitchShifter, RatioSweepAndLine)
 {
@@ -116,3 +116,4 @@ TEST (DopplerPitchShifter, OctaveUpMovesOneKilohertzToTwo)
     EXPECT_GT (component (2000.0), 20.0 * component (1000.0));
     EXPECT_GT (component (2000.0), 0.25 * (double) y.size() / 2); // most of the level at 2 kHz
 }
+} // namespace

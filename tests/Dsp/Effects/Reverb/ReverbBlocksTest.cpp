@@ -9,6 +9,7 @@
 #include "Dsp/Effects/Reverb/ChirpBlocks.h"
 #include "Dsp/Effects/Reverb/RateBandedFilters.h"
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -51,7 +52,6 @@ namespace
         const double dw = 1e-4;
         return -std::arg (responseAt (h, w + dw) / responseAt (h, w - dw)) / (2.0 * dw);
     }
-} // namespace
 
 TEST (ReverbBlocks, SchroederAllpassImpulseAndFlatMagnitude)
 {
@@ -316,8 +316,6 @@ TEST (ChirpBlocks, MatchedFractionalDelay)
     EXPECT_NEAR (std::abs (responseAt (h, 0.7)), 1.0, 1e-9);
 }
 
-namespace
-{
     // |H|^2 of the analog prototype at the pre-warped frequency, relative to
     // its gain at DC (low-pass) or at infinity (high-pass).
     double prototypePower (const RateBandedDesign::Spec& spec, double fs, double f)
@@ -399,7 +397,6 @@ namespace
             }
         }
     }
-} // namespace
 
 TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
 {
@@ -481,3 +478,4 @@ TEST (RateBandedFilters, BandsSwitchAtTheirBounds)
         EXPECT_LT (std::abs (y), 1e-30) << fs;
     }
 }
+} // namespace

@@ -9,6 +9,7 @@
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 #include "Dsp/Effects/Reverb/RoomReverb.h"
 #include "Dsp/Effects/Reverb/ShimmerReverb.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -171,7 +172,6 @@ namespace
         return flat ({ l.inputAllpasses, l.mods, l.allpassesA, l.allpassesB, l.delays, l.taps[0], l.taps[1], &l.depth, &l.reduction },
                      { 4, 4, 4, 4, 4, 4, 4, 1, 1 });
     }
-} // namespace
 
 TEST (ReverbEngines, LawsAtTheirPoints)
 {
@@ -292,8 +292,6 @@ TEST (ReverbEngines, TapsStayInsideTheirLinesAtEveryRate)
 // covers the early taps and diffusion still sounding at -5 dB, the LFOs'
 // sweep, and the hall's fourteen 0.75 all-passes, whose slowest modes the
 // mean over the band weights a little more than a 2 s fit sees them.
-namespace
-{
     struct Section
     {
         double length, gain; // gain 0: a plain delay
@@ -342,7 +340,6 @@ namespace
         }
         return rt60OfCurve (energy, fs);
     }
-} // namespace
 
 TEST (ReverbEngines, DecayFollowsTheLoopLaw)
 {
@@ -580,3 +577,4 @@ TEST (ReverbEngines, ShimmerTailRisesAnOctave)
     EXPECT_GT (octaveRatio (s), 0.1);
     EXPECT_LT (octaveRatio (r), 0.01);
 }
+} // namespace

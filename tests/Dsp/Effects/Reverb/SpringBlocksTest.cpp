@@ -4,6 +4,7 @@
 // tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
     using Complex = std::complex<double>;
@@ -33,7 +34,6 @@ namespace
         eq.setThirdParameter (bandwidth);
         eq.update();
     }
-} // namespace
 
 TEST (SpringBlocks, EqualiserMatchesItsStretchedResonator)
 {
@@ -138,8 +138,6 @@ TEST (SpringBlocks, ChainDelayLine)
     }
 }
 
-namespace
-{
     void prepare (ModuleModel& e, float fs, int inputs)
     {
         e.reset();
@@ -161,7 +159,6 @@ namespace
                 e.processStereo (left.data() + i, right->data() + i, n);
         }
     }
-} // namespace
 
 TEST (SpringBlocks, AmpSpringTapsLevelsAndRates)
 {
@@ -338,3 +335,4 @@ TEST (SpringBlocks, AmpSpringDecayFollowsTheLoopLaw)
     const double measured = fitRt60 (energy);
     EXPECT_NEAR (measured, expected, 0.12 * expected);
 }
+} // namespace

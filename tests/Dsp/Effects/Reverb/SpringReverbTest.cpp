@@ -3,6 +3,7 @@
 // laws, its modes, and the tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/SpringReverb.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <random>
 #include <vector>
 
-namespace
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -46,7 +47,6 @@ namespace
             x = d (rng);
         return v;
     }
-} // namespace
 
 TEST (SpringReverb, LineTapsAndPlainDelay)
 {
@@ -268,3 +268,4 @@ TEST (SpringReverb, DecayFollowsTheLoopLaw)
         EXPECT_NEAR (measured, expected, 0.12 * expected) << "Reverb " << reverbValue;
     }
 }
+} // namespace
