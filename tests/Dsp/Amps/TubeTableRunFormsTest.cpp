@@ -7,10 +7,15 @@
 
 #include "Dsp/Amps/TubeTableChain.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
-namespace
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace FDEK_FILE_NAMESPACE
 {
     constexpr float rate = 48000.0f;
     constexpr int blockSize = 128, length = 24000;
@@ -39,35 +44,35 @@ namespace
     class TubeTableRunForms : public ::testing::TestWithParam<ModuleId>
     {
     };
-}
 
-TEST_P (TubeTableRunForms, StageByStageGivesTheSamplesOfSampleAtATime)
-{
-    const ModuleId id = GetParam();
-    auto probe = createModule (id);
-    const int channelParameter = CatalogueModules::findParameter (*probe, "Channel");
-    const auto* spec = channelParameter >= 0 ? probe->getParameterSpec (channelParameter) : nullptr;
-    const int steps = spec != nullptr ? spec->steps : 0;
-    for (int c = 0; c <= steps; ++c)
-        for (int channels : { 1, 2 })
-        {
-            const float channel = steps > 0 ? (float) c / (float) steps : 0.0f;
-            SCOPED_TRACE (testing::Message() << "channel " << channel << ", " << channels << " lane(s)");
-            const auto byStage = render (id, channel, channels, true);
-            const auto atATime = render (id, channel, channels, false);
-            float peak = 0.0f;
-            for (const auto [a, b] : { std::pair { &byStage.left, &atATime.left }, std::pair { &byStage.right, &atATime.right } })
+    TEST_P (TubeTableRunForms, StageByStageGivesTheSamplesOfSampleAtATime)
+    {
+        const ModuleId id = GetParam();
+        auto probe = createModule (id);
+        const int channelParameter = CatalogueModules::findParameter (*probe, "Channel");
+        const auto* spec = channelParameter >= 0 ? probe->getParameterSpec (channelParameter) : nullptr;
+        const int steps = spec != nullptr ? spec->steps : 0;
+        for (int c = 0; c <= steps; ++c)
+            for (int channels : { 1, 2 })
             {
-                ASSERT_EQ (a->size(), b->size());
-                for (size_t i = 0; i < a->size(); ++i)
+                const float channel = steps > 0 ? (float) c / (float) steps : 0.0f;
+                SCOPED_TRACE (testing::Message() << "channel " << channel << ", " << channels << " lane(s)");
+                const auto byStage = render (id, channel, channels, true);
+                const auto atATime = render (id, channel, channels, false);
+                float peak = 0.0f;
+                for (const auto [a, b] : { std::pair { &byStage.left, &atATime.left }, std::pair { &byStage.right, &atATime.right } })
                 {
-                    ASSERT_EQ ((*a)[i], (*b)[i]) << "sample " << i;
-                    peak = std::max (peak, std::abs ((*a)[i]));
+                    ASSERT_EQ (a->size(), b->size());
+                    for (size_t i = 0; i < a->size(); ++i)
+                    {
+                        ASSERT_EQ ((*a)[i], (*b)[i]) << "sample " << i;
+                        peak = std::max (peak, std::abs ((*a)[i]));
+                    }
                 }
+                EXPECT_GT (peak, 1.0e-3f) << "the render is not silent";
             }
-            EXPECT_GT (peak, 1.0e-3f) << "the render is not silent";
-        }
-}
+    }
 
-INSTANTIATE_TEST_SUITE_P (Catalogue, TubeTableRunForms, ::testing::Range (firstTubeTableAmp, (ModuleId) (lastTubeTableAmp + 1)),
-                          [] (const auto& info) { return CatalogueModules::testName (info.param); });
+    INSTANTIATE_TEST_SUITE_P (Catalogue, TubeTableRunForms, ::testing::Range (firstTubeTableAmp, (ModuleId) (lastTubeTableAmp + 1)),
+                              [] (const auto& info) { return CatalogueModules::testName (info.param); });
+}
