@@ -35,8 +35,11 @@
 // stage (LaneBlock, Lanes.h): each stage's loop carries only that stage's
 // memory from one sample to the next, where a sample-at-a-time loop waits on
 // every stage before it. The same operations run in the same order in each
-// stage, so the samples are the same. Oversampled, and for chains whose step
-// takes only Lanes<N>, the block runs a sub-sample at a time.
+// stage, so the samples are the same. It pays in stereo, where the second
+// lane's work fills the waits of each stage's loop; a mono block runs a
+// sample at a time, which measured faster there (one lane leaves room for the
+// stages to overlap). Oversampled, and for chains whose step takes only
+// Lanes<N>, the block runs a sub-sample at a time.
 //
 // Chains take no lock and allocate nothing. The tables are lent by the
 // engine (Derived's readers borrow them); the engine never runs a chain that
@@ -255,8 +258,8 @@ private:
             return false;
     }
 
-    // The host-rate block stage by stage, in pieces that fit a stack buffer;
-    // `right` is unused in mono.
+    // The host-rate block stage by stage, in pieces that fit a stack buffer
+    // (N lanes; `right` unused for one).
     template <int N>
     void runByStage (float* left, float* right, int numSamples) noexcept;
 
@@ -314,8 +317,6 @@ template <int N>
 template <class Derived>
 [[gnu::flatten]] void TubeTableChain<Derived>::runMono (float* samples, int numSamples) noexcept
 {
-    if (runsByStage())
-        return runByStage<1> (samples, nullptr, numSamples);
     processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
 }
 

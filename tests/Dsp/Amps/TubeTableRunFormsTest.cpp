@@ -1,7 +1,8 @@
-// A tube-table chain without feedback runs its host-rate blocks stage by
-// stage; the same chain a sample at a time must give the same samples bit
-// for bit. Every tube-table amp, every channel, mono and stereo, knobs off
-// their defaults, on the generated library tables.
+// A tube-table chain without feedback runs its host-rate stereo blocks
+// stage by stage; the same chain a sample at a time must give the same
+// samples bit for bit. Every tube-table amp, every channel, stereo (and mono,
+// which runs a sample at a time either way), knobs off their defaults, on
+// the generated library tables.
 
 #include "support/CatalogueModules.h"
 
