@@ -15,7 +15,7 @@
 //                  A stage of our own takes the lanes itself:
 //                  template <int N> void process (Lanes<N> x, ...) noexcept.
 //   LaneBlock<N>   a run of double sub-samples of each of N lanes, in place,
-//                  with the operations of Lanes<N> (*=, map, through), each
+//                  with the operations chains use on it (*=, through), each
 //                  over the whole run: a step written over any lane type
 //                  (template <class X> void step (X x)) runs a sample at a
 //                  time on Lanes<N> and stage by stage on LaneBlock<N>, with
@@ -185,13 +185,6 @@ struct LaneBlock
             for (int k = 0; k < length; ++k)
                 v[i][k] *= gain;
         return *this;
-    }
-
-    template <class Function>
-    void map (Function&& f) const noexcept
-    {
-        for (int k = 0; k < length; ++k)
-            at (k).map (f);
     }
 
     // The stage's lane form (Lanes<N>::through), one sub-sample after the
