@@ -24,6 +24,7 @@
 
 #include "Dsp/Amps/ChainFrame.h"
 #include "Dsp/Blocks/CurveTables.h"
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleLanes.h"
@@ -34,8 +35,6 @@
 namespace ChannelCoreDetail
 {
     constexpr double twoPi = 6.283185307179586;
-
-    inline double toFloatPrecision (double x) noexcept { return (double) (float) x; }
 }
 
 // The tube stage with feedback (one feedback state per lane). Its cut-offs

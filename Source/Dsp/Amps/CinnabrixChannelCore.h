@@ -40,6 +40,7 @@
 
 #include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Processor/Module/SmoothVolume.h"
 
 // The knobs of the Cinnabrix cores (ChannelCore numbers, in this order).
@@ -131,7 +132,7 @@ public:
         x.through (masterPresence);
         x.through (triode, curve, 1.0, Config::triodeFeedbackWeight, Config::triodeDrive);
         x *= Config::outputGain;
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     MVCleanGainTS& getGainToneNetwork() noexcept { return gainTone; }
@@ -203,7 +204,7 @@ public:
         x.through (masterPresence);
         x.through (lastTriode, curve, 1.0, Config::lastFeedbackWeight, Config::lastDrive);
         x *= Config::outputGain;
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     MVLeadGain& getGainNetwork() noexcept { return gainNetwork; }
@@ -286,7 +287,7 @@ public:
         }
         x *= Config::outputGain;
         x.through (masterSmoother);
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     BKVGGain& getGainNetwork() noexcept { return gainNetwork; }
@@ -392,7 +393,7 @@ public:
         x.through (coupling);
         x.through (triode, curve, 1.0, Config::triodeFeedbackWeight, triodeDrive);
         x *= Config::outputGain;
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     JCGain& getGainNetwork() noexcept { return gainNetwork; }

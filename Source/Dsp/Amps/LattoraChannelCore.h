@@ -35,6 +35,7 @@
 
 #include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Processor/Module/SmoothVolume.h"
 
 // The knobs of the Lattora cores (ChannelCore numbers, in this order).
@@ -141,7 +142,7 @@ public:
         x.through (triode, curve, 1.0, feedbackWeight, triodeDrive);
         x.through (masterSmoother);
         if constexpr (Config::roundToFloat)
-            x.map (ChannelCoreDetail::toFloatPrecision);
+            x.map (roundToFloat);
     }
 
     ToneStack& getToneStack() noexcept { return toneStack; }
@@ -214,7 +215,7 @@ public:
         x.through (triode, curve, 1.0, feedbackWeight, triodeDrive);
         x *= outputGain;
         x.through (masterSmoother);
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     ToneStack& getToneStack() noexcept { return toneStack; }
@@ -290,7 +291,7 @@ public:
         x.through (triode, curve, Config::triodeInputWeight, Config::triodeFeedbackWeight, Config::triodeDrive);
         x *= Config::outputGain;
         x.through (masterSmoother);
-        x.map (ChannelCoreDetail::toFloatPrecision);
+        x.map (roundToFloat);
     }
 
     GainNetwork& getGainNetwork() noexcept { return gainNetwork; }

@@ -51,7 +51,8 @@ struct Lanes
     // The lanes are the caller's samples (the sub-samples of the oversampling
     // loop), not a copy: the step compiles to what steps on double& left,
     // double& right did. (Packing both lanes side by side in an array lets
-    // GCC 12 vectorise a pair of (double) (float) roundings into nothing.)
+    // GCC 12 vectorise a pair of (double) (float) roundings into nothing;
+    // see FloatRounding.h.)
     double* v[N];
 
     static Lanes of (double& sample) noexcept

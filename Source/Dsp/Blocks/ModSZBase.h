@@ -26,6 +26,7 @@
 // Per block:   stage.startCoefficientRamp();
 //              for each sample (or sub-sample): stage.processMono (x);
 
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
 
@@ -117,14 +118,14 @@ public:
     void processMono (double& sample) override
     {
         advanceRamp();
-        sample = (double) (float) BilinearKernels::directFormI<N, true> (current, left, sample);
+        sample = roundToFloat (BilinearKernels::directFormI<N, true> (current, left, sample));
     }
 
     void processStereo (double& l, double& r) override
     {
         advanceRamp();
-        l = (double) (float) BilinearKernels::directFormI<N, true> (current, left, l);
-        r = (double) (float) BilinearKernels::directFormI<N, true> (current, right, r);
+        l = roundToFloat (BilinearKernels::directFormI<N, true> (current, left, l));
+        r = roundToFloat (BilinearKernels::directFormI<N, true> (current, right, r));
     }
 
     double getA0() const noexcept { return a0; }

@@ -1,5 +1,6 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/TableReaders.h"
 
 #include <cmath>
@@ -55,15 +56,15 @@ double OpampLimiter::softLimit (double x) noexcept
 {
     const double m = std::fabs (x);
     if (m <= 4.153867856)
-        return (double) (float) x;
+        return roundToFloat (x);
     if (m >= 4.660716391) // also +-infinity: the output magnitude is 4.4
-        return (double) (float) std::copysign (4.4, x);
+        return roundToFloat (std::copysign (4.4, x));
     if (! (m == m))
         return 0.0; // NaN
     constexpr double T = 12.36905353;
     const double L = std::log (m) * 8.685889638065037;
     const double gain = std::exp ((T - L) * (L - T) / 2.0 * 0.11512925464970228);
-    return (double) (float) (x * gain);
+    return roundToFloat (x * gain);
 }
 
 double OpampLimiter::network (double x) const noexcept

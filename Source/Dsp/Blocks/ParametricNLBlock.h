@@ -14,6 +14,7 @@
 // The two one-pole filters are kept prepared (5 Hz and 10 Hz) but are not in
 // the signal path.
 
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/ParametricShaper.h"
 
@@ -113,15 +114,15 @@ public:
 
     void processMono (double& sample) const noexcept
     {
-        sample = (double) (float) (shaper.lookup (sample * inputGain) * outputGain);
+        sample = roundToFloat (shaper.lookup (sample * inputGain) * outputGain);
     }
 
     void processStereo (double& left, double& right) const noexcept
     {
         double l = left * inputGain, r = right * inputGain;
         shaper.processStereo (l, r);
-        left = (double) (float) (l * outputGain);
-        right = (double) (float) (r * outputGain);
+        left = roundToFloat (l * outputGain);
+        right = roundToFloat (r * outputGain);
     }
 
 private:

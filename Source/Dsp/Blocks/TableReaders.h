@@ -22,6 +22,7 @@
 // Every lookup compares its position in floating point before forming an
 // index: NaN, infinite and huge inputs read an end of the table.
 
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Processor/Module/DspBase.h"
 
@@ -82,7 +83,7 @@ namespace TableLookup
             return (double) table[0];
         const int i = (int) p;
         const double t = p - (double) i + 1.0;
-        return (double) (float) lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
+        return roundToFloat (lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t));
     }
 }
 

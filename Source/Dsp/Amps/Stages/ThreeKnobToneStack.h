@@ -47,6 +47,7 @@
 // audio thread makes at the start of its next block (startCoefficientRamp).
 
 #include "Dsp/Amps/Stages/StageTapers.h"
+#include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 #include <type_traits>
@@ -214,8 +215,8 @@ public:
     ThreeKnobToneStackElements getElements() const noexcept
     {
         const double rt = Components.treblePot, rm = Components.middlePot;
-        const double ha = (double) (float) high.get() * rt;
-        const double ma = (double) (float) mid.get() * rm;
+        const double ha = roundToFloat (high.get()) * rt;
+        const double ma = roundToFloat (mid.get()) * rm;
         const double rl = Components.bassPot * (double) StageTapers::audio81 ((float) low.get());
         return { ha, rt - ha, ma, Output.middleRheostat ? 0.0 : rm - ma, rl };
     }
