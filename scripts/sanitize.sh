@@ -23,13 +23,19 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # player and impulse-loader modules, whose helper threads run beside blocks.
 thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangementOnce|CinnabrixEngine\.ChannelChangeCrossfadesWithoutAClick|IRQuadModule\.NoBlockRunsWithAPartialResponse|SpoolixModule|SpoolixRealtime'
 
+# -O1 with line tables only (-g1): the amp models' flattened sample loops,
+# instrumented, took over half an hour per file at -O2 with full debug
+# information (tracking every variable's location); the reports keep their
+# file and line.
+optimise=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime fdek_tests_gui
 count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
 if [ "${count:-0}" -lt 8 ]; then
