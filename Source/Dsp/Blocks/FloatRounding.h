@@ -16,11 +16,11 @@ inline double roundToFloat (double x) noexcept
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     double y;
-    __asm__ ("xorps %0, %0\n\t"
-             "cvtsd2ss %1, %0\n\t"
-             "cvtss2sd %0, %0"
-             : "=&x"(y)
-             : "x"(x));
+    __asm__("xorps %0, %0\n\t"
+            "cvtsd2ss %1, %0\n\t"
+            "cvtss2sd %0, %0"
+            : "=&x"(y)
+            : "x"(x));
     return y;
 #else
     return (double) (float) x;
