@@ -8,8 +8,11 @@
 // The frame's work is mostly the vectorised loop over its bins: on x86-64
 // Linux a second copy of the frame step is compiled for AVX2 (eight floats a
 // register instead of four, no FMA, so every lane computes the same floats)
-// and chosen at load time where the processor has it.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// and chosen at load time where the processor has it. Not in sanitizer
+// builds: the choice runs while the program is being loaded, before the
+// sanitizer's run-time is ready for the checks compiled into it.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__) \
+    && ! defined(__SANITIZE_ADDRESS__)
  #define FDEK_FRAME_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define FDEK_FRAME_CLONES
