@@ -340,8 +340,10 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
         ASSERT_EQ (run (drag), 0);
         juce::Thread::sleep (500);
 
+        // How soon the program ends is the close tests' business; here it
+        // only has to end, on a busy machine too.
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (5000), 0);
+        ASSERT_GE (program.waitForEnd (20000), 0);
         juce::MemoryBlock state;
         ASSERT_TRUE (state.fromBase64Encoding (program.value ("filterState")));
         auto patch = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
