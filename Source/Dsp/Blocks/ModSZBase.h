@@ -179,11 +179,13 @@ protected:
 // in stereo), the filter in double precision, each output rounded to single
 // precision. Owners that run a chain stage by stage over an oversampled
 // buffer use these: one call per stage and block instead of one per sample.
+// The block loops are flattened: left to its inlining budget, the compiler
+// kept the filter step out of line in some of them, a call per sample.
 template <class Base>
 class ModSZBaseTII : public Base
 {
 public:
-    void processMonoBlock (float* samples, int numSamples) noexcept
+    [[gnu::flatten]] void processMonoBlock (float* samples, int numSamples) noexcept
     {
         int i = 0;
         for (; i < numSamples && this->transitionCount < this->transitionLength; ++i)
@@ -197,7 +199,7 @@ public:
                                                                                         (double) samples[i]);
     }
 
-    void processStereoBlock (float* l, float* r, int numSamples) noexcept
+    [[gnu::flatten]] void processStereoBlock (float* l, float* r, int numSamples) noexcept
     {
         int i = 0;
         for (; i < numSamples && this->transitionCount < this->transitionLength; ++i)
