@@ -150,8 +150,12 @@ protected:
     }
 
 private:
+    // Flattened: the whole step inlined into the sample loop. Left to its
+    // inlining budget, the compiler kept stages and curve lookups out of
+    // line, each call putting the sample and the stage's memory through the
+    // stack on the sample's dependency chain.
     template <int N>
-    void process (BlockLanes<N> block) noexcept
+    [[gnu::flatten]] void process (BlockLanes<N> block) noexcept
     {
         this->startCoefficientRamps();
         this->self().beginBlock (block);
