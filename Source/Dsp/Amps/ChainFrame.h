@@ -132,15 +132,12 @@ template <class Derived>
 class ChannelCoreLoop : public ChannelCoreFrame<Derived>
 {
 public:
-    void processMono (float* samples, int numSamples) override
-    {
-        process (BlockLanes<1>::of (samples, nullptr, numSamples));
-    }
+    // The class the loop runs, named through a final core for the build-once
+    // declarations below.
+    using LoopedCore = Derived;
 
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        process (BlockLanes<2>::of (left, right, numSamples));
-    }
+    void processMono (float* samples, int numSamples) override;
+    void processStereo (float* left, float* right, int numSamples) override;
 
 protected:
     // What a chain does to the host-rate block before the loop (nothing here).
@@ -150,27 +147,53 @@ protected:
     }
 
 private:
-    // Flattened: the whole step inlined into the sample loop. Left to its
-    // inlining budget, the compiler kept stages and curve lookups out of
-    // line, each call putting the sample and the stage's memory through the
-    // stack on the sample's dependency chain.
     template <int N>
-    [[gnu::flatten]] void process (BlockLanes<N> block) noexcept
-    {
-        this->startCoefficientRamps();
-        this->self().beginBlock (block);
-        if constexpr (N == 1)
-        {
-            this->processOversampledMono (block[0], block.numSamples, [this] (double& sample) noexcept {
-                this->self().step (Lanes<1>::of (sample));
-            });
-        }
-        else
-        {
-            this->processOversampledStereo (block[0], block[1], block.numSamples,
-                                            [this] (double& left, double& right) noexcept {
-                                                this->self().step (Lanes<2>::of (left, right));
-                                            });
-        }
-    }
+    void process (BlockLanes<N> block) noexcept;
 };
+
+// The block loops are defined out of the class, so that they are not inline:
+// each family compiles its cores' loops once in its library file
+// (FDEK_CHANNEL_CORE_INSTANTIATE), and every other file that uses a core
+// declares them there (FDEK_CHANNEL_CORE_EXTERN) and links to them. Each is
+// the whole circuit, flattened; compiled again in every engine, module and
+// test file that builds a core, it cost minutes of build time.
+template <class Derived>
+void ChannelCoreLoop<Derived>::processMono (float* samples, int numSamples)
+{
+    process (BlockLanes<1>::of (samples, nullptr, numSamples));
+}
+
+template <class Derived>
+void ChannelCoreLoop<Derived>::processStereo (float* left, float* right, int numSamples)
+{
+    process (BlockLanes<2>::of (left, right, numSamples));
+}
+
+// Flattened: the whole step inlined into the sample loop. Left to its
+// inlining budget, the compiler kept stages and curve lookups out of line,
+// each call putting the sample and the stage's memory through the stack on
+// the sample's dependency chain.
+template <class Derived>
+template <int N>
+[[gnu::flatten]] void ChannelCoreLoop<Derived>::process (BlockLanes<N> block) noexcept
+{
+    this->startCoefficientRamps();
+    this->self().beginBlock (block);
+    if constexpr (N == 1)
+    {
+        this->processOversampledMono (block[0], block.numSamples, [this] (double& sample) noexcept {
+            this->self().step (Lanes<1>::of (sample));
+        });
+    }
+    else
+    {
+        this->processOversampledStereo (block[0], block[1], block.numSamples,
+                                        [this] (double& left, double& right) noexcept {
+                                            this->self().step (Lanes<2>::of (left, right));
+                                        });
+    }
+}
+
+// Takes a final core class (its LoopedCore is the loop's own argument).
+#define FDEK_CHANNEL_CORE_EXTERN(Core) extern template class ChannelCoreLoop<Core::LoopedCore>;
+#define FDEK_CHANNEL_CORE_INSTANTIATE(Core) template class ChannelCoreLoop<Core::LoopedCore>;

@@ -103,3 +103,17 @@ class KRKAmpLeadV2 final
     : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadTS, LattoraCoreConfigs::KRKLead> {};
 class KRKAmpLeadBoostV2 final
     : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadBoostTS, LattoraCoreConfigs::KRKLeadBoost> {};
+
+// Every core of the family, for the build-once declarations of ChainFrame.h:
+// compiled in Modules/ModuleAmpLattoraModels.cpp.
+#define FDEK_LATTORA_CORES(X) \
+    X (AZAmpCleanV2) \
+    X (AZAmpLeadV2) \
+    X (AZAmpLeadBoostV2) \
+    X (CRVAmpCleanV2) \
+    X (CRVAmpLeadV2) \
+    X (CRVAmpLeadBoostV2) \
+    X (KRKAmpCleanV2) \
+    X (KRKAmpLeadV2) \
+    X (KRKAmpLeadBoostV2)
+FDEK_LATTORA_CORES (FDEK_CHANNEL_CORE_EXTERN)

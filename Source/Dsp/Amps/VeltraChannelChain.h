@@ -273,3 +273,11 @@ private:
 class VeltraAmpClean final : public VeltraChannelChain<VeltraChainConfigs::Clean> {};
 class VeltraAmpCrunch final : public VeltraChannelChain<VeltraChainConfigs::Crunch> {};
 class VeltraAmpLead final : public VeltraChannelChain<VeltraChainConfigs::Lead> {};
+
+// Every core of the family, for the build-once declarations of ChainFrame.h:
+// compiled in Modules/ModuleAmpVeltraModel.cpp.
+#define FDEK_VELTRA_CORES(X) \
+    X (VeltraAmpClean) \
+    X (VeltraAmpCrunch) \
+    X (VeltraAmpLead)
+FDEK_VELTRA_CORES (FDEK_CHANNEL_CORE_EXTERN)
