@@ -140,6 +140,11 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
 
 protected:
+    // How the loop calls the step for a host sample's sub-samples
+    // (OversamplingLoop::SubSamples): written out for each, which is fastest
+    // for a small core; a chain whose step is a whole amp takes `looped`.
+    static constexpr auto subSampleCalls = OversamplingLoop::SubSamples::unrolled;
+
     // What a chain does to the host-rate block before the loop (nothing here).
     template <int N>
     void beginBlock (BlockLanes<N>) noexcept
@@ -181,13 +186,13 @@ template <int N>
     this->self().beginBlock (block);
     if constexpr (N == 1)
     {
-        this->processOversampledMono (block[0], block.numSamples, [this] (double& sample) noexcept {
+        this->template processOversampledMono<Derived::subSampleCalls> (block[0], block.numSamples, [this] (double& sample) noexcept {
             this->self().step (Lanes<1>::of (sample));
         });
     }
     else
     {
-        this->processOversampledStereo (block[0], block[1], block.numSamples,
+        this->template processOversampledStereo<Derived::subSampleCalls> (block[0], block[1], block.numSamples,
                                         [this] (double& left, double& right) noexcept {
                                             this->self().step (Lanes<2>::of (left, right));
                                         });

@@ -317,7 +317,8 @@ template <int N>
 template <class Derived>
 [[gnu::flatten]] void TubeTableChain<Derived>::runMono (float* samples, int numSamples) noexcept
 {
-    processOversampledMono (samples, numSamples, [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+    processOversampledMono<SubSamples::looped> (samples, numSamples,
+                                                [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
 }
 
 template <class Derived>
@@ -325,7 +326,7 @@ template <class Derived>
 {
     if (runsByStage())
         return runByStage<2> (left, right, numSamples);
-    processOversampledStereo (left, right, numSamples, [this] (double& l, double& r) noexcept {
+    processOversampledStereo<SubSamples::looped> (left, right, numSamples, [this] (double& l, double& r) noexcept {
         self().step (Lanes<2>::of (l, r));
     });
 }

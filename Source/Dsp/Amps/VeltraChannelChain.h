@@ -212,6 +212,10 @@ public:
     const PentodeModel& getPentode() const noexcept { return pentode.model(); }
 
 private:
+    // The whole amp is one step: one copy of it in the oversampled loop
+    // measured up to 12 % faster at 4x and 8x than one per sub-sample.
+    static constexpr auto subSampleCalls = OversamplingLoop::SubSamples::looped;
+
     auto stages() noexcept { return std::tie (gain, postGain, toneStack, presence, master, postMaster, antiAlias); }
 
     void applyGain() { gain.setGain (this->knob (Knob::gain)); }

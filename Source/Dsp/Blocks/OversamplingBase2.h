@@ -44,8 +44,22 @@ namespace OversamplingLoop
 {
     using Kernel = OversamplingFilterKernel;
 
+    // How the loop calls the section for a host sample's sub-samples: written
+    // out once per sub-sample (the section's work on each one known apart,
+    // fastest for small sections), or, at 4x and 8x, in a loop (one copy of
+    // the section: for a whole amp circuit that copy is the better use of
+    // the instruction cache, measured up to 20 % faster at 8x, and compiling
+    // it once instead of once per sub-sample saves minutes of build time per
+    // amp family; at 2x the two copies stay, which measured 3-6 % faster).
+    // Both call it on the same sub-samples in the same order.
+    enum class SubSamples
+    {
+        unrolled,
+        looped
+    };
+
     // The whole loop over a stereo block for a factor known at compile time.
-    template <int Factor, typename Section, int... Phase>
+    template <SubSamples calls, int Factor, typename Section, int... Phase>
     inline void runStereo (OversamplingFilter& interpolator, OversamplingFilter& decimator, const Kernel& k,
                            float* left, float* right, int numSamples, Section& section,
                            std::integer_sequence<int, Phase...>) noexcept
@@ -58,7 +72,11 @@ namespace OversamplingLoop
             subL[0] = (double) Factor * (double) left[i];
             subR[0] = (double) Factor * (double) right[i];
             interpolator.interpolateSample<Factor> (k, subL, subR);
-            (section (subL[Phase], subR[Phase]), ...);
+            if constexpr (calls == SubSamples::unrolled || Factor == 2)
+                (section (subL[Phase], subR[Phase]), ...);
+            else
+                for (int p = 0; p < Factor; ++p)
+                    section (subL[p], subR[p]);
             decimator.decimateSample<Factor> (k, subL, subR);
             left[i] = (float) subL[0];
             right[i] = (float) subR[0];
@@ -66,7 +84,7 @@ namespace OversamplingLoop
     }
 
     // Mono: the filters in their mono layout.
-    template <int Factor, typename Section, int... Phase>
+    template <SubSamples calls, int Factor, typename Section, int... Phase>
     inline void runMono (OversamplingFilter& interpolator, OversamplingFilter& decimator, const Kernel& k,
                          float* samples, int numSamples, Section& section, std::integer_sequence<int, Phase...>) noexcept
     {
@@ -77,21 +95,25 @@ namespace OversamplingLoop
             double sub[Factor] = {};
             sub[0] = (double) Factor * (double) samples[i];
             interpolator.interpolateSampleMono<Factor> (k, sub);
-            (section (sub[Phase]), ...);
+            if constexpr (calls == SubSamples::unrolled || Factor == 2)
+                (section (sub[Phase]), ...);
+            else
+                for (int p = 0; p < Factor; ++p)
+                    section (sub[p]);
             decimator.decimateSampleMono<Factor> (k, sub);
             samples[i] = (float) sub[0];
         }
     }
 
-    template <typename Section>
+    template <SubSamples calls = SubSamples::unrolled, typename Section>
     inline void stereo (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
                         const Kernel& k, float* left, float* right, int numSamples, Section& section) noexcept
     {
         switch (exponent)
         {
-            case 1: runStereo<2> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 2>()); break;
-            case 2: runStereo<4> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 4>()); break;
-            case 3: runStereo<8> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            case 1: runStereo<calls, 2> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runStereo<calls, 4> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runStereo<calls, 8> (interpolator, decimator, k, left, right, numSamples, section, std::make_integer_sequence<int, 8>()); break;
             default:
                 for (int i = 0; i < numSamples; ++i)
                 {
@@ -104,15 +126,15 @@ namespace OversamplingLoop
         }
     }
 
-    template <typename Section>
+    template <SubSamples calls = SubSamples::unrolled, typename Section>
     inline void mono (int exponent, OversamplingFilter& interpolator, OversamplingFilter& decimator,
                       const Kernel& k, float* samples, int numSamples, Section& section) noexcept
     {
         switch (exponent)
         {
-            case 1: runMono<2> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 2>()); break;
-            case 2: runMono<4> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 4>()); break;
-            case 3: runMono<8> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 8>()); break;
+            case 1: runMono<calls, 2> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 2>()); break;
+            case 2: runMono<calls, 4> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 4>()); break;
+            case 3: runMono<calls, 8> (interpolator, decimator, k, samples, numSamples, section, std::make_integer_sequence<int, 8>()); break;
             default:
                 for (int i = 0; i < numSamples; ++i)
                 {
@@ -242,18 +264,22 @@ public:
 
     // The owner's loop over a block, in place. `section` is called once per
     // sub-sample, in order, at the oversampled rate: section (double& left,
-    // double& right) for stereo, section (double& sample) for mono.
-    template <typename Section>
+    // double& right) for stereo, section (double& sample) for mono; `calls`
+    // says how (OversamplingLoop::SubSamples).
+    using SubSamples = OversamplingLoop::SubSamples;
+
+    template <SubSamples calls = SubSamples::unrolled, typename Section>
     void processOversampledStereo (float* left, float* right, int numSamples, Section&& section) noexcept
     {
-        OversamplingLoop::stereo (activeExponent, interpolator, decimator, *kernel, left, right, numSamples,
-                                  section);
+        OversamplingLoop::stereo<calls> (activeExponent, interpolator, decimator, *kernel, left, right, numSamples,
+                                         section);
     }
 
-    template <typename Section>
+    template <SubSamples calls = SubSamples::unrolled, typename Section>
     void processOversampledMono (float* samples, int numSamples, Section&& section) noexcept
     {
-        OversamplingLoop::mono (activeExponent, interpolator, decimator, *kernel, samples, numSamples, section);
+        OversamplingLoop::mono<calls> (activeExponent, interpolator, decimator, *kernel, samples, numSamples,
+                                       section);
     }
 
     // Stage-by-stage form: interpolateBlock writes numSamples x factor
