@@ -265,3 +265,6 @@ private:
     OnePole dcBlocker;
     BiquadFilter peak;
 };
+
+// Compiled once, in Dsp/Drives/BassDriveEngines.cpp (see OversampledCircuit.h).
+FDEK_OVERSAMPLED_CIRCUIT_EXTERN (GKDDAllStages)

@@ -2,6 +2,10 @@
 
 #include <new>
 
+// The stages' loops, compiled once (see DiodeStage.h).
+#define FDEK_DIODE_STAGE_INSTANTIATE(Row) template class OversampledDiodeStage<DiodeStageRows::Row>;
+FDEK_DIODE_STAGE_ROWS (FDEK_DIODE_STAGE_INSTANTIATE)
+
 bool Pca4DiodeTable::load (const char* id)
 {
     loaded = false;

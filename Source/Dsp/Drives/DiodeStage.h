@@ -204,8 +204,8 @@ public:
         prepareFilters();
     }
 
-    void processMono (float* samples, int numSamples) override { run<1> (samples, nullptr, numSamples); }
-    void processStereo (float* left, float* right, int numSamples) override { run<2> (left, right, numSamples); }
+    void processMono (float* samples, int numSamples) override;
+    void processStereo (float* left, float* right, int numSamples) override;
 
     // The chain on one sub-sample of each lane, at the oversampled rate.
     template <int N>
@@ -292,6 +292,23 @@ private:
     bool tablesLoaded = false;
 };
 
+// The block loops are defined out of the class, so that they are not inline:
+// the stages' loops are compiled once, in DiodeStage.cpp
+// (FDEK_DIODE_STAGE_ROWS below), and every file that builds a stage declares
+// them there and links to them, instead of compiling every stage's
+// oversampled loops again.
+template <class Row>
+void OversampledDiodeStage<Row>::processMono (float* samples, int numSamples)
+{
+    run<1> (samples, nullptr, numSamples);
+}
+
+template <class Row>
+void OversampledDiodeStage<Row>::processStereo (float* left, float* right, int numSamples)
+{
+    run<2> (left, right, numSamples);
+}
+
 //==============================================================================
 // The members. Knob slots of the pre-clippers: 0 overdrive, 1 tone (Mad only).
 namespace DiodeStageRows
@@ -345,6 +362,26 @@ using BigMuff227ClippingStage = OversampledDiodeStage<DiodeStageRows::TransFuzz>
 using IFZ5FirstDiode = OversampledDiodeStage<DiodeStageRows::VintageFuzz>;
 using PFDiodeStage = OversampledDiodeStage<DiodeStageRows::SustainerFuzz>;
 using ToneBenderDiodeStage = OversampledDiodeStage<DiodeStageRows::ZeppFuzz>;
+
+// Every member, for the build-once declarations: compiled in DiodeStage.cpp.
+#define FDEK_DIODE_STAGE_ROWS(X) \
+    X (Blues) \
+    X (Boutique) \
+    X (Mad) \
+    X (Modern) \
+    X (ProOverdrive) \
+    X (Classic) \
+    X (Heavy) \
+    X (Lead) \
+    X (Metal) \
+    X (ProDistortion) \
+    X (BigFuzz) \
+    X (TransFuzz) \
+    X (VintageFuzz) \
+    X (SustainerFuzz) \
+    X (ZeppFuzz)
+#define FDEK_DIODE_STAGE_EXTERN(Row) extern template class OversampledDiodeStage<DiodeStageRows::Row>;
+FDEK_DIODE_STAGE_ROWS (FDEK_DIODE_STAGE_EXTERN)
 
 namespace DiodeStages
 {

@@ -93,18 +93,8 @@ public:
 
     void warmUp (int numSamples) noexcept { WarmUpGate::runOnSilence (*this, numSamples); }
 
-    void processMono (float* samples, int numSamples) override
-    {
-        beginBlock();
-        processOversampledMono (samples, numSamples, [this] (double& s) noexcept { self().chain (Lanes<1>::of (s)); });
-    }
-
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        beginBlock();
-        processOversampledStereo (left, right, numSamples,
-                                  [this] (double& l, double& r) noexcept { self().chain (Lanes<2>::of (l, r)); });
-    }
+    void processMono (float* samples, int numSamples) override;
+    void processStereo (float* left, float* right, int numSamples) override;
 
 protected:
     OversampledCircuit() { name = "FxModuleBase"; }
@@ -119,3 +109,25 @@ protected:
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 };
+
+// The block loops are defined out of the class, so that they are not inline:
+// each circuit's loops are compiled once, in its family's library file
+// (FDEK_OVERSAMPLED_CIRCUIT_INSTANTIATE), and every other file that builds
+// the circuit declares them there (FDEK_OVERSAMPLED_CIRCUIT_EXTERN).
+template <class Derived>
+void OversampledCircuit<Derived>::processMono (float* samples, int numSamples)
+{
+    beginBlock();
+    processOversampledMono (samples, numSamples, [this] (double& s) noexcept { self().chain (Lanes<1>::of (s)); });
+}
+
+template <class Derived>
+void OversampledCircuit<Derived>::processStereo (float* left, float* right, int numSamples)
+{
+    beginBlock();
+    processOversampledStereo (left, right, numSamples,
+                              [this] (double& l, double& r) noexcept { self().chain (Lanes<2>::of (l, r)); });
+}
+
+#define FDEK_OVERSAMPLED_CIRCUIT_EXTERN(Circuit) extern template class OversampledCircuit<Circuit>;
+#define FDEK_OVERSAMPLED_CIRCUIT_INSTANTIATE(Circuit) template class OversampledCircuit<Circuit>;

@@ -382,3 +382,6 @@ private:
     DiodeTable diodes;
     double diodeRest = 0.0;
 };
+
+// Compiled once, in Dsp/Drives/BassDriveEngines.cpp (see OversampledCircuit.h).
+FDEK_OVERSAMPLED_CIRCUIT_EXTERN (SansBDLateAllStages)

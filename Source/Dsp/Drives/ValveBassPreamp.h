@@ -217,3 +217,6 @@ private:
     OnePole secondRolloff;
     ToneVolumeStage toneVolume;
 };
+
+// Compiled once, in Dsp/Drives/BassDriveEngines.cpp (see OversampledCircuit.h).
+FDEK_OVERSAMPLED_CIRCUIT_EXTERN (EBSValveAllStages)
