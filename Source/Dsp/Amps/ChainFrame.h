@@ -184,18 +184,19 @@ template <int N>
 {
     this->startCoefficientRamps();
     this->self().beginBlock (block);
+    constexpr auto calls = Derived::subSampleCalls;
     if constexpr (N == 1)
     {
-        this->template processOversampledMono<Derived::subSampleCalls> (block[0], block.numSamples, [this] (double& sample) noexcept {
+        this->template processOversampledMono<calls> (block[0], block.numSamples, [this] (double& sample) noexcept {
             this->self().step (Lanes<1>::of (sample));
         });
     }
     else
     {
-        this->template processOversampledStereo<Derived::subSampleCalls> (block[0], block[1], block.numSamples,
-                                        [this] (double& left, double& right) noexcept {
-                                            this->self().step (Lanes<2>::of (left, right));
-                                        });
+        this->template processOversampledStereo<calls> (block[0], block[1], block.numSamples,
+                                                        [this] (double& left, double& right) noexcept {
+                                                            this->self().step (Lanes<2>::of (left, right));
+                                                        });
     }
 }
 
