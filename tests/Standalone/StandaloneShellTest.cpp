@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -130,17 +131,23 @@ namespace
             return process.start (juce::StringArray { FDEK_STANDALONE_PATH }, 0);
         }
 
-        // Milliseconds until the process ended, or -1 after the time-out.
-        int waitForEnd (int timeoutMs)
+        // Milliseconds until the process ended, or -1 after the time-out;
+        // then, before the process is stopped, `describe` says what it left
+        // (kept in whyStillRunning for the failure message).
+        int waitForEnd (int timeoutMs, const std::function<juce::String()>& describe = {})
         {
             const auto start = juce::Time::getMillisecondCounter();
             if (! process.waitForProcessToFinish (timeoutMs))
             {
+                if (describe)
+                    whyStillRunning = describe();
                 process.kill();
                 return -1;
             }
             return (int) (juce::Time::getMillisecondCounter() - start);
         }
+
+        juce::String whyStillRunning;
 
         juce::File propertiesFile() const
         {
@@ -174,6 +181,14 @@ namespace
     };
 
     constexpr const char* title = "Ferrocanto Deck";
+
+    // After a close request that did not end the program: whether the request
+    // was not acted on, or the program hung on its way out.
+    juce::String closeOutcome()
+    {
+        return x().find (title).has_value() ? "its window is still up: the close request was not acted on"
+                                            : "its window is gone: it hung on its way out";
+    }
 }
 
 TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
@@ -192,8 +207,8 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
 
     juce::Thread::sleep (300);
     x().requestClose (*window);
-    const int ms = program.waitForEnd (5000);
-    ASSERT_GE (ms, 0) << "still running 5 s after the close request";
+    const int ms = program.waitForEnd (5000, closeOutcome);
+    ASSERT_GE (ms, 0) << "still running 5 s after the close request; " << program.whyStillRunning;
     EXPECT_LT (ms, 2000);
 
     // The three keys; the patch decodes (JUCE's base-64 form) to a patch.
@@ -236,7 +251,7 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
         juce::Thread::sleep (500);
         moved = x().bounds (*window);
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (5000), 0);
+        ASSERT_GE (program.waitForEnd (5000, closeOutcome), 0) << program.whyStillRunning;
         firstState = program.value ("filterState");
         ASSERT_TRUE (firstState.isNotEmpty());
     }
@@ -248,7 +263,7 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
         juce::Thread::sleep (500);
         EXPECT_EQ (x().bounds (*window).getPosition(), moved.getPosition());
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (5000), 0);
+        ASSERT_GE (program.waitForEnd (5000, closeOutcome), 0) << program.whyStillRunning;
         // The patch came back as it was and was stored again unchanged.
         EXPECT_EQ (program.value ("filterState"), firstState);
     }
@@ -284,8 +299,8 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     ASSERT_TRUE (dialog.has_value()) << "the audio settings dialog did not open";
 
     x().requestClose (*window);
-    const int ms = program.waitForEnd (5000);
-    ASSERT_GE (ms, 0);
+    const int ms = program.waitForEnd (5000, closeOutcome);
+    ASSERT_GE (ms, 0) << program.whyStillRunning;
     EXPECT_GE (ms, 400);  // the dialog is dismissed first ...
     EXPECT_LT (ms, 2000); // ... then the retry ends the program
     // The device state was saved when the dialog went away.
