@@ -1,6 +1,8 @@
 #include "Platform/PlatformPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #ifndef FDEK_COMMON_DATA_DEFAULT
  #define FDEK_COMMON_DATA_DEFAULT "/usr/local/share"
@@ -50,13 +52,68 @@ juce::File defaultPresetFolder() { return commonMakerFolder().getChildFile ("Def
 juce::File fileFromStoredPath (const juce::String& storedPath, const juce::File& base)
 {
     const auto native = storedPath.replaceCharacter ('\\', '/');
-    if (native.isEmpty())
+    if (native.isEmpty() || native.startsWithChar ('~') || (native.length() > 1 && native[1] == ':'))
         return {};
-    if (juce::File::isAbsolutePath (native))
+    if (native.startsWithChar ('/'))
         return juce::File (native);
     if (base == juce::File())
         return {};
     return base.getChildFile (native);
+}
+
+bool isPlainName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('~') || name.contains (".."))
+        return false;
+    if (name == ".")
+        return false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
+}
+
+juce::File realPath (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+    std::error_code ec;
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    const auto real = std::filesystem::weakly_canonical (path, ec);
+    if (ec || real.empty())
+        return {};
+    return juce::File (juce::String::fromUTF8 (real.string().c_str()));
+}
+
+juce::File fileInsideFolder (const juce::String& storedPath, const juce::File& root)
+{
+    const auto native = storedPath.replaceCharacter ('\\', '/');
+    if (root == juce::File() || native.isEmpty())
+        return {};
+
+    juce::File file;
+    if (native.startsWithChar ('/'))
+        file = juce::File (native);
+    else
+    {
+        const auto parts = juce::StringArray::fromTokens (native, "/", "");
+        file = root;
+        for (const auto& part : parts)
+        {
+            if (! isPlainName (part))
+                return {};
+            file = file.getChildFile (part);
+        }
+    }
+
+    const auto realRoot = realPath (root);
+    const auto realFile = realPath (file);
+    if (realRoot == juce::File() || realFile == juce::File() || ! realFile.isAChildOf (realRoot))
+        return {};
+    return file;
 }
 
 juce::String toStoredPath (const juce::File& file, const juce::File& base)

@@ -36,8 +36,27 @@ namespace Platform
     juce::File defaultPresetFolder();      // <common data>/Halvex/Default Presets
 
     // A path as stored in a file ("\" separators) to a native file. A relative
-    // stored path is taken relative to base.
+    // stored path is taken relative to base; without a base only a truly
+    // absolute path (a leading separator) names a file: "~" is not expanded
+    // and nothing is resolved against the working folder, so a stored text
+    // means the same file wherever the program runs. A drive form or a path
+    // starting with "~" names nothing.
     juce::File fileFromStoredPath (const juce::String& storedPath, const juce::File& base = {});
+
+    // True for a text that can only name an entry of its folder: one path
+    // component, not empty, not "." or "..", without "..", a separator, a
+    // drive colon, a control character or a leading "~".
+    bool isPlainName (const juce::String& name);
+
+    // The path with every link resolved (for a path that does not exist yet,
+    // its existing part resolved and the rest appended); {} on failure.
+    juce::File realPath (const juce::File& file);
+
+    // A stored path naming a file of a library folder (cabinets, container
+    // presets, main presets): relative to root with every component a plain
+    // name, or absolute; either way it must still lie inside root once every
+    // link is resolved. {} for anything else.
+    juce::File fileInsideFolder (const juce::String& storedPath, const juce::File& root);
 
     // A native path in the stored form ("\" separators). When base is given and
     // the file lies inside it, the result is relative to base.

@@ -425,7 +425,8 @@ TEST (CabinetModule, MissingDataFlag)
     };
     for (const auto& c : { Case { impulseCabinet, "No Such Mic", true }, Case { impulseCabinet, impulseMic, false },
                            Case { "..", impulseMic, true }, Case { impulseCabinet, "Short", true },
-                           Case { "", "", false }, Case { impulseCabinet, "", true } })
+                           Case { "", "", false }, Case { impulseCabinet, "", true }, Case { "~", "secret", true },
+                           Case { impulseCabinet, "~", true } })
     {
         m->setText (Cabinet::cabTypeB, c.cabinet);
         m->setText (Cabinet::micTypeB, c.microphone);

@@ -40,3 +40,64 @@ TEST (PlatformPaths, StoredPathsUseBackslashes)
     EXPECT_EQ (Platform::fileFromStoredPath ("", base), juce::File());
     EXPECT_EQ (Platform::fileFromStoredPath ("x.wav"), juce::File()) << "relative without a base opens nothing";
 }
+
+// A stored path without a base names a file only when it is truly absolute:
+// nothing is "~" expanded or resolved against the working folder.
+TEST (PlatformPaths, OnlyTrulyAbsoluteStoredPathsNameAFile)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* expected; // "" names nothing
+    };
+    for (const auto& c : { Case { "/data/ir.wav", "/data/ir.wav" }, Case { "\\data\\ir.wav", "/data/ir.wav" },
+                           Case { "/data/../ir.wav", "/ir.wav" }, Case { "~", "" }, Case { "~/ir.wav", "" },
+                           Case { "~root/ir.wav", "" }, Case { "~nosuchuser/../x", "" }, Case { "~nosuchuser", "" },
+                           Case { "C:\\ir.wav", "" }, Case { "c:ir.wav", "" }, Case { "ir.wav", "" },
+                           Case { "./ir.wav", "" }, Case { "../ir.wav", "" } })
+        EXPECT_EQ (Platform::fileFromStoredPath (c.stored).getFullPathName(), juce::String (c.expected)) << c.stored;
+}
+
+// A library name stays inside its folder: the path the reader would open is
+// checked, not only whether something was read.
+TEST (PlatformPaths, LibraryNamesStayInsideTheirFolder)
+{
+    const auto top = juce::File::createTempFile ("library-names");
+    const auto root = top.getChildFile ("Library");
+    const auto outside = top.getChildFile ("Outside");
+    ASSERT_TRUE (root.getChildFile ("Sub").createDirectory().wasOk());
+    ASSERT_TRUE (outside.createDirectory().wasOk());
+    ASSERT_TRUE (outside.getChildFile ("secret.dat").replaceWithText ("x"));
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Away"), true));
+    ASSERT_TRUE (outside.getChildFile ("secret.dat").createSymbolicLink (root.getChildFile ("link.dat"), true));
+    ASSERT_TRUE (root.getChildFile ("Sub").createSymbolicLink (root.getChildFile ("Here"), true));
+
+    EXPECT_TRUE (Platform::isPlainName ("4x12 Vintage (B) #2"));
+    EXPECT_TRUE (Platform::isPlainName ("Mic~2.dat")) << "only a leading ~ is expanded";
+    for (const char* name : { "", ".", "..", "~", "~root", "a/b", "a\\b", "C:", "a..b", "\x01" })
+        EXPECT_FALSE (Platform::isPlainName (name)) << name;
+
+    struct Case
+    {
+        const char* stored;
+        const char* expected; // relative to root; "" names nothing
+    };
+    for (const auto& c : { Case { "a.dat", "a.dat" }, Case { "Sub\\a.dat", "Sub/a.dat" }, Case { "Sub/a.dat", "Sub/a.dat" },
+                           Case { "Here\\a.dat", "Here/a.dat" }, Case { "~", "" }, Case { "~/secret.dat", "" },
+                           Case { "~nosuchuser/../x", "" }, Case { "..\\Outside\\secret.dat", "" },
+                           Case { "Sub\\..\\..\\Outside\\secret.dat", "" }, Case { "Away\\secret.dat", "" },
+                           Case { "link.dat", "" }, Case { "C:\\x.dat", "" }, Case { ".", "" }, Case { "", "" },
+                           Case { "Sub\\", "" }, Case { "Sub\\\\a.dat", "" } })
+    {
+        const auto file = Platform::fileInsideFolder (c.stored, root);
+        const auto expected = *c.expected == 0 ? juce::File() : root.getChildFile (c.expected);
+        EXPECT_EQ (file, expected) << c.stored << " -> " << file.getFullPathName();
+    }
+
+    // An absolute path names a library file only when it lies inside.
+    EXPECT_EQ (Platform::fileInsideFolder (root.getChildFile ("Sub/a.dat").getFullPathName(), root),
+               root.getChildFile ("Sub/a.dat"));
+    EXPECT_EQ (Platform::fileInsideFolder (outside.getChildFile ("secret.dat").getFullPathName(), root), juce::File());
+    EXPECT_EQ (Platform::fileInsideFolder (root.getFullPathName(), root), juce::File()) << "the folder itself";
+    top.deleteRecursively();
+}

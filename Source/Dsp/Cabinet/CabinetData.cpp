@@ -1,6 +1,7 @@
 #include "Dsp/Cabinet/CabinetData.h"
 
 #include "Platform/PlatformFiles.h"
+#include "Platform/PlatformPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,23 +16,14 @@ CabinetData::CabinetData()
 {
 }
 
-bool CabinetData::isPlainName (const juce::String& name)
-{
-    if (name.isEmpty() || name == "." || name == ".." || name.contains (".."))
-        return false;
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
-            return false;
-    }
-    return true;
-}
+bool CabinetData::isPlainName (const juce::String& name) { return Platform::isPlainName (name); }
 
 juce::File CabinetData::fileFor (const juce::File& cabinetFolder, const juce::String& cabinetName,
                                  const juce::String& microphoneName)
 {
-    return cabinetFolder.getChildFile (cabinetName).getChildFile (microphoneName + ".dat");
+    if (! isPlainName (cabinetName) || ! isPlainName (microphoneName))
+        return {};
+    return Platform::fileInsideFolder (cabinetName + "/" + microphoneName + ".dat", cabinetFolder);
 }
 
 CabinetData::Status CabinetData::load (const juce::File& cabinetFolder, const juce::String& cabinetName,
@@ -41,11 +33,11 @@ CabinetData::Status CabinetData::load (const juce::File& cabinetFolder, const ju
 
     if (cabinetName.isEmpty() && microphoneName.isEmpty())
         return status = Status::none;
-    if (! isPlainName (cabinetName) || ! isPlainName (microphoneName))
+    const auto file = fileFor (cabinetFolder, cabinetName, microphoneName);
+    if (file == juce::File())
         return status = Status::refused;
 
-    const auto read = Platform::readRegularFile (fileFor (cabinetFolder, cabinetName, microphoneName), image.get(),
-                                                 (size_t) fileSize);
+    const auto read = Platform::readRegularFile (file, image.get(), (size_t) fileSize);
     if (read < 0)
     {
         std::fill (image.get(), image.get() + fileSize / 4, 0.0f);

@@ -13,7 +13,9 @@
 //
 // The names come from presets, so they are checked before any file is
 // touched: each must be a plain file-name component (no separator, drive,
-// "." or "..", control character, and not empty). Only a regular file is
+// "." or "..", leading "~", control character, and not empty), and the file
+// they name must lie inside the cabinet folder once links are resolved (a
+// link in the library cannot lead out of it). Only a regular file is
 // read, at most one image's worth, into an image zeroed first, so a short
 // file leaves zeros (not the previous microphone) in its tail. Samples that
 // are not finite numbers, and subnormal ones, read as zero: a damaged file
@@ -40,7 +42,7 @@ public:
         loaded,   // the whole image was read
         shortFile,// the file ended early: the rest is zero
         missing,  // no such regular file, or it could not be read
-        refused   // a name that is not a plain file name
+        refused   // a name that is not a plain file name, or leads outside the folder
     };
 
     CabinetData();
@@ -59,7 +61,8 @@ public:
     // True for a name that can only name a file inside its folder.
     static bool isPlainName (const juce::String& name);
 
-    // The data file for a pair of names (no checks).
+    // The data file for a pair of names; {} when a name is not plain or the
+    // file would lie outside the cabinet folder.
     static juce::File fileFor (const juce::File& cabinetFolder, const juce::String& cabinetName,
                                const juce::String& microphoneName);
 

@@ -46,11 +46,11 @@ namespace ContainerPresets
     juce::File resolveStoredPath (const juce::String& storedPath)
     {
         const auto base = folder();
-        if (storedPath.isNotEmpty() && ! juce::File::isAbsolutePath (storedPath.replaceCharacter ('\\', '/'))
-            && ! storedPath.startsWithChar ('\\'))
+        const auto native = storedPath.replaceCharacter ('\\', '/');
+        if (! native.startsWithChar ('/'))
         {
-            const auto file = Platform::fileFromStoredPath (storedPath, base);
-            if (isInsideFolder (file))
+            const auto file = Platform::fileInsideFolder (native, base);
+            if (file != juce::File())
                 return file;
         }
         return base.getChildFile (initPreset);

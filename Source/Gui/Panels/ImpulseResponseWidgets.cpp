@@ -1,5 +1,7 @@
 #include "Gui/Panels/ImpulseResponseWidgets.h"
 
+#include "Platform/PlatformPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ void ComboBoxIRQuad::refreshItems (const juce::String& t)
         return;
     }
 
-    const juce::File current (juce::File::isAbsolutePath (t) ? t : juce::String());
+    const auto current = Platform::fileFromStoredPath (t);
     std::vector<juce::File> files;
     const auto folder = current.getParentDirectory();
     if (t.isNotEmpty() && folder.isDirectory())

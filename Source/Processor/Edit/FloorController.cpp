@@ -879,7 +879,8 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
                                   " fullPath:" });
     for (int i = 4; i < 7; ++i)
         v.set (i, unescape (v[i]));
-    const auto file = Platform::fileFromStoredPath (v[6], Platform::containerPresetFolder());
+    // Container presets are read from their library folder only.
+    const auto file = Platform::fileInsideFolder (v[6], Platform::containerPresetFolder());
     // A container preset may be hand-edited or foreign: read it through the
     // same guard as patches.
     auto document = XmlGuard::parseFile (file, XmlGuard::patchLimits);

@@ -1,4 +1,6 @@
 #include "Processor/Midi/MidiProperties.h"
+
+#include "Platform/PlatformPaths.h"
 #include "Processor/Patch/XmlGuard.h"
 
 #include "Processor/Module/ModuleModel.h"
@@ -387,9 +389,12 @@ void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path
 
 ParsedFile parseMidiSettingFileOfPatch (const juce::String& path)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    // The user's own file, named by an absolute path: never "~" expanded
+    // nor resolved against the working folder.
+    const auto file = Platform::fileFromStoredPath (path);
+    if (file == juce::File())
         return {};
-    return parseMidiSettingFile (juce::File (path));
+    return parseMidiSettingFile (file);
 }
 
 void applyMidiSettingFilePathOfPatch (MidiMapper& midi, const juce::String& path, const ParsedFile& parsed)

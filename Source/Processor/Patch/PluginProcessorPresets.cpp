@@ -17,34 +17,12 @@
 #include "Platform/PlatformPaths.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
     constexpr int maxFolderDepth = 128;
 
-    // The path with every link resolved; for a path that does not exist yet,
-    // its existing part resolved and the rest appended. Empty on failure.
-    juce::File realPath (const juce::File& file)
-    {
-        if (file == juce::File())
-            return {};
-        std::error_code ec;
-       #if JUCE_WINDOWS
-        const std::filesystem::path path (file.getFullPathName().toWideCharPointer());
-       #else
-        const std::filesystem::path path (file.getFullPathName().toStdString());
-       #endif
-        const auto real = std::filesystem::weakly_canonical (path, ec);
-        if (ec || real.empty())
-            return {};
-       #if JUCE_WINDOWS
-        return juce::File (juce::String (real.wstring().c_str()));
-       #else
-        return juce::File (juce::String::fromUTF8 (real.string().c_str()));
-       #endif
-    }
+    using Platform::realPath;
 
     void sortNaturally (juce::Array<juce::File>& files)
     {
@@ -57,15 +35,7 @@ namespace
 
 juce::File FerrocantoOneV2PluginAudioProcessor::getPresetFileInsideFolder (const juce::String& storedPath) const
 {
-    const auto file = Platform::fileFromStoredPath (storedPath, mainPresetFolder);
-    if (file == juce::File())
-        return {};
-
-    const auto root = realPath (mainPresetFolder);
-    const auto real = realPath (file);
-    if (root == juce::File() || real == juce::File() || ! real.isAChildOf (root))
-        return {};
-    return file;
+    return Platform::fileInsideFolder (storedPath, mainPresetFolder);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::selectPreset (const juce::String& presetPath)

@@ -325,11 +325,20 @@ TEST (CabinetData, FileCases)
     for (const auto& c : { Refused { "Cab/../", "Mic" }, Refused { "..", "Mic" }, Refused { ".", "Mic" },
                            Refused { "Cab", "../Cab/Mic" }, Refused { "Cab", "" }, Refused { "", "Mic" },
                            Refused { "Cab\\..\\x", "Mic" }, Refused { "C:", "Mic" }, Refused { "/tmp", "Mic" },
-                           Refused { "Cab", "Mic\n" }, Refused { "Cab", "..Mic" } })
+                           Refused { "Cab", "Mic\n" }, Refused { "Cab", "..Mic" }, Refused { "~", "secret" },
+                           Refused { "Cab", "~" }, Refused { "~", "~" }, Refused { "~nosuchuser", "Mic" },
+                           Refused { "Away", "Mic" }, Refused { "Cab", "Away" } })
     {
+        // A link to the folder above, and one to a file there: names that
+        // are plain but lead out of the library once links are resolved.
+        folder.getParentDirectory().createSymbolicLink (folder.getChildFile ("Away"), true);
+        folder.getParentDirectory().getChildFile ("Mic.dat").createSymbolicLink (folder.getChildFile ("Cab/Away.dat"), true);
+        EXPECT_EQ (CabinetData::fileFor (folder, c.cabinet, c.microphone), juce::File())
+            << c.cabinet << " | " << c.microphone;
         EXPECT_EQ (data.load (folder, c.cabinet, c.microphone), Status::refused) << c.cabinet << " | " << c.microphone;
         EXPECT_EQ (data.getResponse (0, 0)[0], 0.0f);
     }
+    EXPECT_EQ (CabinetData::fileFor (folder, "Cab", "Mic~2"), folder.getChildFile ("Cab/Mic~2.dat"));
     EXPECT_FALSE (CabinetData::isPlainName (juce::String::fromUTF8 ("A\x01")));
     EXPECT_TRUE (CabinetData::isPlainName ("4x12 Vintage (B) #2"));
 
