@@ -408,12 +408,16 @@ TEST (CabinetModule, BuffersByCapacity)
     }
 }
 
-// Names that are refused or name a missing or short file raise the flag;
+// Names that are refused or name a missing, short or damaged file raise the flag;
 // empty names do not (the slot is silent by choice).
 TEST (CabinetModule, MissingDataFlag)
 {
     const auto shortFile = Platform::cabinetFolder().getChildFile (impulseCabinet).getChildFile ("Short.dat");
     CabinetFiles::write (shortFile, CabinetFiles::syntheticSample, 1000);
+    const auto brokenFile = shortFile.getSiblingFile ("Broken.dat");
+    CabinetFiles::write (brokenFile, [] (int s, int r, int i) {
+        return s == 0 && r == 2 && i == 100 ? 9.8e34f : CabinetFiles::syntheticSample (s, r, i);
+    });
 
     auto m = makeCabinet (48000.0f, 128, 2);
     EXPECT_FALSE (m->hasMissingData());
@@ -426,7 +430,7 @@ TEST (CabinetModule, MissingDataFlag)
     for (const auto& c : { Case { impulseCabinet, "No Such Mic", true }, Case { impulseCabinet, impulseMic, false },
                            Case { "..", impulseMic, true }, Case { impulseCabinet, "Short", true },
                            Case { "", "", false }, Case { impulseCabinet, "", true }, Case { "~", "secret", true },
-                           Case { impulseCabinet, "~", true } })
+                           Case { impulseCabinet, "~", true }, Case { impulseCabinet, "Broken", true } })
     {
         m->setText (Cabinet::cabTypeB, c.cabinet);
         m->setText (Cabinet::micTypeB, c.microphone);
@@ -434,6 +438,7 @@ TEST (CabinetModule, MissingDataFlag)
         EXPECT_EQ (m->hasMissingData(), c.missing) << c.cabinet << " / " << c.microphone;
     }
     shortFile.deleteFile();
+    brokenFile.deleteFile();
 }
 
 //==============================================================================

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace FDEK_FILE_NAMESPACE
 {
     struct Drive
@@ -138,5 +141,59 @@ TEST (DriveModules, MissingDataFlagFollowsTheTables)
     auto missing = createModule (401);
     DriveTables::install (DriveTables::Shape::saturating);
     EXPECT_TRUE (dynamic_cast<DriveEngine*> (missing.get())->hasMissingData());
+}
+}
+
+namespace FDEK_FILE_NAMESPACE
+{
+// A damaged diode table makes the pedal silent with its missing-data flag,
+// as a missing one does, never loud (a bias of 1e30 in Modern Overdrive's
+// table rendered at +592 dBFS) nor non-finite.
+TEST (DriveModules, ADamagedTableSilencesThePedal)
+{
+    const auto file = DeviceTables::tableFile ("MDRD1.dat");
+    juce::MemoryBlock good;
+    ASSERT_TRUE (file.loadFileAsData (good));
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> damage;
+    };
+    const auto putFloat = [] (juce::MemoryBlock& b, size_t at, float v) { b.copyFrom (&v, at, 4); };
+    const Case cases[] = {
+        { "bias 1e30", [&] (juce::MemoryBlock& b) { putFloat (b, 4 * 2, 1e30f); } },
+        { "weight NaN", [&] (juce::MemoryBlock& b) { putFloat (b, 4 * 9, std::nanf ("")); } },
+        { "component -inf", [&] (juce::MemoryBlock& b) { putFloat (b, 4 * 500, -INFINITY); } },
+        { "one value short", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 4); } },
+        { "fuzzed", [] (juce::MemoryBlock& b) {
+              juce::Random random (7);
+              for (size_t i = 0; i < b.getSize(); i += 4)
+                  b[i + 3] = (char) random.nextInt (256); // every exponent's high bits
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto damaged = good;
+        c.damage (damaged);
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+        auto m = CatalogueModules::makePrepared (303, 48000.0f, 128, 2);
+        for (const char* name : { "OnBypass", "DryWet" }) // on and all wet: where it would sound
+        {
+            const int p = CatalogueModules::findParameter (*m, name);
+            ASSERT_GE (p, 0) << name;
+            m->setParameter (p, 1.0f);
+            m->parameterChanged (p);
+        }
+        EXPECT_TRUE (dynamic_cast<DriveEngine*> (m.get())->hasMissingData());
+        const auto out = CatalogueModules::render (*m, 9600, 128, 48000.0f, [] (int i, int ch) {
+            return CatalogueModules::guitarSignal (i, 48000.0, ch);
+        });
+        for (const auto* channel : { &out.left, &out.right })
+            for (float v : *channel)
+                ASSERT_EQ (v, 0.0f);
+    }
+    ASSERT_TRUE (file.replaceWithData (good.getData(), good.getSize()));
+    EXPECT_FALSE (dynamic_cast<DriveEngine*> (createModule (303).get())->hasMissingData());
 }
 }

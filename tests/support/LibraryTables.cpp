@@ -29,4 +29,21 @@ namespace LibraryTables
     }
 
     Removed::~Removed() { aside.moveFileTo (file); }
+
+    Damaged::Damaged (const juce::String& fileName, std::int64_t offset, float value)
+        : file (sandboxed (fileName)), aside (file.getSiblingFile (fileName + ".aside"))
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        file.moveFileTo (aside);
+        if (offset >= 0 && offset + 4 <= (std::int64_t) bytes.getSize())
+            bytes.copyFrom (&value, (size_t) offset, 4); // little-endian hosts only, as the library
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    Damaged::~Damaged()
+    {
+        file.deleteFile();
+        aside.moveFileTo (file);
+    }
 }

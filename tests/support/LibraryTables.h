@@ -30,6 +30,18 @@ namespace LibraryTables
     private:
         juce::File file, aside;
     };
+
+    // A file replaced by a damaged copy for as long as the object lives: the
+    // float at byte `offset` set to `value`.
+    class Damaged
+    {
+    public:
+        Damaged (const juce::String& fileName, std::int64_t offset, float value);
+        ~Damaged();
+
+    private:
+        juce::File file, aside;
+    };
 }
 
 // Registers a gtest environment that installs the tables before the first test.

@@ -2,6 +2,7 @@
 
 #include "Platform/PlatformPaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -95,9 +96,49 @@ namespace DeviceTables
             return false;
         if (decoded.count < 2 || decoded.count > maxValues || ! usableAxis (decoded.min, decoded.max, decoded.count))
             return false;
-        if (totalSize < headerSize + (std::int64_t) decoded.count * (std::int64_t) sizeof (float))
+        if (totalSize != headerSize + (std::int64_t) decoded.count * (std::int64_t) sizeof (float))
             return false;
         header = decoded;
+        return true;
+    }
+
+    bool valuesUsable (const float* values, std::int64_t count) noexcept
+    {
+        for (std::int64_t i = 0; i < count; ++i)
+            if (! (std::abs (values[i]) <= maxOutput)) // false for NaN too
+                return false;
+        return true;
+    }
+
+    bool pcaUsable (const float* components, const float* weights, const float* bias, int numComponents,
+                    int cells) noexcept
+    {
+        if (! valuesUsable (bias, rateColumns) || ! valuesUsable (weights, numComponents * rateColumns))
+            return false;
+        double largest[4] = {};
+        if (numComponents < 1 || numComponents > 4)
+            return false;
+        for (int k = 0; k < numComponents; ++k)
+        {
+            const float* plane = components + (std::int64_t) k * cells;
+            float m = 0.0f;
+            for (int i = 0; i < cells; ++i)
+            {
+                const float a = std::abs (plane[i]);
+                if (! (a <= maxOutput))
+                    return false;
+                m = std::max (m, a);
+            }
+            largest[k] = m;
+        }
+        for (int r = 0; r < rateColumns; ++r)
+        {
+            double bound = std::abs ((double) bias[r]);
+            for (int k = 0; k < numComponents; ++k)
+                bound += std::abs ((double) weights[k * rateColumns + r]) * largest[k];
+            if (! (bound <= (double) maxOutput))
+                return false;
+        }
         return true;
     }
 
@@ -196,7 +237,7 @@ bool readLookUpTableValues (const juce::File& file, float* values, int count)
     // Never more values than the header promises (and the file then holds).
     if (count < 2 || count > header.count)
         return false;
-    return DeviceTables::readFloats (*stream, values, count);
+    return DeviceTables::readFloats (*stream, values, count) && DeviceTables::valuesUsable (values, count);
 }
 
 bool readPcaTableMeta (const juce::File& file, float& xmin, float& xmax, int& nx,
@@ -233,11 +274,12 @@ bool readPcaTableData (const juce::File& file, float* components1, float* weight
         return false;
     const std::int64_t planes = 2 * (std::int64_t) cells;
     const std::int64_t expected = 2 * (rateColumns + 2 * rateColumns + planes) * (std::int64_t) sizeof (float);
-    if (stream->getTotalLength() < expected)
+    if (stream->getTotalLength() != expected)
         return false;
     return readFloats (*stream, bias1, rateColumns) && readFloats (*stream, weights1, 2 * rateColumns)
            && readFloats (*stream, components1, planes) && readFloats (*stream, bias2, rateColumns)
-           && readFloats (*stream, weights2, 2 * rateColumns) && readFloats (*stream, components2, planes);
+           && readFloats (*stream, weights2, 2 * rateColumns) && readFloats (*stream, components2, planes)
+           && pcaUsable (components1, weights1, bias1, 2, cells) && pcaUsable (components2, weights2, bias2, 2, cells);
 }
 
 bool readPca4TableMeta (const juce::File& file, float& xMin, float& xMax, int& nx,
@@ -276,8 +318,8 @@ bool readPca4TableData (const juce::File& file, float* components, float* weight
     if (stream == nullptr)
         return false;
     const std::int64_t planes = 4 * (std::int64_t) cells;
-    if (stream->getTotalLength() < (rateColumns + 4 * rateColumns + planes) * (std::int64_t) sizeof (float))
+    if (stream->getTotalLength() != (rateColumns + 4 * rateColumns + planes) * (std::int64_t) sizeof (float))
         return false;
     return readFloats (*stream, bias, rateColumns) && readFloats (*stream, weights, 4 * rateColumns)
-           && readFloats (*stream, components, planes);
+           && readFloats (*stream, components, planes) && pcaUsable (components, weights, bias, 4, cells);
 }

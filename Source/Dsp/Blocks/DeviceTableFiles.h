@@ -19,10 +19,14 @@
 // version 1, the zero marker equal to 0.0, the kind "PCA4" for PCA4 pairs) and
 // refuses geometry that cannot be used (fewer than two points on an axis, a
 // range that is empty, reversed or not finite, grids too large to hold) and
-// files shorter than their header promises. A failed read writes nothing to
-// the caller's outputs and arrays are never read or written beyond the sizes
-// the header gives. The operations keep no state, take no lock and report
-// nothing themselves: callers record the result.
+// files whose size is not the one their header (or, for a ".dat", its
+// ".meta") gives. The values are checked too: a damaged copy must not reach
+// the signal, so a table holding a value that is not finite, or that could
+// give an output beyond maxOutput, is refused like a missing one. A header or
+// size refusal writes nothing to the caller's outputs; a value refusal may
+// leave the arrays written (the caller then holds no table). Arrays are never
+// read or written beyond the sizes the header gives. The operations keep no
+// state, take no lock and report nothing themselves: callers record the result.
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +43,22 @@ namespace DeviceTables
     // Upper limits on what a header may ask for (about 64 MB of floats).
     constexpr int maxValues = 1 << 24;
     constexpr int maxCells = 1 << 24;
+
+    // The largest magnitude a table may give. The devices are voltages and
+    // currents of tube, diode and transistor circuits: the library's largest
+    // output stays below 2e5 (a curve's largest value near 1e3); an exponent
+    // bit flipped high or a value from a hostile copy lies far beyond.
+    constexpr float maxOutput = 1.0e6f;
+
+    // Every value finite and within +-maxOutput.
+    bool valuesUsable (const float* values, std::int64_t count) noexcept;
+
+    // A PCA table (numComponents planes of `cells` floats, weights at
+    // component * 8 + column, bias per column): every value finite and, at
+    // every rate column, |bias| + sum of |weight| * max |component| within
+    // maxOutput, so no cell can give more.
+    bool pcaUsable (const float* components, const float* weights, const float* bias, int numComponents,
+                    int cells) noexcept;
 
     // The fields of the 164-byte header, by offset. A one-dimensional file
     // uses points/columns/count/min/max; a ".meta" uses nx (136), ny (140),
@@ -89,7 +109,7 @@ namespace DeviceTables
     // The header of an "Output.dat" file or image of `totalSize` bytes:
     // checks it against expectedName, its geometry (count >= 2 and within
     // maxValues, min < max) and that totalSize covers the header and all
-    // `count` values. On success fills the header.
+    // `count` values, and no more. On success fills the header.
     bool checkOutputTableHeader (const void* headerBytes, std::int64_t totalSize, const char* expectedName,
                                  LookupTableHeader& header) noexcept;
 

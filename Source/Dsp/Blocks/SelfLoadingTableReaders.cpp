@@ -125,6 +125,9 @@ bool NL1TableReader::loadTable (const juce::String& tableName, float* destinatio
         return false;
     std::memcpy (destination, static_cast<const char*> (data.getData()) + DeviceTables::headerSize,
                  (size_t) loaded.count * sizeof (float));
+    // The buffer written is the one not in use: a refused table never becomes current.
+    if (! DeviceTables::valuesUsable (destination, loaded.count))
+        return false;
     geometry = loaded;
     return true;
 }

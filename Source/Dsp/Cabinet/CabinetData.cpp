@@ -44,7 +44,9 @@ CabinetData::Status CabinetData::load (const juce::File& cabinetFolder, const ju
         return status = Status::missing;
     }
 
-    // Samples as little-endian floats; anything but a normal number or zero reads as zero.
+    // Samples as little-endian floats. One that is not a finite number
+    // within +-maxSample refuses the whole file (a damaged copy must not
+    // sound); subnormal ones read as zero.
     float* samples = image.get() + headerSize / 4;
     const int count = (fileSize - headerSize) / 4;
     for (int i = 0; i < count; ++i)
@@ -54,6 +56,11 @@ CabinetData::Status CabinetData::load (const juce::File& cabinetFolder, const ju
         bits = juce::ByteOrder::swapIfBigEndian (bits);
         float v;
         std::memcpy (&v, &bits, 4);
+        if (! (std::abs (v) <= maxSample))
+        {
+            std::fill (image.get(), image.get() + fileSize / 4, 0.0f);
+            return status = Status::broken;
+        }
         samples[i] = std::isnormal (v) ? v : 0.0f;
     }
     return status = read < fileSize ? Status::shortFile : Status::loaded;

@@ -17,9 +17,10 @@
 // they name must lie inside the cabinet folder once links are resolved (a
 // link in the library cannot lead out of it). Only a regular file is
 // read, at most one image's worth, into an image zeroed first, so a short
-// file leaves zeros (not the previous microphone) in its tail. Samples that
-// are not finite numbers, and subnormal ones, read as zero: a damaged file
-// must not put NaN into the signal.
+// file leaves zeros (not the previous microphone) in its tail. A damaged file
+// must not sound: one sample that is not a finite number within +-maxSample
+// refuses the whole file (the slot is silent, as for a missing one);
+// subnormal samples read as zero.
 
 #include <juce_core/juce_core.h>
 
@@ -36,13 +37,19 @@ public:
     static constexpr int responseBytes = responseLength * 4;
     static constexpr int angleSetBytes = responsesPerSet * responseBytes;
 
+    // The largest sample magnitude a response may hold. The library's
+    // responses peak at 1.0 (the DI box's unit impulse); 16 leaves 24 dB of
+    // room and refuses an exponent bit flipped high.
+    static constexpr float maxSample = 16.0f;
+
     enum class Status
     {
         none,     // no names given: the slot is silent by choice
         loaded,   // the whole image was read
         shortFile,// the file ended early: the rest is zero
         missing,  // no such regular file, or it could not be read
-        refused   // a name that is not a plain file name, or leads outside the folder
+        refused,  // a name that is not a plain file name, or leads outside the folder
+        broken    // a sample that is not a finite number within +-maxSample: nothing is used
     };
 
     CabinetData();

@@ -131,7 +131,7 @@ bool CabinetImpulseBuilder::hasMissingData() const noexcept
     for (const auto& d : data)
     {
         const auto s = d.getStatus();
-        if (s == CabinetData::Status::missing || s == CabinetData::Status::refused || s == CabinetData::Status::shortFile)
+        if (s != CabinetData::Status::none && s != CabinetData::Status::loaded)
             return true;
     }
     return false;

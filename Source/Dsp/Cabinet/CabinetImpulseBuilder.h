@@ -79,7 +79,7 @@ public:
     // How the last load of a slot (0 = A, 1 = B) went.
     CabinetData::Status getSlotStatus (int slot) const noexcept { return data[slot & 1].getStatus(); }
 
-    // A slot with names whose file was missing, refused or short.
+    // A slot with names whose file was missing, refused, short or broken.
     bool hasMissingData() const noexcept;
 
     const double* getMicImpulse (int slot) const noexcept { return micImpulse[slot & 1].get(); }

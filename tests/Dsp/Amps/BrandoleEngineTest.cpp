@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -67,6 +69,39 @@ TEST (BrandoleEngines, AllTablesLoadInOrderAndEveryChannelSounds)
         EXPECT_TRUE (e->areTablesLoaded()) << id;
         EXPECT_EQ (e->getNumTablesLoaded(), id == 106 ? 4 : (id == 107 ? 5 : 6)) << id;
     }
+}
+
+// One value damaged in a table the amp reads: the table is refused and the
+// amp is silent as without it, never loud (one -inf in a tube curve used to
+// give a peak of 422 instead of 0.3).
+TEST (BrandoleEngines, ADamagedTableSilencesItsAmp)
+{
+    struct Case
+    {
+        const char* file;
+        std::int64_t offset;
+        float value;
+    };
+    const auto intBits = [] (std::int32_t v) {
+        float f;
+        std::memcpy (&f, &v, 4);
+        return f;
+    };
+    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
+    for (const auto& c : { Case { "BRD0TPOutput.dat", 164 + 4 * 100, -INFINITY },
+                           Case { "BRD0TPOutput.dat", 164, std::nanf ("") },
+                           Case { "BRD0T1.dat", 0, 1e30f },         // a bias
+                           Case { "BRD0T1.dat", 4 * 30, INFINITY }, // a component
+                           Case { "BRD0T1.meta", 136, intBits (256) } }) // nx 257 read as 256: the ".dat" no longer fits
+    {
+        LibraryTables::Damaged damaged (c.file, c.offset, c.value);
+        auto e = make (106);
+        EXPECT_FALSE (e->areTablesLoaded()) << c.file << " at " << c.offset;
+        AmpTest::prepare (*e, {});
+        EXPECT_EQ (energy (AmpTest::run (*e, input, 128)), 0.0) << c.file << " at " << c.offset;
+    }
+    auto e = make (106);
+    EXPECT_TRUE (e->areTablesLoaded()) << "the damaged copies are gone";
 }
 
 // One file missing: that amp reads up to it and stops; it is silent in

@@ -218,24 +218,126 @@ TEST (DeviceTableFiles, PcaDataWorkedOffsetExample)
     EXPECT_EQ (c2[11], 71.0f);
 }
 
-TEST (DeviceTableFiles, PcaDataContentIsUncheckedButLengthIs)
+TEST (DeviceTableFiles, PcaDataLengthMustMatchItsGrid)
 {
     const int cells = 4;
     const int floats = 2 * (24 + 2 * cells);
     std::vector<float> c1 (8, -1), w1 (16, -1), b1 (8, -1), c2 (8, -1), w2 (16, -1), b2 (8, -1);
 
-    Bytes anything;
-    appendFloats (anything, std::vector<float> ((size_t) floats, std::nanf ("")));
-    EXPECT_TRUE (readPcaTableData (writeToLibrary ("ANY.dat", anything), c1.data(), w1.data(), b1.data(), c2.data(),
+    Bytes good;
+    appendFloats (good, std::vector<float> ((size_t) floats, 0.25f));
+    EXPECT_TRUE (readPcaTableData (writeToLibrary ("ANY.dat", good), c1.data(), w1.data(), b1.data(), c2.data(),
                                    w2.data(), b2.data(), cells));
 
     std::fill (c2.begin(), c2.end(), -1.0f);
-    const auto shortFile = writeToLibrary ("SHORT.dat", truncated (anything, 4));
+    const auto shortFile = writeToLibrary ("SHORT.dat", truncated (good, 4));
     EXPECT_FALSE (readPcaTableData (shortFile, c1.data(), w1.data(), b1.data(), c2.data(), w2.data(), b2.data(), cells));
+    EXPECT_EQ (c2[7], -1.0f) << "a refused size writes nothing";
+    auto longer = good;
+    appendFloats (longer, { 0.0f });
+    EXPECT_FALSE (readPcaTableData (writeToLibrary ("LONG.dat", longer), c1.data(), w1.data(), b1.data(), c2.data(),
+                                    w2.data(), b2.data(), cells))
+        << "a \".dat\" that does not match its \".meta\" grid belongs to another table";
     EXPECT_FALSE (readPcaTableData (DeviceTables::tableFile ("GONE.dat"), c1.data(), w1.data(), b1.data(), c2.data(),
                                     w2.data(), b2.data(), cells));
-    EXPECT_FALSE (readPcaTableData (writeToLibrary ("ANY.dat", anything), c1.data(), w1.data(), b1.data(), c2.data(),
+    EXPECT_FALSE (readPcaTableData (writeToLibrary ("ANY.dat", good), c1.data(), w1.data(), b1.data(), c2.data(),
                                     w2.data(), b2.data(), 0));
+}
+
+// Damaged values in each kind of table: one value changed in a good table.
+// A value that is not finite, or that lets the table give more than the
+// largest output a device may have, refuses the table; its neighbours load.
+TEST (DeviceTableFiles, DamagedValuesAreRefused)
+{
+    const float big = DeviceTables::maxOutput;
+    struct Case
+    {
+        const char* what;
+        int at;      // which value (see each kind below)
+        float value;
+        bool accepted;
+    };
+    const Case values[] = {
+        { "as written", -1, 0.0f, true },
+        { "NaN", 0, std::nanf (""), false },
+        { "infinity", 1, INFINITY, false },
+        { "minus infinity", 2, -INFINITY, false },
+        { "1e30", 3, 1e30f, false },
+        { "largest float", 0, 3.4e38f, false },
+        { "just over the largest output", 1, big * 1.0001f, false },
+        { "the largest output", 1, -big, true },
+        { "subnormal", 2, 1e-40f, true },
+    };
+
+    // A curve: value `at` of four.
+    for (const auto& c : values)
+    {
+        SCOPED_TRACE (juce::String ("curve, ") + c.what);
+        std::vector<float> v { 1.0f, 2.0f, 3.0f, 4.0f };
+        if (c.at >= 0)
+            v[(size_t) c.at] = c.value;
+        const auto file = writeToLibrary ("DMGC1Output.dat", outputTable ("DMGC1Output.dat", -1.0f, 1.0f, v));
+        float read[4] {};
+        EXPECT_EQ (readLookUpTableValues (file, read, 4), c.accepted);
+    }
+
+    // A two-component table of 2 x 2 cells: the bias (at 0), a weight (at 1),
+    // a component of output 1 (at 2) or of output 2 (at 3). Component values
+    // are kept at 1 where the weight is changed, so the output bound is the
+    // value itself.
+    const int cells = 4;
+    for (const auto& c : values)
+    {
+        SCOPED_TRACE (juce::String ("two-component, ") + c.what);
+        std::vector<float> f ((size_t) (2 * (24 + 2 * cells)), 0.0f);
+        const int per = 24 + 2 * cells;
+        for (int i = 24; i < per; ++i)
+            f[(size_t) i] = f[(size_t) (per + i)] = 1.0f;
+        const int where[] = { 3, 8 + 5, 24 + 6, per + 24 + 1 };
+        if (c.at >= 0)
+            f[(size_t) where[c.at]] = c.value;
+        Bytes bytes;
+        appendFloats (bytes, f);
+        std::vector<float> c1 (8), w1 (16), b1 (8), c2 (8), w2 (16), b2 (8);
+        EXPECT_EQ (readPcaTableData (writeToLibrary ("DMGP2.dat", bytes), c1.data(), w1.data(), b1.data(), c2.data(),
+                                     w2.data(), b2.data(), cells),
+                   c.accepted);
+    }
+
+    // A PCA4 table: a bias (at 0, the case of a bias of 1e30), a weight (1),
+    // components (2, 3).
+    for (const auto& c : values)
+    {
+        SCOPED_TRACE (juce::String ("PCA4, ") + c.what);
+        std::vector<float> bias (8, 0.0f), weights (32, 0.0f), components (4 * (size_t) cells, 1.0f);
+        if (c.at == 0)
+            bias[5] = c.value;
+        else if (c.at == 1)
+            weights[17] = c.value;
+        else if (c.at >= 2)
+            components[(size_t) (c.at == 2 ? 0 : 15)] = c.value;
+        writeToLibrary ("DMGP4.dat", pca4Data (bias, weights, components));
+        std::vector<float> cr (4 * (size_t) cells), wr (32), br (8);
+        EXPECT_EQ (readPca4TableData (DeviceTables::tableFile ("DMGP4.dat"), cr.data(), wr.data(), br.data(), cells),
+                   c.accepted);
+    }
+
+    // Values each within the limit whose sum could exceed it.
+    std::vector<float> bias (8, big * 0.5f), weights (32, 0.0f), components (4 * (size_t) cells, 1.0f);
+    weights[3] = big * 0.6f;
+    writeToLibrary ("DMGP4.dat", pca4Data (bias, weights, components));
+    std::vector<float> cr (4 * (size_t) cells), wr (32), br (8);
+    EXPECT_FALSE (readPca4TableData (DeviceTables::tableFile ("DMGP4.dat"), cr.data(), wr.data(), br.data(), cells));
+    weights[3] = big * 0.4f;
+    writeToLibrary ("DMGP4.dat", pca4Data (bias, weights, components));
+    EXPECT_TRUE (readPca4TableData (DeviceTables::tableFile ("DMGP4.dat"), cr.data(), wr.data(), br.data(), cells));
+
+    // A curve longer than its header says is refused too.
+    auto longer = outputTable ("DMGC1Output.dat", -1.0f, 1.0f, { 1.0f, 2.0f, 3.0f, 4.0f });
+    appendFloats (longer, { 5.0f });
+    float min, max;
+    int count;
+    EXPECT_FALSE (readLookUpTableHeader (writeToLibrary ("DMGC1Output.dat", longer), min, max, count));
 }
 
 TEST (DeviceTableFiles, Pca4RoundTripAndChecks)

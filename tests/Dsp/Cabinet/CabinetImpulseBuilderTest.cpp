@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -54,8 +56,9 @@ namespace FDEK_FILE_NAMESPACE
         return f;
     }
 
-    // Sample i of a file written by CabinetFiles::write with marker (s, r, i).
-    float marker (int s, int r, int i) { return (float) (1 + s * 6 + r) + (float) (i % 7) * 0.125f; }
+    // Sample i of a file written by CabinetFiles::write with marker (s, r, i):
+    // exact in single precision and within the samples a response may hold.
+    float marker (int s, int r, int i) { return ((float) (1 + s * 6 + r) + (float) (i % 7) * 0.125f) / 16.0f; }
 
 //==============================================================================
 // The grid: corners, the middle column taken exactly at axis 0.5, and points
@@ -303,15 +306,41 @@ TEST (CabinetData, FileCases)
                 for (int i = 0; i < 8192; i += 13)
                     ASSERT_EQ (data.getResponse (s, r)[i], 0.0f) << s << " " << r << " " << i;
 
-    // Not a number, infinity and subnormal samples read as zero.
-    CabinetFiles::write (file, [] (int, int, int i) {
-        return i == 0 ? std::nanf ("") : i == 1 ? INFINITY : i == 2 ? 1e-40f : 0.5f;
-    });
-    EXPECT_EQ (data.load (folder, "Cab", "Mic"), Status::loaded);
-    EXPECT_EQ (data.getResponse (1, 5)[0], 0.0f);
-    EXPECT_EQ (data.getResponse (1, 5)[1], 0.0f);
-    EXPECT_EQ (data.getResponse (1, 5)[2], 0.0f);
-    EXPECT_EQ (data.getResponse (1, 5)[3], 0.5f);
+    // A damaged sample refuses the whole file: the slot is silent, never
+    // loud. Subnormal samples read as zero; samples up to the limit load.
+    struct Damaged
+    {
+        const char* what;
+        float sample;     // written at response 5 of set 1, sample 3
+        Status expected;
+    };
+    const float flipped = [] {
+        // The case seen in the field: one exponent bit flipped in a sample of 0.064.
+        float v = 0.064f;
+        uint32_t bits;
+        std::memcpy (&bits, &v, 4);
+        bits ^= 1u << 30;
+        std::memcpy (&v, &bits, 4);
+        return v;
+    }();
+    for (const auto& c : { Damaged { "not a number", std::nanf (""), Status::broken },
+                           Damaged { "infinity", INFINITY, Status::broken },
+                           Damaged { "minus infinity", -INFINITY, Status::broken },
+                           Damaged { "largest float", 3.4e38f, Status::broken },
+                           Damaged { "exponent bit flipped", flipped, Status::broken },
+                           Damaged { "just over the limit", -16.0001f, Status::broken },
+                           Damaged { "at the limit", -16.0f, Status::loaded },
+                           Damaged { "a unit impulse", 1.0f, Status::loaded },
+                           Damaged { "subnormal", 1e-40f, Status::loaded } })
+    {
+        SCOPED_TRACE (c.what);
+        CabinetFiles::write (file, [&c] (int s, int r, int i) { return s == 1 && r == 5 && i == 3 ? c.sample : 0.5f; });
+        EXPECT_EQ (data.load (folder, "Cab", "Mic"), c.expected);
+        const float expected = c.expected == Status::broken ? 0.0f : 0.5f;
+        EXPECT_EQ (data.getResponse (0, 0)[0], expected) << "the rest of a refused file is not used either";
+        EXPECT_EQ (data.getResponse (1, 5)[2], expected);
+        EXPECT_EQ (data.getResponse (1, 5)[3], c.expected == Status::broken || c.sample == 1e-40f ? 0.0f : c.sample);
+    }
 
     // Names that could reach outside the cabinet folder are refused before
     // any file is touched: a file at each such place would otherwise load.
