@@ -1854,6 +1854,10 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
     if (processor.presetTooNew.exchange (false, std::memory_order_acquire))
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver." + processor.refusedDeviceVersion + " or above.");
+    if (const int kept = processor.modulesKeptAside.exchange (0))
+        showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
+                          + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
+                          + " of them are kept, silent, as \"Not Available\" modules.");
 
     if (processor.tunerChanged.exchange (false))
         if (bar.tunerButton.getToggleState() != processor.isTunerOn())

@@ -175,7 +175,7 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
                 moduleName = ModuleXml::attributeAt (*child, 0);
 
         const ModuleId found = factory.idForName (moduleName);
-        if (found < 0)
+        if (found < 0 || ! LoadScope::takeOne())
             module = std::make_unique<ModuleFxNotAvailableModel> (moduleName);
         else
             module = factory.create (found);
@@ -458,8 +458,47 @@ std::unique_ptr<juce::XmlElement> FloorModel::createFloorXml (int lineId) const
     return floor;
 }
 
+namespace
+{
+    thread_local FloorModel::LoadScope* currentLoad = nullptr;
+    thread_local int modulesKeptAside = 0;
+}
+
+FloorModel::LoadScope::LoadScope() : outer (currentLoad)
+{
+    if (outer == nullptr)
+        currentLoad = this;
+}
+
+FloorModel::LoadScope::~LoadScope()
+{
+    if (currentLoad == this)
+        currentLoad = outer;
+}
+
+bool FloorModel::LoadScope::takeOne()
+{
+    if (currentLoad == nullptr)
+        return true;
+    if (currentLoad->built >= maxModulesPerLoad)
+    {
+        ++modulesKeptAside;
+        return false;
+    }
+    ++currentLoad->built;
+    return true;
+}
+
+int FloorModel::takeModulesKeptAside()
+{
+    const int n = modulesKeptAside;
+    modulesKeptAside = 0;
+    return n;
+}
+
 void FloorModel::readFloorXml (const juce::XmlElement& floor, juce::ActionListener* listener)
 {
+    const LoadScope load;
     // Child elements only: a stray text between the modules is not a module
     // (it would become a placeholder that writes nothing and outputs silence).
     for (auto* child : floor.getChildIterator())

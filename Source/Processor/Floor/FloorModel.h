@@ -33,6 +33,14 @@
 // could still see them is running. The audio thread never allocates, frees or
 // locks for any of this.
 //
+// Stored documents are bounded: one load (a patch or host state, a container
+// preset, an undo entry) builds at most maxModulesPerLoad modules over all its
+// lines. Each costs up to a few megabytes (a reverse delay about 6 MB), so a
+// damaged or hostile document of a thousand modules would exhaust memory; the
+// modules past the limit are read as "Not Available" placeholders, which keep
+// their data and write it back unchanged, and the load reports how many
+// (takeModulesKeptAside).
+//
 // Mended behaviours: an edit addressed to a negative floor id or one that is not
 // in the table is ignored (creating edits then return nullptr); a line never
 // holds a container (its lines would get no floor ids, and a container moved
@@ -63,6 +71,33 @@ class FloorModel : public DspBase,
 {
 public:
     static constexpr int trashIntervalMs = 300;
+
+    // The most modules one load builds (over every line it reaches).
+    static constexpr int maxModulesPerLoad = 64;
+
+    // One load of stored modules: the outermost scope on the thread counts
+    // the modules built by every readFloorXml inside it against
+    // maxModulesPerLoad. Message thread.
+    class LoadScope
+    {
+    public:
+        LoadScope();
+        ~LoadScope();
+        LoadScope (const LoadScope&) = delete;
+        LoadScope& operator= (const LoadScope&) = delete;
+
+        // False once the load has built its limit: the caller keeps the
+        // module aside as a placeholder (counted for takeModulesKeptAside).
+        static bool takeOne();
+
+    private:
+        LoadScope* outer;
+        int built = 0;
+    };
+
+    // The modules loads kept aside as placeholders because of the limit since
+    // the last call (on this thread), and resets the count.
+    static int takeModulesKeptAside();
 
     FloorModel();
     ~FloorModel() override;

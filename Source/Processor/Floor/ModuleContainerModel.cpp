@@ -264,6 +264,8 @@ std::unique_ptr<juce::XmlElement> ModuleContainerModel::createModuleStateXml()
 void ModuleContainerModel::readModuleStateXml (const juce::XmlElement* firstChild, juce::ActionListener* listener,
                                                bool notify)
 {
+    // Both lines are one load (a container preset read alone included).
+    const FloorModel::LoadScope load;
     for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
     {
         if (e->hasTagName ("FLOOR"))

@@ -107,7 +107,10 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessor::createFlo
 
 void FerrocantoOneV2PluginAudioProcessor::readFloorXml (const juce::XmlElement& floor)
 {
+    FloorModel::takeModulesKeptAside();
     floorModel->readFloorXml (floor, floorController.get());
+    if (const int kept = FloorModel::takeModulesKeptAside())
+        modulesKeptAside.store (kept);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::appendLiveSwitchNamesXml (juce::XmlElement& parent)

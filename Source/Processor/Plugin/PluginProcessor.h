@@ -287,6 +287,7 @@ public:
     // flags are the MIDI mapper's).
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> presetTooNew { false };     // a refused patch, with the texts below
+    std::atomic<int> modulesKeptAside { 0 };      // modules a load kept as placeholders (FloorModel's limit)
     std::atomic<bool> historyChanged { false };   // preset step, restored state
     std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
     std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended

@@ -10,9 +10,12 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Patch/XmlGuard.h"
+#include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -218,6 +221,76 @@ TEST (PatchDocument, HostStateRestoresEverythingIntoAFreshProcessor)
 //==============================================================================
 // Refused documents change nothing: floor (the same module objects),
 // parameters, preset path, history.
+
+// A damaged or hostile state of a thousand modules (each reverse delay holds
+// about 6 MB) loads without exhausting memory: the load builds at most its
+// limit, over the main floor and the containers' lines alike, keeps the rest
+// as placeholders holding their data, says how many, and writes the whole
+// document back unchanged.
+TEST (PatchDocument, AThousandModulesLoadWithinTheLimit)
+{
+    auto source = makeProcessor();
+    auto document = source->createPatchXml (false);
+    auto* floor = document->getChildByName ("Properties")->getChildByName ("FLOOR");
+    ASSERT_NE (floor, nullptr);
+    const auto reverseDelay = [] (int column) {
+        return juce::parseXML ("<FILTER columnId=\"" + juce::String (column)
+                               + "\"><MODULEDESC name=\"Reverse Delay\"/></FILTER>");
+    };
+    // A container whose first line holds 10 of them, then 989 more.
+    auto container = juce::parseXML ("<FILTER columnId=\"0\"><MODULEDESC name=\"Container\"/>"
+                                     "<MODULESTATE><FLOOR lineId=\"0\"/><FLOOR lineId=\"1\"/></MODULESTATE></FILTER>");
+    auto* line = container->getChildByName ("MODULESTATE")->getChildByName ("FLOOR");
+    for (int i = 0; i < 10; ++i)
+        line->addChildElement (reverseDelay (i).release());
+    floor->addChildElement (container.release());
+    for (int i = 1; i < 990; ++i)
+        floor->addChildElement (reverseDelay (i).release());
+
+    const auto residentBytes = [] {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (f);
+        }
+        return (double) resident * (double) sysconf (_SC_PAGESIZE);
+    };
+
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 128);
+    const double before = residentBytes();
+    restore (*p, blobOf (*document));
+    const double grown = residentBytes() - before;
+
+    EXPECT_EQ (countOnAllLines (*p->floorModel), 1000);
+    EXPECT_EQ (p->modulesKeptAside.load(), 1000 - FloorModel::maxModulesPerLoad);
+    int built = 0;
+    p->floorModel->forEachModuleOnAllLines ([&built] (ModuleModel& m) {
+        built += dynamic_cast<ModuleFxNotAvailableModel*> (&m) == nullptr ? 1 : 0;
+    });
+    EXPECT_EQ (built, FloorModel::maxModulesPerLoad); // the container and 63 delays
+    EXPECT_LT (grown, 1.0e9) << "resident memory grew by " << grown / 1.0e6 << " MB";
+    std::printf ("a thousand modules: resident memory grew by %.0f MB\n", grown / 1.0e6);
+
+    const auto written = p->createPatchXml (false);
+    const auto* writtenFloor = written->getChildByName ("Properties")->getChildByName ("FLOOR");
+    ASSERT_EQ (writtenFloor->getNumChildElements(), 990);
+    for (int i : { 100, 989 }) // placeholders write their module back as it came
+        EXPECT_EQ (toText (*writtenFloor->getChildElement (i)), toText (*floor->getChildElement (i))) << i;
+
+    // Blocks run; the modules kept aside are silent like any placeholder.
+    juce::AudioBuffer<float> audio (2, 128);
+    juce::MidiBuffer midi;
+    audio.clear();
+    p->processBlock (audio, midi);
+
+    // A document within the limit keeps nothing aside.
+    p->modulesKeptAside.store (0);
+    restore (*p, stateOf (*source));
+    EXPECT_EQ (p->modulesKeptAside.load(), 0);
+}
 
 TEST (PatchDocument, RefusedDocumentsLeaveTheProcessorUntouched)
 {
