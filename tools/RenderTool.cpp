@@ -142,6 +142,7 @@ namespace
     {
         std::int64_t dataStart = -1;
         std::int64_t dataBytesPresent = 0;
+        int channels = -1; // from the fmt chunk, as stored (unsigned 16 bits)
     };
 
     juce::String chunkName (std::uint32_t id)
@@ -180,8 +181,21 @@ namespace
             const std::int64_t bodyStart = position + 8;
             const std::int64_t remaining = fileSize - bodyStart;
 
+            if (id == (std::uint32_t) juce::ByteOrder::littleEndianInt ("fmt ") && length >= 16
+                && layout.channels < 0)
+            {
+                in.readShort(); // the format tag
+                layout.channels = (int) (std::uint16_t) in.readShort();
+            }
             if (id == (std::uint32_t) juce::ByteOrder::littleEndianInt ("data"))
             {
+                // JUCE's reader takes the format as it meets it: data before
+                // it would read as no samples at all.
+                if (layout.channels < 0)
+                {
+                    error = "the data chunk comes before the fmt chunk (a WAV file this tool does not read)";
+                    return false;
+                }
                 const std::int64_t claimed = isRF64 && length == 0xffffffffu && rf64DataLength >= 0
                                                  ? rf64DataLength : (std::int64_t) length;
                 layout.dataStart = bodyStart;
@@ -211,7 +225,31 @@ namespace
             error = "the WAV file has no data chunk";
             return false;
         }
+        if (layout.channels < 0)
+        {
+            error = "the WAV file has no fmt chunk";
+            return false;
+        }
         return true;
+    }
+
+    // Why a patch file gives no floor, in the order the reader meets it.
+    juce::String patchRefusal (const juce::File& file, const juce::XmlElement* document)
+    {
+        if (document == nullptr)
+        {
+            if (! file.existsAsFile())
+                return "no such file";
+            if (file.getSize() > (juce::int64) XmlGuard::patchLimits.maxBytes)
+                return "larger than a patch can be (" + juce::String ((juce::int64) XmlGuard::patchLimits.maxBytes)
+                       + " bytes at most)";
+            return "not a well-formed XML document this program reads (or nested deeper than "
+                   + juce::String (XmlGuard::patchLimits.maxDepth) + " levels, or more than "
+                   + juce::String (XmlGuard::patchLimits.maxElements) + " elements)";
+        }
+        if (! document->hasTagName ("halvexPatch") && ! document->hasTagName ("FILTER"))
+            return "not a patch (its root element is <" + document->getTagName() + ">)";
+        return "the document holds no FLOOR element";
     }
 
     const juce::XmlElement* findFloor (const juce::XmlElement& e)
@@ -360,7 +398,7 @@ bool readWav (const juce::File& file, InputAudio& input, juce::String& error)
                                                            : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (reader->numChannels < 1 || reader->numChannels > 64 || ! knownFormat)
     {
-        error = name + ": unsupported sample format (" + juce::String ((int) reader->numChannels) + " channels, "
+        error = name + ": unsupported sample format (" + juce::String (layout.channels) + " channels, "
                 + juce::String ((int) bits) + " bits)";
         return false;
     }
@@ -441,8 +479,13 @@ Outcome run (const juce::StringArray& args, const juce::File& workingDirectory)
         const auto document = XmlGuard::parseFile (options.patch, XmlGuard::patchLimits);
         const juce::XmlElement* floorXml = document != nullptr ? findFloor (*document) : nullptr;
         if (floorXml == nullptr)
-            return fail (failureExit, "no readable FLOOR element in " + options.patch.getFullPathName());
+            return fail (failureExit, options.patch.getFullPathName() + ": " + patchRefusal (options.patch, document.get()));
+        FloorModel::takeModulesKeptAside();
         floor.readFloorXml (*floorXml, nullptr);
+        if (const int kept = FloorModel::takeModulesKeptAside())
+            outcome.warnings.add (juce::String (kept) + " modules past the limit of "
+                                  + juce::String (FloorModel::maxModulesPerLoad)
+                                  + " per load are kept, silent, as placeholders");
     }
 
     floor.setNumInputs (input.channels);

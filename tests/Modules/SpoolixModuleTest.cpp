@@ -8,6 +8,7 @@
 #include "Dsp/IrLoader/WavFileReader.h"
 #include "Modules/ModuleFxSpoolixModel.h"
 #include "support/SpoolixFiles.h"
+#include "support/WavBytes.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,37 @@ TEST (SpoolixModule, EveryEndingFinishesAValidFile)
 //==============================================================================
 // Paths that must not block, be opened or be kept as files: the player's text
 // keeps them, nothing loads. The recorded-file name is never opened.
+// A damaged float file (samples of 3e38, NaN, infinity) plays as a signal
+// the next module can take: silence for what is not a number, at most 24 dB
+// over full scale for the rest.
+TEST (SpoolixModule, DamagedFloatSamplesPlayBounded)
+{
+    WavBytes::Spec s;
+    s.format = 3;
+    s.bits = 32;
+    std::vector<float> values (4800, 0.25f);
+    for (size_t i = 0; i < values.size(); i += 97)
+        values[i] = i % 3 == 0 ? 3.0e38f : (i % 3 == 1 ? std::nanf ("") : -INFINITY);
+    s.sampleBytes = WavBytes::floats (s, values);
+    const auto bytes = WavBytes::image (s);
+    const auto file = SpoolixFiles::folder ("damaged").getChildFile ("loud.wav");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    auto m = makeSpoolix (48000.0f, 128, 2);
+    ASSERT_TRUE (m->loadAudioFile (file.getFullPathName()));
+    playWhenReady (*m, 2048);
+    const auto out = run (*m, 2048, 128);
+    float peak = 0.0f;
+    for (const auto* channel : { &out.left, &out.right })
+        for (float v : *channel)
+        {
+            ASSERT_TRUE (std::isfinite (v));
+            peak = std::max (peak, std::abs (v));
+        }
+    EXPECT_LE (peak, 16.0f * 1.5f) << "bounded (the resampler may ring a little past the bound)";
+    EXPECT_GT (peak, 0.2f) << "the rest of the file still plays";
+}
+
 TEST (SpoolixModule, UnusablePathsNeverBlockOrOpen)
 {
     const auto folder = SpoolixFiles::folder ("paths");
@@ -323,7 +355,8 @@ TEST (SpoolixModule, UnusablePathsNeverBlockOrOpen)
     const auto good = SpoolixFiles::writeWav ("short.wav", 48000.0, 1, 480, [] (int, int) { return 0.5f; });
 
     const juce::String texts[] = { fifo.getFullPathName(), "/dev/zero", folder.getFullPathName(), "short.wav",
-                                   folder.getChildFile ("missing.wav").getFullPathName(), "", "\\\\server\\share\\x.wav" };
+                                   folder.getChildFile ("missing.wav").getFullPathName(), "", "\\\\server\\share\\x.wav",
+                                   "~/short.wav", "~nosuchuser/../short.wav" };
     for (const auto& text : texts)
     {
         SCOPED_TRACE (text);

@@ -198,6 +198,7 @@ TEST_F (RenderToolFiles, HostileWavHeadersReadWhatTheFileHoldsOrAreRefused)
           "'bext' chunk claims 4294967280 bytes" },
         { "absurd sample rate", { 1, 16, 1, 1 }, zeros (200), -1, "sample rate" },
         { "unsupported bits", { 1, 12, 1 }, zeros (200), -1, "unsupported sample format" },
+        { "65535 channels", { 65535, 16, 1 }, zeros (200), -1, "(65535 channels, 16 bits)" },
     };
 
     for (const auto& c : cases)
@@ -250,6 +251,55 @@ TEST_F (RenderToolFiles, TruncatedAndForeignFilesAreRefused)
     auto foreign = write ("text.wav", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
     EXPECT_FALSE (RenderTool::readWav (foreign, input, error));
     EXPECT_TRUE (error.contains ("not a WAV file")) << error;
+}
+
+// The data chunk before the fmt chunk: refused with the reason, never read
+// as a render of no samples.
+TEST_F (RenderToolFiles, DataBeforeTheFormatIsRefusedWithItsReason)
+{
+    const auto plain = wavBytes ({ 1, 16 }, zeros (200));
+    juce::MemoryBlock swapped;
+    swapped.append (plain.getData(), 12);                                       // RIFF .. WAVE
+    swapped.append (static_cast<const char*> (plain.getData()) + 36, 8 + 200); // data
+    swapped.append (static_cast<const char*> (plain.getData()) + 12, 24);      // fmt
+    auto file = write ("swapped.wav", swapped);
+    RenderTool::InputAudio input;
+    juce::String error;
+    EXPECT_FALSE (RenderTool::readWav (file, input, error));
+    EXPECT_TRUE (error.contains ("data chunk comes before the fmt chunk")) << error;
+
+    const auto outcome = RenderTool::run ({ file.getFullPathName(), "out.wav", "--module", "2100" }, folder);
+    EXPECT_EQ (outcome.exitCode, 1) << outcome.message;
+}
+
+// Each refused patch says why.
+TEST_F (RenderToolFiles, RefusedPatchesNameTheirReason)
+{
+    auto in = write ("in.wav", wavBytes ({ 1, 16 }, zeros (200)));
+    struct Case
+    {
+        const char* name;
+        const char* text; // nullptr: no such file
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "missing", nullptr, "no such file" },
+        { "not XML", "<halvexPatch><Properties>", "not a well-formed XML document" },
+        { "another document", "<svg><g/></svg>", "not a patch (its root element is <svg>)" },
+        { "no floor", "<halvexPatch version=\"1.0\"><Properties/></halvexPatch>", "holds no FLOOR element" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto patch = folder.getChildFile ("refused.hfdkp");
+        patch.deleteFile();
+        if (c.text != nullptr)
+            patch.replaceWithText (c.text);
+        const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--patch", patch.getFullPathName() },
+                                              folder);
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_TRUE (outcome.message.contains (c.reason)) << outcome.message;
+    }
 }
 
 TEST_F (RenderToolFiles, MoreFramesThanTheToolRendersAreRefused)

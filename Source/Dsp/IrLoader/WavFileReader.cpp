@@ -77,11 +77,12 @@ const char* WavFileReader::describe (Refusal r) noexcept
         case Refusal::noDataChunk: return "no data chunk";
         case Refusal::unsupportedFormat: return "unsupported format (integer PCM or 32-bit float only)";
         case Refusal::unsupportedBits: return "unsupported bit depth (16, 24 or 32 bits only)";
-        case Refusal::badChannelCount: return "invalid channel count";
+        case Refusal::badChannelCount: return "invalid channel count (1 to 64 channels)";
         case Refusal::badBlockAlign: return "invalid block align";
         case Refusal::noSamples: return "no samples";
         case Refusal::nonFiniteSamples: return "samples not finite (NaN or infinity)";
         case Refusal::outOfMemory: return "out of memory";
+        case Refusal::samplesOutOfRange: return "float samples beyond +-16 (24 dB over full scale)";
     }
     return "";
 }
@@ -176,16 +177,16 @@ bool WavFileReader::openFromMemory (const void* data, std::size_t size)
 
     const uint8_t* fmt = bytes + formatAt;
     const uint16_t audioFormat = read16 (fmt);
-    const auto channels = (int16_t) read16 (fmt + 2);
+    const int channels = read16 (fmt + 2); // unsigned, as stored
     const uint32_t rate = read32 (fmt + 4);
-    const auto blockAlign = (int16_t) read16 (fmt + 12);
+    const int blockAlign = read16 (fmt + 12);
     const uint16_t bits = read16 (fmt + 14);
 
     if (audioFormat != formatPcm && audioFormat != formatFloat)
         return refuse (Refusal::unsupportedFormat);
     if (bits != 16 && bits != 24 && bits != 32)
         return refuse (Refusal::unsupportedBits);
-    if (channels <= 0)
+    if (channels <= 0 || channels > maxChannels)
         return refuse (Refusal::badChannelCount);
     // Samples are read one after the other, bits / 8 bytes each; the block
     // align only counts frames. One that is smaller than a frame would count
@@ -230,6 +231,8 @@ bool WavFileReader::openFromMemory (const void* data, std::size_t size)
             std::memcpy (&f, &u, 4);
             if (! std::isfinite (f))
                 return refuse (Refusal::nonFiniteSamples);
+            if (! (std::abs (f) <= maxFloatSample))
+                return refuse (Refusal::samplesOutOfRange);
             v = f;
         }
         else

@@ -12,7 +12,9 @@
 //   - sizes are 64-bit and the data size is capped by the bytes the file
 //     holds (a short file claiming gigabytes reads what it has);
 //   - only regular files up to maxFileBytes are read (no FIFO, device or
-//     folder), and float data holding NaN or infinity is refused.
+//     folder), of 1 to maxChannels channels, and float data holding NaN,
+//     infinity or a sample beyond +-maxFloatSample is refused (a response
+//     that loud is damaged and would make the convolution's output so).
 // Every refusal leaves the reader empty with a reason the panel can show.
 //
 // Integer scaling is asymmetric: the most negative code maps to exactly -1,
@@ -31,6 +33,8 @@ class WavFileReader
 {
 public:
     static constexpr int64_t maxFileBytes = 64 * 1024 * 1024;
+    static constexpr int maxChannels = 64;
+    static constexpr float maxFloatSample = 16.0f;
 
     enum class Refusal
     {
@@ -42,11 +46,12 @@ public:
         noDataChunk,
         unsupportedFormat, // neither integer PCM nor IEEE float (extensible, ...)
         unsupportedBits,   // not 16, 24 or 32 bits (8-bit, 64-bit float, ...)
-        badChannelCount,   // zero or negative channels
+        badChannelCount,   // no channels, or more than maxChannels
         badBlockAlign,
         noSamples,        // not one whole frame of data
         nonFiniteSamples, // float data holding NaN or infinity
-        outOfMemory
+        outOfMemory,
+        samplesOutOfRange // float data beyond +-maxFloatSample
     };
 
     WavFileReader() = default;

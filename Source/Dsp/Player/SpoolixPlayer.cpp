@@ -25,6 +25,21 @@ namespace
         pthread_setname_np (t.native_handle(), name);
     }
 
+    // A damaged float file may hold NaN, infinity or samples of 1e38: they
+    // play as silence and at most +-maxFileSample (24 dB over full scale), so
+    // the next module receives a signal it can process.
+    constexpr float maxFileSample = 16.0f;
+    constexpr unsigned int maxFileChannels = 64;
+
+    void boundSamples (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = samples[i];
+            samples[i] = std::isfinite (v) ? juce::jlimit (-maxFileSample, maxFileSample, v) : 0.0f;
+        }
+    }
+
     // An absolute stored path naming a regular file, or nothing.
     juce::File usableFile (const juce::String& storedPath)
     {
@@ -162,7 +177,10 @@ bool SpoolixPlayer::loadAudioFile (const juce::String& storedPath)
     if (file != juce::File())
         if (auto stream = Platform::RegularFileInputStream::open (file))
             if (auto* reader = formats.createReaderFor (std::move (stream)))
-                if (reader->sampleRate > 0.0 && reader->numChannels > 0)
+                // A file that gives no frames (its data before its format,
+                // say) or absurd channels is not a file to play.
+                if (reader->sampleRate > 0.0 && reader->numChannels > 0 && reader->numChannels <= maxFileChannels
+                    && reader->lengthInSamples > 0)
                 {
                     rate = reader->sampleRate;
                     length = (double) reader->lengthInSamples / rate;
@@ -337,6 +355,8 @@ void SpoolixPlayer::producePlayback()
         const float* right = chunk.getNumChannels() > 1 ? chunk.getReadPointer (1) : chunk.getReadPointer (0);
         if (source->getAudioFormatReader()->numChannels == 1)
             right = chunk.getReadPointer (0);
+        for (int ch = 0; ch < chunk.getNumChannels(); ++ch)
+            boundSamples (chunk.getWritePointer (ch), playbackChunk);
         playFifo.push (chunk.getReadPointer (0), right, playbackChunk);
         {
             const std::lock_guard<std::mutex> lock (controlLock);

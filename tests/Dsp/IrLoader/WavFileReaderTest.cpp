@@ -129,6 +129,24 @@ TEST (WavFileReader, KeepsAnyStoredRate)
     }
 }
 
+// The chunks are found where they are: a data chunk before the format chunk
+// reads as the same samples.
+TEST (WavFileReader, DataBeforeTheFormatChunkReadsTheSame)
+{
+    auto s = spec (1, 1, 16);
+    s.sampleBytes = WavBytes::codes (s, { 1, -2, 3 });
+    const auto plain = WavBytes::image (s);
+    std::vector<uint8_t> swapped (plain.begin(), plain.begin() + 12);
+    swapped.insert (swapped.end(), plain.begin() + 36, plain.end());
+    swapped.insert (swapped.end(), plain.begin() + 12, plain.begin() + 36);
+    WavFileReader a, b;
+    ASSERT_TRUE (a.openFromMemory (plain.data(), plain.size()));
+    ASSERT_TRUE (b.openFromMemory (swapped.data(), swapped.size())) << WavFileReader::describe (b.getRefusal());
+    ASSERT_EQ (b.getNumSamples(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (b.getSample (i), a.getSample (i));
+}
+
 TEST (WavFileReader, RefusesWithAReasonAndStaysEmpty)
 {
     struct Case
@@ -149,6 +167,8 @@ TEST (WavFileReader, RefusesWithAReasonAndStaysEmpty)
     add ("A-law", spec (6, 1, 16), Refusal::unsupportedFormat);
     add ("zero channels", spec (1, 0, 16), Refusal::badChannelCount);
     add ("negative channels", spec (1, -2, 16), Refusal::badChannelCount);
+    add ("65535 channels", spec (1, -1, 16), Refusal::badChannelCount); // stored as 0xFFFF
+    add ("65 channels", spec (1, 65, 16), Refusal::badChannelCount);
     auto align0 = spec (1, 1, 16);
     align0.blockAlign = 0;
     add ("zero block align", align0, Refusal::badBlockAlign);
@@ -167,6 +187,12 @@ TEST (WavFileReader, RefusesWithAReasonAndStaysEmpty)
         s.bigEndian = true;
         s.sampleBytes = WavBytes::floats (s, { 0.5f, bad });
         add ("non-finite float, big-endian", s, Refusal::nonFiniteSamples);
+    }
+    for (float loud : { 3.0e38f, -16.0001f, 1.0e5f })
+    {
+        auto s = spec (3, 1, 32);
+        s.sampleBytes = WavBytes::floats (s, { 0.5f, loud });
+        add ("float beyond the samples a response may hold", s, Refusal::samplesOutOfRange);
     }
 
     auto good = WavBytes::image ([] {
