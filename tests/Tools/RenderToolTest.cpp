@@ -259,7 +259,7 @@ TEST_F (RenderToolFiles, DataBeforeTheFormatIsRefusedWithItsReason)
 {
     const auto plain = wavBytes ({ 1, 16 }, zeros (200));
     juce::MemoryBlock swapped;
-    swapped.append (plain.getData(), 12);                                       // RIFF .. WAVE
+    swapped.append (plain.getData(), 12);                                      // RIFF .. WAVE
     swapped.append (static_cast<const char*> (plain.getData()) + 36, 8 + 200); // data
     swapped.append (static_cast<const char*> (plain.getData()) + 12, 24);      // fmt
     auto file = write ("swapped.wav", swapped);

@@ -44,12 +44,12 @@ public:
 
     enum class Status
     {
-        none,     // no names given: the slot is silent by choice
-        loaded,   // the whole image was read
-        shortFile,// the file ended early: the rest is zero
-        missing,  // no such regular file, or it could not be read
-        refused,  // a name that is not a plain file name, or leads outside the folder
-        broken    // a sample that is not a finite number within +-maxSample: nothing is used
+        none,      // no names given: the slot is silent by choice
+        loaded,    // the whole image was read
+        shortFile, // the file ended early: the rest is zero
+        missing,   // no such regular file, or it could not be read
+        refused,   // a name that is not a plain file name, or leads outside the folder
+        broken     // a sample that is not a finite number within +-maxSample: nothing is used
     };
 
     CabinetData();

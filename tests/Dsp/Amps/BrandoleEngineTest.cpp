@@ -90,8 +90,8 @@ TEST (BrandoleEngines, ADamagedTableSilencesItsAmp)
     const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
     for (const auto& c : { Case { "BRD0TPOutput.dat", 164 + 4 * 100, -INFINITY },
                            Case { "BRD0TPOutput.dat", 164, std::nanf ("") },
-                           Case { "BRD0T1.dat", 0, 1e30f },         // a bias
-                           Case { "BRD0T1.dat", 4 * 30, INFINITY }, // a component
+                           Case { "BRD0T1.dat", 0, 1e30f },              // a bias
+                           Case { "BRD0T1.dat", 4 * 30, INFINITY },      // a component
                            Case { "BRD0T1.meta", 136, intBits (256) } }) // nx 257 read as 256: the ".dat" no longer fits
     {
         LibraryTables::Damaged damaged (c.file, c.offset, c.value);

@@ -253,7 +253,7 @@ TEST (DeviceTableFiles, DamagedValuesAreRefused)
     struct Case
     {
         const char* what;
-        int at;      // which value (see each kind below)
+        int at; // which value (see each kind below)
         float value;
         bool accepted;
     };
