@@ -7,11 +7,15 @@
 #
 # Not part of CI (it takes a while). Run it before resolving any work that
 # touches threads, buffers or file readers. FDEK_SANITIZE_JOBS sets the build
-# and test parallelism (default 3).
+# and test parallelism (default 8). The GUI tests get the same virtual display
+# as in scripts/test.sh when none is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=${FDEK_SANITIZE_JOBS:-3}
+jobs=${FDEK_SANITIZE_JOBS:-8}
+
+runner=()
+[ -n "${DISPLAY:-}" ] || runner=(xvfb-run -a -s "-noreset -screen 0 2400x1800x24")
 
 # Every finding stops the test program, so ctest reports it as a failure.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1}
@@ -32,7 +36,7 @@ optimise=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RE
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
+"${runner[@]}" ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
@@ -42,6 +46,6 @@ if [ "${count:-0}" -lt 8 ]; then
     echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2
     exit 1
 fi
-ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
+"${runner[@]}" ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
 
 echo "== sanitizers clean"

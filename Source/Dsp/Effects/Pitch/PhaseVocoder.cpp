@@ -10,9 +10,20 @@
 // register instead of four, no FMA, so every lane computes the same floats)
 // and chosen at load time where the processor has it. Not in sanitizer
 // builds: the choice runs while the program is being loaded, before the
-// sanitizer's run-time is ready for the checks compiled into it.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__) \
-    && ! defined(__SANITIZE_ADDRESS__)
+// sanitizer's run-time is ready for the checks compiled into it (GCC says so
+// with __SANITIZE_*__, clang with __has_feature). Not with clang either: it
+// takes the attribute only on a function's first declaration, which is the
+// class's in the header, shared with every other compiler.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define FDEK_SANITIZER_RUNTIME 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define FDEK_SANITIZER_RUNTIME 1
+#endif
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
+    && ! defined(FDEK_SANITIZER_RUNTIME) && ! defined(FDEK_SANITIZED_BUILD)
  #define FDEK_FRAME_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define FDEK_FRAME_CLONES
