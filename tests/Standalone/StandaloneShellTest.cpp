@@ -5,8 +5,10 @@
 // position, a restart brings them back, and a quit while the audio dialog
 // is open ends after the dialog has been dismissed.
 //
-// The program allows one instance per machine, so these tests run one at a
-// time (a ctest resource lock).
+// The program allows one instance per set of data folders: a copy the
+// player runs with the default folders does not stop these tests, and a
+// second copy on the same folders ends at once. The tests share one X
+// display, so they run one at a time (a ctest resource lock).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifndef FDEK_STANDALONE_PATH
  #error "FDEK_STANDALONE_PATH must name the built standalone program"
@@ -61,6 +64,18 @@ namespace
                 return std::nullopt;
             const auto id = (Window) std::strtoul (line, nullptr, 10);
             return id != 0 ? std::optional<Window> (id) : std::nullopt;
+        }
+
+        std::vector<Window> findAll (const juce::String& title)
+        {
+            std::vector<Window> out;
+            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
+            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
+            char line[64] = {};
+            while (pipe != nullptr && fgets (line, sizeof (line), pipe.get()) != nullptr)
+                if (const auto id = (Window) std::strtoul (line, nullptr, 10); id != 0)
+                    out.push_back (id);
+            return out;
         }
 
         std::optional<Window> waitFor (const juce::String& title, int timeoutMs)
@@ -235,6 +250,37 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
     EXPECT_TRUE (root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting").existsAsFile());
     // Nothing in JUCE's default places.
     EXPECT_FALSE (juce::File ("~/.config/FerrocantoDeck.settings").existsAsFile());
+}
+
+TEST_F (StandaloneShell, OneInstancePerSetOfFolders)
+{
+    if (run ("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+
+    // The player's own copy, running.
+    Program player (root.getChildFile ("player"));
+    ASSERT_TRUE (player.start());
+    ASSERT_TRUE (x().waitFor (title, 20000).has_value()) << "no window";
+
+    // A second copy on the same folders leaves it alone and ends.
+    Program same (root.getChildFile ("player"));
+    ASSERT_TRUE (same.start());
+    EXPECT_GE (same.waitForEnd (10000), 0) << "a second copy on the same folders kept running";
+
+    // A copy with folders of its own comes up beside it.
+    Program own (root.getChildFile ("own"));
+    ASSERT_TRUE (own.start());
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (x().findAll (title).size() < 2 && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (50);
+    const auto windows = x().findAll (title);
+    EXPECT_EQ (windows.size(), 2u) << "the copy with its own folders has no window";
+
+    juce::Thread::sleep (300);
+    for (auto w : windows)
+        x().requestClose (w);
+    EXPECT_GE (own.waitForEnd (10000), 0);
+    EXPECT_GE (player.waitForEnd (10000), 0);
 }
 
 TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)

@@ -164,10 +164,9 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
         if (auto frame = peer->getFrameSizeIfPresent())
         {
             frameExtraWidth = frame->getLeftAndRight();
-            frameExtraHeight = frame->getTopAndBottom();
+            nativeFrameHeight = frame->getTopAndBottom();
         }
-    if (auto* bar = getMenuBarComponent())
-        frameExtraHeight += bar->getHeight();
+    scaleMenuBar (scale);
     setResizeLimits (EditorLayout::nearest (EditorLayout::unscaledWidth * scale) + frameExtraWidth,
                      EditorLayout::nearest (base * scale) + frameExtraHeight, ViewSettings::maximumExtent,
                      ViewSettings::maximumExtent);
@@ -242,11 +241,21 @@ bool StandaloneFilterWindow::perform (const InvocationInfo& info)
     return true;
 }
 
+void StandaloneFilterWindow::scaleMenuBar (double viewScale)
+{
+    const int barHeight = EditorLayout::nearest (getLookAndFeel().getDefaultMenuBarHeight() * viewScale);
+    setMenuBar (this, barHeight);
+    frameExtraHeight = nativeFrameHeight + (getMenuBarComponent() != nullptr ? barHeight : 0);
+}
+
 void StandaloneFilterWindow::actionListenerCallback (const juce::String& message)
 {
     if (! ActionMessage::isCommand (message, "sizeAndResizeLimitsChanged "))
         return;
     const auto values = ActionMessage::readKeys (message, { " width:", " height:", " minWidth:", " minHeight:" });
+    const auto viewScale = (double) ActionMessage::toInt (values[2]) / EditorLayout::unscaledWidth;
+    if (viewScale > 0.0)
+        scaleMenuBar (viewScale);
     const auto clampExtent = [] (int v) { return juce::jlimit (1, ViewSettings::maximumExtent, v); };
     width = clampExtent (ActionMessage::toInt (values[0]));
     height = clampExtent (ActionMessage::toInt (values[1]));
@@ -256,7 +265,17 @@ void StandaloneFilterWindow::actionListenerCallback (const juce::String& message
     // The limits first, so the new size is not clipped by the old ones.
     setResizeLimits (minWidth + frameExtraWidth, minHeight + frameExtraHeight, ViewSettings::maximumExtent,
                      ViewSettings::maximumExtent);
-    setSize (width + frameExtraWidth, height + frameExtraHeight);
+    // A new view size grows or shrinks the window about its centre and keeps
+    // it on its screen as far as it fits (a larger one starts at the screen's
+    // top-left corner, where its menu and title bar stay reachable).
+    auto bounds = getBounds().withSizeKeepingCentre (width + frameExtraWidth, height + frameExtraHeight);
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+    {
+        const auto area = display->userArea;
+        bounds.setPosition (juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - bounds.getWidth()), bounds.getX()),
+                            juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - bounds.getHeight()), bounds.getY()));
+    }
+    setBounds (bounds);
 }
 
 //==============================================================================
@@ -280,8 +299,24 @@ juce::PropertiesFile::Options FerrocantoOneV2Application::propertiesOptions()
     return options;
 }
 
+juce::String FerrocantoOneV2Application::instanceLockName()
+{
+    const auto folders = Platform::userApplicationDataDirectory().getFullPathName() + "\n"
+                         + Platform::userDocumentsDirectory().getFullPathName();
+    return "FerrocantoDeck_" + juce::String::toHexString (folders.hashCode64());
+}
+
 void FerrocantoOneV2Application::initialise (const juce::String&)
 {
+    instanceLock = std::make_unique<juce::InterProcessLock> (instanceLockName());
+    if (! instanceLock->enter (0))
+    {
+        // The same folders are in use by a running instance: leave it alone.
+        instanceLock.reset();
+        quit();
+        return;
+    }
+
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters (propertiesOptions());
 
@@ -300,6 +335,7 @@ void FerrocantoOneV2Application::shutdown()
     mainWindow.reset();
     appProperties.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    instanceLock.reset();
 }
 
 void FerrocantoOneV2Application::systemRequestedQuit()

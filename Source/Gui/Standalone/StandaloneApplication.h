@@ -90,6 +90,9 @@ private:
     double scale = 1.0;
     int viewSize[4] { 90, 100, 110, 120 };
     int frameExtraWidth = 0, frameExtraHeight = 0;
+    int nativeFrameHeight = 0; // the native frame's part of frameExtraHeight
+    // The menu bar takes the editor's view scale.
+    void scaleMenuBar (double viewScale);
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };
@@ -102,7 +105,10 @@ public:
 
     const juce::String getApplicationName() override { return "FerrocantoDeck"; }
     const juce::String getApplicationVersion() override { return "1.1.8"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // One instance per set of data folders, not per machine: a copy started
+    // with its own folders (a test, a second setup) shares no file with the
+    // player's running program. The instance lock is our own.
+    bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
@@ -110,9 +116,12 @@ public:
 
     // Where the properties live: the platform's per-user data folder.
     static juce::PropertiesFile::Options propertiesOptions();
+    // The name of the lock that the running instance holds.
+    static juce::String instanceLockName();
 
 private:
     juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<juce::InterProcessLock> instanceLock;
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     HalvexDeck_LookAndFeel lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
