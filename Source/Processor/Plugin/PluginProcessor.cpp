@@ -274,6 +274,12 @@ void FerrocantoOneV2PluginAudioProcessor::applyParameter (int index, float value
         return;
 
     value = clamp01 (value);
+    // A stepped parameter holds the step it applies, so that what the
+    // editor, the host and a saved patch read back is that step.
+    if (const auto& row = info (index); row.kind == HostKind::choice || row.kind == HostKind::integer)
+        value = (float) roundEven (row.maximum * value) / row.maximum;
+    else if (row.kind == HostKind::toggle)
+        value = value > 0.5f ? 1.0f : 0.0f;
     hostParameterValues[(size_t) index].store (value);
     if (index == dummyParameterIndex)
         return;

@@ -118,8 +118,10 @@ TEST (ProcessorParameters, NormalisedConversionsRoundHalfToEven)
         auto p = makeProcessor();
         SCOPED_TRACE (juce::String (c.index) + " <- " + juce::String (c.value));
         p->setParameterValue (c.index, c.value);
-        EXPECT_FLOAT_EQ (p->getParameterValue (c.index), c.value);
         auto& parameter = hostParameter (*p, c.index);
+        // A stepped parameter reads back as the step it applies.
+        const bool stepped = c.index == 0 || c.index == 1 || c.index == 4 || c.index == 7 || c.index == 8;
+        EXPECT_FLOAT_EQ (p->getParameterValue (c.index), stepped ? parameter.convertTo0to1 (c.objectValue) : c.value);
         EXPECT_NEAR (parameter.convertFrom0to1 (parameter.getValue()), c.objectValue, 1e-4);
 
         switch (c.index)
