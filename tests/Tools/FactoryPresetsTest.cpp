@@ -245,6 +245,26 @@ TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
         }
 }
 
+// A container on a main preset is headed with the container preset it
+// holds: that preset is in the set and holds the same chain.
+TEST (FactoryPresets, MainPresetContainersNameTheirContainerPreset)
+{
+    const auto containerTable = FactoryPresets::containerPresetRows();
+    const auto containers = rowsByPath (containerTable, ".hfdkcntr");
+    int seen = 0;
+    for (const auto& row : FactoryPresets::mainPresetRows())
+        for (const auto& unit : row.chain)
+            if (unit.id == ModuleCatalogue::containerId)
+            {
+                SCOPED_TRACE (row.name);
+                ++seen;
+                const juce::String stored (unit.containerPreset);
+                ASSERT_TRUE (containers.count (stored) == 1) << "no container preset \"" << stored << "\"";
+                EXPECT_EQ (countUnits (containers.at (stored)->chain), countUnits (row.chain));
+            }
+    EXPECT_GE (seen, 2);
+}
+
 TEST (FactoryPresets, TheSameBuildWritesTheSameBytes)
 {
     const auto& set = theSet();

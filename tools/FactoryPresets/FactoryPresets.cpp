@@ -64,6 +64,8 @@ namespace FactoryPresets
 
             if (auto* container = dynamic_cast<ModuleContainerModel*> (module))
             {
+                if (! unit.containerPreset.empty())
+                    container->setText (0, juce::String (unit.containerPreset));
                 const std::vector<Unit>* lines[] = { &unit.line0, &unit.line1 };
                 for (int line = 0; line < 2; ++line)
                 {

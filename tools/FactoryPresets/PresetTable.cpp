@@ -57,12 +57,35 @@ namespace FactoryPresets
             }
         }
 
-        Unit unit (ModuleId id, std::vector<Knob> knobs = {}) { return { id, std::move (knobs), {}, {}, 0 }; }
+        Unit unit (ModuleId id, std::vector<Knob> knobs = {}) { return { id, std::move (knobs), {}, {}, 0, {} }; }
 
         Unit containerOf (float type, std::vector<Knob> knobs, std::vector<Unit> line0, std::vector<Unit> line1)
         {
             knobs.insert (knobs.begin(), { "Type", type });
-            return { container, std::move (knobs), std::move (line0), std::move (line1), 0 };
+            return { container, std::move (knobs), std::move (line0), std::move (line1), 0, {} };
+        }
+
+        // The layered main presets' containers are container presets too, so
+        // the container is headed with its name and loads again from it.
+        const char* const layeredFolder = "Layered";
+
+        Unit cleanAndCrunch()
+        {
+            return containerOf (parallel, {}, { unit (cinnabrixC), cabinetFor (cinnabrixC) },
+                                { unit (lattoraI, { { "Channel", 0.5f }, { "Gain", 0.45f } }), cabinetFor (lattoraI) });
+        }
+
+        Unit bassCrossover()
+        {
+            return containerOf (crossover, { { "CrossoverFrequency", 0.3f } },
+                                { unit (hydraneDrive, { { "Gain", 0.6f } }), cabinetFor (hydraneDrive) },
+                                { unit (hydraneValve), cabinetFor (hydraneValve) });
+        }
+
+        Unit holding (Unit containerUnit, const char* presetName)
+        {
+            containerUnit.containerPreset = std::string (layeredFolder) + "\\" + presetName + ".hfdkcntr";
+            return containerUnit;
         }
 
         // The folder an amp's own preset goes to: its family, the first word of
@@ -76,7 +99,7 @@ namespace FactoryPresets
 
     Unit cabinetFor (ModuleId amp, std::vector<Knob> knobs)
     {
-        return { cabinetId, std::move (knobs), {}, {}, amp };
+        return { cabinetId, std::move (knobs), {}, {}, amp, {} };
     }
 
     std::vector<PresetRow> mainPresetRows()
@@ -115,8 +138,8 @@ namespace FactoryPresets
             { "Styles/Bass", "Compressed Bass", { unit (optoCompressor, { { "Compressor", 0.5f } }), unit (hydraneFet), cabinetFor (hydraneFet) } },
 
             // Two amps in one container.
-            { "Styles/Layered", "Clean and Crunch in Parallel", { containerOf (parallel, {}, { unit (cinnabrixC), cabinetFor (cinnabrixC) }, { unit (lattoraI, { { "Channel", 0.5f }, { "Gain", 0.45f } }), cabinetFor (lattoraI) }) } },
-            { "Styles/Layered", "Bass Crossover", { containerOf (crossover, { { "CrossoverFrequency", 0.3f } }, { unit (hydraneDrive, { { "Gain", 0.6f } }), cabinetFor (hydraneDrive) }, { unit (hydraneValve), cabinetFor (hydraneValve) }) } },
+            { "Styles/Layered", "Clean and Crunch in Parallel", { holding (cleanAndCrunch(), "Clean and Crunch in Parallel") } },
+            { "Styles/Layered", "Bass Crossover", { holding (bassCrossover(), "Bass Crossover") } },
         };
         rows.insert (rows.end(), styles.begin(), styles.end());
         return rows;
@@ -128,6 +151,8 @@ namespace FactoryPresets
             { "", "Serial Solid State into Tube", { containerOf (0.0f, {}, { unit (cinnabrixB, { { "Channel", 1.0f }, { "Gain", 0.35f } }) }, { unit (lattoraI), cabinetFor (lattoraI, volume (0.11f)) }) } },
             { "", "Parallel Clean and Lead", { containerOf (parallel, { { "OutputVolume", 0.25f } }, { unit (cinnabrixC), cabinetFor (cinnabrixC) }, { unit (veltra, { { "Channel", 1.0f } }), cabinetFor (veltra) }) } },
             { "", "Crossover Bass Split", { containerOf (crossover, { { "CrossoverFrequency", 0.3f } }, { unit (hydraneDrive), cabinetFor (hydraneDrive) }, { unit (hydraneValve), cabinetFor (hydraneValve) }) } },
+            { layeredFolder, "Clean and Crunch in Parallel", { cleanAndCrunch() } },
+            { layeredFolder, "Bass Crossover", { bassCrossover() } },
         };
     }
 

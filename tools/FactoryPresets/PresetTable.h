@@ -32,6 +32,10 @@ namespace FactoryPresets
         std::vector<Knob> knobs;
         std::vector<Unit> line0, line1; // container only
         ModuleId cabinetOf = 0;         // the amp whose default cabinet this is
+        // A container in a main preset: the container preset it holds (stored
+        // path, e.g. "Layered\\Bass Crossover.hfdkcntr"), which its panel
+        // heads with that name; empty, it is headed "Init".
+        std::string containerPreset;
     };
 
     // Main presets go under "Main/<folder>/<name>.hfdkp", container presets
