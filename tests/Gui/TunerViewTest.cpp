@@ -142,4 +142,30 @@ TEST (TunerView, NeedlePlacement)
         EXPECT_EQ (needle.imageX(), c.x);
     }
 }
+
+// No block measured since the panel was shown (no input, no audio device):
+// the tuner's initial 160 Hz is no note. When blocks stop coming, the last
+// note goes too.
+TEST (TunerView, ShowsNoNoteWithoutMeasuredInput)
+{
+    TunerBench bench;
+    for (int i = 0; i < 5; ++i)
+        bench.view.timerCallback();
+    EXPECT_EQ (bench.view.getNoteText(), "--");
+    EXPECT_EQ (bench.view.getCentsText(), "--");
+
+    for (int i = 0; i < 12; ++i)
+        bench.poll (440.0);
+    EXPECT_EQ (bench.view.getNoteText(), "A");
+
+    for (int i = 0; i < 12; ++i)
+        bench.view.timerCallback();
+    EXPECT_EQ (bench.view.getNoteText(), "--");
+
+    // Shown again: nothing measured yet, nothing shown.
+    bench.view.setVisible (false);
+    bench.view.setVisible (true);
+    bench.view.timerCallback();
+    EXPECT_EQ (bench.view.getNoteText(), "--");
+}
 }

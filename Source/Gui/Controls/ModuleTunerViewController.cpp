@@ -90,7 +90,15 @@ void ModuleTunerViewController::setVisible (bool shown)
     if (tuner != nullptr)
         tuner->setParameter (onBypass, shown ? 1.0f : 0.0f);
     if (shown)
+    {
+        if (! isVisible())
+        {
+            measuredSinceShown = false;
+            pollsWithoutEstimate = 0;
+            estimatesSeen = tuner != nullptr ? tuner->getEstimateCount() : 0;
+        }
         startTimer (30);
+    }
     else
         stopTimer();
     juce::Component::setVisible (shown);
@@ -172,7 +180,19 @@ void ModuleTunerViewController::timerCallback()
         return;
 
     panelPitch = tuner->getPitch();
-    if (! (panelPitch >= 20.0f && panelPitch <= 5000.0f))
+    const auto estimates = tuner->getEstimateCount();
+    if (estimates != estimatesSeen)
+    {
+        estimatesSeen = estimates;
+        measuredSinceShown = true;
+        pollsWithoutEstimate = 0;
+    }
+    else if (pollsWithoutEstimate < pollsUntilStale)
+    {
+        ++pollsWithoutEstimate;
+    }
+    const bool measured = measuredSinceShown && pollsWithoutEstimate < pollsUntilStale;
+    if (! measured || ! (panelPitch >= 20.0f && panelPitch <= 5000.0f))
     {
         needle.setVisible (false);
         noteText = "--";

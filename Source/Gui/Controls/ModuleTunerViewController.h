@@ -74,6 +74,12 @@ private:
     juce::String referenceText, noteText { "--" }, centsText { "--" };
     float panelPitch = 160.0f, smoothedNote = 0.0f, smoothedCents = 0.0f;
     bool inTune = false;
+    // A pitch is shown only when measured since the panel was shown and
+    // while blocks keep coming (a block takes 40 ms, a poll 30 ms).
+    static constexpr int pollsUntilStale = 10;
+    unsigned int estimatesSeen = 0;
+    int pollsWithoutEstimate = 0;
+    bool measuredSinceShown = false;
     juce::Image scaleImage, lightImage, boxLeft, boxMiddle, boxRight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleTunerViewController)

@@ -252,6 +252,7 @@ float TunerYin::getPitch()
     // cleared (silent) block would.
     const float pitch = staleBlock.exchange (false) ? 0.0f : estimator->estimate (analysisBuffer.data());
     lastPitch.store (pitch);
+    estimateCount.fetch_add (1);
     blockWaiting.store (false, std::memory_order_release);
     return pitch;
 }

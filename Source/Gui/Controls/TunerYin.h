@@ -79,6 +79,10 @@ public:
     // Message thread (the tuner panel).
     bool isActive() const noexcept { return on.load(); }
     float getPitch();
+    // How many blocks getPitch has measured: the pitch it returns is the
+    // initial 160 Hz until the first, and stays at the last estimate when
+    // the feed stops (no audio device running).
+    unsigned int getEstimateCount() const noexcept { return estimateCount.load(); }
     float getReferenceFrequency() const noexcept { return referenceHz.load(); }
 
     // Inspection.
@@ -107,6 +111,7 @@ private:
     std::atomic<bool> blockWaiting { false };
     std::atomic<bool> staleBlock { false }; // the waiting block predates a clear
     std::atomic<float> lastPitch { initialPitch };
+    std::atomic<unsigned int> estimateCount { 0 };
 
     std::unique_ptr<YinPitchEstimator> estimator;
     juce::SpinLock swapLock; // buffers and estimator against getPitch

@@ -100,9 +100,19 @@ GlobalComponent::~GlobalComponent() = default;
 
 void GlobalComponent::showTempoSyncState (bool syncOn)
 {
+    tempoSyncOn = syncOn;
     tapTempo.setEnabled (! syncOn);
-    bpmField.setVisible (! syncOn);
-    hostTempoLabel.setVisible (syncOn);
+    showTempoGroup();
+}
+
+void GlobalComponent::showTempoGroup()
+{
+    // The tuner takes the tempo group's place while it is shown.
+    const bool tempoShown = tunerView == nullptr || ! tunerView->isVisible();
+    for (auto* c : std::initializer_list<juce::Component*> { &tapTempo, &bpmSync })
+        c->setVisible (tempoShown);
+    bpmField.setVisible (tempoShown && ! tempoSyncOn);
+    hostTempoLabel.setVisible (tempoShown && tempoSyncOn);
 }
 
 void GlobalComponent::showTuner (bool shown)
@@ -182,6 +192,5 @@ void GlobalComponent::resized()
     bpmSync.setBounds (800, 9, 60, 22);
     bpmField.setBounds (866, 9, 64, 22);
     hostTempoLabel.setBounds (866, 9, 64, 22);
-    for (auto* c : std::initializer_list<juce::Component*> { &tapTempo, &bpmSync })
-        c->setVisible (! tunerView->isVisible());
+    showTempoGroup();
 }

@@ -59,7 +59,10 @@ public:
 private:
     void caption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> over);
 
+    void showTempoGroup();
+
     bool layoutHeld = true;
+    bool tempoSyncOn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalComponent)
 };
