@@ -27,6 +27,7 @@
 
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
+#include "Platform/PlatformPaths.h"
 #include "Processor/Module/ModuleEngine.h"
 #include "Processor/Module/TextParameterModel.h"
 
@@ -117,6 +118,9 @@ public:
 
     // For the panel: some slot's data is missing, refused or broken.
     bool hasMissingData() const noexcept { return missingData.load (std::memory_order_relaxed); }
+    // The folder the cabinet and microphone files are read from, for the
+    // panel's warning to name.
+    static juce::File getDataFolder() { return Platform::cabinetFolder(); }
 
     // Inspection for tests.
     int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }

@@ -120,7 +120,8 @@ TEST_F (EditorFixture, ViewSizeSteps)
           "sizeAndResizeLimitsChanged width:1188 height:823 minWidth:1188 minHeight:823" },
         { "standalone stretched, Large", true, 900, 43, 1188, 900,
           "sizeAndResizeLimitsChanged width:1188 height:900 minWidth:1188 minHeight:823" },
-        { "host, Small", false, 748, 41, 1080, 673, {} },
+        // A window at its minimum width follows the view size down as well.
+        { "host, Small", false, 748, 41, 972, 673, {} },
     };
     for (const auto& c : cases)
     {
@@ -167,7 +168,7 @@ TEST_F (EditorFixture, ViewTypeAndCustomSizeSteps)
         EXPECT_EQ (editor.getMinimumWidth(), 810);
         EXPECT_EQ (editor.getMinimumHeight(), 502);
         EXPECT_EQ (editor.getHeight(), 502);
-        EXPECT_EQ (editor.getWidth(), 1080); // only too small widths are raised
+        EXPECT_EQ (editor.getWidth(), 810); // it stood at its minimum width: it follows
 
         // Apply values are clamped; the scale follows the clamp.
         editor.actionListenerCallback ("CustomSizeComponent applyButtonClicked newViewSize3:30");

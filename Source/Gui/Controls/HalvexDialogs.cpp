@@ -44,6 +44,17 @@ namespace
     }
 }
 
+void HalvexDialogWindow::prepareToShow (juce::TopLevelWindow& window, const juce::String& title)
+{
+    if (window.isOnDesktop() && ! window.isVisible())
+    {
+        window.removeFromDesktop();
+        window.addToDesktop();
+    }
+    if (auto* peer = window.getPeer(); peer != nullptr && window.isOnDesktop())
+        peer->setTitle (title);
+}
+
 //==============================================================================
 HalvexAlertComponent::HalvexAlertComponent (const juce::String& name, int k, int r1, int r2, bool condition,
                                             bool initialCondition, const juce::String& text)
@@ -104,6 +115,7 @@ void HalvexAlertComponent::show (int mode, int newKind, const juce::String& newT
     if (mode != 1 && mode != 2)
         return;
 
+    HalvexDialogWindow::prepareToShow (*this, "Ferrocanto Deck");
     takeModalFromParent (*this, parentIsModal);
     enterModalState (true, nullptr, false);
     tag = newTag;
@@ -254,10 +266,11 @@ SaveDecision SaveDecision::decide (const juce::File& chosen, const juce::File& b
 }
 
 //==============================================================================
-HalvexFileBrowser::HalvexFileBrowser (const juce::String& name, const juce::String&, const juce::File& initialFolder,
+HalvexFileBrowser::HalvexFileBrowser (const juce::String& name, const juce::String& windowTitle, const juce::File& initialFolder,
                                       const juce::String& pattern, int m, int title, int r1, int r2, int r3, bool condition,
                                       bool initialCondition, const juce::String& text)
     : juce::TopLevelWindow (name, true),
+      caption (windowTitle.isEmpty() ? juce::String ("Ferrocanto Deck") : windowTitle),
       wildcard (pattern.isEmpty() ? juce::String ("*") : pattern), currentFolder (initialFolder), mode (m), titleKind (title),
       reserved1 (r1), reserved2 (r2), reserved3 (r3), hasCondition (condition), conditionState (initialCondition),
       conditionText (text)
@@ -342,6 +355,7 @@ void HalvexFileBrowser::setCurrentFolder (const juce::File& folder)
 
 void HalvexFileBrowser::show (const juce::String& newTag)
 {
+    HalvexDialogWindow::prepareToShow (*this, caption);
     takeModalFromParent (*this, parentIsModal);
     enterModalState (true, nullptr, false);
     tag = newTag;

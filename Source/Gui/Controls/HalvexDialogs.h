@@ -19,6 +19,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace HalvexDialogWindow
+{
+    // Call before a hidden dialog window shows: puts it above every other
+    // window and gives it the title a window manager shows. Without a window
+    // manager nothing honours "always on top" or a request to come to the
+    // front, so a dialog made before the main window opened would show
+    // behind it; a window made anew is mapped above all others, so a dialog
+    // on the desktop gets a new one. A dialog inside another window is left
+    // alone.
+    void prepareToShow (juce::TopLevelWindow& window, const juce::String& title);
+}
+
 class HalvexAlertComponent : public juce::TopLevelWindow,
                              public juce::Button::Listener,
                              public HalvexAlert,
@@ -150,6 +162,7 @@ public:
     // Inspection.
     juce::FileBrowserComponent* getBrowserComponent() noexcept { return browserComponent.get(); }
     juce::TextButton* getMainButton() noexcept { return mainButton.get(); }
+    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
     juce::TextButton* getNewFolderButton() noexcept { return newFolderButton.get(); }
     juce::ToggleButton* getConditionToggle() noexcept { return conditionToggle.get(); }
     HalvexAlertComponent* getAlert() noexcept { return alert.get(); }
@@ -162,6 +175,7 @@ private:
     juce::String tagWithCondition() const;
     void applyConditionPrefix();
 
+    juce::String caption; // the window's title
     juce::String saveRootPath, fileExtension, wildcard;
     juce::File currentFolder;
     int mode, titleKind;

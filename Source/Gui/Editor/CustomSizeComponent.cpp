@@ -1,5 +1,7 @@
 #include "Gui/Editor/CustomSizeComponent.h"
 
+#include "Gui/Controls/HalvexDialogs.h"
+
 #include "Gui/Editor/HalvexPalette.h"
 
 CustomSizeComponent::CustomSizeComponent (const juce::String& name) : juce::TopLevelWindow (name, true)
@@ -67,6 +69,7 @@ void CustomSizeComponent::show (const juce::String& newTag, int size1, int size2
     for (int row = 0; row < 4; ++row)
         sliders[(size_t) row].setValue (sizes[row], juce::dontSendNotification);
     tag = newTag;
+    HalvexDialogWindow::prepareToShow (*this, "View Size");
     setVisible (true);
     enterModalState (true, nullptr, false);
 }

@@ -5,6 +5,7 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Editor/HalvexPalette.h"
+#include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
@@ -158,8 +159,8 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     addChildComponent (*floorParts.trash);
 
     // The preset save browser and the overwrite question.
-    presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save",
-                                                             Platform::mainPresetFolder(), "*.hfdkp", 1, 5, 3, 8, 0,
+    presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Preset As",
+                                                             Platform::mainPresetFolder(), "*.hfdkp", 5, 1, 5, 3, 8,
                                                              false, false, juce::String());
     presetSaveBrowser->setSaveRootPath (Platform::mainPresetFolder().getFullPathName());
     presetSaveBrowser->setFileExtension (".hfdkp");
@@ -441,6 +442,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::applyViewScale (float scale)
 
 void FerrocantoOneV2PluginAudioProcessorEditor::sendSizeAndResizeLimits (float scale, bool wasAtMinimumHeight)
 {
+    // A window at its minimum width for the old scale goes to the new one, as
+    // its height does: back from 200 % it is not left twice as wide.
+    const bool wasAtMinimumWidth = getWidth() == EditorLayout::nearest (EditorLayout::unscaledWidth * (double) getViewScale());
     applyViewScale (scale);
     const int W = getMinimumWidth();
     const int Hs = getMinimumHeight();
@@ -448,7 +452,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::sendSizeAndResizeLimits (float s
 
     if (standalone)
     {
-        if (w < W)
+        if (w < W || wasAtMinimumWidth)
             w = W;
         if (h < Hs || wasAtMinimumHeight)
             h = Hs;
@@ -460,7 +464,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::sendSizeAndResizeLimits (float s
     }
 
     bool changed = false;
-    if (w < W)
+    if ((w < W || wasAtMinimumWidth) && w != W)
     {
         w = W;
         changed = true;
@@ -622,8 +626,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
                 && target.hasFileExtension (".hfdkp"))
             {
                 questionAlert->centreAroundComponent (this, 486, 200);
-                questionAlert->setMessageText ("Are you sure you want to overwrite this preset?\n"
-                                               + processor.currentPresetPath);
+                questionAlert->setMessageText ("Are you sure you want to overwrite this preset?\n\n\""
+                                               + target.getRelativePathFrom (Platform::mainPresetFolder()) + "\"");
                 questionAlert->show (2, 1, "overwriteComponent_");
                 questionAlert->toFront (true);
                 return;
@@ -654,8 +658,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
             return;
         }
         case 4:
-            Platform::mainPresetFolder().startAsProcess();
+        {
+            const auto folder = Platform::mainPresetFolder();
+            folder.createDirectory();
+            if (! Platform::openInDesktop (folder))
+                showMessageAlert ("No program to show folders is installed.\nThe presets are in:\n\""
+                                  + folder.getFullPathName() + "\"");
             return;
+        }
         case 6:
             processor.lockInputChannel.store (! processor.lockInputChannel.load());
             return;
@@ -668,8 +678,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
         {
             const auto manual = Platform::commonMakerFolder().getChildFile ("User Manuals")
                                     .getChildFile ("FerrocantoDeck Manual.pdf");
-            if (! manual.existsAsFile() || ! manual.startAsProcess())
-                showMessageAlert ("The user manual could not be found.");
+            if (! manual.existsAsFile())
+                showMessageAlert ("User manual on: \"" + manual.getFullPathName() + "\" is not available.");
+            else if (! Platform::openInDesktop (manual))
+                showMessageAlert ("No program to show the manual is installed.\nThe manual is in:\n\""
+                                  + manual.getFullPathName() + "\"");
             return;
         }
         default:
@@ -829,7 +842,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::buttonClicked (juce::Button* but
             midiBrowser = std::make_unique<HalvexFileBrowser> (
                 save ? "Halvex Save File Browser" : "Halvex Load File Browser",
                 save ? "Save MIDI Setting File" : "Load MIDI Setting File", Platform::userMakerFolder(),
-                "*.fdekmidisetting", save ? 1 : 0, save ? 5 : 6, 3, 8, 0, false, false, juce::String());
+                "*.fdekmidisetting", save ? 5 : 1, save ? 1 : 2, save ? 5 : 6, 3, 8, false, false, juce::String());
             if (save)
             {
                 midiBrowser->setSaveRootPath (Platform::userMakerFolder().getFullPathName());
@@ -1323,10 +1336,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::writePresetTo (const juce::File&
     before->setAttribute ("presetPath", processor.currentPresetPath);
     entry->createNewChildElement ("OldMainPreset")->addChildElement (before.release());
 
-    const int type = macroSwitchType(), scene = currentScene();
-    if (type == 0 || (type == 2 && scene < 4))
-        processor.floorController->saveCurrentLiveSetting (scene);
-
+    // The file holds the floor exactly as it is: storing the modules' on/off
+    // states into a scene is the live-switch panel's own "save" command.
     juce::XmlElement::TextFormat format;
     format.newLineChars = "\r\n";
     format.lineWrapLength = 60;
@@ -1850,6 +1861,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::hideTrashTarget()
 void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 {
     auto& bar = *topBar;
+
+    // A window above the editor closed (a menu, a drag image) or a drag
+    // ended: some window systems send no exposure for what lay under them,
+    // so the editor paints itself once.
+    const int menus = juce::Desktop::getInstance().getNumComponents();
+    const int drags = juce::Desktop::getInstance().getNumDraggingMouseSources();
+    if (menus < menusLastSeen || drags < dragsLastSeen)
+        repaint();
+    menusLastSeen = menus;
+    dragsLastSeen = drags;
 
     if (processor.presetTooNew.exchange (false, std::memory_order_acquire))
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "

@@ -128,6 +128,7 @@ public:
     HalvexAlertComponent* getMessageAlert() noexcept { return messageAlert.get(); }
     HalvexAlertComponent* getQuestionAlert() noexcept { return questionAlert.get(); }
     HalvexFileBrowser* getPresetSaveBrowser() noexcept { return presetSaveBrowser.get(); }
+    HalvexFileBrowser* getMidiBrowser() noexcept { return midiBrowser.get(); }
     CustomSizeComponent* getSizeWindow() noexcept { return sizeWindow.get(); }
 
     // The history records of every module parameter bound to a macro
@@ -137,6 +138,7 @@ public:
     static std::unique_ptr<juce::XmlElement> recordParamHistory (const juce::String& text, const juce::String& type);
 
 private:
+    int menusLastSeen = 0, dragsLastSeen = 0; // desktop windows and drags the timer saw last
     class DummyDisabler;
 
     void timerCallback() override;

@@ -1,5 +1,7 @@
 #include "Gui/Panels/ModuleContainerViewController.h"
 
+#include "Platform/PlatformOpen.h"
+
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Floor/DragDescription.h"
 #include "Gui/Panels/ContainerPresets.h"
@@ -462,10 +464,10 @@ void ModuleContainerViewController::labelTextChanged (juce::Label* label)
         case FdV2PresetMenuAndSave::saveContainer:
         {
             const auto file = ContainerPresets::resolveStoredPath (getPresetPath());
-            overwriteAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 0, 0, true, true,
-                                                                     "Exclude Macro Parameter Settings");
+            overwriteAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 0, 0, true,
+                                                                     excludeMacroSettings, excludeMacroSettingsText);
             overwriteAlert->setMessageText ("Are you sure you want to overwrite this preset?\n\n\""
-                                            + ContainerPresets::storedPathOf (file) + "\"");
+                                            + file.getRelativePathFrom (ContainerPresets::folder()) + "\"");
             overwriteAlert->addActionListener (this);
             if (popupParent != nullptr)
                 overwriteAlert->centreAroundComponent (popupParent, 486, 200);
@@ -477,10 +479,12 @@ void ModuleContainerViewController::labelTextChanged (juce::Label* label)
         {
             if (saveBrowser == nullptr)
             {
-                saveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Container As...",
+                // Unticked at first: a preset saved without its live switches
+                // is off in every scene wherever it is loaded.
+                saveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Container As",
                                                                    ContainerPresets::folder(), ContainerPresets::wildcard,
-                                                                   5, 0, 0, 0, 0, true, true,
-                                                                   "Exclude Macro Parameter Settings");
+                                                                   5, 1, 5, 3, 8, true, excludeMacroSettings,
+                                                                   excludeMacroSettingsText);
                 saveBrowser->setSaveRootPath (ContainerPresets::folder().getFullPathName());
                 saveBrowser->setFileExtension (ContainerPresets::extension);
                 saveBrowser->addActionListener (this);
@@ -499,7 +503,7 @@ void ModuleContainerViewController::labelTextChanged (juce::Label* label)
             break;
         }
         case FdV2PresetMenuAndSave::goToContainerFolder:
-            ContainerPresets::folder().startAsProcess();
+            Platform::openInDesktop (ContainerPresets::folder());
             break;
         default:
             choosePreset (presetMenu.getCurrentFile());
@@ -548,11 +552,13 @@ void ModuleContainerViewController::actionListenerCallback (const juce::String& 
         if (! message.contains ("saveFile"))
             return;
         const auto path = message.fromFirstOccurrenceOf (" path:", false, true);
+        excludeMacroSettings = exclude;
         saveTo (juce::File (path), exclude, true);
         return;
     }
     if (::ActionMessage::isCommand (message, "HalvexAlertComponent okButtonClicked"))
     {
+        excludeMacroSettings = exclude;
         saveTo (ContainerPresets::resolveStoredPath (getPresetPath()), exclude, false);
         return;
     }

@@ -70,6 +70,8 @@ public:
 
     // Container presets (see ContainerPresets.h).
     FdV2PresetMenuAndSave& getPresetMenu() noexcept { return presetMenu; }
+    HalvexFileBrowser* getSaveBrowser() noexcept { return saveBrowser.get(); }
+    HalvexAlertComponent* getOverwriteAlert() noexcept { return overwriteAlert.get(); }
     // The stored "FilePath", or Init when it leads outside the preset folder.
     juce::String getPresetPath() const;
     // Writes the current state to a file inside the preset folder; on
@@ -102,5 +104,8 @@ private:
     ContainerFreqVerticalSliderMI crossoverSlider;
     std::unique_ptr<HalvexAlertComponent> overwriteAlert, saveFailedAlert;
     std::unique_ptr<HalvexFileBrowser> saveBrowser;
+    // The player's last choice of the tick box, for the next save.
+    bool excludeMacroSettings = false;
+    static constexpr const char* excludeMacroSettingsText = "Exclude Macro Parameter Settings";
     bool inResized = false;
 };

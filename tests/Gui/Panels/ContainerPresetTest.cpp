@@ -136,6 +136,53 @@ TEST (ContainerPresets, ExcludingMacroSettingsClearsLiveFlagsAndIndexesEverywher
         EXPECT_EQ (v, "0");
 }
 
+// "Save Container As..." and "Save Container" through their own dialogs:
+// the tick box starts unticked, so the live switches and macro indexes are
+// written as they are; ticked once, it stays ticked for the next save.
+TEST (ContainerPresets, SavesThroughTheDialogsKeepLiveSettingsUnlessTicked)
+{
+    PresetFolder presets;
+    Filled filled;
+    auto& panel = filled.panel();
+    panel.getPresetMenu().menuResult (2); // Save Container As...
+    auto* browser = panel.getSaveBrowser();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (browser->isVisible());
+    ASSERT_NE (browser->getMainButton(), nullptr) << "the save dialog has no SAVE button";
+    ASSERT_NE (browser->getConditionToggle(), nullptr);
+    EXPECT_FALSE (browser->getConditionToggle()->getToggleState());
+    browser->getBrowserComponent()->setFileName ("Kept");
+    GuiTest::pump (300);
+    browser->getMainButton()->triggerClick();
+    GuiTest::pump (100);
+    const auto kept = presets.folder.getChildFile ("Kept.hfdkcntr");
+    ASSERT_TRUE (kept.existsAsFile());
+    auto document = juce::parseXML (kept);
+    ASSERT_NE (document, nullptr);
+    EXPECT_TRUE (allValuesNamed (*document, "MODULELIVESWITCH", "x").contains ("true"));
+    EXPECT_TRUE (allValuesNamed (*document, "MODULEMACROPARAMETERINDEX", {}).contains ("9"));
+
+    // "Save Container": the question asks with the path as the player's
+    // system writes it, and its tick box is unticked too.
+    panel.getPresetMenu().menuResult (1);
+    auto* question = panel.getOverwriteAlert();
+    ASSERT_NE (question, nullptr);
+    ASSERT_NE (question->getConditionToggle(), nullptr);
+    EXPECT_FALSE (question->getConditionToggle()->getToggleState());
+    EXPECT_TRUE (question->getMessageLabel().getText().endsWith ("\"Kept.hfdkcntr\""));
+
+    // Ticked in the question: stripped, and ticked the next time.
+    question->getConditionToggle()->setToggleState (true, juce::dontSendNotification);
+    question->getOkButton().triggerClick();
+    GuiTest::pump (100);
+    document = juce::parseXML (kept);
+    ASSERT_NE (document, nullptr);
+    EXPECT_FALSE (allValuesNamed (*document, "MODULELIVESWITCH", "x").contains ("true"));
+    panel.getPresetMenu().menuResult (1);
+    EXPECT_TRUE (panel.getOverwriteAlert()->getConditionToggle()->getToggleState());
+    panel.getOverwriteAlert()->hide();
+}
+
 TEST (ContainerPresets, PathsOutsideTheFolderAreRefused)
 {
     PresetFolder presets;

@@ -1,0 +1,178 @@
+// Saving main presets as a player does: "Save Preset As..." through the
+// dialog's own SAVE button or the Enter key in its name box, "Save Preset"
+// through the question's OK button. A saved file holds exactly the floor,
+// and a preset loaded and saved again is the same file byte for byte.
+
+#include "Gui/GuiTestSupport.h"
+
+#include "Gui/Controls/HalvexDialogs.h"
+#include "Gui/Editor/PluginEditor.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Plugin/PluginProcessor.h"
+#include "support/FileNamespace.h"
+
+#include <gtest/gtest.h>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    using namespace GuiTest;
+    using Processor = FerrocantoOneV2PluginAudioProcessor;
+    using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
+
+    std::unique_ptr<Processor> makeProcessor()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        std::unique_ptr<Processor> p (static_cast<Processor*> (createPluginFilter()));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
+    juce::TextEditor* nameBox (HalvexFileBrowser& browser)
+    {
+        auto* inner = browser.getBrowserComponent();
+        if (inner == nullptr)
+            return nullptr;
+        for (auto* child : inner->getChildren())
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box;
+        return nullptr;
+    }
+
+    enum class Confirm
+    {
+        saveButton,
+        enterKey
+    };
+
+    // FILE > "Save Preset As...", the name typed, then SAVE or Enter.
+    void saveAsThroughDialog (Editor& editor, const juce::String& name, Confirm how)
+    {
+        editor.handleMenuResult (2);
+        auto* browser = editor.getPresetSaveBrowser();
+        ASSERT_NE (browser, nullptr);
+        ASSERT_TRUE (browser->isVisible());
+        ASSERT_NE (browser->getMainButton(), nullptr) << "the save dialog has no main button";
+        EXPECT_EQ (browser->getMainButton()->getButtonText(), "SAVE");
+        auto* box = nameBox (*browser);
+        ASSERT_NE (box, nullptr);
+        box->setText (name, true);
+        pump (300); // the dialog's timer enables SAVE for a valid name
+        if (how == Confirm::saveButton)
+        {
+            ASSERT_TRUE (browser->getMainButton()->isEnabled());
+            browser->getMainButton()->triggerClick();
+        }
+        else
+        {
+            box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        pump (100);
+        EXPECT_FALSE (browser->isVisible());
+    }
+
+    juce::String documentText (Processor& p)
+    {
+        juce::XmlElement::TextFormat format;
+        format.newLineChars = "\r\n";
+        format.lineWrapLength = 60;
+        return p.createPatchXml (true)->toString (format);
+    }
+
+    struct EditorSave : ::testing::Test
+    {
+        EditorSave() { Editor::settingsFile().deleteFile(); }
+        ~EditorSave() override
+        {
+            Editor::settingsFile().deleteFile();
+            Platform::mainPresetFolder().deleteRecursively();
+        }
+    };
+
+    TEST_F (EditorSave, SaveAsThroughTheDialogWritesExactlyTheFloor)
+    {
+        for (auto how : { Confirm::saveButton, Confirm::enterKey })
+        {
+            const juce::String name = how == Confirm::saveButton ? "By Button" : "By Enter";
+            SCOPED_TRACE (name);
+            auto p = makeProcessor();
+            Editor editor (*p);
+            p->floorModel->addModule (0, 100, p->floorController.get());
+            p->floorController->loadView();
+            p->setParameterValue (Processor::inputVolumeIndex, 0.5f);
+            const auto expected = documentText (*p);
+
+            saveAsThroughDialog (editor, name, how);
+            const auto file = Platform::mainPresetFolder().getChildFile (name + ".hfdkp");
+            ASSERT_TRUE (file.existsAsFile());
+            EXPECT_EQ (file.loadFileAsString(), expected);
+            EXPECT_EQ (p->currentPresetPath, name + ".hfdkp");
+            EXPECT_EQ (editor.getTopBar().presetMenu.getText(), name);
+            EXPECT_EQ (p->getHistory().getNumEntries(), 1);
+        }
+    }
+
+    // A preset whose scene flags differ from its modules' on/off states (as a
+    // factory preset may): overwriting it after one knob change keeps the flags.
+    TEST_F (EditorSave, OverwriteThroughTheQuestionKeepsLiveSwitches)
+    {
+        auto p = makeProcessor();
+        Editor editor (*p);
+        auto* amp = p->floorModel->addModule (0, 100, p->floorController.get());
+        auto* cabinet = p->floorModel->addModule (0, 200, p->floorController.get());
+        ASSERT_NE (amp, nullptr);
+        ASSERT_NE (cabinet, nullptr);
+        for (auto* module : { amp, cabinet })
+            for (int scene = 0; scene < 8; ++scene)
+                module->setLiveSwitch (scene, false);
+        p->floorController->loadView();
+        ASSERT_EQ (juce::roundToInt (p->getParameterValue (Processor::macroSwitchTypeIndex) * 2.0f), 0); // LIVE
+        saveAsThroughDialog (editor, "Lattora Amp I", Confirm::saveButton);
+
+        amp->setParameter (1, 0.8f);
+        amp->parameterChanged (1);
+        const auto expected = documentText (*p);
+        editor.handleMenuResult (1);
+        auto* question = editor.getQuestionAlert();
+        ASSERT_TRUE (question->isVisible());
+        EXPECT_EQ (question->getMessageLabel().getText(),
+                   "Are you sure you want to overwrite this preset?\n\n\"Lattora Amp I.hfdkp\"");
+        question->getOkButton().triggerClick();
+        pump (100);
+
+        const auto file = Platform::mainPresetFolder().getChildFile ("Lattora Amp I.hfdkp");
+        EXPECT_EQ (file.loadFileAsString(), expected);
+        EXPECT_FALSE (file.loadFileAsString().contains ("liveSwitch1=\"true\""));
+        for (auto* module : { amp, cabinet })
+            EXPECT_FALSE (module->getLiveSwitch (0));
+    }
+
+    TEST_F (EditorSave, PresetLoadedAndSavedAgainIsTheSameFile)
+    {
+        auto p = makeProcessor();
+        Editor editor (*p);
+        for (int id : { 100, 200, ModuleCatalogue::containerId })
+            p->floorModel->addModule (0, id, p->floorController.get());
+        p->floorModel->addModule (1, 103, p->floorController.get());
+        p->floorModel->getModule (0, 0)->setLiveSwitch (2, true);
+        p->floorController->loadView();
+        saveAsThroughDialog (editor, "First", Confirm::saveButton);
+        const auto first = Platform::mainPresetFolder().getChildFile ("First.hfdkp");
+        ASSERT_TRUE (first.existsAsFile());
+
+        // Something else, then the saved preset chosen again from the menu.
+        editor.handleMenuResult (3);
+        p->selectPreset ("First.hfdkp");
+        editor.labelTextChanged (&editor.getTopBar().presetMenu);
+        ASSERT_EQ (p->floorModel->getNumModules(), 3);
+
+        saveAsThroughDialog (editor, "Second", Confirm::enterKey);
+        const auto second = Platform::mainPresetFolder().getChildFile ("Second.hfdkp");
+        ASSERT_TRUE (second.existsAsFile());
+        juce::MemoryBlock a, b;
+        first.loadFileAsData (a);
+        second.loadFileAsData (b);
+        EXPECT_TRUE (a == b) << first.loadFileAsString() << "\n----\n"
+                             << second.loadFileAsString();
+    }
+}
