@@ -56,6 +56,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (browser->getMainButton()->getButtonText(), "SAVE");
         auto* box = nameBox (*browser);
         ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->hasKeyboardFocus (false)) << "the name box does not take the keys";
         box->setText (name, true);
         pump (300); // the dialog's timer enables SAVE for a valid name
         if (how == Confirm::saveButton)

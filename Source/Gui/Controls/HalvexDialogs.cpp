@@ -365,9 +365,15 @@ void HalvexFileBrowser::show (const juce::String& newTag)
         browserComponent->setFileName ({});
     }
     setVisible (true);
+    // The name box takes the keys at once (the inner browser's only text box).
     if (browserComponent != nullptr)
-        if (auto* box = browserComponent->findChildWithID ("filename"); box != nullptr && box->isShowing())
-            box->grabKeyboardFocus();
+        for (auto* child : browserComponent->getChildren())
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && box->isShowing())
+            {
+                toFront (true);
+                box->grabKeyboardFocus();
+                break;
+            }
     startTimer (200);
 }
 
