@@ -123,11 +123,17 @@ namespace FDEK_FILE_NAMESPACE
         pump (50);
         EXPECT_FALSE (browser->isVisible());
 
-        // The MIDI-setting dialogs, through their own panel buttons.
-        for (auto* button : { editor.getMacroPanel().getSaveMidiSettingButton(),
-                              editor.getMacroPanel().getLoadMidiSettingButton() })
+        // The MIDI-setting dialogs, through their own buttons on the macro
+        // panel across the editor (its default place): shown, clear of the
+        // expression knobs and inside the panel.
+        auto& panel = editor.getMacroPanel();
+        for (auto* button : { panel.getSaveMidiSettingButton(), panel.getLoadMidiSettingButton() })
         {
-            editor.buttonClicked (button);
+            ASSERT_TRUE (button->isShowing()) << "no MIDI-setting file buttons on the macro panel";
+            EXPECT_TRUE (panel.getLocalBounds().contains (button->getBounds()));
+            EXPECT_GE (button->getX(), panel.getExpressionKnob (1)->getRight());
+            button->triggerClick();
+            pump (50);
             auto* midi = editor.getMidiBrowser();
             ASSERT_NE (midi, nullptr);
             ASSERT_NE (midi->getMainButton(), nullptr) << "the MIDI-setting dialog has no main button";

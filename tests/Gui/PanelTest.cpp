@@ -124,13 +124,23 @@ TEST (LiveSwitchLayout, ProportionalGridAndRadioText)
     EXPECT_EQ (strip.getToggleSwitchButton (0)->getWidth(), bw);
     EXPECT_FALSE (strip.getViewport()->isVisible());
     EXPECT_FALSE (strip.getLockMidiAddressButton()->isVisible());
-    EXPECT_FALSE (strip.getSaveMidiSettingButton()->isVisible());
-    EXPECT_FALSE (strip.getLockMidiAddressLabel()->isVisible());
+    // The MIDI-settings file row beside the expression knobs, inside the strip.
+    for (juce::Component* c : { (juce::Component*) strip.getSaveMidiSettingButton(),
+                                (juce::Component*) strip.getLoadMidiSettingButton(),
+                                (juce::Component*) strip.getClearMidiSettingButton(),
+                                (juce::Component*) strip.getLockMidiAddressLabel() })
+    {
+        EXPECT_TRUE (c->isVisible());
+        EXPECT_GE (c->getX(), strip.getExpressionKnob (1)->getRight());
+        EXPECT_TRUE (strip.getLocalBounds().contains (c->getBounds()));
+    }
 
-    // Width 500: x0 = round (500 x 0.28656125) = 143.
+    // Width 500: x0 = round (500 x 0.28656125) = 143; no room for the file row.
     strip.setBounds (0, 0, 500, 76);
     strip.resized();
     EXPECT_EQ (strip.getToggleSwitchButton (0)->getX(), 143);
+    EXPECT_FALSE (strip.getSaveMidiSettingButton()->isVisible());
+    EXPECT_FALSE (strip.getLockMidiAddressLabel()->isVisible());
 
     // bw 100 gives rw 80 and the long text; bw 99 gives rw 79 and the short one.
     struct Case { int width; const char* text; int rw; };

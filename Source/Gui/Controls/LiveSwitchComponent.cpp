@@ -222,9 +222,28 @@ void LiveSwitchComponent::resized()
         if (radioText.getText() != lvText)
             radioText.setText (lvText, juce::dontSendNotification);
 
-        for (juce::Component* c : std::initializer_list<juce::Component*> { &lockMidiSetting, viewport.get(), &midiFileLabel,
-                                                                             &saveButton, &loadButton, &clearButton })
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &lockMidiSetting, viewport.get() })
             c->setVisible (false);
+
+        // The MIDI-settings file, with its save, load and clear buttons, to
+        // the right of the expression knobs where the strip leaves room: the
+        // strip across the editor is the default place of the macro panel,
+        // and these are the player's only way to the MIDI-settings files.
+        const int fileX = expressionKnobs[1].getRight() + 16;
+        const int fileWidth = width - fileX - 8;
+        const bool fileRow = fileWidth >= wideFileRowMinimumWidth;
+        if (fileRow)
+        {
+            midiFileLabel.setBounds (fileX, grid.y0, fileWidth, 20);
+            const int buttonY = midiFileLabel.getBottom() + 6;
+            const int buttonsX = fileX + (fileWidth - (13 + 6 + 13 + 6 + 12)) / 2;
+            saveButton.setBounds (buttonsX, buttonY, 13, 13);
+            loadButton.setBounds (saveButton.getRight() + 6, buttonY, 13, 13);
+            clearButton.setBounds (loadButton.getRight() + 6, buttonY + 1, 12, 12);
+        }
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &midiFileLabel, &saveButton, &loadButton,
+                                                                            &clearButton })
+            c->setVisible (fileRow);
         return;
     }
 
@@ -279,6 +298,11 @@ void LiveSwitchComponent::paint (juce::Graphics& g)
     {
         for (int x : { x0 - grid.rw - 10, x0 - 8, x0 + 4 * bw + 12 })
             engraveVertical (g, x, grid.ry + 2, sh - 4);
+        if (midiFileLabel.isVisible())
+        {
+            g.setColour (HalvexPalette::ink());
+            g.fillRect (midiFileLabel.getBounds());
+        }
     }
     else if (showsFileRow())
     {

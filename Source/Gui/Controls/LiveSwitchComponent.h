@@ -62,6 +62,8 @@ private:
     };
     void placeSwitches (const Grid& grid, int columnStep, int lowerRowY);
     bool showsFileRow() const { return compactLayout && getHeight() >= 550; }
+    // The narrowest room beside the expression knobs that takes the file row.
+    static constexpr int wideFileRowMinimumWidth = 60;
 
     bool compactLayout = false;
     bool rowsSwapped = false;
