@@ -1,5 +1,7 @@
 #include "Artwork/ArtworkPainters.h"
 
+#include "Artwork/ArtworkDrawing.h"
+
 #include "Gui/Editor/HalvexPalette.h"
 
 #include <cmath>
@@ -9,132 +11,99 @@
 using namespace juce;
 namespace P = HalvexPalette;
 
-namespace
+using namespace ArtworkDrawing;
+
+ArtworkShapes::KnobLook ArtworkShapes::knobLook (const String& name)
 {
-    constexpr float pi = MathConstants<float>::pi;
-
-    // Light comes from the top left: lit edges up-left, shadows down-right.
-    ColourGradient litGradient (Rectangle<float> r, Colour top, Colour bottom)
-    {
-        return ColourGradient (top, r.getX(), r.getY(), bottom, r.getRight() * 0.6f + r.getX() * 0.4f, r.getBottom(), false);
-    }
-
-    void dropShadow (Graphics& g, const Path& path, float size, float strength = 0.7f)
-    {
-        const int radius = jmax (1, roundToInt (size * 0.08f));
-        DropShadow (Colours::black.withAlpha (strength), radius,
-                    { jmax (1, roundToInt (size * 0.03f)), jmax (1, roundToInt (size * 0.05f)) })
-            .drawForPath (g, path);
-    }
-
-    // A rim lit at the top left and dark at the bottom right.
-    void litRim (Graphics& g, const Path& path, Rectangle<float> r, float thickness, float strength = 1.0f)
-    {
-        g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.28f * strength), r.getX(), r.getY(),
-                                           Colours::black.withAlpha (0.55f * strength), r.getRight(), r.getBottom(), false));
-        g.strokePath (path, PathStrokeType (thickness));
-    }
-
-    Point<float> polar (Point<float> centre, float radius, float angle)
-    {
-        return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
-    }
-
-    // A lens that glows when lit; off it shows a dark tinted glass.
-    void drawLens (Graphics& g, Rectangle<float> r, Colour colour, bool lit)
-    {
-        Path lens;
-        lens.addRoundedRectangle (r, jmin (r.getWidth(), r.getHeight()) * 0.5f);
-        g.setColour (P::groove());
-        g.fillRoundedRectangle (r.expanded (0.5f), jmin (r.getWidth(), r.getHeight()) * 0.5f + 0.5f);
-        if (lit)
-        {
-            g.setGradientFill (ColourGradient (colour.brighter (0.6f), r.getCentreX(), r.getCentreY() - r.getHeight() * 0.2f,
-                                               colour.darker (0.2f), r.getRight(), r.getBottom(), true));
-            g.fillPath (lens);
-        }
-        else
-        {
-            g.setGradientFill (litGradient (r, colour.withMultipliedBrightness (0.35f).withMultipliedSaturation (0.7f),
-                                            colour.withMultipliedBrightness (0.15f)));
-            g.fillPath (lens);
-        }
-        // A small reflection at the top left keeps the glass reading as glass.
-        g.setColour (Colours::white.withAlpha (lit ? 0.45f : 0.18f));
-        g.fillEllipse (r.getX() + r.getWidth() * 0.18f, r.getY() + r.getHeight() * 0.12f,
-                       r.getWidth() * 0.3f, r.getHeight() * 0.3f);
-    }
-
-    // A rounded push button cap; pressed sinks one pixel and loses its light.
-    void drawCap (Graphics& g, Rectangle<float> r, float corner, bool hover, bool down)
-    {
-        Path body;
-        body.addRoundedRectangle (r, corner);
-        if (! down)
-            dropShadow (g, body, jmin (r.getWidth(), r.getHeight()), 0.6f);
-
-        auto top = Colour (74, 72, 70), bottom = Colour (34, 33, 33);
-        if (hover)
-        {
-            top = top.brighter (0.25f);
-            bottom = bottom.brighter (0.2f);
-        }
-        if (down)
-        {
-            top = top.darker (0.35f);
-            bottom = bottom.darker (0.1f);
-        }
-        g.setGradientFill (litGradient (r, top, bottom));
-        g.fillPath (body);
-        litRim (g, body, r, 1.0f, down ? 0.5f : 1.0f);
-    }
+    const auto cream = P::cream();
+    const Colour darkSkirt (70, 68, 66), darkSkirtLow (16, 15, 15);
+    if (name == "cream") // a cream cap with a dark pointer
+        return { darkSkirt, darkSkirtLow, cream.brighter (0.1f), cream.darker (0.55f), P::ink(), cream };
+    if (name == "silver") // polished metal with a dark pointer
+        return { Colour (196, 196, 192), Colour (72, 72, 70), Colour (236, 236, 232), Colour (120, 120, 116),
+                 P::ink(), P::ink() };
+    if (name == "gold") // brushed gold with a dark pointer
+        return { Colour (214, 176, 92), Colour (92, 66, 24), Colour (246, 218, 140), Colour (150, 112, 44), P::ink(),
+                 P::ink() };
+    if (name == "black") // black all over with a white pointer line
+        return { Colour (52, 50, 50), Colour (8, 8, 8), Colour (60, 58, 58), Colour (10, 10, 10), Colours::white,
+                 Colours::white };
+    if (name == "dome") // a grey-silver dome with an amber marker dot, no skirt
+        return { Colour (206, 206, 204), Colour (88, 88, 90), Colour (206, 206, 204), Colour (88, 88, 90), P::amber(),
+                 P::amber(), true, true };
+    if (name == "chrome") // a chrome skirt round a black cap, white pointer
+        return { Colour (214, 214, 214), Colour (70, 70, 74), Colour (58, 56, 56), Colour (14, 14, 14), Colours::white,
+                 Colours::white };
+    if (name == "red") // a dark skirt under a deep red cap, cream pointer
+        return { darkSkirt, darkSkirtLow, Colour (176, 40, 34), Colour (60, 10, 10), cream, cream };
+    if (name == "blue") // a dark skirt under a steel-blue cap, cream pointer
+        return { darkSkirt, darkSkirtLow, Colour (96, 122, 150), Colour (26, 36, 52), cream, cream };
+    // "dark": the program's knob.
+    return { darkSkirt, darkSkirtLow, Colour (88, 86, 84), Colour (26, 25, 25), cream, cream };
 }
 
 void ArtworkShapes::drawKnob (Graphics& g, Rectangle<float> area, float proportion, bool creamCap)
 {
+    drawKnob (g, area, proportion, knobLook (creamCap ? "cream" : "dark"));
+}
+
+void ArtworkShapes::drawKnob (Graphics& g, Rectangle<float> area, float proportion, const KnobLook& look)
+{
     const float size = jmin (area.getWidth(), area.getHeight());
     const auto centre = area.getCentre().translated (-size * 0.01f, -size * 0.02f);
-    const float skirt = size * 0.44f, cap = size * 0.31f;
+    const float skirt = size * 0.44f, cap = look.dome ? size * 0.42f : size * 0.31f;
     const float angle = (-150.0f + 300.0f * jlimit (0.0f, 1.0f, proportion)) * pi / 180.0f;
 
-    Path skirtPath;
-    skirtPath.addEllipse (centre.x - skirt, centre.y - skirt, skirt * 2, skirt * 2);
-    dropShadow (g, skirtPath, size);
-
-    const auto skirtBounds = skirtPath.getBounds();
-    g.setGradientFill (litGradient (skirtBounds, Colour (70, 68, 66), Colour (16, 15, 15)));
-    g.fillPath (skirtPath);
-
-    // Knurling: fine grooves round the skirt, lit on the upper-left half.
-    for (int i = 0; i < 48; ++i)
+    if (! look.dome)
     {
-        const float a = (float) i * 2.0f * pi / 48.0f;
-        const float light = 0.5f + 0.5f * std::cos (a + pi * 0.25f);
-        g.setColour (Colours::black.withAlpha (0.35f + 0.25f * (1.0f - light)));
-        g.drawLine ({ polar (centre, skirt * 0.80f, a), polar (centre, skirt * 0.98f, a) }, jmax (0.6f, size * 0.012f));
-    }
-    litRim (g, skirtPath, skirtBounds, jmax (0.8f, size * 0.02f));
+        Path skirtPath;
+        skirtPath.addEllipse (centre.x - skirt, centre.y - skirt, skirt * 2, skirt * 2);
+        dropShadow (g, skirtPath, size);
 
-    // Pointer notch on the skirt.
-    g.setColour (P::cream());
-    g.drawLine ({ polar (centre, skirt * 0.80f, angle), polar (centre, skirt * 1.0f, angle) }, jmax (1.0f, size * 0.045f));
+        const auto skirtBounds = skirtPath.getBounds();
+        g.setGradientFill (litGradient (skirtBounds, look.skirtTop, look.skirtBottom));
+        g.fillPath (skirtPath);
+
+        // Knurling: fine grooves round the skirt, lit on the upper-left half.
+        for (int i = 0; i < 48; ++i)
+        {
+            const float a = (float) i * 2.0f * pi / 48.0f;
+            const float light = 0.5f + 0.5f * std::cos (a + pi * 0.25f);
+            g.setColour (Colours::black.withAlpha (0.35f + 0.25f * (1.0f - light)));
+            g.drawLine ({ polar (centre, skirt * 0.80f, a), polar (centre, skirt * 0.98f, a) },
+                        jmax (0.6f, size * 0.012f));
+        }
+        litRim (g, skirtPath, skirtBounds, jmax (0.8f, size * 0.02f));
+
+        // Pointer notch on the skirt.
+        g.setColour (look.notch);
+        g.drawLine ({ polar (centre, skirt * 0.80f, angle), polar (centre, skirt * 1.0f, angle) },
+                    jmax (1.0f, size * 0.045f));
+    }
 
     // The domed cap.
     Path capPath;
     capPath.addEllipse (centre.x - cap, centre.y - cap, cap * 2, cap * 2);
     const auto capBounds = capPath.getBounds();
-    if (creamCap)
-        g.setGradientFill (litGradient (capBounds, P::cream().brighter (0.1f), P::cream().darker (0.55f)));
-    else
-        g.setGradientFill (litGradient (capBounds, Colour (88, 86, 84), Colour (26, 25, 25)));
+    if (look.dome)
+        dropShadow (g, capPath, size);
+    g.setGradientFill (litGradient (capBounds, look.capTop, look.capBottom));
     g.fillPath (capPath);
     g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.22f), centre.x - cap * 0.35f, centre.y - cap * 0.45f,
                                        Colours::white.withAlpha (0.0f), centre.x + cap * 0.3f, centre.y + cap * 0.3f, true));
     g.fillPath (capPath);
     litRim (g, capPath, capBounds, jmax (0.8f, size * 0.022f));
 
+    g.setColour (look.pointer);
+    if (look.dot)
+    {
+        // A marker dot near the dome's rim.
+        const auto at = polar (centre, cap * 0.72f, angle);
+        const float r = jmax (1.2f, size * 0.06f);
+        g.fillEllipse (at.x - r, at.y - r, r * 2, r * 2);
+        return;
+    }
     // Pointer line on the cap.
-    g.setColour (creamCap ? P::ink() : P::cream());
     Path pointer;
     pointer.startNewSubPath (polar (centre, cap * 0.25f, angle));
     pointer.lineTo (polar (centre, cap * 0.92f, angle));
@@ -170,8 +139,6 @@ void ArtworkPainter::legend (Graphics& g, const String& imageName, const String&
 
 namespace
 {
-    using FramePainter = std::function<void (ArtworkPainter&, Graphics&, const ArtworkRow&, int frame, Rectangle<float> area)>;
-
     void paintLed (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
     {
         const auto colourName = row.argument ("colour", "red");
@@ -472,7 +439,7 @@ namespace
     void paintKnob (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
     {
         const float proportion = row.frames > 1 ? (float) frame / (float) (row.frames - 1) : 0.0f;
-        ArtworkShapes::drawKnob (g, area, proportion, row.argument ("cap", "dark") == "cream");
+        ArtworkShapes::drawKnob (g, area, proportion, ArtworkShapes::knobLook (row.argument ("cap", "dark")));
     }
 
     // The plain module plate: brushed dark metal with a lit rim and four
@@ -682,119 +649,6 @@ namespace
     // The face of a channel-stage amp panel, 400 x 244: the covering, a
     // control strip across the lower part with its outline, and the printed
     // labels of the shared amp layout (channel lamps, five knobs, power).
-    void paintAmpFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
-    {
-        const bool creamCovering = row.argument ("covering", "black") == "cream";
-        const bool darkStrip = row.argument ("strip", "dark") == "dark";
-        const auto covering = creamCovering ? Colour (222, 208, 168) : Colour (30, 29, 29);
-        g.setGradientFill (litGradient (area, covering.brighter (0.08f), covering.darker (0.25f)));
-        g.fillRect (area);
-        // Tolex grain, a fixed pattern.
-        for (float y = 2.0f; y < area.getHeight(); y += 3.0f)
-            for (float x = std::fmod (y * 1.7f, 5.0f); x < area.getWidth(); x += 5.0f)
-            {
-                g.setColour ((creamCovering ? Colours::black : Colours::white).withAlpha (0.035f));
-                g.fillRect (x, y, 1.5f, 1.0f);
-            }
-        // The brand plate at the top.
-        const Rectangle<float> plate (150.0f, 24.0f, 100.0f, 30.0f);
-        g.setColour (Colour (20, 20, 20));
-        g.fillRoundedRectangle (plate, 3.0f);
-        painter.legend (g, row.name, row.argument ("title", "LATTORA"), plate, 15.0f, true, P::cream(), Colour (20, 20, 20),
-                        Justification::centred);
-
-        const auto strip = Rectangle<float> (12.0f, 100.0f, 376.0f, 132.0f);
-        const auto stripColour = darkStrip ? Colour (26, 25, 25) : Colour (200, 196, 188);
-        const auto ink = darkStrip ? P::cream() : Colour (24, 24, 24);
-        g.setColour (stripColour);
-        g.fillRoundedRectangle (strip, 4.0f);
-        g.setColour (ink.withAlpha (0.6f));
-        g.drawRoundedRectangle (strip.reduced (3.0f), 3.0f, 1.0f);
-
-        painter.legend (g, row.name, "CHN", { 20.0f, 122.0f, 40.0f, 18.0f }, 11.0f, true, ink, stripColour,
-                        Justification::centredLeft);
-        const char* numbers[] = { "1", "2", "3" };
-        for (int k = 0; k < 3; ++k)
-            painter.legend (g, row.name, numbers[k], { 87.0f + 51.0f * (float) k, 122.0f, 20.0f, 18.0f }, 11.0f, true, ink,
-                            stripColour, Justification::centredLeft);
-        const char* knobs[] = { "GAIN", "LOW", "MID", "HIGH", "MASTER" };
-        for (int k = 0; k < 5; ++k)
-            painter.legend (g, row.name, knobs[k], { 26.0f + 60.0f * (float) k, 142.0f, 60.0f, 14.0f }, 10.0f, true, ink,
-                            stripColour, Justification::centred);
-        painter.legend (g, row.name, "POWER", { 333.0f, 142.0f, 50.0f, 14.0f }, 10.0f, true, ink, stripColour,
-                        Justification::centred);
-    }
-
-    // A toggle switch with its pilot lamp above; frame 1 on (lever up, lamp lit).
-    void paintToggleSwitch (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
-    {
-        const bool on = frame == 1;
-        const float cx = area.getCentreX();
-        drawLens (g, { cx - 7.0f, area.getY() + 4.0f, 14.0f, 14.0f }, P::ledRed(), on);
-        const Rectangle<float> nut (cx - 11.0f, area.getY() + 30.0f, 22.0f, 22.0f);
-        Path ring;
-        ring.addEllipse (nut);
-        dropShadow (g, ring, 22.0f);
-        g.setGradientFill (litGradient (nut, P::metal().brighter (0.3f), P::metal().darker (0.8f)));
-        g.fillPath (ring);
-        litRim (g, ring, nut, 1.0f);
-        const float tipY = on ? nut.getY() - 6.0f : nut.getBottom() + 6.0f;
-        g.setGradientFill (ColourGradient (Colours::white, cx - 2.0f, tipY, P::metal().darker (0.5f), cx + 3.0f,
-                                           nut.getCentreY(), false));
-        Path lever;
-        lever.startNewSubPath (cx, nut.getCentreY());
-        lever.lineTo (cx, tipY);
-        g.strokePath (lever, PathStrokeType (4.0f, PathStrokeType::curved, PathStrokeType::rounded));
-        g.fillEllipse (cx - 3.5f, tipY - 3.5f, 7.0f, 7.0f);
-    }
-
-    // A round channel lamp; frame 1 red. The light variant is grey when off.
-    void paintLamp (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
-    {
-        const bool on = frame == 1;
-        const bool light = row.argument ("variant", "light") == "light";
-        const auto r = area.reduced (2.0f);
-        g.setColour (P::groove());
-        g.fillEllipse (r.expanded (1.0f));
-        const auto off = light ? Colour (170, 170, 168) : Colour (24, 22, 22);
-        g.setGradientFill (ColourGradient (on ? P::ledRed().brighter (0.6f) : off.brighter (0.2f), r.getCentreX() - 2.0f,
-                                           r.getCentreY() - 3.0f, on ? P::ledRed().darker (0.3f) : off.darker (0.4f),
-                                           r.getRight(), r.getBottom(), true));
-        g.fillEllipse (r);
-        g.setColour (Colours::white.withAlpha (on ? 0.5f : 0.2f));
-        g.fillEllipse (r.getX() + r.getWidth() * 0.22f, r.getY() + r.getHeight() * 0.18f, r.getWidth() * 0.3f,
-                       r.getHeight() * 0.3f);
-    }
-
-    // The oversampling cog: normal faint, pressed stronger, mouse-over with a halo.
-    void paintCog (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
-    {
-        const bool white = row.argument ("variant", "white") == "white";
-        const auto centre = area.getCentre();
-        Path cog;
-        const int teeth = 8;
-        for (int i = 0; i < teeth * 2; ++i)
-        {
-            const float radius = (i % 2 == 0) ? area.getWidth() * 0.46f : area.getWidth() * 0.34f;
-            const auto p = polar (centre, radius, (float) i * pi / (float) teeth);
-            i == 0 ? cog.startNewSubPath (p) : cog.lineTo (p);
-        }
-        cog.closeSubPath();
-        cog.addEllipse (centre.x - 2.5f, centre.y - 2.5f, 5.0f, 5.0f);
-        cog.setUsingNonZeroWinding (false);
-        if (frame == 2)
-        {
-            g.setColour (Colours::white.withAlpha (0.25f));
-            g.fillEllipse (area.reduced (0.5f));
-            g.setColour (Colour (60, 60, 60).withAlpha (0.8f));
-        }
-        else if (frame == 1)
-            g.setColour (white ? Colours::white.withAlpha (0.9f) : Colour (190, 190, 190).withAlpha (0.4f));
-        else
-            g.setColour ((white ? Colours::white : Colours::black).withAlpha (0.4f));
-        g.fillPath (cog);
-    }
-
     // A row of ten meter segments; frame k lights the first k (green, then
     // yellow, the last red).
     void paintSegmentMeter (ArtworkPainter&, Graphics& g, const ArtworkRow&, int frame, Rectangle<float> area)
@@ -819,9 +673,9 @@ namespace
             g.fillEllipse (ring.reduced (3.0f));
     }
 
-    const std::map<String, FramePainter>& painters()
+    std::map<String, FramePainter>& painters()
     {
-        static const std::map<String, FramePainter> table {
+        static std::map<String, FramePainter> table {
             { "knob", paintKnob },           { "led", paintLed },
             { "footswitch", paintFootswitch }, { "pushbutton", paintPushButton },
             { "close", paintClose },         { "alertIcon", paintAlertIcon },
@@ -830,12 +684,16 @@ namespace
             { "muteButton", paintMuteButton }, { "arrow", paintArrow },
             { "needle", paintNeedle },       { "plate", paintPlate },
             { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
-            { "moduleIcon", paintModuleIcon }, { "ampFace", paintAmpFace },
-            { "toggleSwitch", paintToggleSwitch }, { "lamp", paintLamp }, { "cog", paintCog },
-            { "segmentMeter", paintSegmentMeter }, { "ringRadio", paintRingRadio },
+            { "moduleIcon", paintModuleIcon }, { "segmentMeter", paintSegmentMeter },
+            { "ringRadio", paintRingRadio },
         };
         return table;
     }
+}
+
+ArtworkPainters::Registration::Registration (const char* name, FramePainter painter)
+{
+    painters()[name] = std::move (painter);
 }
 
 bool ArtworkPainter::knowsPainter (const String& name) const

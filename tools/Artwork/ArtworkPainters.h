@@ -11,6 +11,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 struct LegendRecord
 {
     juce::String image, text;
@@ -50,8 +52,37 @@ private:
 
 namespace ArtworkShapes
 {
+    // The colours of one knob: the knurled skirt, the domed cap, the
+    // pointer line on the cap and the notch on the skirt; a dome has no
+    // skirt and a dot marks it instead of a line.
+    struct KnobLook
+    {
+        juce::Colour skirtTop, skirtBottom, capTop, capBottom, pointer, notch;
+        bool dome = false, dot = false;
+    };
+
+    // The looks by name (a knob row's "cap" argument): dark (the program's
+    // knob), cream, silver, gold, black, dome, chrome, red, blue.
+    KnobLook knobLook (const juce::String& name);
+
     // The knob anatomy: shadow, knurled skirt, domed cap, pointer; the
     // pointer sweeps 300 degrees, from -150 (value 0) to +150 (value 1),
     // clockwise from straight up.
+    void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion, const KnobLook& look);
     void drawKnob (juce::Graphics& g, juce::Rectangle<float> area, float proportion, bool creamCap);
+}
+
+// The painters of one table row's frames, found by the row's painter name.
+// The table of ArtworkPainters.cpp holds the program's own; a painter file
+// of its own (a family's faces) registers its painters with a Registration
+// at namespace scope, and CMake compiles every *Painters.cpp of this folder.
+using FramePainter = std::function<void (ArtworkPainter&, juce::Graphics&, const ArtworkRow&, int frame,
+                                         juce::Rectangle<float> area)>;
+
+namespace ArtworkPainters
+{
+    struct Registration
+    {
+        Registration (const char* name, FramePainter painter);
+    };
 }

@@ -52,7 +52,7 @@ public:
 
     ~TubeTableAmpEngine() override;
 
-    bool areTablesLoaded() const noexcept { return tablesLoaded; }
+    bool areTablesLoaded() const noexcept override { return tablesLoaded; }
     int getNumTablesLoaded() const noexcept { return tables.getNumLoaded(); }
 
     // FxModuleBase / FxBase / DspBase

@@ -89,6 +89,7 @@ public:
 
     // Any thread.
     bool hasMissingData() const noexcept { return ! tablesLoaded; }
+    bool areTablesLoaded() const noexcept override { return tablesLoaded; }
     float getInputPeak() const noexcept { return inputPeakShared.load (std::memory_order_relaxed); }
     int getRequestedExponent() const noexcept { return requestedExponent.load (std::memory_order_relaxed); }
     // The exponent the filters were last built for (before the rate's cap).

@@ -50,6 +50,7 @@ public:
 
     // Any thread.
     bool hasMissingData() const noexcept { return ! chain.isLoaded(); }
+    bool areTablesLoaded() const noexcept override { return chain.isLoaded(); }
     bool isReady() const noexcept { return gate.isReady(); }
     int getRequestedExponent() const noexcept { return requestedExponent.load (std::memory_order_relaxed); }
     int getAppliedExponent() const noexcept { return appliedExponent.load (std::memory_order_relaxed); }

@@ -1,8 +1,7 @@
 #include "Gui/Panels/PanelFactory.h"
 
-#include "Gui/Panels/AmpPanelViewController.h"
+#include "Gui/Faces/FacePanel.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
-#include "Modules/ModuleAmpLattoraModels.h"
 #include "Gui/Panels/PlatePanels.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleCatalogue.h"
@@ -28,17 +27,7 @@ namespace
         return std::make_unique<ModuleFxBlankPanelViewController> (module, parent, name);
     }
 
-    // An amp face from its layout row, over the amp's own model class.
-    template <typename Model, int id>
-    std::unique_ptr<ModuleViewController> makeAmp (ModuleModel* module, juce::Component* parent,
-                                                   const juce::String& name)
-    {
-        if (dynamic_cast<Model*> (module) == nullptr)
-            return nullptr;
-        return std::make_unique<AmpPanelViewController> (module, parent, name, *AmpPanelLayouts::find (id));
-    }
-
-    // One row per module kind whose panel exists.
+    // The panels that are not faces: one row per module kind.
     struct PanelRow
     {
         int moduleId;
@@ -46,9 +35,6 @@ namespace
     };
 
     const PanelRow panelRows[] = {
-        { 100, &makeAmp<ModuleAmpLattoraIModel, 100> },
-        { 101, &makeAmp<ModuleAmpLattoraIIModel, 101> },
-        { 102, &makeAmp<ModuleAmpLattoraIIIModel, 102> },
         { 2103, &makeBlank },
         { ModuleCatalogue::containerId, &makeTyped<ModuleContainerModel, ModuleContainerViewController> },
     };
@@ -66,6 +52,11 @@ std::unique_ptr<ModuleViewController> createViewController (ModuleModel* module,
                                                             int moduleId, juce::ActionListener* listener)
 {
     const juce::String name = module != nullptr ? juce::String::fromUTF8 (module->getName()) : juce::String();
+
+    // A kind with a face gets it, over a module that really is that kind.
+    if (const auto* face = Faces::find (moduleId))
+        if (playsAs (module, moduleId))
+            return std::make_unique<FacePanel> (module, popupParent, name, *face);
 
     for (const auto& row : panelRows)
     {

@@ -1,13 +1,14 @@
 #pragma once
 
-// The panel factory: a module of the floor becomes its panel. One panel class
-// per module kind, chosen by module id; the model is handed to it cast to the
-// kind's model class, and the cast is checked, so a module that does not
-// belong to the id never reaches a panel that would misread it.
+// The panel factory: a module of the floor becomes its panel, chosen by
+// module id. A kind with a face (Gui/Faces) gets the face panel over its
+// row; the blank panel and the container have panels of their own, handed
+// the module cast to their model class. Either way the module is checked to
+// be the kind the id names, so it never reaches a panel that would misread it.
 //
-// Until a kind's own panel exists, a module that plays gets the stand-in
-// (its name on the plate); a module this build cannot name, and a module
-// that does not match the id, gets the not-available panel.
+// Until a kind's face exists, a module that plays gets the stand-in (its
+// name on the plate); a module this build cannot name, and a module that
+// does not match the id, gets the not-available panel.
 
 #include "Gui/Floor/ModuleViewController.h"
 

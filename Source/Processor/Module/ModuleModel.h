@@ -111,6 +111,10 @@ public:
     virtual void applyMacro (int macroIndex, float value);
     virtual void setMacroIndex (int parameterIndex, int macroIndex);
     virtual int getMacroIndex (int parameterIndex) const;
+    // False for a module that plays from device tables of which one did not
+    // load (it plays silence; its panel lays the missing-data warning over
+    // its face). Settled when the module is built.
+    virtual bool areTablesLoaded() const noexcept { return true; }
     virtual void process (float* left, float* right, int numSamples);
 
     const juce::String& getDescriptiveName() const noexcept { return descriptiveName; }

@@ -4,7 +4,7 @@
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
-#include "Gui/Panels/AmpPanelViewController.h"
+#include "Gui/Faces/FacePanel.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "support/FileNamespace.h"
 
@@ -173,11 +173,11 @@ TEST (PanelFactory, EveryCatalogueIdGivesItsPanelOrTheStandIn)
         ASSERT_NE (panel, nullptr);
         EXPECT_EQ (panel->getName(), juce::String::fromUTF8 (module->getName())) << row.id;
 
-        if (row.id >= 100 && row.id <= 102)
+        if (Faces::find (row.id) != nullptr)
         {
-            auto* amp = dynamic_cast<AmpPanelViewController*> (panel.get());
-            ASSERT_NE (amp, nullptr) << row.id;
-            EXPECT_EQ (amp->getModuleId(), row.id);
+            auto* face = dynamic_cast<FacePanel*> (panel.get());
+            ASSERT_NE (face, nullptr) << row.id;
+            EXPECT_EQ (face->getModuleId(), row.id);
         }
         else if (row.id == 2103)
             EXPECT_NE (dynamic_cast<ModuleFxBlankPanelViewController*> (panel.get()), nullptr);

@@ -7,7 +7,7 @@
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
-#include "Gui/Panels/AmpPanelViewController.h"
+#include "Gui/Faces/FacePanel.h"
 #include "support/FileNamespace.h"
 
 #include <chrono>

@@ -1,0 +1,140 @@
+#include "Gui/Faces/FaceKind.h"
+
+#include "Gui/Controls/ControlMessage.h"
+#include "Processor/Module/ModuleModel.h"
+
+#include "FaceKindFiles.h" // generated: every header of Gui/Faces/Kinds
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+FaceControl::FaceControl (FaceContext& c, const Faces::ControlRow& r, int p) : context (c), row (r), parameter (p) { }
+
+float FaceControl::value() const { return context.getModule().getParameter (parameter); }
+
+void FaceControl::write (float newValue)
+{
+    auto& module = context.getModule();
+    module.setParameter (parameter, newValue);
+    module.parameterChanged (parameter);
+}
+
+int FaceControl::macroIndex() const { return context.getModule().getMacroIndex (parameter); }
+
+juce::String FaceControl::name() const { return juce::String::fromUTF8 (row.parameter != nullptr ? row.parameter : ""); }
+
+//==============================================================================
+namespace FaceKinds
+{
+    namespace
+    {
+        std::vector<const FaceKind*>& registered()
+        {
+            static std::vector<const FaceKind*> kinds;
+            return kinds;
+        }
+    }
+
+    Registration::Registration (const FaceKind& kind)
+    {
+        jassert (find (kind.name) == nullptr); // one registration per name
+        registered().push_back (&kind);
+    }
+
+    const FaceKind* find (const char* name)
+    {
+        if (name == nullptr)
+            return nullptr;
+        for (auto* kind : registered())
+            if (std::strcmp (kind->name, name) == 0)
+                return kind;
+        return nullptr;
+    }
+
+    juce::StringArray names()
+    {
+        juce::StringArray out;
+        for (auto* kind : registered())
+            out.add (kind->name);
+        out.sort (false);
+        return out;
+    }
+}
+
+//==============================================================================
+namespace FaceOptions
+{
+    namespace
+    {
+        // The value of a key's word, or nothing when the row has no such word.
+        std::optional<juce::String> find (const Faces::ControlRow& row, const char* key)
+        {
+            const auto words = juce::StringArray::fromTokens (juce::String::fromUTF8 (row.options != nullptr ? row.options : ""),
+                                                              " ", "");
+            for (const auto& word : words)
+            {
+                if (word == key)
+                    return juce::String();
+                if (word.upToFirstOccurrenceOf ("=", false, false) == key && word.containsChar ('='))
+                    return word.fromFirstOccurrenceOf ("=", false, false);
+            }
+            return std::nullopt;
+        }
+    }
+
+    bool has (const Faces::ControlRow& row, const char* key) { return find (row, key).has_value(); }
+
+    juce::String text (const Faces::ControlRow& row, const char* key, const juce::String& fallback)
+    {
+        const auto found = find (row, key);
+        return found.has_value() ? *found : fallback;
+    }
+
+    double number (const Faces::ControlRow& row, const char* key, double fallback)
+    {
+        const auto found = find (row, key);
+        return found.has_value() && found->isNotEmpty() ? found->getDoubleValue() : fallback;
+    }
+}
+
+//==============================================================================
+namespace FaceValueRules
+{
+    float stepValue (int step, int steps) noexcept
+    {
+        return steps > 0 ? (float) juce::jlimit (0, steps, step) / (float) steps : 0.0f;
+    }
+
+    int stepOf (float value, int steps) noexcept
+    {
+        if (steps <= 0 || ! std::isfinite (value))
+            return 0;
+        return juce::jlimit (0, steps, ModuleXml::roundHalfEven ((double) value * steps));
+    }
+
+    int stepsOf (ModuleModel& module, int parameter, int fallback)
+    {
+        if (const auto* spec = module.getParameterSpec (parameter))
+            if (spec->kind == ParameterKind::choice && spec->steps > 0)
+                return spec->steps;
+        return fallback;
+    }
+}
+
+//==============================================================================
+namespace FaceTexts
+{
+    const juce::StringArray& oversamplingItems()
+    {
+        static const juce::StringArray items { "No Oversampling", "2x Oversampling", "4x Oversampling",
+                                               "8x Oversampling" };
+        return items;
+    }
+
+    juce::String stepChange (const char* word, const juce::String& name, int oldStep, int newStep)
+    {
+        return ControlMessage::change (word, name, juce::String (oldStep), juce::String (newStep));
+    }
+}

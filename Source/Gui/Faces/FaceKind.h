@@ -1,0 +1,144 @@
+#pragma once
+
+// Control kinds: what turns a face row into a working control.
+//
+// A kind is a small class (a FaceControl) and one FaceKind entry naming it;
+// a row names its kind by that name. The face panel knows no kind: it asks
+// each control to refresh itself, to take the macro names, and forwards as
+// history every change message whose control word one of its kinds declares.
+// Each kind is a header in Gui/Faces/Kinds/ ending in its registration,
+//   inline const FaceKinds::Registration knobRegistration { knobKind };
+// and the build includes every header of that folder in FaceKinds.cpp
+// (FaceKindFiles.h), so a new kind touches no shared line.
+//
+// The texts and value rules every kind shares are here too, in one place:
+// the message forms (ControlMessage.h), the step rule and the oversampling
+// menu.
+//
+// Message thread only.
+
+#include "Gui/Faces/FaceRow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ModuleModel;
+
+// What a control may use of the panel it stands on.
+class FaceContext
+{
+public:
+    virtual ~FaceContext() = default;
+
+    virtual ModuleModel& getModule() = 0;
+    // The face: controls add their widgets to it as visible children.
+    virtual juce::Component& getFace() = 0;
+    // Where value pop-ups appear (the editor); may be null.
+    virtual juce::Component* getPopupParent() = 0;
+    // Receives the change messages a control's widget broadcasts (the panel
+    // turns them into history messages).
+    virtual juce::ActionListener& getMessageListener() = 0;
+    // A change message the control composed itself ("RadioButtons ...",
+    // "PopupMenuNumber ..."), handed to the panel at once.
+    virtual void report (const juce::String& controlMessage) = 0;
+    // The picture of a row (its role resolved for this face); a null image
+    // when the row names none.
+    virtual juce::Image getPicture (const Faces::ControlRow& row) = 0;
+};
+
+// One control of a face, built from one row; owned by the panel.
+class FaceControl
+{
+public:
+    FaceControl (FaceContext& context, const Faces::ControlRow& row, int parameter);
+    virtual ~FaceControl() = default;
+
+    const Faces::ControlRow& getRow() const noexcept { return row; }
+    // The parameter index the control drives, -1 for none.
+    int getParameter() const noexcept { return parameter; }
+
+    // The widget on the face; nullptr for a row that shows none.
+    virtual juce::Component* getComponent() noexcept = 0;
+    // Shows the module's value without notification (no write, no message);
+    // with the parameter's macro index too when asked and the control takes one.
+    virtual void refresh (bool withMacroIndex) { juce::ignoreUnused (withMacroIndex); }
+    virtual void setMacroNames (const juce::StringArray* names) { juce::ignoreUnused (names); }
+
+protected:
+    float value() const;
+    void write (float newValue);
+    int macroIndex() const;
+    juce::String name() const;
+
+    FaceContext& context;
+    const Faces::ControlRow& row;
+    const int parameter;
+
+    JUCE_DECLARE_NON_COPYABLE (FaceControl)
+};
+
+struct FaceKind
+{
+    const char* name;
+    // The control word of the change messages its controls send or compose;
+    // the panel forwards messages with it as history. nullptr for none.
+    const char* messageWord;
+    // True when several rows of one parameter make one control between them
+    // (the lamps of a channel group, one row per step).
+    bool grouped;
+    // The row's control; nullptr for a row that puts nothing on the panel
+    // (a caption only the artwork prints).
+    std::unique_ptr<FaceControl> (*create) (FaceContext& context, const Faces::ControlRow& row, int parameter);
+};
+
+namespace FaceKinds
+{
+    struct Registration
+    {
+        explicit Registration (const FaceKind& kind);
+    };
+
+    const FaceKind* find (const char* name);
+    juce::StringArray names();
+}
+
+// A row's options: blank-separated words, "key=value" or a bare "key".
+namespace FaceOptions
+{
+    bool has (const Faces::ControlRow& row, const char* key);
+    juce::String text (const Faces::ControlRow& row, const char* key, const juce::String& fallback = {});
+    double number (const Faces::ControlRow& row, const char* key, double fallback);
+}
+
+// The value rules of the control kinds.
+namespace FaceValueRules
+{
+    // A switch writes 1 or 0 and is on above 0.5.
+    inline float switchValue (bool on) noexcept { return on ? 1.0f : 0.0f; }
+    inline bool isOn (float value) noexcept { return value > 0.5f; }
+
+    // A choice of steps + 1 positions: step k is written k / steps and a
+    // value is read as the nearest step, halves to the even one (0.25 of
+    // three steps is step 0, 0.75 is step 2), limited to 0..steps.
+    float stepValue (int step, int steps) noexcept;
+    int stepOf (float value, int steps) noexcept;
+
+    // The number of steps of a choice parameter (its table's N for N + 1
+    // positions), or the fallback when the module has no table for it.
+    int stepsOf (ModuleModel& module, int parameter, int fallback);
+}
+
+// The texts the kinds show and compose.
+namespace FaceTexts
+{
+    // The oversampling menu: item k (1 to 4) is choice k - 1.
+    const juce::StringArray& oversamplingItems();
+
+    // The change messages a control composes: "<word> paramName:<name>
+    // oldValue:<old> curValue:<new>", steps as integers.
+    juce::String stepChange (const char* word, const juce::String& name, int oldStep, int newStep);
+
+    constexpr const char* radioButtonsWord = "RadioButtons";
+    constexpr const char* popupMenuNumberWord = "PopupMenuNumber";
+}

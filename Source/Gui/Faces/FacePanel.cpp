@@ -1,0 +1,130 @@
+#include "Gui/Faces/FacePanel.h"
+
+#include "Gui/Controls/HalvexArtwork.h"
+#include "Gui/Panels/HalvexAnchoredWarning.h"
+#include "Processor/Module/ModuleModel.h"
+
+#include <cstring>
+
+FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::String& name,
+                      const Faces::FaceRow& faceRow)
+    : ModuleViewController (model, parent, name), face (faceRow)
+{
+    jassert (model != nullptr);
+    background = HalvexArtwork::get (face.background);
+    if (background.isValid())
+        setSize (background.getWidth(), background.getHeight());
+
+    for (int i = 0; i < face.numControls; ++i)
+    {
+        const auto& row = face.controls[i];
+        const auto* kind = FaceKinds::find (row.kind);
+        jassert (kind != nullptr); // the face test names the row
+        if (kind == nullptr)
+            continue;
+        if (kind->messageWord != nullptr)
+            historyWords.addIfNotAlreadyThere (kind->messageWord);
+        if (kind->create == nullptr)
+            continue;
+        const int parameter = parameterIndex (row.parameter);
+        jassert (row.parameter == nullptr || parameter >= 0); // a row names a parameter the module lacks
+        if (row.parameter != nullptr && parameter < 0)
+            continue;
+        if (auto control = kind->create (context, row, parameter))
+            controls.push_back (std::move (control));
+    }
+
+    // The live overlay stays above the controls.
+    liveSwitchEditor.toFront (false);
+
+    if (! module->areTablesLoaded())
+    {
+        warning = std::make_unique<HalvexAnchoredWarning> ("anchoredWarning_");
+        addAndMakeVisible (*warning);
+        warning->setBounds (0, 0, background.isValid() ? background.getWidth() : getWidth(),
+                            background.isValid() ? background.getHeight() : getHeight());
+    }
+
+    updateAllFromModel();
+    moduleId = face.moduleId;
+}
+
+FacePanel::~FacePanel()
+{
+    warning.reset();
+    while (! controls.empty())
+        controls.pop_back();
+}
+
+int FacePanel::parameterIndex (const char* key) const
+{
+    if (key == nullptr)
+        return -1;
+    for (int i = 0; i < module->getNumParameters(); ++i)
+        if (std::strcmp (module->getParameterName (i), key) == 0)
+            return i;
+    return -1;
+}
+
+FaceControl* FacePanel::findControl (const char* kind, const juce::String& parameterKey) const
+{
+    for (auto& control : controls)
+        if (juce::String (control->getRow().kind) == kind && parameterKey == control->getRow().parameter)
+            return control.get();
+    return nullptr;
+}
+
+juce::Image FacePanel::Context::getPicture (const Faces::ControlRow& row)
+{
+    const auto picture = Faces::pictureFor (panel.face, row.picture);
+    return picture.empty() ? juce::Image() : HalvexArtwork::get (juce::String (picture));
+}
+
+//==============================================================================
+void FacePanel::paint (juce::Graphics& g)
+{
+    if (background.isValid())
+        HalvexArtwork::drawFrame (g, background, background.getBounds(), background.getBounds());
+    else
+        ModuleViewController::paint (g);
+}
+
+void FacePanel::refreshParameter (int parameter, bool withMacroIndex)
+{
+    for (auto& control : controls)
+        if (control->getParameter() == parameter)
+            control->refresh (withMacroIndex);
+}
+
+void FacePanel::updateAllFromModel()
+{
+    for (auto& control : controls)
+        control->refresh (true);
+}
+
+void FacePanel::updateMacroControlledFromModel (int, float)
+{
+    for (int parameter = 0; parameter < module->getNumParameters(); ++parameter)
+        if (module->getMacroIndex (parameter) > 0)
+            refreshParameter (parameter, false);
+}
+
+void FacePanel::setMacroNames (const juce::StringArray* names)
+{
+    for (auto& control : controls)
+        control->setMacroNames (names);
+}
+
+void FacePanel::showPowerState (bool) { refreshParameter (0, false); }
+
+void FacePanel::actionListenerCallback (const juce::String& message)
+{
+    for (const auto& word : historyWords)
+        if (message.contains (word))
+        {
+            sendParamHistory (message);
+            return;
+        }
+    if (message.contains ("MacroParameterIndexMenu"))
+        handleMacroIndexMessage (message);
+}

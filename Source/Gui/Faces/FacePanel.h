@@ -1,0 +1,80 @@
+#pragma once
+
+// FacePanel: the panel of every module that has a face (FaceRow.h): its
+// background picture and one control per row, each bound by name to the
+// module parameter it drives. What a control does is its kind's (FaceKind.h);
+// the panel only builds the rows in order (later rows lie above earlier
+// ones), refreshes them, hands them the macro names and turns their change
+// messages into history messages:
+//
+//   "ModuleViewController addHistory oldFloorId:<floor> oldColumnId:<column>
+//    ParamChanged:<control message>" for the control words of its kinds,
+//   "... MacroParamIndexChanged:<menu message>" after a macro menu choice.
+//
+// A module whose data tables did not load gets the missing-data warning as
+// the top child over the whole face, decided once here; presses, drags and
+// releases on it still reach the panel.
+//
+// Refreshing from the model writes nothing and sends nothing.
+//
+// Message thread only.
+
+#include "Gui/Faces/FaceKind.h"
+#include "Gui/Faces/FaceTable.h"
+#include "Gui/Floor/ModuleViewController.h"
+
+#include <memory>
+#include <vector>
+
+class HalvexAnchoredWarning;
+
+class FacePanel : public ModuleViewController
+{
+public:
+    FacePanel (ModuleModel* module, juce::Component* popupParent, const juce::String& name, const Faces::FaceRow& face);
+    ~FacePanel() override;
+
+    const Faces::FaceRow& getFaceRow() const noexcept { return face; }
+
+    // The controls in row order (rows that put nothing on the panel have none).
+    int getNumControls() const noexcept { return (int) controls.size(); }
+    FaceControl& getControl (int index) const { return *controls[(size_t) index]; }
+    // The first control of a kind over a parameter key, or nullptr.
+    FaceControl* findControl (const char* kind, const juce::String& parameterKey) const;
+    // The warning, when the module's tables did not load.
+    HalvexAnchoredWarning* getWarning() const noexcept { return warning.get(); }
+
+    // ModuleViewController
+    void paint (juce::Graphics& g) override;
+    void updateAllFromModel() override;
+    void updateMacroControlledFromModel (int macroIndex, float value) override;
+    void setMacroNames (const juce::StringArray* names) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+protected:
+    void showPowerState (bool on) override;
+
+private:
+    // What the controls may use of the panel.
+    struct Context : FaceContext
+    {
+        explicit Context (FacePanel& p) : panel (p) { }
+        ModuleModel& getModule() override { return *panel.module; }
+        juce::Component& getFace() override { return panel; }
+        juce::Component* getPopupParent() override { return panel.popupParent; }
+        juce::ActionListener& getMessageListener() override { return panel; }
+        void report (const juce::String& controlMessage) override { panel.actionListenerCallback (controlMessage); }
+        juce::Image getPicture (const Faces::ControlRow& row) override;
+        FacePanel& panel;
+    };
+
+    int parameterIndex (const char* key) const;
+    void refreshParameter (int parameter, bool withMacroIndex);
+
+    const Faces::FaceRow& face;
+    Context context { *this };
+    juce::Image background;
+    std::vector<std::unique_ptr<FaceControl>> controls;
+    juce::StringArray historyWords;
+    std::unique_ptr<HalvexAnchoredWarning> warning;
+};

@@ -1,0 +1,87 @@
+#include "Gui/Faces/Kinds/KnobKind.h"
+
+#include "Gui/Controls/HalvexKnobVariants.h"
+#include "Processor/Module/ModuleModel.h"
+
+namespace
+{
+    constexpr int hoverPopupMs = 2000;
+    constexpr int defaultFrames = 101;
+
+    // The value texts by the names rows give them.
+    KnobVariant variantNamed (const juce::String& name)
+    {
+        static const std::pair<const char*, KnobVariant> names[] = {
+            { "times10", KnobVariant::times10 },
+            { "graphicEq", KnobVariant::graphicEq },
+            { "twoDecibel", KnobVariant::twoDecibel },
+            { "leftRight", KnobVariant::leftRight },
+            { "dryWet", KnobVariant::dryWet },
+            { "modFrequencyLog10", KnobVariant::modFrequencyLog10 },
+            { "modFrequencyLog30", KnobVariant::modFrequencyLog30 },
+            { "delay10Ms", KnobVariant::delay10Ms },
+            { "delay1000Ms", KnobVariant::delay1000Ms },
+            { "delay2000MsLog", KnobVariant::delay2000MsLog },
+            { "midLowFrequency", KnobVariant::midLowFrequency },
+            { "midHighFrequency", KnobVariant::midHighFrequency },
+            { "highpassFrequency", KnobVariant::highpassFrequency },
+            { "lowpassFrequency", KnobVariant::lowpassFrequency },
+            { "frequency100To20000", KnobVariant::frequency100To20000 },
+            { "gateThreshold", KnobVariant::gateThreshold },
+            { "gateAttack", KnobVariant::gateAttack },
+            { "gateDecay", KnobVariant::gateDecay },
+            { "plusMinus50", KnobVariant::plusMinus50 },
+            { "modDelaySync", KnobVariant::modDelaySync },
+            { "delaySync", KnobVariant::delaySync },
+            { "semitones49", KnobVariant::semitones49 },
+            { "semitones50", KnobVariant::semitones50 },
+        };
+        for (const auto& entry : names)
+            if (name == entry.first)
+                return entry.second;
+        jassert (name.isEmpty()); // a row names a value text that does not exist
+        return KnobVariant::times10;
+    }
+
+    class KnobControl : public FaceControl
+        , private juce::Slider::Listener
+    {
+    public:
+        KnobControl (FaceContext& c, const Faces::ControlRow& r, int p)
+            : FaceControl (c, r, p), knob (name(), variantNamed (FaceOptions::text (r, "text")))
+        {
+            auto& module = context.getModule();
+            context.getFace().addAndMakeVisible (knob);
+            knob.setImage (context.getPicture (row), (int) FaceOptions::number (row, "frames", defaultFrames));
+            knob.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
+            knob.setScrollWheelEnabled (false);
+            knob.setDoubleClickReturnValue (true, FaceOptions::number (row, "reset", module.getDefaultValue (parameter)),
+                                            juce::ModifierKeys::altModifier);
+            knob.setPopupDisplayEnabled (true, true, context.getPopupParent(), hoverPopupMs);
+            knob.addListener (this);
+            knob.addActionListener (&context.getMessageListener());
+        }
+
+        juce::Component* getComponent() noexcept override { return &knob; }
+
+        void refresh (bool withMacroIndex) override
+        {
+            knob.setValue (value(), juce::dontSendNotification);
+            knob.rememberValue();
+            if (withMacroIndex)
+                knob.macroIndex = macroIndex();
+        }
+
+        void setMacroNames (const juce::StringArray* names) override { knob.macroNames = names; }
+
+    private:
+        void sliderValueChanged (juce::Slider*) override { write ((float) knob.getValue()); }
+
+        HalvexVariantKnob<HalvexKnobMI> knob;
+    };
+}
+
+const FaceKind knobKind { "knob", "HalvexKnob", false,
+                          [] (FaceContext& c, const Faces::ControlRow& r, int p) -> std::unique_ptr<FaceControl> {
+                              return std::make_unique<KnobControl> (c, r, p);
+                          } };

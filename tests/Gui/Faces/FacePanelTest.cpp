@@ -1,0 +1,453 @@
+// The face table against the catalogue: every face binds each parameter of
+// its module to exactly one control named after it, inside its picture;
+// refreshing writes and sends nothing; a gesture on each kind of control
+// writes the value its rule gives and is one undoable history entry; the
+// value rules as one table; and the list of built kinds still without a face.
+
+#include "Gui/Floor/FloorRig.h"
+#include "Gui/GuiTestSupport.h"
+
+#include "Gui/Controls/ControlMessage.h"
+#include "Gui/Controls/HalvexArtwork.h"
+#include "Gui/Controls/HalvexButtons.h"
+#include "Gui/Controls/HalvexKnob.h"
+#include "Gui/Faces/FacePanel.h"
+#include "Gui/Faces/Kinds/CogKind.h"
+#include "Gui/Panels/PanelFactory.h"
+#include "support/FileNamespace.h"
+
+#include <map>
+#include <set>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
+    {
+        auto panel = createViewController (&module, nullptr, id, nullptr);
+        auto* face = dynamic_cast<FacePanel*> (panel.get());
+        if (face == nullptr)
+            return nullptr;
+        panel.release();
+        return std::unique_ptr<FacePanel> (face);
+    }
+
+    int indexOf (ModuleModel& module, const char* key)
+    {
+        for (int i = 0; key != nullptr && i < module.getNumParameters(); ++i)
+            if (juce::String (module.getParameterName (i)) == key)
+                return i;
+        return -1;
+    }
+
+    std::vector<float> parametersOf (ModuleModel& module)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < module.getNumParameters(); ++i)
+            values.push_back (module.getParameter (i));
+        return values;
+    }
+
+    juce::Rectangle<int> rect (const Faces::Box& b) { return { b.x, b.y, b.width, b.height }; }
+
+    // The parameters a face lists as having no control, by key.
+    std::map<juce::String, juce::String> withoutControl (const Faces::FaceRow& face)
+    {
+        std::map<juce::String, juce::String> out;
+        for (auto entry : juce::StringArray::fromTokens (face.noControl != nullptr ? face.noControl : "", ";", ""))
+            if (entry.trim().isNotEmpty())
+                out[entry.upToFirstOccurrenceOf (":", false, false).trim()] =
+                    entry.fromFirstOccurrenceOf (":", false, false).trim();
+        return out;
+    }
+
+    // What a control shows, read from its widget: a knob its value, a switch
+    // or lamp whether it is lit; nothing for the cog.
+    ::testing::AssertionResult showsModel (FaceControl& control, ModuleModel& module)
+    {
+        const auto& row = control.getRow();
+        const float value = module.getParameter (control.getParameter());
+        const juce::String kind (row.kind);
+        if (auto* slider = dynamic_cast<juce::Slider*> (control.getComponent()))
+        {
+            if (std::abs (slider->getValue() - value) > 1e-5)
+                return ::testing::AssertionFailure() << row.parameter << " shows " << slider->getValue() << " for " << value;
+        }
+        else if (kind == "lamp")
+        {
+            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            const bool lit = ModuleXml::roundHalfEven ((double) value * steps) == row.step;
+            if (dynamic_cast<juce::Button*> (control.getComponent())->getToggleState() != lit)
+                return ::testing::AssertionFailure() << "lamp " << row.step << " of " << value;
+        }
+        else if (kind == "switch")
+        {
+            if (dynamic_cast<juce::Button*> (control.getComponent())->getToggleState() != (value > 0.5f))
+                return ::testing::AssertionFailure() << row.parameter << " switch for " << value;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    TEST (Faces, EachParameterHasOneControlNamedAfterItInsideTheFacePicture)
+    {
+        ASSERT_FALSE (Faces::all().empty());
+        std::set<int> ids;
+        for (const auto* face : Faces::all())
+        {
+            SCOPED_TRACE (face->moduleId);
+            EXPECT_TRUE (ids.insert (face->moduleId).second) << "two faces for one id";
+            ASSERT_TRUE (ModuleCatalogue::isBuilt (face->moduleId));
+            auto module = createModule (face->moduleId);
+            const auto background = HalvexArtwork::get (face->background);
+            ASSERT_TRUE (background.isValid()) << face->background;
+            const auto picture = background.getBounds();
+
+            std::map<int, int> controlsOf;
+            std::map<int, std::multiset<int>> stepsOf; // grouped kinds: the steps their rows take
+            for (int i = 0; i < face->numControls; ++i)
+            {
+                const auto& row = face->controls[i];
+                SCOPED_TRACE (juce::String (row.kind) + " " + juce::String (row.parameter));
+                const auto* kind = FaceKinds::find (row.kind);
+                ASSERT_NE (kind, nullptr) << "unknown kind";
+                EXPECT_FALSE (row.bounds.isEmpty());
+                EXPECT_TRUE (picture.contains (rect (row.bounds))) << rect (row.bounds).toString();
+                if (kind->create == nullptr)
+                {
+                    EXPECT_EQ (row.parameter, nullptr);
+                    continue;
+                }
+                const int p = indexOf (*module, row.parameter);
+                ASSERT_GE (p, 0) << "no such parameter";
+                const auto pictureName = Faces::pictureFor (*face, row.picture);
+                EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
+                const auto* spec = module->getParameterSpec (p);
+                if (kind->grouped)
+                {
+                    ASSERT_NE (spec, nullptr);
+                    EXPECT_EQ (spec->kind, ParameterKind::choice);
+                    EXPECT_GE (row.step, 0);
+                    EXPECT_LE (row.step, spec->steps);
+                    stepsOf[p].insert (row.step);
+                }
+                else
+                {
+                    ++controlsOf[p];
+                    // A legend the module itself gives its parameter is the one printed.
+                    if (spec != nullptr && spec->label != nullptr && std::string (row.kind) != "cog")
+                        EXPECT_STREQ (row.legend, spec->label);
+                }
+            }
+
+            // A group takes every step of its choice once: N lamps for N channels.
+            for (const auto& [p, steps] : stepsOf)
+            {
+                const int n = module->getParameterSpec (p)->steps + 1;
+                EXPECT_EQ ((int) steps.size(), n) << module->getParameterName (p);
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ (steps.count (k), 1u) << module->getParameterName (p) << " step " << k;
+            }
+
+            const auto listed = withoutControl (*face);
+            for (const auto& [key, reason] : listed)
+            {
+                EXPECT_GE (indexOf (*module, key.toRawUTF8()), 0) << key;
+                EXPECT_TRUE (reason.isNotEmpty()) << key << " is listed without its reason";
+            }
+            for (int p = 0; p < module->getNumParameters(); ++p)
+            {
+                const int count = controlsOf[p] + (stepsOf.count (p) ? 1 : 0) + (listed.count (module->getParameterName (p)) ? 1 : 0);
+                EXPECT_EQ (count, 1) << module->getParameterName (p);
+            }
+
+            // The panel built from the face: its picture's size, each control named
+            // after its parameter, where its row puts it.
+            auto panel = facePanel (*module, face->moduleId);
+            ASSERT_NE (panel, nullptr);
+            EXPECT_EQ (panel->getLocalBounds(), picture);
+            EXPECT_EQ (panel->getModuleId(), face->moduleId);
+            for (int c = 0; c < panel->getNumControls(); ++c)
+            {
+                auto& control = panel->getControl (c);
+                auto* widget = control.getComponent();
+                ASSERT_NE (widget, nullptr);
+                EXPECT_EQ (widget->getName(), control.getRow().parameter);
+                EXPECT_EQ (widget->getParentComponent(), panel.get());
+                EXPECT_EQ (widget->getBounds(), rect (control.getRow().bounds));
+                if (auto* knob = dynamic_cast<juce::Slider*> (widget))
+                {
+                    EXPECT_DOUBLE_EQ (knob->getDoubleClickReturnValue(),
+                                      FaceOptions::number (control.getRow(), "reset",
+                                                           module->getDefaultValue (control.getParameter())));
+                    EXPECT_FALSE (knob->isScrollWheelEnabled());
+                }
+            }
+        }
+    }
+
+    TEST (Faces, RefreshingFromTheModelWritesNothingAndSendsNothing)
+    {
+        for (const auto* face : Faces::all())
+        {
+            SCOPED_TRACE (face->moduleId);
+            auto module = createModule (face->moduleId);
+            auto panel = facePanel (*module, face->moduleId);
+            ASSERT_NE (panel, nullptr);
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+            // Values away from the defaults, and macros on every other parameter.
+            for (int p = 0; p < module->getNumParameters(); ++p)
+            {
+                module->setParameter (p, p % 2 == 0 ? 0.3f : 0.7f);
+                module->setMacroIndex (p, p % 2 == 0 ? 9 : 0);
+            }
+            const auto before = parametersOf (*module);
+            panel->updateAllFromModel();
+            panel->updateMacroControlledFromModel (9, 0.3f);
+            EXPECT_EQ (parametersOf (*module), before);
+            EXPECT_TRUE (recorder.take().empty());
+            for (int c = 0; c < panel->getNumControls(); ++c)
+            {
+                auto& control = panel->getControl (c);
+                EXPECT_TRUE (showsModel (control, *module));
+                const int macro = module->getMacroIndex (control.getParameter());
+                if (auto* knob = dynamic_cast<HalvexKnobMI*> (control.getComponent()))
+                    EXPECT_EQ (knob->macroIndex, macro);
+                if (auto* button = dynamic_cast<Halvex2StateButtonMI*> (control.getComponent()))
+                    EXPECT_EQ (button->macroIndex, macro);
+            }
+        }
+    }
+
+    // A press and a release inside a button, as the mouse makes them.
+    void click (juce::Button& b)
+    {
+        static_cast<juce::Component&> (b).mouseDown (GuiTest::mouse (b, { 5, 5 }, GuiTest::left()));
+        static_cast<juce::Component&> (b).mouseUp (GuiTest::mouse (b, { 5, 5 }, GuiTest::none()));
+    }
+
+    // A gesture on a control as a player makes it; returns the control
+    // message it must produce and sets the value the rule writes.
+    juce::String gesture (FaceControl& control, ModuleModel& module, float& written)
+    {
+        const auto& row = control.getRow();
+        const juce::String kind (row.kind), key (row.parameter);
+        const float old = module.getParameter (control.getParameter());
+        if (kind == "knob")
+        {
+            auto& knob = dynamic_cast<HalvexKnob&> (*control.getComponent());
+            written = old < 0.5f ? 0.8f : 0.2f;
+            knob.mouseDown (GuiTest::mouse (knob, { 5, 5 }, GuiTest::left()));
+            knob.setValue (0.45, juce::sendNotificationSync); // on the way: written at once too
+            knob.setValue (written, juce::sendNotificationSync);
+            knob.mouseUp (GuiTest::mouse (knob, { 5, 5 }, GuiTest::none()));
+            return ControlMessage::change ("HalvexKnob", key, ControlMessage::number (old), ControlMessage::number (written));
+        }
+        if (kind == "switch")
+        {
+            click (dynamic_cast<juce::Button&> (*control.getComponent()));
+            written = old > 0.5f ? 0.0f : 1.0f;
+            return ControlMessage::change ("Halvex2StateButton", key, ControlMessage::boolean (old > 0.5f),
+                                           ControlMessage::boolean (written > 0.5f));
+        }
+        if (kind == "lamp")
+        {
+            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            click (dynamic_cast<juce::Button&> (*control.getComponent()));
+            written = (float) row.step / (float) steps;
+            return "RadioButtons paramName:" + key + " oldValue:" + juce::String (ModuleXml::roundHalfEven (old * steps))
+                   + " curValue:" + juce::String (row.step);
+        }
+        if (kind == "cog")
+        {
+            const int current = CogMenu::currentChoice (control);
+            const int chosen = current == 2 ? 3 : 2; // a choice other than the ticked one
+            CogMenu::choose (control, chosen + 1, current);
+            written = (float) chosen / 3.0f;
+            return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
+                   + " curValue:" + juce::String (chosen);
+        }
+        ADD_FAILURE() << "no gesture for the kind " << kind << ": add one here";
+        return {};
+    }
+
+    TEST (Faces, AGestureOnEachKindWritesItsValueIsOneHistoryEntryAndUndoPutsTheControlBack)
+    {
+        FloorGuiTest::RealRig rig;
+        const auto faces = Faces::all();
+        for (const auto* face : faces)
+            rig.floor.addModule (0, face->moduleId, &rig.controller);
+        rig.controller.loadView();
+
+        for (int column = 0; column < (int) faces.size(); ++column)
+        {
+            auto* panel = dynamic_cast<FacePanel*> (rig.view().getModuleView (column));
+            ASSERT_NE (panel, nullptr) << faces[(size_t) column]->moduleId;
+            auto& module = *panel->getModule();
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+
+            // Each kind once: its first control, a lamp that is not lit.
+            std::set<juce::String> done;
+            for (int c = 0; c < panel->getNumControls(); ++c)
+            {
+                auto& control = panel->getControl (c);
+                const juce::String kind (control.getRow().kind);
+                if (done.count (kind) > 0)
+                    continue;
+                const int p = control.getParameter();
+                if (kind == "lamp" && ModuleXml::roundHalfEven (module.getParameter (p) * FaceValueRules::stepsOf (module, p, 1)) == control.getRow().step)
+                    continue;
+                done.insert (kind);
+                SCOPED_TRACE (juce::String (module.getName()) + ": " + kind + " " + control.getRow().parameter);
+
+                const float old = module.getParameter (p);
+                const int position = rig.history.getPosition();
+                float written = -1.0f;
+                const auto expected = gesture (control, module, written);
+                EXPECT_FLOAT_EQ (module.getParameter (p), written);
+                const juce::String history = "ModuleViewController addHistory oldFloorId:0 oldColumnId:" + juce::String (column)
+                                             + " ParamChanged:" + expected;
+                EXPECT_EQ (recorder.take(), std::vector<juce::String> { history });
+                // One entry more (a new one drops the redo tail).
+                ASSERT_EQ (rig.history.getPosition(), position + 1);
+                ASSERT_EQ (rig.history.getNumEntries(), position + 1);
+                EXPECT_EQ (rig.history.getEntry (position)->getTagName(), "ParamChanged");
+
+                ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
+                GuiTest::pump (5);
+                EXPECT_FLOAT_EQ (module.getParameter (p), old);
+                EXPECT_TRUE (showsModel (control, module));
+            }
+            EXPECT_TRUE (done.count ("knob") && done.count ("switch") && done.count ("cog"));
+        }
+    }
+
+    TEST (Faces, ValueRules)
+    {
+        // Channel lamps light the nearest step, halves to the even one.
+        struct LampCase
+        {
+            int id;
+            float value;
+            int lit;
+        } lamps[] = {
+            { 100, 0.25f, 0 },
+            { 100, 0.26f, 1 },
+            { 100, 0.74f, 1 },
+            { 100, 0.75f, 2 },
+            { 100, 1.0f, 2 },
+            { 103, 0.25f, 0 },
+            { 103, 0.5f, 0 },
+            { 103, 0.51f, 1 },
+            { 103, 0.74f, 1 },
+            { 103, 0.75f, 1 },
+        };
+        for (const auto& c : lamps)
+        {
+            auto module = createModule (c.id);
+            auto panel = facePanel (*module, c.id);
+            ASSERT_NE (panel, nullptr);
+            module->setParameter (1, c.value);
+            panel->updateAllFromModel();
+            int lit = -1, count = 0;
+            for (int i = 0; i < panel->getNumControls(); ++i)
+                if (juce::String (panel->getControl (i).getRow().kind) == "lamp"
+                    && dynamic_cast<juce::Button*> (panel->getControl (i).getComponent())->getToggleState())
+                {
+                    lit = panel->getControl (i).getRow().step;
+                    ++count;
+                }
+            EXPECT_EQ (count, 1) << c.id << " at " << c.value;
+            EXPECT_EQ (lit, c.lit) << c.id << " at " << c.value;
+        }
+
+        // The oversampling menu ticks the nearest of value x 3.
+        struct CogCase
+        {
+            float value;
+            const char* ticked;
+        } cogs[] = { { 0.0f, "No Oversampling" }, { 1.0f / 3.0f, "2x Oversampling" }, { 0.5f, "4x Oversampling" }, { 1.0f, "8x Oversampling" } };
+        auto module = createModule (100);
+        auto panel = facePanel (*module, 100);
+        auto* cog = panel->findControl ("cog", "Oversampling");
+        ASSERT_NE (cog, nullptr);
+        for (const auto& c : cogs)
+        {
+            module->setParameter (7, c.value);
+            juce::StringArray ticked;
+            for (const auto& entry : GuiTest::entries (CogMenu::build (CogMenu::currentChoice (*cog))))
+                if (entry.ticked)
+                    ticked.add (entry.text);
+            EXPECT_EQ (ticked, juce::StringArray (c.ticked)) << c.value;
+        }
+
+        // A dismissed menu, the ticked item again and the lit lamp again send
+        // nothing and write nothing.
+        GuiTest::Recorder recorder;
+        panel->addActionListener (&recorder);
+        module->setParameter (7, 0.5f);
+        module->setParameter (1, 0.5f);
+        panel->updateAllFromModel();
+        CogMenu::choose (*cog, 0, 2);
+        CogMenu::choose (*cog, 3, 2);
+        for (int i = 0; i < panel->getNumControls(); ++i)
+            if (panel->getControl (i).getRow().step == 1)
+                dynamic_cast<juce::Button*> (panel->getControl (i).getComponent())->triggerClick();
+        GuiTest::pump (5);
+        EXPECT_FLOAT_EQ (module->getParameter (7), 0.5f);
+        EXPECT_FLOAT_EQ (module->getParameter (1), 0.5f);
+        EXPECT_TRUE (recorder.take().empty());
+    }
+
+    TEST (Faces, TheLiveOverlaySwitchSetsTheSceneAndThePowerWithoutHistory)
+    {
+        for (const auto* face : Faces::all())
+        {
+            SCOPED_TRACE (face->moduleId);
+            auto module = createModule (face->moduleId);
+            auto panel = facePanel (*module, face->moduleId);
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+            module->setParameter (0, 0.0f);
+            panel->updateAllFromModel();
+            panel->showLiveSwitchEditor (2, false);
+            EXPECT_EQ (panel->getLiveSwitchEditor().getBounds(), panel->getLocalBounds());
+            panel->getLiveSwitchEditor().getOnSwitchButton()->triggerClick();
+            GuiTest::pump (5);
+            EXPECT_TRUE (module->getLiveSwitch (2));
+            EXPECT_FLOAT_EQ (module->getParameter (0), 1.0f);
+            auto* power = panel->findControl ("switch", "OnBypass");
+            ASSERT_NE (power, nullptr);
+            EXPECT_TRUE (dynamic_cast<juce::Button*> (power->getComponent())->getToggleState());
+            EXPECT_TRUE (recorder.take().empty());
+        }
+    }
+
+    TEST (Faces, TheBuiltKindsStillWithoutAFace)
+    {
+        // Each line is one family's panel work; a family that gets its faces
+        // takes its line out. The blank panel and the container have panels of
+        // their own.
+        const std::set<int> expected {
+            200,                                                                                           // cabinet
+            300, 301, 302, 303, 304, 400, 401, 402, 403, 404, 405, 500, 501, 502, 503, 504, 600, 601, 700, // drives
+            800, 801, 802, 900,                                                                            // dynamics
+            1000, 1001, 1002,                                                                              // equalisers
+            1100, 1101, 1102, 1103, 1104,                                                                  // wahs and filters
+            1200, 1201, 1202, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501, 1502,                        // modulation
+            1800, 1801,                                                                                    // pitch
+            1900, 1901, 1902, 1903, 1904,                                                                  // delays
+            2000, 2001, 2002, 2003, 2004, 2005,                                                            // reverbs
+            2100, 2101, 2102,                                                                              // utilities
+            2104,                                                                                          // player
+            2105,                                                                                          // impulse-response loader
+            109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, // amps
+        };
+        std::set<int> actual;
+        for (const auto& row : ModuleCatalogue::entries())
+            if (ModuleCatalogue::isBuilt (row.id) && Faces::find (row.id) == nullptr && row.id != 2103
+                && row.id != ModuleCatalogue::containerId && row.id != ModuleCatalogue::notAvailableId)
+                actual.insert (row.id);
+        EXPECT_EQ (actual, expected);
+    }
+}

@@ -1,0 +1,119 @@
+// The missing-data warning on the faces: without the amps' device tables in
+// the data folder (the test sandbox as it starts) every face of a module that plays
+// from tables lies under the warning, its top child, which passes presses
+// and drags to the panel; with the tables this build generated, none does.
+
+#include "Gui/GuiTestSupport.h"
+
+#include "Gui/Faces/FacePanel.h"
+#include "Gui/Panels/HalvexAnchoredWarning.h"
+#include "Gui/Panels/PanelFactory.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Module/ModuleCatalogue.h"
+#include "support/FileNamespace.h"
+#include "support/LibraryTables.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    // The faces of the tube-table amps, the ones whose engines read tables.
+    bool readsTables (int id) { return id >= 106 && id <= 123; }
+
+    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
+    {
+        auto panel = createViewController (&module, nullptr, id, nullptr);
+        auto* face = dynamic_cast<FacePanel*> (panel.get());
+        if (face == nullptr)
+            return nullptr;
+        panel.release();
+        return std::unique_ptr<FacePanel> (face);
+    }
+
+    // The amp tables of the sandbox (it holds the drive pedals' from the start).
+    juce::Array<juce::File> ampTables()
+    {
+        juce::Array<juce::File> out;
+        for (const auto& f : Platform::lookUpTableFolder().findChildFiles (juce::File::findFiles, false))
+            for (const auto& family : LibraryTables::builtFamilies)
+                if (f.getFileName().startsWith (family))
+                {
+                    out.add (f);
+                    break;
+                }
+        return out;
+    }
+
+    // The generated amp tables in the sandbox for as long as the object lives.
+    struct InstalledTables
+    {
+        InstalledTables() : installed (LibraryTables::install (juce::File (FDEK_BUILD_LOOKUP_TABLES))) { }
+        ~InstalledTables()
+        {
+            for (const auto& f : ampTables())
+                f.deleteFile();
+        }
+        const bool installed;
+    };
+
+    TEST (FaceWarning, WithoutTablesEveryTubeTableFaceLiesUnderTheWarningWhichPassesTheMouseOn)
+    {
+        ASSERT_TRUE (ampTables().isEmpty()) << "the sandbox starts without the amps' tables";
+        std::set<int> veiled, tubeTableFaces;
+        for (const auto* face : Faces::all())
+        {
+            SCOPED_TRACE (face->moduleId);
+            auto module = createModule (face->moduleId);
+            auto panel = facePanel (*module, face->moduleId);
+            ASSERT_NE (panel, nullptr);
+            if (readsTables (face->moduleId))
+                tubeTableFaces.insert (face->moduleId);
+            auto* warning = panel->getWarning();
+            if (warning == nullptr)
+            {
+                for (int i = 0; i < panel->getNumChildComponents(); ++i)
+                    EXPECT_NE (panel->getChildComponent (i)->getName(), "anchoredWarning_");
+                continue;
+            }
+            veiled.insert (face->moduleId);
+            EXPECT_EQ (warning->getName(), "anchoredWarning_");
+            EXPECT_EQ (panel->getChildComponent (panel->getNumChildComponents() - 1), warning) << "the top child";
+            EXPECT_EQ (warning->getBounds(), panel->getLocalBounds());
+            EXPECT_TRUE (warning->isVisible());
+            // Every control lies under it.
+            panel->setVisible (true);
+            for (int c = 0; c < panel->getNumControls(); ++c)
+                EXPECT_EQ (panel->getComponentAt (panel->getControl (c).getComponent()->getBounds().getCentre()), warning);
+
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+            warning->mouseDrag (GuiTest::mouse (*warning, { 20, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
+            warning->mouseUp (GuiTest::mouse (*warning, { 20, 20 }, GuiTest::none()));
+            EXPECT_EQ (recorder.take(),
+                       (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+        }
+        EXPECT_EQ (veiled, tubeTableFaces);
+    }
+
+    TEST (FaceWarning, WithTheGeneratedTablesNoFaceShowsIt)
+    {
+        InstalledTables tables;
+        ASSERT_TRUE (tables.installed) << FDEK_BUILD_LOOKUP_TABLES;
+        int tubeTableFaces = 0;
+        for (const auto* face : Faces::all())
+        {
+            SCOPED_TRACE (face->moduleId);
+            auto module = createModule (face->moduleId);
+            EXPECT_TRUE (module->areTablesLoaded());
+            auto panel = facePanel (*module, face->moduleId);
+            ASSERT_NE (panel, nullptr);
+            EXPECT_EQ (panel->getWarning(), nullptr);
+            for (int i = 0; i < panel->getNumChildComponents(); ++i)
+                EXPECT_NE (panel->getChildComponent (i)->getName(), "anchoredWarning_");
+            tubeTableFaces += readsTables (face->moduleId) ? 1 : 0;
+        }
+        EXPECT_GT (tubeTableFaces, 0);
+    }
+}
