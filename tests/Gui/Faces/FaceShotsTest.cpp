@@ -1,0 +1,89 @@
+// With FDEK_FACE_SHOTS set to a folder: every face of a floor that holds all
+// of them, painted as the floor paints its panels, four to a row, at 100 %
+// and 200 % (faces_100.png, faces_200.png; the amps alone in amps_*.png).
+
+#include "Gui/Floor/FloorRig.h"
+#include "Gui/GuiTestSupport.h"
+
+#include "Gui/Faces/FacePanel.h"
+#include "Gui/Editor/HalvexPalette.h"
+#include "support/FileNamespace.h"
+
+namespace FDEK_FILE_NAMESPACE
+{
+    juce::Image sheet (std::vector<ModuleViewController*> panels, int scale)
+    {
+        constexpr int perRow = 4, gap = 8;
+        int rowWidth = 0, width = gap, height = gap, rowHeight = 0;
+        for (size_t i = 0; i < panels.size(); ++i)
+        {
+            rowWidth += panels[i]->getWidth() + gap;
+            rowHeight = juce::jmax (rowHeight, panels[i]->getHeight());
+            if ((i + 1) % perRow == 0 || i + 1 == panels.size())
+            {
+                width = juce::jmax (width, rowWidth + gap);
+                height += rowHeight + gap;
+                rowWidth = 0;
+                rowHeight = 0;
+            }
+        }
+        juce::Image image (juce::Image::ARGB, width * scale, height * scale, true);
+        juce::Graphics g (image);
+        g.fillAll (HalvexPalette::ink());
+        int x = gap, y = gap;
+        rowHeight = 0;
+        for (size_t i = 0; i < panels.size(); ++i)
+        {
+            const auto picture = GuiTest::render (*panels[i], (float) scale);
+            g.drawImageAt (picture, x * scale, y * scale);
+            x += panels[i]->getWidth() + gap;
+            rowHeight = juce::jmax (rowHeight, panels[i]->getHeight());
+            if ((i + 1) % perRow == 0)
+            {
+                x = gap;
+                y += rowHeight + gap;
+                rowHeight = 0;
+            }
+        }
+        return image;
+    }
+
+    void write (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    TEST (FaceShots, EveryFaceOfAFloorAtBothScales)
+    {
+        const char* target = std::getenv ("FDEK_FACE_SHOTS");
+        if (target == nullptr)
+            GTEST_SKIP() << "set FDEK_FACE_SHOTS to a folder to write the pictures of the faces";
+        const juce::File folder (target);
+        folder.createDirectory();
+
+        FloorGuiTest::RealRig rig;
+        for (const auto* face : Faces::all())
+            rig.floor.addModule (0, face->moduleId, &rig.controller);
+        rig.controller.loadView();
+        rig.view().applyLayout();
+
+        std::vector<ModuleViewController*> all, amps;
+        for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
+        {
+            auto* panel = rig.view().getModuleView (i);
+            ASSERT_NE (dynamic_cast<FacePanel*> (panel), nullptr);
+            all.push_back (panel);
+            if (ModuleCatalogue::isAmp (panel->getModuleId()))
+                amps.push_back (panel);
+        }
+        for (int scale : { 1, 2 })
+        {
+            const auto suffix = "_" + juce::String (scale * 100) + ".png";
+            write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
+            if (all.size() > amps.size())
+                write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
+        }
+    }
+}
