@@ -78,8 +78,12 @@ namespace FDEK_FILE_NAMESPACE
     protected:
         void SetUp() override
         {
+            // A random name: ctest runs the tests of this fixture as separate
+            // programs at once, and a name only checked for existence could be
+            // taken by two of them (and deleted under one by the other).
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("fdek-render-test", "", false);
+                         .getChildFile ("fdek-render-test-"
+                                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
             ASSERT_TRUE (folder.createDirectory());
         }
         void TearDown() override { folder.deleteRecursively(); }
