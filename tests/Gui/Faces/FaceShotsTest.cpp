@@ -1,12 +1,15 @@
 // With FDEK_FACE_SHOTS set to a folder: every face of a floor that holds all
-// of them, painted as the floor paints its panels, four to a row, at 100 %
-// and 200 % (faces_100.png, faces_200.png; the amps alone in amps_*.png).
+// of them, with the generated device tables, painted as the floor paints its
+// panels, four to a row, at 100 % and 200 % (faces_*.png; the amps alone in
+// amps_*.png); and the amps without their tables, under the missing-data
+// warning (amps_without_tables_100.png).
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Faces/AmpTables.h"
 #include "support/FileNamespace.h"
 
 namespace FDEK_FILE_NAMESPACE
@@ -63,27 +66,41 @@ namespace FDEK_FILE_NAMESPACE
         const juce::File folder (target);
         folder.createDirectory();
 
-        FloorGuiTest::RealRig rig;
-        for (const auto* face : Faces::all())
-            rig.floor.addModule (0, face->moduleId, &rig.controller);
-        rig.controller.loadView();
-        rig.view().applyLayout();
+        for (const bool withTables : { true, false })
+        {
+            std::unique_ptr<AmpTables::Installed> tables;
+            if (withTables)
+            {
+                tables = std::make_unique<AmpTables::Installed>();
+                ASSERT_TRUE (tables->installed);
+            }
+            FloorGuiTest::RealRig rig;
+            for (const auto* face : Faces::all())
+                rig.floor.addModule (0, face->moduleId, &rig.controller);
+            rig.controller.loadView();
+            rig.view().applyLayout();
 
-        std::vector<ModuleViewController*> all, amps;
-        for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
-        {
-            auto* panel = rig.view().getModuleView (i);
-            ASSERT_NE (dynamic_cast<FacePanel*> (panel), nullptr);
-            all.push_back (panel);
-            if (ModuleCatalogue::isAmp (panel->getModuleId()))
-                amps.push_back (panel);
-        }
-        for (int scale : { 1, 2 })
-        {
-            const auto suffix = "_" + juce::String (scale * 100) + ".png";
-            write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
-            if (all.size() > amps.size())
-                write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
+            std::vector<ModuleViewController*> all, amps;
+            for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
+            {
+                auto* panel = rig.view().getModuleView (i);
+                ASSERT_NE (dynamic_cast<FacePanel*> (panel), nullptr);
+                all.push_back (panel);
+                if (ModuleCatalogue::isAmp (panel->getModuleId()))
+                    amps.push_back (panel);
+            }
+            if (! withTables)
+            {
+                write (sheet (amps, 1), folder.getChildFile ("amps_without_tables_100.png"));
+                continue;
+            }
+            for (int scale : { 1, 2 })
+            {
+                const auto suffix = "_" + juce::String (scale * 100) + ".png";
+                write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
+                if (all.size() > amps.size())
+                    write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
+            }
         }
     }
 }

@@ -8,10 +8,9 @@
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Panels/HalvexAnchoredWarning.h"
 #include "Gui/Panels/PanelFactory.h"
-#include "Platform/PlatformPaths.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "Gui/Faces/AmpTables.h"
 #include "support/FileNamespace.h"
-#include "support/LibraryTables.h"
 
 #include <gtest/gtest.h>
 
@@ -32,35 +31,9 @@ namespace FDEK_FILE_NAMESPACE
         return std::unique_ptr<FacePanel> (face);
     }
 
-    // The amp tables of the sandbox (it holds the drive pedals' from the start).
-    juce::Array<juce::File> ampTables()
-    {
-        juce::Array<juce::File> out;
-        for (const auto& f : Platform::lookUpTableFolder().findChildFiles (juce::File::findFiles, false))
-            for (const auto& family : LibraryTables::builtFamilies)
-                if (f.getFileName().startsWith (family))
-                {
-                    out.add (f);
-                    break;
-                }
-        return out;
-    }
-
-    // The generated amp tables in the sandbox for as long as the object lives.
-    struct InstalledTables
-    {
-        InstalledTables() : installed (LibraryTables::install (juce::File (FDEK_BUILD_LOOKUP_TABLES))) { }
-        ~InstalledTables()
-        {
-            for (const auto& f : ampTables())
-                f.deleteFile();
-        }
-        const bool installed;
-    };
-
     TEST (FaceWarning, WithoutTablesEveryTubeTableFaceLiesUnderTheWarningWhichPassesTheMouseOn)
     {
-        ASSERT_TRUE (ampTables().isEmpty()) << "the sandbox starts without the amps' tables";
+        ASSERT_TRUE (AmpTables::inSandbox().isEmpty()) << "the sandbox starts without the amps' tables";
         std::set<int> veiled, tubeTableFaces;
         for (const auto* face : Faces::all())
         {
@@ -99,7 +72,7 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (FaceWarning, WithTheGeneratedTablesNoFaceShowsIt)
     {
-        InstalledTables tables;
+        AmpTables::Installed tables;
         ASSERT_TRUE (tables.installed) << FDEK_BUILD_LOOKUP_TABLES;
         int tubeTableFaces = 0;
         for (const auto* face : Faces::all())
