@@ -79,6 +79,77 @@ namespace
         painter.legend (g, row.name, text, r, height, true, ink, colour, Justification::centred);
     }
 
+    // Diamond plate: a tread of raised diamonds on brushed metal.
+    void diamondPlate (Graphics& g, Rectangle<float> r, Colour metal)
+    {
+        Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (r.toNearestInt());
+        g.setGradientFill (litGradient (r, metal.brighter (0.25f), metal.darker (0.3f)));
+        g.fillRect (r);
+        int line = 0;
+        for (float y = r.getY() + 4.0f; y < r.getBottom(); y += 8.0f, ++line)
+            for (float x = r.getX() + 4.0f + (float) (line % 2) * 8.0f; x < r.getRight(); x += 16.0f)
+            {
+                Path tread;
+                tread.addRoundedRectangle (-5.0f, -1.3f, 10.0f, 2.6f, 1.3f);
+                tread.applyTransform (AffineTransform::rotation (line % 2 == 0 ? 0.7f : -0.7f).translated (x, y));
+                g.setColour (Colours::black.withAlpha (0.3f));
+                g.fillPath (tread, AffineTransform::translation (0.7f, 0.9f));
+                g.setColour (metal.brighter (0.55f));
+                g.fillPath (tread);
+            }
+    }
+
+    // A grille window with glowing tubes behind it.
+    void tubeWindow (Graphics& g, Rectangle<float> r, int tubes)
+    {
+        g.setColour (Colour (10, 9, 9));
+        g.fillRoundedRectangle (r, 4.0f);
+        const float w = r.getWidth() / (float) tubes;
+        for (int i = 0; i < tubes; ++i)
+        {
+            const auto tube = Rectangle<float> (r.getX() + w * (float) i + w * 0.25f, r.getY() + r.getHeight() * 0.15f,
+                                                w * 0.5f, r.getHeight() * 0.75f);
+            g.setGradientFill (ColourGradient (P::amber().withAlpha (0.85f), tube.getCentreX(), tube.getBottom() - 6.0f,
+                                               P::amber().withAlpha (0.0f), tube.getCentreX(), tube.getY(), true));
+            g.fillEllipse (tube.expanded (4.0f, 2.0f));
+            g.setColour (Colours::white.withAlpha (0.2f));
+            g.drawRoundedRectangle (tube, tube.getWidth() * 0.45f, 1.0f);
+            g.setColour (Colour (255, 120, 40).withAlpha (0.9f));
+            g.fillEllipse (tube.getCentreX() - 2.0f, tube.getBottom() - 9.0f, 4.0f, 4.0f);
+        }
+        // The grille bars in front.
+        g.setColour (Colour (40, 40, 40).withAlpha (0.85f));
+        for (float x = r.getX() + 3.0f; x < r.getRight(); x += 5.0f)
+            g.fillRect (x, r.getY(), 1.5f, r.getHeight());
+        g.setColour (Colours::black.withAlpha (0.6f));
+        g.drawRoundedRectangle (r, 4.0f, 1.5f);
+    }
+
+    // Horizontal vents cut into the covering.
+    void vents (Graphics& g, Rectangle<float> r, int count)
+    {
+        const float w = r.getWidth() / (float) count;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto slot = Rectangle<float> (r.getX() + w * (float) i + 6.0f, r.getY(), w - 12.0f, r.getHeight());
+            g.setColour (Colour (6, 6, 6));
+            g.fillRoundedRectangle (slot, slot.getHeight() * 0.5f);
+            g.setColour (Colours::white.withAlpha (0.12f));
+            g.drawLine (slot.getX() + 4.0f, slot.getBottom() + 0.5f, slot.getRight() - 4.0f, slot.getBottom() + 0.5f, 1.0f);
+        }
+    }
+
+    // The rows of one kind of the face painted, for drawing behind controls.
+    template <typename Fn>
+    void forEachControl (const ArtworkRow& row, const char* kind, Fn&& fn)
+    {
+        if (const auto* face = FaceLegends::faceOf (row))
+            for (int i = 0; i < face->numControls; ++i)
+                if (String (face->controls[i].kind) == kind)
+                    fn (face->controls[i]);
+    }
+
     //==============================================================================
     // Lattora: a covering with a brand plate on top and one control strip
     // across the lower part, thin outlined.
@@ -141,6 +212,223 @@ namespace
         badge (painter, g, row, { 367.0f, 182.0f, 22.0f, 30.0f }, row.argument ("badge", "A"), 13.0f, plateColour,
                ink, 2.0f);
         FaceLegends::paint (painter, g, row, { ink, plateColour, 10.0f, 10.0f });
+    }
+
+    // The numbered scale round a knob: ten marks over the sweep, 1 and 10 at
+    // its ends.
+    void numberedScale (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, Rectangle<float> knob, Colour ink,
+                        Colour plateColour)
+    {
+        const auto centre = knob.getCentre().translated (-0.4f, -1.0f);
+        for (int k = 0; k < 10; ++k)
+        {
+            const float angle = (-150.0f + 300.0f * (float) k / 9.0f) * pi / 180.0f;
+            g.setColour (ink.withAlpha (0.8f));
+            g.drawLine ({ polar (centre, 19.0f, angle), polar (centre, 21.5f, angle) }, 1.0f);
+            if (k == 0 || k == 9)
+            {
+                const auto at = polar (centre, 27.0f, angle);
+                painter.legend (g, row.name, String (k + 1), { at.x - 8.0f, at.y - 5.5f, 16.0f, 11.0f }, 9.0f, true, ink,
+                                plateColour, Justification::centred);
+            }
+        }
+    }
+
+    // Pistrel: every control in a strip along the top, the speaker grille
+    // below with the logo and the model badge.
+    void paintPistrelFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto stripColour = colourArgument (row, "strip", Colour (92, 60, 36));
+        const auto ink = colourArgument (row, "ink", P::cream());
+        const auto covering = colourArgument (row, "covering", Colour (196, 170, 120));
+        tolex (g, area, covering);
+        if (row.argument ("tweed") == "1")
+        {
+            // Tweed: a diagonal twill over the covering.
+            g.setColour (Colour (110, 80, 40).withAlpha (0.35f));
+            for (float d = -area.getHeight(); d < area.getWidth(); d += 4.0f)
+                g.drawLine (d, 0.0f, d + area.getHeight(), area.getHeight(), 1.2f);
+        }
+        const Rectangle<float> strip (6.0f, 4.0f, 388.0f, 114.0f);
+        plate (g, strip, stripColour, 3.0f);
+        const Rectangle<float> cloth (14.0f, 126.0f, 372.0f, 110.0f);
+        grille (g, cloth, colourArgument (row, "grille", Colour (88, 64, 40)));
+        const auto logo = colourArgument (row, "logo", Colour (232, 224, 206));
+        badge (painter, g, row, { 40.0f, 140.0f, 96.0f, 24.0f }, row.argument ("title", "PISTREL"), 14.0f, P::ink(), logo,
+               4.0f);
+        badge (painter, g, row, { 348.0f, 210.0f, 28.0f, 18.0f }, row.argument ("badge", "A"), 11.0f, P::ink(), logo);
+        forEachControl (row, "knob", [&] (const Faces::ControlRow& knob) {
+            if (knob.bounds.height >= 40)
+                numberedScale (painter, g, row, FaceLegends::bounds (knob), ink, stripColour);
+        });
+        FaceLegends::paint (painter, g, row, { ink, stripColour, 10.0f, 10.0f });
+    }
+
+    // Glaivor: a head; the covering round a metal front panel carrying every
+    // control, the logo and the model badge above it, names in lower case.
+    void paintGlaivorFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto front = colourArgument (row, "front", Colour (200, 200, 198));
+        const auto ink = colourArgument (row, "ink", Colour (20, 20, 20));
+        const auto accent = colourArgument (row, "accent", Colour (230, 110, 30));
+        tolex (g, area, colourArgument (row, "covering", accent));
+        const Rectangle<float> panel (10.0f, 84.0f, 380.0f, 152.0f);
+        plate (g, panel, front, 3.0f);
+        if (row.argument ("band") == "1")
+        {
+            g.setColour (accent);
+            g.fillRect (panel.getX() + 2.0f, 140.0f, panel.getWidth() - 4.0f, 24.0f);
+        }
+        if (row.argument ("fields") == "1")
+            forEachControl (row, "knob", [&] (const Faces::ControlRow& knob) {
+                if (knob.bounds.height >= 40)
+                {
+                    g.setColour (accent);
+                    g.fillRoundedRectangle (FaceLegends::bounds (knob).reduced (0.0f, 3.0f), 5.0f);
+                }
+            });
+        const auto logo = colourArgument (row, "logo", Colour (236, 236, 234));
+        badge (painter, g, row, { 140.0f, 22.0f, 120.0f, 34.0f }, row.argument ("title", "GLAIVOR"), 18.0f, P::ink(), logo,
+               3.0f);
+        badge (painter, g, row, { 330.0f, 30.0f, 44.0f, 20.0f }, row.argument ("badge", "A"), 12.0f, P::ink(), logo);
+        FaceLegends::paint (painter, g, row, { ink, front, 10.0f, 10.0f });
+    }
+
+    // Tollwick: a combo in textured covering with a coloured control strip
+    // across the top, a carrying handle and three vents below.
+    void paintTollwickFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto stripColour = colourArgument (row, "strip", Colour (90, 40, 120));
+        const auto ink = colourArgument (row, "ink", P::cream());
+        tolex (g, area, Colour (24, 23, 23));
+        const Rectangle<float> strip (6.0f, 4.0f, 388.0f, 108.0f);
+        plate (g, strip, stripColour, 3.0f);
+        piping (g, strip.reduced (3.0f), Colour (210, 196, 150).withAlpha (0.6f), 2.0f);
+        // The handle: a leather strap between two caps.
+        const Rectangle<float> handle (140.0f, 128.0f, 120.0f, 16.0f);
+        for (auto capX : { handle.getX() - 10.0f, handle.getRight() - 2.0f })
+            plate (g, { capX, handle.getY() - 3.0f, 12.0f, 22.0f }, P::metal().darker (0.4f), 2.0f);
+        plate (g, handle, Colour (50, 34, 26), 7.0f);
+        vents (g, { 40.0f, 176.0f, 320.0f, 14.0f }, 3);
+        vents (g, { 40.0f, 204.0f, 320.0f, 14.0f }, 3);
+        const auto badgeColour = colourArgument (row, "logo", Colour (214, 200, 160));
+        badge (painter, g, row, { 292.0f, 94.0f, 72.0f, 13.0f },
+               row.argument ("title", "TOLLWICK") + " " + row.argument ("badge", "A"), 10.0f, P::ink(), badgeColour, 2.0f);
+        FaceLegends::paint (painter, g, row, { ink, stripColour, 10.0f, 10.0f });
+    }
+
+    // Diodrum: diamond plate over the upper half with two tube windows round a
+    // hexagonal logo badge, the controls on a black plate below. "ghosts=1"
+    // prints the switch, lamps and cog at their places on the picture too.
+    void paintDiodrumFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto metal = colourArgument (row, "metal", Colour (70, 72, 74));
+        diamondPlate (g, area.withHeight (126.0f), metal);
+        tubeWindow (g, { 28.0f, 24.0f, 112.0f, 80.0f }, 3);
+        tubeWindow (g, { 260.0f, 24.0f, 112.0f, 80.0f }, 3);
+        Path hexagon;
+        const Point<float> centre (200.0f, 64.0f);
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto p = polar (centre, 44.0f, (float) i * pi / 3.0f + pi / 6.0f);
+            i == 0 ? hexagon.startNewSubPath (p) : hexagon.lineTo (p);
+        }
+        hexagon.closeSubPath();
+        dropShadow (g, hexagon, 80.0f);
+        const auto badgeColour = Colour (22, 22, 22);
+        g.setGradientFill (litGradient (hexagon.getBounds(), badgeColour.brighter (0.4f), badgeColour));
+        g.fillPath (hexagon);
+        litRim (g, hexagon, hexagon.getBounds(), 1.5f);
+        painter.legend (g, row.name, row.argument ("title", "DIODRUM"), { 160.0f, 54.0f, 80.0f, 20.0f }, 13.0f, true,
+                        P::cream(), badgeColour, Justification::centred);
+
+        const auto plateColour = Colour (14, 14, 14);
+        const Rectangle<float> panel (0.0f, 126.0f, 400.0f, 118.0f);
+        g.setColour (plateColour);
+        g.fillRect (panel);
+        g.setColour (Colours::white.withAlpha (0.18f));
+        g.drawLine (0.0f, 126.5f, 400.0f, 126.5f, 1.0f);
+        const auto ink = Colour (236, 236, 236);
+        badge (painter, g, row, { 300.0f, 214.0f, 56.0f, 18.0f }, "MODEL " + row.argument ("badge", "A"), 9.0f,
+               plateColour, Colour (200, 200, 200), 2.0f);
+        if (row.argument ("ghosts") == "1")
+        {
+            // The hardware's mountings as the picture shows them; the
+            // controls draw over them.
+            forEachControl (row, "switch", [&] (const Faces::ControlRow& control) {
+                plate (g, FaceLegends::bounds (control).reduced (4.0f, 0.0f), Colour (46, 46, 46), 3.0f);
+            });
+            forEachControl (row, "lamp", [&] (const Faces::ControlRow& control) {
+                g.setColour (Colour (150, 150, 150));
+                g.drawEllipse (FaceLegends::bounds (control).reduced (1.0f), 1.4f);
+            });
+        }
+        FaceLegends::paint (painter, g, row, { ink, plateColour, 10.0f, 10.0f });
+    }
+
+    // Tressa: a combo with a wicker grille and a script plate over the
+    // control plate, piping round both.
+    void paintTressaFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto covering = colourArgument (row, "covering", Colour (26, 26, 26));
+        const auto plateColour = colourArgument (row, "plate", Colour (22, 22, 22));
+        const auto ink = colourArgument (row, "ink", P::cream());
+        tolex (g, area, covering);
+        const Rectangle<float> cloth (20.0f, 12.0f, 360.0f, 104.0f);
+        grille (g, cloth, colourArgument (row, "grille", Colour (170, 140, 96)), true);
+        piping (g, cloth.expanded (3.0f), Colour (220, 200, 150), 4.0f);
+        badge (painter, g, row, { 150.0f, 48.0f, 100.0f, 28.0f }, row.argument ("title", "TRESSA"), 16.0f, P::cream(),
+               Colour (30, 28, 26), 8.0f);
+        const Rectangle<float> panel (8.0f, 128.0f, 384.0f, 110.0f);
+        plate (g, panel, plateColour, 3.0f);
+        piping (g, panel.reduced (2.0f), Colour (220, 200, 150).withAlpha (0.7f), 2.0f);
+        badge (painter, g, row, { 300.0f, 216.0f, 50.0f, 16.0f }, "MARK " + row.argument ("badge", "A"), 9.0f,
+               plateColour, Colour (220, 200, 150), 2.0f);
+        FaceLegends::paint (painter, g, row, { ink, plateColour, 10.0f, 9.0f });
+    }
+
+    // Hydrane: a bass head; one metal front panel across the whole face, the
+    // logo and the model name low in its middle.
+    void paintHydraneFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto front = colourArgument (row, "front", Colour (30, 30, 32));
+        const auto ink = colourArgument (row, "ink", P::cream());
+        tolex (g, area, Colour (20, 20, 20));
+        const Rectangle<float> panel (6.0f, 6.0f, 388.0f, 232.0f);
+        plate (g, panel, front, 5.0f);
+        // Brushing, fixed pattern.
+        for (float y = panel.getY() + 2.0f; y < panel.getBottom() - 2.0f; y += 2.0f)
+        {
+            g.setColour (Colours::white.withAlpha (0.015f + 0.01f * std::sin (y * 0.41f)));
+            g.fillRect (panel.getX() + 3.0f, y, panel.getWidth() - 6.0f, 0.6f);
+        }
+        g.setColour (ink.withAlpha (0.4f));
+        g.drawRoundedRectangle (panel.reduced (5.0f), 4.0f, 1.0f);
+        // The equaliser's section: a frame round the four bands.
+        g.drawRoundedRectangle ({ 96.0f, 16.0f, 210.0f, 140.0f }, 4.0f, 1.0f);
+        painter.legend (g, row.name, row.argument ("title", "HYDRANE"), { 110.0f, 178.0f, 180.0f, 26.0f }, 20.0f, true, ink,
+                        front, Justification::centred);
+        painter.legend (g, row.name, row.argument ("model", "VALVE"), { 110.0f, 204.0f, 180.0f, 16.0f }, 11.0f, true,
+                        ink, front, Justification::centred);
+        FaceLegends::paint (painter, g, row, { ink, front, 10.0f, 10.0f });
+    }
+
+    // Veltra: a modern head, brushed dark front with a coloured accent line
+    // and the big name over the control row.
+    void paintVeltraFace (ArtworkPainter& painter, Graphics& g, const ArtworkRow& row, int, Rectangle<float> area)
+    {
+        const auto front = colourArgument (row, "front", Colour (38, 40, 44));
+        const auto accent = colourArgument (row, "accent", Colour (90, 140, 200));
+        const auto ink = colourArgument (row, "ink", P::cream());
+        tolex (g, area, Colour (16, 16, 18));
+        const Rectangle<float> panel (6.0f, 6.0f, 388.0f, 232.0f);
+        plate (g, panel, front, 6.0f);
+        g.setColour (accent);
+        g.fillRect (panel.getX() + 4.0f, 128.0f, panel.getWidth() - 8.0f, 2.0f);
+        grille (g, { 20.0f, 20.0f, 360.0f, 68.0f }, Colour (28, 28, 30));
+        painter.legend (g, row.name, row.argument ("title", "VELTRA"), { 100.0f, 94.0f, 200.0f, 28.0f }, 22.0f, true, ink,
+                        front, Justification::centred);
+        FaceLegends::paint (painter, g, row, { ink, front, 10.0f, 9.0f });
     }
 }
 
@@ -302,6 +590,13 @@ namespace
         { "ampFace", paintLattoraFace },
         { "cinnabrixFace", paintCinnabrixFace },
         { "brandoleFace", paintBrandoleFace },
+        { "pistrelFace", paintPistrelFace },
+        { "glaivorFace", paintGlaivorFace },
+        { "tollwickFace", paintTollwickFace },
+        { "diodrumFace", paintDiodrumFace },
+        { "tressaFace", paintTressaFace },
+        { "hydraneFace", paintHydraneFace },
+        { "veltraFace", paintVeltraFace },
         { "toggleSwitch", paintToggleSwitch },
         { "lamp", paintLamp },
         { "cog", paintCog },

@@ -40,9 +40,7 @@ namespace FaceLegends
             const float height = control.bounds.height < 30 && control.legendAt != Faces::Legend::inside
                                      ? style.smallHeight
                                      : style.height;
-            auto text = String::fromUTF8 (control.legend);
-            if (style.lowerCase)
-                text = text.toLowerCase();
+            const auto text = String::fromUTF8 (control.legend);
             const auto justification = control.legendAt == Faces::Legend::left    ? Justification::centredRight
                                        : control.legendAt == Faces::Legend::right ? Justification::centredLeft
                                                                                   : Justification::centred;

@@ -15,8 +15,7 @@ struct LegendStyle
     float height = 10.0f;      // at 1x
     float smallHeight = 10.0f; // for rows under 30 pixels high (lamps, trims)
     bool bold = true;
-    float gap = 1.0f;       // between a row's bounds and its legend
-    bool lowerCase = false; // the family prints its names in lower case
+    float gap = 1.0f; // between a row's bounds and its legend
 };
 
 namespace FaceLegends

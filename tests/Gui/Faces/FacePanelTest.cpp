@@ -441,7 +441,6 @@ namespace FDEK_FILE_NAMESPACE
             2100, 2101, 2102,                                                                              // utilities
             2104,                                                                                          // player
             2105,                                                                                          // impulse-response loader
-            109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, // amps
         };
         std::set<int> actual;
         for (const auto& row : ModuleCatalogue::entries())

@@ -12,8 +12,8 @@ namespace FDEK_FILE_NAMESPACE
 {
     using R = juce::Rectangle<int>;
 
-    // A module that plays but has no face yet: its stand-in is 100 wide.
-    constexpr int standInId = 127;
+    // A panel 100 wide whatever faces land: the blank spacer.
+    constexpr int standInId = 2103;
 
     // A main floor view in a window of the given width, with stand-in panels
     // of the given widths (0 for a container panel).
