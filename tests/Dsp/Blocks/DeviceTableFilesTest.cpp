@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -28,7 +30,41 @@ namespace FDEK_FILE_NAMESPACE
         return bytes;
     }
 
-TEST (DeviceTableFiles, LibraryFolderIsTheCommonDataLookUpTables)
+    // These tests write tables under the names of real ones ("BRD0T2Output.dat",
+    // "BRD0T1.meta", ...). The program's sandbox holds the generated tables the
+    // amp tests play, so each test here gets a common data folder of its own
+    // and the program's folder is back in place after it.
+    class DeviceTableFiles : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            const char* variable = "FERROCANTO_COMMON_DATA_DIR";
+            if (const char* value = std::getenv (variable))
+                saved = value;
+            own = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("fdek-device-tables-" + juce::String ((int) getpid()) + "-"
+                                     + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+            ASSERT_TRUE (own.createDirectory());
+            setenv (variable, own.getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override
+        {
+            const char* variable = "FERROCANTO_COMMON_DATA_DIR";
+            if (saved.isEmpty())
+                unsetenv (variable);
+            else
+                setenv (variable, saved.toRawUTF8(), 1);
+            own.deleteRecursively();
+        }
+
+    private:
+        juce::String saved;
+        juce::File own;
+    };
+
+TEST_F (DeviceTableFiles, LibraryFolderIsTheCommonDataLookUpTables)
 {
     const auto file = DeviceTables::tableFile ("BRD0T2Output.dat");
     EXPECT_EQ (file.getParentDirectory(), Platform::lookUpTableFolder());
@@ -36,7 +72,7 @@ TEST (DeviceTableFiles, LibraryFolderIsTheCommonDataLookUpTables)
     EXPECT_EQ (Platform::lookUpTableFolder().getFileName(), "LookUpTables");
 }
 
-TEST (DeviceTableFiles, OneDimensionalRoundTrip)
+TEST_F (DeviceTableFiles, OneDimensionalRoundTrip)
 {
     const auto values = ramp (5, -2.0f, 0.75f);
     const auto file = writeToLibrary ("BRD0T2Output.dat", outputTable ("BRD0T2Output.dat", -3.0f, 5.0f, values));
@@ -54,7 +90,7 @@ TEST (DeviceTableFiles, OneDimensionalRoundTrip)
 }
 
 // The header check: each case is a tampered copy of a good "BRD0T2Output.dat".
-TEST (DeviceTableFiles, HeaderCheckCases)
+TEST_F (DeviceTableFiles, HeaderCheckCases)
 {
     struct Case
     {
@@ -117,7 +153,7 @@ TEST (DeviceTableFiles, HeaderCheckCases)
     }
 }
 
-TEST (DeviceTableFiles, MissingFolderInPlaceAndTruncatedFilesFail)
+TEST_F (DeviceTableFiles, MissingFolderInPlaceAndTruncatedFilesFail)
 {
     float min, max;
     int count;
@@ -146,7 +182,7 @@ TEST (DeviceTableFiles, MissingFolderInPlaceAndTruncatedFilesFail)
     EXPECT_TRUE (readLookUpTableValues (file, big.data(), 8));
 }
 
-TEST (DeviceTableFiles, PcaMetaGeometryComesFromItsOffsets)
+TEST_F (DeviceTableFiles, PcaMetaGeometryComesFromItsOffsets)
 {
     auto bytes = pcaMeta ("BRD0T1.meta", -4.0f, 2.5f, 7, -1.5f, 3.0f, 5);
     putInt (bytes, 144, 0x7fffffff); // not read
@@ -163,7 +199,7 @@ TEST (DeviceTableFiles, PcaMetaGeometryComesFromItsOffsets)
     EXPECT_EQ (ny, 5);
 }
 
-TEST (DeviceTableFiles, PcaMetaRefusesUnusableGeometry)
+TEST_F (DeviceTableFiles, PcaMetaRefusesUnusableGeometry)
 {
     struct Case
     {
@@ -196,7 +232,7 @@ TEST (DeviceTableFiles, PcaMetaRefusesUnusableGeometry)
 
 // With nx = 3 and ny = 2, component 1 of cell (2, 1) of output 2 is float 71
 // of the ".dat" file.
-TEST (DeviceTableFiles, PcaDataWorkedOffsetExample)
+TEST_F (DeviceTableFiles, PcaDataWorkedOffsetExample)
 {
     const int cells = 3 * 2;
     const int floats = 2 * (24 + 2 * cells);
@@ -218,7 +254,7 @@ TEST (DeviceTableFiles, PcaDataWorkedOffsetExample)
     EXPECT_EQ (c2[11], 71.0f);
 }
 
-TEST (DeviceTableFiles, PcaDataLengthMustMatchItsGrid)
+TEST_F (DeviceTableFiles, PcaDataLengthMustMatchItsGrid)
 {
     const int cells = 4;
     const int floats = 2 * (24 + 2 * cells);
@@ -247,7 +283,7 @@ TEST (DeviceTableFiles, PcaDataLengthMustMatchItsGrid)
 // Damaged values in each kind of table: one value changed in a good table.
 // A value that is not finite, or that lets the table give more than the
 // largest output a device may have, refuses the table; its neighbours load.
-TEST (DeviceTableFiles, DamagedValuesAreRefused)
+TEST_F (DeviceTableFiles, DamagedValuesAreRefused)
 {
     const float big = DeviceTables::maxOutput;
     struct Case
@@ -340,7 +376,7 @@ TEST (DeviceTableFiles, DamagedValuesAreRefused)
     EXPECT_FALSE (readLookUpTableHeader (writeToLibrary ("DMGC1Output.dat", longer), min, max, count));
 }
 
-TEST (DeviceTableFiles, Pca4RoundTripAndChecks)
+TEST_F (DeviceTableFiles, Pca4RoundTripAndChecks)
 {
     const int nx = 3, ny = 4, cells = nx * ny;
     const auto bias = ramp (8, 100.0f);
