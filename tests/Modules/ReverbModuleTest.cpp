@@ -1,7 +1,8 @@
 // The reverb modules over their engines: a mono-fed module widens to two
 // channels while StereoOn is on, announces each real change once, and then
-// runs wide stereo on the copied input (two different outputs); a stored
-// state read back sets every knob.
+// runs wide stereo on the copied input (two different outputs); with StereoOn
+// off, one signal in both channels comes out as one signal; a stored state
+// read back sets every knob.
 
 #include "Modules/ModuleFxReverbModels.h"
 #include "support/CatalogueModules.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -67,6 +69,38 @@ TEST (ReverbModules, WideningOnAMonoInputAndItsMessage)
         m->setParameter (1, 1.0f);
         EXPECT_EQ (m->getNumOutputsUsed(), 2);
         EXPECT_EQ (announced (*engine), atStart + 2);
+    }
+}
+
+// StereoOn off is the shared form: both channels run through one tank, so a
+// signal that is the same in both comes out the same in both (no side).
+TEST (ReverbModules, StereoOffKeepsOneSignalOneSignal)
+{
+    for (ModuleId id : reverbIds)
+    {
+        SCOPED_TRACE (id);
+        if (! ModuleCatalogue::isBuilt (id))
+            continue;
+        auto m = CatalogueModules::makePrepared (id, 48000.0f, 256, 2);
+        m->setParameter (1, 0.0f);
+        m->parameterChanged (1);
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+        double mid = 0.0, side = 0.0;
+        std::vector<float> left (256), right (256);
+        for (int block = 0; block < 375; ++block) // 2 s: an impulse-rich start, then the tail
+        {
+            for (int i = 0; i < 256; ++i)
+                left[(size_t) i] = right[(size_t) i] = block < 40 ? d (rng) : 0.0f;
+            m->process (left.data(), right.data(), 256);
+            for (int i = 0; i < 256; ++i)
+            {
+                mid += 0.25 * (double) (left[(size_t) i] + right[(size_t) i]) * (left[(size_t) i] + right[(size_t) i]);
+                side += 0.25 * (double) (left[(size_t) i] - right[(size_t) i]) * (left[(size_t) i] - right[(size_t) i]);
+            }
+        }
+        ASSERT_GT (mid, 0.0);
+        EXPECT_LT (10.0 * std::log10 ((side + 1e-30) / mid), -120.0) << "side against mid, dB";
     }
 }
 

@@ -203,6 +203,11 @@ void ChirpLowDSOld::process (Lanes<N> x) noexcept
     ++phase;
     lanes.through (interpolation);
 
+    // One draw a step for every lane: the lanes of one spring wander
+    // together, so a signal that is the same in both channels stays so.
+    const int r = draw();
+    const float n = (6.0f * (10923.0f * (float) r / 32767.0f) - 32766.0f) / 32767.0f;
+
     const int mask = ringSize - 1;
     for (int c = 0; c < N; ++c)
     {
@@ -215,8 +220,6 @@ void ChirpLowDSOld::process (Lanes<N> x) noexcept
         ring[p2] += rippleGain * ring[p1];
         ring[p3] += echoGain * ring[p2];
 
-        const int r = draw();
-        const float n = (6.0f * (10923.0f * (float) r / 32767.0f) - 32766.0f) / 32767.0f;
         noise[c] = (double) n * (1.0 - 0.93) + 0.93 * noise[c];
         const float s = (float) std::clamp (noise[c], -1.0, 1.0);
         const float D = s * (float) noiseDepth + (float) (noiseDepth + L);

@@ -20,7 +20,9 @@
 //                    delay. Two taps inside the line add the echo and ripple
 //                    of a real spring's reflections; the read position
 //                    wanders by smoothed noise (each spring its own small
-//                    generator, seeded 5778, so a render is reproducible).
+//                    generator, seeded 5778, so a render is reproducible;
+//                    one draw a step serves both lanes of a stereo call, so
+//                    with stereo off both channels wander alike).
 //   CinnabrixSpring  two input taps (36 and 42 ms), each into one spring;
 //                    the springs' mean through the equaliser and a 5 kHz
 //                    Chebyshev low-pass, mixed with the dry signal through

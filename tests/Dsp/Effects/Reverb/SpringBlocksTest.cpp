@@ -238,19 +238,19 @@ TEST (SpringBlocks, StereoOnRunsTheRightSpringsOnTheirOwn)
         l[0] = 1.0f;
         r = l;
         run (e, l, &r);
-        // Off: the same springs, only their noise apart; on: the right side's
-        // own springs (other lengths), far apart.
+        // Off: the same springs wandering alike, so the same output; on: the
+        // right side's own springs (other lengths), far apart.
         double diff = 0.0, energy = 0.0;
         for (size_t i = 0; i < l.size(); ++i)
         {
             diff += ((double) l[i] - r[i]) * ((double) l[i] - r[i]);
             energy += (double) l[i] * l[i];
         }
-        EXPECT_GT (diff, 0.0);
+        EXPECT_GT (energy, 0.0);
         if (on)
             EXPECT_GT (diff, 0.5 * energy);
         else
-            EXPECT_LT (diff, 0.5 * energy);
+            EXPECT_EQ (diff, 0.0);
     }
 }
 
