@@ -3,9 +3,11 @@
 // "other" setting a user would reach (every knob away from its middle).
 // "ns/sample" is the time per stereo input sample; the budget is 208 ns at
 // block 128 (1 % of a core), and a longer block must not cost more per
-// sample. BM_EffectFrame times the effect frame alone around an engine that
-// does nothing: Active (the frame must add nothing) and fading (the switch
-// turned every block, so every sample is mixed with the dry copy).
+// sample. BM_EffectDefaults and BM_EffectDefaultsMono time each module at
+// its defaults, with two inputs and with one. BM_EffectFrame times the
+// effect frame alone around an engine that does nothing: Active (the frame
+// must add nothing) and fading (the switch turned every block, so every
+// sample is mixed with the dry copy).
 // "worst ns/sample" is the slowest single block seen, per sample: the
 // compressors' Newton solves take more steps on a loud attack than on a
 // steady signal, and a host's deadline is per block.
@@ -101,12 +103,13 @@ namespace
     }
 
     // A module at its defaults (the harmonizer's voices silent there: they
-    // rest and cost nothing).
-    void runDefaults (benchmark::State& state, ModuleId id)
+    // rest and cost nothing), fed one input (mono) or two.
+    void runDefaults (benchmark::State& state, ModuleId id, int inputs)
     {
         const int blockSize = (int) state.range (0);
         auto m = createModule (id);
         prepare (*m, blockSize);
+        m->setNumInputsUsed (inputs);
         runBlocks (state, *m, blockSize, [] {});
     }
 
@@ -177,13 +180,14 @@ void registerEffectBenchmarks()
         // The phase vocoders' frames fall unevenly over small blocks.
         if (row.id == 1800 || row.id == 1801)
             b->Arg (64);
+        auto* defaults = benchmark::RegisterBenchmark ((std::string ("BM_EffectDefaults/") + row.displayName).c_str(),
+                                                       runDefaults, row.id, 2);
         if (row.id == 1801)
-            benchmark::RegisterBenchmark ((std::string ("BM_EffectDefaults/") + row.displayName).c_str(), runDefaults,
-                                          row.id)
-                ->Arg (32)
-                ->Arg (64)
-                ->Arg (128)
-                ->Arg (1024);
+            defaults->Arg (32)->Arg (64)->Arg (1024);
+        defaults->Arg (128);
+        benchmark::RegisterBenchmark ((std::string ("BM_EffectDefaultsMono/") + row.displayName).c_str(), runDefaults,
+                                      row.id, 1)
+            ->Arg (128);
         if (row.id >= 1200 && row.id <= 1502)
             benchmark::RegisterBenchmark ((std::string ("BM_EffectStereoOff/") + row.displayName).c_str(), runEffect,
                                           row.id, true)

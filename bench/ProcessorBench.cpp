@@ -5,7 +5,8 @@
 #include <memory>
 
 // The processor's processBlock with an empty floor: 128 samples stereo at
-// 48 kHz, the limiter off and on.
+// 48 kHz, the limiter off and on ("ns/sample": per stereo sample, as the
+// limiter's own benchmark counts).
 static void BM_ProcessBlockEmptyFloor (benchmark::State& state)
 {
     using Processor = FerrocantoOneV2PluginAudioProcessor;
@@ -29,5 +30,7 @@ static void BM_ProcessBlockEmptyFloor (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * 128);
+    state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ProcessBlockEmptyFloor)->ArgName ("limiter")->Arg (0)->Arg (1);
