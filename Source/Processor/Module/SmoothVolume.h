@@ -155,6 +155,11 @@ public:
     void processMono (float* samples, int numSamples) override
     {
         noticeTarget();
+        if (count >= rampLength)
+        {
+            applySettled (samples, numSamples);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
         {
             advance();
@@ -165,6 +170,12 @@ public:
     void processStereo (float* left, float* right, int numSamples) override
     {
         noticeTarget();
+        if (count >= rampLength)
+        {
+            applySettled (left, numSamples);
+            applySettled (right, numSamples);
+            return;
+        }
         for (int i = 0; i < numSamples; ++i)
         {
             advance();
@@ -174,6 +185,15 @@ public:
     }
 
 private:
+    // No ramp running: the gain is constant, so the loop has no branch and
+    // compiles to vector code.
+    void applySettled (float* samples, int numSamples) const noexcept
+    {
+        const float gain = current;
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] *= gain;
+    }
+
     void noticeTarget() noexcept
     {
         const float t = target.load (std::memory_order_relaxed);

@@ -5,14 +5,36 @@
 // the state of a filter, the limiter or the host. Real-time safe. Anything
 // else that feeds the floor (the offline render tool) calls the same code.
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace AudioScrub
 {
+    // On the bits (exponent all ones: infinity or NaN), so that the loop has
+    // no branch and compiles to vector code.
     inline void replaceNonFinite (float* samples, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
+            std::memcpy (samples + i, &bits, sizeof (bits));
+        }
+    }
+
+    // Whether any sample's magnitude is above 1.0 (a NaN is not), as
+    // std::abs (x) > 1.0f: on the bits, without a branch per sample.
+    inline bool exceedsOne (const float* samples, int numSamples) noexcept
+    {
+        uint32_t any = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            bits &= 0x7fffffffu;
+            any |= (uint32_t) (bits > 0x3f800000u && bits <= 0x7f800000u);
+        }
+        return any != 0;
     }
 }

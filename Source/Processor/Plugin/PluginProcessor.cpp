@@ -679,10 +679,15 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
     floorModel->setSampleRate (fs);
     floorModel->prepare();
 
-    // 13. Mono scratch.
+    // 13. Mono scratch, and the meters' copy of the floor's input.
     if (grown || (int) monoScratch.size() < n)
         monoScratch.assign ((size_t) n, 0.0f);
     std::fill (monoScratch.begin(), monoScratch.end(), 0.0f);
+    if (grown || (int) meterInputLeft.size() < n)
+    {
+        meterInputLeft.assign ((size_t) n, 0.0f);
+        meterInputRight.assign ((size_t) n, 0.0f);
+    }
 
     // 14. The floor's channel use.
     arrangeFloorChannels (inputChannelMode.load());

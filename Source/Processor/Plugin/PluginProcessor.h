@@ -345,7 +345,6 @@ private:
 
     void processAudio (float* left, float* right, int numSamples, bool stereoInput);
     void applyLimiterSwitch() noexcept;
-    void updateMeters (const float* samples, int numSamples, float& level) const noexcept;
     void report (int index, float value) noexcept;
     void setLimiterLatency (bool on);
     void arrangeFloorChannels (int mode);
@@ -401,6 +400,7 @@ private:
     bool limiterAppliedOn = false;
     WetDryFade bypassFade; // the on/off crossfade around the whole road
     std::vector<float> dryBufferLeft, dryBufferRight, monoScratch;
+    std::vector<float> meterInputLeft, meterInputRight; // the floor's input, for the meters
     int blockSize = 512;
     int maxBlockSize = 0;
     bool isPrepared = false;

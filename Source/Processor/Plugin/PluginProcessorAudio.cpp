@@ -1,8 +1,9 @@
 // The audio road: what the processor does with each block.
 //
 //   MIDI -> on/off crossfade around: input channel mode -> tuner feed ->
-//   input gain -> tempo -> input meters -> floor -> mono end -> output gain ->
-//   limiter -> clip test -> output meters -> clip light
+//   input gain -> tempo -> (a copy for the input meters) -> floor -> mono
+//   end -> output gain -> limiter -> clip test -> input and output meters ->
+//   clip light
 //
 // Everything runs in place on the block's first two channels, on the audio
 // thread, without allocation except when a block is larger than any seen
@@ -12,6 +13,7 @@
 
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Plugin/AudioScrub.h"
+#include "Processor/Plugin/PeakMeters.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,6 +43,11 @@ void FerrocantoOneV2PluginAudioProcessor::growBuffers (int numSamples)
     {
         dryBufferLeft.assign ((size_t) numSamples, 0.0f);
         dryBufferRight.assign ((size_t) numSamples, 0.0f);
+    }
+    if ((int) meterInputLeft.size() < numSamples)
+    {
+        meterInputLeft.assign ((size_t) numSamples, 0.0f);
+        meterInputRight.assign ((size_t) numSamples, 0.0f);
     }
 }
 
@@ -117,25 +124,6 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
     bypassFade.mix (left, right, dryBufferLeft.data(), dryBufferRight.data(), n);
 }
 
-void FerrocantoOneV2PluginAudioProcessor::updateMeters (const float* samples, int numSamples, float& level) const noexcept
-{
-    const float decay = meterDecay;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float x = juce::jmin (std::abs (samples[i]), 1.0f);
-        if (x > level)
-        {
-            level = x;
-        }
-        else
-        {
-            level *= decay;
-            if (level < 2.0e-8f)
-                level = 0.0f;
-        }
-    }
-}
-
 void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* right, int n, bool stereoInput)
 {
     const int mode = inputChannelMode.load();
@@ -190,22 +178,10 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
         }
     }
 
-    // 5. Input meters.
-    {
-        float levelLeft = inputLevelLeft.load();
-        updateMeters (left, n, levelLeft);
-        inputLevelLeft.store (levelLeft);
-        if (mode == inputStereo)
-        {
-            float levelRight = inputLevelRight.load();
-            updateMeters (right, n, levelRight);
-            inputLevelRight.store (levelRight);
-        }
-        else
-        {
-            inputLevelRight.store (levelLeft);
-        }
-    }
+    // 5. Input meters: the block as the floor gets it, measured with the
+    // output meters after the floor (step 12).
+    std::memcpy (meterInputLeft.data(), left, sizeof (float) * (size_t) n);
+    std::memcpy (meterInputRight.data(), right, sizeof (float) * (size_t) n);
 
     // 6. The floor's input count follows the mode.
     if (mode != lastInputChannelMode)
@@ -230,21 +206,23 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
     outputLimiter.processStereo (left, right, n);
 
     // 11. Clip detection: a magnitude above 1.0 (exactly 1.0 is not a clip).
-    for (int i = 0; i < n; ++i)
-        if (std::abs (left[i]) > 1.0f || std::abs (right[i]) > 1.0f)
-        {
-            secondsSinceClip = 0.0f;
-            break;
-        }
+    if (AudioScrub::exceedsOne (left, n) || AudioScrub::exceedsOne (right, n))
+        secondsSinceClip = 0.0f;
 
-    // 12. Output meters.
+    // 12. Input and output meters, the four side by side. Modes 0 to 2
+    // measure the left input into both input levels.
     {
-        float levelLeft = outputLevelLeft.load();
-        float levelRight = outputLevelRight.load();
-        updateMeters (left, n, levelLeft);
-        updateMeters (right, n, levelRight);
-        outputLevelLeft.store (levelLeft);
-        outputLevelRight.store (levelRight);
+        const bool stereoMode = mode == inputStereo;
+        const float* const sources[PeakMeters::numMeters] = { meterInputLeft.data(),
+                                                              stereoMode ? meterInputRight.data() : meterInputLeft.data(),
+                                                              left, right };
+        float levels[PeakMeters::numMeters] = { inputLevelLeft.load(), stereoMode ? inputLevelRight.load() : inputLevelLeft.load(),
+                                                outputLevelLeft.load(), outputLevelRight.load() };
+        PeakMeters::run (sources, levels, n, meterDecay);
+        inputLevelLeft.store (levels[0]);
+        inputLevelRight.store (levels[1]);
+        outputLevelLeft.store (levels[2]);
+        outputLevelRight.store (levels[3]);
     }
 
     // 13. Clip light: held 3 s of prepared blocks, only while the limiter is off.

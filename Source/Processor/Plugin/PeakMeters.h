@@ -1,0 +1,86 @@
+#pragma once
+
+// The processor's four peak-decay meters (input left and right, output left
+// and right), run side by side over one block. Each meter's law, sample by
+// sample: x := min(|sample|, 1); if x > level, level := x; otherwise
+// level := level x decay and, below 2e-8, 0.
+//
+// A meter is one chain of dependent steps (each level needs the one before),
+// so four meters one after the other cost four chains' latency; in one
+// four-lane register the four chains cost one, with each lane computing
+// exactly its own meter's law. The test "decayed below 2e-8" is made on the
+// level before the multiply, against the smallest level whose decayed value
+// is not below 2e-8 (the rounded product rises with the level, so the two
+// tests agree for every level): the chain from one level to the next is
+// then only the multiply and the select.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace PeakMeters
+{
+    constexpr int numMeters = 4;
+    constexpr float floorLevel = 2.0e-8f;
+
+    // The smallest positive float c with c x decay not below the floor (every
+    // smaller level decays below it); infinity when there is none.
+    inline float keptFrom (float decay) noexcept
+    {
+        if (! (decay > 0.0f && decay < 1.0e30f))
+            return std::numeric_limits<float>::infinity();
+        float c = floorLevel / decay;
+        const float inf = std::numeric_limits<float>::infinity();
+        while (c < inf && c * decay < floorLevel)
+            c = std::nextafter (c, inf);
+        while (c > 0.0f && std::nextafter (c, 0.0f) * decay >= floorLevel)
+            c = std::nextafter (c, 0.0f);
+        return c;
+    }
+
+    // levels: in/out, one per source; sources may repeat (a mono input).
+    inline void run (const float* const (&sources)[numMeters], float (&levels)[numMeters], int numSamples,
+                     float decay) noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        typedef float Four __attribute__ ((vector_size (16)));
+        typedef int32_t Mask __attribute__ ((vector_size (16)));
+        const Four one = { 1.0f, 1.0f, 1.0f, 1.0f };
+        const float c = keptFrom (decay);
+        const Four kept = { c, c, c, c };
+        const Mask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        Four level;
+        std::memcpy (&level, levels, sizeof (level));
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Four x = { sources[0][i], sources[1][i], sources[2][i], sources[3][i] };
+            x = (Four) ((Mask) x & magnitude);
+            const Mask clipped = one < x; // juce::jmin (x, 1): 1 where 1 < x
+            x = (Four) (((Mask) one & clipped) | ((Mask) x & ~clipped));
+            const Mask rises = x > level;
+            const Mask dropped = rises | (level < kept); // the decayed level is not taken
+            const Four decayed = level * decay;
+            level = (Four) (((Mask) x & rises) | ((Mask) decayed & ~dropped));
+        }
+        std::memcpy (levels, &level, sizeof (level));
+#else
+        for (int m = 0; m < numMeters; ++m)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                float x = std::abs (sources[m][i]);
+                x = 1.0f < x ? 1.0f : x;
+                if (x > levels[m])
+                {
+                    levels[m] = x;
+                }
+                else
+                {
+                    levels[m] *= decay;
+                    if (levels[m] < floorLevel)
+                        levels[m] = 0.0f;
+                }
+            }
+#endif
+    }
+}
