@@ -178,6 +178,57 @@ TEST (WahEngine, TaperHoldsAndTheEnvelopeStaysBounded)
         }
 }
 
+// The filter is made again only when an element value changes: an engine
+// whose pedal, Range or Q moves, or that turns from one input to two, then
+// plays as an engine set there from the start once its control smoothers
+// have settled.
+TEST (WahEngine, MovedControlsReachTheFilter)
+{
+    struct Move
+    {
+        const char* what;
+        int parameter;
+        float from, to;
+        int inputsFrom, inputsTo;
+    };
+    const Move moves[] = { { "pedal", WahEngine::pedalPos, 0.1f, 0.9f, 1, 1 }, { "range", WahEngine::range, 0.0f, 1.0f, 1, 1 }, { "q", WahEngine::q, 0.2f, 0.9f, 1, 1 }, { "inputs", WahEngine::range, 0.2f, 0.2f, 1, 2 } };
+    auto impulse = [] (WahEngine& e, int inputs) {
+        std::vector<float> quiet (48000, 0.0f), other (quiet.size());
+        e.setNumInputsUsed (inputs);
+        e.process (quiet.data(), other.data(), (int) quiet.size()); // smoothers and control settle
+        std::vector<float> l (4096, 0.0f), r (l.size(), 0.0f);
+        l[0] = r[0] = 1.0f;
+        e.process (l.data(), r.data(), (int) l.size());
+        return l;
+    };
+    for (const auto& pedal : pedals)
+        for (const auto& m : moves)
+        {
+            SCOPED_TRACE (std::string (pedal.name) + " " + m.what);
+            auto moved = pedal.make();
+            moved->setParameter (m.parameter, m.from);
+            prepare (*moved, 48000.0f, m.inputsFrom);
+            const auto before = impulse (*moved, m.inputsFrom);
+            moved->setParameter (m.parameter, m.to);
+            moved->parameterChanged (m.parameter);
+            const auto after = impulse (*moved, m.inputsTo);
+
+            auto fresh = pedal.make();
+            fresh->setParameter (m.parameter, m.to);
+            prepare (*fresh, 48000.0f, m.inputsTo);
+            const auto expected = impulse (*fresh, m.inputsTo);
+            double difference = 0.0, change = 0.0;
+            for (size_t i = 0; i < after.size(); ++i)
+            {
+                difference = std::max (difference, (double) std::abs (after[i] - expected[i]));
+                change = std::max (change, (double) std::abs (after[i] - before[i]));
+            }
+            EXPECT_LT (difference, 1e-5);
+            if (std::string (m.what) != "inputs" || std::string (pedal.name) == "VG")
+                EXPECT_GT (change, 1e-3); // the move is heard
+        }
+}
+
 // Range jumping between its ends every 5 ms on full-scale noise at full Q:
 // the capacitance changes 14x within milliseconds. The output stays near
 // the circuit's own gain (a direct-form filter re-weighting its output

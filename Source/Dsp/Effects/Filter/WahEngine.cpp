@@ -138,23 +138,39 @@ void WahEngine::analogCoefficients (float F, float qv, float R, bool stereo, dou
     }
 }
 
-double WahEngine::filter (History& h, double u, float F, float qv, float R, bool stereo) const noexcept
+void WahEngine::design (Coefficients& k, float F, float qv, float R, bool stereo, double g) const noexcept
 {
     double c[WahModel::numCoefficients];
     analogCoefficients (F, qv, R, stereo, c);
+    const double inv = 1.0 / c[WahModel::a3];
+    k.al0 = c[WahModel::a0] * inv;
+    k.al1 = c[WahModel::a1] * inv;
+    k.al2 = c[WahModel::a2] * inv;
+    k.be1 = c[WahModel::b1] * inv;
+    k.be2 = c[WahModel::b2] * inv;
+    k.be3 = c[WahModel::b3] * inv;
+    k.loop = 1.0 + g * (k.al2 + g * (k.al1 + g * k.al0));
+    k.F = F;
+    k.qv = qv;
+    k.R = R;
+    k.stereo = stereo;
+    k.g = g;
+}
 
+double WahEngine::filter (History& h, double u, float F, float qv, float R, bool stereo) const noexcept
+{
     // H(s) normalised by a3, as three trapezoidal integrators in controller
     // form: z1 = X, z2 = s X, z3 = s^2 X, w = s^3 X = u - al2 z3 - al1 z2 - al0 z1
     // with X = U / den(s); y = be3 w + be2 z3 + be1 z2. At fixed values this is
     // the bilinear transform at 2 fs; the integrator states carry the signal
     // through fast changes of the element values.
-    const double inv = 1.0 / c[WahModel::a3];
-    const double al0 = c[WahModel::a0] * inv, al1 = c[WahModel::a1] * inv, al2 = c[WahModel::a2] * inv;
-    const double be1 = c[WahModel::b1] * inv, be2 = c[WahModel::b2] * inv, be3 = c[WahModel::b3] * inv;
     const double g = 1.0 / K;
+    Coefficients& k = h.k;
+    if (! (F == k.F && qv == k.qv && R == k.R && stereo == k.stereo && g == k.g))
+        design (k, F, qv, R, stereo, g);
+    const double al0 = k.al0, al1 = k.al1, al2 = k.al2, be1 = k.be1, be2 = k.be2, be3 = k.be3;
 
-    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1))
-                     / (1.0 + g * (al2 + g * (al1 + g * al0)));
+    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1)) / k.loop;
     const double z3 = g * w + h.s3;
     const double z2 = g * z3 + h.s2;
     const double z1 = g * z2 + h.s1;
@@ -188,7 +204,7 @@ void WahEngine::processBody (float* l, float* r, int numSamples)
         {
             float c = p;
             follower.processMono ((double) l[i], &c);
-            l[i] = (float) filter (left, (double) l[i], taper (c, down), Q, R, false) * G;
+            l[i] = (float) filter (left, (double) l[i], taperLeft.of (c, down), Q, R, false) * G;
             continue;
         }
 
@@ -198,14 +214,14 @@ void WahEngine::processBody (float* l, float* r, int numSamples)
         {
             float c = p;
             follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &c);
-            FL = FR = taper (c, down);
+            FL = FR = taperLeft.of (c, down);
         }
         else
         {
             float cl = p, cr = p;
             follower.processStereo (xl, xr, &cl, &cr);
-            FL = taper (cl, down);
-            FR = taper (cr, down);
+            FL = taperLeft.of (cl, down);
+            FR = taperRight.of (cr, down);
         }
         l[i] = (float) filter (left, xl, FL, Q, R, true) * G;
         r[i] = (float) filter (right, xr, FR, Q, R, true) * G;

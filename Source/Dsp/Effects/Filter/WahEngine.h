@@ -115,12 +115,44 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    // The three integrator states of one channel.
+    // One channel's filter, normalised by a3, for the element values it was
+    // made for: a pedal at rest (or moved once per block by a host) keeps
+    // the same values sample after sample, and the set is made again only
+    // when one of them changes.
+    struct Coefficients
+    {
+        float F = -1.0f, qv = 0.0f, R = 0.0f; // F < 0: none made yet
+        bool stereo = false;
+        double g = 0.0;
+        double al0 = 0, al1 = 0, al2 = 0, be1 = 0, be2 = 0, be3 = 0, loop = 1;
+    };
+
+    // The three integrator states of one channel, and its coefficients.
     struct History
     {
         double s1 = 0, s2 = 0, s3 = 0;
+        Coefficients k;
     };
 
+    // The pedal taper of the last control value, likewise.
+    struct Taper
+    {
+        float control = -1.0f, F = 0.0f;
+        bool down = false;
+
+        float of (float c, bool sweepDown) noexcept
+        {
+            if (! (c == control && sweepDown == down))
+            {
+                control = c;
+                down = sweepDown;
+                F = taper (c, sweepDown);
+            }
+            return F;
+        }
+    };
+
+    void design (Coefficients& k, float F, float qv, float R, bool stereo, double g) const noexcept;
     double filter (History& h, double x, float F, float qv, float R, bool stereo) const noexcept;
     void setFollower() noexcept;
 
@@ -128,6 +160,7 @@ private:
     EnvelopeFollower follower;
     ParamSmoother pedalSmoother, rangeSmoother, qSmoother, levelSmoother;
     History left, right;
+    Taper taperLeft, taperRight;
     double K = 88200.0, K2 = K * K, K3 = K2 * K;
 };
 
