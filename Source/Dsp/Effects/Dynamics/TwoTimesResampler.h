@@ -7,11 +7,15 @@
 // the second's is dropped. The filter is flat within 0.001 dB up to 0.196 of
 // the doubled rate and at least 59.5 dB down from 0.248 on; its coefficients
 // are fixed numbers, the same at every rate. Direct form I in double
-// precision, the symmetric numerator's pairs added first.
+// precision, the symmetric numerator's pairs added first; the two channels
+// share one packed filter (mono runs its left lane and leaves the right
+// silent, so a stereo step after mono starts the right from silence).
 
-#include <array>
-#include <cstddef>
+#include "Dsp/Blocks/StereoLanes.h"
 
+// The filter's step over a lane type L: double (one channel, the left lane
+// of the histories) or StereoLanes (both channels in one register, each
+// lane computed as the double form computes it).
 class EllipticHalfBand
 {
 public:
@@ -23,31 +27,28 @@ public:
                                              -3.20117252326803, 2.63489105252041, -1.42724211876421,
                                              0.593608301928373, -0.147910651653134, 0.0195517918473075 };
 
-    void clear() noexcept
-    {
-        x.fill (0.0);
-        y.fill (0.0);
-    }
+    void clear() noexcept { h.clear(); }
 
-    double step (double in) noexcept
+    template <typename L>
+    FDEK_FILTER_INLINE L step (L in) noexcept
     {
-        // x[k] holds x(n-1-k), y[k] holds y(n-1-k).
-        double sum = b[0] * (in + x[7]) + b[1] * (x[0] + x[6]) + b[2] * (x[1] + x[5]) + b[3] * (x[2] + x[4]) + b[4] * x[3];
+        using LaneMath::splat;
+        h.push (in);
+        L sum = splat<L> (b[0]) * (in + h.in<L> (8)) + splat<L> (b[1]) * (h.in<L> (1) + h.in<L> (7))
+                + splat<L> (b[2]) * (h.in<L> (2) + h.in<L> (6)) + splat<L> (b[3]) * (h.in<L> (3) + h.in<L> (5))
+                + splat<L> (b[4]) * h.in<L> (4);
+        FDEK_UNROLL
         for (int k = 1; k <= order; ++k)
-            sum -= a[k] * y[(std::size_t) k - 1];
-        sum = (sum + 1e-20) - 1e-20;
-        for (int k = order - 1; k > 0; --k)
-        {
-            x[(std::size_t) k] = x[(std::size_t) k - 1];
-            y[(std::size_t) k] = y[(std::size_t) k - 1];
-        }
-        x[0] = in;
-        y[0] = sum;
+            sum = sum - splat<L> (a[k]) * h.out<L> (k);
+        sum = LaneMath::flushed (sum);
+        h.setOutput (sum);
         return sum;
     }
 
+    double step (double in) noexcept { return step<double> (in); }
+
 private:
-    std::array<double, order> x {}, y {};
+    LaneHistory<16> h;
 };
 
 class TwoTimesResampler
@@ -55,8 +56,8 @@ class TwoTimesResampler
 public:
     void clearState() noexcept
     {
-        for (auto* f : { &upLeft, &downLeft, &upRight, &downRight })
-            f->clear();
+        up.clear();
+        down.clear();
     }
 
     // One module sample through `circuit` (a callable double -> double run at
@@ -64,8 +65,8 @@ public:
     template <typename Circuit>
     double processMono (double input, Circuit&& circuit) noexcept
     {
-        const double out = downLeft.step (circuit (upLeft.step (2.0 * input)));
-        downLeft.step (circuit (upLeft.step (0.0)));
+        const double out = down.step (circuit (up.step (2.0 * input)));
+        down.step (circuit (up.step (0.0)));
         return out;
     }
 
@@ -73,17 +74,19 @@ public:
     template <typename Circuit>
     void processStereo (double& left, double& right, Circuit&& circuit) noexcept
     {
-        double l = upLeft.step (2.0 * left), r = upRight.step (2.0 * right);
+        StereoLanes u = up.step (StereoLanes::of (2.0 * left, 2.0 * right));
+        double l = u.left(), r = u.right();
         circuit (l, r);
-        left = downLeft.step (l);
-        right = downRight.step (r);
-        l = upLeft.step (0.0);
-        r = upRight.step (0.0);
+        const StereoLanes out = down.step (StereoLanes::of (l, r));
+        left = out.left();
+        right = out.right();
+        u = up.step (StereoLanes::splat (0.0));
+        l = u.left();
+        r = u.right();
         circuit (l, r);
-        downLeft.step (l);
-        downRight.step (r);
+        down.step (StereoLanes::of (l, r));
     }
 
 private:
-    EllipticHalfBand upLeft, downLeft, upRight, downRight;
+    EllipticHalfBand up, down; // both channels' histories side by side
 };
