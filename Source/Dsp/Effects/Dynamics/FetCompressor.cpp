@@ -16,8 +16,8 @@ void OS2GainStage::update()
 //==============================================================================
 void OS2FullRectifier::clearState() noexcept
 {
-    envelopeLeft = envelopeRight = 2.4e-7;
-    junctionLeft = junctionRight = 1e-7;
+    for (auto& s : nodes)
+        s = Node {};
 }
 
 double OS2FullRectifier::fetResistance (double e) noexcept
@@ -27,44 +27,132 @@ double OS2FullRectifier::fetResistance (double e) noexcept
     return 324.0 / (d * d);
 }
 
-double OS2FullRectifier::step (double x, double& e, double& f) noexcept
+double OS2FullRectifier::relativeConductance (double e) noexcept
 {
-    // Backward Euler on the envelope capacitor; Newton on (e, f). The bound
-    // and the finiteness check keep a pathological input from hanging or
-    // poisoning the state: the last finite iterate stands.
-    const double ePrev = e;
-    double ce = e, cf = f;
-    int n = 0;
-    while (n < maxIterations)
+    const double v = std::max (e - 1.3719999, -1.3719999);
+    const double d = 1.0 + v * (1.0 / 1.372);
+    return d * d;
+}
+
+// Backward Euler on the envelope capacitor; Newton on the envelope e and
+// the junction f. The capacitor's equation is linear in both,
+//     (ePrev - e) + a ((f - e) / 1500 - G e) = 0,  so  e = (ePrev + k f) / D,
+// and every Newton iterate of the pair lies on that line from the first
+// step on: the pair's iterates are those of Newton on f alone with e taken
+// from the line. The solve starts where the junction's last two values
+// point (the root is the same, and a good start saves an iteration), and
+// the diodes' currents exp (25 (+-x - f)) are computed once per solve: a
+// Newton step that moves the junction by df scales both by exp (25 df).
+// The lanes (one channel or two) are solved side by side, each with its own
+// stopping rule. The bound and the finiteness check keep a pathological
+// input from hanging or poisoning the state: the last finite solution
+// stands.
+template <int N>
+void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
+{
+    constexpr double nextStepBound = 1e-14;
+    const double k = a / 1500.0;
+    const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
+    const double kOverD = k * inverseD;
+    const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
+    double ePrevOverD[N], up[N], down[N], ce[N], cf[N];
+    bool done[N], moved[N];
+    int n[N];
+    for (int c = 0; c < N; ++c)
     {
-        ++n;
-        const double up = std::exp (25.0 * (x - cf)), down = std::exp (25.0 * (-x - cf));
-        const double Fe = (ePrev - ce) + a * ((cf - ce) / 1500.0 - G * ce);
-        const double Ff = (cf - ce) / 1500.0 - 2.6e-6 * (up - 1.0) - 2.6e-6 * (down - 1.0);
-        const double J11 = -1.0 - a / 1500.0 - a * G, J12 = a / 1500.0;
-        const double J21 = -1.0 / 1500.0, J22 = 1.0 / 1500.0 + 6.5e-5 * (up + down);
-        const double det = J11 * J22 - J12 * J21;
-        const double de = (J22 * Fe - J12 * Ff) / det, df = (J11 * Ff - J21 * Fe) / det;
-        const double ne = ce - de, nf = cf - df;
-        if (! (std::isfinite (ne) && std::isfinite (nf)))
-            break;
-        ce = ne;
-        cf = nf;
-        if (std::max (std::abs (de), std::abs (df)) <= 1e-12)
-            break;
+        const Node& s = *node[c];
+        ePrevOverD[c] = s.envelope * inverseD;
+        // Where the last two values point, if they moved little (within a
+        // tenth of the diodes' 40 mV per e-fold); else from the last.
+        const double change = s.junction - s.previousJunction;
+        cf[c] = s.junction + (std::abs (change) < 0.004 ? change : 0.0);
+        ce[c] = ePrevOverD[c] + kOverD * cf[c];
+        up[c] = std::exp (25.0 * (x[c] - cf[c]));
+        down[c] = std::exp (25.0 * (-x[c] - cf[c]));
+        done[c] = moved[c] = false;
+        n[c] = 0;
     }
-    lastIterations = n;
-    worstIterations = std::max (worstIterations, n);
-    e = ce;
-    f = cf;
-    return fetResistance (ce);
+    int remaining = N;
+    for (int i = 0; i < maxIterations && remaining > 0; ++i)
+        for (int c = 0; c < N; ++c)
+        {
+            if (done[c])
+                continue;
+            ++n[c];
+            const double eOnLine = ePrevOverD[c] + kOverD * cf[c];
+            const double h = (cf[c] - eOnLine) / 1500.0 - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
+            const double df = h / (slope + 6.5e-5 * (up[c] + down[c]));
+            const double nf = cf[c] - df;
+            const double ne = ePrevOverD[c] + kOverD * nf;
+            const double de = ce[c] - ne;
+            if (! (std::isfinite (ne) && std::isfinite (nf)))
+            {
+                done[c] = true;
+                --remaining;
+                continue;
+            }
+            ce[c] = ne;
+            cf[c] = nf;
+            moved[c] = true;
+            // Close to the root (the currents change by less than a tenth
+            // over the step) Newton's next step is |h'' / 2 h'| df^2: below
+            // the bound the solve has converged, and the step the 1e-12
+            // rule would still take changes the junction by less than that.
+            const double w = 6.5e-5 * (up[c] + down[c]);
+            const bool close = std::abs (df) < 0.004 && 12.5 * w * df * df <= nextStepBound * (slope + w);
+            if (std::max (std::abs (de), std::abs (df)) <= 1e-12 || close)
+            {
+                done[c] = true;
+                --remaining;
+                continue;
+            }
+            const double m = std::exp (25.0 * df);
+            up[c] *= m;
+            down[c] *= m;
+        }
+    for (int c = 0; c < N; ++c)
+    {
+        lastIterations = n[c];
+        worstIterations = std::max (worstIterations, n[c]);
+        Node& s = *node[c];
+        if (moved[c]) // else the state stays as it was
+        {
+            s.envelope = ce[c];
+            s.previousJunction = s.junction;
+            s.junction = cf[c];
+        }
+    }
+}
+
+double OS2FullRectifier::processSample (double x) noexcept
+{
+    Node* const node[1] = { &nodes[0] };
+    solve<1> (&x, node);
+    return fetResistance (nodes[0].envelope);
 }
 
 void OS2FullRectifier::processSampleStereo (double& left, double& right) noexcept
 {
-    left = step (left, envelopeLeft, junctionLeft);
-    right = step (right, envelopeRight, junctionRight);
+    const double x[2] = { left, right };
+    Node* const node[2] = { &nodes[0], &nodes[1] };
+    solve<2> (x, node);
+    left = fetResistance (nodes[0].envelope);
+    right = fetResistance (nodes[1].envelope);
 }
+
+template <int N>
+void OS2FullRectifier::processLanes (double* x) noexcept
+{
+    Node* node[N];
+    for (int c = 0; c < N; ++c)
+        node[c] = &nodes[c];
+    solve<N> (x, node);
+    for (int c = 0; c < N; ++c)
+        x[c] = relativeConductance (nodes[c].envelope);
+}
+
+template void OS2FullRectifier::processLanes<1> (double*) noexcept;
+template void OS2FullRectifier::processLanes<2> (double*) noexcept;
 
 //==============================================================================
 const ParameterSpec OS2Compressor::parameters[numFetParameters] = {
@@ -96,9 +184,13 @@ void OS2Compressor::clearState()
     gainStage.clearState();
     rectifier.clearState();
     outputHighpass.clearState();
-    fetLeft = fetRight = clearedResistance;
+    conductance[0] = conductance[1] = 0.0; // none solved yet: the cleared resistance
+    passed[0] = passed[1] = clearedResistance / (clearedResistance + 82000.0);
     resampler.clearState();
 }
+
+// The divider's factor R / (R + 82000) for R = 324 / g: one division.
+inline double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
 
 void OS2Compressor::initialise()
 {
@@ -142,13 +234,18 @@ void OS2Compressor::prepareBody()
 
 void OS2Compressor::processBody (float* left, float* right, int numSamples)
 {
+    // The divider takes its factor straight from g; the FET resistance
+    // (324 / g) is only computed when asked for.
     if (right == nullptr)
     {
         auto circuit = [this] (double u) {
-            u = fetLeft * u / (fetLeft + 82000.0);
+            u = passed[0] * u;
             gainStage.processMono (u);
             u = std::clamp (u, -9.0, 9.0);
-            fetLeft = rectifier.processSample (u);
+            double g = u;
+            rectifier.processLanes<1> (&g);
+            passed[0] = divided (g);
+            conductance[0] = g;
             outputHighpass.processMono (u);
             return u;
         };
@@ -162,17 +259,20 @@ void OS2Compressor::processBody (float* left, float* right, int numSamples)
 
     const bool link = getParameter (linkOn) > 0.5f;
     auto circuit = [this, link] (double& l, double& r) {
-        l = fetLeft * l / (fetLeft + 82000.0);
-        r = fetRight * r / (fetRight + 82000.0);
+        l = passed[0] * l;
+        r = passed[1] * r;
         gainStage.processStereo (l, r);
         l = std::clamp (l, -9.0, 9.0);
         r = std::clamp (r, -9.0, 9.0);
-        double nl = l, nr = r;
-        rectifier.processSampleStereo (nl, nr);
-        if (link)
-            nl = nr = std::min (nl, nr);
-        fetLeft = nl;
-        fetRight = nr;
+        double g[2] = { l, r };
+        rectifier.processLanes<2> (g);
+        if (link) // the smaller resistance: the larger conductance
+            g[0] = g[1] = std::max (g[0], g[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            passed[c] = divided (g[c]);
+            conductance[c] = g[c];
+        }
         outputHighpass.processStereo (l, r);
     };
     for (int i = 0; i < numSamples; ++i)

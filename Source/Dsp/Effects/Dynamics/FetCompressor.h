@@ -15,7 +15,8 @@
 //                      (1 + (4.7e-6 Rg + 0.01002) s + 4.708e-8 Rg s^2),
 //                      coefficient changes ramped
 //   OS2FullRectifier   two diodes from +x and -x into the envelope node
-//                      (2x2 Newton), FET resistance 324 / (1 - v / -1.372)^2
+//                      (Newton on the junction, the envelope on its linear
+//                      equation), FET resistance 324 / (1 - v / -1.372)^2
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
@@ -51,21 +52,34 @@ public:
     void clearState() noexcept;
 
     // x: the stage's limited output in; the FET resistance (ohms) out.
-    double processSample (double x) noexcept { return step (x, envelopeLeft, junctionLeft); }
+    double processSample (double x) noexcept;
     void processSampleStereo (double& left, double& right) noexcept;
 
     static double fetResistance (double envelope) noexcept;
+    // g = (1 - v / -1.372)^2, the resistance being 324 / g.
+    static double relativeConductance (double envelope) noexcept;
 
-    double getEnvelope (int channel) const noexcept { return channel == 0 ? envelopeLeft : envelopeRight; }
+    // The engine's form: the limited outputs of N channels in, their g out.
+    template <int N>
+    void processLanes (double* x) noexcept;
+
+    double getEnvelope (int channel) const noexcept { return nodes[channel == 0 ? 0 : 1].envelope; }
     double getReleaseConductance() const noexcept { return G; }
     int getWorstIterations() const noexcept { return worstIterations; }
     int getLastIterations() const noexcept { return lastIterations; }
 
 private:
-    double step (double x, double& e, double& f) noexcept;
+    // One channel's circuit nodes: the envelope, the junction and the
+    // junction's value one step before (where the next solve starts).
+    struct Node
+    {
+        double envelope = 2.4e-7, junction = 1e-7, previousJunction = 1e-7;
+    };
 
-    double envelopeLeft = 2.4e-7, envelopeRight = 2.4e-7;
-    double junctionLeft = 1e-7, junctionRight = 1e-7;
+    template <int N>
+    void solve (const double* x, Node* const* node) noexcept;
+
+    Node nodes[2];
     double a = 0.0, G = 1.0 / 150500.0;
     float releaseKnob = 0.0f;
     int worstIterations = 0, lastIterations = 0;
@@ -93,7 +107,11 @@ public:
     void clearState() override;
     void initialise() override;
 
-    double getFetResistance (int channel) const noexcept { return channel == 0 ? fetLeft : fetRight; }
+    double getFetResistance (int channel) const noexcept
+    {
+        const double g = conductance[channel == 0 ? 0 : 1];
+        return g > 0.0 ? 324.0 / g : clearedResistance;
+    }
     const OS2FullRectifier& getRectifier() const noexcept { return rectifier; }
 
 protected:
@@ -107,5 +125,8 @@ private:
     OS2FullRectifier rectifier;
     OnePoleHighpass outputHighpass;
     LevelRamp levelRamp;
-    double fetLeft = clearedResistance, fetRight = clearedResistance;
+    static double divided (double g) noexcept;
+
+    double conductance[2] = { 0.0, 0.0 }; // g of the last solve (0: cleared)
+    double passed[2] = { clearedResistance / (clearedResistance + 82000.0), clearedResistance / (clearedResistance + 82000.0) };
 };
