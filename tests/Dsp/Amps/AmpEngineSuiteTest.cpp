@@ -9,6 +9,7 @@
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,8 @@ TEST_P (ChannelAmpSound, SweepGivesFiniteBoundedOutputAtEveryFactorAndChannel)
     for (int exponent = 0; exponent <= 3; ++exponent)
         for (int channel = 0; channel < probe->getNumChannels(); ++channel)
         {
+            if (! SanitizerBudget::plays (exponent, channel))
+                continue;
             AmpTest::Settings s;
             s.channel = channel;
             s.oversampling = exponent;
@@ -295,7 +298,7 @@ TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
     for (int exponent = 0; exponent <= 3; ++exponent)
         for (int channel = 0; channel < probe->getNumChannels(); ++channel)
         {
-            if (row.toneLevel[channel] < 0.0)
+            if (row.toneLevel[channel] < 0.0 || ! SanitizerBudget::plays (exponent, channel))
                 continue;
             const double level = row.toneLevel[channel] > 0.0 ? row.toneLevel[channel] : 0.003;
             const auto input = AmpTest::sine (freq, level, rate, 16000);

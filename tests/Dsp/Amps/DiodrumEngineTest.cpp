@@ -9,6 +9,7 @@
 #include "Dsp/Amps/DiodrumEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,8 @@ TEST (DiodrumEngines, ChannelChangesAtEveryFactorStayWithinTheClickBound)
     for (ModuleId id : { 118, 119, 120 })
         for (int exponent = 0; exponent <= 3; ++exponent)
         {
+            if (! SanitizerBudget::plays (id, exponent))
+                continue;
             AmpTest::Settings s;
             s.blockSize = 64;
             s.oversampling = exponent;

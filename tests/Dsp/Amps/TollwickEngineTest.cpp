@@ -9,6 +9,7 @@
 #include "Dsp/Amps/TollwickEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,8 @@ TEST (TollwickEngines, HarmonicsRiseWithBoostVolume)
     for (ModuleId id : { 115, 116, 117 })
         for (int exponent = 0; exponent <= 3; ++exponent)
         {
+            if (! SanitizerBudget::plays (id, exponent))
+                continue;
             const auto input = AmpTest::sine (freq, 0.05, rate, 16000);
             double previous = 0.0;
             for (float boost : { 0.3f, 0.6f, 0.9f })

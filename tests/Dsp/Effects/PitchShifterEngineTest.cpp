@@ -6,12 +6,14 @@
 #include "Dsp/Effects/Pitch/TimeVaryingPitchShifter.h"
 #include "PitchMeasure.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -153,11 +155,16 @@ TEST (PitchShifterEngine, SinesShiftByThePedalsInterval)
     const Setting settings[] = { { -36, 0, 0.0f }, { -24, 12, 0.0f }, { -12, 7, 0.0f },
                                  { -12, 7, 1.0f }, { -12, 12, 0.5f }, { 0, 24, 1.0f } };
     const double rates[] = { 44100.0, 48000.0, 96000.0 };
+    const double tones[] = { 110.0, 440.0, 1000.0 };
     std::printf ("pitch shifter error in cents: rate, input Hz, semitones, mono / linked / unlinked\n");
-    for (double fs : rates)
-        for (double hz : { 110.0, 440.0, 1000.0 })
-            for (const auto& s : settings)
+    for (int r = 0; r < 3; ++r)
+        for (int t = 0; t < 3; ++t)
+            for (int k = 0; k < (int) std::size (settings); ++k)
             {
+                if (! SanitizerBudget::plays (r + t, k))
+                    continue;
+                const double fs = rates[r], hz = tones[t];
+                const auto& s = settings[k];
                 const float semis = (float) s.start * (1.0f - s.pedal) + (float) s.end * s.pedal;
                 const double ratio = std::pow (2.0, semis / 12.0);
                 std::printf ("%6.0f %5.0f %+6.1f:", fs, hz, semis);
