@@ -362,6 +362,10 @@ namespace
                 g.setColour (Colour (150, 150, 150));
                 g.drawEllipse (FaceLegends::bounds (control).reduced (1.0f), 1.4f);
             });
+            forEachControl (row, "cog", [&] (const Faces::ControlRow& control) {
+                g.setColour (Colour (58, 58, 58));
+                g.fillEllipse (FaceLegends::bounds (control).reduced (1.5f));
+            });
         }
         FaceLegends::paint (painter, g, row, { ink, plateColour, 10.0f, 10.0f });
     }
