@@ -434,7 +434,7 @@ bool readWav (const juce::File& file, InputAudio& input, juce::String& error)
         return false;
     }
     for (int ch = 0; ch < input.channels; ++ch)
-        AudioScrub::replaceNonFinite (input.audio.getWritePointer (ch), input.length);
+        AudioScrub::scrubInput (input.audio.getWritePointer (ch), input.length);
     return true;
 }
 

@@ -44,7 +44,7 @@ namespace RenderTool
 
     struct InputAudio
     {
-        juce::AudioBuffer<float> audio; // two channels, scrubbed of non-finite samples
+        juce::AudioBuffer<float> audio; // two channels, scrubbed as the processor scrubs its input
         int length = 0;                 // sample frames
         int channels = 0;               // 1 or 2 (the first two of wider files)
         double sampleRate = 0.0;

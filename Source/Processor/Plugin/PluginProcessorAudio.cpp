@@ -58,7 +58,7 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
     const int n = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
     for (int ch = 0; ch < numChannels; ++ch)
-        replaceNonFinite (buffer.getWritePointer (ch), n);
+        AudioScrub::scrubInput (buffer.getWritePointer (ch), n);
 
     if (! isPrepared)
         return;

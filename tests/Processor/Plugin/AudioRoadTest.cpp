@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Processor/Plugin/AudioScrub.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
 
@@ -379,6 +380,40 @@ TEST (AudioRoad, NonFiniteSamplesNeverComeOut)
                     EXPECT_LE (buffer.getMagnitude (0, 256), 1.0f); // still limiting after the NaN
             }
         }
+}
+
+// One absurd but finite input sample (1e30) is bounded at the input like a
+// NaN is silenced: behind a Hall reverb, with the output limiter off, the
+// tail half a second on stays below full scale (unbounded it stayed far
+// above it for seconds), and ordinary levels pass untouched.
+TEST (AudioRoad, AbsurdFiniteInputIsBoundedAtTheInput)
+{
+    auto p = makeProcessor();
+    p->setParameterValue (4, 0.0f);
+    prepare (*p, 48000.0, 256);
+    ASSERT_NE (p->floorModel->addModule (0, 2001, nullptr), nullptr);
+    juce::MidiBuffer midi;
+    float tailPeak = 0.0f;
+    for (int b = 0; b < 188; ++b) // 1 s
+    {
+        auto buffer = constantBuffer (2, 256, 0.0f, 0.0f);
+        if (b == 4)
+        {
+            buffer.setSample (0, 3, 1.0e30f);
+            buffer.setSample (1, 3, -1.0e30f);
+        }
+        p->processBlock (buffer, midi);
+        if (b >= 98)
+            tailPeak = juce::jmax (tailPeak, buffer.getMagnitude (0, 256));
+    }
+    EXPECT_LT (tailPeak, 1.0f);
+
+    float samples[] = { 0.0f, 0.5f, -1.0f, 8.0f, -20.0f, 31.0f, 1.0e30f, -1.0e30f, 40.0f, -3.0e38f };
+    AudioScrub::scrubInput (samples, 10);
+    const float expected[] = { 0.0f, 0.5f, -1.0f, 8.0f, -20.0f, 31.0f, AudioScrub::inputLimit, -AudioScrub::inputLimit,
+                               AudioScrub::inputLimit, -AudioScrub::inputLimit };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (samples[i], expected[i]) << i;
 }
 
 TEST (AudioRoad, LimiterLatencyIsWhatTheHostIsTold)
