@@ -143,6 +143,13 @@ namespace
         std::int64_t dataStart = -1;
         std::int64_t dataBytesPresent = 0;
         int channels = -1; // from the fmt chunk, as stored (unsigned 16 bits)
+        int format = 0;    // the format tag (for an extensible file, its subformat's)
+        int bits = 0;
+        std::uint32_t rate = 0;
+        std::int64_t dataBytesClaimed = 0;
+
+        // JUCE's WAV reader has no 64-bit float form: such files are read here.
+        bool holdsDoubles() const noexcept { return format == 3 && bits == 64; }
     };
 
     juce::String chunkName (std::uint32_t id)
@@ -184,8 +191,16 @@ namespace
             if (id == (std::uint32_t) juce::ByteOrder::littleEndianInt ("fmt ") && length >= 16
                 && layout.channels < 0)
             {
-                in.readShort(); // the format tag
+                layout.format = (int) (std::uint16_t) in.readShort();
                 layout.channels = (int) (std::uint16_t) in.readShort();
+                layout.rate = (std::uint32_t) in.readInt();
+                in.skipNextBytes (6); // byte rate, block align
+                layout.bits = (int) (std::uint16_t) in.readShort();
+                if (layout.format == 0xfffe && length >= 40)
+                {
+                    in.skipNextBytes (8); // extension size, valid bits, channel mask
+                    layout.format = (int) (std::uint16_t) in.readShort();
+                }
             }
             if (id == (std::uint32_t) juce::ByteOrder::littleEndianInt ("data"))
             {
@@ -199,6 +214,7 @@ namespace
                 const std::int64_t claimed = isRF64 && length == 0xffffffffu && rf64DataLength >= 0
                                                  ? rf64DataLength : (std::int64_t) length;
                 layout.dataStart = bodyStart;
+                layout.dataBytesClaimed = claimed;
                 layout.dataBytesPresent = juce::jmin (claimed, remaining);
                 if (claimed > remaining)
                     break; // cut short: nothing follows
@@ -230,6 +246,21 @@ namespace
             error = "the WAV file has no fmt chunk";
             return false;
         }
+        return true;
+    }
+
+    // 64-bit float frames of a data chunk into the first two channels of input.
+    bool readDoubleFrames (juce::InputStream& in, std::int64_t dataStart, int fileChannels, InputAudio& input)
+    {
+        if (! in.setPosition (dataStart))
+            return false;
+        for (int frame = 0; frame < input.length; ++frame)
+            for (int ch = 0; ch < fileChannels; ++ch)
+            {
+                const double v = in.readDouble();
+                if (ch < input.channels)
+                    input.audio.setSample (ch, frame, std::isfinite (v) ? (float) juce::jlimit (-3.0e38, 3.0e38, v) : 0.0f);
+            }
         return true;
     }
 
@@ -384,33 +415,39 @@ bool readWav (const juce::File& file, InputAudio& input, juce::String& error)
         return false;
     }
 
+    // What the samples are: from JUCE's reader, or for 64-bit float files
+    // from the fmt chunk itself.
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const bool doubles = layout.holdsDoubles();
+    if (! doubles)
     {
-        error = name + ": not a WAV file this tool reads";
-        return false;
+        reader.reset (wav.createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr)
+        {
+            error = name + ": not a WAV file this tool reads";
+            return false;
+        }
     }
-
-    const auto bits = reader->bitsPerSample;
-    const bool knownFormat = reader->usesFloatingPointData ? (bits == 32 || bits == 64)
-                                                           : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    if (reader->numChannels < 1 || reader->numChannels > 64 || ! knownFormat)
+    const int numChannels = doubles ? layout.channels : (int) reader->numChannels;
+    const auto bits = doubles ? 64u : reader->bitsPerSample;
+    const double sampleRate = doubles ? (double) layout.rate : reader->sampleRate;
+    const bool knownFormat = doubles || (reader->usesFloatingPointData ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32));
+    if (numChannels < 1 || numChannels > 64 || ! knownFormat)
     {
         error = name + ": unsupported sample format (" + juce::String (layout.channels) + " channels, "
                 + juce::String ((int) bits) + " bits)";
         return false;
     }
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
+    if (! (sampleRate >= 1000.0 && sampleRate <= 768000.0))
     {
-        error = name + ": unsupported sample rate " + juce::String (reader->sampleRate);
+        error = name + ": unsupported sample rate " + juce::String (sampleRate);
         return false;
     }
 
-    const std::int64_t bytesPerFrame = (std::int64_t) reader->numChannels * (std::int64_t) bits / 8;
+    const std::int64_t bytesPerFrame = (std::int64_t) numChannels * (std::int64_t) bits / 8;
     const std::int64_t present = layout.dataBytesPresent / bytesPerFrame;
-    const std::int64_t claimed = reader->lengthInSamples;
+    const std::int64_t claimed = doubles ? layout.dataBytesClaimed / bytesPerFrame : reader->lengthInSamples;
     const std::int64_t frames = juce::jmin (claimed, present);
     if (claimed > present)
         input.warnings.add (name + ": the header claims " + juce::String ((juce::int64) claimed)
@@ -424,11 +461,12 @@ bool readWav (const juce::File& file, InputAudio& input, juce::String& error)
     }
 
     input.length = (int) frames;
-    input.channels = juce::jlimit (1, 2, (int) reader->numChannels);
-    input.sampleRate = reader->sampleRate;
+    input.channels = juce::jlimit (1, 2, numChannels);
+    input.sampleRate = sampleRate;
     input.audio.setSize (2, juce::jmax (1, input.length));
     input.audio.clear();
-    if (! reader->read (&input.audio, 0, input.length, 0, true, input.channels > 1))
+    if (doubles ? ! readDoubleFrames (in, layout.dataStart, numChannels, input)
+                : ! reader->read (&input.audio, 0, input.length, 0, true, input.channels > 1))
     {
         error = name + ": the samples cannot be read";
         return false;
@@ -467,12 +505,21 @@ Outcome run (const juce::StringArray& args, const juce::File& workingDirectory)
     if (options.moduleId >= 0)
     {
         if (! ModuleCatalogue::isBuilt (options.moduleId))
-            return fail (failureExit, "module " + juce::String (options.moduleId) + " is not built");
-        ModuleModel* module = floor.addModule (0, options.moduleId, nullptr);
-        if (module == nullptr)
+            return fail (usageExit, "module " + juce::String (options.moduleId) + " is not built");
+        // The settings are made on a scratch copy and placed with it as a
+        // stored state, so the module is prepared with them and the render
+        // starts at them instead of gliding in from the defaults.
+        FloorModel scratch;
+        scratch.setSampleRate ((float) input.sampleRate);
+        scratch.setBlockSize (options.blockSize, true);
+        ModuleModel* draft = scratch.addModule (0, options.moduleId, nullptr);
+        if (draft == nullptr)
             return fail (failureExit, "module " + juce::String (options.moduleId) + " cannot be placed");
-        if (! applyParameters (*module, options.moduleId, options, error))
+        if (! applyParameters (*draft, options.moduleId, options, error))
             return fail (usageExit, error);
+        const auto state = draft->createFilterXml();
+        if (state == nullptr || floor.insertModuleFromXml (0, 0, options.moduleId, *state, nullptr) == nullptr)
+            return fail (failureExit, "module " + juce::String (options.moduleId) + " cannot be placed");
     }
     else
     {

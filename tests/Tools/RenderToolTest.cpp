@@ -409,4 +409,59 @@ TEST_F (RenderToolFiles, StoredHostilePatchesRenderWithoutFault)
             ASSERT_TRUE (std::isfinite (x));
     }
 }
+
+// A --param setting holds from the first sample: Volume at Level 0 is silent
+// throughout, where a setting made after the module was prepared glided in
+// from the default and let the first 20 ms through.
+TEST_F (RenderToolFiles, ParametersHoldFromTheFirstSample)
+{
+    std::vector<float> samples (4800);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin ((float) i * 0.05f);
+    auto in = write ("in.wav", wavBytes ({ 1, 32, 3 }, floats (samples)));
+    const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--module", "2100", "--param", "Level=0" },
+                                          folder);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.message;
+    int channels = 0;
+    const auto out = readOutput (folder.getChildFile ("out.wav"), channels);
+    ASSERT_EQ (out.size(), samples.size() * (size_t) channels);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ (out[i], 0.0f) << i;
+}
+
+// An id no module has is a malformed command line (exit 2), as the usage says.
+TEST_F (RenderToolFiles, AnUnknownModuleIsAUsageError)
+{
+    auto in = write ("in.wav", wavBytes ({ 1, 16 }, zeros (200)));
+    for (const char* id : { "99999", "101010" })
+    {
+        const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--module", id }, folder);
+        EXPECT_EQ (outcome.exitCode, RenderTool::usageExit) << outcome.message;
+        EXPECT_TRUE (outcome.message.contains ("not built")) << outcome.message;
+    }
+}
+
+// 64-bit float files read as their samples, mono and stereo.
+TEST_F (RenderToolFiles, SixtyFourBitFloatFilesAreRead)
+{
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        std::vector<double> samples ((size_t) (300 * channels));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.001 * (double) i - 0.2;
+        auto in = write ("f64.wav", wavBytes ({ channels, 64, 3 },
+                                              juce::MemoryBlock (samples.data(), samples.size() * sizeof (double))));
+        RenderTool::InputAudio input;
+        juce::String error;
+        ASSERT_TRUE (RenderTool::readWav (in, input, error)) << error;
+        ASSERT_EQ (input.length, 300);
+        ASSERT_EQ (input.channels, channels);
+        for (int frame = 0; frame < 300; frame += 7)
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_FLOAT_EQ (input.audio.getSample (ch, frame), (float) samples[(size_t) (frame * channels + ch)]);
+        const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--module", "2100" }, folder);
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.message;
+    }
+}
 }
