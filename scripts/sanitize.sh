@@ -33,19 +33,30 @@ thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangeme
 # file and line.
 optimise=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 
+# Each step's wall time, so a run tells what it cost.
+step_start=$SECONDS
+took() {
+    echo "-- $1: $((SECONDS - step_start)) s"
+    step_start=$SECONDS
+}
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
+took "build-asan built"
 "${runner[@]}" ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
+took "build-asan tests"
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime fdek_tests_gui
+took "build-tsan built"
 count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
 if [ "${count:-0}" -lt 8 ]; then
     echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2
     exit 1
 fi
 "${runner[@]}" ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
+took "build-tsan thread tests"
 
-echo "== sanitizers clean"
+echo "== sanitizers clean (${SECONDS} s in all)"
