@@ -19,6 +19,7 @@ void FaceControl::write (float newValue)
     auto& module = context.getModule();
     module.setParameter (parameter, newValue);
     module.parameterChanged (parameter);
+    context.written (parameter);
 }
 
 int FaceControl::macroIndex() const { return context.getModule().getMacroIndex (parameter); }

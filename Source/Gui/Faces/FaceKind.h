@@ -45,6 +45,8 @@ public:
     // The picture of a row (its role resolved for this face); a null image
     // when the row names none.
     virtual juce::Image getPicture (const Faces::ControlRow& row) = 0;
+    // A control wrote the parameter (controls shown by a rule follow it).
+    virtual void written (int parameter) { juce::ignoreUnused (parameter); }
 };
 
 // One control of a face, built from one row; owned by the panel.

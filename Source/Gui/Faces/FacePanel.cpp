@@ -96,10 +96,26 @@ void FacePanel::refreshParameter (int parameter, bool withMacroIndex)
             control->refresh (withMacroIndex);
 }
 
+void FacePanel::showByRules()
+{
+    static const std::pair<const char*, bool> rules[] = { { "when", true }, { "unless", false } };
+    for (auto& control : controls)
+        if (auto* widget = control->getComponent())
+            for (const auto& [rule, shownWhenOn] : rules)
+                if (FaceOptions::has (control->getRow(), rule))
+                {
+                    const int parameter = parameterIndex (FaceOptions::text (control->getRow(), rule).toRawUTF8());
+                    jassert (parameter >= 0); // the face test names the row
+                    if (parameter >= 0)
+                        widget->setVisible (FaceValueRules::isOn (module->getParameter (parameter)) == shownWhenOn);
+                }
+}
+
 void FacePanel::updateAllFromModel()
 {
     for (auto& control : controls)
         control->refresh (true);
+    showByRules();
 }
 
 void FacePanel::updateMacroControlledFromModel (int, float)
@@ -107,6 +123,7 @@ void FacePanel::updateMacroControlledFromModel (int, float)
     for (int parameter = 0; parameter < module->getNumParameters(); ++parameter)
         if (module->getMacroIndex (parameter) > 0)
             refreshParameter (parameter, false);
+    showByRules();
 }
 
 void FacePanel::setMacroNames (const juce::StringArray* names)

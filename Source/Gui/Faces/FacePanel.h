@@ -11,6 +11,12 @@
 //    ParamChanged:<control message>" for the control words of its kinds,
 //   "... MacroParamIndexChanged:<menu message>" after a macro menu choice.
 //
+// A row may show its control by a rule: "when=<key>" only while that switch
+// parameter is on, "unless=<key>" only while it is off (two rate knobs on
+// one spot, swapped by the rate-sync option). The rule is applied after
+// every refresh and after every write of a control, so an option, an undo
+// or a host change swaps them alike; the hidden control keeps its value.
+//
 // A module whose data tables did not load gets the missing-data warning as
 // the top child over the whole face, decided once here; presses, drags and
 // releases on it still reach the panel.
@@ -65,11 +71,13 @@ private:
         juce::ActionListener& getMessageListener() override { return panel; }
         void report (const juce::String& controlMessage) override { panel.actionListenerCallback (controlMessage); }
         juce::Image getPicture (const Faces::ControlRow& row) override;
+        void written (int) override { panel.showByRules(); }
         FacePanel& panel;
     };
 
     int parameterIndex (const char* key) const;
     void refreshParameter (int parameter, bool withMacroIndex);
+    void showByRules();
 
     const Faces::FaceRow& face;
     Context context { *this };

@@ -1,11 +1,10 @@
 #include "Gui/Faces/Kinds/KnobKind.h"
 
 #include "Gui/Controls/HalvexKnobVariants.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Gui/Faces/SliderFaceControl.h"
 
 namespace
 {
-    constexpr int hoverPopupMs = 2000;
     constexpr int defaultFrames = 101;
 
     // The value texts by the names rows give them.
@@ -43,41 +42,14 @@ namespace
         return KnobVariant::times10;
     }
 
-    class KnobControl : public FaceControl
-        , private juce::Slider::Listener
+    class KnobControl : public SliderFaceControl<HalvexVariantKnob<HalvexKnobMI>>
     {
     public:
         KnobControl (FaceContext& c, const Faces::ControlRow& r, int p)
-            : FaceControl (c, r, p), knob (name(), variantNamed (FaceOptions::text (r, "text")))
+            : SliderFaceControl (c, r, p, variantNamed (FaceOptions::text (r, "text")))
         {
-            auto& module = context.getModule();
-            context.getFace().addAndMakeVisible (knob);
-            knob.setImage (context.getPicture (row), (int) FaceOptions::number (row, "frames", defaultFrames));
-            knob.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
-            knob.setScrollWheelEnabled (false);
-            knob.setDoubleClickReturnValue (true, FaceOptions::number (row, "reset", module.getDefaultValue (parameter)),
-                                            juce::ModifierKeys::altModifier);
-            knob.setPopupDisplayEnabled (true, true, context.getPopupParent(), hoverPopupMs);
-            knob.addListener (this);
-            knob.addActionListener (&context.getMessageListener());
+            widget.setImage (context.getPicture (row), (int) FaceOptions::number (row, "frames", defaultFrames));
         }
-
-        juce::Component* getComponent() noexcept override { return &knob; }
-
-        void refresh (bool withMacroIndex) override
-        {
-            knob.setValue (value(), juce::dontSendNotification);
-            knob.rememberValue();
-            if (withMacroIndex)
-                knob.macroIndex = macroIndex();
-        }
-
-        void setMacroNames (const juce::StringArray* names) override { knob.macroNames = names; }
-
-    private:
-        void sliderValueChanged (juce::Slider*) override { write ((float) knob.getValue()); }
-
-        HalvexVariantKnob<HalvexKnobMI> knob;
     };
 }
 

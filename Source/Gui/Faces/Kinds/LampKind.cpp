@@ -4,7 +4,7 @@
 
 namespace
 {
-    constexpr int lampRadioGroup = 123;
+    constexpr int defaultRadioGroup = 123;
 
     class LampControl : public FaceControl
         , private juce::Button::Listener
@@ -18,7 +18,7 @@ namespace
             button.setImage (context.getPicture (row), false);
             button.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
             button.setClickingTogglesState (true);
-            button.setRadioGroupId (lampRadioGroup, juce::sendNotification);
+            button.setRadioGroupId ((int) FaceOptions::number (row, "group", defaultRadioGroup), juce::sendNotification);
             button.addListener (this);
         }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the knob and the slider kinds share: a macro-assignable juce::Slider
+// over one continuous parameter. The widget writes the module on every
+// movement and reports its finished gesture itself; the scroll wheel is off,
+// a double-click or an Alt-click returns it to the parameter's default (or
+// the row's "reset=" value), and its value shows in a pop-up while dragged
+// and on hover inside the panel's pop-up parent. The kinds differ only in
+// the widget and the picture it takes.
+//
+// Message thread only.
+
+#include "Gui/Faces/FaceKind.h"
+#include "Processor/Module/ModuleModel.h"
+
+#include <utility>
+
+template <typename Widget>
+class SliderFaceControl : public FaceControl
+    , private juce::Slider::Listener
+{
+public:
+    // The widget is built from its component name, the parameter key, and
+    // the arguments that follow it.
+    template <typename... WidgetArguments>
+    SliderFaceControl (FaceContext& c, const Faces::ControlRow& r, int p, WidgetArguments&&... arguments)
+        : FaceControl (c, r, p), widget (name(), std::forward<WidgetArguments> (arguments)...)
+    {
+        constexpr int hoverPopupMs = 2000;
+        context.getFace().addAndMakeVisible (widget);
+        widget.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
+        widget.setScrollWheelEnabled (false);
+        widget.setDoubleClickReturnValue (
+            true, FaceOptions::number (row, "reset", context.getModule().getDefaultValue (parameter)),
+            juce::ModifierKeys::altModifier);
+        widget.setPopupDisplayEnabled (true, true, context.getPopupParent(), hoverPopupMs);
+        widget.addListener (this);
+        widget.addActionListener (&context.getMessageListener());
+    }
+
+    juce::Component* getComponent() noexcept override { return &widget; }
+
+    void refresh (bool withMacroIndex) override
+    {
+        widget.setValue (value(), juce::dontSendNotification);
+        widget.rememberValue();
+        if (withMacroIndex)
+            widget.macroIndex = macroIndex();
+    }
+
+    void setMacroNames (const juce::StringArray* names) override { widget.macroNames = names; }
+
+protected:
+    Widget widget;
+
+private:
+    void sliderValueChanged (juce::Slider*) override { write ((float) widget.getValue()); }
+};
