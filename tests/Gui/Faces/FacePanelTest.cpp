@@ -14,6 +14,7 @@
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Panels/PanelFactory.h"
+#include "Gui/Panels/PanelSliders.h"
 #include "support/FileNamespace.h"
 
 #include <map>
@@ -69,7 +70,10 @@ namespace FDEK_FILE_NAMESPACE
         const juce::String kind (row.kind);
         if (auto* slider = dynamic_cast<juce::Slider*> (control.getComponent()))
         {
-            if (std::abs (slider->getValue() - value) > 1e-5)
+            // A step knob shows the step nearest the value.
+            const double interval = slider->getInterval();
+            const double shown = interval > 0.0 ? juce::jmin (1.0, juce::roundToInt (value / interval) * interval) : (double) value;
+            if (std::abs (slider->getValue() - shown) > 1e-5)
                 return ::testing::AssertionFailure() << row.parameter << " shows " << slider->getValue() << " for " << value;
         }
         else if (kind == "lamp")
@@ -118,6 +122,15 @@ namespace FDEK_FILE_NAMESPACE
                 }
                 const int p = indexOf (*module, row.parameter);
                 ASSERT_GE (p, 0) << "no such parameter";
+                // A control shown by a rule names a switch of its module.
+                for (const char* rule : { "when", "unless" })
+                    if (FaceOptions::has (row, rule))
+                    {
+                        const auto* ruleSpec =
+                            module->getParameterSpec (indexOf (*module, FaceOptions::text (row, rule).toRawUTF8()));
+                        ASSERT_NE (ruleSpec, nullptr) << rule << " names no parameter";
+                        EXPECT_EQ (ruleSpec->kind, ParameterKind::toggle) << rule;
+                    }
                 const auto pictureName = Faces::pictureFor (*face, row.picture);
                 EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
                 const auto* spec = module->getParameterSpec (p);
@@ -214,6 +227,8 @@ namespace FDEK_FILE_NAMESPACE
                     EXPECT_EQ (knob->macroIndex, macro);
                 if (auto* button = dynamic_cast<Halvex2StateButtonMI*> (control.getComponent()))
                     EXPECT_EQ (button->macroIndex, macro);
+                if (auto* fader = dynamic_cast<HalvexVerticalSliderMI*> (control.getComponent()))
+                    EXPECT_EQ (fader->macroIndex, macro);
             }
         }
     }
@@ -265,6 +280,17 @@ namespace FDEK_FILE_NAMESPACE
             written = (float) chosen / 3.0f;
             return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
                    + " curValue:" + juce::String (chosen);
+        }
+        if (kind == "slider")
+        {
+            auto& fader = dynamic_cast<HalvexLinearSlider&> (*control.getComponent());
+            written = old < 0.5f ? 0.8f : 0.2f;
+            fader.mouseDown (GuiTest::mouse (fader, { 5, 5 }, GuiTest::left()));
+            fader.setValue (0.45, juce::sendNotificationSync);
+            fader.setValue (written, juce::sendNotificationSync);
+            fader.mouseUp (GuiTest::mouse (fader, { 5, 5 }, GuiTest::none()));
+            return ControlMessage::change ("HalvexVerticalSlider", key, ControlMessage::number (old),
+                                           ControlMessage::number (written));
         }
         ADD_FAILURE() << "no gesture for the kind " << kind << ": add one here";
         return {};
@@ -318,13 +344,17 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_FLOAT_EQ (module.getParameter (p), old);
                 EXPECT_TRUE (showsModel (control, module));
             }
-            EXPECT_TRUE (done.count ("knob") && done.count ("switch") && done.count ("cog"));
+            // Every kind the face has was tried.
+            for (int c = 0; c < panel->getNumControls(); ++c)
+                EXPECT_EQ (done.count (panel->getControl (c).getRow().kind), 1u) << panel->getControl (c).getRow().kind;
+            EXPECT_TRUE (done.count ("knob") && done.count ("switch"));
         }
     }
 
     TEST (Faces, ValueRules)
     {
-        // Channel lamps light the nearest step, halves to the even one.
+        // Lamp groups (channels, a filter's type or slope) light the nearest
+        // step, halves to the even one.
         struct LampCase
         {
             int id;
@@ -341,6 +371,14 @@ namespace FDEK_FILE_NAMESPACE
             { 103, 0.51f, 1 },
             { 103, 0.74f, 1 },
             { 103, 0.75f, 1 },
+            { 1103, 0.25f, 0 }, // the Mu filter's type: 0.5 of a step is step 0
+            { 1103, 0.26f, 1 },
+            { 1103, 0.75f, 2 },
+            { 1104, 1.0f / 6.0f, 0 }, // the high-pass slope, four steps
+            { 1104, 0.5f, 2 },
+            { 1104, 0.51f, 2 },
+            { 1104, 5.0f / 6.0f, 2 },
+            { 1104, 0.84f, 3 },
         };
         for (const auto& c : lamps)
         {
@@ -351,7 +389,7 @@ namespace FDEK_FILE_NAMESPACE
             panel->updateAllFromModel();
             int lit = -1, count = 0;
             for (int i = 0; i < panel->getNumControls(); ++i)
-                if (juce::String (panel->getControl (i).getRow().kind) == "lamp"
+                if (juce::String (panel->getControl (i).getRow().kind) == "lamp" && panel->getControl (i).getParameter() == 1
                     && dynamic_cast<juce::Button*> (panel->getControl (i).getComponent())->getToggleState())
                 {
                     lit = panel->getControl (i).getRow().step;
@@ -432,9 +470,6 @@ namespace FDEK_FILE_NAMESPACE
             200,                                                                                           // cabinet
             300, 301, 302, 303, 304, 400, 401, 402, 403, 404, 405, 500, 501, 502, 503, 504, 600, 601, 700, // drives
             800, 801, 802, 900,                                                                            // dynamics
-            1000, 1001, 1002,                                                                              // equalisers
-            1100, 1101, 1102, 1103, 1104,                                                                  // wahs and filters
-            1200, 1201, 1202, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501, 1502,                        // modulation
             1800, 1801,                                                                                    // pitch
             1900, 1901, 1902, 1903, 1904,                                                                  // delays
             2000, 2001, 2002, 2003, 2004, 2005,                                                            // reverbs

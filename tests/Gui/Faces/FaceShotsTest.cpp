@@ -2,7 +2,8 @@
 // of them, with the generated device tables, painted as the floor paints its
 // panels, four to a row, at 100 % and 200 % (faces_*.png; the amps alone in
 // amps_*.png); and the amps without their tables, under the missing-data
-// warning (amps_without_tables_100.png).
+// warning (amps_without_tables_100.png); the equalisers, filters and
+// modulation effects alone in filters_modulation_*.png.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
@@ -80,7 +81,7 @@ namespace FDEK_FILE_NAMESPACE
             rig.controller.loadView();
             rig.view().applyLayout();
 
-            std::vector<ModuleViewController*> all, amps;
+            std::vector<ModuleViewController*> all, amps, filtersModulation;
             for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
             {
                 auto* panel = rig.view().getModuleView (i);
@@ -88,6 +89,8 @@ namespace FDEK_FILE_NAMESPACE
                 all.push_back (panel);
                 if (ModuleCatalogue::isAmp (panel->getModuleId()))
                     amps.push_back (panel);
+                if (panel->getModuleId() >= 1000 && panel->getModuleId() < 1600)
+                    filtersModulation.push_back (panel);
             }
             if (! withTables)
             {
@@ -98,6 +101,8 @@ namespace FDEK_FILE_NAMESPACE
             {
                 const auto suffix = "_" + juce::String (scale * 100) + ".png";
                 write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
+                if (! filtersModulation.empty())
+                    write (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
                 if (all.size() > amps.size())
                     write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
             }

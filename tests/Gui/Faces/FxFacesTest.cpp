@@ -1,0 +1,202 @@
+// The equaliser, filter and modulation faces: the rate knobs that share one
+// spot follow "SyncOn" however it changes; the filters' lamp groups write
+// their step and compose their history text; the value texts the rows give
+// the faders and knobs.
+
+#include "Gui/GuiTestSupport.h"
+
+#include "Gui/Faces/FacePanel.h"
+#include "Gui/Panels/PanelFactory.h"
+#include "Processor/Module/ModuleCatalogue.h"
+#include "support/FileNamespace.h"
+
+namespace FDEK_FILE_NAMESPACE
+{
+    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
+    {
+        auto panel = createViewController (&module, nullptr, id, nullptr);
+        auto* face = dynamic_cast<FacePanel*> (panel.get());
+        if (face == nullptr)
+            return nullptr;
+        panel.release();
+        return std::unique_ptr<FacePanel> (face);
+    }
+
+    int indexOf (ModuleModel& module, const juce::String& key)
+    {
+        for (int i = 0; i < module.getNumParameters(); ++i)
+            if (key == module.getParameterName (i))
+                return i;
+        return -1;
+    }
+
+    std::vector<float> parametersOf (ModuleModel& module)
+    {
+        std::vector<float> values;
+        for (int i = 0; i < module.getNumParameters(); ++i)
+            values.push_back (module.getParameter (i));
+        return values;
+    }
+
+    TEST (FxFaces, TheRateKnobsOnOneSpotFollowSyncOnFromEveryRoad)
+    {
+        int faces = 0;
+        for (const auto* face : Faces::all())
+        {
+            auto module = createModule (face->moduleId);
+            auto panel = facePanel (*module, face->moduleId);
+            ASSERT_NE (panel, nullptr);
+            auto* free = panel->findControl ("knob", "Rate");
+            auto* synced = panel->findControl ("knob", "RateSync");
+            if (synced == nullptr)
+                continue;
+            ++faces;
+            SCOPED_TRACE (face->moduleId);
+            ASSERT_NE (free, nullptr);
+            EXPECT_EQ (free->getComponent()->getBounds(), synced->getComponent()->getBounds());
+            const int sync = indexOf (*module, "SyncOn");
+            ASSERT_GE (sync, 0);
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+
+            // A new module, then stored states with the option off and on.
+            EXPECT_TRUE (free->getComponent()->isVisible());
+            EXPECT_FALSE (synced->getComponent()->isVisible());
+            for (float on : { 1.0f, 0.0f, 0.7f, 0.5f })
+            {
+                module->setParameter (sync, on);
+                const auto before = parametersOf (*module);
+                panel->updateAllFromModel();
+                EXPECT_EQ (synced->getComponent()->isVisible(), on > 0.5f) << on;
+                EXPECT_NE (free->getComponent()->isVisible(), synced->getComponent()->isVisible()) << on;
+                EXPECT_EQ (parametersOf (*module), before);
+            }
+
+            // A macro moving the hidden knob's parameter leaves it hidden.
+            module->setParameter (sync, 0.0f);
+            panel->updateAllFromModel();
+            const int rateSync = synced->getParameter();
+            module->setMacroIndex (rateSync, 3);
+            module->setParameter (rateSync, 1.0f);
+            panel->updateMacroControlledFromModel (3, 1.0f);
+            EXPECT_FALSE (synced->getComponent()->isVisible());
+            EXPECT_TRUE (free->getComponent()->isVisible());
+            EXPECT_NEAR (dynamic_cast<juce::Slider*> (synced->getComponent())->getValue(), 1.0, 1e-4);
+            EXPECT_TRUE (recorder.take().empty());
+        }
+        EXPECT_EQ (faces, 12); // choruses, flangers, phasers, tremolos
+    }
+
+    TEST (FxFaces, LampGroupClicksWriteTheirStepAndComposeTheirText)
+    {
+        struct Case
+        {
+            int id;
+            const char* key;
+            int from, click;
+            float written;
+            const char* text; // "" when the click writes nothing
+        } cases[] = {
+            { 1103, "kFilterType", 0, 1, 0.5f, "RadioButtons paramName:kFilterType oldValue:0 curValue:1" },
+            { 1103, "kFilterType", 1, 2, 1.0f, "RadioButtons paramName:kFilterType oldValue:1 curValue:2" },
+            { 1103, "kFilterType", 2, 0, 0.0f, "RadioButtons paramName:kFilterType oldValue:2 curValue:0" },
+            { 1103, "kFilterType", 1, 1, 0.5f, "" },
+            { 1104, "LPOrderType", 0, 2, 2.0f / 3.0f, "RadioButtons paramName:LPOrderType oldValue:0 curValue:2" },
+            { 1104, "HPOrderType", 0, 3, 1.0f, "RadioButtons paramName:HPOrderType oldValue:0 curValue:3" },
+            { 1104, "HPOrderType", 3, 1, 1.0f / 3.0f, "RadioButtons paramName:HPOrderType oldValue:3 curValue:1" },
+            { 1104, "HPOrderType", 0, 0, 0.0f, "" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " " + c.key + " " + juce::String (c.from) + " -> " + juce::String (c.click));
+            auto module = createModule (c.id);
+            auto panel = facePanel (*module, c.id);
+            ASSERT_NE (panel, nullptr);
+            const int p = indexOf (*module, c.key);
+            const int steps = module->getParameterSpec (p)->steps;
+            module->setParameter (p, (float) c.from / (float) steps);
+            panel->updateAllFromModel();
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+            const auto before = parametersOf (*module);
+
+            std::map<juce::String, std::vector<juce::Button*>> groups; // lamps by parameter, in step order
+            for (int i = 0; i < panel->getNumControls(); ++i)
+            {
+                auto& control = panel->getControl (i);
+                if (juce::String (control.getRow().kind) == "lamp")
+                {
+                    auto& lamps = groups[control.getRow().parameter];
+                    lamps.resize ((size_t) steps + 1);
+                    lamps[(size_t) control.getRow().step] = dynamic_cast<juce::Button*> (control.getComponent());
+                }
+            }
+            groups[c.key][(size_t) c.click]->triggerClick();
+            GuiTest::pump (5);
+
+            auto expected = before;
+            expected[(size_t) p] = c.written;
+            const auto after = parametersOf (*module);
+            for (size_t i = 0; i < after.size(); ++i)
+                EXPECT_FLOAT_EQ (after[i], expected[i]) << module->getParameterName ((int) i);
+            const auto sent = recorder.take();
+            if (juce::String (c.text).isEmpty())
+                EXPECT_TRUE (sent.empty());
+            else
+                EXPECT_EQ (sent, std::vector<juce::String> { "ModuleViewController addHistory oldFloorId:0 oldColumnId:0 ParamChanged:"
+                                                             + juce::String (c.text) });
+            // One lamp of each group lit: the clicked one in its group, the
+            // other group as it was.
+            for (const auto& [key, lamps] : groups)
+                for (size_t k = 0; k < lamps.size(); ++k)
+                    EXPECT_EQ (lamps[k]->getToggleState(), key == c.key ? (int) k == c.click : k == 0) << key << " " << k;
+        }
+    }
+
+    TEST (FxFaces, TheValueTextsOfTheFadersAndKnobs)
+    {
+        struct Case
+        {
+            int id;
+            const char* kind;
+            const char* key;
+            double value;
+            const char* text;
+        } cases[] = {
+            { 1000, "slider", "FreqLevel100", 0.0, "-15 dB" },
+            { 1000, "slider", "FreqLevel6.4k", 0.5, "0 dB" },
+            { 1001, "slider", "FreqLevel62", 1.0, "15 dB" },
+            { 1002, "slider", "FreqLevel4.5k", 0.25, "-7.5 dB" },
+            { 1002, "knob", "Level", 0.5, "0.00 dB" },
+            { 1000, "knob", "Level", 1.0, "15.00 dB" },
+            { 1100, "knob", "EnvAttack", 0.2, "2" },
+            { 1103, "knob", "Range", 0.5, "5" },
+            { 1104, "knob", "HPFreq", 0.0, "5 Hz" },
+            { 1104, "knob", "HPFreq", 1.0, "1000 Hz" },
+            { 1104, "knob", "LPFreq", 0.0, "1000 Hz" },
+            { 1104, "knob", "LPFreq", 1.0, "20000 Hz" },
+            { 1200, "knob", "Rate", 0.2, "0.35 Hz" },
+            { 1200, "knob", "Rate", 0.0, "0.01 Hz" },
+            { 1202, "knob", "RateSync", 1.0 / 6.0, "1/1" },
+            { 1301, "knob", "Delay", 0.0, "0.00 ms" },
+            { 1301, "knob", "Delay", 1.0, "10.00 ms" },
+            { 1302, "knob", "Feedback", 0.5, "5" },
+            { 1400, "knob", "Rate", 0.5, "2.00 Hz" },
+            { 1401, "knob", "RateSync", 0.5, "1/4T" },
+            { 1500, "knob", "Rate", 0.5, "6.00 Hz" },
+            { 1501, "knob", "Rate", 1.0, "20.00 Hz" },
+            { 1502, "knob", "RateSync", 1.0, "1/32T" },
+        };
+        for (const auto& c : cases)
+        {
+            auto module = createModule (c.id);
+            auto panel = facePanel (*module, c.id);
+            ASSERT_NE (panel, nullptr);
+            auto* control = panel->findControl (c.kind, c.key);
+            ASSERT_NE (control, nullptr) << c.id << " " << c.key;
+            auto* slider = dynamic_cast<juce::Slider*> (control->getComponent());
+            ASSERT_NE (slider, nullptr);
+            EXPECT_EQ (slider->getTextFromValue (c.value), c.text) << c.id << " " << c.key << " at " << c.value;
+        }
+    }
+}
