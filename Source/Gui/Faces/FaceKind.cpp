@@ -112,7 +112,9 @@ namespace FaceValueRules
     {
         if (steps <= 0 || ! std::isfinite (value))
             return 0;
-        return juce::jlimit (0, steps, ModuleXml::roundHalfEven ((double) value * steps));
+        // The product in single precision, as the stored value is: a sixth
+        // of three steps is exactly half a step, so step 0.
+        return juce::jlimit (0, steps, ModuleXml::roundHalfEven ((double) (value * (float) steps)));
     }
 
     int stepsOf (ModuleModel& module, int parameter, int fallback)

@@ -122,7 +122,8 @@ namespace FaceValueRules
 
     // A choice of steps + 1 positions: step k is written k / steps and a
     // value is read as the nearest step, halves to the even one (0.25 of
-    // three steps is step 0, 0.75 is step 2), limited to 0..steps.
+    // three steps is step 0, 0.75 is step 2; the product taken in single
+    // precision), limited to 0..steps.
     float stepValue (int step, int steps) noexcept;
     int stepOf (float value, int steps) noexcept;
 

@@ -79,7 +79,7 @@ namespace FDEK_FILE_NAMESPACE
         else if (kind == "lamp")
         {
             const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
-            const bool lit = ModuleXml::roundHalfEven ((double) value * steps) == row.step;
+            const bool lit = ModuleXml::roundHalfEven ((double) (value * (float) steps)) == row.step;
             if (dynamic_cast<juce::Button*> (control.getComponent())->getToggleState() != lit)
                 return ::testing::AssertionFailure() << "lamp " << row.step << " of " << value;
         }

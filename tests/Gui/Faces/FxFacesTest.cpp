@@ -72,6 +72,20 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (parametersOf (*module), before);
             }
 
+            // The host moving "SyncOn" through an expression knob swaps them
+            // in the macro refresh, without a write.
+            module->setMacroIndex (sync, 5);
+            for (float on : { 1.0f, 0.0f })
+            {
+                module->setParameter (sync, on);
+                const auto before = parametersOf (*module);
+                panel->updateMacroControlledFromModel (5, on);
+                EXPECT_EQ (synced->getComponent()->isVisible(), on > 0.5f) << "host " << on;
+                EXPECT_NE (free->getComponent()->isVisible(), synced->getComponent()->isVisible()) << "host " << on;
+                EXPECT_EQ (parametersOf (*module), before);
+            }
+            module->setMacroIndex (sync, 0);
+
             // A macro moving the hidden knob's parameter leaves it hidden.
             module->setParameter (sync, 0.0f);
             panel->updateAllFromModel();
