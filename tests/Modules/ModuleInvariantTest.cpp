@@ -356,8 +356,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         const char* fault;
     };
 
-    constexpr const char* surviving = "state survives reset and prepare: the output differs from a fresh "
-                                      "instance's (by about 1e-5) from the first sample";
     constexpr const char* swelling = "the output steepens or swells while the knob moves (each change kicks a "
                                      "transient; held still, every setting is smooth)";
     constexpr const char* steppedBias = "the push-pull pair takes Bias at the next sample, so a moving knob shifts "
@@ -366,9 +364,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
                                          "overshoots to about +6 dB over the held setting and takes > 0.3 s to settle";
 
     const KnownFault knownFaults[] = {
-        { 124, "prepareAgain", "", surviving },
-        { 125, "prepareAgain", "", surviving },
-        { 126, "prepareAgain", "", surviving },
         { 101, "knobSweep", "Mid", swelling },
         { 101, "knobSweep", "High", swelling },
         { 104, "knobSweep", "Low", swelling },

@@ -308,6 +308,32 @@ TEST (HydraneValvePreAmp, RestingPointIsTheOperatingPoint)
     EXPECT_LT (early, 2.0e-5); // no settling transient after the clear
 }
 
+// A cleared pre-amp plays as a new one: its dither starts its sequence again
+// (a reset and prepare of the amp must give a fresh instance's output).
+TEST (HydranePreAmps, ClearStateRestartsTheDither)
+{
+    auto twice = [] (auto& stage, auto&& beginBlock) {
+        std::vector<float> first (4800), second (4800);
+        for (auto* x : { &first, &second })
+        {
+            stage.setSampleRate (48000.0f);
+            stage.setGain (0.5f);
+            stage.clearState();
+            stage.initialise();
+            stage.update();
+            for (size_t i = 0; i < x->size(); ++i)
+                (*x)[i] = (float) (0.01 * std::sin (0.03 * (double) i));
+            beginBlock (stage);
+            stage.processMono (x->data(), (int) x->size());
+        }
+        return first == second;
+    };
+    HydranePreAmp1 valve;
+    HydranePreAmp2 fet;
+    EXPECT_TRUE (twice (valve, [] (HydranePreAmp1&) {}));
+    EXPECT_TRUE (twice (fet, [] (HydranePreAmp2& s) { s.startCoefficientRamp(); }));
+}
+
 // The limiter: unchanged up to 44.5626, exactly +-50 from 56.1009, a knee
 // between that joins both without a step and keeps rising.
 TEST (HydraneValvePreAmp, LimiterKnee)

@@ -54,7 +54,10 @@
 // (no shared state, no lock).
 struct HydraneDither
 {
-    uint32_t state = 1u;
+    static constexpr uint32_t seed = 1u;
+    uint32_t state = seed;
+
+    void restart() noexcept { state = seed; }
 
     int nextInteger() noexcept
     {
@@ -124,10 +127,12 @@ public:
         }
     }
 
+    // The dither starts its sequence again too: a cleared stage plays as a new one.
     void clearState() override
     {
         left = HydraneValve::restingPoint();
         right = HydraneValve::restingPoint();
+        dither.restart();
     }
 
     void initialise() override
@@ -365,6 +370,7 @@ public:
         curve.clearState();
         gainStage.clearState();
         outputFilter.clearState();
+        dither.restart();
     }
 
     void initialise() override
