@@ -358,8 +358,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
 
     constexpr const char* swelling = "the output steepens or swells while the knob moves (each change kicks a "
                                      "transient; held still, every setting is smooth)";
-    constexpr const char* steppedBias = "the push-pull pair takes Bias at the next sample, so a moving knob shifts "
-                                        "the operating point in steps at block starts";
     constexpr const char* overshooting = "the output swells while the knob moves; a single jump 0 -> 0.875 "
                                          "overshoots to about +6 dB over the held setting and takes > 0.3 s to settle";
 
@@ -369,7 +367,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         { 104, "knobSweep", "Low", swelling },
         { 104, "knobSweep", "High", swelling },
         { 105, "knobSweep", "High", swelling },
-        { 107, "knobSweep", "Bias", steppedBias },
         { 109, "knobSweep", "Low", swelling },
         { 109, "knobSweep", "High", swelling },
         { 110, "knobSweep", "Low", swelling },

@@ -9,6 +9,10 @@
 // peak detector with instant rise and a 20 ms fall, smoothed with 10 ms and a
 // 10 Hz low-pass; the result is the sag voltage added to the operating point.
 // The bias knob maps 0..1 to offset + range * knob (-40..+40 by default).
+// A new bias glides there in a straight line over the band's ramp length
+// (1024 to 8192 sub-samples), as a turned pot moves the grid's voltage;
+// initialise and clearState (a rebuild, a channel brought into play) set it
+// at once.
 //
 //   TubePP1SagBias     1-D tube curve, linear interpolation
 //   TubePP2PCASagBias  2-D principal-component tube table, each half with
@@ -30,11 +34,16 @@ public:
     }
 
     void setSagAmount (float amount) noexcept { sagAmount = amount; }
-    void setBias (float knob) noexcept { biasKnob = knob; }
+    void setBias (float knob) noexcept
+    {
+        biasKnob = knob;
+        startBiasGlide();
+    }
     void setBiasRange (float range) noexcept
     {
         biasRange = range;
         biasOffset = -range / 2.0f;
+        settleBias();
     }
     void setGridBias (float bias) noexcept { gridBias = bias; }
     void setSagLimit (float limit) noexcept { sagLimit = limit; }
@@ -42,6 +51,7 @@ public:
     void setSampleRate (float fs) override
     {
         this->sampleRate = fs;
+        biasGlideLength = RateBands::rampLength (fs);
         attack = release = timeConstant (fs, 10.0f);
         sagFilter.setSampleRate (fs);
         sagFilter.setCutoff (10.0f);
@@ -54,12 +64,14 @@ public:
         smoothedL = smoothedR = 0.0;
         lowpassL = lowpassR = 0.0;
         sagFilter.clearState();
+        settleBias();
     }
 
     void initialise() override
     {
         sagFilter.initialise();
         sagFilter.setCutoff (10.0f);
+        settleBias();
     }
 
     // For tests.
@@ -68,6 +80,9 @@ public:
     float getAttack() const noexcept { return attack; }
     float getRelease() const noexcept { return release; }
     float biasTerm() const noexcept { return biasKnob * biasRange + biasOffset; }
+    // The bias in use (the term, or where its glide stands).
+    double getGlidedBias() const noexcept { return bias; }
+    bool isBiasGliding() const noexcept { return biasCount < biasGlideLength; }
 
 protected:
     static float timeConstant (float rate, float milliseconds) noexcept
@@ -78,6 +93,7 @@ protected:
     // update steps 2 and 3, after the reader has worked out its rate.
     void updateSag (float rate) noexcept
     {
+        biasGlideLength = RateBands::rampLength (rate);
         attack = timeConstant (rate, 10.0f);
         release = timeConstant (rate, 20.0f);
         sagFilter.setSampleRate (rate);
@@ -103,7 +119,7 @@ protected:
         const double held = smoothed - smoothed * (double) attack;
         const double g = sagFilter.getG(), k = sagFilter.getK();
         const double restOfV = k * g * held + k * lowpass;
-        const double restOfO = restOfV + ((double) gridBias + (double) biasTerm());
+        const double restOfO = restOfV + ((double) gridBias + bias);
         const double envelopeToV = k * g * (double) attack;
 
         float m = (float) std::fabs ((double) sagAmount * x);
@@ -122,6 +138,15 @@ protected:
         return o;
     }
 
+    // Once per sub-sample, before the channels' operating points.
+    void advanceBias() noexcept
+    {
+        if (biasCount >= biasGlideLength)
+            return;
+        ++biasCount;
+        bias = biasCount >= biasGlideLength ? (double) biasTerm() : biasStart + (double) biasCount * biasStep;
+    }
+
     float sagAmount = 0.0f;
     float biasKnob = 0.5f;
     float gridBias = 0.0f;
@@ -132,6 +157,23 @@ protected:
     double smoothedL = 0.0, smoothedR = 0.0;
     double lowpassL = 0.0, lowpassR = 0.0; // the sag low-pass's memories
     OnePoleLowpass sagFilter;              // its design (g, k)
+
+private:
+    void settleBias() noexcept
+    {
+        bias = (double) biasTerm();
+        biasCount = biasGlideLength;
+    }
+
+    void startBiasGlide() noexcept
+    {
+        biasStart = bias;
+        biasStep = ((double) biasTerm() - bias) / (double) biasGlideLength;
+        biasCount = 0;
+    }
+
+    double bias = 0.0, biasStart = 0.0, biasStep = 0.0;
+    int biasCount = 0, biasGlideLength = 2048;
 };
 
 class TubePP1SagBias : public PushPullSagBias<Tube1TableReader>
@@ -157,10 +199,15 @@ public:
                && sampleRate == other.sampleRate && effectiveRate == other.effectiveRate;
     }
 
-    void processMono (double& sample) override { sample = pair (sample, operatingPoint (sample, envelopeL, smoothedL, lowpassL)); }
+    void processMono (double& sample) override
+    {
+        advanceBias();
+        sample = pair (sample, operatingPoint (sample, envelopeL, smoothedL, lowpassL));
+    }
 
     void processStereo (double& left, double& right) override
     {
+        advanceBias();
         const double ol = operatingPoint (left, envelopeL, smoothedL, lowpassL);
         const double or_ = operatingPoint (right, envelopeR, smoothedR, lowpassR);
         left = pair (left, ol);
@@ -199,12 +246,14 @@ public:
 
     void processMono (double& sample) override
     {
+        this->advanceBias();
         sample = pair (sample, this->operatingPoint (sample, this->envelopeL, this->smoothedL, this->lowpassL), pushL,
                        pullL);
     }
 
     void processStereo (double& left, double& right) override
     {
+        this->advanceBias();
         const double ol = this->operatingPoint (left, this->envelopeL, this->smoothedL, this->lowpassL);
         const double or_ = this->operatingPoint (right, this->envelopeR, this->smoothedR, this->lowpassR);
         left = pair (left, ol, pushL, pullL);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,58 @@ TEST (TubePP1SagBias, SagMovesTheOperatingPoint)
         }
     }
     EXPECT_NEAR (previous, -10.0, 0.3);
+}
+
+// A new bias glides to its term in a straight line over the ramp length
+// (2048 sub-samples at 48 kHz), so a turned knob moves the operating point
+// sample by sample, not in steps at block starts; clearState and initialise
+// (a rebuild) set it at once. With a curve whose pair output is the
+// operating point itself (T(x) = x^2 / 4: T(o + x) - T(o - x) = o x), a unit
+// input reads the bias in use.
+TEST (TubePP1SagBias, BiasGlidesToANewSetting)
+{
+    const auto square = curveTable ([] (double x) { return 0.25 * x * x; });
+    TubePP1SagBias tube;
+    prepare (tube, square);
+    tube.setBiasRange (80.0f);
+    tube.setBias (0.5f);
+    tube.clearState();
+    ASSERT_EQ (tube.getGlidedBias(), 0.0);
+
+    const int length = 2048;
+    tube.setBias (0.75f); // term 20
+    double previous = 0.0, largestStep = 0.0;
+    for (int n = 1; n <= length + 10; ++n)
+    {
+        double x = 1.0;
+        tube.processMono (x);
+        const double expected = n >= length ? 20.0 : 20.0 * n / length;
+        ASSERT_NEAR (tube.getGlidedBias(), expected, 1e-9) << n;
+        ASSERT_NEAR (x, tube.getGlidedBias(), 0.3) << n; // the curve's interpolation error is 0.25 at most
+        largestStep = std::max (largestStep, std::abs (tube.getGlidedBias() - previous));
+        previous = tube.getGlidedBias();
+    }
+    EXPECT_LE (largestStep, 20.0 / length + 1e-9);
+    EXPECT_FALSE (tube.isBiasGliding());
+    EXPECT_EQ (tube.getGlidedBias(), (double) tube.biasTerm());
+
+    // A stereo pair takes one step per sub-sample, both channels the same point.
+    tube.setBias (0.25f);
+    for (int n = 0; n < 100; ++n)
+    {
+        double l = 1.0, r = 1.0;
+        tube.processStereo (l, r);
+        ASSERT_EQ (l, r);
+    }
+    EXPECT_NEAR (tube.getGlidedBias(), 20.0 - 40.0 * 100 / length, 1e-9);
+
+    // Cleared, the pair sits at the setting at once.
+    tube.clearState();
+    EXPECT_EQ (tube.getGlidedBias(), -20.0);
+    tube.setBias (1.0f);
+    tube.initialise();
+    EXPECT_EQ (tube.getGlidedBias(), 40.0);
+    EXPECT_FALSE (tube.isBiasGliding());
 }
 
 TEST (TubePP2PCASagBias, StereoChannelsAndRateColumn)
