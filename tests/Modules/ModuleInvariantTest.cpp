@@ -386,9 +386,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         { 126, "knobSweep", "MidLow", swelling },
         { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
                                                 // tone/volume network's sections change partners
-        { 1904, "knobSweep", "Delay", "leaving Delay 0, the reversed window follows the gliding delay up from 0 "
-                                      "samples: its first windows, a few samples long, gate the echo at a high "
-                                      "rate (a buzz of a few dozen samples), beside the glide's pitch bend" },
         { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "
                                          "crossfade, so a moving delay shifts the response in steps" },
         { 2105, "knobSweep", "IR1Level", "the combined response is normalised: a lone slot's level changes nothing "
@@ -419,6 +416,11 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
     // pitch, and with it their steepest step, past every held setting, with
     // no zipper at all. The delay engine tests check instead that the read
     // position glides without a jump (DelayEngine.TimeChangesGlideWithoutJumps).
+    // The reverse delay's regeneration is its forward echo, bent the same way,
+    // and a held setting's reversed echo arrives a chunk (the delay) late,
+    // after the 30 ms the held settings play here. Its sweep is checked
+    // without feedback against settings held as long as it runs
+    // (DelayEngine.ReverseDelayLeavesZeroWithoutABuzz).
     struct PitchBendingKnob
     {
         ModuleId id;
@@ -430,6 +432,7 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         { 1901, "Delay" },
         { 1902, "Delay" },
         { 1903, "Delay" },
+        { 1904, "Delay" },
     };
 
     bool bendsPitch (ModuleId id, const juce::String& knob)

@@ -41,6 +41,9 @@ void ModulatingReverseDelayLine::deriveWindow() noexcept
     const float samples = delay.value * 0.001f * sampleRate;
     windowLength = samples >= 0.0f && samples < 2.0e9f ? (int) samples : 0;
     inverseWindowLength = windowLength > 1 ? 1.0f / (float) windowLength : 1.0f;
+    const float shortChunk = shortChunkMs * 0.001f * sampleRate;
+    shortChunkGain = (float) windowLength < shortChunk ? (float) windowLength / shortChunk : 1.0f;
+    windowScale = 4.0f * shortChunkGain;
     if (windowPosition > windowLength)
         windowPosition = windowLength; // the next sample starts a new chunk
 }
@@ -79,5 +82,6 @@ void ModulatingReverseDelayLine::initialise()
     ring.writeIndex = 0;
     head = 0;
     windowLength = 0;
+    shortChunkGain = windowScale = 0.0f;
     windowPosition = 0;
 }

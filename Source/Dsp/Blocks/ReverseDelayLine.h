@@ -16,6 +16,11 @@
 // sample: the rings hold 2 x max delay + max depth + 10 ms, or the end of a
 // long chunk would play audio written over a moment before.
 //
+// A chunk shorter than 10 ms plays at a level in proportion to its length
+// (silent at 0): as the delay leaves 0, its first chunks, a few samples
+// long, would otherwise gate the echo at an audio rate, a buzz rather than
+// a reversed echo. From 10 ms on the window is the plain parabola.
+//
 // Stereo shares the write index, the head, the window and the glides.
 
 #include "Dsp/Blocks/DelayRing.h"
@@ -52,7 +57,7 @@ public:
         depth.step();
 
         const float p = (float) windowPosition * inverseWindowLength - 0.5f;
-        windowGain = 1.0f - 4.0f * p * p;
+        windowGain = shortChunkGain - windowScale * p * p;
 
         const float toSamples = 0.001f * sampleRate;
         const float forward = (float) ring.writeIndex - delay.value * toSamples;
@@ -103,6 +108,7 @@ private:
     void restartIndices() noexcept;
 
     static constexpr float marginMs = 10.0f;
+    static constexpr float shortChunkMs = 10.0f;
 
     float maxDelay = 500.0f;
     float maxDepth = 100.0f;
@@ -113,5 +119,7 @@ private:
     int head = 0;
     float windowGain = 0.0f;
     float inverseWindowLength = 1.0f;
+    float shortChunkGain = 0.0f; // windowLength / the 10 ms length, at most 1
+    float windowScale = 0.0f;    // 4 x shortChunkGain: the parabola's curvature
     DelayRing ring;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -267,6 +268,52 @@ TEST (ReverseDelayLine, ClickReturnsAtTwiceItsDistanceWithTheWindowGain)
             else
                 EXPECT_EQ (out[(size_t) i], 0.0) << d << " at " << i;
     }
+}
+
+// Chunks shorter than 10 ms play at a level in proportion to their length:
+// a click comes back scaled by the window and by length / 441 at 44.1 kHz.
+TEST (ReverseDelayLine, ShortChunksPlayInProportionToTheirLength)
+{
+    for (const float ms : { 1.0f, 5.0f, 9.0f })
+    {
+        ModulatingReverseDelayLine line;
+        prepareLine (line, 44100.0f, ms);
+        const int window = line.getWindowLength();
+        const int d = window / 3;
+        const int click = window - d; // the first chunk starts at window + 1
+        double found = 0.0;
+        for (int i = 0; i < 3 * (window + 1); ++i)
+        {
+            double x = i == click ? 1.0 : 0.0, tap = 0.0;
+            line.process (&x, &tap, 0.0f);
+            if (i == click + 2 * d + 1)
+                found = x;
+        }
+        const double p = (double) d / window - 0.5;
+        EXPECT_NEAR (found, (1.0 - 4.0 * p * p) * window / 441.0, 1e-6) << ms;
+    }
+}
+
+// Leaving Delay 0, the delay glides up through chunks a few samples long:
+// no sample-to-sample step of the reversed echo exceeds what the 10 ms chunk
+// of a full-scale sine can make (its window's slope and the sine's own).
+TEST (ReverseDelayLine, LeavingZeroDelayDoesNotBuzz)
+{
+    const float rate = 44100.0f;
+    ModulatingReverseDelayLine line;
+    prepareLine (line, rate, 0.0f);
+    line.setDelay (500.0f);
+    line.startDelayGlide();
+    double previous = 0.0, steepest = 0.0;
+    const double w = 2.0 * 3.141592653589793 * 110.0 / rate;
+    for (int i = 0; i < 40000; ++i)
+    {
+        double x = std::sin (w * i), tap = 0.0;
+        line.process (&x, &tap, 0.0f);
+        steepest = std::max (steepest, std::abs (x - previous));
+        previous = x;
+    }
+    EXPECT_LT (steepest, 4.0 / 441.0 + w);
 }
 
 TEST (ReverseDelayLine, ZeroDelayIsSilentAndTheTapIsTheInput)

@@ -250,6 +250,43 @@ TEST (DelayEngine, TimeChangesGlideWithoutJumps)
     }
 }
 
+// Turning the reverse delay's time up from 0 without feedback (so that no
+// echo of a gliding forward tap comes round again, bent in pitch): the
+// reversed echo's steepest step stays within that of the settings the sweep
+// passes through (0, 1/8 .. 1), each held as long as the sweep runs (a held
+// setting's echo arrives a chunk late). Its first chunks, a few samples
+// long, once gated the echo into a buzz many times steeper.
+TEST (DelayEngine, ReverseDelayLeavesZeroWithoutABuzz)
+{
+    const float rate = 48000.0f;
+    const int block = 64, settle = (int) (0.04f * rate), sweep = (int) (0.25f * rate) / block * block;
+    auto tone = [rate] (int i, int) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate); };
+    auto steepest = [settle] (const std::vector<float>& y) {
+        double worst = 0.0;
+        for (size_t i = (size_t) settle + 1; i < y.size(); ++i)
+            worst = std::max (worst, (double) std::abs (y[i] - y[i - 1]));
+        return worst;
+    };
+    double held = 0.0;
+    for (int k = 0; k <= 8; ++k)
+    {
+        BackTalkReverseDelay e;
+        e.setParameter (P::feedback, 0.0f);
+        e.setParameter (P::delay, (float) k / 8.0f);
+        prepare (e, rate, block, 120.0f, 1);
+        held = std::max (held, steepest (render (e, settle + sweep + (int) (0.02f * rate), tone, block).left));
+    }
+    BackTalkReverseDelay e;
+    e.setParameter (P::feedback, 0.0f);
+    e.setParameter (P::delay, 0.0f);
+    prepare (e, rate, block, 120.0f, 1);
+    const auto out = render (e, settle + sweep + (int) (0.02f * rate), tone, block, [&] (int start) {
+        if (start >= settle && start < settle + sweep)
+            set (e, P::delay, (float) (start - settle + block) / (float) sweep);
+    });
+    EXPECT_LE (steepest (out.left), 1.25 * held);
+}
+
 // The 1 Hz smoother lets through 1 / sqrt (1 + f^2) of the LFO's swing at f Hz.
 TEST (DelayEngine, LfoSwingThroughTheSmoother)
 {
