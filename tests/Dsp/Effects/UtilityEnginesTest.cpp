@@ -124,7 +124,22 @@ TEST (VolumeEngine, UnityPhaseAndRamp)
     EXPECT_EQ (l, in); // defaults: Linear, x1, full level
     EXPECT_EQ (r, in);
 
+    // The phase switch glides through silence over the on/off fade's 4.5 ms
+    // (215 samples at 48 kHz), then inverts exactly: a flip at a block edge
+    // never steps.
+    const int flip = ModuleEngine::bypassFadeLength (48000.0f);
+    ASSERT_EQ (flip, 215);
     change (v, Volume::phaseOn, 1.0f);
+    std::vector<float> ones (256, 1.0f);
+    v.process (ones.data(), r.data(), 256);
+    for (size_t i = 0; i < ones.size(); ++i)
+    {
+        const float expected = (int) i + 1 >= flip ? -1.0f : 1.0f - 2.0f * (float) (i + 1) / (float) flip;
+        ASSERT_NEAR (ones[i], expected, 1e-5f) << i;
+        ASSERT_EQ (r[i], ones[i]); // the left copied right
+        if (i > 0)
+            ASSERT_LE (std::abs (ones[i] - ones[i - 1]), 2.0f / (float) flip + 1e-5f) << i;
+    }
     l = in;
     v.process (l.data(), r.data(), 256);
     for (size_t i = 0; i < l.size(); ++i)
@@ -133,10 +148,14 @@ TEST (VolumeEngine, UnityPhaseAndRamp)
         ASSERT_EQ (r[i], -in[i]); // the inverted left copied right
     }
 
-    // Level to 0.5 (Linear: 0.5) ramps linearly over 2048 samples at 48 kHz.
+    // Back to normal phase, then Level to 0.5 (Linear: 0.5) ramps linearly
+    // over 2048 samples at 48 kHz.
     change (v, Volume::phaseOn, 0.0f);
+    l = in;
+    v.process (l.data(), r.data(), 256);
     change (v, Volume::level, 0.5f);
-    std::vector<float> ones (2100, 1.0f), right (2100);
+    ones.assign (2100, 1.0f);
+    std::vector<float> right (2100);
     v.process (ones.data(), right.data(), 2100);
     EXPECT_NEAR (ones[1023], 1.0f - 0.5f * 1024.0f / 2048.0f, 1e-5f);
     EXPECT_EQ (ones[2047], 0.5f);

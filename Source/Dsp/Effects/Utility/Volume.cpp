@@ -78,29 +78,49 @@ void Volume::computeGain() noexcept
     volumeRamp.update();
 }
 
+void Volume::startPhaseGlide() noexcept
+{
+    const float target = phaseTarget();
+    const int length = juce::jmax (1, bypassFadeLength (sampleRate));
+    phaseStep = (target - phaseGain) / (float) length;
+    phaseCount = phaseStep != 0.0f ? length : 0;
+}
+
 bool Volume::performRequest (int index)
 {
     if (index == potType || index == maxOutputType || index == level)
         computeGain();
+    else if (index == phaseOn)
+        startPhaseGlide();
     return true;
 }
 
-void Volume::prepareBody() { computeGain(); }
+void Volume::prepareBody()
+{
+    computeGain();
+    phaseGain = phaseTarget();
+    phaseCount = 0;
+}
 
 void Volume::processBody (float* left, float* right, int numSamples)
 {
-    const float sign = getParameter (phaseOn) > 0.5f ? -1.0f : 1.0f;
     if (right == nullptr)
-    {
         volumeRamp.processMono (left, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            left[i] *= sign;
-        return;
-    }
-    volumeRamp.processStereo (left, right, numSamples);
-    for (int i = 0; i < numSamples; ++i)
+    else
+        volumeRamp.processStereo (left, right, numSamples);
+
+    // The glide's samples, then the rest of the block at the polarity reached.
+    int i = 0;
+    for (; i < numSamples && phaseCount > 0; ++i)
     {
-        left[i] *= sign;
-        right[i] *= sign;
+        phaseGain = --phaseCount == 0 ? phaseTarget() : phaseGain + phaseStep;
+        left[i] *= phaseGain;
+        if (right != nullptr)
+            right[i] *= phaseGain;
     }
+    if (phaseGain == 1.0f || i == numSamples)
+        return;
+    juce::FloatVectorOperations::multiply (left + i, phaseGain, numSamples - i);
+    if (right != nullptr)
+        juce::FloatVectorOperations::multiply (right + i, phaseGain, numSamples - i);
 }

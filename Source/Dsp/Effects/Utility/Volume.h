@@ -4,7 +4,9 @@
 // four pot tapers (Linear, Log, AntiLog and a W-shaped taper read from a
 // breakpoint table), times a maximum output of x1, x2 or x4; the gain moves
 // to a new setting along a linear ramp (SmoothVolumeFx, 1024..8192 samples by
-// rate band), and a phase switch inverts the signal at the next block.
+// rate band), and a phase switch inverts the signal, gliding from one
+// polarity to the other through silence over 4.5 ms (the on/off fade's
+// length), so that the flip never steps.
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Processor/Module/SmoothVolume.h"
@@ -47,6 +49,7 @@ public:
     static float gainOf (int taper, int maxOutput, float levelValue) noexcept;
 
     float getCurrentGain() const noexcept { return volumeRamp.getCurrentGain(); }
+    float getPhaseGain() const noexcept { return phaseGain; }
 
 protected:
     void applyEffectParameter (int index, float value) override;
@@ -56,7 +59,12 @@ protected:
 
 private:
     void computeGain() noexcept;
+    float phaseTarget() const noexcept { return getParameter (phaseOn) > 0.5f ? -1.0f : 1.0f; }
+    void startPhaseGlide() noexcept;
 
     SmoothVolumeFx volumeRamp;
+    // Audio thread: the polarity in use and its glide.
+    float phaseGain = 1.0f, phaseStep = 0.0f;
+    int phaseCount = 0;
     std::atomic<int> potTypeShown { 0 }, maxOutputShown { 0 };
 };
