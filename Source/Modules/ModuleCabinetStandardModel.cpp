@@ -220,8 +220,13 @@ void ModuleCabinetStandardModel::rebuildImpulseResponse()
 //==============================================================================
 void ModuleCabinetStandardModel::prepareBody()
 {
-    // A full build for the rate (the engine set follows it).
-    update();
+    // A full build for the rate (the engine set follows it), playing from the
+    // first block: taken over here, under the build's lock, a build that the
+    // timer starts meanwhile cannot leave the first blocks on a silent response.
+    const std::lock_guard<std::mutex> lock (buildLock);
+    rebuildRequested.store (false, std::memory_order_release);
+    rebuildImpulseResponse();
+    convolver.takeOverNow();
 }
 
 void ModuleCabinetStandardModel::setNumInputsUsed (int count)

@@ -138,6 +138,21 @@ TEST (CabinetModule, BothSlotsOffPassTheInputExactly)
         }
 }
 
+// The response prepare builds is the one in play once prepare returns: a
+// build the timer may start meanwhile cannot leave the first blocks on the
+// convolver's silent initial response.
+TEST (CabinetModule, ThePreparedResponsePlaysFromTheFirstBlock)
+{
+    auto m = makeCabinet (48000.0f, 128, 1);
+    set (*m, Cabinet::cabOnA, 1.0f);
+    m->prepare();
+    EXPECT_EQ (m->getConvolver().getHandOverState(), ImpulseHandOverState::idle);
+    double sum = 0.0;
+    for (int i = 0; i < ZeroLatencyConvolver::impulseLength; ++i)
+        sum += std::abs (m->getConvolver().getActiveImpulse (0)[i]);
+    EXPECT_GT (sum, 0.1);
+}
+
 // Routing with slot A on (a unit impulse, panned hard left at full volume in
 // the stereo mix; the mono mix has MicVolumeAB 0.5), at 96 kHz where the
 // response is used as built: the outputs are the inputs times the gains.

@@ -138,6 +138,27 @@ TEST (IRQuadModule, InitialStateAndBypass)
             }
 }
 
+// The response prepare builds is the one in play once prepare returns, so
+// that a build the timer may start meanwhile cannot leave the first blocks
+// on the convolver's silent initial response; a later change then takes
+// over by a crossfade.
+TEST (IRQuadModule, ThePreparedResponsePlaysFromTheFirstBlock)
+{
+    auto m = makeIRQuad (48000.0f, 64, 1);
+    EXPECT_EQ (m->getConvolver().getActiveImpulse (0)[0], 1.0);
+    EXPECT_EQ (m->getConvolver().getHandOverState(), ImpulseHandOverState::idle);
+
+    std::vector<float> l (64, 0.5f), r (64, 0.5f);
+    m->process (l.data(), r.data(), 64);
+    EXPECT_NEAR (l[63], 0.2f * 0.5f, 1e-6f);
+    set (*m, IRQ::slotBase (0) + IRQ::slotLevel, 0.0f); // a lone slot at level 0: silent
+    l.assign (64, 0.5f);
+    r.assign (64, 0.5f);
+    m->process (l.data(), r.data(), 64);
+    EXPECT_TRUE (m->getConvolver().isCrossfading());
+    EXPECT_NEAR (l[63], 0.2f * 0.5f, 1e-6f) << "the old response plays on at first";
+}
+
 //==============================================================================
 TEST (IRQuadModule, BypassFadeLengths)
 {
@@ -401,7 +422,6 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
     std::thread audio ([&] {
         std::vector<float> left (64), right (64);
         int blocks = 0;
-        bool tookOver = false;
         while (! stop.load() || blocks < 50 || m->getConvolver().getHandOverState() != ImpulseHandOverState::idle)
         {
             for (int i = 0; i < 64; ++i)
@@ -415,11 +435,8 @@ TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
                 double sum = 0.0;
                 for (int i = 0; i < IRQuad::capacity; ++i)
                     sum += std::abs (h[i]);
-                // Silent only until the first build is taken over (a build
-                // running at the first block keeps the prepared one waiting).
-                if (sum == 0.0 && ! tookOver)
-                    continue;
-                tookOver = true;
+                // From the first block on: the response prepare built plays
+                // even while a build runs at that block.
                 if (sum != 1.0 || (h[0] != 1.0 && h[150] != 1.0))
                     ok = false;
             }

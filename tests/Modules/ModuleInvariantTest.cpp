@@ -386,10 +386,6 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         { 126, "knobSweep", "MidLow", swelling },
         { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
                                                 // tone/volume network's sections change partners
-        { 2105, "knobSweep", "IR1Delay", "a rebuilt response replaces the playing one at a block start without a "
-                                         "crossfade, so a moving delay shifts the response in steps" },
-        { 2105, "knobSweep", "IR1Level", "the combined response is normalised: a lone slot's level changes nothing "
-                                         "but at 0, where the response falls silent, then jumps back at the first step" },
     };
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone

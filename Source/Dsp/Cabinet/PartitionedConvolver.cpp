@@ -7,15 +7,17 @@ template <int N>
 PartitionedConvolver<N>::PartitionedConvolver()
     : fft (N),
       inputBlock (RealFft::allocate (N)),
-      blockSpectrum (RealFft::allocate (stride)),
       outputRing (RealFft::allocate (N)),
+      previousRing (RealFft::allocate (N)),
       sumSpectrum (RealFft::allocate (stride)),
       stagingFrames (RealFft::allocate ((size_t) numPartitions * N)),
       spectraA (RealFft::allocate ((size_t) numPartitions * stride)),
       spectraB (RealFft::allocate ((size_t) numPartitions * stride)),
-      productRing (RealFft::allocate ((size_t) ringSlots * stride)),
+      spectraC (RealFft::allocate ((size_t) numPartitions * stride)),
+      inputSpectra (RealFft::allocate ((size_t) numPartitions * stride)),
       nextSpectra (spectraA.get()),
-      activeSpectra (spectraB.get())
+      activeSpectra (spectraB.get()),
+      previousSpectra (spectraC.get())
 {
 }
 
@@ -24,8 +26,8 @@ void PartitionedConvolver<N>::clear() noexcept
 {
     clearNextSpectra();
     std::fill (activeSpectra, activeSpectra + numPartitions * stride, 0.0);
-    std::fill (productRing.get(), productRing.get() + ringSlots * stride, 0.0);
-    std::fill (blockSpectrum.get(), blockSpectrum.get() + stride, 0.0);
+    std::fill (previousSpectra, previousSpectra + numPartitions * stride, 0.0);
+    std::fill (inputSpectra.get(), inputSpectra.get() + numPartitions * stride, 0.0);
     std::fill (sumSpectrum.get(), sumSpectrum.get() + stride, 0.0);
     reset();
 }
@@ -55,6 +57,20 @@ template <int N>
 void PartitionedConvolver<N>::commitSpectra() noexcept
 {
     std::swap (nextSpectra, activeSpectra);
+    fading = false;
+}
+
+template <int N>
+void PartitionedConvolver<N>::commitSpectraWithFade() noexcept
+{
+    // next -> active -> previous -> free (the next load's)
+    double* free = previousSpectra;
+    previousSpectra = activeSpectra;
+    activeSpectra = nextSpectra;
+    nextSpectra = free;
+    // The previous path goes on with the output already pending.
+    std::copy (outputRing.get(), outputRing.get() + N, previousRing.get());
+    fading = true;
 }
 
 template <int N>
@@ -62,6 +78,7 @@ void PartitionedConvolver<N>::reset() noexcept
 {
     std::fill (inputBlock.get(), inputBlock.get() + N, 0.0);
     std::fill (outputRing.get(), outputRing.get() + N, 0.0);
+    std::fill (previousRing.get(), previousRing.get() + N, 0.0);
     inCount = 0;
     outIndex = 0;
     ringIndex = 0;
@@ -69,39 +86,30 @@ void PartitionedConvolver<N>::reset() noexcept
 }
 
 template <int N>
-void PartitionedConvolver<N>::processBlock() noexcept
+void PartitionedConvolver<N>::addBlockOutput (const double* spectra, double* ring, int k) noexcept
 {
-    const int k = ringIndex % ringSlots;
-    ringIndex = k;
-
-    fft.forward (inputBlock.get(), blockSpectrum.get());
-
-    const double* a = blockSpectrum.get();
-    for (int p = 0; p < numPartitions; ++p)
+    // Block k - p with partition p; blocks from before a reset are left out
+    // (their slots were not cleared).
+    double* sum = sumSpectrum.get();
+    const double* a = inputSpectra.get() + k * stride;
+    const double* b = spectra;
+    for (int m = 0; m < 2 * bins; m += 2)
     {
-        const double* b = activeSpectra + p * stride;
-        double* product = productRing.get() + ((k + p + p * (p + 1) / 2) % ringSlots) * stride;
+        sum[m] = a[m] * b[m] - a[m + 1] * b[m + 1];
+        sum[m + 1] = a[m] * b[m + 1] + a[m + 1] * b[m];
+    }
+    for (int p = 1; p < blocksSinceReset; ++p)
+    {
+        a = inputSpectra.get() + ((k - p + numPartitions) % numPartitions) * stride;
+        b = spectra + p * stride;
         for (int m = 0; m < 2 * bins; m += 2)
         {
-            const double re = a[m] * b[m] - a[m + 1] * b[m + 1];
-            const double im = a[m] * b[m + 1] + a[m + 1] * b[m];
-            product[m] = re;
-            product[m + 1] = im;
+            sum[m] += a[m] * b[m] - a[m + 1] * b[m + 1];
+            sum[m + 1] += a[m] * b[m + 1] + a[m + 1] * b[m];
         }
     }
 
-    // Products of blocks from before a reset are left out (their slots were
-    // not cleared): output block k sums block k - q with partition q.
-    blocksSinceReset = std::min (blocksSinceReset + 1, numPartitions);
-    double* sum = sumSpectrum.get();
-    std::copy (productRing.get() + k * stride, productRing.get() + k * stride + 2 * bins, sum);
-    for (int q = 1; q < blocksSinceReset; ++q)
-    {
-        const double* product = productRing.get() + ((k + q * (q + 1) / 2) % ringSlots) * stride;
-        for (int m = 0; m < 2 * bins; ++m)
-            sum[m] += product[m];
-    }
-
+    // The input block, transformed already, holds the result (cleared after).
     double* block = inputBlock.get();
     fft.inverse (sum, block);
 
@@ -109,16 +117,27 @@ void PartitionedConvolver<N>::processBlock() noexcept
     // N result samples add onto the ring from the current read position.
     const double scale = 1.0 / (double) N;
     const int n = outIndex;
-    double* ring = outputRing.get();
     double* freed = ring + (n == 0 ? N - partitionLength : n - partitionLength);
     std::fill (freed, freed + partitionLength, 0.0);
     for (int i = 0; i < N - n; ++i)
         ring[n + i] += block[i] * scale;
     for (int i = N - n; i < N; ++i)
         ring[i - (N - n)] += block[i] * scale;
+}
 
-    std::fill (block, block + N, 0.0);
-    ++ringIndex;
+template <int N>
+void PartitionedConvolver<N>::processBlock() noexcept
+{
+    const int k = ringIndex % numPartitions;
+    fft.forward (inputBlock.get(), inputSpectra.get() + k * stride);
+    blocksSinceReset = std::min (blocksSinceReset + 1, numPartitions);
+
+    addBlockOutput (activeSpectra, outputRing.get(), k);
+    if (fading)
+        addBlockOutput (previousSpectra, previousRing.get(), k);
+
+    std::fill (inputBlock.get(), inputBlock.get() + N, 0.0);
+    ringIndex = k + 1;
     inCount = 0;
 }
 

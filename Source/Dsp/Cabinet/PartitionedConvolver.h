@@ -7,25 +7,26 @@
 //   y[t] = sum over j = 0 .. 7B-1 of g[j] x[t - B - j]
 //
 // Input is gathered into blocks of B samples. When a block is full (on the
-// call that follows its last sample) it is transformed once, multiplied by
-// the seven partition spectra and each product is stored in its own slot of
-// a ring of 32: the product of block m with partition p goes to slot
-// m + p + p(p+1)/2, which is exactly where output block m + p reads it
-// (slot k + q(q+1)/2 for q = 0..6). Write offsets 0, 2, 5, 9, 14, 20, 27 grow
-// faster than blocks pass, so no slot is overwritten before it is read and
-// none needs clearing. The seven products due are summed, transformed back
-// and overlap-added into an N-sample output ring read one sample per call.
+// call that follows its last sample) it is transformed once into a ring of
+// the last 7 block spectra; block k's output is the sum over p of block
+// k - p's spectrum times partition p's, transformed back and overlap-added
+// into an N-sample output ring read one sample per call.
 //
-// Two spectrum sets: the back set is written by loadImpulse (message thread,
-// while the owner's hand-over holds it) and commitSpectra makes it the front
-// set the audio thread multiplies with. Commit exchanges the two sets instead
-// of copying them, so a take-over costs the audio thread nothing; the next
-// load rewrites all seven back spectra. Products already in the ring keep
-// the spectra they were made with, so for six blocks after a commit the
-// output mixes old and new partitions, as a partition-wise switch does.
+// Spectrum sets: the next set is written by loadImpulse (message thread,
+// while the owner's hand-over holds it); commitSpectra makes it the active
+// set the audio thread multiplies with, at once for every partition (the
+// ring keeps the input, not products, so the new set applies to past blocks
+// too). commitSpectraWithFade does the same and keeps the old active set as
+// the previous one: until endFade, every block is summed with both, into two
+// output rings, so the owner can crossfade from the old response's output to
+// the new one's. The new output is that of the new response from the second
+// block after the commit on (2B samples at most); until then it mixes both.
+// Commits exchange pointers among three sets instead of copying, so a
+// take-over costs the audio thread nothing; the next load rewrites all seven
+// spectra of the free set.
 //
 // reset silences pending output in O(N): instead of zeroing the ring, sums
-// leave out the products of blocks from before the reset.
+// leave out the spectra of blocks from before the reset.
 //
 // Everything is allocated by the constructor; nothing afterwards allocates.
 // N is 128, 256, 1024 or 2048 in the zero-latency arrangement.
@@ -42,7 +43,6 @@ public:
     static constexpr int partitionLength = N / 2;
     static constexpr int numPartitions = 7;
     static constexpr int samplesCovered = numPartitions * partitionLength;
-    static constexpr int ringSlots = 32;
     static constexpr int latency = partitionLength;
 
     PartitionedConvolver();
@@ -56,8 +56,14 @@ public:
     // Back spectra from ir[offset] .. ir[offset + 7B - 1].
     void loadImpulse (const double* ir, int offset) noexcept;
 
-    // The back spectra become the front ones (audio thread, under the hand-over).
+    // The next spectra become the active ones (audio thread, under the hand-over).
     void commitSpectra() noexcept;
+
+    // The same, keeping the old active spectra as the previous ones: blocks
+    // run through both until endFade (audio thread, under the hand-over).
+    void commitSpectraWithFade() noexcept;
+    void endFade() noexcept { fading = false; }
+    bool isFading() const noexcept { return fading; }
 
     // Silences the stream state; the front and back spectra stay.
     void reset() noexcept;
@@ -73,10 +79,23 @@ public:
         return outputRing[outIndex++];
     }
 
+    // While fading: the active response's output, and the previous one's in `previous`.
+    double processSample (double x, double& previous) noexcept
+    {
+        if (outIndex >= N)
+            outIndex = 0;
+        if (inCount >= partitionLength)
+            processBlock();
+
+        inputBlock[inCount++] = x;
+        previous = previousRing[outIndex];
+        return outputRing[outIndex++];
+    }
+
     // True when the next processSample transforms (for the benchmark's worst block).
     bool isBlockDue() const noexcept { return inCount >= partitionLength; }
 
-    // Read access for tests: partition p of the front or back spectra.
+    // Read access for tests: partition p of the active or next spectra.
     const double* getActiveSpectrum (int p) const noexcept { return activeSpectra + p * stride; }
     const double* getNextSpectrum (int p) const noexcept { return nextSpectra + p * stride; }
 
@@ -85,17 +104,21 @@ private:
     static constexpr int bins = N / 2 + 1;
 
     void processBlock() noexcept;
+    // Block k's sum with one spectrum set, transformed back and overlap-added into `ring`.
+    void addBlockOutput (const double* spectra, double* ring, int k) noexcept;
 
     RealFft fft;
-    RealFft::Buffer inputBlock, blockSpectrum, outputRing, sumSpectrum, stagingFrames;
-    RealFft::Buffer spectraA, spectraB, productRing;
+    RealFft::Buffer inputBlock, outputRing, previousRing, sumSpectrum, stagingFrames;
+    RealFft::Buffer spectraA, spectraB, spectraC, inputSpectra;
     double* nextSpectra;
     double* activeSpectra;
+    double* previousSpectra;
 
     int inCount = 0;
     int outIndex = 0;
     int ringIndex = 0;
     int blocksSinceReset = 0; // counts to numPartitions and stays there
+    bool fading = false;
 };
 
 extern template class PartitionedConvolver<128>;

@@ -26,6 +26,15 @@
 // the set switched when the install chose the other one); otherwise nothing
 // changes. It never waits; every take-over is one complete install.
 //
+// Crossfades (setCrossfadeLength, for owners whose response moves with a
+// knob): a take-over then keeps the old response playing beside the new one
+// and the output fades from the old to the new over the given length, once
+// the new one's engines hold a whole response's worth of blocks (two long
+// partitions, at most). An install that arrives during a crossfade waits for
+// its end. An install taken over before anything has been processed since
+// clear() or takeOverNow(), one that switches the set, and every install with
+// a length of 0 (the default) take over at once.
+//
 // The head filter keeps each channel's newest H inputs twice over in a ring of
 // 2H, newest first, so the H products are one contiguous run.
 
@@ -41,6 +50,7 @@ public:
     static constexpr int impulseLength = 8192;
     static constexpr int lowSetHeadTaps = 64;
     static constexpr int highSetHeadTaps = 128;
+    static constexpr int maxChannels = 8;
 
     explicit ZeroLatencyConvolver (int numChannels);
     ~ZeroLatencyConvolver();
@@ -53,13 +63,22 @@ public:
     void finishInstall() noexcept;
 
     // Audio side. takeOver returns true when an install was taken over.
-    bool takeOver() noexcept;
+    bool takeOver() noexcept { return takeOverInstall (true); }
+
+    // A ready install taken over at once, without a crossfade (a running one
+    // ends): for an owner's prepare, while nothing processes.
+    bool takeOverNow() noexcept;
+
+    // Samples of a take-over's crossfade (0: none). Not while processing.
+    void setCrossfadeLength (int numSamples) noexcept { crossfadeLength = numSamples > 0 ? numSamples : 0; }
+    bool isCrossfading() const noexcept { return crossfading; }
 
     // Convolves numSamples frames of numChannels float channels in place,
     // each output multiplied by gain.
     void process (float* const* channelData, int numChannelsToProcess, int numSamples, double gain) noexcept;
 
-    // One sample of one channel; advance() after every channel of the frame.
+    // One sample of one channel (the active response alone, no crossfade);
+    // advance() after every channel of the frame.
     double processSample (int channel, double x) noexcept;
     void advance() noexcept { headIndex = (headIndex + 1) & (highSetHeadTaps - 1); }
 
@@ -89,9 +108,10 @@ private:
     {
         Channel();
 
-        std::unique_ptr<double[]> impulseA, impulseB;
+        std::unique_ptr<double[]> impulseA, impulseB, impulseC;
         double* nextImpulse;
         double* activeImpulse;
+        double* previousImpulse; // the response a crossfade leaves
         double headRingLow[2 * lowSetHeadTaps];
         double headRingHigh[2 * highSetHeadTaps];
         PartitionedConvolver128 engine128;
@@ -122,8 +142,40 @@ private:
         return head + shortEngine.processSample (x) + longEngine.processSample (x);
     }
 
+    // The same while crossfading: the active response's output faded in over the previous one's.
+    template <int H, class ShortEngine, class LongEngine>
+    static double convolveFading (Channel& c, double* ring, ShortEngine& shortEngine, LongEngine& longEngine,
+                                  int headIndex, double x, double weight) noexcept
+    {
+        const int pos = H - 1 - (headIndex & (H - 1));
+        ring[pos] = x;
+        ring[pos + H] = x;
+        const double* taps = c.activeImpulse;
+        const double* old = c.previousImpulse;
+        const double* window = ring + pos;
+        double partial[8] = {}, oldPartial[8] = {};
+        for (int j = 0; j < H; j += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                partial[k] += taps[j + k] * window[j + k];
+                oldPartial[k] += old[j + k] * window[j + k];
+            }
+        double shortOld = 0.0, longOld = 0.0;
+        const double head = ((partial[0] + partial[4]) + (partial[1] + partial[5]))
+                            + ((partial[2] + partial[6]) + (partial[3] + partial[7]));
+        const double oldHead = ((oldPartial[0] + oldPartial[4]) + (oldPartial[1] + oldPartial[5]))
+                               + ((oldPartial[2] + oldPartial[6]) + (oldPartial[3] + oldPartial[7]));
+        const double now = head + shortEngine.processSample (x, shortOld) + longEngine.processSample (x, longOld);
+        const double before = oldHead + shortOld + longOld;
+        return before + weight * (now - before);
+    }
+
     template <int H>
     void processSet (float* const* channelData, int numChannelsToProcess, int numSamples, double gain) noexcept;
+    template <int H>
+    void processSetFading (float* const* channelData, int numChannelsToProcess, int numSamples, double gain) noexcept;
+    void endCrossfade() noexcept;
+    bool takeOverInstall (bool mayFade) noexcept;
 
     std::vector<std::unique_ptr<Channel>> channels;
     ImpulseHandOver handOver;
@@ -131,4 +183,10 @@ private:
     bool nextHighSet = false;    // the set of the ready install (hand-over guarded)
     bool highSetActive = false;  // audio thread
     int headIndex = 0;
+    int crossfadeLength = 0;
+    // Audio thread: a crossfade's progress; the new output is heard from
+    // crossfadeWait on, fully at crossfadeWait + crossfadeLength.
+    bool crossfading = false;
+    int crossfadeCount = 0, crossfadeWait = 0;
+    bool freshStart = true; // nothing processed since clear() or takeOverNow(): an install takes over at once
 };

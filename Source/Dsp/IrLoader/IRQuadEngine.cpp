@@ -1,5 +1,7 @@
 #include "Dsp/IrLoader/IRQuadEngine.h"
 
+#include "Dsp/Blocks/RateBands.h"
+
 #include <algorithm>
 
 namespace
@@ -68,6 +70,7 @@ void IRQuadEngine::setSampleRate (float rate)
 {
     ModuleEngine::setSampleRate (rate);
     outputVolume.setSampleRate (rate);
+    convolver.setCrossfadeLength (RateBands::rampLength (rate));
 }
 
 void IRQuadEngine::clearState()
@@ -170,7 +173,7 @@ void IRQuadEngine::update()
     build();
 }
 
-void IRQuadEngine::build()
+void IRQuadEngine::build (bool takeOverNow)
 {
     const std::lock_guard<std::mutex> lock (buildLock);
     // Cleared before the values are read, so a change made during the build
@@ -199,6 +202,8 @@ void IRQuadEngine::build()
     }
     builder.buildCombined (stepOf (getParameter (irType), IRQuad::numRoutings - 1), stereo, isOn, length);
     builder.install (convolver, ! lowRate);
+    if (takeOverNow)
+        convolver.takeOverNow();
     rebuildCount.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -206,11 +211,15 @@ void IRQuadEngine::build()
 void IRQuadEngine::prepareBody()
 {
     // The output gain starts again at its target (a reset left it at 0), and
-    // a full build for the rate (the response length and engine set follow it).
+    // a full build for the rate (the response length and engine set follow
+    // it), playing from the first block: taken over here, under the build's
+    // lock, a build that the timer starts meanwhile cannot leave the first
+    // blocks on a silent response.
     outputVolume.setTargetGain (getParameter (outputLevel));
     outputVolume.initialise();
     outputVolume.update();
-    update();
+    pendingReloads.fetch_or (allSlots, std::memory_order_acq_rel);
+    build (true);
 }
 
 void IRQuadEngine::readState (const juce::XmlElement* firstChild, bool notify,

@@ -8,6 +8,10 @@
 // output level through a SmoothVolumeFx.
 //
 // Threads, as the cabinet modeller:
+// - A rebuilt response takes over from the playing one by a crossfade of
+//   1024 to 8192 samples by rate band (ZeroLatencyConvolver), so a moving
+//   delay or level never steps; the response built by prepare plays from the
+//   first block.
 // - Builds (file reads, shaping, FFT convolutions, transforms) never run on
 //   the audio thread. A change on the message thread builds at once; a change
 //   from any other thread (macros, MIDI, host automation) raises a flag that
@@ -113,7 +117,9 @@ private:
     bool isSwitchOn (int index) const noexcept { return getParameter (index) > 0.5f; }
     bool isLowRate() const noexcept { return IRQuad::isLowRate (sampleRate); }
     void requestRebuild (unsigned reloadSlots);
-    void build();
+    // Builds and installs the response; takeOverNow (audio stopped) makes it
+    // the active one at once.
+    void build (bool takeOverNow = false);
 
     IRQuadImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };

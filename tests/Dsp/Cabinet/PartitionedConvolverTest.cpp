@@ -366,4 +366,66 @@ TEST (ZeroLatencyConvolver, ClearStateAndClear)
         for (double v : channel)
             ASSERT_EQ (v, 0.0);
 }
+// With a crossfade length, a new install takes over by a crossfade: the old
+// response's output until the new one's engines hold a whole response's worth
+// of blocks (two long partitions), then a straight line to the new one's over
+// the length, then the new one's alone. The first install after clear takes
+// over at once; an install made during a crossfade waits for its end;
+// takeOverNow switches at once.
+TEST (ZeroLatencyConvolver, CrossfadeFromTheOldResponseToTheNew)
+{
+    for (bool highSet : { false, true })
+    {
+        const int wait = 2 * (highSet ? PartitionedConvolver2048::partitionLength : PartitionedConvolver1024::partitionLength);
+        const int length = 1000, switchAt = 6400;
+        const auto a = randomSignal (ZeroLatencyConvolver::impulseLength, 51u);
+        const auto b = randomSignal (ZeroLatencyConvolver::impulseLength, 52u);
+        const auto c = randomSignal (ZeroLatencyConvolver::impulseLength, 53u);
+        const auto x = randomSignal (20000, 54u);
+
+        auto alone = [&] (const std::vector<double>& h) {
+            ZeroLatencyConvolver conv (2);
+            install (conv, highSet, { h, h });
+            return runArrangement (conv, x, [] (int) { return 64; });
+        };
+        const auto ya = alone (a), yb = alone (b);
+
+        ZeroLatencyConvolver conv (2);
+        conv.setCrossfadeLength (length);
+        install (conv, highSet, { a, a });
+        const auto y = runArrangement (conv, x, [&] (int k) {
+            if (k * 64 == switchAt)
+                install (conv, highSet, { b, b });
+            if (k * 64 == switchAt + 64)
+            {
+                EXPECT_TRUE (conv.isCrossfading());
+                install (conv, highSet, { c, c }); // waits
+                EXPECT_FALSE (conv.takeOver());
+                EXPECT_EQ (conv.getActiveImpulse (0)[7], b[7]);
+            }
+            return 64;
+        });
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < switchAt + wait + length; ++t)
+            {
+                const int j = t - switchAt;
+                const double w = j < 0 ? 0.0 : std::clamp ((double) (j + 1 - wait) / length, 0.0, 1.0);
+                const double expected = ya[(size_t) ch][(size_t) t] + w * (yb[(size_t) ch][(size_t) t] - ya[(size_t) ch][(size_t) t]);
+                if (w == 0.0)
+                    ASSERT_EQ (y[(size_t) ch][(size_t) t], ya[(size_t) ch][(size_t) t]) << highSet << " " << t;
+                else
+                    ASSERT_NEAR (y[(size_t) ch][(size_t) t], expected, 1.0e-5) << highSet << " " << t;
+            }
+        // The waiting install took over once the crossfade ended, with a crossfade of its own.
+        EXPECT_EQ (conv.getActiveImpulse (0)[7], c[7]);
+
+        conv.beginInstall (highSet);
+        std::copy (a.begin(), a.end(), conv.getNextImpulse (0));
+        std::copy (a.begin(), a.end(), conv.getNextImpulse (1));
+        conv.finishInstall();
+        EXPECT_TRUE (conv.takeOverNow());
+        EXPECT_FALSE (conv.isCrossfading());
+        EXPECT_EQ (conv.getActiveImpulse (1)[7], a[7]);
+    }
+}
 }
