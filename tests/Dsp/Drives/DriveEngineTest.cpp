@@ -600,6 +600,9 @@ TEST (DriveFrame, SwitchingNeverClicks)
         { "oversampling change", { { 0.4, { P::oversampling, 1.0f / 3.0f } } }, true },
         { "oversampling, then off during the mute, then on", { { 0.4, { P::oversampling, 1.0f } }, { 0.5, { P::onBypass, 0.0f } }, { 0.8, { P::onBypass, 1.0f } } }, true },
         { "off, then oversampling during the fade out", { { 0.4, { P::onBypass, 0.0f } }, { 0.401, { P::oversampling, 2.0f / 3.0f } }, { 0.6, { P::onBypass, 1.0f } } }, true },
+        // Switched off half-way back in from the rebuild's silence: the wet
+        // signal falls from the gain it reached while the input rises.
+        { "oversampling, then off while fading back in", { { 0.4, { P::oversampling, 1.0f / 3.0f } }, { 0.8, { P::onBypass, 0.0f } } }, true },
     };
     for (const auto& sc : scenarios)
     {
