@@ -37,7 +37,7 @@ void TubeTableAmpEngine::processStereo (float* left, float* right, int numSample
         return;
     }
     processed.store (true, std::memory_order_relaxed);
-    if (warmUpWanted.load (std::memory_order_acquire) && ! isSilentReached()
+    if (isWarmUpPending() && ! isSilentReached()
         && getFadeState() != BypassFadeState::silent)
         return; // cold chains, see processMono
     ChannelAmpEngine::processStereo (left, right, numSamples);
@@ -57,7 +57,7 @@ void TubeTableAmpEngine::processMono (float* samples, int numSamples)
     // channel again a block leaves its input as it is and performs no request,
     // so a switch-on that comes before the warm-up fades in once it is done.
     // A rebuild holding the engine silent keeps its silence.
-    if (warmUpWanted.load (std::memory_order_acquire) && ! isSilentReached()
+    if (isWarmUpPending() && ! isSilentReached()
         && getFadeState() != BypassFadeState::silent)
         return;
     ChannelAmpEngine::processMono (samples, numSamples);
@@ -72,7 +72,7 @@ void TubeTableAmpEngine::prepare()
     for (auto& p : preparation)
         p.store (idle, std::memory_order_relaxed);
     ChannelAmpEngine::prepare(); // every channel restarted and warmed up
-    warmUpWanted.store (false, std::memory_order_release);
+    warmUpsServed.store (warmUpsAsked.load (std::memory_order_acquire), std::memory_order_release);
     timerWorkBusy.store (false, std::memory_order_release);
 }
 
@@ -104,7 +104,7 @@ void TubeTableAmpEngine::clearState()
     // Once audio has run (a fade to bypass ends here), the timer warms the
     // sounding channel up again; until then no block runs the chains.
     if (processed.load (std::memory_order_relaxed))
-        warmUpWanted.store (true, std::memory_order_release);
+        warmUpsAsked.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void TubeTableAmpEngine::rebuild()
@@ -150,11 +150,12 @@ void TubeTableAmpEngine::timerCallback()
             preparation[c].store (ready, std::memory_order_release);
         }
 
-    if (warmUpWanted.load (std::memory_order_acquire))
+    const uint32_t asked = warmUpsAsked.load (std::memory_order_acquire);
+    if (asked != warmUpsServed.load (std::memory_order_relaxed))
     {
         auto* sounding = getChannel (getChannelSounding());
         if (sounding == nullptr || sounding->tryWarmUp())
-            warmUpWanted.store (false, std::memory_order_relaxed);
+            warmUpsServed.store (asked, std::memory_order_release);
     }
     timerWorkBusy.store (false, std::memory_order_release);
 }

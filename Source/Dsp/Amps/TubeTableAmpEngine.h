@@ -94,7 +94,13 @@ private:
     DeviceTableSet tables;
     bool tablesLoaded = false;
     std::atomic<bool> processed { false };
-    std::atomic<bool> warmUpWanted { false };
+    // Warm-ups asked for (one per clear) and the count the timer has served:
+    // a clear that comes while a warm-up runs asks for another.
+    std::atomic<uint32_t> warmUpsAsked { 0 }, warmUpsServed { 0 };
+    bool isWarmUpPending() const noexcept
+    {
+        return warmUpsAsked.load (std::memory_order_acquire) != warmUpsServed.load (std::memory_order_acquire);
+    }
     std::atomic<int> preparation[maxChannels] {};
     // Keeps the timer's preparations and a prepare on another thread apart.
     std::atomic<bool> timerWorkBusy { false };

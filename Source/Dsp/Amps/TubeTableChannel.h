@@ -22,7 +22,10 @@
 // The audio thread and a warm-up on the message thread meet on a claim per
 // channel, taken without waiting: a block that finds the channel claimed by
 // a warm-up leaves its buffer as it is, a warm-up that finds it claimed by a
-// block waits for the next timer tick.
+// block waits for the next timer tick. A clear (the end of a fade, or the
+// floor's, from any thread) that finds the channel claimed is left to the
+// holder, which clears first when it next takes the claim; a restart waits
+// for the claim.
 
 #include "Dsp/Amps/ChannelCore.h"
 #include "Dsp/Amps/DeviceTableSet.h"
@@ -30,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <type_traits>
 
 template <class Chain>
@@ -152,9 +156,11 @@ public:
 
     void clearState() override
     {
-        ChannelCore::clearState();
-        pre.clearState();
-        power.clearState();
+        clearWanted.store (true, std::memory_order_release);
+        if (! claim (blockClaim))
+            return; // the holder clears at its next claim
+        takePendingClear();
+        release();
     }
 
     void initialise() override
@@ -198,18 +204,23 @@ public:
 
     void reinitialise() override
     {
+        while (! claim (warmUpClaim))
+            std::this_thread::yield(); // a block or a clear, at most one block long
+        clearWanted.store (false, std::memory_order_relaxed); // the restart clears
         countRun();
         handOver();
         pre.restart();
         power.restart();
         OversamplingBase2::prepareFilters();
         warmUp();
+        release();
     }
 
     void processStereo (float* left, float* right, int numSamples) override
     {
         if (! claim (blockClaim))
             return; // a warm-up holds the channel: the block passes as it is
+        takePendingClear();
         takePendingKnobs();
         countRun();
         pre.processStereo (left, right, numSamples);
@@ -221,6 +232,7 @@ public:
     {
         if (! claim (blockClaim))
             return;
+        takePendingClear();
         takePendingKnobs();
         countRun();
         pre.processMono (samples, numSamples);
@@ -231,6 +243,7 @@ public:
 protected:
     void warmUp() override
     {
+        takePendingClear();
         countRun();
         const int n = warmUpLength (getSampleRate());
         for (int i = 0; i < n; ++i)
@@ -260,6 +273,16 @@ private:
         route (power, Description.powerRoutes, knob);
     }
 
+    // Under the claim: a clear asked for while another held the channel.
+    void takePendingClear()
+    {
+        if (! clearWanted.exchange (false, std::memory_order_acq_rel))
+            return;
+        ChannelCore::clearState();
+        pre.clearState();
+        power.clearState();
+    }
+
     void takePendingKnobs()
     {
         if (pendingKnobs.load (std::memory_order_relaxed) == 0)
@@ -285,4 +308,5 @@ private:
     Pre pre;
     Power power;
     std::atomic<uint32_t> pendingKnobs { 0 };
+    std::atomic<bool> clearWanted { false };
 };

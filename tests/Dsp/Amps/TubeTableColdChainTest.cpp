@@ -2,14 +2,19 @@
 // of a fade to bypass clears the chains the audio thread runs, and until the
 // timer has warmed the sounding channel no block runs them (a switch-on that
 // comes first waits); a channel made ready before the clear is prepared anew
-// before it comes in. Run from a cleared state, the Glaivor A power amp
-// steps by more than half of full scale in its first samples.
+// before it comes in; a clear made while a warm-up runs is warmed up again.
+// Run from a cleared state, the Glaivor A power amp steps by more than half
+// of full scale in its first samples.
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/GlaivorEngines.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -126,5 +131,68 @@ TEST (TubeTableColdChains, AChannelReadyBeforeAClearIsPreparedAgain)
     p.play (1);
     EXPECT_EQ (m->getChannelTarget(), 1);
     EXPECT_GT (m->getChannel (1)->getChainRuns(), runsBefore + 1) << "restarted and warmed up";
+}
+
+// A clear that comes (from the floor, on another thread) while the timer
+// warms the sounding channel up is not lost, and does not run under the
+// warm-up: the channel is warmed up again after it, so switched on, the amp
+// fades in warm, without a cold chain's thump.
+TEST (TubeTableColdChains, AClearDuringAWarmUpIsWarmedUpAgain)
+{
+    AmpTest::Settings s;
+    s.blockSize = 64;
+    auto m = AmpTest::makePrepared<ORAD140> (s);
+    Player p { *m };
+    p.play (20);
+    auto steady = AmpTest::makePrepared<ORAD140> (s);
+    Player reference { *steady };
+    reference.play (20);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        change (*m, L::onBypassParameter, 0.0f);
+        p.play (10); // the fade out ends: the chains are cleared
+        ASSERT_EQ (m->getFadeState(), BypassFadeState::bypassed);
+
+        std::atomic<bool> stop { false };
+        std::thread timer ([&] {
+            while (! stop.load())
+                m->timerCallback();
+        });
+        for (int k = 0; k < 30; ++k)
+        {
+            m->clearState();
+            std::this_thread::sleep_for (std::chrono::microseconds (300 * (1 + (k + round) % 5)));
+        }
+        stop = true;
+        timer.join();
+        m->timerCallback(); // the warm-up the last clear asked for, if it is still due
+
+        change (*m, L::onBypassParameter, 1.0f);
+        reference.play (p.n / 64 - reference.n / 64);
+        std::vector<float> out, wet;
+        double worst = 0.0, wetSteepest = 0.0, wetPeak = 0.0;
+        float last = 0.0f, lastWet = 0.0f;
+        for (int b = 0; b < 40; ++b)
+        {
+            p.block (out);
+            reference.block (wet);
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                if (b > 0 || i > 0)
+                {
+                    worst = std::max (worst, (double) std::abs (out[i] - last));
+                    wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - lastWet));
+                }
+                wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
+                last = out[i];
+                lastWet = wet[i];
+            }
+        }
+        const double drySteepest = 0.25 * 2.0 * AmpTest::pi * 110.0 / 48000.0;
+        const double bound = 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / 48.0;
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::active) << "round " << round;
+        EXPECT_LT (worst, bound) << "round " << round << ": a cold chain faded in";
+    }
 }
 }
