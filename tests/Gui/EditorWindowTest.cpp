@@ -229,7 +229,7 @@ TEST_F (EditorFixture, TempoFieldLimitsAndRecords)
     Editor editor (*p);
     struct Case { const char* typed; const char* shown; float parameter; };
     const Case cases[] = { { "10", "20", 0.0f }, { "500", "480", 1.0f }, { "121.5", "121.50", (121.5f - 20.0f) / 460.0f },
-                           { "120.001", "120", 100.001f / 460.0f } };
+                           { "120.001", "120", 100.001f / 460.0f }, { "nan", "120", 100.001f / 460.0f } };
     for (const auto& c : cases)
     {
         auto& field = editor.getTopBar().bpmField;
@@ -238,7 +238,7 @@ TEST_F (EditorFixture, TempoFieldLimitsAndRecords)
         EXPECT_EQ (field.getText(), c.shown) << c.typed;
         EXPECT_NEAR (p->getParameterValue (Processor::bpmIndex), c.parameter, 1e-6) << c.typed;
     }
-    // Each change is one entry; undo brings back the tempo before the last.
+    // Each change is one entry (a NaN changes nothing); undo brings back the tempo before the last.
     EXPECT_EQ (p->getHistory().getNumEntries(), 4);
     editor.undo();
     EXPECT_NEAR (p->getParameterValue (Processor::bpmIndex), 101.5f / 460.0f, 1e-5);

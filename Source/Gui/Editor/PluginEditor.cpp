@@ -934,9 +934,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::labelTextChanged (juce::Label* l
     }
     if (label == &topBar->bpmField)
     {
-        const float tempo = juce::jlimit (20.0f, 480.0f, label->getText().getFloatValue());
-        label->setText (tempoText (tempo), juce::dontSendNotification);
+        const float typed = label->getText().getFloatValue();
         const float old = processor.getParameterValue (Processor::bpmIndex) * 460.0f + 20.0f;
+        if (std::isnan (typed))
+        {
+            // "nan" reads as a number but carries no tempo: the field shows the one in use.
+            label->setText (tempoText (old), juce::dontSendNotification);
+            return;
+        }
+        const float tempo = juce::jlimit (20.0f, 480.0f, typed);
+        label->setText (tempoText (tempo), juce::dontSendNotification);
         setHostParameter (Processor::bpmIndex, (tempo - 20.0f) / 460.0f);
         actionListenerCallback ("LabelNumber paramName:BPM oldValue:" + juce::String (old)
                                 + " curValue:" + juce::String (tempo));
