@@ -9,6 +9,7 @@
 #include "Gui/Controls/HalvexDialogs.h"
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/PluginEditor.h"
+#include "Gui/Faces/FacePanel.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -72,6 +74,17 @@ namespace FDEK_FILE_NAMESPACE
             return it == all.end() ? -1 : (int) (it - all.begin());
         }
 
+        // The window's size on the screen, as the X server has it.
+        juce::Point<int> windowSize (juce::Component& c)
+        {
+            XWindowAttributes a {};
+            XSync (display, False);
+            if (c.getWindowHandle() == nullptr
+                || XGetWindowAttributes (display, (Window) (juce::pointer_sized_int) c.getWindowHandle(), &a) == 0)
+                return {};
+            return { a.width, a.height };
+        }
+
         juce::String windowName (juce::Component& c)
         {
             XTextProperty property {};
@@ -97,16 +110,21 @@ namespace FDEK_FILE_NAMESPACE
         return cream > 20;
     }
 
+    // As the standalone window does: the editor goes on the desktop after
+    // its dialogs were made.
+    void putOnDesktop (Editor& editor)
+    {
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+    }
+
     TEST_F (EditorDialogs, SaveDialogOpensAboveTheMainWindowWithHeadingAndTitle)
     {
         if (display == nullptr)
             GTEST_SKIP() << "needs an X display";
         auto p = makeProcessor (true);
         Editor editor (*p);
-        // As the standalone window does: the editor goes on the desktop after
-        // its dialogs were made.
-        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor.setVisible (true);
+        putOnDesktop (editor);
         pump (50);
 
         editor.handleMenuResult (2);
@@ -212,6 +230,151 @@ namespace FDEK_FILE_NAMESPACE
         bin.deleteRecursively();
     }
 
+    // The editor at a view size as the player sets it: "Customize..." and
+    // APPLY of the X-Large row, and the window taking the size it asks for.
+    void setViewSize (Editor& editor, int percent)
+    {
+        editor.actionListenerCallback ("CustomSizeComponent applyButtonClicked newViewSize4:" + juce::String (percent));
+        pump (30);
+        editor.setSize (EditorLayout::nearest (1080 * percent / 100.0), EditorLayout::nearest (748 * percent / 100.0));
+        pump (30);
+    }
+
+    juce::Point<int> scaled (int width, int height, int percent)
+    {
+        return { EditorLayout::nearest (width * percent / 100.0), EditorLayout::nearest (height * percent / 100.0) };
+    }
+
+    // The dialogs are drawn at the view size: at 200 % the save dialog is
+    // 1280 x 960 on the screen, the folder message and the size window
+    // 972 x 400, back at 100 % their own sizes. The size window stays open
+    // while its APPLY changes the size and follows at once.
+    TEST_F (EditorDialogs, DialogsFollowTheViewSize)
+    {
+        if (display == nullptr)
+            GTEST_SKIP() << "needs an X display";
+        auto p = makeProcessor (true);
+        Editor editor (*p);
+        putOnDesktop (editor);
+        Platform::desktopOpenerName() = "fdek-no-such-opener";
+        for (int percent : { 200, 100, 150 })
+        {
+            SCOPED_TRACE (percent);
+            setViewSize (editor, percent);
+
+            editor.handleMenuResult (2); // Save Preset As...
+            auto* browser = editor.getPresetSaveBrowser();
+            pump (50);
+            EXPECT_EQ (windowSize (*browser), scaled (640, 480, percent));
+            browser->getCancelButton().triggerClick();
+            pump (30);
+
+            editor.handleMenuResult (4); // Go to Preset Folder... (no opener: a message)
+            ASSERT_NE (editor.getMessageAlert(), nullptr);
+            pump (50);
+            EXPECT_EQ (windowSize (*editor.getMessageAlert()), scaled (486, 200, percent));
+            editor.getMessageAlert()->getOkButton().triggerClick();
+            pump (30);
+        }
+
+        // Customize...: APPLY of Large at 200 % from 150 %.
+        editor.handleMenuResult (45);
+        auto* sizes = editor.getSizeWindow();
+        ASSERT_NE (sizes, nullptr);
+        pump (50);
+        EXPECT_EQ (windowSize (*sizes), scaled (486, 200, 150));
+        const auto centre = sizes->getScreenBounds().getCentre();
+        sizes->getSlider (2).setValue (200, juce::dontSendNotification);
+        sizes->getApplyButton (2).triggerClick();
+        pump (50);
+        EXPECT_TRUE (sizes->isVisible());
+        EXPECT_EQ (windowSize (*sizes), scaled (486, 200, 200));
+        EXPECT_LE (sizes->getScreenBounds().getCentre().getDistanceFrom (centre), 2);
+        sizes->getCloseButton().triggerClick();
+        pump (30);
+        editor.removeFromDesktop();
+    }
+
+    juce::BubbleComponent* findBubble (juce::Component& within)
+    {
+        for (auto* child : within.getChildren())
+        {
+            if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child))
+                return bubble;
+            if (auto* inner = findBubble (*child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    template <typename Panel>
+    Panel* findPanel (juce::Component& within)
+    {
+        for (auto* child : within.getChildren())
+        {
+            if (auto* panel = dynamic_cast<Panel*> (child))
+                return panel;
+            if (auto* inner = findPanel<Panel> (*child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    // A knob's value bubble, pressed on an amp's knob: drawn whole at the
+    // knob's scale (text, frame and arrow), beside the knob it belongs to.
+    TEST_F (EditorDialogs, KnobValueBubbleFollowsTheViewSize)
+    {
+        std::map<int, int> widths;
+        for (int percent : { 100, 200 })
+        {
+            SCOPED_TRACE (percent);
+            auto p = makeProcessor (true);
+            Editor editor (*p);
+            setViewSize (editor, percent);
+            p->floorModel->addModule (0, 100, p->floorController.get());
+            p->floorController->loadView();
+            pump (30);
+            auto* panel = findPanel<FacePanel> (editor);
+            ASSERT_NE (panel, nullptr);
+            auto* knob = findPanel<juce::Slider> (*panel);
+            ASSERT_NE (knob, nullptr);
+            const auto centre = knob->getLocalBounds().getCentre().toFloat();
+            knob->mouseDown (mouse (*knob, centre, left()));
+            auto* bubble = findBubble (editor);
+            ASSERT_NE (bubble, nullptr) << "no value bubble";
+            ASSERT_TRUE (bubble->isVisible());
+            EXPECT_NEAR (juce::Component::getApproximateScaleFactorForComponent (bubble), percent / 100.0f, 0.01f);
+            const auto knobArea = knob->getScreenBounds(), bubbleArea = bubble->getScreenBounds();
+            EXPECT_LT (bubbleArea.getCentre().getDistanceFrom (knobArea.getCentre()), knobArea.getWidth() + bubbleArea.getHeight());
+            widths[percent] = bubbleArea.getWidth();
+            knob->mouseUp (mouse (*knob, centre, left()));
+        }
+        EXPECT_NEAR (widths[200], 2 * widths[100], 3);
+    }
+
+    // The About box at 200 %: the artwork fills its frame, no more (drawn
+    // once at the view scale), with the close button where the artwork is.
+    TEST_F (EditorDialogs, AboutBoxIsDrawnWholeAtTheViewSize)
+    {
+        auto p = makeProcessor (true);
+        Editor editor (*p);
+        setViewSize (editor, 200);
+        editor.buttonClicked (&editor.getTopBar().aboutButton);
+        auto* frame = editor.getAboutBox();
+        ASSERT_NE (frame, nullptr);
+        EXPECT_EQ (frame->getWidth(), 1420);
+        EXPECT_EQ (frame->getHeight(), 860);
+        auto* splash = dynamic_cast<HalvexSplashScreen*> (frame->getChildComponent (0));
+        ASSERT_NE (splash, nullptr);
+        EXPECT_EQ (frame->getLocalArea (splash, splash->getLocalBounds()), frame->getLocalBounds());
+        EXPECT_EQ (frame->getLocalArea (splash, splash->getCloseButton()->getBounds()),
+                   juce::Rectangle<int> (1300, 66, 48, 48));
+        EXPECT_EQ (splash->getVersionLabel().getText(), "1.1.8");
+        splash->getCloseButton()->triggerClick();
+        pump (50);
+        EXPECT_EQ (editor.getAboutBox(), nullptr);
+    }
+
     // View sizes in the standalone program: back from 200 % the window is not
     // left twice as wide; in a host the same.
     TEST_F (EditorDialogs, ViewSizeBackToMediumTakesTheWidthBack)
@@ -284,7 +447,9 @@ namespace FDEK_FILE_NAMESPACE
             {
                 juce::Graphics g (picture);
                 const auto at = editor.getLocalPoint (nullptr, browser->getScreenPosition());
-                g.drawImageAt (browser->createComponentSnapshot (browser->getLocalBounds()), at.x, at.y);
+                // The dialog as the screen shows it, at the view size.
+                g.drawImageAt (browser->createComponentSnapshot (browser->getLocalBounds(), true, browser->getViewScale()),
+                               at.x, at.y);
             }
             write (picture, "save-dialog" + suffix);
             browser->getCancelButton().triggerClick();

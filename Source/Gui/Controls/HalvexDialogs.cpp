@@ -3,7 +3,9 @@
 #include "Gui/Controls/DialogResult.h"
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Floor/FloorViewHost.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace
@@ -44,25 +46,92 @@ namespace
     }
 }
 
-void HalvexDialogWindow::prepareToShow (juce::TopLevelWindow& window, const juce::String& title)
+HalvexDialogWindow::HalvexDialogWindow (const juce::String& name) : juce::TopLevelWindow (name, true)
 {
-    if (window.isOnDesktop() && ! window.isVisible())
+    setAlwaysOnTop (true);
+    keepInsideParent (constrainer);
+}
+
+float HalvexDialogWindow::viewScaleOf (const juce::Component* c)
+{
+    if (c == nullptr)
+        return 1.0f;
+    const float scale = juce::Component::getApproximateScaleFactorForComponent (c) * FloorViewHost::viewScaleOf (c);
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+float HalvexDialogWindow::getDesktopScaleFactor() const
+{
+    // Only a window of its own is drawn at the view scale: the factor also
+    // converts the window's position while it comes onto the desktop.
+    return isOnDesktop() ? viewScale * juce::Desktop::getInstance().getGlobalScaleFactor()
+                         : juce::Component::getDesktopScaleFactor();
+}
+
+void HalvexDialogWindow::setViewScale (float scale)
+{
+    if (! std::isfinite (scale) || scale <= 0.0f)
+        scale = 1.0f;
+    if (scale == viewScale)
+        return;
+    if (! isOnDesktop())
     {
-        window.removeFromDesktop();
-        window.addToDesktop();
+        viewScale = scale;
+        return;
     }
-    if (auto* peer = window.getPeer(); peer != nullptr && window.isOnDesktop())
+    // Its bounds are in its own units: the same centre on the screen is
+    // another position in them.
+    const auto centre = getScreenBounds().getCentre().toFloat();
+    viewScale = scale;
+    const float ratio = getDesktopScaleFactor() / juce::Desktop::getInstance().getGlobalScaleFactor();
+    setBounds (getBounds().withCentre ((centre / ratio).roundToInt()));
+    // The window takes the new scale even where its bounds came out the same.
+    if (auto* peer = getPeer())
+    {
+        const float f = getDesktopScaleFactor();
+        const auto b = getBounds();
+        peer->setBounds ({ juce::roundToInt ((float) b.getX() * f), juce::roundToInt ((float) b.getY() * f),
+                           juce::roundToInt ((float) b.getWidth() * f), juce::roundToInt ((float) b.getHeight() * f) },
+                         false);
+    }
+    repaint();
+}
+
+void HalvexDialogWindow::centreAroundComponent (juce::Component* c, int width, int height)
+{
+    if (isOnDesktop())
+        setViewScale (viewScaleOf (c));
+    juce::TopLevelWindow::centreAroundComponent (c, width, height);
+}
+
+void HalvexDialogWindow::prepareToShow (const juce::String& title)
+{
+    if (isOnDesktop() && ! isVisible())
+    {
+        removeFromDesktop();
+        addToDesktop();
+    }
+    if (auto* peer = getPeer(); peer != nullptr && isOnDesktop())
         peer->setTitle (title);
+}
+
+void HalvexDialogWindow::mouseDown (const juce::MouseEvent& e)
+{
+    dragger.startDraggingComponent (this, e);
+}
+
+void HalvexDialogWindow::mouseDrag (const juce::MouseEvent& e)
+{
+    dragger.dragComponent (this, e, &constrainer);
 }
 
 //==============================================================================
 HalvexAlertComponent::HalvexAlertComponent (const juce::String& name, int k, int r1, int r2, bool condition,
                                             bool initialCondition, const juce::String& text)
-    : juce::TopLevelWindow (name, true),
+    : HalvexDialogWindow (name),
       kind (k), reserved1 (r1), reserved2 (r2), hasCondition (condition), conditionState (initialCondition),
       conditionText (text)
 {
-    setAlwaysOnTop (true);
     icon = iconFor (kind);
 
     addAndMakeVisible (messageLabel);
@@ -82,7 +151,6 @@ HalvexAlertComponent::HalvexAlertComponent (const juce::String& name, int k, int
         conditionToggle->setToggleState (conditionState, juce::dontSendNotification);
         conditionToggle->setWantsKeyboardFocus (false);
     }
-    keepInsideParent (constrainer);
     setSize (486, 200);
 }
 
@@ -115,7 +183,7 @@ void HalvexAlertComponent::show (int mode, int newKind, const juce::String& newT
     if (mode != 1 && mode != 2)
         return;
 
-    HalvexDialogWindow::prepareToShow (*this, "Ferrocanto Deck");
+    prepareToShow ("Ferrocanto Deck");
     takeModalFromParent (*this, parentIsModal);
     enterModalState (true, nullptr, false);
     tag = newTag;
@@ -186,16 +254,6 @@ void HalvexAlertComponent::paint (juce::Graphics& g)
                                     icon.getHeight() });
     g.setColour (HalvexPalette::cream45());
     g.drawRect (0, 0, 486, 200, 1);
-}
-
-void HalvexAlertComponent::mouseDown (const juce::MouseEvent& e)
-{
-    dragger.startDraggingComponent (this, e);
-}
-
-void HalvexAlertComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    dragger.dragComponent (this, e, &constrainer);
 }
 
 void HalvexAlertComponent::buttonClicked (juce::Button* button)
@@ -269,19 +327,17 @@ SaveDecision SaveDecision::decide (const juce::File& chosen, const juce::File& b
 HalvexFileBrowser::HalvexFileBrowser (const juce::String& name, const juce::String& windowTitle, const juce::File& initialFolder,
                                       const juce::String& pattern, int m, int title, int r1, int r2, int r3, bool condition,
                                       bool initialCondition, const juce::String& text)
-    : juce::TopLevelWindow (name, true),
+    : HalvexDialogWindow (name),
       caption (windowTitle.isEmpty() ? juce::String ("Ferrocanto Deck") : windowTitle),
       wildcard (pattern.isEmpty() ? juce::String ("*") : pattern), currentFolder (initialFolder), mode (m), titleKind (title),
       reserved1 (r1), reserved2 (r2), reserved3 (r3), hasCondition (condition), conditionState (initialCondition),
       conditionText (text)
 {
-    setAlwaysOnTop (true);
     setColour (juce::ScrollBar::thumbColourId, HalvexPalette::thumb());
 
     static const int flagsByMode[] = { 0, 5, 21, 29, 9, 134 };
     if (mode >= 1 && mode <= 5)
         createContent (flagsByMode[mode]);
-    keepInsideParent (constrainer);
     setSize (640, 480);
 }
 
@@ -355,7 +411,7 @@ void HalvexFileBrowser::setCurrentFolder (const juce::File& folder)
 
 void HalvexFileBrowser::show (const juce::String& newTag)
 {
-    HalvexDialogWindow::prepareToShow (*this, caption);
+    prepareToShow (caption);
     takeModalFromParent (*this, parentIsModal);
     enterModalState (true, nullptr, false);
     tag = newTag;
@@ -549,16 +605,6 @@ void HalvexFileBrowser::paint (juce::Graphics& g)
     }
 }
 
-void HalvexFileBrowser::mouseDown (const juce::MouseEvent& e)
-{
-    dragger.startDraggingComponent (this, e);
-}
-
-void HalvexFileBrowser::mouseDrag (const juce::MouseEvent& e)
-{
-    dragger.dragComponent (this, e, &constrainer);
-}
-
 void HalvexFileBrowser::buttonClicked (juce::Button* button)
 {
     if (button == mainButton.get())
@@ -578,9 +624,8 @@ void HalvexFileBrowser::fileDoubleClicked (const juce::File&)
 //==============================================================================
 HalvexNewFolderComponent::HalvexNewFolderComponent (const juce::String& name, juce::FileBrowserComponent* browser,
                                                     const juce::String& prompt)
-    : juce::TopLevelWindow (name, true), alert ("Halvex Alert Window", 1, 1, 3, false), browserComponent (browser)
+    : HalvexDialogWindow (name), alert ("Halvex Alert Window", 1, 1, 3, false), browserComponent (browser)
 {
-    setAlwaysOnTop (true);
     promptLabel.setText (prompt, juce::dontSendNotification);
     promptLabel.setJustificationType (juce::Justification::centred);
     promptLabel.setColour (juce::Label::textColourId, HalvexPalette::cream());
@@ -601,7 +646,6 @@ HalvexNewFolderComponent::HalvexNewFolderComponent (const juce::String& name, ju
     addChildComponent (alert);
     alert.setBounds (0, 0, 486, 200);
     alert.setParentIsModal (true);
-    keepInsideParent (constrainer);
     setSize (486, 200);
 }
 
@@ -662,16 +706,6 @@ bool HalvexNewFolderComponent::createFolder()
 void HalvexNewFolderComponent::paint (juce::Graphics& g)
 {
     paintDialogFrame (g, 486, 200);
-}
-
-void HalvexNewFolderComponent::mouseDown (const juce::MouseEvent& e)
-{
-    dragger.startDraggingComponent (this, e);
-}
-
-void HalvexNewFolderComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    dragger.dragComponent (this, e, &constrainer);
 }
 
 void HalvexNewFolderComponent::buttonClicked (juce::Button* button)

@@ -19,8 +19,33 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace HalvexDialogWindow
+// The frame of the program's dialog windows: always on top, dragged by any
+// point of their background and kept wholly inside their parent (on the
+// desktop: on the screen), and drawn at the view size of the window they
+// are centred on, so a dialog of an editor at 200 % is drawn at 200 %.
+class HalvexDialogWindow : public juce::TopLevelWindow
 {
+public:
+    explicit HalvexDialogWindow (const juce::String& name);
+
+    // Centres the window on c at width x height of its own units and takes
+    // c's view scale (on the desktop; a dialog inside another window is
+    // drawn at that window's scale anyway).
+    void centreAroundComponent (juce::Component* c, int width, int height);
+    // A window on the desktop is drawn at scale times its own size; a shown
+    // one keeps its centre where it is.
+    void setViewScale (float scale);
+    float getViewScale() const noexcept { return viewScale; }
+    // The scale at which c shows its content: that of the window it is in,
+    // times an editor's view scale (the editor scales its children, not
+    // itself).
+    static float viewScaleOf (const juce::Component* c);
+
+    float getDesktopScaleFactor() const override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+
+protected:
     // Call before a hidden dialog window shows: puts it above every other
     // window and gives it the title a window manager shows. Without a window
     // manager nothing honours "always on top" or a request to come to the
@@ -28,10 +53,15 @@ namespace HalvexDialogWindow
     // behind it; a window made anew is mapped above all others, so a dialog
     // on the desktop gets a new one. A dialog inside another window is left
     // alone.
-    void prepareToShow (juce::TopLevelWindow& window, const juce::String& title);
-}
+    void prepareToShow (const juce::String& title);
 
-class HalvexAlertComponent : public juce::TopLevelWindow,
+private:
+    float viewScale = 1.0f;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::ComponentDragger dragger;
+};
+
+class HalvexAlertComponent : public HalvexDialogWindow,
                              public juce::Button::Listener,
                              public HalvexAlert,
                              public LiveObjectCount<HalvexAlertComponent>
@@ -57,13 +87,11 @@ public:
     void setSuspendParentModal (bool suspend) override { setParentIsModal (suspend); }
     void centreAroundComponent (juce::Component* c, int width, int height) override
     {
-        juce::TopLevelWindow::centreAroundComponent (c, width, height);
+        HalvexDialogWindow::centreAroundComponent (c, width, height);
     }
     void bringToFront() override { toFront (true); }
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
     void buttonClicked (juce::Button* button) override;
 
     // Inspection.
@@ -88,8 +116,6 @@ private:
     juce::TextButton okButton { "OK" }, cancelButton { "CANCEL" };
     std::unique_ptr<juce::ToggleButton> conditionToggle;
     juce::String tag;
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ComponentDragger dragger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexAlertComponent)
 };
@@ -117,7 +143,7 @@ struct SaveDecision
 
 class HalvexNewFolderComponent;
 
-class HalvexFileBrowser : public juce::TopLevelWindow,
+class HalvexFileBrowser : public HalvexDialogWindow,
                           public juce::Button::Listener,
                           public juce::TextEditor::Listener,
                           public juce::FileBrowserListener,
@@ -147,8 +173,6 @@ public:
     void setFileExtension (const juce::String& extension) { fileExtension = extension; }
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
     void buttonClicked (juce::Button* button) override;
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
@@ -192,13 +216,11 @@ private:
     std::unique_ptr<HalvexNewFolderComponent> newFolderDialog;
     std::unique_ptr<HalvexAlertComponent> alert;
     juce::String tag;
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ComponentDragger dragger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexFileBrowser)
 };
 
-class HalvexNewFolderComponent : public juce::TopLevelWindow,
+class HalvexNewFolderComponent : public HalvexDialogWindow,
                                  public juce::Button::Listener,
                                  public juce::TextEditor::Listener,
                                  public juce::Timer,
@@ -217,8 +239,6 @@ public:
     bool createFolder();
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
@@ -236,8 +256,6 @@ private:
     HalvexAlertComponent alert;
     juce::FileBrowserComponent* browserComponent;
     juce::String tag;
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ComponentDragger dragger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexNewFolderComponent)
 };

@@ -57,8 +57,10 @@ HalvexSplashScreenComponentDragger::HalvexSplashScreenComponentDragger (juce::Co
 
 void HalvexSplashScreenComponentDragger::resized()
 {
+    // The content keeps its own size, the artwork's: the scale draws it at
+    // the frame's size (content as large as the frame would be scaled twice).
     if (content != nullptr)
-        content->setBounds (0, 0, getWidth(), getHeight());
+        content->setTopLeftPosition (0, 0);
     for (auto* child : getChildren())
         child->setTransform (juce::AffineTransform::scale (scale));
 }

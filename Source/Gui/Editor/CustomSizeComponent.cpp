@@ -1,14 +1,10 @@
 #include "Gui/Editor/CustomSizeComponent.h"
 
-#include "Gui/Controls/HalvexDialogs.h"
-
 #include "Gui/Editor/HalvexPalette.h"
 
-CustomSizeComponent::CustomSizeComponent (const juce::String& name) : juce::TopLevelWindow (name, true)
+CustomSizeComponent::CustomSizeComponent (const juce::String& name) : HalvexDialogWindow (name)
 {
-    setAlwaysOnTop (true);
     setSize (486, 200);
-    constrainer.setMinimumOnscreenAmounts (0x10000, 0x10000, 0x10000, 0x10000);
 
     const char* labelNames[] = { "smallLabel_", "mediumLabel_", "largeLabel_", "xLargeLabel_" };
     const char* labelTexts[] = { "Small:", "Medium:", "Large:", "X-Large:" };
@@ -69,7 +65,7 @@ void CustomSizeComponent::show (const juce::String& newTag, int size1, int size2
     for (int row = 0; row < 4; ++row)
         sliders[(size_t) row].setValue (sizes[row], juce::dontSendNotification);
     tag = newTag;
-    HalvexDialogWindow::prepareToShow (*this, "View Size");
+    prepareToShow ("View Size");
     setVisible (true);
     enterModalState (true, nullptr, false);
 }
@@ -79,16 +75,6 @@ void CustomSizeComponent::hide()
     if (isCurrentlyModal (false))
         exitModalState (1);
     setVisible (false);
-}
-
-void CustomSizeComponent::mouseDown (const juce::MouseEvent& e)
-{
-    dragger.startDraggingComponent (this, e);
-}
-
-void CustomSizeComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    dragger.dragComponent (this, e, &constrainer);
 }
 
 void CustomSizeComponent::paint (juce::Graphics& g)

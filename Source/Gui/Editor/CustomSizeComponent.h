@@ -10,9 +10,11 @@
 //    newViewSize3:<c> newViewSize4:<d>"
 // Message thread only.
 
+#include "Gui/Controls/HalvexDialogs.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CustomSizeComponent : public juce::TopLevelWindow,
+class CustomSizeComponent : public HalvexDialogWindow,
                             public juce::ActionBroadcaster,
                             public LiveObjectCount<CustomSizeComponent>
 {
@@ -24,8 +26,6 @@ public:
     virtual void show (const juce::String& tag, int size1, int size2, int size3, int size4);
     virtual void hide();
 
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
     juce::Slider& getSlider (int row) noexcept { return sliders[(size_t) row]; }
@@ -39,8 +39,6 @@ private:
     juce::TextButton closeButton { "CLOSE" };
     juce::String tag;
     bool releaseParentModal = false;
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ComponentDragger dragger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomSizeComponent)
 };

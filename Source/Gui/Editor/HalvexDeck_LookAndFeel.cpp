@@ -125,14 +125,6 @@ juce::Button* HalvexDeck_LookAndFeel::createFileBrowserGoUpButton()
     return button;
 }
 
-juce::Font HalvexDeck_LookAndFeel::getSliderPopupFont (juce::Slider& slider)
-{
-    auto font = juce::LookAndFeel_V3::getSliderPopupFont (slider);
-    const float own = juce::Component::getApproximateScaleFactorForComponent (&slider);
-    const float window = juce::Component::getApproximateScaleFactorForComponent (slider.getTopLevelComponent());
-    return window > 0.0f ? font.withHeight (font.getHeight() * own / window) : font;
-}
-
 void HalvexDeck_LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));

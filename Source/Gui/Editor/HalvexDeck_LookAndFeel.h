@@ -30,9 +30,6 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
     void drawLevelMeter (juce::Graphics&, int width, int height, float level) override;
-    // The value bubble of a knob is drawn in its window's own scale, outside
-    // the scaled part of the editor: its text follows the knob's scale.
-    juce::Font getSliderPopupFont (juce::Slider&) override;
 
     // "Arial" and the default sans-serif resolve to the embedded face.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -183,6 +183,11 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
         addChildComponent (*overlays[i]);
     }
 
+    // Above everything, and never in the way of the mouse.
+    popupLayer.setInterceptsMouseClicks (false, false);
+    popupLayer.setAlwaysOnTop (true);
+    addAndMakeVisible (popupLayer);
+
     readSettings();
     macroPanel->setRowsSwapped (settings.own.macroParameterRowType != 1);
     macroPanel->getSwapRowButton()->setToggleState (settings.own.macroParameterRowType != 1,
@@ -420,6 +425,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::resized()
     if (! b.moduleListShown)
         overlays[2]->setVisible (false);
 
+    popupLayer.setBounds (0, 0, (int) std::ceil (getWidth() / scale), (int) std::ceil (getHeight() / scale));
+
     processor.floorController->hideInsertPoints();
 
     settings.own.width = getWidth();
@@ -435,9 +442,23 @@ void FerrocantoOneV2PluginAudioProcessorEditor::applyViewScale (float scale)
     for (auto* c : std::initializer_list<juce::Component*> { topBar.get(), floorParts.floor.get(),
                                                              floorParts.moduleList.get(), macroPanel.get(),
                                                              overlays[0].get(), overlays[1].get(), overlays[2].get(),
-                                                             floorParts.trash.get() })
+                                                             floorParts.trash.get(), &popupLayer })
         c->setTransform (t);
     resized();
+    // The size window stays open after an APPLY: it takes the new size too.
+    if (sizeWindow != nullptr && sizeWindow->isVisible())
+        sizeWindow->setViewScale (HalvexDialogWindow::viewScaleOf (this));
+}
+
+void FerrocantoOneV2PluginAudioProcessorEditor::childrenChanged()
+{
+    for (auto* child : getChildren())
+        if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child))
+        {
+            // Moving it changes the children again; that call moves the next.
+            popupLayer.addChildComponent (bubble);
+            return;
+        }
 }
 
 void FerrocantoOneV2PluginAudioProcessorEditor::sendSizeAndResizeLimits (float scale, bool wasAtMinimumHeight)

@@ -60,6 +60,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // A knob's value bubble, added to the editor as the panels' popup
+    // parent, goes into the popup layer at once.
+    void childrenChanged() override;
 
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
@@ -130,6 +133,8 @@ public:
     HalvexFileBrowser* getPresetSaveBrowser() noexcept { return presetSaveBrowser.get(); }
     HalvexFileBrowser* getMidiBrowser() noexcept { return midiBrowser.get(); }
     CustomSizeComponent* getSizeWindow() noexcept { return sizeWindow.get(); }
+    juce::Component& getPopupLayer() noexcept { return popupLayer; }
+    juce::Component* getAboutBox() noexcept { return aboutDragger.get(); }
 
     // The history records of every module parameter bound to a macro
     // (" oldFloorId:.. oldColumnId:.. paramName:.. oldValue:.. curValue::").
@@ -197,6 +202,10 @@ private:
     std::unique_ptr<LiveSwitchComponent> macroPanel;
     juce::StringArray macroNames;
     std::array<std::unique_ptr<juce::Component>, 3> overlays;
+    // The knobs' value bubbles: JUCE puts them into the popup parent (this
+    // editor), which draws unscaled; this layer over the whole editor
+    // carries the view scale, so a bubble is drawn whole at its knob's size.
+    juce::Component popupLayer;
 
     ViewSettings settings;
     float lastHostTempo = 0.0f;
