@@ -243,9 +243,32 @@ bool StandaloneFilterWindow::perform (const InvocationInfo& info)
 
 void StandaloneFilterWindow::scaleMenuBar (double viewScale)
 {
-    const int barHeight = EditorLayout::nearest (getLookAndFeel().getDefaultMenuBarHeight() * viewScale);
-    setMenuBar (this, barHeight);
+    menuBarScale = viewScale > 0.0 && std::isfinite (viewScale) ? viewScale : 1.0;
+    const int barHeight = EditorLayout::nearest (getLookAndFeel().getDefaultMenuBarHeight() * menuBarScale);
+    // The window takes a bar's height only with a new bar.
+    if (barHeight != barHeightGiven || getMenuBarComponent() == nullptr)
+    {
+        setMenuBar (nullptr);
+        setMenuBar (this, barHeight);
+        barHeightGiven = barHeight;
+    }
     frameExtraHeight = nativeFrameHeight + (getMenuBarComponent() != nullptr ? barHeight : 0);
+    resized();
+}
+
+void StandaloneFilterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    // The bar gets the strip the window gives it, in its own unscaled units
+    // under a scale: a menu it drops takes the scale of the bar.
+    if (auto* bar = getMenuBarComponent())
+    {
+        const auto strip = bar->getBounds(); // as the window placed it, unscaled
+        const auto s = (float) menuBarScale;
+        bar->setTransform (juce::AffineTransform::scale (s));
+        bar->setBounds (juce::roundToInt ((float) strip.getX() / s), juce::roundToInt ((float) strip.getY() / s),
+                        juce::roundToInt ((float) strip.getWidth() / s), juce::roundToInt ((float) strip.getHeight() / s));
+    }
 }
 
 void StandaloneFilterWindow::actionListenerCallback (const juce::String& message)

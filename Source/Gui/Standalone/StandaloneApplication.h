@@ -59,7 +59,7 @@ public:
                             juce::ApplicationCommandManager* commandManager);
     ~StandaloneFilterWindow() override;
 
-    void resized() override { juce::DocumentWindow::resized(); }
+    void resized() override;
     void closeButtonPressed() override;
 
     juce::StringArray getMenuBarNames() override { return { "Preference" }; }
@@ -91,7 +91,11 @@ private:
     int viewSize[4] { 90, 100, 110, 120 };
     int frameExtraWidth = 0, frameExtraHeight = 0;
     int nativeFrameHeight = 0; // the native frame's part of frameExtraHeight
-    // The menu bar takes the editor's view scale.
+    double menuBarScale = 1.0;
+    int barHeightGiven = 0; // the height the window gave its bar
+    // The menu bar takes the editor's view scale: it is drawn scaled, so
+    // its text and the menus it drops follow the view size as the editor's
+    // own menus do.
     void scaleMenuBar (double viewScale);
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
