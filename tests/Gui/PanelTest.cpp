@@ -15,8 +15,9 @@ using namespace GuiTest;
 
 TEST (MidiEditorLayout, StandardAndModuloModes)
 {
+    // The width the editor's side strip gives the grid: every row whole.
     MidiEditorComponent grid ({});
-    grid.setBounds (0, 0, 240, 782);
+    grid.setBounds (0, 0, 264, 782);
     EXPECT_EQ (grid.getHeaderY (MidiEditorComponent::liveSwitches), 67);
     EXPECT_FALSE (grid.getProgramPerBankCombo()->isVisible());
     EXPECT_FALSE (grid.getTotalBankLabel()->isVisible());
@@ -25,7 +26,7 @@ TEST (MidiEditorLayout, StandardAndModuloModes)
     EXPECT_EQ (grid.getOtherNumberCombo (3)->getBounds(), juce::Rectangle<int> (186, 756, 30, 24));
     EXPECT_EQ (grid.getOtherLearnButton (3)->getBounds(), juce::Rectangle<int> (223, 759, 16, 16));
     EXPECT_EQ (grid.getOtherClearButton (3)->getBounds(), juce::Rectangle<int> (245, 762, 12, 12));
-    EXPECT_EQ (grid.getInputChannelCombo()->getBounds(), juce::Rectangle<int> (2 + 118, 2, 118, 24));
+    EXPECT_EQ (grid.getInputChannelCombo()->getBounds(), juce::Rectangle<int> (2 + 130, 2, 130, 24));
 
     grid.getPcTypeCombo()->setSelectedItemIndex (1, juce::dontSendNotification);
     grid.resized();
@@ -173,6 +174,37 @@ TEST (LiveSwitchLayout, CompactHeights)
     EXPECT_EQ (strip.getSaveMidiSettingButton()->getBounds(), juce::Rectangle<int> (202, 177, 13, 13));
     EXPECT_EQ (strip.getClearMidiSettingButton()->getBounds(), juce::Rectangle<int> (240, 178, 12, 12));
     EXPECT_EQ (strip.getMidiEditor()->getBounds(), juce::Rectangle<int> (0, 0, 246, 782));
+
+    // The grid the strip gives 246 pixels (W - 14) keeps every row whole:
+    // the learn and clear buttons inside it, no column over the next. At the
+    // editor's side-bar width (278, a grid of 264) the columns stand where
+    // they always do.
+    for (int width : { 260, 252, 278 })
+    {
+        SCOPED_TRACE (width);
+        strip.setBounds (0, 0, width, 550);
+        strip.resized();
+        auto& grid = *strip.getMidiEditor();
+        ASSERT_EQ (grid.getWidth(), width - 14);
+        for (int row = 0; row < 8; ++row)
+        {
+            auto* name = grid.getLiveSwitchLabel (row);
+            auto* type = grid.getLiveSwitchTypeCombo (row);
+            auto* number = grid.getLiveSwitchNumberCombo (row);
+            auto* learn = grid.getLiveSwitchLearnButton (row);
+            auto* clear = grid.getLiveSwitchClearButton (row);
+            EXPECT_TRUE (grid.getLocalBounds().contains (learn->getBounds()));
+            EXPECT_TRUE (grid.getLocalBounds().contains (clear->getBounds())) << clear->getBounds().toString();
+            EXPECT_LE (name->getRight(), type->getX());
+            EXPECT_LE (number->getRight(), learn->getX());
+            EXPECT_LE (learn->getRight(), clear->getX());
+        }
+        if (width == 278)
+        {
+            EXPECT_EQ (grid.getLiveSwitchClearButton (0)->getX(), 245);
+            EXPECT_EQ (grid.getLiveSwitchLabel (0)->getWidth(), 110);
+        }
+    }
 
     // Live edit: live switches stay usable, their MIDI items grey.
     strip.setControlsDisabled (true);

@@ -175,24 +175,29 @@ void MidiEditorComponent::resized()
         }
     }
 
+    // A grid narrower than its columns need (the compact strip gives it its
+    // width less 14) narrows the name column, so the learn and clear buttons
+    // stay inside it.
+    const int nameWidth = 110 - juce::jmax (0, fullRowWidth - width);
+    const int dx = nameWidth - 110;
     int y = modulo ? 145 : 67;
     for (int g = 0; g < numGroups; ++g)
     {
         headerY[g] = y;
-        headers[g][0].setBounds (2, y, 110, 24);
-        headers[g][1].setBounds (112, y, 44, 24);
-        headers[g][2].setBounds (156, y, 30, 24);
-        headers[g][3].setBounds (183, y, 36, 24);
+        headers[g][0].setBounds (2, y, nameWidth, 24);
+        headers[g][1].setBounds (112 + dx, y, 44, 24);
+        headers[g][2].setBounds (156 + dx, y, 30, 24);
+        headers[g][3].setBounds (183 + dx, y, 36, 24);
         for (int r = 0; r < rowsInGroup[g]; ++r)
         {
             auto* row = rowOf (g, r);
             const int rowY = getRowY (g, r);
-            row->name.setBounds (2, rowY, 110, 24);
-            row->type.setBounds (112, rowY, 44, 24);
-            row->channel.setBounds (156, rowY, 30, 24);
-            row->number.setBounds (186, rowY, 30, 24);
-            row->learn.setBounds (223, (int) (rowY + 3.6), 16, 16);
-            row->clear.setBounds (245, rowY + 6, 12, 12);
+            row->name.setBounds (2, rowY, nameWidth, 24);
+            row->type.setBounds (112 + dx, rowY, 44, 24);
+            row->channel.setBounds (156 + dx, rowY, 30, 24);
+            row->number.setBounds (186 + dx, rowY, 30, 24);
+            row->learn.setBounds (223 + dx, (int) (rowY + 3.6), 16, 16);
+            row->clear.setBounds (245 + dx, rowY + 6, 12, 12);
         }
         y = getRowY (g, rowsInGroup[g] - 1) + 39;
     }

@@ -70,6 +70,9 @@ public:
     void setAddressControlsDisabled (bool disabled);
 
     bool isModuloMode() { return pcType.getSelectedItemIndex() == 1; }
+    // The width the rows' columns take at their full size, the clear
+    // button's right edge plus the row's margin.
+    static constexpr int fullRowWidth = 259;
     // The height the panel needs in its current program-change mode.
     int getRequiredHeight() { return isModuloMode() ? 860 : 782; }
     // Layout results, for the owner and the tests.
