@@ -40,7 +40,9 @@ namespace FaceLegends
             const float height = control.bounds.height < 30 && control.legendAt != Faces::Legend::inside
                                      ? style.smallHeight
                                      : style.height;
-            const auto text = String::fromUTF8 (control.legend);
+            auto text = String::fromUTF8 (control.legend);
+            if (style.upperCase)
+                text = text.toUpperCase();
             const auto justification = control.legendAt == Faces::Legend::left    ? Justification::centredRight
                                        : control.legendAt == Faces::Legend::right ? Justification::centredLeft
                                                                                   : Justification::centred;

@@ -15,7 +15,8 @@ struct LegendStyle
     float height = 10.0f;      // at 1x
     float smallHeight = 10.0f; // for rows under 30 pixels high (lamps, trims)
     bool bold = true;
-    float gap = 1.0f; // between a row's bounds and its legend
+    float gap = 1.0f;       // between a row's bounds and its legend
+    bool upperCase = false; // the family prints its rows' legends in capitals
 };
 
 namespace FaceLegends

@@ -91,6 +91,7 @@ public:
     bool hasMissingData() const noexcept { return ! tablesLoaded; }
     bool areTablesLoaded() const noexcept override { return tablesLoaded; }
     float getInputPeak() const noexcept { return inputPeakShared.load (std::memory_order_relaxed); }
+    const std::atomic<float>* getInputLevel() const noexcept override { return &inputPeakShared; }
     int getRequestedExponent() const noexcept { return requestedExponent.load (std::memory_order_relaxed); }
     // The exponent the filters were last built for (before the rate's cap).
     int getAppliedExponent() const noexcept { return appliedExponent.load (std::memory_order_relaxed); }

@@ -14,17 +14,33 @@ FaceControl::FaceControl (FaceContext& c, const Faces::ControlRow& r, int p) : c
 
 float FaceControl::value() const { return context.getModule().getParameter (parameter); }
 
-void FaceControl::write (float newValue)
+void FaceControl::write (float newValue) { write (parameter, newValue); }
+
+float FaceControl::value (int parameterIndex) const { return context.getModule().getParameter (parameterIndex); }
+
+void FaceControl::write (int parameterIndex, float newValue)
 {
     auto& module = context.getModule();
-    module.setParameter (parameter, newValue);
-    module.parameterChanged (parameter);
-    context.written (parameter);
+    module.setParameter (parameterIndex, newValue);
+    module.parameterChanged (parameterIndex);
+    context.written (parameterIndex);
+}
+
+int FaceControl::parameterOf (const juce::String& key) const
+{
+    auto& module = context.getModule();
+    for (int i = 0; key.isNotEmpty() && i < module.getNumParameters(); ++i)
+        if (key == module.getParameterName (i))
+            return i;
+    return -1;
 }
 
 int FaceControl::macroIndex() const { return context.getModule().getMacroIndex (parameter); }
 
-juce::String FaceControl::name() const { return juce::String::fromUTF8 (row.parameter != nullptr ? row.parameter : ""); }
+juce::String FaceControl::name() const
+{
+    return row.parameter != nullptr ? juce::String::fromUTF8 (row.parameter) : FaceOptions::text (row, "name");
+}
 
 //==============================================================================
 namespace FaceKinds
@@ -61,6 +77,18 @@ namespace FaceKinds
             out.add (kind->name);
         out.sort (false);
         return out;
+    }
+
+    juce::StringArray parametersOf (const Faces::ControlRow& row)
+    {
+        juce::StringArray keys;
+        if (row.parameter != nullptr)
+            keys.add (juce::String::fromUTF8 (row.parameter));
+        if (const auto* kind = find (row.kind); kind != nullptr && kind->parameterOptions != nullptr)
+            for (const auto& option : juce::StringArray::fromTokens (kind->parameterOptions, " ", ""))
+                if (const auto key = FaceOptions::text (row, option.toRawUTF8()); key.isNotEmpty())
+                    keys.add (key);
+        return keys;
     }
 }
 
@@ -139,5 +167,10 @@ namespace FaceTexts
     juce::String stepChange (const char* word, const juce::String& name, int oldStep, int newStep)
     {
         return ControlMessage::change (word, name, juce::String (oldStep), juce::String (newStep));
+    }
+
+    juce::String switchChange (const char* word, const juce::String& name, bool oldOn, bool newOn)
+    {
+        return ControlMessage::change (word, name, ControlMessage::boolean (oldOn), ControlMessage::boolean (newOn));
     }
 }

@@ -22,7 +22,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
+class FaceControl;
 class ModuleModel;
 
 // What a control may use of the panel it stands on.
@@ -47,6 +49,9 @@ public:
     virtual juce::Image getPicture (const Faces::ControlRow& row) = 0;
     // A control wrote the parameter (controls shown by a rule follow it).
     virtual void written (int parameter) { juce::ignoreUnused (parameter); }
+    // The panel's controls in row order (a control that gathers others, the
+    // options button its menu items, looks them up here when it opens).
+    virtual std::vector<FaceControl*> getControls() = 0;
 };
 
 // One control of a face, built from one row; owned by the panel.
@@ -70,7 +75,14 @@ public:
 protected:
     float value() const;
     void write (float newValue);
+    // The same for a further parameter the control drives (FaceKind::parameterOptions).
+    float value (int parameterIndex) const;
+    void write (int parameterIndex, float newValue);
+    // The index of a parameter key of the module, -1 when it has none.
+    int parameterOf (const juce::String& key) const;
     int macroIndex() const;
+    // The widget's component name: the parameter key, or the row's "name="
+    // option for a widget that drives none (the options button).
     juce::String name() const;
 
     FaceContext& context;
@@ -83,8 +95,9 @@ protected:
 struct FaceKind
 {
     const char* name;
-    // The control word of the change messages its controls send or compose;
-    // the panel forwards messages with it as history. nullptr for none.
+    // The control words of the change messages its controls send or compose,
+    // blank separated; the panel forwards messages with one of them as
+    // history. nullptr for none.
     const char* messageWord;
     // True when several rows of one parameter make one control between them
     // (the lamps of a channel group, one row per step).
@@ -92,6 +105,10 @@ struct FaceKind
     // The row's control; nullptr for a row that puts nothing on the panel
     // (a caption only the artwork prints).
     std::unique_ptr<FaceControl> (*create) (FaceContext& context, const Faces::ControlRow& row, int parameter);
+    // Option keys (blank separated) whose values name further parameters the
+    // control drives besides the row's own: the settings overlay's "input"
+    // and "mix". nullptr for none.
+    const char* parameterOptions = nullptr;
 };
 
 namespace FaceKinds
@@ -103,6 +120,10 @@ namespace FaceKinds
 
     const FaceKind* find (const char* name);
     juce::StringArray names();
+
+    // Every parameter key a row's control drives: its own, then those its
+    // kind's parameterOptions name (in the row's options).
+    juce::StringArray parametersOf (const Faces::ControlRow& row);
 }
 
 // A row's options: blank-separated words, "key=value" or a bare "key".
@@ -141,7 +162,10 @@ namespace FaceTexts
     // The change messages a control composes: "<word> paramName:<name>
     // oldValue:<old> curValue:<new>", steps as integers.
     juce::String stepChange (const char* word, const juce::String& name, int oldStep, int newStep);
+    // The same for a switch, "true" or "false".
+    juce::String switchChange (const char* word, const juce::String& name, bool oldOn, bool newOn);
 
     constexpr const char* radioButtonsWord = "RadioButtons";
     constexpr const char* popupMenuNumberWord = "PopupMenuNumber";
+    constexpr const char* popupMenuBoolWord = "PopupMenuBool";
 }

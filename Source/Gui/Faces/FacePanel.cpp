@@ -23,7 +23,8 @@ FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::S
         if (kind == nullptr)
             continue;
         if (kind->messageWord != nullptr)
-            historyWords.addIfNotAlreadyThere (kind->messageWord);
+            for (const auto& word : juce::StringArray::fromTokens (kind->messageWord, " ", ""))
+                historyWords.addIfNotAlreadyThere (word);
         if (kind->create == nullptr)
             continue;
         const int parameter = parameterIndex (row.parameter);
@@ -78,6 +79,14 @@ juce::Image FacePanel::Context::getPicture (const Faces::ControlRow& row)
 {
     const auto picture = Faces::pictureFor (panel.face, row.picture);
     return picture.empty() ? juce::Image() : HalvexArtwork::get (juce::String (picture));
+}
+
+std::vector<FaceControl*> FacePanel::Context::getControls()
+{
+    std::vector<FaceControl*> out;
+    for (auto& control : panel.controls)
+        out.push_back (control.get());
+    return out;
 }
 
 //==============================================================================

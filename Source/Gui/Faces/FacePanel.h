@@ -72,6 +72,7 @@ private:
         void report (const juce::String& controlMessage) override { panel.actionListenerCallback (controlMessage); }
         juce::Image getPicture (const Faces::ControlRow& row) override;
         void written (int) override { panel.showByRules(); }
+        std::vector<FaceControl*> getControls() override;
         FacePanel& panel;
     };
 

@@ -26,6 +26,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <memory>
 
 struct CatalogueEntry;
@@ -115,6 +116,10 @@ public:
     // load (it plays silence; its panel lays the missing-data warning over
     // its face). Settled when the module is built.
     virtual bool areTablesLoaded() const noexcept { return true; }
+    // The input level a pedal's settings page meters (0..1, written by the
+    // audio thread, read by the panel's timer without a lock); nullptr for a
+    // module that publishes none.
+    virtual const std::atomic<float>* getInputLevel() const noexcept { return nullptr; }
     virtual void process (float* left, float* right, int numSamples);
 
     const juce::String& getDescriptiveName() const noexcept { return descriptiveName; }

@@ -13,6 +13,9 @@
 #include "Gui/Controls/HalvexKnob.h"
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Faces/Kinds/CogKind.h"
+#include "Gui/Faces/Kinds/OptionsKind.h"
+#include "Gui/Faces/Kinds/SettingsKind.h"
+#include "Gui/Panels/DistortionModuleSettingComponent.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Gui/Panels/PanelSliders.h"
 #include "support/FileNamespace.h"
@@ -88,6 +91,19 @@ namespace FDEK_FILE_NAMESPACE
             if (dynamic_cast<juce::Button*> (control.getComponent())->getToggleState() != (value > 0.5f))
                 return ::testing::AssertionFailure() << row.parameter << " switch for " << value;
         }
+        else if (kind == "settings")
+        {
+            // The page: its two knobs and the lit radio button.
+            auto* page = SettingsPage::of (control);
+            const int sliders[] = { indexOf (module, FaceOptions::text (row, "input").toRawUTF8()),
+                                    indexOf (module, FaceOptions::text (row, "mix").toRawUTF8()) };
+            for (int i = 0; i < 2; ++i)
+                if (std::abs (page->getSlider (i)->getValue() - module.getParameter (sliders[i])) > 1e-5)
+                    return ::testing::AssertionFailure() << "page knob " << i << " shows " << page->getSlider (i)->getValue();
+            for (int k = 0; k < 4; ++k)
+                if (page->getButton (k)->getToggleState() != (ModuleXml::roundHalfEven (value * 3.0) == k))
+                    return ::testing::AssertionFailure() << "radio " << k << " for " << value;
+        }
         return ::testing::AssertionSuccess();
     }
 
@@ -120,6 +136,8 @@ namespace FDEK_FILE_NAMESPACE
                     EXPECT_EQ (row.parameter, nullptr);
                     continue;
                 }
+                if (row.parameter == nullptr)
+                    continue; // a widget that drives none (the options gear): on the panel below
                 const int p = indexOf (*module, row.parameter);
                 ASSERT_GE (p, 0) << "no such parameter";
                 // A control shown by a rule names a switch of its module.
@@ -131,8 +149,12 @@ namespace FDEK_FILE_NAMESPACE
                         ASSERT_NE (ruleSpec, nullptr) << rule << " names no parameter";
                         EXPECT_EQ (ruleSpec->kind, ParameterKind::toggle) << rule;
                     }
-                const auto pictureName = Faces::pictureFor (*face, row.picture);
-                EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
+                // An options menu item is drawn by the menu; every other control by its picture.
+                if (std::string (row.kind) != "option")
+                {
+                    const auto pictureName = Faces::pictureFor (*face, row.picture);
+                    EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
+                }
                 const auto* spec = module->getParameterSpec (p);
                 if (kind->grouped)
                 {
@@ -149,6 +171,14 @@ namespace FDEK_FILE_NAMESPACE
                     if (spec != nullptr && spec->label != nullptr && std::string (row.kind) != "cog")
                         EXPECT_STREQ (row.legend, spec->label);
                 }
+                // The further parameters the control drives (the settings page's knobs).
+                for (const auto& key : FaceKinds::parametersOf (row))
+                    if (key != row.parameter)
+                    {
+                        const int q = indexOf (*module, key.toRawUTF8());
+                        ASSERT_GE (q, 0) << key;
+                        ++controlsOf[q];
+                    }
             }
 
             // A group takes every step of its choice once: N lamps for N channels.
@@ -182,8 +212,20 @@ namespace FDEK_FILE_NAMESPACE
             {
                 auto& control = panel->getControl (c);
                 auto* widget = control.getComponent();
-                ASSERT_NE (widget, nullptr);
-                EXPECT_EQ (widget->getName(), control.getRow().parameter);
+                if (widget == nullptr)
+                {
+                    // An item another control's widget reaches (a menu item of the
+                    // options gear) stands where that widget stands.
+                    bool reached = false;
+                    for (int o = 0; o < panel->getNumControls(); ++o)
+                        if (auto* other = panel->getControl (o).getComponent())
+                            reached = reached || other->getBounds() == rect (control.getRow().bounds);
+                    EXPECT_TRUE (reached) << control.getRow().kind << " " << control.getRow().parameter;
+                    continue;
+                }
+                const auto* key = control.getRow().parameter;
+                EXPECT_EQ (widget->getName(), key != nullptr ? juce::String (key) : FaceOptions::text (control.getRow(), "name"));
+                EXPECT_TRUE (widget->getName().isNotEmpty());
                 EXPECT_EQ (widget->getParentComponent(), panel.get());
                 EXPECT_EQ (widget->getBounds(), rect (control.getRow().bounds));
                 if (auto* knob = dynamic_cast<juce::Slider*> (widget))
@@ -242,7 +284,7 @@ namespace FDEK_FILE_NAMESPACE
 
     // A gesture on a control as a player makes it; returns the control
     // message it must produce and sets the value the rule writes.
-    juce::String gesture (FaceControl& control, ModuleModel& module, float& written)
+    juce::String gesture (FacePanel& panel, FaceControl& control, ModuleModel& module, float& written)
     {
         const auto& row = control.getRow();
         const juce::String kind (row.kind), key (row.parameter);
@@ -292,6 +334,35 @@ namespace FDEK_FILE_NAMESPACE
             return ControlMessage::change ("HalvexVerticalSlider", key, ControlMessage::number (old),
                                            ControlMessage::number (written));
         }
+        if (kind == "settings")
+        {
+            // Open the page with the gear, pick a radio button that is not lit, close it.
+            auto* page = SettingsPage::of (control);
+            click (dynamic_cast<juce::Button&> (*control.getComponent()));
+            const int current = ModuleXml::roundHalfEven (old * 3.0);
+            const int chosen = current == 3 ? 1 : 3;
+            click (*page->getButton (chosen));
+            click (*page->getButton (4));
+            written = (float) chosen / 3.0f;
+            return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
+                   + " curValue:" + juce::String (chosen);
+        }
+        if (kind == "option")
+        {
+            // The options gear's menu, its item for this row chosen.
+            for (int c = 0; c < panel.getNumControls(); ++c)
+                if (juce::String (panel.getControl (c).getRow().kind) == "options")
+                {
+                    auto& options = panel.getControl (c);
+                    const auto opened = OptionsMenu::open (options);
+                    for (const auto& entry : GuiTest::entries (opened.menu))
+                        if (entry.text == row.legend)
+                            OptionsMenu::choose (options, entry.id, opened.states);
+                }
+            written = old > 0.5f ? 0.0f : 1.0f;
+            return "PopupMenuBool paramName:" + key + " oldValue:" + ControlMessage::boolean (old > 0.5f)
+                   + " curValue:" + ControlMessage::boolean (written > 0.5f);
+        }
         ADD_FAILURE() << "no gesture for the kind " << kind << ": add one here";
         return {};
     }
@@ -312,15 +383,19 @@ namespace FDEK_FILE_NAMESPACE
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
 
-            // Each kind once: its first control, a lamp that is not lit.
+            // Each kind once: its first control, a lamp that is not lit; a
+            // widget that drives nothing itself (the options gear) through
+            // the items it reaches.
             std::set<juce::String> done;
             for (int c = 0; c < panel->getNumControls(); ++c)
             {
                 auto& control = panel->getControl (c);
                 const juce::String kind (control.getRow().kind);
+                const int p = control.getParameter();
+                if (p < 0)
+                    continue;
                 if (done.count (kind) > 0)
                     continue;
-                const int p = control.getParameter();
                 if (kind == "lamp" && ModuleXml::roundHalfEven (module.getParameter (p) * FaceValueRules::stepsOf (module, p, 1)) == control.getRow().step)
                     continue;
                 done.insert (kind);
@@ -329,7 +404,7 @@ namespace FDEK_FILE_NAMESPACE
                 const float old = module.getParameter (p);
                 const int position = rig.history.getPosition();
                 float written = -1.0f;
-                const auto expected = gesture (control, module, written);
+                const auto expected = gesture (*panel, control, module, written);
                 EXPECT_FLOAT_EQ (module.getParameter (p), written);
                 const juce::String history = "ModuleViewController addHistory oldFloorId:0 oldColumnId:" + juce::String (column)
                                              + " ParamChanged:" + expected;
@@ -344,9 +419,11 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_FLOAT_EQ (module.getParameter (p), old);
                 EXPECT_TRUE (showsModel (control, module));
             }
-            // Every kind the face has was tried.
+            // Every kind the face has was tried (a widget that drives nothing
+            // itself, the options gear, through the items it reaches).
             for (int c = 0; c < panel->getNumControls(); ++c)
-                EXPECT_EQ (done.count (panel->getControl (c).getRow().kind), 1u) << panel->getControl (c).getRow().kind;
+                if (panel->getControl (c).getParameter() >= 0)
+                    EXPECT_EQ (done.count (panel->getControl (c).getRow().kind), 1u) << panel->getControl (c).getRow().kind;
             EXPECT_TRUE (done.count ("knob") && done.count ("switch"));
         }
     }
