@@ -10,6 +10,7 @@ namespace
     using K = ParameterKind;
 }
 
+// The labels are the faces' legends: the output knob reads "Level" there.
 const ParameterSpec BassDriveParameters::lowMidHigh[9] = {
     { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
     { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
@@ -17,7 +18,7 @@ const ParameterSpec BassDriveParameters::lowMidHigh[9] = {
     { "Low", K::continuous, 0, 0.5f, -1, "Low" },
     { "Mid", K::continuous, 0, 0.5f, -1, "Mid" },
     { "High", K::continuous, 0, 0.5f, -1, "High" },
-    { "Volume", K::continuous, 0, 0.5f, -1, "Volume" },
+    { "Volume", K::continuous, 0, 0.5f, -1, "Level" },
     { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
     { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
 };
@@ -29,8 +30,8 @@ const ParameterSpec BassDriveParameters::lowHighPresence[9] = {
     { "Gain", K::continuous, 0, 0.5f, -1, "Gain" },
     { "Low", K::continuous, 0, 0.5f, -1, "Low" },
     { "High", K::continuous, 0, 0.5f, -1, "High" },
-    { "Presence", K::continuous, 0, 0.5f, -1, "Presence" },
-    { "Volume", K::continuous, 0, 0.5f, -1, "Volume" },
+    { "Presence", K::continuous, 0, 0.5f, -1, "Pres" },
+    { "Volume", K::continuous, 0, 0.5f, -1, "Level" },
     { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
     { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
 };

@@ -545,8 +545,6 @@ namespace FDEK_FILE_NAMESPACE
         // their own.
         const std::set<int> expected {
             200,                                                                                           // cabinet
-            300, 301, 302, 303, 304, 400, 401, 402, 403, 404, 405, 500, 501, 502, 503, 504, 600, 601, 700, // drives
-            800, 801, 802, 900,                                                                            // dynamics
             1800, 1801,                                                                                    // pitch
             1900, 1901, 1902, 1903, 1904,                                                                  // delays
             2000, 2001, 2002, 2003, 2004, 2005,                                                            // reverbs
