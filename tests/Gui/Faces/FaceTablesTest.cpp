@@ -58,7 +58,8 @@ namespace FDEK_FILE_NAMESPACE
             // Every control lies under it.
             panel->setVisible (true);
             for (int c = 0; c < panel->getNumControls(); ++c)
-                EXPECT_EQ (panel->getComponentAt (panel->getControl (c).getComponent()->getBounds().getCentre()), warning);
+                if (auto* widget = panel->getControl (c).getComponent())
+                    EXPECT_EQ (panel->getComponentAt (widget->getBounds().getCentre()), warning);
 
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
@@ -88,5 +89,58 @@ namespace FDEK_FILE_NAMESPACE
             tubeTableFaces += readsTables (face->moduleId) ? 1 : 0;
         }
         EXPECT_GT (tubeTableFaces, 0);
+    }
+
+    // The data root pointed elsewhere for as long as the object lives.
+    struct DataRoot
+    {
+        explicit DataRoot (const juce::File& folder)
+        {
+            if (const char* value = std::getenv (variable))
+                previous = value;
+            setenv (variable, folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~DataRoot()
+        {
+            if (previous.isNotEmpty())
+                setenv (variable, previous.toRawUTF8(), 1);
+            else
+                unsetenv (variable);
+        }
+        static constexpr const char* variable = "FERROCANTO_COMMON_DATA_DIR";
+        juce::String previous;
+    };
+
+    TEST (FaceWarning, EveryDrivePedalWarnsOverAnEmptyDataRootAndNoneOverTheGeneratedLibrary)
+    {
+        // The pedals whose circuits play from device tables: every drive,
+        // the bass drive and preamps and the treble booster.
+        const int pedals[] = { 300, 301, 302, 303, 304, 400, 401, 402, 403, 404,
+                               405, 500, 501, 502, 503, 504, 600, 601, 700 };
+        const juce::TemporaryFile empty;
+        ASSERT_TRUE (empty.getFile().createDirectory());
+        // FDEK_BUILD_LOOKUP_TABLES is <root>/Halvex/Libraries/LookUpTables.
+        const auto generated = juce::File (FDEK_BUILD_LOOKUP_TABLES).getParentDirectory().getParentDirectory().getParentDirectory();
+        ASSERT_TRUE (generated.getChildFile ("Halvex").isDirectory()) << generated.getFullPathName();
+
+        for (const bool withLibrary : { false, true })
+        {
+            DataRoot root (withLibrary ? generated : empty.getFile());
+            for (const int id : pedals)
+            {
+                SCOPED_TRACE (juce::String (id) + (withLibrary ? " with the library" : " without data"));
+                ASSERT_NE (Faces::find (id), nullptr);
+                auto module = createModule (id);
+                auto panel = facePanel (*module, id);
+                ASSERT_NE (panel, nullptr);
+                auto* warning = panel->getWarning();
+                EXPECT_EQ (warning != nullptr, ! withLibrary);
+                if (warning != nullptr)
+                {
+                    EXPECT_EQ (panel->getChildComponent (panel->getNumChildComponents() - 1), warning);
+                    EXPECT_EQ (warning->getBounds(), panel->getLocalBounds());
+                }
+            }
+        }
     }
 }
