@@ -3,7 +3,8 @@
 // panels, four to a row, at 100 % and 200 % (faces_*.png; the amps alone in
 // amps_*.png); and the amps without their tables, under the missing-data
 // warning (amps_without_tables_100.png); the equalisers, filters and
-// modulation effects alone in filters_modulation_*.png.
+// modulation effects alone in filters_modulation_*.png, the drives and
+// dynamics alone in drives_dynamics_*.png.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
@@ -81,7 +82,7 @@ namespace FDEK_FILE_NAMESPACE
             rig.controller.loadView();
             rig.view().applyLayout();
 
-            std::vector<ModuleViewController*> all, amps, filtersModulation;
+            std::vector<ModuleViewController*> all, amps, filtersModulation, drivesDynamics;
             for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
             {
                 auto* panel = rig.view().getModuleView (i);
@@ -91,6 +92,8 @@ namespace FDEK_FILE_NAMESPACE
                     amps.push_back (panel);
                 if (panel->getModuleId() >= 1000 && panel->getModuleId() < 1600)
                     filtersModulation.push_back (panel);
+                if (panel->getModuleId() >= 300 && panel->getModuleId() < 1000)
+                    drivesDynamics.push_back (panel);
             }
             if (! withTables)
             {
@@ -103,6 +106,8 @@ namespace FDEK_FILE_NAMESPACE
                 write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
                 if (! filtersModulation.empty())
                     write (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
+                if (! drivesDynamics.empty())
+                    write (sheet (drivesDynamics, scale), folder.getChildFile ("drives_dynamics" + suffix));
                 if (all.size() > amps.size())
                     write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
             }
