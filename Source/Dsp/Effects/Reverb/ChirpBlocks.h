@@ -21,10 +21,12 @@
 // anti-aliasing and interpolation low-passes, which stretches the chirp by K.
 
 #include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/StereoLanes.h"
 #include "Processor/Module/DspBase.h"
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 template <int MaxStages>
 class ChirpCascade : public ModuleBase
@@ -82,29 +84,27 @@ public:
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
 private:
-    // One step of C cascades over N lanes each. Stages outer, the C x N
-    // independent chains inner, so their recursions overlap; each chain's
-    // operations are those of a lone step, in the same order.
+    // One step of C cascades over N lanes each. Stages outer, the C
+    // independent chains inner, so their recursions overlap; a stereo
+    // chain's two lanes are one packed value (L = StereoLanes), a mono
+    // chain the left lane alone (L = double). Each lane's operations are
+    // those of a lone scalar step, in the same order.
     template <int N, int C>
     static void step (ChirpCascade* const* cascades, const Lanes<N>* lanes) noexcept
     {
-        constexpr int numChains = C * N;
-        double n[numChains];
+        using L = std::conditional_t<N == 2, StereoLanes, double>;
+        L n[C], a[C];
         int cur[C], prev[C];
         int longest = 0;
         for (int j = 0; j < C; ++j)
         {
-            const ChirpCascade& k = *cascades[j];
+            ChirpCascade& k = *cascades[j];
             cur[j] = k.counter & 1;
             prev[j] = cur[j] ^ 1;
             longest = std::max (longest, k.stages);
-            for (int c = 0; c < N; ++c)
-            {
-                auto& node = cascades[j]->nodes[(size_t) c];
-                double& v = n[j * N + c];
-                v = lanes[j][c] - k.a * node[0][(size_t) prev[j]];
-                node[0][(size_t) cur[j]] = v;
-            }
+            a[j] = LaneMath::splat<L> (k.a);
+            n[j] = read<N> (lanes[j]) - a[j] * get<L> (k.nodes[0][(size_t) prev[j]]);
+            put (k.nodes[0][(size_t) cur[j]], n[j]);
         }
         for (int s = 1; s < longest; ++s)
             for (int j = 0; j < C; ++j)
@@ -112,32 +112,51 @@ private:
                 ChirpCascade& k = *cascades[j];
                 if (s >= k.stages)
                     continue;
-                for (int c = 0; c < N; ++c)
-                {
-                    auto& node = k.nodes[(size_t) c];
-                    double& v = n[j * N + c];
-                    const double m = k.a * (v - node[(size_t) s][(size_t) prev[j]]) + node[(size_t) s - 1][(size_t) prev[j]];
-                    node[(size_t) s][(size_t) cur[j]] = m;
-                    v = m;
-                }
+                n[j] = a[j] * (n[j] - get<L> (k.nodes[(size_t) s][(size_t) prev[j]])) + get<L> (k.nodes[(size_t) s - 1][(size_t) prev[j]]);
+                put (k.nodes[(size_t) s][(size_t) cur[j]], n[j]);
             }
         for (int j = 0; j < C; ++j)
         {
             ChirpCascade& k = *cascades[j];
-            for (int c = 0; c < N; ++c)
-            {
-                auto& node = k.nodes[(size_t) c];
-                const double out = k.a * n[j * N + c] + node[(size_t) k.stages - 1][(size_t) prev[j]];
-                node[(size_t) k.stages][(size_t) cur[j]] = out;
-                lanes[j][c] = out;
-            }
+            const L out = a[j] * n[j] + get<L> (k.nodes[(size_t) k.stages - 1][(size_t) prev[j]]);
+            put (k.nodes[(size_t) k.stages][(size_t) cur[j]], out);
+            write (lanes[j], out);
             ++k.counter;
         }
     }
 
+    template <int N>
+    static auto read (const Lanes<N>& x) noexcept
+    {
+        if constexpr (N == 2)
+            return StereoLanes::of (x[0], x[1]);
+        else
+            return x[0];
+    }
+    static void write (const Lanes<2>& x, StereoLanes v) noexcept
+    {
+        x[0] = v.left();
+        x[1] = v.right();
+    }
+    static void write (const Lanes<1>& x, double v) noexcept { x[0] = v; }
+
+    // A mono step reads and writes the left lane only: the right lane's
+    // states stay as the last stereo step left them.
+    template <typename L>
+    static L get (const StereoLanes& node) noexcept
+    {
+        if constexpr (std::is_same_v<L, double>)
+            return node.left();
+        else
+            return node;
+    }
+    static void put (StereoLanes& node, StereoLanes v) noexcept { node = v; }
+    static void put (StereoLanes& node, double v) noexcept { node = StereoLanes::of (v, node.right()); }
+
     int stages = 100;
     double a = 0.6;
-    std::array<std::array<std::array<double, 2>, MaxStages + 1>, 2> nodes {};
+    // By node, then parity; both channels side by side in each.
+    alignas (16) std::array<std::array<StereoLanes, 2>, MaxStages + 1> nodes {};
     unsigned counter = 0;
 };
 
