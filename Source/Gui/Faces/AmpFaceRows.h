@@ -2,7 +2,7 @@
 
 // The amp faces' row helpers: the amp panels' frame (power switch, channel
 // lamps, knobs, trims, the oversampling cog) as one call per control, so a
-// family's table reads like its Part's control table. Pictures are roles
+// family's table reads like the amp's own control table. Pictures are roles
 // ("power", "lamp", "knob", "trim", "cog") that each face maps to its own
 // strips (FaceRow::pictures); a face with one picture for all its faces may
 // name the picture itself.
