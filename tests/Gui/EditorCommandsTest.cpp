@@ -130,7 +130,7 @@ TEST (EditorCommands, NewerPresetIsRefusedWithTheVersionToUse)
         properties->setAttribute ("deviceVersion", "2.0.3");
     }
     p->loadPatchXml (patch.get(), true);
-    pump (150); // the editor's timer picks the flag up
+    ASSERT_TRUE (pumpUntil ([&] { return ! p->presetTooNew.load(); })); // the editor's timer picks the flag up
     ASSERT_NE (editor.getMessageAlert(), nullptr);
     const auto text = editor.getMessageAlert()->getMessageLabel().getText();
     EXPECT_TRUE (text.contains ("cannot be read by this version")) << text;

@@ -56,20 +56,20 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (browser->getMainButton()->getButtonText(), "SAVE");
         auto* box = nameBox (*browser);
         ASSERT_NE (box, nullptr);
-        EXPECT_TRUE (box->hasKeyboardFocus (false)) << "the name box does not take the keys";
+        EXPECT_TRUE (pumpUntil ([&] { return box->hasKeyboardFocus (false); })) << "the name box does not take the keys";
         box->setText (name, true);
-        pump (300); // the dialog's timer enables SAVE for a valid name
+        // The dialog's timer enables SAVE for a valid name; Enter before
+        // that is ignored, as for a player.
+        ASSERT_TRUE (pumpUntil ([&] { return browser->getMainButton()->isEnabled(); }));
         if (how == Confirm::saveButton)
         {
-            ASSERT_TRUE (browser->getMainButton()->isEnabled());
             browser->getMainButton()->triggerClick();
         }
         else
         {
             box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         }
-        pump (100);
-        EXPECT_FALSE (browser->isVisible());
+        EXPECT_TRUE (pumpUntil ([&] { return ! browser->isVisible(); }));
     }
 
     juce::String documentText (Processor& p)
@@ -138,8 +138,8 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_TRUE (question->isVisible());
         EXPECT_EQ (question->getMessageLabel().getText(),
                    "Are you sure you want to overwrite this preset?\n\n\"Lattora Amp I.hfdkp\"");
-        question->getOkButton().triggerClick();
-        pump (100);
+        question->getOkButton().triggerClick(); // delivered by the message loop
+        EXPECT_TRUE (pumpUntil ([&] { return ! question->isVisible(); }));
 
         const auto file = Platform::mainPresetFolder().getChildFile ("Lattora Amp I.hfdkp");
         EXPECT_EQ (file.loadFileAsString(), expected);

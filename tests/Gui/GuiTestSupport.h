@@ -31,6 +31,22 @@ namespace GuiTest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Lets the message loop run until `done` holds or the limit passes, and
+    // says whether it held. Timers and asynchronous updates arrive late on a
+    // loaded machine, so a test waits for what it needs, never a fixed time.
+    template <typename Condition>
+    bool pumpUntil (Condition&& done, int limitMilliseconds = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            pump (10);
+        }
+        return true;
+    }
+
     struct Recorder : juce::ActionListener
     {
         std::vector<juce::String> messages;
