@@ -1,3 +1,9 @@
+// Keyboard focus is one per X display, and ctest runs several GUI test
+// programs side by side on one: a window one of them opens can take the
+// focus from another's. A test that needs the focus asks for a server of
+// its own (FDEK_TEST_OWN_DISPLAY, set in tests/CMakeLists.txt); it starts
+// before anything opens the display and ends with this process.
+//
 // A bare X server (Xvfb, as the tests run under) has no window manager, so
 // the window-manager atoms JUCE looks up "if they exist" are missing, and
 // JUCE then sends property changes with atom 0, which the server rejects.
@@ -13,8 +19,14 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,6 +38,59 @@ namespace
                       (unsigned long) event->resourceid, text);
         return 0;
     }
+
+    struct OwnDisplay
+    {
+        OwnDisplay()
+        {
+            if (std::getenv ("FDEK_TEST_OWN_DISPLAY") == nullptr)
+                return;
+            int fds[2];
+            if (pipe (fds) != 0)
+                return;
+            const pid_t parent = getpid();
+            server = fork();
+            if (server == 0)
+            {
+                // The server goes when this process does, however it ends.
+                prctl (PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != parent)
+                    _exit (1);
+                close (fds[0]);
+                const auto fd = std::to_string (fds[1]);
+                execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2400x1800x24", "-nolisten", "tcp",
+                        "-noreset", (char*) nullptr);
+                _exit (127);
+            }
+            close (fds[1]);
+            std::string number;
+            char c = 0;
+            while (server > 0 && read (fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            close (fds[0]);
+            if (number.empty())
+            {
+                std::fprintf (stderr, "No X server of its own could be started; the shared display is used.\n");
+                stop();
+                return;
+            }
+            setenv ("DISPLAY", (":" + number).c_str(), 1);
+        }
+
+        ~OwnDisplay() { stop(); }
+
+        void stop()
+        {
+            if (server > 0)
+            {
+                kill (server, SIGTERM);
+                waitpid (server, nullptr, 0);
+            }
+            server = -1;
+        }
+
+        pid_t server = -1;
+    };
 
     struct WindowManagerAtoms
     {
@@ -53,5 +118,6 @@ namespace
         Display* display = nullptr; // deliberately kept open until the process ends
     };
 
+    const OwnDisplay ownDisplay; // first: the atoms are made on the display in use
     const WindowManagerAtoms atoms;
 }
