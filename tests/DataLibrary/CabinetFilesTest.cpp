@@ -1,9 +1,11 @@
 // Cabinet files: their size, their magnitude against the cabinet model, the
 // alignment of a set's six responses, their decay within what the impulse
-// builder reads, and the direction of each position change.
+// builder reads, the direction of each position change, and their response
+// once the impulse builder has converted them to the other rates.
 
 #include "DataLibrary/Cabinets.h"
 #include "DataLibrary/LibraryFiles.h"
+#include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,55 @@ TEST (CabinetFiles, DirectBoxIsFlat)
         const auto db = magnitudeDb (h);
         for (double v : db)
             EXPECT_NEAR (v, 0.0, 0.01);
+    }
+}
+
+// Every file's first and last response, converted from 96 kHz to the other
+// common rates, keeps its 96 kHz magnitude within 0.5 dB from 30 Hz to
+// 16 kHz (each response evaluated at its own rate), wherever the response
+// is within 60 dB of its peak (further down, at -100 dB, what is left of
+// the folded band is of the same size as the response itself).
+TEST (CabinetFiles, EveryCabinetKeepsItsResponseAtEveryRate)
+{
+    // |H (f)| in dB, the phasor turned by one sample at a time.
+    auto levelDb = [] (const std::vector<double>& h, double rate, double f)
+    {
+        const double w = 2.0 * 3.141592653589793 * f / rate, c = std::cos (w), sn = std::sin (w);
+        double re = 0.0, im = 0.0, pr = 1.0, pi = 0.0;
+        for (double v : h)
+        {
+            re += v * pr;
+            im -= v * pi;
+            const double next = pr * c - pi * sn;
+            pi = pr * sn + pi * c;
+            pr = next;
+        }
+        return 10.0 * std::log10 (re * re + im * im + 1e-30);
+    };
+    for (const auto& row : catalogue())
+    {
+        if (row.kind != Kind::cabinet)
+            continue;
+        SCOPED_TRACE (row.id);
+        const auto responses = readResponses (LibraryFiles::fileOf (row));
+        for (int r : { 0, 11 })
+        {
+            const std::vector<double> at96 (responses[(size_t) r].begin(), responses[(size_t) r].end());
+            std::vector<double> reference;
+            for (double f = 30.0; f <= 16000.0; f *= 1.122)
+                reference.push_back (levelDb (at96, 96000.0, f));
+            const double floor = *std::max_element (reference.begin(), reference.end()) - 60.0;
+            for (float rate : { 44100.0f, 48000.0f, 88200.0f, 192000.0f })
+            {
+                std::vector<double> converted ((size_t) CabinetImpulse::length);
+                CabinetImpulse::convertFrom96k (at96.data(), converted.data(), rate);
+                int k = 0;
+                for (double f = 30.0; f <= 16000.0; f *= 1.122, ++k)
+                    if (reference[(size_t) k] > floor)
+                        ASSERT_NEAR (levelDb (converted, rate, f), reference[(size_t) k], 0.5)
+                        << "response " << r << " at " << rate << " Hz, " << f << " Hz";
+            }
+        }
     }
 }
 }

@@ -1,6 +1,6 @@
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 
-#include "Dsp/Blocks/AntiAliasingIIR.h"
+#include "Dsp/Blocks/BandLimitedResampler.h"
 #include "Platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -21,26 +21,6 @@ namespace
         const double c2 = -f * (f - 1.0) * (f - 3.0) / 2.0;
         const double c3 = f * (f - 1.0) * (f - 2.0) / 6.0;
         return c0 * at (b) + c1 * at (b + 1) + c2 * at (b + 2) + c3 * at (b + 3);
-    }
-
-    void lowPass (double* x, float sampleRate) noexcept
-    {
-        AntiAliasingIIR filter;
-        filter.setSampleRate (sampleRate);
-        filter.setMode (1.0f);
-        filter.update();
-        for (int i = 0; i < length; ++i)
-            filter.processMono (x[i]);
-    }
-
-    void resample (const double* x, double* y, double e) noexcept
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            const double t = (double) i * e;
-            const double j = std::floor (t);
-            y[i] = e * lagrangeAt (x, (long long) j, t - j);
-        }
     }
 } // namespace
 
@@ -89,23 +69,9 @@ void buildMicImpulse (double* out, float axis, float distance, float delay, bool
     }
 }
 
-void convertFrom96k (double* x, double* y, float sampleRate) noexcept
+void convertFrom96k (const double* x, double* y, float sampleRate) noexcept
 {
-    const double e = (double) (96000.0f / sampleRate);
-    if (sampleRate < 88200.0f)
-    {
-        lowPass (x, sampleRate);
-        resample (x, y, e);
-    }
-    else if (sampleRate > 136200.0f)
-    {
-        resample (x, y, e);
-        lowPass (y, sampleRate);
-    }
-    else
-    {
-        std::copy (x, x + length, y);
-    }
+    BandLimitedResampler::convert (x, length, dataRate, y, length, (double) sampleRate);
 }
 } // namespace CabinetImpulse
 

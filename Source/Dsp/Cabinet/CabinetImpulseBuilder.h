@@ -13,11 +13,11 @@
 //   delay      it is shifted by delay 96 samples (0..1 ms), fractions by
 //              four-point Lagrange interpolation.
 // Mix: stereo places each slot by its panning and volume; mono cross-fades
-// from A to B and applies one volume. Rate: below 88.2 kHz the 96 kHz
-// response is low-passed (AntiAliasingIIR) and then resampled, above
-// 136.2 kHz resampled and then low-passed, in between used as it is; the
-// resampling is four-point Lagrange at steps of e = 96000 / fs, scaled by e
-// so that the response keeps its gain.
+// from A to B and applies one volume. Rate: at any rate but 96 kHz the
+// response is converted band-limited (BandLimitedResampler.h), so nothing
+// above the new band folds back into it and the band keeps its level; the
+// converted response keeps its gain and starts the converter's lead-in (8
+// samples at 44.1 and 48 kHz) late.
 
 #include "Dsp/Cabinet/CabinetData.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
@@ -37,9 +37,9 @@ namespace CabinetImpulse
     void buildMicImpulse (double* out, float axis, float distance, float delay, bool invert,
                           const float* const responses[CabinetData::responsesPerSet]);
 
-    // x (8192 doubles at 96 kHz, filtered in place when the rate calls for
-    // it) to y (8192 doubles at sampleRate). x and y may not overlap.
-    void convertFrom96k (double* x, double* y, float sampleRate) noexcept;
+    // x (8192 doubles at 96 kHz) to y (8192 doubles at sampleRate). x and y
+    // may not overlap.
+    void convertFrom96k (const double* x, double* y, float sampleRate) noexcept;
 }
 
 class CabinetImpulseBuilder

@@ -1,7 +1,6 @@
 // The cabinet data files and the impulse-response builder, on synthetic
 // cabinet files written by the tests.
 
-#include "Dsp/Blocks/AntiAliasingIIR.h"
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "Platform/PlatformPaths.h"
 #include "support/CabinetFiles.h"
@@ -219,60 +218,52 @@ TEST (CabinetImpulseBuilder, StereoAndMonoMix)
 }
 
 //==============================================================================
-// 96 and 88.2 kHz (and up to 136.2 kHz) use the response as it is; 48 kHz
-// filters, then takes every second sample times 2; 192 kHz interpolates at
-// half steps times 0.5, then filters; 44.1 kHz fills only ceil(8191/e).
+// 96 kHz uses the response as it is. Every other rate converts it band-
+// limited: a unit impulse (the DI box) stays flat within 0.05 dB up to
+// 16 kHz, where four-point interpolation after a filter designed for the
+// target rate left notches and peaks of up to 50 dB; the gain (the sum of
+// the response) is kept; the converted response ends where the 96 kHz data
+// and the kernel end.
 TEST (CabinetImpulseBuilder, RateConversion)
 {
     std::vector<double> x (L);
     for (int i = 0; i < L; ++i)
         x[(size_t) i] = std::sin (2.0 * 3.141592653589793 * 1000.0 * i / 96000.0) * std::exp (-i / 3000.0);
-
-    for (float rate : { 96000.0f, 88200.0f, 128000.0f })
     {
-        auto in = x;
         std::vector<double> y (L);
-        CabinetImpulse::convertFrom96k (in.data(), y.data(), rate);
-        EXPECT_EQ (y, x) << rate;
+        CabinetImpulse::convertFrom96k (x.data(), y.data(), 96000.0f);
+        EXPECT_EQ (y, x);
     }
 
+    std::vector<double> impulse (L, 0.0);
+    impulse[0] = 1.0;
+    for (float rate : { 44100.0f, 48000.0f, 88200.0f, 128000.0f, 192000.0f })
     {
-        auto in = x, filtered = x;
-        AntiAliasingIIR f;
-        f.setSampleRate (48000.0f);
-        f.setMode (1.0f);
-        f.update();
-        for (auto& v : filtered)
-            f.processMono (v);
+        SCOPED_TRACE (rate);
         std::vector<double> y (L);
-        CabinetImpulse::convertFrom96k (in.data(), y.data(), 48000.0f);
-        for (int i = 0; i < L; ++i)
-            ASSERT_NEAR (y[(size_t) i], i < L / 2 ? 2.0 * filtered[(size_t) (2 * i)] : 0.0, 1e-12) << i;
+        CabinetImpulse::convertFrom96k (impulse.data(), y.data(), rate);
+        double sum = 0.0;
+        for (double v : y)
+            sum += v;
+        EXPECT_NEAR (sum, 1.0, 1e-3);
+        for (double f = 20.0; f <= 16000.0; f *= 1.07)
+        {
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < 400; ++i) // the kernel is far shorter
+            {
+                re += y[(size_t) i] * std::cos (2.0 * 3.141592653589793 * f * i / rate);
+                im -= y[(size_t) i] * std::sin (2.0 * 3.141592653589793 * f * i / rate);
+            }
+            ASSERT_NEAR (10.0 * std::log10 (re * re + im * im), 0.0, 0.05) << f << " Hz";
+        }
     }
 
-    {
-        // At 192 kHz the same 1 kHz tone, at half amplitude (e = 0.5), on
-        // twice as many samples; the filter passes 1 kHz with its gain of about 1.
-        auto in = x;
-        std::vector<double> y (L);
-        CabinetImpulse::convertFrom96k (in.data(), y.data(), 192000.0f);
-        double energyIn = 0.0, energyOut = 0.0;
-        for (int i = 0; i < L / 2; ++i)
-            energyIn += x[(size_t) i] * x[(size_t) i];
-        for (int i = 0; i < L; ++i)
-            energyOut += y[(size_t) i] * y[(size_t) i];
-        EXPECT_NEAR (energyOut / energyIn, 2.0 * 0.25, 0.01);
-    }
-
-    {
-        std::vector<double> ones (L, 1.0), y (L);
-        CabinetImpulse::convertFrom96k (ones.data(), y.data(), 44100.0f);
-        const double e = (double) (96000.0f / 44100.0f);
-        const int filled = (int) std::ceil (8191.0 / e);
-        for (int i = filled + 1; i < L; ++i)
-            ASSERT_EQ (y[(size_t) i], 0.0) << i;
-        EXPECT_NE (y[(size_t) filled - 10], 0.0);
-    }
+    std::vector<double> ones (L, 1.0), y (L);
+    CabinetImpulse::convertFrom96k (ones.data(), y.data(), 44100.0f);
+    const int span = (int) std::ceil (8192.0 * 44100.0 / 96000.0);
+    for (int i = span + 40; i < L; ++i)
+        ASSERT_EQ (y[(size_t) i], 0.0) << i;
+    EXPECT_NEAR (y[(size_t) span / 2], 96000.0 / 44100.0, 1e-3); // a constant keeps its level times e
 }
 
 //==============================================================================
