@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -72,6 +74,44 @@ TEST (DriveModules, IdentityParametersAndDefaults)
                          "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
                          "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>")
             << d.name;
+    }
+}
+
+// Every drive of the catalogue (ids 300 to 799) couples its output the way
+// the pedals do: a steady sine leaves with no DC at any oversampling factor,
+// however asymmetric the clipping inside (the mean over the last half
+// second of two against the RMS; the pedals that warm up are warm by then).
+TEST (DriveModules, NoDcLeavesAnyDrive)
+{
+    constexpr float rate = 48000.0f;
+    for (ModuleId id : CatalogueModules::built())
+    {
+        if (id < 300 || id >= 800)
+            continue;
+        for (int exponent = 0; exponent < 4; ++exponent)
+        {
+            SCOPED_TRACE (testing::Message() << id << " at " << (1 << exponent) << "x");
+            auto m = createModule (id);
+            const int oversampling = CatalogueModules::findParameter (*m, "Oversampling");
+            if (oversampling < 0 && exponent > 0)
+                continue;
+            if (oversampling >= 0)
+                m->setParameter (oversampling, (float) exponent / 3.0f);
+            CatalogueModules::prepare (*m, rate, 128, 1);
+            const int length = (int) (2.0f * rate);
+            const auto out = CatalogueModules::render (*m, length, 128, rate, [] (int i, int)
+                                     { return 0.25f * std::sin (2.0f * 3.14159265f * 220.0f * (float) i / rate); })
+                                 .left;
+            double sum = 0.0, energy = 0.0;
+            for (int i = length * 3 / 4; i < length; ++i)
+            {
+                sum += out[(size_t) i];
+                energy += (double) out[(size_t) i] * out[(size_t) i];
+            }
+            const double n = length / 4, rms = std::sqrt (energy / n);
+            ASSERT_GT (rms, 1e-6);
+            EXPECT_LT (std::fabs (sum / n) / rms, 0.02) << "mean against RMS";
+        }
     }
 }
 

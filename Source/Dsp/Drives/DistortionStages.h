@@ -8,6 +8,25 @@
 
 namespace DistortionNetworks
 {
+    // The output coupling capacitor of a pedal, into the next stage's input
+    // (1 uF into about 47k: a high-pass s tau / (1 + s tau) at 3.4 Hz). It
+    // keeps the DC that asymmetric clipping makes off the output, where the
+    // networks before it pass DC. Multiplies a network of order - 1 (its
+    // coefficients den[0..order-1], num[0..order-1]; den[order] and
+    // num[order] zero) by the high-pass, in place.
+    constexpr double outputCouplingTau = 0.047;
+
+    template <int order>
+    void coupleOutput (double* a, double* b) noexcept
+    {
+        for (int k = order; k >= 1; --k)
+        {
+            a[k] += outputCouplingTau * a[k - 1];
+            b[k] = outputCouplingTau * b[k - 1];
+        }
+        b[0] = 0.0;
+    }
+
     // Classic: an input high-pass 0.0018 s / (1 + 0.0018 s) into a
     // non-inverting gain with Zf = (P + 33k) || 120p, Zg = 2.2k + 100n;
     // P = 1M log 81.
@@ -30,11 +49,12 @@ namespace DistortionNetworks
         }
     };
 
-    // Classic: tone network (20k S taper); its poles do not move with the knob.
+    // Classic: tone network (20k S taper; its poles do not move with the
+    // knob), then the output coupling.
     struct ClassicFilter
     {
         enum Knob { tone };
-        static constexpr int order = 3, numKnobs = 1;
+        static constexpr int order = 4, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -48,6 +68,8 @@ namespace DistortionNetworks
             b[1] = 2.362643 * A + 1.093643 * B + 1.269e-4 * A * B;
             b[2] = 1.312146e-5 * A + 1.312146e-5 * B + 2.7918e-8 * A * B;
             b[3] = 0.0;
+            a[4] = b[4] = 0.0;
+            coupleOutput<4> (a, b);
         }
     };
 
@@ -131,11 +153,12 @@ namespace DistortionNetworks
         }
     };
 
-    // Lead: tone (5k linear) and level (100k linear) network.
+    // Lead: tone (5k linear) and level (100k linear) network, then the
+    // output coupling.
     struct LeadTone
     {
         enum Knob { tone, level };
-        static constexpr int order = 1, numKnobs = 2;
+        static constexpr int order = 2, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -147,6 +170,8 @@ namespace DistortionNetworks
             a[1] = 1.5e-4 * (B + L + M) + 1e-7 * (A * B + A * L + A * M + B * L + B * M);
             b[0] = L;
             b[1] = 1.5e-4 * L + 1e-7 * A * L;
+            a[2] = b[2] = 0.0;
+            coupleOutput<2> (a, b);
         }
     };
 

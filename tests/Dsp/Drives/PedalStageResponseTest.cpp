@@ -51,6 +51,14 @@ namespace FDEK_FILE_NAMESPACE
     // Non-inverting op-amp gain.
     Complex gain (Complex zf, Complex zg) { return 1.0L + zf / zg; }
 
+    // A pedal's output capacitor (1 uF) into the next input (47k): the divider
+    // of the resistor against the capacitor and the resistor.
+    Complex outputCoupling (Complex s)
+    {
+        const Complex r = resistor (47e3);
+        return r / (r + capacitor (s, 1e-6));
+    }
+
     struct Case
     {
         std::string name;
@@ -214,7 +222,7 @@ namespace FDEK_FILE_NAMESPACE
         }));
         c.push_back (makeCase<Distortion3FilterStage> ("classic filter", oneKnob, 0.01, [] (Complex s, auto& k) {
             const double A = 20e3 * sTaper (k[0]), B = 20e3 * (1 - sTaper (k[0]));
-            return poly (s, { 4700 * (A + B), 2.362643 * A + 1.093643 * B + 1.269e-4 * A * B,
+            return outputCoupling (s) * poly (s, { 4700 * (A + B), 2.362643 * A + 1.093643 * B + 1.269e-4 * A * B,
                               1.312146e-5 * (A + B) + 2.7918e-8 * A * B, 0 })
                  / poly (s, { 9400 * (A + B), 3.225516 * A + 3.821946 * B + 2.538e-4 * A * B,
                               2.678286587e-4 * A + 3.990432587e-4 * B + 8.386821e-8 * A * B,
@@ -240,7 +248,7 @@ namespace FDEK_FILE_NAMESPACE
         }));
         c.push_back (makeCase<SuperLeadToneStage> ("lead tone", twoKnobs, 0.01, [] (Complex s, auto& k) {
             const double A = 5e3 * k[0], B = 5e3 * (1 - k[0]), L = 100e3 * k[1], M = 100e3 * (1 - k[1]);
-            return poly (s, { L, 1.5e-4 * L + 1e-7 * A * L })
+            return outputCoupling (s) * poly (s, { L, 1.5e-4 * L + 1e-7 * A * L })
                  / poly (s, { B + L + M, 1.5e-4 * (B + L + M) + 1e-7 * (A * B + A * L + A * M + B * L + B * M) });
         }));
         c.push_back (makeCase<CrunchBoxGainStageMK2> ("metal gain", oneKnob, 0.01, [] (Complex s, auto& k) {
