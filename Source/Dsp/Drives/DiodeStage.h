@@ -16,6 +16,10 @@
 //
 //   opampDrive   pre-clipping gain filter, limit, table; the stage adds its
 //                input to the result (feedback diodes across the op-amp)
+//   limitedGain  limit, gain filter, limit, table (PCA4): an op-amp that
+//                clips at its rails in front of the gain stage, both at the
+//                oversampled rate so their harmonics fold back no more than
+//                the diodes' do
 //   plain        limit, table (PCA4)
 //   gained       a fixed gain, limit, table (PCA4)
 //   curve        limit, table (1-D)
@@ -34,6 +38,7 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/TableReaders.h"
+#include "Dsp/Drives/DistortionStages.h"
 #include "Dsp/Drives/OverdriveStages.h"
 #include "Processor/Module/DspBase.h"
 
@@ -45,6 +50,7 @@
 enum class DiodeKind
 {
     opampDrive,
+    limitedGain,
     plain,
     gained,
     curve,
@@ -124,7 +130,8 @@ public:
     using Table = typename Row::Table;
     using PreClipper = typename Row::PreClipper;
     static constexpr DiodeKind kind = Row::kind;
-    static constexpr bool hasPreClipper = kind == DiodeKind::opampDrive;
+    static constexpr bool hasPreClipper = kind == DiodeKind::opampDrive || kind == DiodeKind::limitedGain;
+    static constexpr bool addsInput = kind == DiodeKind::opampDrive;
 
     OversampledDiodeStage()
     {
@@ -225,6 +232,8 @@ public:
         }
         else
         {
+            if constexpr (kind == DiodeKind::limitedGain)
+                s.map (&OpampLimiter::softLimit);
             if constexpr (hasPreClipper)
                 s.through (preClipper);
             if constexpr (kind == DiodeKind::gained)
@@ -245,7 +254,7 @@ private:
         if constexpr (hasPreClipper)
             preClipper.beginBlock();
 
-        if constexpr (hasPreClipper)
+        if constexpr (addsInput)
         {
             // The input is added back after the clipper: keep a copy, in
             // pieces so the copy lives on the stack.
@@ -328,7 +337,10 @@ namespace DiodeStageRows
     struct Modern : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "MDRD1"; };
     struct ProOverdrive : Row<DiodeKind::opampDrive, Pca4DiodeTable, TS9PreClipperFilter> { static constexpr const char* tableId = "PDRD1"; };
     struct Classic : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "CDSD1"; };
-    struct Heavy : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "HDSD1"; };
+    struct Heavy : Row<DiodeKind::limitedGain, Pca4DiodeTable, PreClipperStage<DistortionNetworks::HeavyGain>>
+    {
+        static constexpr const char* tableId = "HDSD1";
+    };
     struct Lead : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "LDSD1"; };
     struct Metal : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "MDSD1"; };
     struct ProDistortion : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "PDSD1"; };

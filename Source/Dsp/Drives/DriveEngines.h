@@ -11,8 +11,8 @@
 //   Modern Overdrive     gain (Overdrive) > diodes > tone/volume
 //   Pro Overdrive        input > op-amp clipper (Overdrive) > tone/level
 //   Classic Distortion   gain > diodes > filter > volume 1.6
-//   Heavy Distortion     input (inverting) > op-amp rail limit > gain > diodes
-//                        > tone > volume -1.2
+//   Heavy Distortion     input (inverting) > [op-amp rail limit > gain >
+//                        diodes, all oversampled] > tone > volume -1.2
 //   Lead Distortion      drive (inverting) > diodes > tone/level, then -0.6
 //   Metal Distortion     gain (inverting) > diodes > tone > volume -0.3
 //   Pro Distortion       gain > diodes > filter > volume 0.55
@@ -198,18 +198,19 @@ namespace DriveChains
     {
         static constexpr float levelFactor = -1.2f;
 
+        // The rail limit and the gain stage run inside the oversampled diode
+        // stage (DiodeKind::limitedGain): at the base rate, outside it, the
+        // limit's harmonics folded back whatever the oversampling.
         DS1InputStage input;
-        OpampLimiter limiter; // its soft limit only, memoryless
-        DS1GainStage gain;
         DS1DiodeStageOS diode;
         DS1ToneStage toneStage;
         DS1VolumeStage volume;
 
-        auto stages() noexcept { return std::tie (input, gain, diode, toneStage, volume); }
+        auto stages() noexcept { return std::tie (input, diode, toneStage, volume); }
         auto& oversampled() noexcept { return diode; }
         void setKnob (int p, float v) noexcept
         {
-            if (p == P::drive) gain.setKnob (D::HeavyGain::distortion, v);
+            if (p == P::drive) diode.setPreClipperKnob (D::HeavyGain::distortion, v);
             if (p == P::tone) toneStage.setKnob (D::HeavyTone::tone, v);
             if (p == P::level) volume.setTargetGain (levelFactor * v);
         }
@@ -217,11 +218,6 @@ namespace DriveChains
         void process (BlockLanes<N> x) noexcept
         {
             x.through (input);
-            // The op-amp after the input stage clips at its rails, at the base rate.
-            for (int lane = 0; lane < N; ++lane)
-                for (int i = 0; i < x.numSamples; ++i)
-                    x[lane][i] = (float) OpampLimiter::softLimit ((double) x[lane][i]);
-            x.through (gain);
             x.through (diode);
             x.through (toneStage);
             x.through (volume);

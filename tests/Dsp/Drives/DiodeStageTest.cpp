@@ -98,6 +98,14 @@ TEST (DiodeStages, EveryKindAtOneTimesIsItsChainAppliedOnce)
                     expected = (float) limit (s) + input[i];
                     break;
                 }
+                case DiodeKind::limitedGain:
+                {
+                    double s = limit (x);
+                    if constexpr (Stage::hasPreClipper)
+                        pre.processMono (s);
+                    expected = (float) limit (s);
+                    break;
+                }
             }
             ASSERT_NEAR (out[i], expected, 2e-6 * (1.0 + std::abs (expected))) << Stage::Member::tableId << " sample " << i;
         }

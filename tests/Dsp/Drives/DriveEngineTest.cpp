@@ -151,7 +151,7 @@ FDEK_CASCADE (Distortion3Distortion2)
 FDEK_CASCADE (DS1Distortion2)
 {
     auto& c = e.getChain();
-    return { { pedal (c.input, fs), pedal (c.gain, fs), pedal (c.toneStage, fs), constant (-0.6, fs) }};
+    return { { pedal (c.input, fs), pedal (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs), constant (-0.6, fs) }};
 }
 FDEK_CASCADE (SuperLeadDistortion2)
 {
