@@ -130,7 +130,8 @@ namespace FDEK_FILE_NAMESPACE
         editor.handleMenuResult (2);
         auto* browser = editor.getPresetSaveBrowser();
         ASSERT_TRUE (browser->isVisible());
-        pump (50);
+        // The server restacks in its own time.
+        pumpUntil ([&] { return stackIndex (*browser) > stackIndex (editor); });
         const int dialog = stackIndex (*browser), main = stackIndex (editor);
         ASSERT_GE (dialog, 0);
         ASSERT_GE (main, 0);
@@ -138,8 +139,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (windowName (*browser), "Save Preset As");
         EXPECT_TRUE (hasHeading (*browser)) << "the save dialog's heading is blank";
         browser->getCancelButton().triggerClick();
-        pump (50);
-        EXPECT_FALSE (browser->isVisible());
+        EXPECT_TRUE (pumpUntil ([&] { return ! browser->isVisible(); }));
 
         // The MIDI-setting dialogs, through their own buttons on the macro
         // panel across the editor (its default place): shown, clear of the
@@ -151,7 +151,7 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_TRUE (panel.getLocalBounds().contains (button->getBounds()));
             EXPECT_GE (button->getX(), panel.getExpressionKnob (1)->getRight());
             button->triggerClick();
-            pump (50);
+            pumpUntil ([&] { return editor.getMidiBrowser() != nullptr && editor.getMidiBrowser()->isVisible(); });
             auto* midi = editor.getMidiBrowser();
             ASSERT_NE (midi, nullptr);
             ASSERT_NE (midi->getMainButton(), nullptr) << "the MIDI-setting dialog has no main button";
@@ -159,10 +159,10 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (midi->getMainButton()->getButtonText(), save ? "SAVE" : "LOAD");
             EXPECT_EQ (midi->getMode(), save ? 5 : 1);
             EXPECT_TRUE (hasHeading (*midi));
-            pump (50);
+            pumpUntil ([&] { return stackIndex (*midi) > stackIndex (editor); });
             EXPECT_GT (stackIndex (*midi), stackIndex (editor));
             midi->getCancelButton().triggerClick();
-            pump (50);
+            EXPECT_TRUE (pumpUntil ([&] { return ! midi->isVisible(); }));
         }
         editor.removeFromDesktop();
     }

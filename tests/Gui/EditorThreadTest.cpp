@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
@@ -62,12 +63,24 @@ TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
     running = false;
     host.join();
     audio.join();
-    GuiTest::pump (120); // the timer shows the final values
-
     const bool powerOn = p->getParameterValue (Processor::onBypassIndex) > 0.5f;
+    const auto toggleShown = [&] (int i)
+    {
+        return editor.getMacroPanel().getToggleSwitchButton (i)->getToggleState()
+               == (p->getParameterValue (Processor::firstMacroToggleIndex + i) > 0.5f);
+    };
+    // The editor's timer shows the final values.
+    GuiTest::pumpUntil ([&]
+    {
+        bool all = editor.getTopBar().power.getToggleState() == powerOn
+                   && std::abs (editor.getTopBar().inputVolume.getValue()
+                                - p->getParameterValue (Processor::inputVolumeIndex)) <= 1e-6;
+        for (int i = 0; i < 8; ++i)
+            all = all && toggleShown (i);
+        return all;
+    });
     EXPECT_EQ (editor.getTopBar().power.getToggleState(), powerOn);
     EXPECT_NEAR (editor.getTopBar().inputVolume.getValue(), p->getParameterValue (Processor::inputVolumeIndex), 1e-6);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (editor.getMacroPanel().getToggleSwitchButton (i)->getToggleState(),
-                   p->getParameterValue (Processor::firstMacroToggleIndex + i) > 0.5f) << i;
+        EXPECT_TRUE (toggleShown (i)) << i;
 }

@@ -152,11 +152,11 @@ TEST (ContainerPresets, SavesThroughTheDialogsKeepLiveSettingsUnlessTicked)
     ASSERT_NE (browser->getConditionToggle(), nullptr);
     EXPECT_FALSE (browser->getConditionToggle()->getToggleState());
     browser->getBrowserComponent()->setFileName ("Kept");
-    GuiTest::pump (300);
+    // The dialog's timer enables SAVE for a valid name; the click is posted.
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return browser->getMainButton()->isEnabled(); }));
     browser->getMainButton()->triggerClick();
-    GuiTest::pump (100);
     const auto kept = presets.folder.getChildFile ("Kept.hfdkcntr");
-    ASSERT_TRUE (kept.existsAsFile());
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return ! browser->isVisible() && kept.existsAsFile(); }));
     auto document = juce::parseXML (kept);
     ASSERT_NE (document, nullptr);
     EXPECT_TRUE (allValuesNamed (*document, "MODULELIVESWITCH", "x").contains ("true"));
@@ -174,7 +174,7 @@ TEST (ContainerPresets, SavesThroughTheDialogsKeepLiveSettingsUnlessTicked)
     // Ticked in the question: stripped, and ticked the next time.
     question->getConditionToggle()->setToggleState (true, juce::dontSendNotification);
     question->getOkButton().triggerClick();
-    GuiTest::pump (100);
+    ASSERT_TRUE (GuiTest::pumpUntil ([&] { return ! question->isVisible(); }));
     document = juce::parseXML (kept);
     ASSERT_NE (document, nullptr);
     EXPECT_FALSE (allValuesNamed (*document, "MODULELIVESWITCH", "x").contains ("true"));
