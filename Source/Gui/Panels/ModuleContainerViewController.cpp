@@ -33,6 +33,10 @@ ModuleContainerViewController::ModuleContainerViewController (ModuleContainerMod
       balanceSlider (keyOf (model, CM::parallelMixParam)),
       crossoverSlider (keyOf (model, CM::crossoverFrequencyParam))
 {
+    const auto mixOut = HalvexArtwork::get ("container_side_mix_out_50x488");
+    sides[0] = { HalvexArtwork::get ("container_side_serial_in_50x488"), HalvexArtwork::get ("container_side_serial_out_50x488") };
+    sides[1] = { HalvexArtwork::get ("container_side_parallel_in_50x488"), mixOut };
+    sides[2] = { HalvexArtwork::get ("container_side_crossover_in_50x488"), mixOut };
     for (auto& line : lines)
     {
         addAndMakeVisible (line);
@@ -210,14 +214,28 @@ void ModuleContainerViewController::paint (juce::Graphics& g)
         g.fillRect (x, 268, 48, 2);
         g.fillRect (x, 512, 48, 2);
     }
-    // The routing marks: INPUT left, OUTPUT (or MIX) right.
+    // The routing through the lines, left and right, whole at their own size.
     const int t = currentType();
-    g.setColour (juce::Colour (253, 237, 162).withAlpha (0.6f));
-    g.setFont (juce::Font (HalvexArtwork::getTypeface (true)).withHeight (9.0f));
-    g.drawText ("INPUT", 1, 32, 48, 12, juce::Justification::centred);
-    g.drawText (t == 0 ? "OUTPUT" : "MIX", w - 49, 32, 48, 12, juce::Justification::centred);
-    if (t == 2)
-        g.drawText ("FREQ", 1, 160, 48, 12, juce::Justification::centred);
+    if (t == 1)
+    {
+        g.setColour (band);
+        g.fillEllipse (6.0f, 264.0f, 12.0f, 12.0f);
+    }
+    const auto& pictures = sidePictures (t);
+    for (const auto* picture : { &pictures.left, &pictures.right })
+        if (picture->isValid())
+        {
+            const int x = picture == &pictures.left ? 0 : w - picture->getWidth();
+            HalvexArtwork::drawFrame (g, *picture, picture->getBounds(), picture->getBounds().withPosition (x, 27));
+        }
+}
+
+std::pair<juce::Image, juce::Image> ModuleContainerViewController::getSidePictures() const
+{
+    if (! sideBarsShown())
+        return {};
+    const auto& pictures = sidePictures (currentType());
+    return { pictures.left, pictures.right };
 }
 
 bool ModuleContainerViewController::isInterestedInDragSource (const SourceDetails& details)

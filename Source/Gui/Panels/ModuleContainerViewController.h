@@ -60,6 +60,9 @@ public:
     juce::PopupMenu buildTypeMenu() const;
     void typeMenuResult (int result, int typeWhenOpened);
     int currentType() const;
+    // The pictures the side bars show for the current type (null images
+    // while the side bars are hidden).
+    std::pair<juce::Image, juce::Image> getSidePictures() const;
 
     Halvex2StateButtonMI& getPowerSwitch() noexcept { return powerSwitch; }
     HalvexKnob2dBMI& getInputKnob() noexcept { return inputKnob; }
@@ -92,6 +95,14 @@ private:
     void showSideBarControls();
     void refreshParameter (int parameter, bool withMacroIndex);
 
+    // The side bars' routing pictures, by type: serial, parallel, crossover.
+    struct SidePictures
+    {
+        juce::Image left, right;
+    };
+    const SidePictures& sidePictures (int type) const { return sides[juce::jlimit (0, 2, type)]; }
+
+    SidePictures sides[3];
     ModuleContainerModel* const container;
     ContainerFloorView lines[2] { ContainerFloorView ({}), ContainerFloorView ({}) };
     Halvex2StateButtonMI powerSwitch;

@@ -103,4 +103,44 @@ TEST (ContainerPanel, RefreshingWritesNothingAndFollowsTheModel)
     EXPECT_NEAR (r.panel.getInputKnob().getValue(), 0.9, 1e-6);
     EXPECT_EQ (r.panel.getInputKnob().macroIndex, 10);
 }
+
+// The side bars show the routing of the type as pictures: every type's pair
+// exists at the bar's size, the pairs differ where the routing does, and a
+// wire meets the upper line (at its middle, panel y 149) on the left and
+// leaves it on the right.
+TEST (ContainerPanel, SideBarsShowTheRoutingOfTheType)
+{
+    Rig r;
+    r.panel.typeMenuResult (4, 0); // Show Container Settings
+    r.recorder.take();
+    std::vector<std::pair<juce::Image, juce::Image>> seen;
+    for (int type : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (type);
+        r.model.setParameter (1, (float) type * 0.5f);
+        r.panel.updateAllFromModel();
+        const auto pictures = r.panel.getSidePictures();
+        for (const auto& picture : { pictures.first, pictures.second })
+        {
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_EQ (picture.getWidth(), 50);
+            EXPECT_EQ (picture.getHeight(), 488);
+        }
+        seen.push_back (pictures);
+
+        const juce::Image image = GuiTest::render (r.panel);
+        const int w = r.panel.getWidth();
+        auto lit = [&image] (int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.35f; };
+        EXPECT_TRUE (lit (47, 27 + 122)) << "no way into the upper line";
+        EXPECT_TRUE (lit (w - 46, 27 + 122)) << "no way out of the upper line";
+    }
+    EXPECT_FALSE (seen[0].first == seen[1].first);
+    EXPECT_FALSE (seen[1].first == seen[2].first);
+    EXPECT_FALSE (seen[0].second == seen[1].second);
+    EXPECT_TRUE (seen[1].second == seen[2].second); // parallel and crossover both mix
+
+    r.panel.typeMenuResult (4, 0); // hidden again: no pictures
+    EXPECT_FALSE (r.panel.getSidePictures().first.isValid());
+    r.recorder.take();
+}
 }
