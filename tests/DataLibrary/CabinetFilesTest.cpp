@@ -7,6 +7,7 @@
 #include "DataLibrary/LibraryFiles.h"
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,12 @@ namespace FDEK_FILE_NAMESPACE
 
 TEST (CabinetFiles, MatchTheModelAlignAndDecay)
 {
+    int cabinetIndex = -1;
     for (const auto& row : catalogue())
     {
         if (row.kind != Kind::cabinet)
             continue;
+        ++cabinetIndex;
         SCOPED_TRACE (row.id);
         const auto file = LibraryFiles::fileOf (row);
         ASSERT_EQ (file.getSize(), (juce::int64) 393368);
@@ -132,6 +135,8 @@ TEST (CabinetFiles, MatchTheModelAlignAndDecay)
         {
             for (int r = 0; r < 6; ++r)
             {
+                if (! SanitizerBudget::plays (cabinetIndex, set * 6 + r))
+                    continue;
                 const auto& h = responses[(size_t) (set * 6 + r)];
                 // Magnitude within 0.5 dB of the model wherever the model is
                 // above -40 dB (relative to its own peak), 20 Hz to 20 kHz.

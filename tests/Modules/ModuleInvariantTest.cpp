@@ -25,6 +25,7 @@
 #include "support/AllocationCounter.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -117,10 +119,16 @@ TEST (ModuleInvariantSuite, CoversTheBuiltModules)
 TEST_P (ModuleInvariants, SilenceGivesNearSilence)
 {
     const ModuleId id = GetParam();
-    for (float rate : rates)
-        for (int blockSize : blockSizes)
+    for (int r = 0; r < (int) std::size (rates); ++r)
+        for (int b = 0; b < (int) std::size (blockSizes); ++b)
             for (int channels : { 1, 2 })
             {
+                // Under a sanitizer, each rate and block size pair with one
+                // channel count, the two counts taking turns.
+                if (! SanitizerBudget::plays (r + b, channels))
+                    continue;
+                const float rate = rates[r];
+                const int blockSize = blockSizes[b];
                 auto m = makePrepared (id, rate, blockSize, channels);
                 const auto o = run (*m, channels, blockSize, (int) (0.05f * rate), rate, [] (int) { return 0.0f; },
                                     [] (int) {});
@@ -148,10 +156,14 @@ TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
         return r < 0.1f ? 0.0f : r > 0.9f ? 1.0f : r;
     };
 
-    for (float rate : rates)
-        for (int blockSize : blockSizes)
+    for (int r = 0; r < (int) std::size (rates); ++r)
+        for (int b = 0; b < (int) std::size (blockSizes); ++b)
             for (int channels : { 1, 2 })
             {
+                if (! SanitizerBudget::plays (r + b, channels))
+                    continue;
+                const float rate = rates[r];
+                const int blockSize = blockSizes[b];
                 auto m = createModule (id);
                 CatalogueModules::useTestData (*m);
                 const int numParameters = m->getNumParameters();

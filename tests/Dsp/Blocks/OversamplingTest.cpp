@@ -4,6 +4,7 @@
 #include "Processor/Module/DspBase.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -378,8 +379,11 @@ TEST (OversamplingBase2, PassbandRippleAndStopbandAttenuation)
 
         // The loop, sine by sine up to 0.89 of the Nyquist frequency.
         double loopMax = -1e9, loopMin = 1e9;
+        int point = 0;
         for (double f = 200.0; f <= 0.89 * nyquist; f += 0.89 * nyquist / 24.0)
         {
+            if (! SanitizerBudget::plays (point++))
+                continue;
             const double db = loopGainDb (c.exponent, f);
             loopMax = std::max (loopMax, db);
             loopMin = std::min (loopMin, db);

@@ -8,6 +8,7 @@
 #include "Dsp/Effects/Pitch/PhaseVocoder.h"
 #include "PitchMeasure.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -350,12 +351,19 @@ TEST (PhaseVocoder, SinesShiftByTheIntervalInCents)
     const double inputs[] = { 110.0, 440.0, 1000.0 };
     const double rates[] = { 44100.0, 48000.0, 96000.0 };
     std::printf ("voice pitch error in cents (measured vs 2^(s/12)), rows: rate / input Hz\n");
-    for (double rate : rates)
-        for (double hz : inputs)
+    for (int rateIndex = 0; rateIndex < 3; ++rateIndex)
+        for (int inputIndex = 0; inputIndex < 3; ++inputIndex)
         {
+            const double rate = rates[rateIndex], hz = inputs[inputIndex];
             std::printf ("%6.0f %6.0f:", rate, hz);
-            for (int s : semitones)
+            for (int shiftIndex = 0; shiftIndex < 6; ++shiftIndex)
             {
+                const int s = semitones[shiftIndex];
+                if (! SanitizerBudget::plays (rateIndex * 3 + inputIndex, shiftIndex))
+                {
+                    std::printf ("       ");
+                    continue;
+                }
                 const float r = std::pow (2.0f, (float) s / 12.0f);
                 auto v = voiceAt (r);
                 v->setSampleRate ((float) rate);

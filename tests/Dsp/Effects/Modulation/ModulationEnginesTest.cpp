@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Modulation/PhaserEngines.h"
 #include "Dsp/Effects/Modulation/TremoloEngine.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -443,11 +444,13 @@ TEST (ModulationEngines, FullFeedbackWithLoudNoiseStaysBounded)
     };
     std::mt19937 rng (5);
     std::uniform_real_distribution<float> noise (-2.0f, 2.0f);
+    const float rates[] = { 11025.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f };
     for (size_t m = 0; m < makers.size(); ++m)
-        for (float fs : { 11025.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f })
+        for (int rateIndex = 0; rateIndex < 5; ++rateIndex)
         {
+            const float fs = rates[rateIndex];
             const bool flanger = m < 3;
-            if (flanger && fs < 20000.0f)
+            if ((flanger && fs < 20000.0f) || ! SanitizerBudget::plays ((int) m, rateIndex))
                 continue;
             auto e = makers[m]();
             // Feedback, Depth and Mix at their tops (the flangers' Feedback at index 5, the Jet's at 4).

@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Reverb/RoomReverb.h"
 #include "Dsp/Effects/Reverb/ShimmerReverb.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +408,8 @@ TEST (ReverbEngines, LongestDecayStillDies)
     for (Kind k : { room, hall, plate, shimmer })
         for (int mode = 0; mode < 3; ++mode) // mono, dual mono, wide
         {
+            if (! SanitizerBudget::plays ((int) k, mode))
+                continue;
             auto e = make (k);
             e->setParameter (ReverbEngine::reverb, 1.0f);
             e->setParameter (ReverbEngine::stereoOnParameter, mode == 2 ? 1.0f : 0.0f);
