@@ -83,9 +83,18 @@ namespace
         g.setGradientFill (litGradient (area, covering.brighter (0.18f), covering.darker (0.25f)));
         g.fillPath (box);
         litRim (g, box, area, 1.5f);
+        // A screw in each free corner; the gear takes the top left one's place.
+        const auto* face = FaceLegends::faceOf (row);
+        auto covered = [face] (Point<float> p) {
+            for (int i = 0; face != nullptr && i < face->numControls; ++i)
+                if (FaceLegends::bounds (face->controls[i]).expanded (3.0f).contains (p))
+                    return true;
+            return false;
+        };
         for (auto corner : { Point<float> (7.0f, 7.0f), Point<float> (area.getWidth() - 7.0f, area.getHeight() - 7.0f),
                              Point<float> (7.0f, area.getHeight() - 7.0f) })
-            screw (g, corner);
+            if (! covered (corner))
+                screw (g, corner);
 
         // The name plate, across the foot of the face or above the controls
         // (or where titleBox=x_y_w_h puts it); a '|' in the title breaks it
@@ -112,7 +121,7 @@ namespace
                             Justification::centred);
 
         // What the controls stand on, from the face's own rows.
-        if (const auto* face = FaceLegends::faceOf (row))
+        if (face != nullptr)
         {
             const Faces::ControlRow* lowestFader = nullptr;
             for (int i = 0; i < face->numControls; ++i)

@@ -184,8 +184,7 @@ namespace FDEK_FILE_NAMESPACE
             level->store (0.7f);
             click (gear);
             EXPECT_TRUE (SettingsPage::isMeterRunning (*settings));
-            GuiTest::pump (60);
-            EXPECT_EQ (page->getInputMeter().getCurrentFrame(), 7);
+            EXPECT_TRUE (GuiTest::pumpUntil ([&] { return page->getInputMeter().getCurrentFrame() == 7; }));
 
             // Closed by its switch: the timer stops, the meter keeps its frame.
             click (*page->getButton (4));
@@ -198,8 +197,7 @@ namespace FDEK_FILE_NAMESPACE
             // Opened again it runs again; hidden any other way it stops too.
             click (gear);
             EXPECT_TRUE (SettingsPage::isMeterRunning (*settings));
-            GuiTest::pump (60);
-            EXPECT_EQ (page->getInputMeter().getCurrentFrame(), 2);
+            EXPECT_TRUE (GuiTest::pumpUntil ([&] { return page->getInputMeter().getCurrentFrame() == 2; }));
             page->setVisible (false);
             EXPECT_FALSE (SettingsPage::isMeterRunning (*settings));
 
@@ -224,6 +222,21 @@ namespace FDEK_FILE_NAMESPACE
         { 802, true, { { "LinkOn", "LR Envelope Link" } } },
         { 900, false, { { "LinkOn", "LR Envelope Link" } } },
     };
+    const std::vector<std::pair<const char*, const char*>> envelopeItems { { "SweepDownOn", "Sweep Down" },
+                                                                           { "LinkOn", "LR Envelope Link" } },
+        modulationItems { { "SyncOn", "Rate Sync" }, { "StereoOn", "Stereo Mod" } };
+    const int envelopeFaces[] = { 1100, 1101, 1102, 1103 },
+              modulationFaces[] = { 1200, 1201, 1202, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501, 1502 };
+
+    std::vector<OptionsFace> allOptionsFaces()
+    {
+        std::vector<OptionsFace> all (std::begin (optionsFaces), std::end (optionsFaces));
+        for (int id : envelopeFaces)
+            all.push_back ({ id, true, envelopeItems });
+        for (int id : modulationFaces)
+            all.push_back ({ id, true, modulationItems });
+        return all;
+    }
 
     int indexOf (ModuleModel& module, const char* key)
     {
@@ -235,7 +248,16 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (EffectForms, TheOptionsMenuTogglesItsItemsFromTheStateCapturedWhenItOpened)
     {
-        for (const auto& c : optionsFaces)
+        std::set<int> withGear, listed;
+        for (const auto* face : Faces::all())
+            for (int i = 0; i < face->numControls; ++i)
+                if (juce::String (face->controls[i].kind) == "options")
+                    withGear.insert (face->moduleId);
+        for (const auto& c : allOptionsFaces())
+            listed.insert (c.id);
+        EXPECT_EQ (withGear, listed) << "every face with an options gear has a row here";
+
+        for (const auto& c : allOptionsFaces())
         {
             SCOPED_TRACE (c.id);
             auto module = createModule (c.id);

@@ -1,11 +1,13 @@
 // The equaliser, filter and modulation faces: the rate knobs that share one
-// spot follow "SyncOn" however it changes; the filters' lamp groups write
-// their step and compose their history text; the value texts the rows give
-// the faders and knobs.
+// spot follow "SyncOn" however it changes, the gear's "Rate Sync" and its
+// undo included; the filters' lamp groups write their step and compose their
+// history text; the value texts the rows give the faders and knobs.
 
+#include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Faces/FacePanel.h"
+#include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/FileNamespace.h"
@@ -28,6 +30,13 @@ namespace FDEK_FILE_NAMESPACE
             if (key == module.getParameterName (i))
                 return i;
         return -1;
+    }
+
+    // A press and a release inside a button, as the mouse makes them.
+    void click (juce::Button& b)
+    {
+        static_cast<juce::Component&> (b).mouseDown (GuiTest::mouse (b, { 5, 5 }, GuiTest::left()));
+        static_cast<juce::Component&> (b).mouseUp (GuiTest::mouse (b, { 5, 5 }, GuiTest::none()));
     }
 
     std::vector<float> parametersOf (ModuleModel& module)
@@ -101,6 +110,87 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (faces, 12); // choruses, flangers, phasers, tremolos
     }
 
+    // "Rate Sync" chosen from the gear's menu as a player does: each choice
+    // swaps the knobs on the rate's spot, writes "SyncOn" and nothing else,
+    // and is one history entry; undo walks the swaps back.
+    TEST (FxFaces, RateSyncFromTheGearSwapsTheRateKnobsAndUndoSwapsThemBack)
+    {
+        FloorGuiTest::RealRig rig;
+        std::vector<int> ids;
+        for (const auto* face : Faces::all())
+            for (int c = 0; c < face->numControls; ++c)
+                if (juce::String (face->controls[c].kind) == "option" && juce::String (face->controls[c].parameter) == "SyncOn")
+                    ids.push_back (face->moduleId);
+        EXPECT_EQ (ids.size(), 12u); // choruses, flangers, phasers, tremolos
+        for (int id : ids)
+            rig.floor.addModule (0, id, &rig.controller);
+        rig.controller.loadView();
+
+        for (int column = 0; column < (int) ids.size(); ++column)
+        {
+            SCOPED_TRACE (ids[(size_t) column]);
+            auto* panel = dynamic_cast<FacePanel*> (rig.view().getModuleView (column));
+            ASSERT_NE (panel, nullptr);
+            auto& module = *panel->getModule();
+            auto* free = panel->findControl ("knob", "Rate");
+            auto* synced = panel->findControl ("knob", "RateSync");
+            FaceControl* gear = nullptr;
+            for (int c = 0; c < panel->getNumControls(); ++c)
+                if (juce::String (panel->getControl (c).getRow().kind) == "options")
+                    gear = &panel->getControl (c);
+            ASSERT_TRUE (free != nullptr && synced != nullptr && gear != nullptr);
+            const int sync = indexOf (module, "SyncOn");
+            auto shows = [&] (bool syncedRate) {
+                return synced->getComponent()->isVisible() == syncedRate && free->getComponent()->isVisible() != syncedRate;
+            };
+            auto knobValue = [] (FaceControl* knob) { return dynamic_cast<juce::Slider&> (*knob->getComponent()).getValue(); };
+
+            // Apart from "SyncOn", the module as it was before the choices.
+            module.setParameter (free->getParameter(), 0.3f);
+            module.setParameter (synced->getParameter(), 2.0f / 18.0f);
+            panel->updateAllFromModel();
+            auto others = parametersOf (module);
+            ASSERT_TRUE (shows (false));
+
+            GuiTest::Recorder recorder;
+            panel->addActionListener (&recorder);
+            const int start = rig.history.getPosition();
+            for (bool was : { false, true })
+            {
+                const auto opened = OptionsMenu::open (*gear);
+                int item = 0;
+                for (const auto& entry : GuiTest::entries (opened.menu))
+                    if (entry.text == "Rate Sync")
+                        item = entry.id;
+                ASSERT_GT (item, 0);
+                OptionsMenu::choose (*gear, item, opened.states);
+
+                EXPECT_TRUE (shows (! was)) << "after choosing with SyncOn " << was;
+                EXPECT_NEAR (knobValue (free), 0.3, 1e-6);
+                EXPECT_NEAR (knobValue (synced), 2.0 / 18.0, 1e-6);
+                others[(size_t) sync] = was ? 0.0f : 1.0f;
+                EXPECT_EQ (parametersOf (module), others);
+                const auto sent = recorder.take();
+                ASSERT_EQ (sent.size(), 1u);
+                EXPECT_TRUE (sent[0].endsWith (juce::String (" ParamChanged:PopupMenuBool paramName:SyncOn oldValue:")
+                                               + (was ? "true curValue:false" : "false curValue:true")))
+                    << sent[0];
+                EXPECT_EQ (rig.history.getPosition(), start + (was ? 2 : 1));
+            }
+
+            // Undo: the synced knob again, then the free one; the refresh
+            // that follows the replay swaps them.
+            for (bool syncedRate : { true, false })
+            {
+                ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
+                EXPECT_TRUE (GuiTest::pumpUntil ([&] { return shows (syncedRate); })) << "undo to SyncOn " << syncedRate;
+                EXPECT_FLOAT_EQ (module.getParameter (sync), syncedRate ? 1.0f : 0.0f);
+            }
+            EXPECT_EQ (rig.history.getPosition(), start);
+            panel->removeActionListener (&recorder);
+        }
+    }
+
     TEST (FxFaces, LampGroupClicksWriteTheirStepAndComposeTheirText)
     {
         struct Case
@@ -145,8 +235,7 @@ namespace FDEK_FILE_NAMESPACE
                     lamps[(size_t) control.getRow().step] = dynamic_cast<juce::Button*> (control.getComponent());
                 }
             }
-            groups[c.key][(size_t) c.click]->triggerClick();
-            GuiTest::pump (5);
+            click (*groups[c.key][(size_t) c.click]);
 
             auto expected = before;
             expected[(size_t) p] = c.written;

@@ -4,9 +4,13 @@
 // (ids 1000 to 1002), the three wahs (1100 to 1102), the Mu filter (1103)
 // and the HPLP filter (1104). Faces of one family share their control rows
 // and differ in their picture words; the equalisers also in the band names
-// printed under their faders, which follow their models' band keys.
+// printed under their faders, which follow their models' band keys. The
+// wahs and the Mu filter are of the effect frame's options form: their gear
+// switches the envelope's direction and the link of the two channels'
+// envelopes.
 
 #include "Gui/Faces/AmpFaceRows.h"
+#include "Gui/Faces/EffectFaceRows.h"
 #include "Gui/Faces/FaceTable.h"
 
 #include <array>
@@ -16,6 +20,8 @@ namespace Faces::FilterFx
 {
     using Amp::knob;
     using Amp::power;
+    using Effect::option;
+    using Effect::options;
     using L = Legend;
 
     constexpr Box topRight { 167, 7, 28, 28 };
@@ -75,6 +81,9 @@ namespace Faces::FilterFx
         knob ("EnvAttack", { 80, 109, 40, envelopeHeight }, "ATTACK", L::below),
         knob ("EnvRelease", { 124, 109, 40, envelopeHeight }, "RELEASE", L::below),
         Amp::caption ({ 36, 172, 128, 12 }, "ENVELOPE"),
+        options(),
+        option ("SweepDownOn", "Sweep Down"),
+        option ("LinkOn", "LR Envelope Link"),
     };
 
     inline constexpr ControlRow mu[] = {
@@ -90,6 +99,9 @@ namespace Faces::FilterFx
         knob ("EnvAttack", { 101, 109, 40, muEnvelopeHeight }, "ATTACK", L::below),
         knob ("EnvRelease", { 145, 109, 40, muEnvelopeHeight }, "RELEASE", L::below),
         Amp::caption ({ 57, 174, 128, 12 }, "ENVELOPE"),
+        options(),
+        option ("SweepDownOn", "Sweep Down"),
+        option ("LinkOn", "LR Envelope Link"),
     };
 
     // HPLP: the two cut-off knobs over their slopes' four lamps each, the
@@ -113,9 +125,6 @@ namespace Faces::FilterFx
         Amp::caption ({ 38, 168, 23, 12 }, "4"),
     };
 
-    constexpr const char* wahOptions = "SweepDownOn: switched from the options menu; "
-                                       "LinkOn: switched from the options menu";
-
     inline constexpr int nEq = (int) guitarEq.size(), nWah = (int) std::size (wah);
 
     inline constexpr FaceRow faces[] = {
@@ -125,11 +134,14 @@ namespace Faces::FilterFx
           "power=fxface_power_28x56 fader=fxface_fader_19x19 knob=knob_fx_eq_40" },
         { 1002, "fx_geq_wide_200x244", "effect", wideEq.data(), nEq,
           "power=fxface_power_28x56 fader=fxface_fader_19x19 knob=knob_fx_eq_40" },
-        { 1100, "fx_wah_cb_200x244", "effect", wah, nWah, "power=fxface_power_28x56 knob=knob_fx_metal_40", wahOptions },
-        { 1101, "fx_wah_ax_200x244", "effect", wah, nWah, "power=fxface_power_28x56 knob=knob_fx_metal_40", wahOptions },
-        { 1102, "fx_wah_vg_200x244", "effect", wah, nWah, "power=fxface_power_28x56 knob=knob_fx_metal_40", wahOptions },
-        { 1103, "fx_mu_filter_200x244", "effect", mu, (int) std::size (mu),
-          "power=fxface_power_28x56 knob=knob_fx_metal_40 led=fxface_led_20x40", wahOptions },
+        { 1100, "fx_wah_cb_200x244", "options", wah, nWah,
+          "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_dark_17x51" },
+        { 1101, "fx_wah_ax_200x244", "options", wah, nWah,
+          "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_dark_17x51" },
+        { 1102, "fx_wah_vg_200x244", "options", wah, nWah,
+          "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_white_17x51" },
+        { 1103, "fx_mu_filter_200x244", "options", mu, (int) std::size (mu),
+          "power=fxface_power_28x56 knob=knob_fx_metal_40 led=fxface_led_20x40 gear=amp_cog_white_17x51" },
         { 1104, "fx_hplp_filter_100x244", "effect", hplp, (int) std::size (hplp),
           "power=fxface_power_28x56 knob=knob_fx_metal_40 led=fxface_led_20x40" },
     };

@@ -6,8 +6,11 @@
 // and the tempo division while it is (FacePanel's when/unless rule); the
 // one printed RATE serves both. The Jet flanger's model lists Feedback
 // before Delay; the rows bind by key, so its face is the other flangers'.
+// All are of the effect frame's options form: the gear's menu holds "Rate
+// Sync" (the swap of the two rate knobs) and "Stereo Mod".
 
 #include "Gui/Faces/AmpFaceRows.h"
+#include "Gui/Faces/EffectFaceRows.h"
 #include "Gui/Faces/FaceTable.h"
 
 #include <iterator>
@@ -16,6 +19,8 @@ namespace Faces::ModulationFx
 {
     using Amp::knob;
     using Amp::power;
+    using Effect::option;
+    using Effect::options;
     using L = Legend;
 
     constexpr Box topRight { 167, 7, 28, 28 };
@@ -41,6 +46,9 @@ namespace Faces::ModulationFx
         knob ("Mix", { 7, 102, 40, 48 }, "MIX", L::below),
         knob ("Level", { 53, 102, 40, 48 }, "LEVEL", L::below),
         syncedRate ({ 7, 41, 40, 48 }),
+        options(),
+        option ("SyncOn", "Rate Sync"),
+        option ("StereoOn", "Stereo Mod"),
     };
 
     inline constexpr ControlRow flanger[] = {
@@ -52,6 +60,9 @@ namespace Faces::ModulationFx
         knob ("Mix", { 80, 109, 40, 50 }, "MIX", L::below),
         knob ("Level", { 142, 109, 40, 50 }, "LEVEL", L::below),
         syncedRate ({ 18, 44, 40, 50 }),
+        options(),
+        option ("SyncOn", "Rate Sync"),
+        option ("StereoOn", "Stereo Mod"),
     };
 
     // The phasers' large knobs: two rows that overlap in height, the lower
@@ -65,6 +76,9 @@ namespace Faces::ModulationFx
         knob ("Mix", { 39, 166, 60, 72 }, "MIX", L::left),
         knob ("Level", { 101, 166, 60, 72 }, "LEVEL", L::right),
         syncedRate ({ 8, 104, 60, 72 }),
+        options(),
+        option ("SyncOn", "Rate Sync"),
+        option ("StereoOn", "Stereo Mod"),
     };
 
     inline constexpr ControlRow tremolo[] = {
@@ -74,39 +88,39 @@ namespace Faces::ModulationFx
         knob ("Depth", { 53, 41, 40, 48 }, "DEPTH", L::below),
         knob ("Level", { 53, 102, 40, 48 }, "LEVEL", L::below),
         syncedRate ({ 7, 41, 40, 48 }),
+        options(),
+        option ("SyncOn", "Rate Sync"),
+        option ("StereoOn", "Stereo Mod"),
     };
-
-    constexpr const char* options = "StereoOn: switched from the options menu; "
-                                    "SyncOn: switched from the options menu";
 
     inline constexpr int nChorus = (int) std::size (chorus), nFlanger = (int) std::size (flanger),
                          nPhaser = (int) std::size (phaser), nTremolo = (int) std::size (tremolo);
 
     inline constexpr FaceRow faces[] = {
-        { 1200, "fx_chorus_ensemble_100x244", "effect", chorus, nChorus,
-          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40", options },
-        { 1201, "fx_chorus_dimension_100x244", "effect", chorus, nChorus,
-          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40", options },
-        { 1202, "fx_chorus_tribunal_100x244", "effect", chorus, nChorus,
-          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40", options },
-        { 1300, "fx_flanger_royal_200x244", "effect", flanger, nFlanger,
-          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40", options },
-        { 1301, "fx_flanger_jet_200x244", "effect", flanger, nFlanger,
-          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40", options },
-        { 1302, "fx_flanger_electro_200x244", "effect", flanger, nFlanger,
-          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40", options },
-        { 1400, "fx_phaser_one_200x244", "effect", phaser, nPhaser,
-          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60", options },
-        { 1401, "fx_phaser_dual_200x244", "effect", phaser, nPhaser,
-          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60", options },
-        { 1402, "fx_phaser_multi_200x244", "effect", phaser, nPhaser,
-          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60", options },
-        { 1500, "fx_tremolo_sine_100x244", "effect", tremolo, nTremolo,
-          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40", options },
-        { 1501, "fx_tremolo_square_100x244", "effect", tremolo, nTremolo,
-          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40", options },
-        { 1502, "fx_tremolo_triangle_100x244", "effect", tremolo, nTremolo,
-          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40", options },
+        { 1200, "fx_chorus_ensemble_100x244", "options", chorus, nChorus,
+          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40 gear=amp_cog_dark_17x51" },
+        { 1201, "fx_chorus_dimension_100x244", "options", chorus, nChorus,
+          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40 gear=amp_cog_dark_17x51" },
+        { 1202, "fx_chorus_tribunal_100x244", "options", chorus, nChorus,
+          "power=fxface_power_28x56 knob=knob_fx_chorus_40 step=knob_fx_chorus_step_40 gear=amp_cog_white_17x51" },
+        { 1300, "fx_flanger_royal_200x244", "options", flanger, nFlanger,
+          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40 gear=amp_cog_dark_17x51" },
+        { 1301, "fx_flanger_jet_200x244", "options", flanger, nFlanger,
+          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40 gear=amp_cog_dark_17x51" },
+        { 1302, "fx_flanger_electro_200x244", "options", flanger, nFlanger,
+          "power=fxface_power_28x56 knob=knob_fx_flanger_40 step=knob_fx_flanger_step_40 gear=amp_cog_white_17x51" },
+        { 1400, "fx_phaser_one_200x244", "options", phaser, nPhaser,
+          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60 gear=amp_cog_dark_17x51" },
+        { 1401, "fx_phaser_dual_200x244", "options", phaser, nPhaser,
+          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60 gear=amp_cog_dark_17x51" },
+        { 1402, "fx_phaser_multi_200x244", "options", phaser, nPhaser,
+          "power=fxface_power_28x56 knob=knob_amp_black_60 step=knob_fx_phaser_step_60 gear=amp_cog_dark_17x51" },
+        { 1500, "fx_tremolo_sine_100x244", "options", tremolo, nTremolo,
+          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40 gear=amp_cog_dark_17x51" },
+        { 1501, "fx_tremolo_square_100x244", "options", tremolo, nTremolo,
+          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40 gear=amp_cog_dark_17x51" },
+        { 1502, "fx_tremolo_triangle_100x244", "options", tremolo, nTremolo,
+          "power=fxface_power_28x56 knob=knob_fx_tremolo_40 step=knob_fx_tremolo_step_40 gear=amp_cog_dark_17x51" },
     };
 
     inline const Family family { faces };
