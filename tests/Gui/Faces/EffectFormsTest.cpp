@@ -224,9 +224,10 @@ namespace FDEK_FILE_NAMESPACE
     };
     const std::vector<std::pair<const char*, const char*>> envelopeItems { { "SweepDownOn", "Sweep Down" },
                                                                            { "LinkOn", "LR Envelope Link" } },
-        modulationItems { { "SyncOn", "Rate Sync" }, { "StereoOn", "Stereo Mod" } };
+        modulationItems { { "SyncOn", "Rate Sync" }, { "StereoOn", "Stereo Mod" } }, reverbItems { { "StereoOn", "Stereo" } };
     const int envelopeFaces[] = { 1100, 1101, 1102, 1103 },
-              modulationFaces[] = { 1200, 1201, 1202, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501, 1502 };
+              modulationFaces[] = { 1200, 1201, 1202, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501, 1502 },
+              reverbFaces[] = { 2000, 2001, 2002, 2003, 2004, 2005 };
 
     std::vector<OptionsFace> allOptionsFaces()
     {
@@ -235,6 +236,8 @@ namespace FDEK_FILE_NAMESPACE
             all.push_back ({ id, true, envelopeItems });
         for (int id : modulationFaces)
             all.push_back ({ id, true, modulationItems });
+        for (int id : reverbFaces)
+            all.push_back ({ id, true, reverbItems });
         return all;
     }
 

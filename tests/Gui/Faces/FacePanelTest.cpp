@@ -547,7 +547,6 @@ namespace FDEK_FILE_NAMESPACE
             200,                                                                                           // cabinet
             1800, 1801,                                                                                    // pitch
             1900, 1901, 1902, 1903, 1904,                                                                  // delays
-            2000, 2001, 2002, 2003, 2004, 2005,                                                            // reverbs
             2100, 2101, 2102,                                                                              // utilities
             2104,                                                                                          // player
             2105,                                                                                          // impulse-response loader
