@@ -7,12 +7,14 @@
 //   effectFace  covering=RRGGBB the enclosure, ink=RRGGBB the legends,
 //               title=WORDS_WITH_UNDERSCORES (| breaks the line), titleAt=top|bottom,
 //               titleBox=x_y_w_h, titleHeight=pixels,
-//               logo=RRGGBB the name plate, logoInk=RRGGBB its lettering
+//               logo=RRGGBB the name plate, logoInk=RRGGBB its lettering,
+//               titleTurn=1 the title running up the plate
 //   faderCap    colour=RRGGBB the cap (default near black)
 
 #include "Artwork/ArtworkDrawing.h"
 #include "Artwork/FaceLegends.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace ArtworkDrawing;
@@ -36,14 +38,24 @@ namespace
         g.drawLine (centre.x - r * 0.7f, centre.y + r * 0.7f, centre.x + r * 0.7f, centre.y - r * 0.7f, 0.8f);
     }
 
-    // A fader's slot: a dark groove along the thumb's travel with ticks at
-    // its top (+15), centre (0) and bottom (-15).
-    void faderSlot (Graphics& g, Rectangle<float> b, Colour ink)
+    // The height of a fader's thumb: its picture's, read from the picture
+    // name's closing "_WxH"; a square thumb when the name carries none.
+    float thumbHeight (const Faces::FaceRow& face, const Faces::ControlRow& control)
     {
-        const float thumb = b.getWidth(); // a square thumb
+        const String name (Faces::pictureFor (face, control.picture));
+        const auto size = name.fromLastOccurrenceOf ("_", false, false);
+        const int h = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        return size.containsChar ('x') && h > 0 ? (float) h : (float) control.bounds.width;
+    }
+
+    // A fader's slot: a dark groove along the thumb's travel, with ticks
+    // across it at the given points of the travel (1 the top).
+    void faderSlot (Graphics& g, Rectangle<float> b, float thumb, Colour ink, std::initializer_list<float> ticks)
+    {
         const float top = b.getY() + thumb * 0.5f, bottom = b.getBottom() - thumb * 0.5f;
-        for (float y : { top, (top + bottom) * 0.5f, bottom })
+        for (float t : ticks)
         {
+            const float y = bottom - t * (bottom - top);
             g.setColour (ink.withAlpha (0.75f));
             g.drawLine (b.getX() + 1.0f, y, b.getRight() - 1.0f, y, 0.9f);
         }
@@ -116,9 +128,22 @@ namespace
         const float titleHeight = row.number ("titleHeight", onTop ? 18.0f : 13.0f);
         auto text = plateArea.reduced (4.0f, 2.0f);
         const float lineHeight = text.getHeight() / (float) jmax (1, lines.size());
-        for (const auto& line : lines)
-            painter.legend (g, row.name, line.trim(), text.removeFromTop (lineHeight), titleHeight, true, logoInk, logo,
-                            Justification::centred);
+        if (row.argument ("titleTurn") == "1")
+        {
+            // Running up the plate, read with the head turned left.
+            Graphics::ScopedSaveState turned (g);
+            const auto centre = plateArea.getCentre();
+            g.addTransform (AffineTransform::rotation (-pi * 0.5f, centre.x, centre.y));
+            auto along = Rectangle<float> (text.getHeight(), text.getWidth()).withCentre (centre);
+            const float alongLine = along.getHeight() / (float) jmax (1, lines.size());
+            for (const auto& line : lines)
+                painter.legend (g, row.name, line.trim(), along.removeFromTop (alongLine), titleHeight, true, logoInk, logo,
+                                Justification::centred);
+        }
+        else
+            for (const auto& line : lines)
+                painter.legend (g, row.name, line.trim(), text.removeFromTop (lineHeight), titleHeight, true, logoInk, logo,
+                                Justification::centred);
 
         // What the controls stand on, from the face's own rows.
         if (face != nullptr)
@@ -128,12 +153,35 @@ namespace
             {
                 const auto& control = face->controls[i];
                 const auto b = FaceLegends::bounds (control);
-                if (std::strcmp (control.kind, "slider") == 0)
+                const bool slider = std::strcmp (control.kind, "slider") == 0;
+                const bool eqBand = slider && control.options != nullptr && std::strstr (control.options, "gainEq") != nullptr;
+                const bool log15 = slider && control.options != nullptr && std::strstr (control.options, "log15") != nullptr;
+                if (eqBand)
                 {
-                    faderSlot (g, b, ink);
+                    faderSlot (g, b, thumbHeight (*face, control), ink, { 1.0f, 0.5f, 0.0f });
                     if (lowestFader == nullptr || control.bounds.x < lowestFader->bounds.x)
                         lowestFader = &control;
                 }
+                else if (log15)
+                {
+                    // The level fader's scale in the dB its law gives:
+                    // position ln (1 + 15.5 g) / ln 32 for the gain g.
+                    const float thumb = thumbHeight (*face, control);
+                    const float top = b.getY() + thumb * 0.5f, bottom = b.getBottom() - thumb * 0.5f;
+                    const std::pair<const char*, float> marks[] = { { "6", 6.0f }, { "0", 0.0f }, { "-6", -6.0f }, { "-12", -12.0f }, { "-20", -20.0f }, { "-32", -32.0f } };
+                    auto at = [] (float db) { return std::log (1.0f + 15.5f * std::pow (10.0f, db / 20.0f)) / std::log (32.0f); };
+                    faderSlot (g, b, thumb, ink, { at (6.0f), at (0.0f), at (-6.0f), at (-12.0f), at (-20.0f), at (-32.0f), 0.0f });
+                    for (const auto& [text, db] : marks)
+                    {
+                        const float y = bottom - at (db) * (bottom - top);
+                        painter.legend (g, row.name, text, { b.getX() - 19.0f, y - 5.0f, 18.0f, 10.0f }, 9.0f, true, ink,
+                                        covering, Justification::centredRight);
+                    }
+                    painter.legend (g, row.name, String::fromUTF8 ("-\xe2\x88\x9e"), { b.getX() - 19.0f, bottom - 5.0f, 18.0f, 10.0f },
+                                    9.0f, true, ink, covering, Justification::centredRight);
+                }
+                else if (slider || std::strcmp (control.kind, "fader") == 0)
+                    faderSlot (g, b, thumbHeight (*face, control), ink, {});
                 else if (std::strcmp (control.kind, "knob") == 0 && std::strcmp (control.parameter, "RateSync") != 0)
                     travelDots (g, b, ink);
             }

@@ -12,6 +12,7 @@
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Controls/HalvexKnob.h"
 #include "Gui/Faces/FacePanel.h"
+#include "Gui/Faces/Kinds/BitsKind.h"
 #include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Faces/Kinds/SettingsKind.h"
@@ -85,6 +86,14 @@ namespace FDEK_FILE_NAMESPACE
             const bool lit = ModuleXml::roundHalfEven ((double) (value * (float) steps)) == row.step;
             if (dynamic_cast<juce::Button*> (control.getComponent())->getToggleState() != lit)
                 return ::testing::AssertionFailure() << "lamp " << row.step << " of " << value;
+        }
+        else if (kind == "bits")
+        {
+            const int step = ModuleXml::roundHalfEven ((double) (value * (float) FaceValueRules::stepsOf (module, control.getParameter(), 1)));
+            const auto toggles = BitToggles::of (control);
+            for (size_t b = 0; b < toggles.size(); ++b)
+                if (toggles[b]->getToggleState() != ((step >> b) & 1))
+                    return ::testing::AssertionFailure() << "toggle " << b << " of step " << step;
         }
         else if (kind == "switch")
         {
@@ -323,7 +332,16 @@ namespace FDEK_FILE_NAMESPACE
             return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
                    + " curValue:" + juce::String (chosen);
         }
-        if (kind == "slider")
+        if (kind == "bits")
+        {
+            // The first toggle flips the lowest bit of the step.
+            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            const int from = ModuleXml::roundHalfEven (old * steps), to = from ^ 1;
+            click (*BitToggles::of (control).front());
+            written = (float) to / (float) steps;
+            return "RadioButtons paramName:" + key + " oldValue:" + juce::String (from) + " curValue:" + juce::String (to);
+        }
+        if (kind == "slider" || kind == "fader")
         {
             auto& fader = dynamic_cast<HalvexLinearSlider&> (*control.getComponent());
             written = old < 0.5f ? 0.8f : 0.2f;
@@ -415,8 +433,9 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (rig.history.getEntry (position)->getTagName(), "ParamChanged");
 
                 ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
-                GuiTest::pump (5);
-                EXPECT_FLOAT_EQ (module.getParameter (p), old);
+                // The entry holds the old value as its message wrote it (five decimals).
+                EXPECT_FLOAT_EQ (module.getParameter (p), ControlMessage::number (old).getFloatValue());
+                EXPECT_TRUE (GuiTest::pumpUntil ([&] { return (bool) showsModel (control, module); }));
                 EXPECT_TRUE (showsModel (control, module));
             }
             // Every kind the face has was tried (a widget that drives nothing
@@ -424,7 +443,7 @@ namespace FDEK_FILE_NAMESPACE
             for (int c = 0; c < panel->getNumControls(); ++c)
                 if (panel->getControl (c).getParameter() >= 0)
                     EXPECT_EQ (done.count (panel->getControl (c).getRow().kind), 1u) << panel->getControl (c).getRow().kind;
-            EXPECT_TRUE (done.count ("knob") && done.count ("switch"));
+            EXPECT_EQ (done.count ("switch"), 1u); // every face has its switch
         }
     }
 
@@ -507,8 +526,7 @@ namespace FDEK_FILE_NAMESPACE
         CogMenu::choose (*cog, 3, 2);
         for (int i = 0; i < panel->getNumControls(); ++i)
             if (panel->getControl (i).getRow().step == 1)
-                dynamic_cast<juce::Button*> (panel->getControl (i).getComponent())->triggerClick();
-        GuiTest::pump (5);
+                click (*dynamic_cast<juce::Button*> (panel->getControl (i).getComponent()));
         EXPECT_FLOAT_EQ (module->getParameter (7), 0.5f);
         EXPECT_FLOAT_EQ (module->getParameter (1), 0.5f);
         EXPECT_TRUE (recorder.take().empty());
@@ -528,8 +546,7 @@ namespace FDEK_FILE_NAMESPACE
             panel->showLiveSwitchEditor (2, false);
             EXPECT_EQ (panel->getLiveSwitchEditor().getBounds(), panel->getLocalBounds());
             panel->getLiveSwitchEditor().getOnSwitchButton()->triggerClick();
-            GuiTest::pump (5);
-            EXPECT_TRUE (module->getLiveSwitch (2));
+            EXPECT_TRUE (GuiTest::pumpUntil ([&] { return module->getLiveSwitch (2); }));
             EXPECT_FLOAT_EQ (module->getParameter (0), 1.0f);
             auto* power = panel->findControl ("switch", "OnBypass");
             ASSERT_NE (power, nullptr);
@@ -547,7 +564,6 @@ namespace FDEK_FILE_NAMESPACE
             200,                                                                                           // cabinet
             1800, 1801,                                                                                    // pitch
             1900, 1901, 1902, 1903, 1904,                                                                  // delays
-            2100, 2101, 2102,                                                                              // utilities
             2104,                                                                                          // player
             2105,                                                                                          // impulse-response loader
         };

@@ -4,7 +4,8 @@
 // amps_*.png); and the amps without their tables, under the missing-data
 // warning (amps_without_tables_100.png); the equalisers, filters and
 // modulation effects alone in filters_modulation_*.png, the drives and
-// dynamics alone in drives_dynamics_*.png.
+// dynamics alone in drives_dynamics_*.png, the reverbs and utilities alone
+// in reverbs_utilities_*.png.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
@@ -82,7 +83,7 @@ namespace FDEK_FILE_NAMESPACE
             rig.controller.loadView();
             rig.view().applyLayout();
 
-            std::vector<ModuleViewController*> all, amps, filtersModulation, drivesDynamics;
+            std::vector<ModuleViewController*> all, amps, filtersModulation, drivesDynamics, reverbsUtilities;
             for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
             {
                 auto* panel = rig.view().getModuleView (i);
@@ -94,6 +95,8 @@ namespace FDEK_FILE_NAMESPACE
                     filtersModulation.push_back (panel);
                 if (panel->getModuleId() >= 300 && panel->getModuleId() < 1000)
                     drivesDynamics.push_back (panel);
+                if (panel->getModuleId() >= 2000 && panel->getModuleId() < 2103)
+                    reverbsUtilities.push_back (panel);
             }
             if (! withTables)
             {
@@ -108,6 +111,8 @@ namespace FDEK_FILE_NAMESPACE
                     write (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
                 if (! drivesDynamics.empty())
                     write (sheet (drivesDynamics, scale), folder.getChildFile ("drives_dynamics" + suffix));
+                if (! reverbsUtilities.empty())
+                    write (sheet (reverbsUtilities, scale), folder.getChildFile ("reverbs_utilities" + suffix));
                 if (all.size() > amps.size())
                     write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
             }

@@ -1,12 +1,16 @@
-// The equaliser, filter and modulation faces: the rate knobs that share one
-// spot follow "SyncOn" however it changes, the gear's "Rate Sync" and its
-// undo included; the filters' lamp groups write their step and compose their
-// history text; the value texts the rows give the faders and knobs.
+// The equaliser, filter, modulation and utility faces: the rate knobs that
+// share one spot follow "SyncOn" however it changes, the gear's "Rate Sync"
+// and its undo included; the filters' lamp groups write their step and
+// compose their history text; the value texts the rows give the faders and
+// knobs; the volume fader's text by taper and maximum output, and its taper
+// menu; the panner's two source toggles.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Faces/FacePanel.h"
+#include "Gui/Faces/Kinds/BitsKind.h"
+#include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleCatalogue.h"
@@ -301,5 +305,159 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NE (slider, nullptr);
             EXPECT_EQ (slider->getTextFromValue (c.value), c.text) << c.id << " " << c.key << " at " << c.value;
         }
+    }
+
+    // The volume fader's text is the gain in dB its level gives for the
+    // taper and the maximum output (20 log10 of the gain, worked out by hand
+    // from the tapers' laws: linear x, log (32^x - 1) / 31, antilog
+    // 1 - (32^(1-x) - 1) / 31, the W-taper's breakpoints 0, 1/30, 1/15, 1/10,
+    // 1/5, 1/2, 4/5, ... and the factor 1, 2 or 4).
+    TEST (FxFaces, TheVolumeFaderReadsTheGainForTheTaperAndTheMaximumOutput)
+    {
+        struct Case
+        {
+            int taper, maxOutput;
+            double level;
+            const char* text;
+        } cases[] = {
+            { 0, 0, 1.0, "0.00 dB" },
+            { 0, 0, 0.5, "-6.02 dB" },
+            { 0, 0, 0.0, "-Inf dB" },
+            { 0, 1, 0.5, "0.00 dB" },
+            { 0, 2, 1.0, "12.04 dB" },
+            { 0, 2, 0.0, "-Inf dB" },
+            { 1, 0, 0.5, "-16.47 dB" },
+            { 1, 0, 1.0, "0.00 dB" },
+            { 1, 2, 1.0, "12.04 dB" },
+            { 1, 0, 0.0, "-Inf dB" },
+            { 2, 0, 0.5, "-1.41 dB" },
+            { 2, 1, 1.0, "6.02 dB" },
+            { 2, 0, 0.0, "-Inf dB" },
+            { 3, 0, 0.0, "--" },
+            { 3, 0, 0.45, "-9.12 dB" },
+            { 3, 0, 0.5, "-6.02 dB" },
+            { 3, 1, 1.0, "6.02 dB" },
+            { 3, 2, 0.5, "6.02 dB" },
+            { 3, 0, 0.1, "-29.54 dB" },
+        };
+        auto module = createModule (2100);
+        auto panel = facePanel (*module, 2100);
+        ASSERT_NE (panel, nullptr);
+        auto* fader = panel->findControl ("fader", "Level");
+        ASSERT_NE (fader, nullptr);
+        auto& slider = dynamic_cast<juce::Slider&> (*fader->getComponent());
+        const int taper = indexOf (*module, "PotType"), maxOutput = indexOf (*module, "MaxOutputType");
+        for (const auto& c : cases)
+        {
+            module->setParameter (taper, (float) c.taper / 3.0f);
+            module->setParameter (maxOutput, (float) c.maxOutput / 2.0f);
+            EXPECT_EQ (slider.getTextFromValue (c.level), c.text) << "taper " << c.taper << ", max " << c.maxOutput << ", at " << c.level;
+        }
+    }
+
+    // The maximum output's lamps and the taper menu change the fader's text
+    // at once; the menu lists the tapers and ticks the current one.
+    TEST (FxFaces, TheVolumeLampsAndTaperMenuChangeTheFaderTextAtOnce)
+    {
+        auto module = createModule (2100);
+        auto panel = facePanel (*module, 2100);
+        ASSERT_NE (panel, nullptr);
+        auto& slider = dynamic_cast<juce::Slider&> (*panel->findControl ("fader", "Level")->getComponent());
+        auto* cog = panel->findControl ("cog", "PotType");
+        ASSERT_NE (cog, nullptr);
+        GuiTest::Recorder recorder;
+        panel->addActionListener (&recorder);
+
+        FaceControl* twelve = nullptr;
+        for (int i = 0; i < panel->getNumControls(); ++i)
+            if (juce::String (panel->getControl (i).getRow().kind) == "lamp" && panel->getControl (i).getRow().step == 2)
+                twelve = &panel->getControl (i);
+        ASSERT_NE (twelve, nullptr);
+        click (dynamic_cast<juce::Button&> (*twelve->getComponent()));
+        EXPECT_FLOAT_EQ (module->getParameter (indexOf (*module, "MaxOutputType")), 1.0f);
+        EXPECT_EQ (slider.getTextFromValue (1.0), "12.04 dB");
+        auto sent = recorder.take();
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_TRUE (sent[0].endsWith ("ParamChanged:RadioButtons paramName:MaxOutputType oldValue:0 curValue:2")) << sent[0];
+
+        std::vector<juce::String> items, ticked;
+        for (const auto& entry : GuiTest::entries (CogMenu::menuOf (*cog)))
+        {
+            items.push_back (entry.text);
+            if (entry.ticked)
+                ticked.push_back (entry.text);
+        }
+        EXPECT_EQ (items, (std::vector<juce::String> { "Linear", "Log", "AntiLog", "W-Taper" }));
+        EXPECT_EQ (ticked, std::vector<juce::String> { "Linear" });
+
+        CogMenu::choose (*cog, 4, 0); // W-Taper
+        EXPECT_FLOAT_EQ (module->getParameter (indexOf (*module, "PotType")), 1.0f);
+        EXPECT_EQ (slider.getTextFromValue (0.0), "--");
+        EXPECT_EQ (slider.getTextFromValue (0.5), "6.02 dB");
+        sent = recorder.take();
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_TRUE (sent[0].endsWith ("ParamChanged:PopupMenuNumber paramName:PotType oldValue:0 curValue:3")) << sent[0];
+
+        // The ticked taper again, and a dismissed menu: nothing.
+        CogMenu::choose (*cog, 4, 3);
+        CogMenu::choose (*cog, 0, 3);
+        EXPECT_TRUE (recorder.take().empty());
+        EXPECT_FLOAT_EQ (module->getParameter (indexOf (*module, "PotType")), 1.0f);
+        panel->removeActionListener (&recorder);
+    }
+
+    // The panner's L and R toggles are the two bits of its source: a click
+    // writes the step the lit toggles make and composes its history text;
+    // a stored source lights its toggles.
+    TEST (FxFaces, ThePannerSourceTogglesAreTheTwoBitsOfTheSource)
+    {
+        auto module = createModule (2101);
+        auto panel = facePanel (*module, 2101);
+        ASSERT_NE (panel, nullptr);
+        auto* source = panel->findControl ("bits", "Source");
+        ASSERT_NE (source, nullptr);
+        const auto toggles = BitToggles::of (*source);
+        ASSERT_EQ (toggles.size(), 2u);
+        const int p = indexOf (*module, "Source");
+
+        // A new panner takes both channels.
+        EXPECT_TRUE (toggles[0]->getToggleState() && toggles[1]->getToggleState());
+
+        struct Shown
+        {
+            float value;
+            bool left, right;
+        } shown[] = { { 0.0f, false, false }, { 1.0f / 3.0f, true, false }, { 2.0f / 3.0f, false, true }, { 1.0f, true, true }, { 0.5f, false, true } }; // halfway: step 2, to even
+        for (const auto& c : shown)
+        {
+            module->setParameter (p, c.value);
+            panel->updateAllFromModel();
+            EXPECT_EQ (toggles[0]->getToggleState(), c.left) << c.value;
+            EXPECT_EQ (toggles[1]->getToggleState(), c.right) << c.value;
+        }
+
+        struct Click
+        {
+            int from, toggle, to;
+        } clicks[] = { { 3, 1, 1 }, { 3, 0, 2 }, { 1, 0, 0 }, { 0, 1, 2 }, { 0, 0, 1 }, { 2, 0, 3 } };
+        GuiTest::Recorder recorder;
+        panel->addActionListener (&recorder);
+        for (const auto& c : clicks)
+        {
+            SCOPED_TRACE (juce::String (c.from) + " toggle " + juce::String (c.toggle));
+            module->setParameter (p, (float) c.from / 3.0f);
+            panel->updateAllFromModel();
+            const auto before = parametersOf (*module);
+            click (*toggles[(size_t) c.toggle]);
+            auto expected = before;
+            expected[(size_t) p] = (float) c.to / 3.0f;
+            EXPECT_EQ (parametersOf (*module), expected);
+            const auto sent = recorder.take();
+            ASSERT_EQ (sent.size(), 1u);
+            EXPECT_TRUE (sent[0].endsWith ("ParamChanged:RadioButtons paramName:Source oldValue:" + juce::String (c.from)
+                                           + " curValue:" + juce::String (c.to)))
+                << sent[0];
+        }
+        panel->removeActionListener (&recorder);
     }
 }

@@ -1,6 +1,7 @@
 #include "Gui/Faces/Kinds/CogKind.h"
 
 #include "Gui/Controls/HalvexButtons.h"
+#include "Processor/Module/ModuleModel.h"
 
 namespace
 {
@@ -26,6 +27,19 @@ namespace
 
         int current() const { return FaceValueRules::stepOf (value(), steps); }
 
+        juce::PopupMenu menu() const
+        {
+            const auto* spec = context.getModule().getParameterSpec (parameter);
+            if (FaceOptions::text (row, "menu") != "choices" || spec == nullptr || spec->choices == nullptr)
+                return CogMenu::build (current());
+            juce::PopupMenu out;
+            auto items = juce::StringArray::fromTokens (spec->choices, ",", "");
+            items.trim();
+            for (int k = 0; k < items.size() && k <= steps; ++k)
+                out.addItem (k + 1, items[k], true, k == current());
+            return out;
+        }
+
         void choose (int result, int choiceWhenOpened)
         {
             if (result < 1 || result > steps + 1 || result - 1 == choiceWhenOpened)
@@ -40,12 +54,12 @@ namespace
         {
             const int opened = current();
             juce::Component::SafePointer<juce::Component> face (&context.getFace());
-            CogMenu::build (opened).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
-                                                   [this, face, opened] (int result) {
-                                                       // The panel, and this control with it, may be gone.
-                                                       if (face != nullptr)
-                                                           choose (result, opened);
-                                                   });
+            menu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
+                                  [this, face, opened] (int result) {
+                                      // The panel, and this control with it, may be gone.
+                                      if (face != nullptr)
+                                          choose (result, opened);
+                                  });
         }
 
         const int steps;
@@ -62,6 +76,12 @@ namespace CogMenu
         for (int k = 0; k < items.size(); ++k)
             menu.addItem (k + 1, items[k], true, k == currentChoice);
         return menu;
+    }
+
+    juce::PopupMenu menuOf (FaceControl& cog)
+    {
+        auto* control = dynamic_cast<CogControl*> (&cog);
+        return control != nullptr ? control->menu() : juce::PopupMenu {};
     }
 
     void choose (FaceControl& cog, int result, int choiceWhenOpened)

@@ -6,6 +6,8 @@
 // Oversampling", "2x", "4x" and "8x Oversampling". Item k writes (k - 1) / 3
 // and composes "PopupMenuNumber paramName:<key> oldValue:<old>
 // curValue:<k - 1>"; a dismissed menu or the ticked item does nothing.
+// Option "menu=choices": the items are the step texts of the parameter's
+// own table instead (the volume's tapers), one per step.
 
 #include "Gui/Faces/FaceKind.h"
 
@@ -18,6 +20,8 @@ inline const FaceKinds::Registration cogRegistration { cogKind };
 namespace CogMenu
 {
     juce::PopupMenu build (int currentChoice);
+    // The menu a cog control shows now, its current choice ticked.
+    juce::PopupMenu menuOf (FaceControl& cog);
     // The cog control's result handler, for a control built by cogKind.
     void choose (FaceControl& cog, int result, int choiceWhenOpened);
     int currentChoice (FaceControl& cog);
