@@ -203,6 +203,23 @@ TEST (VcaCompressor, RectifierSettlesAtTheIndependentSolution)
         }
 }
 
+// The control current's map against the model's power in long double, from
+// a junction far below its knee to one near overflow, and at the ends where
+// the double junction overflows (infinity), vanishes (0) or is not a number.
+TEST (VcaCompressor, ControlCurrentMapAgainstThePowerInLongDouble)
+{
+    for (const double x : { -12.0, -3.0, -0.5, 0.0, 0.3, 1.15, 2.0, 6.0, 12.0, 17.0, 19.0 })
+    {
+        const long double expected = powl (7.4028528e-36L * junctionL ((long double) x), 0.333333L);
+        const double got = BossTransistorRectifier::controlCurrent (x);
+        EXPECT_NEAR (got, (double) expected, 1e-12 * (double) expected) << x;
+    }
+    EXPECT_EQ (BossTransistorRectifier::controlCurrent (20.0), std::numeric_limits<double>::infinity());
+    for (const double x : { -20.0, -101.0, -102.4 })
+        EXPECT_EQ (BossTransistorRectifier::controlCurrent (x), 0.0) << x;
+    EXPECT_TRUE (std::isnan (BossTransistorRectifier::controlCurrent (std::numeric_limits<double>::quiet_NaN())));
+}
+
 // After a loud burst the envelope capacitor (10 uF) recharges through the
 // release resistor: its distance from rest shrinks as exp(-t / RC).
 TEST (VcaCompressor, EnvelopeRecoversWithTheReleaseTimeConstant)

@@ -79,10 +79,12 @@ class BossTransistorRectifier
 {
 public:
     // One channel's circuit state: the splitter's previous outputs, the two
-    // transistor bases, the envelope node and the control current.
+    // transistor bases, the envelope node and the control current; and the
+    // last step's change of the bases and the envelope (Newton's start).
     struct Channel
     {
         double g = 0.0, a = 0.0, o = 0.0, r = 0.0, t = 0.0, w = 0.0;
+        double stepO = 0.0, stepR = 0.0, stepT = 0.0;
     };
 
     static constexpr int maxIterations = 32;
@@ -117,6 +119,8 @@ public:
             e *= e;
         return e;
     }
+    // The control current's fixed-point map: (7.4028528e-36 junction (x))^0.333333.
+    static double controlCurrent (double x) noexcept;
     static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
 
     const Channel& getChannel (int c) const noexcept { return live[(size_t) (c & 1)]; }
