@@ -385,11 +385,17 @@ public:
     static constexpr float feedbackHighpassHz = 30.0f;
     static constexpr float outputHighpassHz = 10.0f;
     static constexpr float inputLowpassHz = 10000.0f;
+    // The pair's table reads grid volts around the tubes' idle (about -40 V
+    // for 40 mA). The Bias pot moves the grid +-10 V: about 9 mA (cold,
+    // crossover distortion) to 120 mA (hot). A +-40 V span put the cold end
+    // at -80 V, far past cut-off (0.04 mA), where the pair stops playing a
+    // note long before it would fade, and the hot end at 0 V.
+    static constexpr float biasRange = 20.0f;
 
     BrandolePowerAmp()
     {
         powerTubes.setGridBias (0.0f);
-        powerTubes.setBiasRange (80.0f);
+        powerTubes.setBiasRange (biasRange);
         this->clearState();
         this->initialise();
     }

@@ -187,6 +187,56 @@ TEST (BrandoleEngines, KnobsAreStoredInBothChannelsAndDesignedInTheTarget)
     EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
 }
 
+// The Bias pot moves the output pair's grid between cold and hot, and a
+// push-pull pair biased cold still idles with some current: it only loses
+// small-signal gain to crossover distortion, it never shuts a note off.
+// A decaying note (-6 to -66 dBFS over 1.5 s) through every channel at each
+// end of the pot against its centre: every window where the centre sounds
+// stays within 12 dB of it (a pot that put the grid far past cut-off left
+// Brandole C 43 dB down, and the decays of A and B went silent).
+TEST (BrandoleEngines, AColdOrHotBiasStillPlaysTheWholeDecay)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 72000, window = 2048;
+    auto note = AmpTest::sine (220.0, 1.0, rate, length);
+    for (int i = 0; i < length; ++i)
+        note[(size_t) i] *= (float) (0.5 * std::pow (10.0, -3.0 * i / (double) length));
+
+    auto render = [&] (ModuleId id, int channel, float bias) {
+        auto e = make (id);
+        AmpTest::Settings s;
+        s.channel = channel;
+        AmpTest::prepare (*e, s);
+        change (*e, BrandoleLayout::biasParameter, bias);
+        e->timerCallback();
+        AmpTest::run (*e, std::vector<float> (24000, 0.0f), 128); // the warm-up and the bias glide
+        return AmpTest::run (*e, note, 128);
+    };
+    auto rms = [] (const std::vector<float>& x, int from) {
+        return std::sqrt (energy ({ x.begin() + from, x.begin() + from + window }) / window);
+    };
+
+    for (ModuleId id : { 106, 107, 108 })
+        for (int channel : { 0, 1 })
+        {
+            const auto centre = render (id, channel, 0.5f);
+            for (float bias : { 0.0f, 1.0f })
+            {
+                const auto y = render (id, channel, bias);
+                ASSERT_TRUE (AmpTest::allFinite (y));
+                for (int from = 0; from + window <= length; from += window)
+                {
+                    const double reference = rms (centre, from);
+                    if (reference < 1.0e-4)
+                        continue;
+                    const double db = 20.0 * std::log10 (std::max (rms (y, from), 1.0e-12) / reference);
+                    EXPECT_LT (std::fabs (db), 12.0)
+                        << "amp " << id << " channel " << channel << " bias " << bias << " at " << from;
+                }
+            }
+        }
+}
+
 // At every rate: the on/off fade, the mute around an oversampling change,
 // the channel crossfade (1024 below 34050 Hz, 2048 below 68000, 4096 below
 // 136000, else 8192) and the warm-up, counted in samples.
