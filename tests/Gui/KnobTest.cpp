@@ -279,6 +279,8 @@ TEST (KnobVariants, TextsOfTheTable)
         { KnobVariant::gateThreshold, 0.0, "-oo" }, { KnobVariant::gateThreshold, -0.5, "-oo" },
         { KnobVariant::gateThreshold, 0.5, "-32.04 dB" }, { KnobVariant::gateThreshold, 1.0, "0.00 dB" },
         { KnobVariant::gateAttack, 1.0, "200.00 ms" }, { KnobVariant::gateDecay, 1.0, "2000.00 ms" },
+        { KnobVariant::envelopeAttack, 0.0, "0.0 ms" }, { KnobVariant::envelopeAttack, 0.5, "400.0 ms" },
+        { KnobVariant::envelopeAttack, 1.0, "4000.0 ms" },
         { KnobVariant::plusMinus50, 0.0, "-50" }, { KnobVariant::plusMinus50, 0.499, "0" },
         { KnobVariant::plusMinus50, 0.5, "0" }, { KnobVariant::plusMinus50, 1.0, "50" },
         { KnobVariant::modDelaySync, 0.0, "8/1" }, { KnobVariant::modDelaySync, 18 * 0.05555552616715431, "1/32T" },

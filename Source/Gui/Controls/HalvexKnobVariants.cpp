@@ -86,6 +86,8 @@ namespace
             { 0.00001, 0, [] (double x) { return fixed (pot81 (x) * 200.0, 2) + " ms"; }, identity },
             // gateDecay
             { 0.00001, 0, [] (double x) { return fixed (pot81 (x) * 2000.0, 2) + " ms"; }, identity },
+            // envelopeAttack
+            { 0.00001, 0, [] (double x) { return fixed (pot81 (x) * 4000.0, 1) + " ms"; }, identity },
             // plusMinus50: half away from zero, and never "-0"
             { 0.001, 0, [] (double x) { return whole (halfAway (x * 100.0 - 50.0) + 0); },
               [] (double r) { return (r + 50.0) / 100.0; } },

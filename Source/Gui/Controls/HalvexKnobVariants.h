@@ -29,6 +29,7 @@ enum class KnobVariant
     gateThreshold,
     gateAttack,
     gateDecay,
+    envelopeAttack, // 0 .. 4000 ms, one decimal
     plusMinus50,
     modDelaySync,  // step table A, 19 divisions
     delaySync,     // step table B, 17 divisions

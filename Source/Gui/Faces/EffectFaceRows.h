@@ -54,8 +54,9 @@ namespace Faces::Effect
 
     // One item of the options menu: its switch parameter and its text, in
     // menu order; it stands where the gear that reaches it stands.
-    constexpr ControlRow option (const char* key, const char* menuText)
+    // "separated" in its words draws a line above it.
+    constexpr ControlRow option (const char* key, const char* menuText, const char* words = nullptr)
     {
-        return { "option", key, gearBox, nullptr, -1, menuText, Legend::none };
+        return { "option", key, gearBox, nullptr, -1, menuText, Legend::none, words };
     }
 }

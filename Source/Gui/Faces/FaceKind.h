@@ -71,6 +71,14 @@ public:
     // with the parameter's macro index too when asked and the control takes one.
     virtual void refresh (bool withMacroIndex) { juce::ignoreUnused (withMacroIndex); }
     virtual void setMacroNames (const juce::StringArray* names) { juce::ignoreUnused (names); }
+    // A component of the control's own that later rows stand on, named as
+    // those rows' "on=" option names it (the harmonizer's settings overlay);
+    // nullptr for none.
+    virtual juce::Component* getLayer (const juce::String& layerName) noexcept
+    {
+        juce::ignoreUnused (layerName);
+        return nullptr;
+    }
 
 protected:
     float value() const;

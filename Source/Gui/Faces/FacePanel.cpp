@@ -31,7 +31,15 @@ FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::S
         jassert (row.parameter == nullptr || parameter >= 0); // a row names a parameter the module lacks
         if (row.parameter != nullptr && parameter < 0)
             continue;
-        if (auto control = kind->create (context, row, parameter))
+        FaceContext* rowContext = &context;
+        if (FaceOptions::has (row, "on"))
+        {
+            rowContext = layerContext (FaceOptions::text (row, "on"));
+            jassert (rowContext != nullptr); // the layer's control comes first
+            if (rowContext == nullptr)
+                continue;
+        }
+        if (auto control = kind->create (*rowContext, row, parameter))
             controls.push_back (std::move (control));
     }
 
@@ -65,6 +73,20 @@ int FacePanel::parameterIndex (const char* key) const
         if (std::strcmp (module->getParameterName (i), key) == 0)
             return i;
     return -1;
+}
+
+FaceContext* FacePanel::layerContext (const juce::String& layerName)
+{
+    for (auto& existing : layerContexts)
+        if (existing->layer->getName() == layerName)
+            return existing.get();
+    for (auto& control : controls)
+        if (auto* layer = control->getLayer (layerName))
+        {
+            layerContexts.push_back (std::make_unique<Context> (*this, layer));
+            return layerContexts.back().get();
+        }
+    return nullptr;
 }
 
 FaceControl* FacePanel::findControl (const char* kind, const juce::String& parameterKey) const

@@ -17,6 +17,10 @@
 // every refresh and after every write of a control, so an option, an undo
 // or a host change swaps them alike; the hidden control keeps its value.
 //
+// A row with "on=<layer>" stands on a layer an earlier control owns (the
+// settings overlay of FaceControl::getLayer) instead of the face: its widget
+// is the layer's child, in the face's own pixels, as the layer covers it.
+//
 // A module whose data tables did not load gets the missing-data warning as
 // the top child over the whole face, decided once here; presses, drags and
 // releases on it still reach the panel.
@@ -64,9 +68,9 @@ private:
     // What the controls may use of the panel.
     struct Context : FaceContext
     {
-        explicit Context (FacePanel& p) : panel (p) { }
+        explicit Context (FacePanel& p, juce::Component* onLayer = nullptr) : panel (p), layer (onLayer) { }
         ModuleModel& getModule() override { return *panel.module; }
-        juce::Component& getFace() override { return panel; }
+        juce::Component& getFace() override { return layer != nullptr ? *layer : panel; }
         juce::Component* getPopupParent() override { return panel.popupParent; }
         juce::ActionListener& getMessageListener() override { return panel; }
         void report (const juce::String& controlMessage) override { panel.actionListenerCallback (controlMessage); }
@@ -74,14 +78,19 @@ private:
         void written (int) override { panel.showByRules(); }
         std::vector<FaceControl*> getControls() override;
         FacePanel& panel;
+        juce::Component* const layer;
     };
 
     int parameterIndex (const char* key) const;
+    // The context of the rows on a layer of a control built so far; nullptr
+    // when none has it.
+    FaceContext* layerContext (const juce::String& layerName);
     void refreshParameter (int parameter, bool withMacroIndex);
     void showByRules();
 
     const Faces::FaceRow& face;
     Context context { *this };
+    std::vector<std::unique_ptr<Context>> layerContexts;
     juce::Image background;
     std::vector<std::unique_ptr<FaceControl>> controls;
     juce::StringArray historyWords;

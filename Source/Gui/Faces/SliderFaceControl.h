@@ -13,7 +13,18 @@
 #include "Gui/Faces/FaceKind.h"
 #include "Processor/Module/ModuleModel.h"
 
+#include <type_traits>
 #include <utility>
+
+// Whether a widget takes a macro (the MI forms: a macro index and names).
+template <typename Widget, typename = void>
+struct TakesMacro : std::false_type
+{
+};
+template <typename Widget>
+struct TakesMacro<Widget, std::void_t<decltype (std::declval<Widget&>().macroIndex)>> : std::true_type
+{
+};
 
 template <typename Widget>
 class SliderFaceControl : public FaceControl
@@ -44,11 +55,18 @@ public:
     {
         widget.setValue (value(), juce::dontSendNotification);
         widget.rememberValue();
-        if (withMacroIndex)
-            widget.macroIndex = macroIndex();
+        if constexpr (TakesMacro<Widget>::value)
+            if (withMacroIndex)
+                widget.macroIndex = macroIndex();
     }
 
-    void setMacroNames (const juce::StringArray* names) override { widget.macroNames = names; }
+    void setMacroNames (const juce::StringArray* names) override
+    {
+        if constexpr (TakesMacro<Widget>::value)
+            widget.macroNames = names;
+        else
+            juce::ignoreUnused (names);
+    }
 
 protected:
     Widget widget;

@@ -29,6 +29,7 @@ namespace
             { "gateThreshold", KnobVariant::gateThreshold },
             { "gateAttack", KnobVariant::gateAttack },
             { "gateDecay", KnobVariant::gateDecay },
+            { "envelopeAttack", KnobVariant::envelopeAttack },
             { "plusMinus50", KnobVariant::plusMinus50 },
             { "modDelaySync", KnobVariant::modDelaySync },
             { "delaySync", KnobVariant::delaySync },
@@ -42,18 +43,21 @@ namespace
         return KnobVariant::times10;
     }
 
-    class KnobControl : public SliderFaceControl<HalvexVariantKnob<HalvexKnobMI>>
+    template <typename Base>
+    class KnobControl : public SliderFaceControl<HalvexVariantKnob<Base>>
     {
     public:
         KnobControl (FaceContext& c, const Faces::ControlRow& r, int p)
-            : SliderFaceControl (c, r, p, variantNamed (FaceOptions::text (r, "text")))
+            : SliderFaceControl<HalvexVariantKnob<Base>> (c, r, p, variantNamed (FaceOptions::text (r, "text")))
         {
-            widget.setImage (context.getPicture (row), (int) FaceOptions::number (row, "frames", defaultFrames));
+            this->widget.setImage (this->context.getPicture (r), (int) FaceOptions::number (r, "frames", defaultFrames));
         }
     };
 }
 
 const FaceKind knobKind { "knob", "HalvexKnob", false,
                           [] (FaceContext& c, const Faces::ControlRow& r, int p) -> std::unique_ptr<FaceControl> {
-                              return std::make_unique<KnobControl> (c, r, p);
+                              if (FaceOptions::has (r, "plain"))
+                                  return std::make_unique<KnobControl<HalvexKnob>> (c, r, p);
+                              return std::make_unique<KnobControl<HalvexKnobMI>> (c, r, p);
                           } };

@@ -10,7 +10,8 @@
 // Options: "text=<variant>" a value text other than ten times the value
 // (the variants of HalvexKnobVariants.h by name: midLowFrequency, ...),
 // "frames=N" a strip of N frames (default 101), "reset=v" a double-click
-// value other than the parameter's default.
+// value other than the parameter's default, "plain" a knob that takes no
+// macro.
 
 #include "Gui/Faces/FaceKind.h"
 

@@ -52,6 +52,8 @@ namespace
             int id = 1;
             for (auto* item : items())
             {
+                if (FaceOptions::has (item->getRow(), "separated") && id > 1)
+                    opened.menu.addSeparator();
                 opened.states.push_back (item->isOn());
                 opened.menu.addItem (id++, item->text(), true, opened.states.back());
             }

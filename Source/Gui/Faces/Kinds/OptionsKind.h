@@ -12,6 +12,7 @@
 // stands where the gear stands. Choosing it writes the opposite of the state
 // captured when the menu opened and composes "PopupMenuBool paramName:<key>
 // oldValue:<captured> curValue:<opposite>"; a dismissed menu does nothing.
+// An item with the option "separated" has a separator line above it.
 // The two kinds are one control between them, so they share these files.
 
 #include "Gui/Faces/FaceKind.h"

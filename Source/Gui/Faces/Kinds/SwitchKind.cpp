@@ -2,8 +2,11 @@
 
 #include "Gui/Controls/HalvexButtons.h"
 
+#include <type_traits>
+
 namespace
 {
+    template <typename Switch>
     class SwitchControl : public FaceControl
         , private juce::Button::Listener
     {
@@ -24,20 +27,29 @@ namespace
         {
             button.setToggleState (FaceValueRules::isOn (value()), juce::dontSendNotification);
             button.rememberState();
-            if (withMacroIndex)
-                button.macroIndex = macroIndex();
+            if constexpr (std::is_same_v<Switch, Halvex2StateButtonMI>)
+                if (withMacroIndex)
+                    button.macroIndex = macroIndex();
         }
 
-        void setMacroNames (const juce::StringArray* names) override { button.macroNames = names; }
+        void setMacroNames (const juce::StringArray* names) override
+        {
+            if constexpr (std::is_same_v<Switch, Halvex2StateButtonMI>)
+                button.macroNames = names;
+            else
+                juce::ignoreUnused (names);
+        }
 
     private:
         void buttonClicked (juce::Button*) override { write (FaceValueRules::switchValue (button.getToggleState())); }
 
-        Halvex2StateButtonMI button;
+        Switch button;
     };
 }
 
 const FaceKind switchKind { "switch", "Halvex2StateButton", false,
                             [] (FaceContext& c, const Faces::ControlRow& r, int p) -> std::unique_ptr<FaceControl> {
-                                return std::make_unique<SwitchControl> (c, r, p);
+                                if (FaceOptions::has (r, "plain"))
+                                    return std::make_unique<SwitchControl<Halvex2StateButton>> (c, r, p);
+                                return std::make_unique<SwitchControl<Halvex2StateButtonMI>> (c, r, p);
                             } };

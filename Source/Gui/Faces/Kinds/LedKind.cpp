@@ -1,0 +1,62 @@
+#include "Gui/Faces/Kinds/LedKind.h"
+
+#include "Dsp/Effects/Delay/DelayEngine.h"
+#include "Gui/Controls/HalvexKnob.h"
+
+namespace
+{
+    constexpr int intervalMs = 20;
+
+    class LedControl : public FaceControl
+        , private juce::Timer
+    {
+    public:
+        LedControl (FaceContext& c, const Faces::ControlRow& r, int p)
+            : FaceControl (c, r, p), delay (dynamic_cast<const DelayEngine*> (&c.getModule())), lamp (name())
+        {
+            context.getFace().addAndMakeVisible (lamp);
+            lamp.setImage (context.getPicture (row), 2);
+            lamp.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
+            lamp.setInterceptsMouseClicks (false, false); // presses fall through to the panel
+            timerCallback();
+            startTimer (intervalMs);
+        }
+
+        ~LedControl() override { stopTimer(); }
+
+        juce::Component* getComponent() noexcept override { return &lamp; }
+
+        HalvexImage& getLamp() noexcept { return lamp; }
+        bool running() const noexcept { return isTimerRunning(); }
+
+    private:
+        void timerCallback() override
+        {
+            const bool lit = delay != nullptr && delay->isTempoLedOn();
+            lamp.setFrameFromProportion (lit ? 1.0f : 0.0f);
+        }
+
+        const DelayEngine* const delay;
+        HalvexImage lamp;
+    };
+}
+
+namespace FaceLed
+{
+    HalvexImage* of (FaceControl& led)
+    {
+        auto* control = dynamic_cast<LedControl*> (&led);
+        return control != nullptr ? &control->getLamp() : nullptr;
+    }
+
+    bool isTimerRunning (FaceControl& led)
+    {
+        auto* control = dynamic_cast<LedControl*> (&led);
+        return control != nullptr && control->running();
+    }
+}
+
+const FaceKind ledKind { "led", nullptr, false,
+                         [] (FaceContext& c, const Faces::ControlRow& r, int p) -> std::unique_ptr<FaceControl> {
+                             return std::make_unique<LedControl> (c, r, p);
+                         } };
