@@ -215,12 +215,23 @@ namespace FDEK_FILE_NAMESPACE
         int id;
         bool opensOnPress;
         std::vector<std::pair<const char*, const char*>> items; // key, menu text
+        int separatorBefore = -1;                               // the item a line stands above
+    };
+    // The delays' menu: the two syncs with ping-pong between them, a line, the stereo modulation.
+    const std::vector<std::pair<const char*, const char*>> delayItems {
+        { "DelaySyncOn", "Delay Sync" }, { "PingpongOn", "Ping-Pong" }, { "RateSyncOn", "Rate Sync" }, { "StereoModOn", "Stereo Mod" }
     };
     const OptionsFace optionsFaces[] = {
         { 800, true, { { "LinkOn", "LR Envelope Link" } } },
         { 801, true, { { "LinkOn", "LR Envelope Link" } } },
         { 802, true, { { "LinkOn", "LR Envelope Link" } } },
         { 900, false, { { "LinkOn", "LR Envelope Link" } } },
+        { 1800, true, { { "LinkOn", "LR Pitch Tracker Link" } } },
+        { 1900, true, delayItems, 2 },
+        { 1901, true, delayItems, 2 },
+        { 1902, true, delayItems, 2 },
+        { 1903, true, delayItems, 2 },
+        { 1904, true, delayItems, 2 },
     };
     const std::vector<std::pair<const char*, const char*>> envelopeItems { { "SweepDownOn", "Sweep Down" },
                                                                            { "LinkOn", "LR Envelope Link" } },
@@ -282,7 +293,14 @@ namespace FDEK_FILE_NAMESPACE
                 {
                     module->setParameter (p, was ? 1.0f : 0.0f);
                     auto opened = OptionsMenu::open (*options);
-                    const auto entries = GuiTest::entries (opened.menu);
+                    std::vector<GuiTest::MenuEntry> entries;
+                    int separator = -1;
+                    for (const auto& entry : GuiTest::entries (opened.menu))
+                        if (entry.separator)
+                            separator = (int) entries.size();
+                        else
+                            entries.push_back (entry);
+                    EXPECT_EQ (separator, c.separatorBefore);
                     ASSERT_EQ (entries.size(), c.items.size());
                     EXPECT_EQ (entries[i].text, c.items[i].second);
                     EXPECT_EQ (entries[i].id, (int) i + 1);

@@ -16,6 +16,7 @@
 #include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Faces/Kinds/SettingsKind.h"
+#include "Gui/Faces/Kinds/StepDisplayKind.h"
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Gui/Panels/PanelSliders.h"
@@ -235,8 +236,10 @@ namespace FDEK_FILE_NAMESPACE
                 const auto* key = control.getRow().parameter;
                 EXPECT_EQ (widget->getName(), key != nullptr ? juce::String (key) : FaceOptions::text (control.getRow(), "name"));
                 EXPECT_TRUE (widget->getName().isNotEmpty());
-                EXPECT_EQ (widget->getParentComponent(), panel.get());
-                EXPECT_EQ (widget->getBounds(), rect (control.getRow().bounds));
+                // On the face, or on a layer over it (the settings overlay), in face pixels.
+                EXPECT_TRUE (panel->isParentOf (widget));
+                EXPECT_EQ (panel->getLocalArea (widget->getParentComponent(), widget->getBounds()),
+                           rect (control.getRow().bounds));
                 if (auto* knob = dynamic_cast<juce::Slider*> (widget))
                 {
                     EXPECT_DOUBLE_EQ (knob->getDoubleClickReturnValue(),
@@ -364,6 +367,15 @@ namespace FDEK_FILE_NAMESPACE
             written = (float) chosen / 3.0f;
             return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
                    + " curValue:" + juce::String (chosen);
+        }
+        if (kind == "stepDisplay")
+        {
+            // A step up, or down from the top.
+            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            const int i = FaceValueRules::stepOf (old, steps), j = i < steps ? i + 1 : i - 1;
+            click (*StepDisplay::button (control, j > i));
+            written = (float) j / (float) steps;
+            return ControlMessage::change ("HalvexKnob", key, ControlMessage::number ((double) i), ControlMessage::number ((double) j));
         }
         if (kind == "option")
         {
@@ -562,8 +574,6 @@ namespace FDEK_FILE_NAMESPACE
         // their own.
         const std::set<int> expected {
             200,                                                                                           // cabinet
-            1800, 1801,                                                                                    // pitch
-            1900, 1901, 1902, 1903, 1904,                                                                  // delays
             2104,                                                                                          // player
             2105,                                                                                          // impulse-response loader
         };

@@ -4,13 +4,16 @@
 // amps_*.png); and the amps without their tables, under the missing-data
 // warning (amps_without_tables_100.png); the equalisers, filters and
 // modulation effects alone in filters_modulation_*.png, the drives and
-// dynamics alone in drives_dynamics_*.png, the reverbs and utilities alone
-// in reverbs_utilities_*.png.
+// dynamics alone in drives_dynamics_*.png, the pitch effects and delays in
+// pitch_delays_*.png and the harmonizer with its settings overlay open in
+// harmonizer_settings_*.png, the reverbs and utilities alone in
+// reverbs_utilities_*.png.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Faces/FacePanel.h"
+#include "Gui/Faces/Kinds/OverlayKind.h"
 #include "Gui/Editor/HalvexPalette.h"
 #include "Gui/Faces/AmpTables.h"
 #include "support/FileNamespace.h"
@@ -83,7 +86,7 @@ namespace FDEK_FILE_NAMESPACE
             rig.controller.loadView();
             rig.view().applyLayout();
 
-            std::vector<ModuleViewController*> all, amps, filtersModulation, drivesDynamics, reverbsUtilities;
+            std::vector<ModuleViewController*> all, amps, filtersModulation, drivesDynamics, pitchDelays, reverbsUtilities;
             for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
             {
                 auto* panel = rig.view().getModuleView (i);
@@ -95,6 +98,8 @@ namespace FDEK_FILE_NAMESPACE
                     filtersModulation.push_back (panel);
                 if (panel->getModuleId() >= 300 && panel->getModuleId() < 1000)
                     drivesDynamics.push_back (panel);
+                if (panel->getModuleId() >= 1800 && panel->getModuleId() < 2000)
+                    pitchDelays.push_back (panel);
                 if (panel->getModuleId() >= 2000 && panel->getModuleId() < 2103)
                     reverbsUtilities.push_back (panel);
             }
@@ -111,11 +116,25 @@ namespace FDEK_FILE_NAMESPACE
                     write (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
                 if (! drivesDynamics.empty())
                     write (sheet (drivesDynamics, scale), folder.getChildFile ("drives_dynamics" + suffix));
+                if (! pitchDelays.empty())
+                    write (sheet (pitchDelays, scale), folder.getChildFile ("pitch_delays" + suffix));
                 if (! reverbsUtilities.empty())
                     write (sheet (reverbsUtilities, scale), folder.getChildFile ("reverbs_utilities" + suffix));
                 if (all.size() > amps.size())
                     write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
             }
+            // The harmonizer with its settings overlay open, as its gear opens it.
+            for (auto* panel : pitchDelays)
+                if (auto* face = dynamic_cast<FacePanel*> (panel); face != nullptr && face->getModuleId() == 1801)
+                    for (int c = 0; c < face->getNumControls(); ++c)
+                        if (auto* layer = FaceOverlay::layer (face->getControl (c)))
+                        {
+                            layer->setVisible (true);
+                            for (int scale : { 1, 2 })
+                                write (sheet ({ panel }, scale),
+                                       folder.getChildFile ("harmonizer_settings_" + juce::String (scale * 100) + ".png"));
+                            layer->setVisible (false);
+                        }
         }
     }
 }

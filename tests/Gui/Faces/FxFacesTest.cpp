@@ -1,9 +1,9 @@
-// The equaliser, filter, modulation and utility faces: the rate knobs that
-// share one spot follow "SyncOn" however it changes, the gear's "Rate Sync"
-// and its undo included; the filters' lamp groups write their step and
-// compose their history text; the value texts the rows give the faders and
-// knobs; the volume fader's text by taper and maximum output, and its taper
-// menu; the panner's two source toggles.
+// The equaliser, filter, modulation, delay and utility faces: the knobs
+// that share one spot follow their sync switch however it changes, the
+// gear's "Rate Sync" and its undo included; the filters' lamp groups write
+// their step and compose their history text; the value texts the rows give
+// the faders and knobs; the volume fader's text by taper and maximum
+// output, and its taper menu; the panner's two source toggles.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
@@ -51,23 +51,38 @@ namespace FDEK_FILE_NAMESPACE
         return values;
     }
 
-    TEST (FxFaces, TheRateKnobsOnOneSpotFollowSyncOnFromEveryRoad)
+    TEST (FxFaces, TheKnobsOnOneSpotFollowTheirSyncSwitchFromEveryRoad)
     {
-        int faces = 0;
-        for (const auto* face : Faces::all())
+        // Every pair of a face: the knob shown while a switch is on, and the
+        // one on its spot shown while it is off.
+        struct Pair
         {
-            auto module = createModule (face->moduleId);
-            auto panel = facePanel (*module, face->moduleId);
+            int id;
+            juce::String synced, free, switchKey;
+        };
+        std::vector<Pair> pairs;
+        for (const auto* face : Faces::all())
+            for (int i = 0; i < face->numControls; ++i)
+                if (FaceOptions::has (face->controls[i], "when"))
+                {
+                    const auto key = FaceOptions::text (face->controls[i], "when");
+                    for (int j = 0; j < face->numControls; ++j)
+                        if (FaceOptions::text (face->controls[j], "unless") == key)
+                            pairs.push_back ({ face->moduleId, face->controls[i].parameter, face->controls[j].parameter, key });
+                }
+
+        for (const auto& pair : pairs)
+        {
+            auto module = createModule (pair.id);
+            auto panel = facePanel (*module, pair.id);
             ASSERT_NE (panel, nullptr);
-            auto* free = panel->findControl ("knob", "Rate");
-            auto* synced = panel->findControl ("knob", "RateSync");
-            if (synced == nullptr)
-                continue;
-            ++faces;
-            SCOPED_TRACE (face->moduleId);
+            auto* free = panel->findControl ("knob", pair.free);
+            auto* synced = panel->findControl ("knob", pair.synced);
+            SCOPED_TRACE (juce::String (pair.id) + " " + pair.synced);
             ASSERT_NE (free, nullptr);
+            ASSERT_NE (synced, nullptr);
             EXPECT_EQ (free->getComponent()->getBounds(), synced->getComponent()->getBounds());
-            const int sync = indexOf (*module, "SyncOn");
+            const int sync = indexOf (*module, pair.switchKey);
             ASSERT_GE (sync, 0);
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
@@ -111,7 +126,8 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_NEAR (dynamic_cast<juce::Slider*> (synced->getComponent())->getValue(), 1.0, 1e-4);
             EXPECT_TRUE (recorder.take().empty());
         }
-        EXPECT_EQ (faces, 12); // choruses, flangers, phasers, tremolos
+        // Choruses, flangers, phasers and tremolos: the rate; delays: the time and the rate.
+        EXPECT_EQ (pairs.size(), 12u + 5u * 2u);
     }
 
     // "Rate Sync" chosen from the gear's menu as a player does: each choice
@@ -293,6 +309,23 @@ namespace FDEK_FILE_NAMESPACE
             { 1500, "knob", "Rate", 0.5, "6.00 Hz" },
             { 1501, "knob", "Rate", 1.0, "20.00 Hz" },
             { 1502, "knob", "RateSync", 1.0, "1/32T" },
+            { 1800, "knob", "PedalPosition", 0.5, "5" },
+            { 1800, "knob", "DryLevel", 1.0, "10" },
+            { 1801, "slider", "Level", 0.0, "-Inf dB" },
+            { 1801, "slider", "DryLevel", 1.0, "6.02 dB" },
+            { 1801, "knob", "EnvelopeAttack", 0.0, "0.0 ms" },
+            { 1801, "knob", "EnvelopeAttack", 0.5, "400.0 ms" },
+            { 1801, "knob", "DetuneCent", 0.0, "-50" },
+            { 1801, "knob", "LowpassFreq", 1.0, "20000.00 Hz" },
+            { 1801, "knob", "Pitch2Panning", 0.25, "L = 75.00%, R = 25.00%" },
+            { 1801, "knob", "DetuneLevel", 0.3, "3" },
+            { 1900, "knob", "Delay", 0.5, "500 ms" },
+            { 1901, "knob", "Delay", 1.0, "2000 ms" },
+            { 1902, "knob", "DelaySync", 0.625, "1/4" },
+            { 1903, "knob", "DelaySync", 1.0, "2/1" },
+            { 1904, "knob", "Rate", 0.5, "2.00 Hz" },
+            { 1900, "knob", "RateSync", 1.0 / 6.0, "1/1" },
+            { 1901, "knob", "WetLevel", 0.5, "5" },
         };
         for (const auto& c : cases)
         {
