@@ -9,6 +9,10 @@ namespace
         {
             context.getFace().addAndMakeVisible (label);
             label.setText (juce::String::fromUTF8 (row.legend != nullptr ? row.legend : ""), juce::dontSendNotification);
+            // Two lines fit the overlay's 25-pixel captions.
+            constexpr float textHeight = 11.0f;
+            label.setFont (label.getFont().withHeight (textHeight));
+            label.setBorderSize ({ 0, 1, 0, 1 });
             label.setColour (juce::Label::textColourId, juce::Colours::white);
             label.setJustificationType (FaceOptions::has (row, "centred") ? juce::Justification::centred
                                                                           : juce::Justification::centredLeft);
