@@ -445,8 +445,11 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (rig.history.getEntry (position)->getTagName(), "ParamChanged");
 
                 ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
-                // The entry holds the old value as its message wrote it (five decimals).
-                EXPECT_FLOAT_EQ (module.getParameter (p), ControlMessage::number (old).getFloatValue());
+                // The entry holds the old value as its message wrote it (five
+                // decimals), a choice as its step, which comes back exactly.
+                const auto* spec = module.getParameterSpec (p);
+                const bool stepped = spec != nullptr && spec->kind == ParameterKind::choice;
+                EXPECT_FLOAT_EQ (module.getParameter (p), stepped ? old : ControlMessage::number (old).getFloatValue());
                 EXPECT_TRUE (GuiTest::pumpUntil ([&] { return (bool) showsModel (control, module); }));
                 EXPECT_TRUE (showsModel (control, module));
             }
