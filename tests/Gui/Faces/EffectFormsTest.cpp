@@ -13,6 +13,7 @@
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
-    {
-        auto panel = createViewController (&module, nullptr, id, nullptr);
-        auto* face = dynamic_cast<FacePanel*> (panel.get());
-        if (face == nullptr)
-            return nullptr;
-        panel.release();
-        return std::unique_ptr<FacePanel> (face);
-    }
+    using FaceTest::facePanel;
 
     FaceControl* controlOfKind (FacePanel& panel, const char* kind)
     {

@@ -20,6 +20,7 @@
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Gui/Panels/PanelSliders.h"
+#include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <map>
@@ -27,15 +28,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
-    {
-        auto panel = createViewController (&module, nullptr, id, nullptr);
-        auto* face = dynamic_cast<FacePanel*> (panel.get());
-        if (face == nullptr)
-            return nullptr;
-        panel.release();
-        return std::unique_ptr<FacePanel> (face);
-    }
+    using FaceTest::facePanel;
 
     int indexOf (ModuleModel& module, const char* key)
     {

@@ -10,6 +10,7 @@
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Gui/Faces/AmpTables.h"
+#include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ namespace FDEK_FILE_NAMESPACE
     // The faces of the tube-table amps, the ones whose engines read tables.
     bool readsTables (int id) { return id >= 106 && id <= 123; }
 
-    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
-    {
-        auto panel = createViewController (&module, nullptr, id, nullptr);
-        auto* face = dynamic_cast<FacePanel*> (panel.get());
-        if (face == nullptr)
-            return nullptr;
-        panel.release();
-        return std::unique_ptr<FacePanel> (face);
-    }
+    using FaceTest::facePanel;
 
     TEST (FaceWarning, WithoutTablesEveryTubeTableFaceLiesUnderTheWarningWhichPassesTheMouseOn)
     {

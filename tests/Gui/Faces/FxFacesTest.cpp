@@ -14,19 +14,12 @@
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 
 namespace FDEK_FILE_NAMESPACE
 {
-    std::unique_ptr<FacePanel> facePanel (ModuleModel& module, int id)
-    {
-        auto panel = createViewController (&module, nullptr, id, nullptr);
-        auto* face = dynamic_cast<FacePanel*> (panel.get());
-        if (face == nullptr)
-            return nullptr;
-        panel.release();
-        return std::unique_ptr<FacePanel> (face);
-    }
+    using FaceTest::facePanel;
 
     int indexOf (ModuleModel& module, const juce::String& key)
     {
