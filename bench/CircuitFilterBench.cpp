@@ -2,11 +2,13 @@
 
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 
 #include <chrono>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Circuit filters at 48 kHz in blocks of 128 samples, mono, steady (no ramp)
@@ -60,10 +62,19 @@ namespace
         return x;
     }
 
+    template <class Form, class = void>
+    struct StartsRamps : std::false_type
+    {
+    };
+    template <class Form>
+    struct StartsRamps<Form, std::void_t<decltype (std::declval<Form&>().startCoefficientRamp())>> : std::true_type
+    {
+    };
+
     template <class Form>
     void startBlock (Form& f)
     {
-        if constexpr (std::is_same_v<Form, ModSZBase3y> || std::is_same_v<Form, ModSZBase5y> || std::is_same_v<Form, ModSZBase5yTII>)
+        if constexpr (StartsRamps<Form>::value)
             f.startCoefficientRamp();
         else
             f.beginBlock();
@@ -153,7 +164,14 @@ BENCHMARK_TEMPLATE (perSample, ModSZBase3y)->ArgName ("ramping")->Arg (0)->Arg (
 BENCHMARK_TEMPLATE (perSample, ModSZBase5y)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
 BENCHMARK_TEMPLATE (perSample, ModSZBase5yTII)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
 BENCHMARK_TEMPLATE (perSample, SZBase5x)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase3c)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase5c)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase5cD)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase6yTII)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (perSample, ModSZBase6cD)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
 BENCHMARK_TEMPLATE (pedalBlock, FxSZBase3)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (pedalBlock, FxSZBase4)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK_TEMPLATE (pedalBlock, FxSZChain4)->ArgName ("ramping")->Arg (0)->Arg (1)->UseManualTime();
 BENCHMARK_TEMPLATE (design, 2);
 BENCHMARK_TEMPLATE (design, 3);
 BENCHMARK_TEMPLATE (design, 5);

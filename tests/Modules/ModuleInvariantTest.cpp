@@ -368,36 +368,10 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         const char* fault;
     };
 
-    constexpr const char* swelling = "the output steepens or swells while the knob moves (each change kicks a "
-                                     "transient; held still, every setting is smooth)";
-    constexpr const char* overshooting = "the output swells while the knob moves; a single jump 0 -> 0.875 "
-                                         "overshoots to about +6 dB over the held setting and takes > 0.3 s to settle";
-
-    const KnownFault knownFaults[] = {
-        { 101, "knobSweep", "Mid", swelling },
-        { 101, "knobSweep", "High", swelling },
-        { 104, "knobSweep", "Low", swelling },
-        { 104, "knobSweep", "High", swelling },
-        { 105, "knobSweep", "High", swelling },
-        { 109, "knobSweep", "Low", swelling },
-        { 109, "knobSweep", "High", swelling },
-        { 110, "knobSweep", "Low", swelling },
-        { 110, "knobSweep", "High", swelling },
-        { 111, "knobSweep", "High", swelling },
-        { 118, "knobSweep", "Low", swelling },
-        { 118, "knobSweep", "High", swelling },
-        { 120, "knobSweep", "Low", swelling },
-        { 120, "knobSweep", "High", swelling },
-        { 124, "knobSweep", "Contour", swelling },
-        { 124, "knobSweep", "Low", overshooting },
-        { 124, "knobSweep", "MidLow", swelling },
-        { 124, "knobSweep", "MidHigh", swelling },
-        { 124, "knobSweep", "High", swelling },
-        { 125, "knobSweep", "MidLow", swelling },
-        { 125, "knobSweep", "MidHigh", swelling },
-        { 126, "knobSweep", "MidLow", swelling },
-        { 303, "knobSweep", "Tone", swelling }, // a transient near Tone 0.73, where the fourth-order
-                                                // tone/volume network's sections change partners
+    // Empty while no fault is known; a row names its module, check, knob
+    // (knobSweep rows) and the fault heard, e.g.
+    //     { 101, "knobSweep", "Mid", "the output swells while the knob moves" },
+    const std::vector<KnownFault> knownFaults = {
     };
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone

@@ -126,19 +126,25 @@ namespace BilinearKernels
     }
 
     // Transposed direct form II: y = b0 x + s1, s1 = (b1 x + s2) - a1 y, s2 = b2 x - a2 y.
-    template <int N>
+    // With Guard, each section's output goes through the guard of direct form I:
+    // a section whose input and output are 0 clears its states in two samples.
+    template <int N, bool Guard = false>
     inline double transposedDirectFormII (const double* c, double* s, double x) noexcept
     {
         for (int k = 0; k < N / 2; ++k, c += 5, s += 2)
         {
-            const double y = c[2] * x + s[0];
+            double y = c[2] * x + s[0];
+            if constexpr (Guard)
+                y = (y - guardConstant) + guardConstant;
             s[0] = (c[3] * x + s[1]) - c[0] * y;
             s[1] = c[4] * x - c[1] * y;
             x = y;
         }
         if constexpr (N % 2 != 0)
         {
-            const double y = c[1] * x + s[0];
+            double y = c[1] * x + s[0];
+            if constexpr (Guard)
+                y = (y - guardConstant) + guardConstant;
             s[0] = c[2] * x - c[0] * y;
             x = y;
         }

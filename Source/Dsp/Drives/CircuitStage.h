@@ -22,6 +22,7 @@
 // form calls beginBlock). Positions are limited by the tapers (PedalTapers.h).
 
 #include "Dsp/Blocks/FxSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Blocks/StageUpdate.h"
@@ -73,12 +74,15 @@ private:
     StageControl knobs[numKnobs > 0 ? numKnobs : 1];
 };
 
-// A stage of a chain: float blocks, with the row's fixed output gain.
-template <class Row>
-class PedalStage final : public CircuitStage<Row, FxSZBaseN<Row::order>>
+// A stage of a chain: float blocks, with the row's fixed output gain. A row
+// whose roots trade places as its knobs turn (a glide between two of its
+// designs would blend two unrelated factorings) runs on the integrator chain
+// instead of the cascade: PedalChainStage.
+template <class Row, class Base = FxSZBaseN<Row::order>>
+class PedalStage final : public CircuitStage<Row, Base>
 {
 public:
-    using Filter = FxSZBaseN<Row::order>;
+    using Filter = Base;
 
     void processMono (float* samples, int numSamples) override
     {
@@ -99,6 +103,9 @@ public:
             }
     }
 };
+
+template <class Row>
+using PedalChainStage = PedalStage<Row, FxSZChain<Row::order>>;
 
 // A pre-clipping filter inside a diode stage: one double sample per call.
 template <class Row>

@@ -14,17 +14,12 @@
 // change somewhere, and a glide across such a change blends two unrelated
 // factorings (halfway, up to a hundred times the gain of either end).
 //
-// How. H(s) = N(s) / D(s) runs in its controllable canonical form: w is the
-// input through 1 / D, held with its first order-1 derivatives by a chain of
-// integrators, and the output is N's sum of w and those derivatives. Each
-// integrator is discretised by the trapezoidal rule in its zero-delay form
-// (the loop through the chain solved once per sample), which is the bilinear
-// transform without pre-warping: with the knobs at rest the stage is the
-// same digital filter as the cascade of the same network. Time runs in units
-// of a fixed 1 kHz, so the coefficients stay near 1 and the integrator states
-// keep their meaning whatever the knobs: a new design moves the coefficients
-// under running states, as turning a pot moves a circuit's values under its
-// charged capacitors. Nothing is factored, so the roots may meet freely.
+// How. H(s) = N(s) / D(s) runs as a chain of trapezoidal integrators
+// (IntegratorChain.h, D monic in the chain's time unit): with the knobs at
+// rest the stage is the same digital filter as the cascade of the same
+// network, and a new design moves the coefficients under running states, as
+// turning a pot moves a circuit's values under its charged capacitors.
+// Nothing is factored, so the roots may meet freely.
 //
 // Glides. A knob change glides the knob positions (not the coefficients) to
 // their targets over the band's ramp length in samples at the stage's rate,
@@ -34,6 +29,7 @@
 // applies at once. Knobs are set on any thread and designed at the next
 // beginBlock (StageUpdate.h).
 
+#include "Dsp/Blocks/IntegratorChain.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Processor/Module/DspBase.h"
@@ -53,8 +49,7 @@ public:
 
     // Samples between two designs on a glide.
     static constexpr int segment = 16;
-    // The time unit of the integrators (rad/s).
-    static constexpr double omega0 = 2.0 * 3.14159265358979323846 * 1000.0;
+    static constexpr double omega0 = IntegratorChain::omega0;
 
     IntegratorChainStage() noexcept
     {
@@ -92,10 +87,8 @@ public:
     void setSampleRate (float rate) override
     {
         DspBase::setSampleRate (rate);
-        g = omega0 / (2.0 * (double) rate);
-        double power = 1.0;
-        for (int k = order - 1; k >= 0; --k)
-            loopGain[k] = (power *= g);
+        g = IntegratorChain::gainAt ((double) rate);
+        IntegratorChain::loopGains<order> (g, loopGain);
         glideLength = RateBands::rampLength (rate);
         inverse = loopInverse (coefficients);
         nextInverse = loopInverse (next);
@@ -164,8 +157,8 @@ public:
     bool isGliding() const noexcept { return glidePosition < glideEnd || segmentLeft > 0; }
 
 private:
-    // alpha_0 .. alpha_{order-1} (D monic in the time unit), then beta_0 .. beta_order.
-    static constexpr int numCoefficients = 2 * order + 1;
+    // alpha_0 .. alpha_order (D monic in the time unit: alpha_order is 1), then beta_0 .. beta_order.
+    static constexpr int numCoefficients = 2 * order + 2;
 
     bool design (const double* knobs, double* c) const noexcept
     {
@@ -181,9 +174,8 @@ private:
         double scale = 1.0 / lead, result[numCoefficients];
         for (int i = 0; i <= order; ++i, scale *= omega0)
         {
-            if (i < order)
-                result[i] = a[i] * scale;
-            result[order + i] = b[i] * scale;
+            result[i] = i < order ? a[i] * scale : 1.0;
+            result[order + 1 + i] = b[i] * scale;
         }
         for (double v : result)
             if (! std::isfinite (v))
@@ -192,14 +184,7 @@ private:
         return true;
     }
 
-    // 1 / (1 + sum alpha_k g^(order - k)): the solve of the loop through the chain.
-    double loopInverse (const double* c) const noexcept
-    {
-        double d = 1.0;
-        for (int k = 0; k < order; ++k)
-            d += c[k] * loopGain[k];
-        return d != 0.0 && std::isfinite (d) ? 1.0 / d : 0.0;
-    }
+    double loopInverse (const double* c) const noexcept { return IntegratorChain::loopInverse<order> (c, loopGain); }
 
     // Once per sample (pair): the coefficients' move along a glide.
     void advance() noexcept
@@ -243,36 +228,10 @@ private:
         segmentLeft = length;
     }
 
-    // One sample of one channel through the chain. x_k = w^(k); integrator k
-    // takes x_{k+1} and holds s[k]: x_k = g x_{k+1} + s[k], then s[k] = x_k + g x_{k+1}.
     double run (double* s, double u) const noexcept
     {
-        const double* alpha = coefficients;
-        const double* beta = coefficients + order;
-
-        // The integrators' outputs are loopGain[k] x_order + (their state part).
-        double part = 0.0, sum = 0.0;
-        for (int k = order - 1; k >= 0; --k)
-        {
-            part = g * part + s[k];
-            sum += alpha[k] * part;
-        }
-        double x = (u - sum) * inverse; // x_order, the highest derivative
-        double y = beta[order] * x;
-        for (int k = order - 1; k >= 0; --k)
-        {
-            const double v = g * x;
-            const double out = v + s[k];
-            // (v - c) + c sets values below about 1e-36 to 0: no subnormal
-            // numbers in a state decaying in silence.
-            s[k] = ((out + v) - guard) + guard;
-            y += beta[k] * out;
-            x = out;
-        }
-        return y;
+        return IntegratorChain::run<order, true> (coefficients, coefficients + order + 1, g, inverse, s, u);
     }
-
-    static constexpr double guard = 1.0e-20;
 
     StageControl targets[numKnobs];
 

@@ -202,7 +202,9 @@ namespace OverdriveNetworks
         }
     };
 
-    // Modern: tone (25k log 81) and level (100k log 81), then 0.238.
+    // Modern: tone (25k log 81) and level (100k log 81), then 0.238. Near
+    // Tone 0.73 two of its sections' roots trade partners, so it runs on the
+    // integrator chain (PedalChainStage).
     struct ModernToneVolume
     {
         enum Knob { tone, level };
@@ -295,7 +297,7 @@ using LittleGreenBufferIn = HighpassBuffer<OverdriveNetworks::MadBufferIn>;
 using LittleGreenToneStage = PedalStage<OverdriveNetworks::MadTone>;
 using LittleGreenPreClipperFilter = PreClipperStage<OverdriveNetworks::MadPreClipper>;
 using OCDDriveStage = PedalStage<OverdriveNetworks::ModernDrive>;
-using OCDToneVolumeStage = PedalStage<OverdriveNetworks::ModernToneVolume>;
+using OCDToneVolumeStage = PedalChainStage<OverdriveNetworks::ModernToneVolume>;
 using TS9InputStage = PedalStage<OverdriveNetworks::ProInput>;
 using TS9ToneStage = PedalStage<OverdriveNetworks::ProTone>;
 using TS9PreClipperFilter = PreClipperStage<OverdriveNetworks::ProPreClipper>;

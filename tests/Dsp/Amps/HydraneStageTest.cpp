@@ -373,7 +373,7 @@ TEST (HydraneStageBlockForm, RampsStatesAndStereo)
     EXPECT_TRUE (a.isRamping());
     a.processMonoBlock (blockOut.data() + 1000, 2000);
     EXPECT_EQ (a.getTransitionCount(), rampLength);
-    for (int k = 0; k < ModSZBase4yTII::numCoefficients; ++k)
+    for (int k = 0; k < ModSZBase4cD::numCoefficients; ++k)
         EXPECT_EQ (a.getCurrentCoefficients()[k], a.getTargetCoefficients()[k]);
 
     for (int i = 0; i < 3000; ++i)
@@ -421,7 +421,7 @@ TEST (HydraneStageBlockForm, RampsStatesAndStereo)
     }
     std::vector<float> c (x), d (x);
     contour.processMonoBlock (c.data(), 1000);
-    plain.ModSZBase3yTII::processMonoBlock (d.data(), 1000);
+    plain.ModSZBase3cD::processMonoBlock (d.data(), 1000);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (c[(size_t) i], d[(size_t) i] * 9.0f) << i;
 }
@@ -450,7 +450,7 @@ TEST (HydraneStageBlockForm, SilentUntilDesignedAndSwitchThresholds)
     EXPECT_EQ (rhb, 22000.0);
 
     boost.update();
-    for (int k = 0; k < ModSZBase3yTII::numCoefficients; ++k)
+    for (int k = 0; k < ModSZBase3cD::numCoefficients; ++k)
         EXPECT_EQ (boost.getCurrentCoefficients()[k], boost.getTargetCoefficients()[k]);
 }
 }

@@ -49,7 +49,7 @@ namespace FDEK_FILE_NAMESPACE
     struct StageOf final : Stage
     {
         S s;
-        static constexpr int count = BilinearDesign::numCoefficients (S::order);
+        static constexpr int count = S::numCoefficients;
 
         void setSampleRate (float rate) override { s.setSampleRate (rate); }
         void reset() override { s.reset(); }

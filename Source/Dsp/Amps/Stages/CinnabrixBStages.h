@@ -35,7 +35,7 @@ public:
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class BKVGTS final : public CircuitTermStage<ModSZBase6yTII, 3, 5>
+class BKVGTS final : public CircuitTermStage<ModSZBase6cD, 3, 5>
 {
 public:
     enum Position { lowPosition, midPosition, highPosition };

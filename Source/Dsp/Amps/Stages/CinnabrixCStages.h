@@ -52,7 +52,7 @@ public:
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class JCTSPresenceMaster final : public CircuitTermStage<ModSZBase4yTII, 5, 7>
+class JCTSPresenceMaster final : public CircuitTermStage<ModSZBase4cD, 5, 7>
 {
 public:
     enum Position { lowPosition, midPosition, highPosition, presencePosition, masterPosition };

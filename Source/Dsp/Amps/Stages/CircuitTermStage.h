@@ -14,6 +14,7 @@
 
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 template <class Base, int NumPositions, int NumElements>
 class CircuitTermStage : public Base

@@ -87,7 +87,7 @@ namespace DiodrumNetworks
 
 // A's tone stack with its Gain pot.
 template <const CircuitTermTable<4>& Terms>
-class DiodrumGainToneStack final : public DiodrumKnobStage<ModSZBase4y, 4, 6>
+class DiodrumGainToneStack final : public DiodrumKnobStage<ModSZBase4c, 4, 6>
 {
 public:
     DiodrumGainToneStack() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::toneStackA) {}
@@ -151,10 +151,10 @@ using MBDRC1PusPostSecondTubeStage = BrandoleFixedStage<SZBase2s, DiodrumNetwork
 using MBDRC2C3RawGainStage = DiodrumGainStage<DiodrumNetworks::rawGain>;
 using MBDRC2C3VinModGainStage = DiodrumGainStage<DiodrumNetworks::vinModGain>;
 using MBDRC2C3PostThirdTubeStage = BrandoleFixedStage<SZBase2s, DiodrumNetworks::postThirdTubeDen, DiodrumNetworks::postThirdTubeNum>;
-using MBDRC2RawToneStackStage = DiodrumMasterToneStack<ModSZBase4y, DiodrumNetworks::c2RawToneStack, &DiodrumNetworks::toneStackB, true>;
-using MBDRC2VinModToneStackStage = DiodrumMasterToneStack<ModSZBase4y, DiodrumNetworks::c2VinModToneStack, &DiodrumNetworks::toneStackB, false>;
-using MBDRC3RawVinToneStackStage = DiodrumMasterToneStack<ModSZBase5y, DiodrumNetworks::c3RawVinToneStack, &DiodrumNetworks::toneStackC, false>;
-using MBDRC3ModToneStackStage = DiodrumMasterToneStack<ModSZBase5y, DiodrumNetworks::c3ModToneStack, &DiodrumNetworks::toneStackC, true>;
+using MBDRC2RawToneStackStage = DiodrumMasterToneStack<ModSZBase4c, DiodrumNetworks::c2RawToneStack, &DiodrumNetworks::toneStackB, true>;
+using MBDRC2VinModToneStackStage = DiodrumMasterToneStack<ModSZBase4c, DiodrumNetworks::c2VinModToneStack, &DiodrumNetworks::toneStackB, false>;
+using MBDRC3RawVinToneStackStage = DiodrumMasterToneStack<ModSZBase5c, DiodrumNetworks::c3RawVinToneStack, &DiodrumNetworks::toneStackC, false>;
+using MBDRC3ModToneStackStage = DiodrumMasterToneStack<ModSZBase5c, DiodrumNetworks::c3ModToneStack, &DiodrumNetworks::toneStackC, true>;
 
 // Diodrum power amps
 using MBDRSendReturnStage = BrandoleFixedStage<SZBase1s, DiodrumNetworks::sendReturnDen, DiodrumNetworks::sendReturnNum>;

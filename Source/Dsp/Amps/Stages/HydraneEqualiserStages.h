@@ -45,7 +45,7 @@
 // getAnalogCoefficients (den, num) gives the polynomials (ascending powers of
 // s) at the stored positions, for checks and tools.
 
-#include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 // The shape every Hydrane equaliser stage shares: NumKnobs positions and an
 // update that hands Derived's polynomials to the base.
@@ -81,14 +81,14 @@ private:
     StageControl knobs[NumKnobs];
 };
 
-class HydraneContour1 final : public HydraneEqualiserStage<ModSZBase4yTII, 1, HydraneContour1>
+class HydraneContour1 final : public HydraneEqualiserStage<ModSZBase4cD, 1, HydraneContour1>
 {
 public:
     void setContour (float position) noexcept { setKnobPosition (0, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneLowHigh1 final : public HydraneEqualiserStage<ModSZBase4yTII, 2, HydraneLowHigh1>
+class HydraneLowHigh1 final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneLowHigh1>
 {
 public:
     void setLow (float position) noexcept { setKnobPosition (0, position); }
@@ -96,14 +96,14 @@ public:
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneContour2 final : public HydraneEqualiserStage<ModSZBase6yTII, 1, HydraneContour2>
+class HydraneContour2 final : public HydraneEqualiserStage<ModSZBase6cD, 1, HydraneContour2>
 {
 public:
     void setContour (float position) noexcept { setKnobPosition (0, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneLowHigh2 final : public HydraneEqualiserStage<ModSZBase3yTII, 2, HydraneLowHigh2>
+class HydraneLowHigh2 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHigh2>
 {
 public:
     void setLow (float position) noexcept { setKnobPosition (0, position); }
@@ -111,7 +111,7 @@ public:
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneContour3 final : public HydraneEqualiserStage<ModSZBase3yTII, 1, HydraneContour3>
+class HydraneContour3 final : public HydraneEqualiserStage<ModSZBase3cD, 1, HydraneContour3>
 {
 public:
     static constexpr float outputFactor = 9.0f;
@@ -122,14 +122,14 @@ public:
     // The base's block forms, then the output factor.
     void processMonoBlock (float* samples, int numSamples) noexcept
     {
-        ModSZBase3yTII::processMonoBlock (samples, numSamples);
+        ModSZBase3cD::processMonoBlock (samples, numSamples);
         for (int i = 0; i < numSamples; ++i)
             samples[i] *= outputFactor;
     }
 
     void processStereoBlock (float* l, float* r, int numSamples) noexcept
     {
-        ModSZBase3yTII::processStereoBlock (l, r, numSamples);
+        ModSZBase3cD::processStereoBlock (l, r, numSamples);
         for (int i = 0; i < numSamples; ++i)
         {
             l[i] *= outputFactor;
@@ -138,7 +138,7 @@ public:
     }
 };
 
-class HydraneLowHigh3 final : public HydraneEqualiserStage<ModSZBase3yTII, 2, HydraneLowHigh3>
+class HydraneLowHigh3 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHigh3>
 {
 public:
     void setLow (float position) noexcept { setKnobPosition (0, position); }
@@ -164,7 +164,7 @@ namespace HydraneMidBand
     void coefficients (double level, double frequencyResistance, double* den, double* num) noexcept;
 }
 
-class HydraneMidLow final : public HydraneEqualiserStage<ModSZBase4yTII, 2, HydraneMidLow>
+class HydraneMidLow final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneMidLow>
 {
 public:
     void setMidLow (float position) noexcept { setKnobPosition (0, position); }
@@ -175,7 +175,7 @@ public:
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneMidHigh final : public HydraneEqualiserStage<ModSZBase4yTII, 2, HydraneMidHigh>
+class HydraneMidHigh final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneMidHigh>
 {
 public:
     void setMidHigh (float position) noexcept { setKnobPosition (0, position); }
@@ -186,7 +186,7 @@ public:
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneLowHighBoost3 final : public HydraneEqualiserStage<ModSZBase3yTII, 2, HydraneLowHighBoost3>
+class HydraneLowHighBoost3 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHighBoost3>
 {
 public:
     void setLowBoost (float value) noexcept { setKnobPosition (0, value); }

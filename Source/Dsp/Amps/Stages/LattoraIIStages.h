@@ -18,10 +18,11 @@
 
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 // The fifth-order tone stack in its table form; CRVCleanLeadTS and
 // CRVLeadBoostTS differ only in the table.
-class CRVToneStack : public ModSZBase5yTII
+class CRVToneStack : public ModSZBase5cD
 {
 public:
     enum Element { lowA, lowB, highA, highB, middle, numElements };

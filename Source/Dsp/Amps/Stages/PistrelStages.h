@@ -29,6 +29,7 @@
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/Stages/StageTapers.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 // The element values of a Pistrel tone stack at a setting.
 struct PistrelToneStackSetting
@@ -101,19 +102,19 @@ namespace PistrelNetworks
     inline constexpr double postSecondTubeNum[] = { 0.0, 0.0033, 1.089e-7 };
 }
 
-class FTToneStack final : public PistrelToneStackStage<ModSZBase4y>
+class FTToneStack final : public PistrelToneStackStage<ModSZBase4c>
 {
 public:
     FTToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::ftToneStack) {}
 };
 
-class FSToneStack final : public PistrelToneStackStage<ModSZBase4y>
+class FSToneStack final : public PistrelToneStackStage<ModSZBase4c>
 {
 public:
     FSToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fsToneStack) {}
 };
 
-class FVToneStack final : public PistrelToneStackStage<ModSZBase5y>
+class FVToneStack final : public PistrelToneStackStage<ModSZBase5c>
 {
 public:
     FVToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fvToneStack) {}

@@ -1,0 +1,373 @@
+#pragma once
+
+// Time-varying circuit filters whose knobs glide on a chain of trapezoidal
+// integrators (IntegratorChain.h) and rest on a cascade of sections: the
+// knob networks whose roots a gliding cascade cannot follow (tone stacks of
+// order 4 to 6, networks whose zeros or poles meet and part as a knob turns).
+// Two owner interfaces over one filter:
+//
+//   ModSZBase1c..6c, ModSZBase1cD..6cD   per double sample, as the ramped
+//       forms of ModSZBase.h: the stage's update() hands its analog
+//       polynomials to setCoefficients(), the owner calls
+//       startCoefficientRamp() once per block (it begins the block: a
+//       requested update() runs there) and then one processing call per
+//       sample or sub-sample. The c classes round each output to single
+//       precision and guard their states against subnormal numbers (where a
+//       direct-form-I y class served); the cD classes give double outputs,
+//       rely on flush-to-zero and add whole-block loops (where a TII class
+//       served).
+//   FxSZChain1..4   float blocks in place, as FxSZBase.h: each processing
+//       call begins the block and starts the glide itself.
+//
+// At rest the filter is the cascade of the design (BilinearDesign.h) in
+// transposed direct form II: a held setting costs what the ramped cascade
+// forms cost and sounds as they do. A new design hands the running states
+// over to the chain (StateHandOver.h: the chain goes on exactly as the
+// cascade would have), and the network's own analog coefficients glide in a
+// straight line to the target over 1024/2048/4096/8192 samples by rate band,
+// restarted from where they are at each start, under states that keep their
+// meaning; every filter met on a glide is a network between the two designs.
+// On the glide's last sample the chain is the target design, and the states
+// go back to the cascade designed for it. The first design after
+// initialise() (or after a change of rate) applies at once.
+
+#include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/FloatRounding.h"
+#include "Dsp/Blocks/FxSZBase.h"
+#include "Dsp/Blocks/IntegratorChain.h"
+#include "Dsp/Blocks/StateHandOver.h"
+#include "Dsp/Blocks/SZBase.h"
+
+// The filter both owner interfaces share. Guard: states guarded against
+// subnormal numbers, on the chain and on the cascade alike.
+template <int N, bool Guard>
+class ChainGlideFilter
+{
+    using Glide = IntegratorChain::Glide<N, Guard>;
+
+public:
+    static constexpr int numCoefficients = Glide::numCoefficients;
+    static constexpr int numCascadeCoefficients = BilinearDesign::numCoefficients (N);
+
+    void setSampleRate (float newRate) noexcept
+    {
+        if (newRate != rate)
+            glide.applyNextAtOnce();
+        rate = newRate;
+        glide.setSampleRate (newRate);
+    }
+
+    void clearState() noexcept
+    {
+        glide.clearState();
+        std::fill (std::begin (left), std::end (left), 0.0);
+        std::fill (std::begin (right), std::end (right), 0.0);
+    }
+
+    void initialise() noexcept
+    {
+        glide.initialise();
+        std::fill (std::begin (cascade), std::end (cascade), 0.0);
+        std::fill (std::begin (targetCascade), std::end (targetCascade), 0.0);
+        onChain = false; // silent until the next design, which applies at once
+    }
+
+    void setCoefficients (const double* den, const double* num) noexcept
+    {
+        double a0 = 1.0, design[numCascadeCoefficients];
+        if (! BilinearDesign::design (den, num, N, (double) rate, a0, design))
+            return;
+        if (! glide.setCoefficients (den, num))
+            return;
+        std::copy (std::begin (design), std::end (design), targetCascade);
+        if (! glide.isRamping() && ! glide.isDesignPending())
+        {
+            // Applied at once, or the design at rest again.
+            if (onChain)
+                handToCascade();
+            else
+                std::copy (std::begin (design), std::end (design), cascade);
+        }
+    }
+
+    void startPendingRamp() noexcept
+    {
+        if (! glide.isDesignPending())
+            return;
+        if (! onChain)
+            handToChain();
+        glide.startPendingRamp();
+    }
+
+    bool isOnChain() const noexcept { return onChain; }
+
+    // One sample on the chain (onChain): a glide step, then the chain; after
+    // the glide's last sample the states go back to the cascade.
+    double chainMono (double x) noexcept
+    {
+        glide.advance();
+        const double y = glide.runLeft (x);
+        if (! glide.isRamping())
+            handToCascade();
+        return y;
+    }
+
+    void chainStereo (double& l, double& r) noexcept
+    {
+        glide.advance();
+        glide.runStereo (l, r);
+        if (! glide.isRamping())
+            handToCascade();
+    }
+
+    // One sample on the cascade (! onChain).
+    double cascadeLeft (double x) noexcept { return BilinearKernels::transposedDirectFormII<N, Guard> (cascade, left, x); }
+    double cascadeRight (double x) noexcept { return BilinearKernels::transposedDirectFormII<N, Guard> (cascade, right, x); }
+
+    double mono (double x) noexcept { return onChain ? chainMono (x) : cascadeLeft (x); }
+
+    void stereo (double& l, double& r) noexcept
+    {
+        if (onChain)
+            chainStereo (l, r);
+        else
+        {
+            l = cascadeLeft (l);
+            r = cascadeRight (r);
+        }
+    }
+
+    const Glide& getGlide() const noexcept { return glide; }
+    const double* getCascadeCoefficients() const noexcept { return cascade; }
+
+private:
+    StateHandOver::ZeroInputMap<N> cascadeMap (const double* c) const noexcept
+    {
+        return StateHandOver::zeroInputMap<N> ([c] (double* s, double u) {
+            return BilinearKernels::transposedDirectFormII<N> (c, s, u);
+        });
+    }
+
+    StateHandOver::ZeroInputMap<N> chainMap() const noexcept
+    {
+        return StateHandOver::zeroInputMap<N> ([this] (double* s, double u) { return glide.runOn (s, u); });
+    }
+
+    void handToChain() noexcept
+    {
+        StateHandOver::Map<N> map;
+        map.build (cascadeMap (cascade), chainMap());
+        map.apply (left, glide.leftState());
+        map.apply (right, glide.rightState());
+        onChain = true;
+    }
+
+    void handToCascade() noexcept
+    {
+        std::copy (std::begin (targetCascade), std::end (targetCascade), cascade);
+        StateHandOver::Map<N> map;
+        map.build (chainMap(), cascadeMap (cascade));
+        map.apply (glide.leftState(), left);
+        map.apply (glide.rightState(), right);
+        onChain = false;
+    }
+
+    Glide glide;
+    double cascade[numCascadeCoefficients] = {};
+    double targetCascade[numCascadeCoefficients] = {};
+    double left[N] = {}, right[N] = {};
+    float rate = 44100.0f;
+    bool onChain = false;
+};
+
+template <int N, bool SinglePrecisionOutput>
+class ModSZChainForm : public SZBase
+{
+    using Filter = ChainGlideFilter<N, SinglePrecisionOutput>;
+
+public:
+    static constexpr int order = N;
+    static constexpr int numCoefficients = Filter::numCoefficients;
+
+    ModSZChainForm() noexcept
+    {
+        ModSZChainForm::setSampleRate (sampleRate);
+        ModSZChainForm::initialise();
+        ModSZChainForm::clearState();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        SZBase::setSampleRate (rate);
+        filter.setSampleRate (rate);
+    }
+
+    void reset() override
+    {
+        initialise();
+        clearState();
+    }
+
+    void clearState() override { filter.clearState(); }
+    void initialise() override { filter.initialise(); }
+    void beginTransition() override {}
+    void setCoefficients (const double* den, const double* num) override { filter.setCoefficients (den, num); }
+
+    // Once per block, before the sample loop: begins the block (a requested
+    // update() runs here) and starts the glide towards a pending design.
+    void startCoefficientRamp()
+    {
+        beginBlock();
+        filter.startPendingRamp();
+    }
+
+    void processMono (double& sample) override { sample = output (filter.mono (sample)); }
+
+    void processStereo (double& l, double& r) override
+    {
+        filter.stereo (l, r);
+        l = output (l);
+        r = output (r);
+    }
+
+    // Whole float blocks in place: one glide step per sample (per frame in stereo).
+    [[gnu::flatten]] void processMonoBlock (float* samples, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+            samples[i] = (float) output (filter.chainMono ((double) samples[i]));
+        for (; i < numSamples; ++i)
+            samples[i] = (float) output (filter.cascadeLeft ((double) samples[i]));
+    }
+
+    [[gnu::flatten]] void processStereoBlock (float* l, float* r, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+        {
+            double a = (double) l[i], b = (double) r[i];
+            filter.chainStereo (a, b);
+            l[i] = (float) output (a);
+            r[i] = (float) output (b);
+        }
+        for (; i < numSamples; ++i)
+        {
+            l[i] = (float) output (filter.cascadeLeft ((double) l[i]));
+            r[i] = (float) output (filter.cascadeRight ((double) r[i]));
+        }
+    }
+
+    const double* getTargetCoefficients() const noexcept { return filter.getGlide().getTargetCoefficients(); }
+    const double* getCurrentCoefficients() const noexcept { return filter.getGlide().getCurrentCoefficients(); }
+    const double* getStartCoefficients() const noexcept { return filter.getGlide().getStartCoefficients(); }
+    int getTransitionCount() const noexcept { return filter.getGlide().getTransitionCount(); }
+    int getTransitionLength() const noexcept { return filter.getGlide().getTransitionLength(); }
+    bool isDesignPending() const noexcept { return filter.getGlide().isDesignPending(); }
+    bool isRamping() const noexcept { return filter.getGlide().isRamping(); }
+    bool isOnChain() const noexcept { return filter.isOnChain(); }
+
+private:
+    static double output (double y) noexcept
+    {
+        if constexpr (SinglePrecisionOutput)
+            return roundToFloat (y);
+        else
+            return y;
+    }
+
+    Filter filter;
+};
+
+template <int N>
+using ModSZBaseC = ModSZChainForm<N, true>;
+template <int N>
+using ModSZBaseCD = ModSZChainForm<N, false>;
+
+using ModSZBase1c = ModSZBaseC<1>;
+using ModSZBase2c = ModSZBaseC<2>;
+using ModSZBase3c = ModSZBaseC<3>;
+using ModSZBase4c = ModSZBaseC<4>;
+using ModSZBase5c = ModSZBaseC<5>;
+using ModSZBase6c = ModSZBaseC<6>;
+
+using ModSZBase1cD = ModSZBaseCD<1>;
+using ModSZBase2cD = ModSZBaseCD<2>;
+using ModSZBase3cD = ModSZBaseCD<3>;
+using ModSZBase4cD = ModSZBaseCD<4>;
+using ModSZBase5cD = ModSZBaseCD<5>;
+using ModSZBase6cD = ModSZBaseCD<6>;
+
+//==============================================================================
+// The pedal form: float blocks in place, each output rounded to float, the
+// states guarded; the hand-over and the glide start inside each call.
+template <int N>
+class FxSZChain : public FxSZBase
+{
+    using Filter = ChainGlideFilter<N, true>;
+
+public:
+    static constexpr int order = N;
+    static constexpr int numCoefficients = Filter::numCoefficients;
+
+    FxSZChain() noexcept
+    {
+        FxSZChain::setSampleRate (sampleRate);
+        FxSZChain::clearState();
+        FxSZChain::initialise();
+    }
+
+    void setSampleRate (float rate) override
+    {
+        FxSZBase::setSampleRate (rate);
+        filter.setSampleRate (rate);
+    }
+
+    void clearState() override { filter.clearState(); }
+    void initialise() override { filter.initialise(); }
+    void setCoefficients (const double* den, const double* num) override { filter.setCoefficients (den, num); }
+
+    void processMono (float* samples, int numSamples) override
+    {
+        beginBlock();
+        filter.startPendingRamp();
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+            samples[i] = (float) filter.chainMono ((double) samples[i]);
+        for (; i < numSamples; ++i)
+            samples[i] = (float) filter.cascadeLeft ((double) samples[i]);
+    }
+
+    void processStereo (float* l, float* r, int numSamples) override
+    {
+        beginBlock();
+        filter.startPendingRamp();
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+        {
+            double a = (double) l[i], b = (double) r[i];
+            filter.chainStereo (a, b);
+            l[i] = (float) a;
+            r[i] = (float) b;
+        }
+        for (; i < numSamples; ++i)
+        {
+            l[i] = (float) filter.cascadeLeft ((double) l[i]);
+            r[i] = (float) filter.cascadeRight ((double) r[i]);
+        }
+    }
+
+    const double* getTargetCoefficients() const noexcept { return filter.getGlide().getTargetCoefficients(); }
+    const double* getCurrentCoefficients() const noexcept { return filter.getGlide().getCurrentCoefficients(); }
+    int getTransitionCount() const noexcept { return filter.getGlide().getTransitionCount(); }
+    int getTransitionLength() const noexcept { return filter.getGlide().getTransitionLength(); }
+    bool isDesignPending() const noexcept { return filter.getGlide().isDesignPending(); }
+    bool isOnChain() const noexcept { return filter.isOnChain(); }
+
+private:
+    Filter filter;
+};
+
+using FxSZChain1 = FxSZChain<1>;
+using FxSZChain2 = FxSZChain<2>;
+using FxSZChain3 = FxSZChain<3>;
+using FxSZChain4 = FxSZChain<4>;
