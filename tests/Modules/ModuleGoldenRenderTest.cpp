@@ -14,11 +14,13 @@
 
 #include "support/CatalogueModules.h"
 #include "support/GoldenFingerprint.h"
+#include "support/SanitizerBudget.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -43,12 +45,19 @@ namespace FDEK_FILE_NAMESPACE
 
     void PrintTo (const Param& p, std::ostream* os) { *os << moduleNameForId (p.id) << ", " << p.render.name; }
 
+    // Under a sanitizer each module plays one of its two renders, the
+    // default and the other setting taking turns down the catalogue.
     std::vector<Param> params()
     {
         std::vector<Param> out;
+        int index = 0;
         for (ModuleId id : built())
-            for (const auto& r : renders)
-                out.push_back ({ id, r });
+        {
+            for (int r = 0; r < (int) std::size (renders); ++r)
+                if (SanitizerBudget::plays (index, r))
+                    out.push_back ({ id, renders[r] });
+            ++index;
+        }
         return out;
     }
 

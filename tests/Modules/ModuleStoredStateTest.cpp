@@ -21,6 +21,7 @@
 #include "support/WavBytes.h"
 #include "support/CatalogueModules.h"
 #include "support/GoldenFingerprint.h"
+#include "support/SanitizerBudget.h"
 #include "support/TestSources.h"
 #include "support/FileNamespace.h"
 
@@ -61,23 +62,30 @@ namespace FDEK_FILE_NAMESPACE
 
     juce::File fixtureFile (const Param& p) { return folder (p.kind).getChildFile (p.stem + extension (p.kind)); }
 
+    // Under a sanitizer each stored patch is read from one of its two files,
+    // the preset and the host state taking turns down the list.
     std::vector<Param> params()
     {
         std::vector<Param> out;
         for (Kind kind : { Kind::preset, Kind::host })
         {
             std::set<std::string> stems;
+            int index = 0;
+            const auto add = [&] (const std::string& stem, ModuleId id) {
+                if (SanitizerBudget::plays (index++, kind == Kind::preset ? 0 : 1))
+                    out.push_back ({ stem, id, kind });
+            };
             for (ModuleId id : built())
             {
                 const auto stem = std::to_string (id) + "-" + slug (id);
                 stems.insert (stem);
-                out.push_back ({ stem, id, kind });
+                add (stem, id);
             }
             for (const auto& f : folder (kind).findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension (kind)))
             {
                 const auto stem = f.getFileNameWithoutExtension().toStdString();
                 if (stems.insert (stem).second)
-                    out.push_back ({ stem, -1, kind });
+                    add (stem, -1);
             }
         }
         return out;
