@@ -2,6 +2,7 @@
 # Builds the test suite with sanitizers in their own build folders and runs it;
 # exits non-zero on any finding.
 #
+#   build       the normal build, for its embedded artwork only
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite
 #   build-tsan  ThreadSanitizer, the tests that run code on several threads
 #
@@ -33,6 +34,19 @@ thread_tests='Thread|Concurrency|ContainerModule\.TypeChangeAsksForANewArrangeme
 # file and line.
 optimise=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 
+# Longest tests first: ctest starts tests in the order of their durations in
+# the folder's last run, and a new folder starts from the durations in
+# scripts/sanitize-durations.txt (an order only: a stale or missing entry
+# changes what starts first, never what runs). Without it the longest tests,
+# minutes each under a sanitizer, could start last and run alone at the end.
+seed_durations() {
+    local costs=$1/Testing/Temporary/CTestCostData.txt
+    if [ ! -f "$costs" ]; then
+        mkdir -p "$(dirname "$costs")"
+        cp scripts/sanitize-durations.txt "$costs"
+    fi
+}
+
 # Each step's wall time, so a run tells what it cost.
 step_start=$SECONDS
 took() {
@@ -40,15 +54,37 @@ took() {
     step_start=$SECONDS
 }
 
+# A new build folder uses Ninja where it is installed: it starts a target's
+# compiles before the libraries it links are built, where make waits.
+configure() {
+    local dir=$1
+    shift
+    local generator=()
+    if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B "$dir" "${generator[@]}" "$@"
+}
+
+# The embedded artwork is data: the sanitizer builds link the one a normal
+# build (the folder scripts/test.sh builds) draws and compiles, mostly from
+# the compiler cache.
+echo "== Artwork (build)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs" --target FerrocantoArtwork
+artwork=(-DFDEK_ARTWORK_FROM="$PWD/build/tools/Artwork")
+took "artwork built"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" "${artwork[@]}" -DFDEK_SANITIZE=address,undefined -DFDEK_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 took "build-asan built"
+seed_durations build-asan
 "${runner[@]}" ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 took "build-asan tests"
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" "${artwork[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target fdek_tests_dsp fdek_tests_processor fdek_tests_modules fdek_tests_realtime fdek_tests_gui
 took "build-tsan built"
 count=$(ctest --test-dir build-tsan -N -R "$thread_tests" | sed -n 's/^Total Tests: //p')
@@ -56,6 +92,7 @@ if [ "${count:-0}" -lt 8 ]; then
     echo "the thread-test filter matched ${count:-0} tests: update thread_tests in $0" >&2
     exit 1
 fi
+seed_durations build-tsan
 "${runner[@]}" ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
 took "build-tsan thread tests"
 
