@@ -49,17 +49,17 @@ namespace BrandoleLayout
 
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "Channel", K::choice, 1, 0.0f, -1, nullptr, nullptr, "Clean, Drive" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob },
-        { "Low", K::continuous, 0, 0.5f, lowKnob },
-        { "Mid", K::continuous, 0, 0.5f, midKnob },
-        { "High", K::continuous, 0, 0.5f, highKnob },
-        { "Presence", K::continuous, 0, 0.5f, presenceKnob },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob },
-        { "Master", K::continuous, 0, 0.5f, masterKnob },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Clean, Drive" },
+        { "Gain", K::continuous, 0, 0.5f, gainKnob, "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
+        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
+        { "Presence", K::continuous, 0, 0.5f, presenceKnob, "PRES" },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
+        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 9, 7, 8, 10 };

@@ -51,7 +51,7 @@ namespace CinnabrixLayout
         { "High", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::high), "HIGH" },
         { "Presence", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::presence), "PRES" },
         { "Master", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::master), "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;

@@ -51,16 +51,16 @@ namespace GlaivorLayout
 
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "Channel", K::choice, 1, 0.0f, -1, nullptr, nullptr, "Ch1, Ch2" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob },
-        { "Low", K::continuous, 0, 0.5f, lowKnob },
-        { "Mid", K::continuous, 0, 0.5f, midKnob },
-        { "High", K::continuous, 0, 0.5f, highKnob },
-        { "Master", K::continuous, 0, 0.5f, masterKnob },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "power" },
+        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Ch1, Ch2" },
+        { "Gain", K::continuous, 0, 0.5f, gainKnob, "gain" },
+        { "Low", K::continuous, 0, 0.5f, lowKnob, "low" },
+        { "Mid", K::continuous, 0, 0.5f, midKnob, "mid" },
+        { "High", K::continuous, 0, 0.5f, highKnob, "high" },
+        { "Master", K::continuous, 0, 0.5f, masterKnob, "master" },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob, "bias" },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob, "sag" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };

@@ -46,21 +46,21 @@ namespace HydraneLayout
     // The knob table: key, kind, steps, default, the chain's knob, choices.
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1 },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::gain) },
-        { "CompressorOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::compressorOn) },
-        { "Compressor", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::compressor) },
-        { "Contour", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::contour) },
-        { "LowBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::lowBoostOn) },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::low) },
-        { "MidLowFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLowFreq) },
-        { "MidLow", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLow) },
-        { "MidHighFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHighFreq) },
-        { "MidHigh", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHigh) },
-        { "HighBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::highBoostOn) },
-        { "High", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::high) },
-        { "OutputVolume", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::outputVolume) },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Gain", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::gain), "GAIN" },
+        { "CompressorOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::compressorOn), "ON" },
+        { "Compressor", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::compressor), "COMP" },
+        { "Contour", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::contour), "CONTOUR" },
+        { "LowBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::lowBoostOn), "BOOST" },
+        { "Low", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::low), "LOW" },
+        { "MidLowFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLowFreq), "FREQ" },
+        { "MidLow", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLow), "MID LOW" },
+        { "MidHighFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHighFreq), "FREQ" },
+        { "MidHigh", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHigh), "MID HIGH" },
+        { "HighBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::highBoostOn), "BOOST" },
+        { "High", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::high), "HIGH" },
+        { "OutputVolume", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::outputVolume), "VOLUME" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;

@@ -44,7 +44,7 @@ namespace LattoraLayout
         { "Mid", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::mid), "MID" },
         { "High", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::high), "HIGH" },
         { "Master", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::master), "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 2.0f;

@@ -45,16 +45,16 @@ namespace PistrelLayout
 
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "Channel", K::choice, 1, 0.0f, -1, nullptr, nullptr, "Normal, Vibrato" },
-        { "Low", K::continuous, 0, 0.5f, lowKnob },
-        { "Mid", K::continuous, 0, 0.5f, midKnob },
-        { "High", K::continuous, 0, 0.5f, highKnob },
-        { "Volume", K::continuous, 0, 0.5f, volumeKnob },
-        { "BrightOn", K::toggle, 0, 0.0f, brightKnob },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Normal, Vibrato" },
+        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
+        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
+        { "Volume", K::continuous, 0, 0.5f, volumeKnob, "VOLUME" },
+        { "BrightOn", K::toggle, 0, 0.0f, brightKnob, "BRIGHT" },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };

@@ -48,16 +48,16 @@ namespace TollwickLayout
 
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "NormalVolume", K::continuous, 0, 0.5f, normalVolumeKnob },
-        { "BoostVolume", K::continuous, 0, 0.5f, boostVolumeKnob },
-        { "BoostLow", K::continuous, 0, 0.5f, boostLowKnob },
-        { "BoostHigh", K::continuous, 0, 0.5f, boostHighKnob },
-        { "ToneCut", K::continuous, 0, 0.5f, toneCutKnob },
-        { "Master", K::continuous, 0, 0.5f, masterKnob },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "NormalVolume", K::continuous, 0, 0.5f, normalVolumeKnob, "VOLUME" },
+        { "BoostVolume", K::continuous, 0, 0.5f, boostVolumeKnob, "VOLUME" },
+        { "BoostLow", K::continuous, 0, 0.5f, boostLowKnob, "LOW" },
+        { "BoostHigh", K::continuous, 0, 0.5f, boostHighKnob, "HIGH" },
+        { "ToneCut", K::continuous, 0, 0.5f, toneCutKnob, "CUT" },
+        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr ChannelAmpEngine::Layout layout {

@@ -51,18 +51,18 @@ namespace TressaLayout
 
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "Channel", K::choice, 2, 0.0f, -1, nullptr, nullptr, "Ch1, Ch2, Ch3" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob },
-        { "Low", K::continuous, 0, 0.5f, lowKnob },
-        { "Mid", K::continuous, 0, 0.5f, midKnob },
-        { "High", K::continuous, 0, 0.5f, highKnob },
-        { "Presence", K::continuous, 0, 0.5f, presenceKnob },
-        { "Resonance", K::continuous, 0, 0.5f, resonanceKnob },
-        { "Master", K::continuous, 0, 0.5f, masterKnob },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 2, 0.0f, -1, "CHANNEL", nullptr, "Ch1, Ch2, Ch3" },
+        { "Gain", K::continuous, 0, 0.5f, gainKnob, "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
+        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
+        { "Presence", K::continuous, 0, 0.5f, presenceKnob, "PRES" },
+        { "Resonance", K::continuous, 0, 0.5f, resonanceKnob, "RESO" },
+        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
+        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
+        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr ChannelAmpEngine::Layout layout {

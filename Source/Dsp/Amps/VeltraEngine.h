@@ -37,15 +37,15 @@ namespace VeltraLayout
     // The knob table: key, kind, steps, default, the chains' knob, the panel's label, choices.
     using K = ParameterKind;
     inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f },
-        { "Channel", K::choice, 2, 0.0f, -1, nullptr, nullptr, "Clean, Crunch, Lead" },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::gain) },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::low) },
-        { "Mid", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::mid) },
-        { "High", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::high) },
-        { "Presence", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::presence) },
-        { "Master", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::master) },
-        { "Oversampling", K::choice, 3, 0.0f, -1, nullptr, nullptr, ChannelAmpEngine::oversamplingChoices },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "Channel", K::choice, 2, 0.0f, -1, "CHANNEL", nullptr, "Clean, Crunch, Lead" },
+        { "Gain", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::gain), "GAIN" },
+        { "Low", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::low), "LOW" },
+        { "Mid", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::mid), "MID" },
+        { "High", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::high), "HIGH" },
+        { "Presence", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::presence), "PRES" },
+        { "Master", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::master), "MASTER" },
+        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
     };
 
     inline constexpr float inputGain = 0.8f;

@@ -14,8 +14,8 @@ namespace
     using K = ParameterKind;
 
     const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
-        { "OnBypass", K::continuous, 0, 0.0f },
-        { "OutputLevel", K::continuous, 0, 0.5f },
+        { "OnBypass", K::continuous, 0, 0.0f, -1, "On" },
+        { "OutputLevel", K::continuous, 0, 0.5f, -1, "Level" },
     };
 
     const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };

@@ -1,19 +1,16 @@
 #include "Processor/Floor/FloorRules.h"
+#include "Dsp/Effects/Equaliser/GraphicEqualiser.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 
 namespace
 {
 constexpr int graphicEqFamily = 18;
-constexpr int numGraphicEqNames = 9;
+constexpr int numGraphicEqNames = GraphicEqualiser::numEqualiserParameters;
 
-const char* const graphicEqNames[3][numGraphicEqNames] = {
-    { "OnBypass", "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k",
-      "FreqLevel6.4k", "Level" },
-    { "OnBypass", "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k",
-      "FreqLevel4k", "Level" },
-    { "OnBypass", "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k",
-      "FreqLevel10k", "Level" },
-};
+// The three equalisers' parameter rows, by id from 1000 (their names are
+// what a change of model renames the stored values to).
+const GraphicEqualiserModel* const graphicEqModels[3] = { &GraphicEqualiserModels::guitar, &GraphicEqualiserModels::bass,
+                                                          &GraphicEqualiserModels::wide };
 
 int idOf (const ModuleModel& module) { return moduleIdForName (juce::String::fromUTF8 (module.getName())); }
 
@@ -124,7 +121,7 @@ const char* graphicEqParameterName (ModuleId id, int index) noexcept
 {
     if (id < 1000 || id > 1002 || index < 0 || index >= numGraphicEqNames)
         return "";
-    return graphicEqNames[id - 1000][index];
+    return graphicEqModels[id - 1000]->parameters[index].name;
 }
 
 std::unique_ptr<juce::XmlElement> createReplacementFilterXml (const juce::XmlElement& oldFilter, ModuleId oldId,

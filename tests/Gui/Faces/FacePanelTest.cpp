@@ -170,8 +170,11 @@ namespace FDEK_FILE_NAMESPACE
                 else
                 {
                     ++controlsOf[p];
-                    // A legend the module itself gives its parameter is the one printed.
-                    if (spec != nullptr && spec->label != nullptr && std::string (row.kind) != "cog")
+                    // A legend the face prints is the label the module gives its
+                    // parameter (a control drawn without one, a picture switch
+                    // or a value display, prints none).
+                    if (spec != nullptr && spec->label != nullptr && row.legend != nullptr
+                        && std::string (row.kind) != "cog")
                         EXPECT_STREQ (row.legend, spec->label);
                 }
                 // The further parameters the control drives (the settings page's knobs).

@@ -4,19 +4,19 @@
 #include <cmath>
 
 const ParameterSpec DelayEngine::parameters[numDelayParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "PingpongOn", ParameterKind::toggle, 0, 0.0f },
-    { "DelaySyncOn", ParameterKind::toggle, 0, 0.0f },
-    { "Delay", ParameterKind::continuous, 0, 0.5f },
-    { "DelaySync", ParameterKind::choice, 16, 0.625f },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f },
-    { "StereoModOn", ParameterKind::toggle, 0, 0.0f },
-    { "RateSyncOn", ParameterKind::toggle, 0, 0.0f },
-    { "Rate", ParameterKind::continuous, 0, 0.5f },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f },
-    { "Depth", ParameterKind::continuous, 0, 0.0f },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "PingpongOn", ParameterKind::toggle, 0, 0.0f, -1, "Ping-Pong" },
+    { "DelaySyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Delay Sync" },
+    { "Delay", ParameterKind::continuous, 0, 0.5f, -1, "Delay" },
+    { "DelaySync", ParameterKind::choice, 16, 0.625f, -1, "Delay", nullptr, ChoiceTexts::delayDivisions },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "Feedback" },
+    { "StereoModOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "RateSyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
+    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "Rate" },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Depth", ParameterKind::continuous, 0, 0.0f, -1, "Depth" },
+    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "Dry" },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "Wet" },
 };
 
 const float DelayEngine::syncEighths[numSyncEntries] = { 0.166f, 0.25f, 0.375f, 0.333f, 0.5f,  0.75f,

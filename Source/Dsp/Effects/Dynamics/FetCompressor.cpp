@@ -156,11 +156,11 @@ template void OS2FullRectifier::processLanes<2> (double*) noexcept;
 
 //==============================================================================
 const ParameterSpec OS2Compressor::parameters[numFetParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
-    { "Compressor", ParameterKind::continuous, 0, 0.2f },
-    { "Release", ParameterKind::continuous, 0, 0.2f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
+    { "Compressor", ParameterKind::continuous, 0, 0.2f, -1, "Comp" },
+    { "Release", ParameterKind::continuous, 0, 0.2f, -1, "Release" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "Level" },
 };
 
 OS2Compressor::OS2Compressor()

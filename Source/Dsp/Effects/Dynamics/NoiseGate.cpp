@@ -4,11 +4,11 @@
 #include <cmath>
 
 const ParameterSpec NoiseGate::parameters[numGateParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
-    { "Threshold", ParameterKind::continuous, 0, 0.0f },
-    { "Attack", ParameterKind::continuous, 0, 0.134f },
-    { "Decay", ParameterKind::continuous, 0, 0.367f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
+    { "Threshold", ParameterKind::continuous, 0, 0.0f, -1, "Threshold" },
+    { "Attack", ParameterKind::continuous, 0, 0.134f, -1, "Attack" },
+    { "Decay", ParameterKind::continuous, 0, 0.367f, -1, "Decay" },
 };
 
 NoiseGate::NoiseGate()

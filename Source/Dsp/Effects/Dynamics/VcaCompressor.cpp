@@ -363,11 +363,11 @@ void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, doub
 
 //==============================================================================
 const ParameterSpec BossCompressor::parameters[numVcaParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
-    { "Release", ParameterKind::continuous, 0, 0.2f },
-    { "Compressor", ParameterKind::continuous, 0, 0.2f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
+    { "Release", ParameterKind::continuous, 0, 0.2f, -1, "Release" },
+    { "Compressor", ParameterKind::continuous, 0, 0.2f, -1, "Comp" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "Level" },
 };
 
 BossCompressor::BossCompressor()

@@ -4,11 +4,11 @@
 #include <cmath>
 
 const ParameterSpec HPLPFilter::parameters[numFilterParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
     { "HPOrderType", ParameterKind::choice, 3, 0.0f, -1, "HP Slope", nullptr, "6 dB, 12 dB, 18 dB, 24 dB" },
     { "LPOrderType", ParameterKind::choice, 3, 0.0f, -1, "LP Slope", nullptr, "6 dB, 12 dB, 18 dB, 24 dB" },
-    { "HPFreq", ParameterKind::continuous, 0, 0.0f },
-    { "LPFreq", ParameterKind::continuous, 0, 1.0f },
+    { "HPFreq", ParameterKind::continuous, 0, 0.0f, -1, "HP" },
+    { "LPFreq", ParameterKind::continuous, 0, 1.0f, -1, "LP" },
 };
 
 HPLPFilter::HPLPFilter()

@@ -146,17 +146,17 @@ void MuVoice::process (float* l, float* r, int numSamples, const Settings& s) no
 
 //==============================================================================
 const ParameterSpec MuFilter::parameters[numMuParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
     { "kFilterType", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Low Pass, Band Pass, High Pass" },
-    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
-    { "PedalPos", ParameterKind::continuous, 0, 0.0f },
-    { "Range", ParameterKind::continuous, 0, 0.5f },
-    { "Q", ParameterKind::continuous, 0, 0.5f },
-    { "EnvAmount", ParameterKind::continuous, 0, 0.0f },
-    { "EnvAttack", ParameterKind::continuous, 0, 0.2f },
-    { "EnvRelease", ParameterKind::continuous, 0, 0.5f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f, -1, "Sweep Down" },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
+    { "PedalPos", ParameterKind::continuous, 0, 0.0f, -1, "PEDAL" },
+    { "Range", ParameterKind::continuous, 0, 0.5f, -1, "RANGE" },
+    { "Q", ParameterKind::continuous, 0, 0.5f, -1, "Q" },
+    { "EnvAmount", ParameterKind::continuous, 0, 0.0f, -1, "AMOUNT" },
+    { "EnvAttack", ParameterKind::continuous, 0, 0.2f, -1, "ATTACK" },
+    { "EnvRelease", ParameterKind::continuous, 0, 0.5f, -1, "RELEASE" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
 };
 
 MuFilter::MuFilter() : EffectEngine ("MuFilter", { parameters, numMuParameters, onBypass, -1 }, Frame {})

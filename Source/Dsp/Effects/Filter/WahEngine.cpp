@@ -39,16 +39,16 @@ namespace WahModels
 } // namespace WahModels
 
 const ParameterSpec WahEngine::parameters[numWahParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f },
-    { "PedalPos", ParameterKind::continuous, 0, 0.0f },
-    { "Range", ParameterKind::continuous, 0, 0.5f },
-    { "Q", ParameterKind::continuous, 0, 0.5f },
-    { "EnvAmount", ParameterKind::continuous, 0, 0.0f },
-    { "EnvAttack", ParameterKind::continuous, 0, 0.2f },
-    { "EnvRelease", ParameterKind::continuous, 0, 0.5f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f, -1, "Sweep Down" },
+    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
+    { "PedalPos", ParameterKind::continuous, 0, 0.0f, -1, "PEDAL" },
+    { "Range", ParameterKind::continuous, 0, 0.5f, -1, "RANGE" },
+    { "Q", ParameterKind::continuous, 0, 0.5f, -1, "Q" },
+    { "EnvAmount", ParameterKind::continuous, 0, 0.0f, -1, "AMOUNT" },
+    { "EnvAttack", ParameterKind::continuous, 0, 0.2f, -1, "ATTACK" },
+    { "EnvRelease", ParameterKind::continuous, 0, 0.5f, -1, "RELEASE" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
 };
 
 WahEngine::WahEngine (const WahModel& m)

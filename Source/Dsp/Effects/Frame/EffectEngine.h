@@ -31,6 +31,7 @@
 // performRequest (audio thread: coefficients, ramps, rates), a reset through
 // clearState and prepareBody. A block of no samples changes nothing.
 
+#include "Dsp/Effects/Frame/ChoiceTexts.h"
 #include "Processor/Module/ModuleEngine.h"
 
 #include <atomic>

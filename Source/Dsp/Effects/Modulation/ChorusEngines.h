@@ -192,14 +192,14 @@ protected:
 
 template <int NumLines>
 const ParameterSpec ChorusEngine<NumLines>::parameters[numChorusParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "Rate", ParameterKind::continuous, 0, 0.2f },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f },
-    { "Depth", ParameterKind::continuous, 0, 0.2f },
-    { "Mix", ParameterKind::continuous, 0, 0.5f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
+    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 //==============================================================================

@@ -21,19 +21,29 @@ namespace
 // Two tables with the same rows: the Jet holds Feedback and Delay at each
 // other's index.
 const ParameterSpec FlangerEngine::delayFirstParameters[numFlangerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },     { "Rate", ParameterKind::continuous, 0, 0.2f },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f }, { "Depth", ParameterKind::continuous, 0, 0.2f },
-    { "Delay", ParameterKind::continuous, 0, 0.0f },     { "Feedback", ParameterKind::continuous, 0, 0.5f },
-    { "Mix", ParameterKind::continuous, 0, 0.5f },       { "Level", ParameterKind::continuous, 0, 0.5f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },      { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
+    { "Delay", ParameterKind::continuous, 0, 0.0f, -1, "DELAY" },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
+    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 const ParameterSpec FlangerEngine::feedbackFirstParameters[numFlangerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },     { "Rate", ParameterKind::continuous, 0, 0.2f },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f }, { "Depth", ParameterKind::continuous, 0, 0.2f },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f },  { "Delay", ParameterKind::continuous, 0, 0.0f },
-    { "Mix", ParameterKind::continuous, 0, 0.5f },       { "Level", ParameterKind::continuous, 0, 0.5f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },      { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
+    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
+    { "Delay", ParameterKind::continuous, 0, 0.0f, -1, "DELAY" },
+    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 FlangerEngine::FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether)

@@ -3,11 +3,15 @@
 #include <cmath>
 
 const ParameterSpec PhaserEngine::parameters[numPhaserParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },    { "Rate", ParameterKind::continuous, 0, 0.5f },
-    { "RateSync", ParameterKind::choice, 18, 0.5f },    { "Depth", ParameterKind::continuous, 0, 0.5f },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f }, { "Mix", ParameterKind::continuous, 0, 0.5f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "RATE" },
+    { "RateSync", ParameterKind::choice, 18, 0.5f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Depth", ParameterKind::continuous, 0, 0.5f, -1, "DEPTH" },
+    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
+    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 PhaserEngine::SweepRange PhaserEngine::sweepRange (const PhaserVoicing& v, float fs, float depthValue) noexcept

@@ -140,14 +140,14 @@ private:
 
 template <class Oscillator>
 const ParameterSpec TremoloEngine<Oscillator>::parameters[numTremoloParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
-    { "Rate", ParameterKind::continuous, 0, 0.5f },
-    { "RateSync", ParameterKind::choice, 18, 0.5f },
-    { "Shape", ParameterKind::continuous, 0, 0.5f },
-    { "Depth", ParameterKind::continuous, 0, 0.5f },
-    { "Level", ParameterKind::continuous, 0, 0.5f },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
+    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "RATE" },
+    { "RateSync", ParameterKind::choice, 18, 0.5f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
+    { "Shape", ParameterKind::continuous, 0, 0.5f, -1, "SHAPE" },
+    { "Depth", ParameterKind::continuous, 0, 0.5f, -1, "DEPTH" },
+    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
+    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 class PulsarSineWave : public TremoloEngine<PulsarOsc>

@@ -4,13 +4,13 @@
 #include <cmath>
 
 const ParameterSpec TimeVaryingPitchShifter::parameters[numShifterParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "PedalPosition", ParameterKind::continuous, 0, 0.0f },
-    { "PitchStart", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Heel", "st" },
-    { "PitchEnd", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Toe", "st" },
-    { "DryLevel", ParameterKind::continuous, 0, 0.0f },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
-    { "LinkOn", ParameterKind::toggle, 0, 1.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "PedalPosition", ParameterKind::continuous, 0, 0.0f, -1, "Pedal" },
+    { "PitchStart", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Heel", "st", ChoiceTexts::heelToeSemitones },
+    { "PitchEnd", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Toe", "st", ChoiceTexts::heelToeSemitones },
+    { "DryLevel", ParameterKind::continuous, 0, 0.0f, -1, "Dry" },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "Wet" },
+    { "LinkOn", ParameterKind::toggle, 0, 1.0f, -1, "LR Pitch Tracker Link" },
 };
 
 namespace

@@ -1,10 +1,10 @@
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
 
 const ParameterSpec CinnabrixSpringReverb::parameters[numSpringParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo" },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "WET" },
+    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "DRY" },
 };
 
 CinnabrixSpringReverb::CinnabrixSpringReverb()

@@ -4,12 +4,12 @@
 #include <cmath>
 
 const ParameterSpec ReverbEngine::parameters[numReverbParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f },
-    { "Reverb", ParameterKind::continuous, 0, 0.5f },
-    { "Tone", ParameterKind::continuous, 0, 0.5f },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo" },
+    { "Reverb", ParameterKind::continuous, 0, 0.5f, -1, "REVERB" },
+    { "Tone", ParameterKind::continuous, 0, 0.5f, -1, "TONE" },
+    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "DRY" },
+    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "WET" },
 };
 
 ReverbEngine::ReverbEngine (const char* dspName, float reference, bool lengthsUpward)

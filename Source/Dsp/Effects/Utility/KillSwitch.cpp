@@ -3,7 +3,7 @@
 #include <algorithm>
 
 const ParameterSpec KillSwitch::parameters[numKillSwitchParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 0.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 0.0f, -1, "On" },
 };
 
 KillSwitch::KillSwitch()

@@ -15,12 +15,12 @@ namespace
 } // namespace
 
 const ParameterSpec StereoPanner::parameters[numPannerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
     { "Source", ParameterKind::choice, 3, 1.0f, -1, "Source", nullptr, "Off, Left, Right, Stereo" },
-    { "Level", ParameterKind::continuous, 0, unityLevel },
-    { "Width", ParameterKind::continuous, 0, 1.0f },
-    { "Panning", ParameterKind::continuous, 0, 0.5f },
-    { "PhaseOn", ParameterKind::toggle, 0, 0.0f },
+    { "Level", ParameterKind::continuous, 0, unityLevel, -1, "Level" },
+    { "Width", ParameterKind::continuous, 0, 1.0f, -1, "WIDTH" },
+    { "Panning", ParameterKind::continuous, 0, 0.5f, -1, "PAN" },
+    { "PhaseOn", ParameterKind::toggle, 0, 0.0f, -1, "PHASE" },
 };
 
 StereoPanner::StereoPanner()

@@ -4,11 +4,11 @@
 #include <cmath>
 
 const ParameterSpec Volume::parameters[numVolumeParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f },
+    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
     { "PotType", ParameterKind::choice, 3, 0.0f, -1, "Pot Type", nullptr, "Linear, Log, AntiLog, W-Taper" },
     { "MaxOutputType", ParameterKind::choice, 2, 0.0f, -1, "Max Output", nullptr, "0 dB, +6 dB, +12 dB" },
-    { "Level", ParameterKind::continuous, 0, 1.0f },
-    { "PhaseOn", ParameterKind::toggle, 0, 0.0f },
+    { "Level", ParameterKind::continuous, 0, 1.0f, -1, "Level" },
+    { "PhaseOn", ParameterKind::toggle, 0, 0.0f, -1, "Phase" },
 };
 
 namespace
