@@ -30,49 +30,187 @@ namespace
     };
 }
 
+namespace
+{
+    int roundEven (float value) noexcept { return ModuleXml::roundHalfEven ((double) value); }
+}
+
+// One row per host parameter, for both directions: what its object is (kind,
+// range, default) and what it drives. `apply` takes a normalised value on the
+// parameter's step (from the editor, the MIDI mapping, a patch or a host);
+// `applied` gives what is applied now, in the parameter's own units, which a
+// host's value is compared against so that an echo changes nothing.
 struct FerrocantoOneV2PluginAudioProcessor::HostParameterInfo
 {
+    using Processor = FerrocantoOneV2PluginAudioProcessor;
+
     const char* id;
     const char* name;
     HostKind kind;
     float minimum, maximum, interval; // real and integer kinds
     float defaultValue;               // in the parameter's own units
+    void (*apply) (Processor&, int index, float value);
+    float (*applied) (const Processor&, int index);
+
+    // A value in the parameter's own units -> normalised, on its step.
+    float normalise (float v) const noexcept
+    {
+        switch (kind)
+        {
+            case HostKind::toggle:  return v >= 0.5f ? 1.0f : 0.0f;
+            case HostKind::choice:
+            case HostKind::integer: return clamp01 ((float) roundEven (v) / maximum);
+            case HostKind::real:    break;
+        }
+        return clamp01 ((v - minimum) / (maximum - minimum));
+    }
+
+    // Whether a value in own units differs from the applied one (both own units).
+    bool changes (float v, float current) const noexcept
+    {
+        switch (kind)
+        {
+            case HostKind::toggle:  return (v >= 0.5f) != (current >= 0.5f);
+            case HostKind::choice:
+            case HostKind::integer: return roundEven (v) != roundEven (current);
+            case HostKind::real:    break;
+        }
+        return v != current;
+    }
 };
 
 const FerrocantoOneV2PluginAudioProcessor::HostParameterInfo& FerrocantoOneV2PluginAudioProcessor::info (int index)
 {
+    using P = FerrocantoOneV2PluginAudioProcessor;
     constexpr float macroStep = 1.0f / 127.0f;
+
+    auto onOff = [] (P& p, int, float v) {
+        p.onOffTarget.store (v > 0.5f);
+        p.hostParameterCache.onOff.store (v > 0.5f);
+    };
+    auto onOffApplied = [] (const P& p, int) { return p.hostParameterCache.onOff.load() ? 1.0f : 0.0f; };
+
+    auto inputChannel = [] (P& p, int, float v) {
+        const int mode = roundEven (3.0f * v);
+        p.inputChannelMode.store (mode);
+        p.hostParameterCache.inputChannelMode.store (mode);
+    };
+    auto inputChannelApplied = [] (const P& p, int) { return (float) p.hostParameterCache.inputChannelMode.load(); };
+
+    auto volume = [] (P& p, int index, float v) {
+        const float gain = 2.0f * v;
+        const bool input = index == inputVolumeIndex;
+        (input ? p.inputGain : p.outputGain).store (gain);
+        (input ? p.hostParameterCache.inputGain : p.hostParameterCache.outputGain).store (gain);
+        (input ? p.inputGainSmoother : p.outputGainSmoother).setTargetGain (gain);
+    };
+    auto volumeApplied = [] (const P& p, int index) {
+        const auto& cache = p.hostParameterCache;
+        return 0.5f * (index == inputVolumeIndex ? cache.inputGain : cache.outputGain).load();
+    };
+
+    // The limiter itself is switched between blocks on the audio thread.
+    auto limiter = [] (P& p, int, float v) {
+        p.limiterOn.store (v > 0.5f);
+        p.hostParameterCache.limiterOn.store (v > 0.5f);
+        p.setLimiterLatency (v > 0.5f);
+    };
+    auto limiterApplied = [] (const P& p, int) { return p.hostParameterCache.limiterOn.load() ? 1.0f : 0.0f; };
+
+    auto bpmSync = [] (P& p, int, float v) {
+        p.bpmSyncOn.store (v > 0.5f);
+        p.hostParameterCache.bpmSyncOn.store (v > 0.5f);
+    };
+    auto bpmSyncApplied = [] (const P& p, int) { return p.hostParameterCache.bpmSyncOn.load() ? 1.0f : 0.0f; };
+
+    auto bpm = [] (P& p, int, float v) {
+        p.manualTempo.store (460.0f * v + 20.0f);
+        p.hostParameterCache.tempo.store (460.0f * v + 20.0f);
+    };
+    auto bpmApplied = [] (const P& p, int) { return p.hostParameterCache.tempo.load(); };
+
+    auto switchType = [] (P& p, int, float v) {
+        p.macroSwitchType.store (roundEven (2.0f * v));
+        p.hostParameterCache.macroSwitchType.store (roundEven (2.0f * v));
+    };
+    auto switchTypeApplied = [] (const P& p, int) { return (float) p.hostParameterCache.macroSwitchType.load(); };
+
+    auto liveSwitch = [] (P& p, int, float v) {
+        if (p.liveSwitchLockoutCounter.load() < p.liveSwitchLockoutLength.load())
+            return;
+        const int scene = roundEven (7.0f * v);
+        if (scene == p.liveSwitchScene.load())
+            return;
+        const int type = roundEven (2.0f * p.hostParameterValues[macroSwitchTypeIndex].load());
+        if ((type == 0 || type == 2) && p.floorController != nullptr)
+            p.floorController->applyLiveSwitch (scene);
+        p.liveSwitchScene.store (scene);
+        p.hostParameterCache.liveSwitchScene.store (scene);
+        p.liveSwitchLockoutCounter.store (0);
+    };
+    auto liveSwitchApplied = [] (const P& p, int) { return (float) p.hostParameterCache.liveSwitchScene.load(); };
+
+    // Macro toggles 1..8 drive macros 1..8; a toggle acts when it turns.
+    auto macroToggle = [] (P& p, int index, float value) {
+        const auto k = (size_t) (index - firstMacroToggleIndex);
+        const bool on = p.hostParameterValues[(size_t) index].load() > 0.5f;
+        if (p.appliedMacroToggles[k].load() == on)
+            return;
+        if (p.floorController != nullptr)
+            p.floorController->applyMacro ((int) k + 1, value);
+        p.appliedMacroToggles[k].store (on);
+        p.hostParameterCache.macroToggles[k].store (on);
+    };
+    auto macroToggleApplied = [] (const P& p, int index) {
+        return p.hostParameterCache.macroToggles[(size_t) (index - firstMacroToggleIndex)].load() ? 1.0f : 0.0f;
+    };
+
+    // Macro parameters 1..12 drive macros 9..20.
+    auto macroParameter = [] (P& p, int index, float value) {
+        const auto m = (size_t) (index - firstMacroParameterIndex);
+        const float v = p.hostParameterValues[(size_t) index].load();
+        if (p.appliedMacroValues[m].load() == v)
+            return;
+        if (p.floorController != nullptr)
+            p.floorController->applyMacro ((int) m + 1 + numMacroToggles, value);
+        p.appliedMacroValues[m].store (v);
+        p.hostParameterCache.macroValues[m].store (v);
+    };
+    auto macroParameterApplied = [] (const P& p, int index) {
+        return p.hostParameterCache.macroValues[(size_t) (index - firstMacroParameterIndex)].load();
+    };
+
     static const HostParameterInfo table[numHostParameters] = {
-        { "FDek_000000", "OnBypass",             HostKind::toggle,  0.0f, 1.0f, 1.0f, 1.0f },
-        { "FDek_000100", "InputChannel",         HostKind::choice,  0.0f, 3.0f, 1.0f, 0.0f },
-        { "FDek_000110", "InputVolume",          HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f },
-        { "FDek_000300", "OutputVolume",         HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f },
-        { "FDek_000310", "LimiterOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_000500", "BPMSyncOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_000510", "BPM",                  HostKind::real,    20.0f, 480.0f, 0.0f, 120.0f },
-        { "FDek_010000", "MacroSwitchType",      HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f },
-        { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f },
-        { "FDek_011001", "MacroToggle1",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011002", "MacroToggle2",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011003", "MacroToggle3",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011004", "MacroToggle4",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011005", "MacroToggle5",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011006", "MacroToggle6",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011007", "MacroToggle7",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_011008", "MacroToggle8",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f },
-        { "FDek_012001", "MacroParameter1",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012002", "MacroParameter2",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012003", "MacroParameter3",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012004", "MacroParameter4",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012005", "MacroParameter5",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012006", "MacroParameter6",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012007", "MacroParameter7",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012008", "MacroParameter8",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012009", "MacroParameter9",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012010", "MacroParameter10",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012011", "MacroParameter11",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_012012", "MacroParameter12",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f },
-        { "FDek_999999", "DummyParameter",       HostKind::real,    0.0f, 1.0f, 0.0f, 0.0f },
+        { "FDek_000000", "OnBypass",             HostKind::toggle,  0.0f, 1.0f, 1.0f, 1.0f, onOff, onOffApplied },
+        { "FDek_000100", "InputChannel",         HostKind::choice,  0.0f, 3.0f, 1.0f, 0.0f, inputChannel, inputChannelApplied },
+        { "FDek_000110", "InputVolume",          HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+        { "FDek_000300", "OutputVolume",         HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+        { "FDek_000310", "LimiterOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, limiter, limiterApplied },
+        { "FDek_000500", "BPMSyncOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, bpmSync, bpmSyncApplied },
+        { "FDek_000510", "BPM",                  HostKind::real,    20.0f, 480.0f, 0.0f, 120.0f, bpm, bpmApplied },
+        { "FDek_010000", "MacroSwitchType",      HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f, switchType, switchTypeApplied },
+        { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f, liveSwitch, liveSwitchApplied },
+        { "FDek_011001", "MacroToggle1",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011002", "MacroToggle2",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011003", "MacroToggle3",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011004", "MacroToggle4",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011005", "MacroToggle5",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011006", "MacroToggle6",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011007", "MacroToggle7",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011008", "MacroToggle8",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_012001", "MacroParameter1",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012002", "MacroParameter2",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012003", "MacroParameter3",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012004", "MacroParameter4",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012005", "MacroParameter5",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012006", "MacroParameter6",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012007", "MacroParameter7",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012008", "MacroParameter8",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012009", "MacroParameter9",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012010", "MacroParameter10",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012011", "MacroParameter11",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012012", "MacroParameter12",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_999999", "DummyParameter",       HostKind::real,    0.0f, 1.0f, 0.0f, 0.0f, nullptr, nullptr },
     };
     return table[index];
 }
@@ -100,11 +238,6 @@ float FerrocantoOneV2PluginAudioProcessor::getHostParameterDefault (int index)
 float FerrocantoOneV2PluginAudioProcessor::clamp01 (float value) noexcept
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
-
-namespace
-{
-    int roundEven (float value) noexcept { return ModuleXml::roundHalfEven ((double) value); }
 }
 
 //==============================================================================
@@ -276,7 +409,8 @@ void FerrocantoOneV2PluginAudioProcessor::applyParameter (int index, float value
     value = clamp01 (value);
     // A stepped parameter holds the step it applies, so that what the
     // editor, the host and a saved patch read back is that step.
-    if (const auto& row = info (index); row.kind == HostKind::choice || row.kind == HostKind::integer)
+    const auto& row = info (index);
+    if (row.kind == HostKind::choice || row.kind == HostKind::integer)
         value = (float) roundEven (row.maximum * value) / row.maximum;
     else if (row.kind == HostKind::toggle)
         value = value > 0.5f ? 1.0f : 0.0f;
@@ -285,97 +419,7 @@ void FerrocantoOneV2PluginAudioProcessor::applyParameter (int index, float value
         return;
 
     report (index, value);
-
-    auto& cache = hostParameterCache;
-    switch (index)
-    {
-        case onBypassIndex:
-            onOffTarget.store (value > 0.5f);
-            cache.onOff.store (value > 0.5f);
-            break;
-
-        case inputChannelIndex:
-        {
-            const int mode = roundEven (3.0f * value);
-            inputChannelMode.store (mode);
-            cache.inputChannelMode.store (mode);
-            break;
-        }
-
-        case inputVolumeIndex:
-        case outputVolumeIndex:
-        {
-            const float gain = 2.0f * value;
-            const bool input = index == inputVolumeIndex;
-            (input ? inputGain : outputGain).store (gain);
-            (input ? cache.inputGain : cache.outputGain).store (gain);
-            (input ? inputGainSmoother : outputGainSmoother).setTargetGain (gain);
-            break;
-        }
-
-        case limiterOnIndex:
-            // The limiter itself is switched between blocks on the audio thread.
-            limiterOn.store (value > 0.5f);
-            cache.limiterOn.store (value > 0.5f);
-            setLimiterLatency (value > 0.5f);
-            break;
-
-        case bpmSyncOnIndex:
-            bpmSyncOn.store (value > 0.5f);
-            cache.bpmSyncOn.store (value > 0.5f);
-            break;
-
-        case bpmIndex:
-            manualTempo.store (460.0f * value + 20.0f);
-            cache.tempo.store (460.0f * value + 20.0f);
-            break;
-
-        case macroSwitchTypeIndex:
-            macroSwitchType.store (roundEven (2.0f * value));
-            cache.macroSwitchType.store (roundEven (2.0f * value));
-            break;
-
-        case liveSwitchControllerIndex:
-        {
-            if (liveSwitchLockoutCounter.load() < liveSwitchLockoutLength.load())
-                break;
-            const int scene = roundEven (7.0f * value);
-            if (scene == liveSwitchScene.load())
-                break;
-            const int type = roundEven (2.0f * hostParameterValues[macroSwitchTypeIndex].load());
-            if ((type == 0 || type == 2) && floorController != nullptr)
-                floorController->applyLiveSwitch (scene);
-            liveSwitchScene.store (scene);
-            cache.liveSwitchScene.store (scene);
-            liveSwitchLockoutCounter.store (0);
-            break;
-        }
-
-        default:
-            if (index < firstMacroParameterIndex)
-            {
-                const int k = index - firstMacroToggleIndex; // toggles 1..8 at 0..7
-                const bool on = hostParameterValues[(size_t) index].load() > 0.5f;
-                if (appliedMacroToggles[(size_t) k].load() == on)
-                    break;
-                if (floorController != nullptr)
-                    floorController->applyMacro (k + 1, value);
-                appliedMacroToggles[(size_t) k].store (on);
-                cache.macroToggles[(size_t) k].store (on);
-            }
-            else
-            {
-                const int m = index - firstMacroParameterIndex; // macro parameters 1..12 at 0..11
-                const float v = hostParameterValues[(size_t) index].load();
-                if (appliedMacroValues[(size_t) m].load() == v)
-                    break;
-                if (floorController != nullptr)
-                    floorController->applyMacro (m + 1 + 8, value);
-                appliedMacroValues[(size_t) m].store (v);
-                cache.macroValues[(size_t) m].store (v);
-            }
-            break;
-    }
+    row.apply (*this, index, value);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, float newValue)
@@ -407,127 +451,9 @@ void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, floa
     if (info (index).kind == HostKind::integer && std::abs (newValue - normalised) > 1.0e-6f)
         offGridSteps.fetch_or (1u << index);
 
-    auto& cache = hostParameterCache;
-    auto store = [this] (int i, float value)
-    {
-        hostParameterValues[(size_t) i].store (value);
-        report (i, value);
-    };
-
-    switch (index)
-    {
-        case onBypassIndex:
-        {
-            const bool on = v >= 0.5f;
-            if (on != cache.onOff.load())
-            {
-                store (index, on ? 1.0f : 0.0f);
-                onOffTarget.store (on);
-                cache.onOff.store (on);
-            }
-            break;
-        }
-
-        case inputChannelIndex:
-        {
-            const int choice = roundEven (v);
-            if (choice != cache.inputChannelMode.load())
-            {
-                const float value = clamp01 ((float) choice / 3.0f);
-                store (index, value);
-                const int mode = roundEven (3.0f * value);
-                inputChannelMode.store (mode);
-                cache.inputChannelMode.store (mode);
-            }
-            break;
-        }
-
-        case inputVolumeIndex:
-        case outputVolumeIndex:
-        {
-            const bool input = index == inputVolumeIndex;
-            auto& cached = input ? cache.inputGain : cache.outputGain;
-            if (2.0f * v != cached.load())
-            {
-                const float value = clamp01 (v);
-                store (index, value);
-                const float gain = 2.0f * value;
-                cached.store (gain);
-                (input ? inputGain : outputGain).store (gain);
-                (input ? inputGainSmoother : outputGainSmoother).setTargetGain (gain);
-            }
-            break;
-        }
-
-        case limiterOnIndex:
-        {
-            const bool on = v >= 0.5f;
-            if (on != cache.limiterOn.load())
-            {
-                store (index, on ? 1.0f : 0.0f);
-                limiterOn.store (on);
-                cache.limiterOn.store (on);
-                setLimiterLatency (on);
-            }
-            break;
-        }
-
-        case bpmSyncOnIndex:
-        {
-            const bool on = v >= 0.5f;
-            if (on != cache.bpmSyncOn.load())
-            {
-                store (index, on ? 1.0f : 0.0f);
-                bpmSyncOn.store (on);
-                cache.bpmSyncOn.store (on);
-            }
-            break;
-        }
-
-        case bpmIndex:
-            if (v != cache.tempo.load())
-            {
-                const float value = clamp01 ((v - 20.0f) / 460.0f);
-                store (index, value);
-                manualTempo.store (460.0f * value + 20.0f);
-                cache.tempo.store (460.0f * value + 20.0f);
-            }
-            break;
-
-        case macroSwitchTypeIndex:
-        {
-            const int type = roundEven (v);
-            if (type != cache.macroSwitchType.load())
-            {
-                const float value = clamp01 ((float) type * 0.5f);
-                store (index, value);
-                macroSwitchType.store (roundEven (2.0f * value));
-                cache.macroSwitchType.store (roundEven (2.0f * value));
-            }
-            break;
-        }
-
-        case liveSwitchControllerIndex:
-        {
-            const int scene = roundEven (v);
-            if (scene != cache.liveSwitchScene.load())
-                applyParameter (index, (float) scene / 7.0f);
-            break;
-        }
-
-        default:
-            if (index < firstMacroParameterIndex)
-            {
-                const bool on = v >= 0.5f;
-                if (on != cache.macroToggles[(size_t) (index - firstMacroToggleIndex)].load())
-                    applyParameter (index, on ? 1.0f : 0.0f);
-            }
-            else if (v != cache.macroValues[(size_t) (index - firstMacroParameterIndex)].load())
-            {
-                applyParameter (index, v);
-            }
-            break;
-    }
+    const auto& row = info (index);
+    if (row.changes (v, row.applied (*this, index)))
+        applyParameter (index, row.normalise (v));
 }
 
 //==============================================================================
