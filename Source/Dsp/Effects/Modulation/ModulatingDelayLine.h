@@ -127,7 +127,8 @@ private:
     double readWrite (double* buffer, double input, float pos) const noexcept
     {
         buffer[writeIndex] = input;
-        int i = (int) std::floor (pos);
+        // pos is in [0, length) (readPosition), so truncation is the floor.
+        int i = (int) pos;
         if (i >= length)
             i = length - 1;
         const double f = (double) (pos - (float) i);
