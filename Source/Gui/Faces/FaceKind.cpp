@@ -1,16 +1,51 @@
 #include "Gui/Faces/FaceKind.h"
 
 #include "Gui/Controls/ControlMessage.h"
+#include "Processor/Edit/ActionMessage.h"
 #include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/TextParameterModel.h"
 
 #include "FaceKindFiles.h" // generated: every header of Gui/Faces/Kinds
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-FaceControl::FaceControl (FaceContext& c, const Faces::ControlRow& r, int p) : context (c), row (r), parameter (p) { }
+namespace
+{
+    FaceKind::Binds bindingOf (const Faces::ControlRow& row)
+    {
+        const auto* kind = FaceKinds::find (row.kind);
+        return kind != nullptr ? kind->binds : FaceKind::Binds::parameter;
+    }
+
+    // The parameters the options of the row's kind name, those the module has.
+    std::vector<int> furtherOf (ModuleModel& module, const Faces::ControlRow& row)
+    {
+        std::vector<int> out;
+        const auto* kind = FaceKinds::find (row.kind);
+        if (kind != nullptr && kind->parameterOptions != nullptr)
+            for (const auto& option : juce::StringArray::fromTokens (kind->parameterOptions, " ", ""))
+                if (const int p = FaceKinds::parameterIndex (module, FaceOptions::text (row, option.toRawUTF8()).toRawUTF8());
+                    p >= 0)
+                    out.push_back (p);
+        return out;
+    }
+}
+
+FaceControl::FaceControl (FaceContext& c, const Faces::ControlRow& r, int index)
+    : context (c), row (r), parameter (bindingOf (r) == FaceKind::Binds::parameter ? index : -1),
+      textIndex (bindingOf (r) == FaceKind::Binds::text ? index : -1),
+      further (furtherOf (c.getModule(), r))
+{
+}
+
+bool FaceControl::drives (int index) const noexcept
+{
+    return index >= 0 && (index == parameter || std::find (further.begin(), further.end(), index) != further.end());
+}
 
 float FaceControl::value() const { return context.getModule().getParameter (parameter); }
 
@@ -23,16 +58,30 @@ void FaceControl::write (int parameterIndex, float newValue)
     auto& module = context.getModule();
     module.setParameter (parameterIndex, newValue);
     module.parameterChanged (parameterIndex);
-    context.written (parameterIndex);
+    context.changed();
 }
 
 int FaceControl::parameterOf (const juce::String& key) const
 {
-    auto& module = context.getModule();
-    for (int i = 0; key.isNotEmpty() && i < module.getNumParameters(); ++i)
-        if (key == module.getParameterName (i))
-            return i;
-    return -1;
+    return key.isEmpty() ? -1 : FaceKinds::parameterIndex (context.getModule(), key.toRawUTF8());
+}
+
+TextParameterModel* FaceControl::texts() const { return dynamic_cast<TextParameterModel*> (&context.getModule()); }
+
+juce::String FaceControl::text() const
+{
+    auto* model = texts();
+    return model != nullptr && textIndex >= 0 ? model->getText (textIndex) : juce::String();
+}
+
+void FaceControl::writeText (const juce::String& newText)
+{
+    auto* model = texts();
+    if (model == nullptr || textIndex < 0)
+        return;
+    model->setText (textIndex, newText);
+    model->textChanged (textIndex);
+    context.changed();
 }
 
 int FaceControl::macroIndex() const { return context.getModule().getMacroIndex (parameter); }
@@ -90,6 +139,65 @@ namespace FaceKinds
                     keys.add (key);
         return keys;
     }
+
+    int parameterIndex (ModuleModel& module, const char* key)
+    {
+        if (key == nullptr)
+            return -1;
+        for (int i = 0; i < module.getNumParameters(); ++i)
+            if (std::strcmp (module.getParameterName (i), key) == 0)
+                return i;
+        return -1;
+    }
+
+    int textIndex (ModuleModel& module, const char* key)
+    {
+        auto* model = dynamic_cast<TextParameterModel*> (&module);
+        return model != nullptr && key != nullptr ? model->findTextIndex (juce::String::fromUTF8 (key)) : -1;
+    }
+
+    int indexFor (ModuleModel& module, const Faces::ControlRow& row)
+    {
+        switch (bindingOf (row))
+        {
+            case FaceKind::Binds::parameter: return parameterIndex (module, row.parameter);
+            case FaceKind::Binds::text: return textIndex (module, row.parameter);
+            case FaceKind::Binds::nothing: break;
+        }
+        return -1;
+    }
+}
+
+//==============================================================================
+namespace FaceRules
+{
+    juce::String keyOf (const juce::String& condition) { return condition.upToFirstOccurrenceOf ("=", false, false); }
+
+    bool readsText (const juce::String& condition) { return condition.containsChar ('='); }
+
+    bool holds (ModuleModel& module, const juce::String& condition)
+    {
+        const auto key = keyOf (condition);
+        if (! readsText (condition))
+        {
+            const int p = FaceKinds::parameterIndex (module, key.toRawUTF8());
+            jassert (p >= 0); // the face test names the rule's switch
+            return p >= 0 && FaceValueRules::isOn (module.getParameter (p));
+        }
+        auto* model = dynamic_cast<TextParameterModel*> (&module);
+        const int t = FaceKinds::textIndex (module, key.toRawUTF8());
+        jassert (t >= 0); // the face test names the rule's text
+        if (model == nullptr || t < 0)
+            return false;
+        return model->getText (t) == ActionMessage::unescape (condition.fromFirstOccurrenceOf ("=", false, false));
+    }
+
+    bool allows (ModuleModel& module, const Faces::ControlRow& row, const char* whenRule, const char* unlessRule)
+    {
+        if (FaceOptions::has (row, whenRule) && ! holds (module, FaceOptions::text (row, whenRule)))
+            return false;
+        return ! (FaceOptions::has (row, unlessRule) && holds (module, FaceOptions::text (row, unlessRule)));
+    }
 }
 
 //==============================================================================
@@ -125,6 +233,20 @@ namespace FaceOptions
     {
         const auto found = find (row, key);
         return found.has_value() && found->isNotEmpty() ? found->getDoubleValue() : fallback;
+    }
+
+    juce::Rectangle<int> box (const Faces::ControlRow& row, const char* key, juce::Rectangle<int> fallback)
+    {
+        const auto found = find (row, key);
+        if (! found.has_value())
+            return fallback;
+        const auto n = juce::StringArray::fromTokens (*found, ",", "");
+        if (n.size() == 2)
+            return fallback.withPosition (n[0].getIntValue(), n[1].getIntValue());
+        if (n.size() == 4)
+            return { n[0].getIntValue(), n[1].getIntValue(), n[2].getIntValue(), n[3].getIntValue() };
+        jassertfalse; // a row's box is "x,y" or "x,y,w,h"
+        return fallback;
     }
 }
 
@@ -172,5 +294,12 @@ namespace FaceTexts
     juce::String switchChange (const char* word, const juce::String& name, bool oldOn, bool newOn)
     {
         return ControlMessage::change (word, name, ControlMessage::boolean (oldOn), ControlMessage::boolean (newOn));
+    }
+
+    juce::String textChange (const char* word, const juce::String& name, const juce::String& oldText,
+                             const juce::String& newText)
+    {
+        return juce::String (word) + " paramName:" + name + " oldText:" + ActionMessage::escape (oldText)
+               + " curText:" + ActionMessage::escape (newText);
     }
 }

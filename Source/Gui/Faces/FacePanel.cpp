@@ -27,9 +27,10 @@ FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::S
                 historyWords.addIfNotAlreadyThere (word);
         if (kind->create == nullptr)
             continue;
-        const int parameter = parameterIndex (row.parameter);
-        jassert (row.parameter == nullptr || parameter >= 0); // a row names a parameter the module lacks
-        if (row.parameter != nullptr && parameter < 0)
+        const int index = FaceKinds::indexFor (*module, row);
+        const bool named = kind->binds != FaceKind::Binds::nothing && row.parameter != nullptr;
+        jassert (! named || index >= 0); // a row names a parameter or text the module lacks
+        if (named && index < 0)
             continue;
         FaceContext* rowContext = &context;
         if (FaceOptions::has (row, "on"))
@@ -39,7 +40,7 @@ FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::S
             if (rowContext == nullptr)
                 continue;
         }
-        if (auto control = kind->create (*rowContext, row, parameter))
+        if (auto control = kind->create (*rowContext, row, index))
             controls.push_back (std::move (control));
     }
 
@@ -52,6 +53,7 @@ FacePanel::FacePanel (ModuleModel* model, juce::Component* parent, const juce::S
         addAndMakeVisible (*warning);
         warning->setBounds (0, 0, background.isValid() ? background.getWidth() : getWidth(),
                             background.isValid() ? background.getHeight() : getHeight());
+        warning->setFolder (module->getMissingDataFolder());
     }
 
     updateAllFromModel();
@@ -63,16 +65,7 @@ FacePanel::~FacePanel()
     warning.reset();
     while (! controls.empty())
         controls.pop_back();
-}
-
-int FacePanel::parameterIndex (const char* key) const
-{
-    if (key == nullptr)
-        return -1;
-    for (int i = 0; i < module->getNumParameters(); ++i)
-        if (std::strcmp (module->getParameterName (i), key) == 0)
-            return i;
-    return -1;
+    shared.clear();
 }
 
 FaceContext* FacePanel::layerContext (const juce::String& layerName)
@@ -111,6 +104,19 @@ std::vector<FaceControl*> FacePanel::Context::getControls()
     return out;
 }
 
+juce::Image FacePanel::Context::getPicture (const juce::String& pictureOrRole)
+{
+    const auto picture = Faces::pictureFor (panel.face, pictureOrRole.toRawUTF8());
+    return picture.empty() ? juce::Image() : HalvexArtwork::get (juce::String (picture));
+}
+
+juce::File FacePanel::Context::getLastFolder (int which)
+{
+    if (panel.sharedFolders == nullptr || which < 0 || which > 1 || (*panel.sharedFolders)[(size_t) which] == nullptr)
+        return {};
+    return *(*panel.sharedFolders)[(size_t) which];
+}
+
 //==============================================================================
 void FacePanel::paint (juce::Graphics& g)
 {
@@ -123,30 +129,32 @@ void FacePanel::paint (juce::Graphics& g)
 void FacePanel::refreshParameter (int parameter, bool withMacroIndex)
 {
     for (auto& control : controls)
-        if (control->getParameter() == parameter)
+        if (control->drives (parameter))
             control->refresh (withMacroIndex);
 }
 
-void FacePanel::showByRules()
+void FacePanel::followModel()
 {
-    static const std::pair<const char*, bool> rules[] = { { "when", true }, { "unless", false } };
     for (auto& control : controls)
+    {
+        control->follow();
+        // Only rows with a rule: a kind may show or hide its own widget.
+        const auto& row = control->getRow();
         if (auto* widget = control->getComponent())
-            for (const auto& [rule, shownWhenOn] : rules)
-                if (FaceOptions::has (control->getRow(), rule))
-                {
-                    const int parameter = parameterIndex (FaceOptions::text (control->getRow(), rule).toRawUTF8());
-                    jassert (parameter >= 0); // the face test names the row
-                    if (parameter >= 0)
-                        widget->setVisible (FaceValueRules::isOn (module->getParameter (parameter)) == shownWhenOn);
-                }
+        {
+            if (FaceOptions::has (row, "when") || FaceOptions::has (row, "unless"))
+                widget->setVisible (FaceRules::shown (*module, row));
+            if (FaceOptions::has (row, "enabledWhen") || FaceOptions::has (row, "enabledUnless"))
+                widget->setEnabled (FaceRules::enabled (*module, row));
+        }
+    }
 }
 
 void FacePanel::updateAllFromModel()
 {
     for (auto& control : controls)
         control->refresh (true);
-    showByRules();
+    followModel();
 }
 
 void FacePanel::updateMacroControlledFromModel (int, float)
@@ -154,7 +162,7 @@ void FacePanel::updateMacroControlledFromModel (int, float)
     for (int parameter = 0; parameter < module->getNumParameters(); ++parameter)
         if (module->getMacroIndex (parameter) > 0)
             refreshParameter (parameter, false);
-    showByRules();
+    followModel();
 }
 
 void FacePanel::setMacroNames (const juce::StringArray* names)
@@ -163,7 +171,11 @@ void FacePanel::setMacroNames (const juce::StringArray* names)
         control->setMacroNames (names);
 }
 
-void FacePanel::showPowerState (bool) { refreshParameter (0, false); }
+void FacePanel::showPowerState (bool)
+{
+    refreshParameter (0, false);
+    followModel();
+}
 
 void FacePanel::actionListenerCallback (const juce::String& message)
 {

@@ -11,20 +11,26 @@
 //    ParamChanged:<control message>" for the control words of its kinds,
 //   "... MacroParamIndexChanged:<menu message>" after a macro menu choice.
 //
-// A row may show its control by a rule: "when=<key>" only while that switch
-// parameter is on, "unless=<key>" only while it is off (two rate knobs on
-// one spot, swapped by the rate-sync option). The rule is applied after
-// every refresh and after every write of a control, so an option, an undo
-// or a host change swaps them alike; the hidden control keeps its value.
+// A row may show its control by a rule (FaceRules): "when=<condition>" only
+// while it holds, "unless=<condition>" only while it does not, a condition
+// being a switch "Key" or a text "Key=Text" (two rate knobs on one spot,
+// swapped by the rate-sync option; a speaker picture or a DI box's); and
+// enable it by "enabledWhen=" or "enabledUnless=". The rules are applied
+// after every refresh and after every change a control makes, so an option,
+// an undo or a host change swaps them alike; the hidden control keeps its
+// value.
 //
 // A row with "on=<layer>" stands on a layer an earlier control owns (the
 // settings overlay of FaceControl::getLayer) instead of the face: its widget
 // is the layer's child, in the face's own pixels, as the layer covers it.
 //
 // A module whose data tables did not load gets the missing-data warning as
-// the top child over the whole face, decided once here; presses, drags and
-// releases on it still reach the panel.
+// the top child over the whole face, decided once here (naming the folder
+// the module looked in, when it names one); presses, drags and releases on
+// it still reach the panel.
 //
+// After every change a control makes, and after every refresh, each control
+// follows the module (FaceControl::follow) and the rows' rules are applied.
 // Refreshing from the model writes nothing and sends nothing.
 //
 // Message thread only.
@@ -33,7 +39,9 @@
 #include "Gui/Faces/FaceTable.h"
 #include "Gui/Floor/ModuleViewController.h"
 
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 class HalvexAnchoredWarning;
@@ -60,6 +68,8 @@ public:
     void updateMacroControlledFromModel (int macroIndex, float value) override;
     void setMacroNames (const juce::StringArray* names) override;
     void actionListenerCallback (const juce::String& message) override;
+    bool usesSharedFolderState() const override { return true; }
+    void setSharedFolderState (const SharedFolderState* folders) override { sharedFolders = folders; }
 
 protected:
     void showPowerState (bool on) override;
@@ -75,18 +85,25 @@ private:
         juce::ActionListener& getMessageListener() override { return panel; }
         void report (const juce::String& controlMessage) override { panel.actionListenerCallback (controlMessage); }
         juce::Image getPicture (const Faces::ControlRow& row) override;
-        void written (int) override { panel.showByRules(); }
+        juce::Image getPicture (const juce::String& pictureOrRole) override;
+        void changed() override { panel.followModel(); }
+        void send (const juce::String& message) override { panel.sendActionMessage (message); }
+        juce::File getLastFolder (int which) override;
         std::vector<FaceControl*> getControls() override;
+        std::unique_ptr<FaceShared>& sharedSlot (const std::type_info& type) override
+        {
+            return panel.shared[std::type_index (type)];
+        }
         FacePanel& panel;
         juce::Component* const layer;
     };
 
-    int parameterIndex (const char* key) const;
     // The context of the rows on a layer of a control built so far; nullptr
     // when none has it.
     FaceContext* layerContext (const juce::String& layerName);
     void refreshParameter (int parameter, bool withMacroIndex);
-    void showByRules();
+    // Every control follows the module; the rows' rules are applied.
+    void followModel();
 
     const Faces::FaceRow& face;
     Context context { *this };
@@ -95,4 +112,6 @@ private:
     std::vector<std::unique_ptr<FaceControl>> controls;
     juce::StringArray historyWords;
     std::unique_ptr<HalvexAnchoredWarning> warning;
+    const SharedFolderState* sharedFolders = nullptr;
+    std::map<std::type_index, std::unique_ptr<FaceShared>> shared;
 };

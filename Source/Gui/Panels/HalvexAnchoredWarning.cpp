@@ -9,6 +9,18 @@ HalvexAnchoredWarning::HalvexAnchoredWarning (const juce::String& name) : juce::
     warningText.setInterceptsMouseClicks (false, false);
 }
 
+juce::String HalvexAnchoredWarning::folderLine (const juce::File& folder)
+{
+    return "Looked in: " + folder.getFullPathName();
+}
+
+void HalvexAnchoredWarning::setFolder (const juce::File& folder)
+{
+    const juce::String sentence (text);
+    warningText.setText (folder == juce::File() ? sentence : sentence + "\n\n" + folderLine (folder),
+                         juce::dontSendNotification);
+}
+
 void HalvexAnchoredWarning::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::black.withAlpha (0.75f));

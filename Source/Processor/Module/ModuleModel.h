@@ -120,6 +120,9 @@ public:
     // audio thread, read by the panel's timer without a lock); nullptr for a
     // module that publishes none.
     virtual const std::atomic<float>* getInputLevel() const noexcept { return nullptr; }
+    // The folder a module whose data did not load read it from, for the
+    // warning to name; none when it has no one folder to name.
+    virtual juce::File getMissingDataFolder() const { return {}; }
     virtual void process (float* left, float* right, int numSamples);
 
     const juce::String& getDescriptiveName() const noexcept { return descriptiveName; }
