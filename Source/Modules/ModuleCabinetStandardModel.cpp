@@ -150,6 +150,15 @@ juce::String ModuleCabinetStandardModel::getDefaultText (int)
 }
 
 //==============================================================================
+bool ModuleCabinetStandardModel::areTablesLoaded() const noexcept
+{
+    if (hasMissingData())
+        return false;
+    const auto library = getDataFolder();
+    return library.isDirectory() && library.getNumberOfChildFiles (juce::File::findDirectories) > 0;
+}
+
+//==============================================================================
 void ModuleCabinetStandardModel::requestRebuild()
 {
     if (batchDepth > 0)

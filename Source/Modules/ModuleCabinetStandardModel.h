@@ -122,6 +122,11 @@ public:
     // panel's warning to name.
     static juce::File getDataFolder() { return Platform::cabinetFolder(); }
 
+    // ModuleModel: the panel's missing-data warning. The data is there when
+    // the library holds a cabinet to choose and every chosen pair loaded.
+    bool areTablesLoaded() const noexcept override;
+    juce::File getMissingDataFolder() const override { return getDataFolder(); }
+
     // Inspection for tests.
     int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
     bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }

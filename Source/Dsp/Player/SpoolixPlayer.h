@@ -95,6 +95,7 @@ public:
     double getPlayPosition() const;
     double getLengthInSeconds() const;
     void setLooping (bool shouldLoop);
+    bool isLooping() const noexcept { return looping.load(); }
     bool isLoaded() const noexcept { return loaded.load(); }
     bool isPlaying() const noexcept { return playing.load(); }
 

@@ -75,6 +75,8 @@ public:
     // messages carry value x steps.
     void setMessageScale (int steps) noexcept { messageScale = steps; }
     int getMessageScale() const noexcept { return messageScale; }
+    // The rate the knob's module runs at, for a value text in samples.
+    virtual void followSampleRate (float) { }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -99,8 +99,14 @@ namespace
             { 0.02083333395421505, 48, [] (double x) { return KnobVariants::semitone49Text (stepIndex (x, 48)); }, identity },
             // semitones50
             { 0.020408162847161293, 49, [] (double x) { return KnobVariants::semitone50Text (stepIndex (x, 49)); }, identity },
+            // delay1Ms
+            { 0.00001, 0, [] (double x) { return fixed (x, 2) + " ms"; }, identity },
+            // samples200
+            { 0.001, 0, [] (double x) { return whole (nearest (x * 400.0) - 200) + " samples"; }, identity },
+            // samples400
+            { 0.001, 0, [] (double x) { return whole (nearest (x * 800.0) - 400) + " samples"; }, identity },
         };
-        static_assert (sizeof (table) / sizeof (table[0]) == (size_t) KnobVariant::semitones50 + 1, "one row per variant");
+        static_assert (sizeof (table) / sizeof (table[0]) == (size_t) KnobVariant::samples400 + 1, "one row per variant");
         return table[(size_t) variant];
     }
 

@@ -31,10 +31,13 @@ enum class KnobVariant
     gateDecay,
     envelopeAttack, // 0 .. 4000 ms, one decimal
     plusMinus50,
-    modDelaySync,  // step table A, 19 divisions
-    delaySync,     // step table B, 17 divisions
-    semitones49,   // step table C, -24 .. +24
-    semitones50    // step table D, -36, then -24 .. +24
+    modDelaySync, // step table A, 19 divisions
+    delaySync,    // step table B, 17 divisions
+    semitones49,  // step table C, -24 .. +24
+    semitones50,  // step table D, -36, then -24 .. +24
+    delay1Ms,     // the value with two decimals, in ms (the cabinet's microphone delay)
+    samples200,   // the IRQuad slot delay: -200 .. 200 samples
+    samples400    // and -400 .. 400 samples at the high rates
 };
 
 struct KnobVariantSpec
@@ -119,6 +122,7 @@ FDEK_KNOB_VARIANT (HalvexKnobPlusMin50Int, HalvexKnob, plusMinus50)
 FDEK_KNOB_VARIANT (HalvexModDelaySyncKnob, HalvexKnob, modDelaySync)
 FDEK_KNOB_VARIANT (HalvexModDelaySyncKnobMI, HalvexKnobMI, modDelaySync)
 FDEK_KNOB_VARIANT (HalvexDelaySyncKnob, HalvexKnob, delaySync)
+FDEK_KNOB_VARIANT (CabinetMicDelayKnob, HalvexKnob, delay1Ms)
 FDEK_KNOB_VARIANT (HalvexDelaySyncKnobMI, HalvexKnobMI, delaySync)
 FDEK_KNOB_VARIANT (HalvexPitchSemiToneKnob, HalvexKnob, semitones49)
 FDEK_KNOB_VARIANT (HalvexPitchSemiToneKnob49, HalvexKnob, semitones49)

@@ -74,6 +74,17 @@ juce::String FaceControl::text() const
     return model != nullptr && textIndex >= 0 ? model->getText (textIndex) : juce::String();
 }
 
+void FaceControl::placeList (juce::ComboBox& list, juce::Justification justification)
+{
+    context.getFace().addAndMakeVisible (list);
+    list.setEditableText (false);
+    list.setJustificationType (justification);
+    list.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    list.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    list.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
+}
+
 void FaceControl::writeText (const juce::String& newText)
 {
     auto* model = texts();

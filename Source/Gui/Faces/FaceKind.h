@@ -147,6 +147,9 @@ protected:
     juce::String text() const;
     void writeText (const juce::String& newText);
     TextParameterModel* texts() const;
+    // A list on the face at the row's bounds: not editable, white text over
+    // the face's own window (no background, no outline).
+    void placeList (juce::ComboBox& list, juce::Justification justification);
 
     FaceContext& context;
     const Faces::ControlRow& row;

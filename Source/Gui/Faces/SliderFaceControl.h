@@ -1,12 +1,13 @@
 #pragma once
 
-// What the knob and the slider kinds share: a macro-assignable juce::Slider
-// over one continuous parameter. The widget writes the module on every
-// movement and reports its finished gesture itself; the scroll wheel is off,
-// a double-click or an Alt-click returns it to the parameter's default (or
-// the row's "reset=" value), and its value shows in a pop-up while dragged
-// and on hover inside the panel's pop-up parent. The kinds differ only in
-// the widget and the picture it takes.
+// What the knob and the slider kinds share: a juce::Slider over one
+// continuous parameter, macro-assignable when the widget takes a macro index
+// (a "plain" knob and a horizontal fader do not). The widget writes the
+// module on every movement and reports its finished gesture itself; the
+// scroll wheel is off, a double-click or an Alt-click returns it to the
+// parameter's default (or the row's "reset=" value), and its value shows in
+// a pop-up while dragged and on hover inside the panel's pop-up parent. The
+// kinds differ only in the widget and the picture it takes.
 //
 // Message thread only.
 

@@ -1,5 +1,6 @@
 #include "Gui/Panels/ImpulseResponseWidgets.h"
 
+#include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "Platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ juce::String ComboBoxIRQuad::getSelectedPath() const
         return text;
     return pathList[index];
 }
+
+void HalvexKnobIRQuadDelay::followSampleRate (float rate) { halfRange = IRQuad::isLowRate (rate); }
 
 //==============================================================================
 void IRThumbnail::setThumbnailData (const double* data)

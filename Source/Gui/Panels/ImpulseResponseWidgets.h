@@ -11,6 +11,7 @@
 // Message thread only.
 
 #include "Gui/Controls/ComboBoxCustom.h"
+#include "Gui/Controls/HalvexKnobVariants.h"
 
 #include <array>
 
@@ -31,6 +32,27 @@ public:
 
 private:
     juce::StringArray pathList;
+};
+
+// A slot's delay knob: a whole number of samples, -400 .. 400, or -200 .. 200
+// at the rates where the module halves its range (halfRange).
+class HalvexKnobIRQuadDelay : public HalvexVariantKnob<HalvexKnob>
+{
+public:
+    explicit HalvexKnobIRQuadDelay (const juce::String& name) : HalvexVariantKnob<HalvexKnob> (name, KnobVariant::samples400) { }
+
+    void setHalfRange (bool half) noexcept { halfRange = half; }
+    bool getHalfRange() const noexcept { return halfRange; }
+    // The module's own rule: the range it applies at that rate.
+    void followSampleRate (float rate) override;
+
+    juce::String getTextFromValue (double value) override
+    {
+        return KnobVariants::text (halfRange ? KnobVariant::samples200 : KnobVariant::samples400, value);
+    }
+
+private:
+    bool halfRange = false;
 };
 
 class IRThumbnail : public juce::Component

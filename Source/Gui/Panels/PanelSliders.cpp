@@ -25,6 +25,8 @@ namespace SliderTexts
         return "L = " + juce::String ((1.0 - v) * 100.0, 2) + "%, R = " + juce::String (v * 100.0, 2) + "%";
     }
 
+    juce::String mixLevel (double v) { return "Mix Level (Ratio): " + times10 (v); }
+
     juce::String aToB (double v)
     {
         return "A = " + juce::String ((1.0 - v) * 100.0, 2) + "%, B = " + juce::String (v * 100.0, 2) + "%";

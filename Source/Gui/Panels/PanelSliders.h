@@ -76,6 +76,7 @@ namespace SliderTexts
     juce::String times10 (double v);  // v x 10
     juce::String leftRight (double v); // L = .. %, R = .. %
     juce::String aToB (double v);     // A = .. %, B = .. %
+    juce::String mixLevel (double v); // Mix Level (Ratio): v x 10
 }
 
 class HalvexGainEQSliderMI : public HalvexVerticalSliderMI

@@ -2,7 +2,7 @@
 // its module to exactly one control named after it, inside its picture;
 // refreshing writes and sends nothing; a gesture on each kind of control
 // writes the value its rule gives and is one undoable history entry; the
-// value rules as one table; and the list of built kinds still without a face.
+// value rules as one table; and that every built kind has a face.
 
 #include "Gui/Floor/FloorRig.h"
 #include "Gui/GuiTestSupport.h"
@@ -11,17 +11,28 @@
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Controls/HalvexKnob.h"
+#include "Gui/Controls/XYPadComponent.h"
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Faces/Kinds/BitsKind.h"
+#include "Gui/Faces/Kinds/CabinetListKind.h"
 #include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Faces/Kinds/SettingsKind.h"
 #include "Gui/Faces/Kinds/StepDisplayKind.h"
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
+#include "Gui/Faces/Kinds/FileLoadKind.h"
+#include "Gui/Faces/Kinds/IrFileKind.h"
+#include "Gui/Faces/Kinds/PadKind.h"
+#include "Gui/Faces/Kinds/StepperKind.h"
+#include "Gui/Panels/ImpulseResponseWidgets.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Gui/Panels/PanelSliders.h"
 #include "Gui/Faces/FaceTestSupport.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Edit/ActionMessage.h"
+#include "Processor/Module/TextParameterModel.h"
 #include "support/FileNamespace.h"
+#include "support/SpoolixFiles.h"
 
 #include <map>
 #include <set>
@@ -46,7 +57,25 @@ namespace FDEK_FILE_NAMESPACE
         return values;
     }
 
+    juce::StringArray textsOf (ModuleModel& module)
+    {
+        juce::StringArray texts;
+        if (auto* t = dynamic_cast<TextParameterModel*> (&module))
+            for (int i = 0; i < t->getNumTexts(); ++i)
+                texts.add (t->getText (i));
+        return texts;
+    }
+
+    juce::String textOf (ModuleModel& module, int index)
+    {
+        auto* t = dynamic_cast<TextParameterModel*> (&module);
+        return t != nullptr && index >= 0 ? t->getText (index) : juce::String();
+    }
+
     juce::Rectangle<int> rect (const Faces::Box& b) { return { b.x, b.y, b.width, b.height }; }
+
+    // The options of the kinds that name further pictures of a control.
+    const char* const pictureOptions[] = { "up", "down", "browsePicture", "angled", "di", "frame" };
 
     // The parameters a face lists as having no control, by key.
     std::map<juce::String, juce::String> withoutControl (const Faces::FaceRow& face)
@@ -64,6 +93,8 @@ namespace FDEK_FILE_NAMESPACE
     ::testing::AssertionResult showsModel (FaceControl& control, ModuleModel& module)
     {
         const auto& row = control.getRow();
+        if (control.getParameter() < 0)
+            return ::testing::AssertionSuccess();
         const float value = module.getParameter (control.getParameter());
         const juce::String kind (row.kind);
         if (auto* slider = dynamic_cast<juce::Slider*> (control.getComponent()))
@@ -124,7 +155,7 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_TRUE (background.isValid()) << face->background;
             const auto picture = background.getBounds();
 
-            std::map<int, int> controlsOf;
+            std::map<int, int> controlsOf, textControlsOf;
             std::map<int, std::multiset<int>> stepsOf; // grouped kinds: the steps their rows take
             for (int i = 0; i < face->numControls; ++i)
             {
@@ -139,20 +170,49 @@ namespace FDEK_FILE_NAMESPACE
                     EXPECT_EQ (row.parameter, nullptr);
                     continue;
                 }
+                // Every picture the row names, by its own column or an option.
+                if (row.picture != nullptr)
+                {
+                    const auto pictureName = Faces::pictureFor (*face, row.picture);
+                    EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
+                }
+                for (const auto* option : pictureOptions)
+                    if (FaceOptions::has (row, option))
+                    {
+                        const auto pictureName = Faces::pictureFor (*face, FaceOptions::text (row, option).toRawUTF8());
+                        EXPECT_TRUE (HalvexArtwork::get (juce::String (pictureName)).isValid()) << pictureName;
+                    }
+                // A row shown or enabled by a rule names a switch of its
+                // module ("Key") or one of its texts ("Key=Text").
+                for (const char* rule : { "when", "unless", "enabledWhen", "enabledUnless" })
+                    if (FaceOptions::has (row, rule))
+                    {
+                        const auto condition = FaceOptions::text (row, rule);
+                        const auto key = FaceRules::keyOf (condition);
+                        if (FaceRules::readsText (condition))
+                        {
+                            EXPECT_GE (FaceKinds::textIndex (*module, key.toRawUTF8()), 0) << rule << " names no text";
+                            continue;
+                        }
+                        const auto* ruleSpec = module->getParameterSpec (indexOf (*module, key.toRawUTF8()));
+                        ASSERT_NE (ruleSpec, nullptr) << rule << " names no parameter";
+                        EXPECT_EQ (ruleSpec->kind, ParameterKind::toggle) << rule;
+                    }
+                if (kind->binds == FaceKind::Binds::nothing)
+                    continue;
+                if (kind->binds == FaceKind::Binds::text)
+                {
+                    const int t = FaceKinds::textIndex (*module, row.parameter);
+                    ASSERT_GE (t, 0) << "no such text";
+                    ++textControlsOf[t];
+                    continue;
+                }
                 if (row.parameter == nullptr)
                     continue; // a widget that drives none (the options gear): on the panel below
                 const int p = indexOf (*module, row.parameter);
                 ASSERT_GE (p, 0) << "no such parameter";
-                // A control shown by a rule names a switch of its module.
-                for (const char* rule : { "when", "unless" })
-                    if (FaceOptions::has (row, rule))
-                    {
-                        const auto* ruleSpec =
-                            module->getParameterSpec (indexOf (*module, FaceOptions::text (row, rule).toRawUTF8()));
-                        ASSERT_NE (ruleSpec, nullptr) << rule << " names no parameter";
-                        EXPECT_EQ (ruleSpec->kind, ParameterKind::toggle) << rule;
-                    }
-                // An options menu item is drawn by the menu; every other control by its picture.
+                // An options menu item is drawn by the menu; every other
+                // parameter's control by its picture.
                 if (std::string (row.kind) != "option")
                 {
                     const auto pictureName = Faces::pictureFor (*face, row.picture);
@@ -177,7 +237,8 @@ namespace FDEK_FILE_NAMESPACE
                         && std::string (row.kind) != "cog")
                         EXPECT_STREQ (row.legend, spec->label);
                 }
-                // The further parameters the control drives (the settings page's knobs).
+                // The further parameters the control drives (the settings page's
+                // knobs, a pad's vertical axis).
                 for (const auto& key : FaceKinds::parametersOf (row))
                     if (key != row.parameter)
                     {
@@ -199,7 +260,8 @@ namespace FDEK_FILE_NAMESPACE
             const auto listed = withoutControl (*face);
             for (const auto& [key, reason] : listed)
             {
-                EXPECT_GE (indexOf (*module, key.toRawUTF8()), 0) << key;
+                EXPECT_TRUE (indexOf (*module, key.toRawUTF8()) >= 0 || FaceKinds::textIndex (*module, key.toRawUTF8()) >= 0)
+                    << key;
                 EXPECT_TRUE (reason.isNotEmpty()) << key << " is listed without its reason";
             }
             for (int p = 0; p < module->getNumParameters(); ++p)
@@ -207,6 +269,13 @@ namespace FDEK_FILE_NAMESPACE
                 const int count = controlsOf[p] + (stepsOf.count (p) ? 1 : 0) + (listed.count (module->getParameterName (p)) ? 1 : 0);
                 EXPECT_EQ (count, 1) << module->getParameterName (p);
             }
+            // Every text the module stores (a cabinet's name, a file's path) too.
+            if (auto* texts = dynamic_cast<TextParameterModel*> (module.get()))
+                for (int t = 0; t < texts->getNumTexts(); ++t)
+                {
+                    const auto key = texts->getTextName (t);
+                    EXPECT_EQ (textControlsOf[t] + (listed.count (key) ? 1 : 0), 1) << key;
+                }
 
             // The panel built from the face: its picture's size, each control named
             // after its parameter, where its row puts it.
@@ -264,14 +333,18 @@ namespace FDEK_FILE_NAMESPACE
                 module->setMacroIndex (p, p % 2 == 0 ? 9 : 0);
             }
             const auto before = parametersOf (*module);
+            const auto textsBefore = textsOf (*module);
             panel->updateAllFromModel();
             panel->updateMacroControlledFromModel (9, 0.3f);
             EXPECT_EQ (parametersOf (*module), before);
+            EXPECT_EQ (textsOf (*module), textsBefore);
             EXPECT_TRUE (recorder.take().empty());
             for (int c = 0; c < panel->getNumControls(); ++c)
             {
                 auto& control = panel->getControl (c);
                 EXPECT_TRUE (showsModel (control, *module));
+                if (control.getParameter() < 0)
+                    continue;
                 const int macro = module->getMacroIndex (control.getParameter());
                 if (auto* knob = dynamic_cast<HalvexKnobMI*> (control.getComponent()))
                     EXPECT_EQ (knob->macroIndex, macro);
@@ -290,46 +363,105 @@ namespace FDEK_FILE_NAMESPACE
         static_cast<juce::Component&> (b).mouseUp (GuiTest::mouse (b, { 5, 5 }, GuiTest::none()));
     }
 
-    // A gesture on a control as a player makes it; returns the control
-    // message it must produce and sets the value the rule writes.
-    juce::String gesture (FacePanel& panel, FaceControl& control, ModuleModel& module, float& written)
+    // What a gesture wrote: parameters with their values, or a text.
+    struct Written
+    {
+        juce::String message; // the control message it must produce
+        std::vector<std::pair<int, float>> values;
+        int text = -1;
+        juce::String newText;
+    };
+
+    // A press, a drag by (dx, dy) and a release on the thumb of a pad, as the
+    // mouse makes them; the pad's listener runs asynchronously.
+    void dragPad (XYPadComponent& pad, int dx, int dy)
+    {
+        const auto at = pad.getThumbRectangle().getCentre().toFloat();
+        pad.mouseDown (GuiTest::mouse (pad, at, GuiTest::left()));
+        pad.mouseDrag (GuiTest::mouse (pad, at + juce::Point<float> ((float) dx, (float) dy), GuiTest::left(), 1, true, at));
+        GuiTest::pump (5);
+        pad.mouseUp (GuiTest::mouse (pad, at + juce::Point<float> ((float) dx, (float) dy), GuiTest::none()));
+    }
+
+    // A WAV the gestures load (a short response, a short file to play).
+    juce::File gestureWav()
+    {
+        static const auto file = SpoolixFiles::writeWav ("faceGesture.wav", 48000.0, 2, 64,
+                                                         [] (int frame, int) { return frame == 0 ? 0.9f : 0.0f; });
+        return file;
+    }
+
+    // A gesture on a control as a player makes it.
+    Written gesture (FacePanel& panel, FaceControl& control, ModuleModel& module)
     {
         const auto& row = control.getRow();
         const juce::String kind (row.kind), key (row.parameter);
-        const float old = module.getParameter (control.getParameter());
+        const int p = control.getParameter();
+        const float old = p >= 0 ? module.getParameter (p) : 0.0f;
+        Written w;
         if (kind == "knob")
         {
             auto& knob = dynamic_cast<HalvexKnob&> (*control.getComponent());
-            written = old < 0.5f ? 0.8f : 0.2f;
+            const float written = old < 0.5f ? 0.8f : 0.2f;
             knob.mouseDown (GuiTest::mouse (knob, { 5, 5 }, GuiTest::left()));
             knob.setValue (0.45, juce::sendNotificationSync); // on the way: written at once too
             knob.setValue (written, juce::sendNotificationSync);
             knob.mouseUp (GuiTest::mouse (knob, { 5, 5 }, GuiTest::none()));
-            return ControlMessage::change ("HalvexKnob", key, ControlMessage::number (old), ControlMessage::number (written));
+            w.values = { { p, written } };
+            w.message = ControlMessage::change ("HalvexKnob", key, ControlMessage::number (old), ControlMessage::number (written));
+            return w;
+        }
+        if (kind == "slider" || kind == "fader")
+        {
+            auto& slider = dynamic_cast<HalvexLinearSlider&> (*control.getComponent());
+            if (dynamic_cast<HalvexHorizontalSlider*> (&slider) != nullptr)
+            {
+                const float written = old < 0.5f ? 0.75f : 0.25f;
+                slider.mouseDown (GuiTest::mouse (slider, { 5, 5 }, GuiTest::left()));
+                slider.setValue (written, juce::sendNotificationSync);
+                slider.mouseUp (GuiTest::mouse (slider, { 5, 5 }, GuiTest::none()));
+                w.values = { { p, written } };
+                w.message = ControlMessage::change ("HalvexHorizontalSlider", key, ModuleXml::formatContinuous (old),
+                                                    ModuleXml::formatContinuous (written));
+                return w;
+            }
+            const float written = old < 0.5f ? 0.8f : 0.2f;
+            slider.mouseDown (GuiTest::mouse (slider, { 5, 5 }, GuiTest::left()));
+            slider.setValue (0.45, juce::sendNotificationSync); // on the way: written at once too
+            slider.setValue (written, juce::sendNotificationSync);
+            slider.mouseUp (GuiTest::mouse (slider, { 5, 5 }, GuiTest::none()));
+            w.values = { { p, written } };
+            w.message = ControlMessage::change ("HalvexVerticalSlider", key, ControlMessage::number (old),
+                                                ControlMessage::number (written));
+            return w;
         }
         if (kind == "switch")
         {
             click (dynamic_cast<juce::Button&> (*control.getComponent()));
-            written = old > 0.5f ? 0.0f : 1.0f;
-            return ControlMessage::change ("Halvex2StateButton", key, ControlMessage::boolean (old > 0.5f),
-                                           ControlMessage::boolean (written > 0.5f));
+            const float written = old > 0.5f ? 0.0f : 1.0f;
+            w.values = { { p, written } };
+            w.message = ControlMessage::change ("Halvex2StateButton", key, ControlMessage::boolean (old > 0.5f),
+                                                ControlMessage::boolean (written > 0.5f));
+            return w;
         }
         if (kind == "lamp")
         {
-            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            const int steps = FaceValueRules::stepsOf (module, p, 1);
             click (dynamic_cast<juce::Button&> (*control.getComponent()));
-            written = (float) row.step / (float) steps;
-            return "RadioButtons paramName:" + key + " oldValue:" + juce::String (ModuleXml::roundHalfEven (old * steps))
-                   + " curValue:" + juce::String (row.step);
+            w.values = { { p, (float) row.step / (float) steps } };
+            w.message = "RadioButtons paramName:" + key + " oldValue:" + juce::String (ModuleXml::roundHalfEven (old * steps))
+                        + " curValue:" + juce::String (row.step);
+            return w;
         }
         if (kind == "cog")
         {
             const int current = CogMenu::currentChoice (control);
             const int chosen = current == 2 ? 3 : 2; // a choice other than the ticked one
             CogMenu::choose (control, chosen + 1, current);
-            written = (float) chosen / 3.0f;
-            return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
-                   + " curValue:" + juce::String (chosen);
+            w.values = { { p, (float) chosen / 3.0f } };
+            w.message = "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
+                        + " curValue:" + juce::String (chosen);
+            return w;
         }
         if (kind == "bits")
         {
@@ -337,19 +469,78 @@ namespace FDEK_FILE_NAMESPACE
             const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
             const int from = ModuleXml::roundHalfEven (old * steps), to = from ^ 1;
             click (*BitToggles::of (control).front());
-            written = (float) to / (float) steps;
-            return "RadioButtons paramName:" + key + " oldValue:" + juce::String (from) + " curValue:" + juce::String (to);
+            w.values = { { p, (float) to / (float) steps } };
+            w.message = "RadioButtons paramName:" + key + " oldValue:" + juce::String (from) + " curValue:" + juce::String (to);
+            return w;
         }
-        if (kind == "slider" || kind == "fader")
+        if (kind == "stepper")
         {
-            auto& fader = dynamic_cast<HalvexLinearSlider&> (*control.getComponent());
-            written = old < 0.5f ? 0.8f : 0.2f;
-            fader.mouseDown (GuiTest::mouse (fader, { 5, 5 }, GuiTest::left()));
-            fader.setValue (0.45, juce::sendNotificationSync);
-            fader.setValue (written, juce::sendNotificationSync);
-            fader.mouseUp (GuiTest::mouse (fader, { 5, 5 }, GuiTest::none()));
-            return ControlMessage::change ("HalvexVerticalSlider", key, ControlMessage::number (old),
-                                           ControlMessage::number (written));
+            const int steps = FaceValueRules::stepsOf (module, p, 1);
+            const int oldStep = FaceValueRules::stepOf (old, steps);
+            const int newStep = oldStep >= steps ? 0 : oldStep + 1;
+            click (*Steppers::arrowOf (control, 1));
+            w.values = { { p, FaceValueRules::stepValue (newStep, steps) } };
+            w.message = FaceTexts::stepChange (FaceTexts::popupMenuNumberWord, key, oldStep, newStep);
+            return w;
+        }
+        if (kind == "pad")
+        {
+            auto& pad = *PadControls::padOf (control);
+            const int y = indexOf (module, FaceOptions::text (row, "y").toRawUTF8());
+            const float oldY = module.getParameter (y);
+            // Towards the middle from wherever the thumb stands.
+            const int dx = pad.getThumbPosition().x < pad.getThumbArea().getCentreX() ? 20 : -20;
+            const int dy = pad.getThumbPosition().y < pad.getThumbArea().getCentreY() ? 20 : -20;
+            dragPad (pad, dx, dy);
+            GuiTest::pump (5);
+            w.values = { { p, pad.getValueX() }, { y, pad.getValueY() } };
+            EXPECT_NE (pad.getValueX(), old);
+            EXPECT_NE (pad.getValueY(), oldY);
+            w.message = "XYPadComponent paramName1:" + key + " oldValueX:" + ControlMessage::number (old) + " curValueX:"
+                        + ControlMessage::number (pad.getValueX()) + " paramName2:" + module.getParameterName (y)
+                        + " oldValueY:" + ControlMessage::number (oldY) + " curValueY:" + ControlMessage::number (pad.getValueY());
+            return w;
+        }
+        if (kind == "stepDisplay")
+        {
+            // A step up, or down from the top.
+            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
+            const int i = FaceValueRules::stepOf (old, steps), j = i < steps ? i + 1 : i - 1;
+            click (*StepDisplay::button (control, j > i));
+            w.values = { { p, (float) j / (float) steps } };
+            w.message = ControlMessage::change ("HalvexKnob", key, ControlMessage::number ((double) i),
+                                                ControlMessage::number ((double) j));
+            return w;
+        }
+        w.text = control.getTextIndex();
+        const auto oldText = textOf (module, w.text);
+        if (kind == "cabinetList")
+        {
+            // The next arrow: the first cabinet of the library (the sandbox's one).
+            click (*CabinetLists::arrowOf (control, 1));
+            w.newText = CabinetLists::listOf (control)->getItemText (0);
+            w.message = FaceTexts::textChange (CabinetLists::word, key, oldText, w.newText);
+            return w;
+        }
+        if (kind == "irFile")
+        {
+            // A file the browser answers with, for the slot's tag.
+            const auto file = gestureWav();
+            IrFiles::answer (control, "HalvexFileBrowser okButtonClicked " + IrFiles::tagOf (w.text) + " openFile path:"
+                                          + file.getFullPathName());
+            w.newText = Platform::toStoredPath (file);
+            w.message = FaceTexts::textChange (IrFiles::word, key, oldText, w.newText) + " setLastFolder path:"
+                        + ActionMessage::escape (Platform::toStoredPath (file.getParentDirectory()));
+            return w;
+        }
+        if (kind == "fileLoad")
+        {
+            const auto file = gestureWav();
+            FileLoads::answer (control, "HalvexFileBrowser okButtonClicked openFile path:" + file.getFullPathName());
+            w.newText = Platform::toStoredPath (file);
+            w.message = FaceTexts::textChange (FileLoads::word, key, oldText, w.newText) + " setLastFolder path:"
+                        + ActionMessage::escape (Platform::toStoredPath (file.getParentDirectory()));
+            return w;
         }
         if (kind == "settings")
         {
@@ -363,15 +554,6 @@ namespace FDEK_FILE_NAMESPACE
             written = (float) chosen / 3.0f;
             return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
                    + " curValue:" + juce::String (chosen);
-        }
-        if (kind == "stepDisplay")
-        {
-            // A step up, or down from the top.
-            const int steps = FaceValueRules::stepsOf (module, control.getParameter(), 1);
-            const int i = FaceValueRules::stepOf (old, steps), j = i < steps ? i + 1 : i - 1;
-            click (*StepDisplay::button (control, j > i));
-            written = (float) j / (float) steps;
-            return ControlMessage::change ("HalvexKnob", key, ControlMessage::number ((double) i), ControlMessage::number ((double) j));
         }
         if (kind == "option")
         {
@@ -393,6 +575,9 @@ namespace FDEK_FILE_NAMESPACE
         return {};
     }
 
+    // The kinds whose gestures go into the history.
+    bool makesHistory (const FaceKind& kind) { return kind.create != nullptr && kind.messageWord != nullptr; }
+
     TEST (Faces, AGestureOnEachKindWritesItsValueIsOneHistoryEntryAndUndoPutsTheControlBack)
     {
         FloorGuiTest::RealRig rig;
@@ -400,7 +585,6 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto* face : faces)
             rig.floor.addModule (0, face->moduleId, &rig.controller);
         rig.controller.loadView();
-
         for (int column = 0; column < (int) faces.size(); ++column)
         {
             auto* panel = dynamic_cast<FacePanel*> (rig.view().getModuleView (column));
@@ -412,49 +596,55 @@ namespace FDEK_FILE_NAMESPACE
             // Each kind once: its first control, a lamp that is not lit; a
             // widget that drives nothing itself (the options gear) through
             // the items it reaches.
-            std::set<juce::String> done;
+            std::set<juce::String> done, withHistory;
             for (int c = 0; c < panel->getNumControls(); ++c)
             {
                 auto& control = panel->getControl (c);
                 const juce::String kind (control.getRow().kind);
                 const int p = control.getParameter();
-                if (p < 0)
-                    continue;
-                if (done.count (kind) > 0)
+                if (makesHistory (*FaceKinds::find (control.getRow().kind)))
+                    withHistory.insert (kind);
+                if (done.count (kind) > 0 || ! makesHistory (*FaceKinds::find (control.getRow().kind)))
                     continue;
                 if (kind == "lamp" && ModuleXml::roundHalfEven (module.getParameter (p) * FaceValueRules::stepsOf (module, p, 1)) == control.getRow().step)
                     continue;
                 done.insert (kind);
                 SCOPED_TRACE (juce::String (module.getName()) + ": " + kind + " " + control.getRow().parameter);
-
-                const float old = module.getParameter (p);
+                const auto before = parametersOf (module);
+                const auto oldText = textOf (module, control.getTextIndex());
                 const int position = rig.history.getPosition();
-                float written = -1.0f;
-                const auto expected = gesture (*panel, control, module, written);
-                EXPECT_FLOAT_EQ (module.getParameter (p), written);
+                const auto w = gesture (*panel, control, module);
+                for (const auto& [index, value] : w.values)
+                    EXPECT_FLOAT_EQ (module.getParameter (index), value) << module.getParameterName (index);
+                if (w.text >= 0)
+                    EXPECT_EQ (textOf (module, w.text), w.newText);
                 const juce::String history = "ModuleViewController addHistory oldFloorId:0 oldColumnId:" + juce::String (column)
-                                             + " ParamChanged:" + expected;
+                                             + " ParamChanged:" + w.message;
                 EXPECT_EQ (recorder.take(), std::vector<juce::String> { history });
                 // One entry more (a new one drops the redo tail).
                 ASSERT_EQ (rig.history.getPosition(), position + 1);
                 ASSERT_EQ (rig.history.getNumEntries(), position + 1);
                 EXPECT_EQ (rig.history.getEntry (position)->getTagName(), "ParamChanged");
-
                 ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
-                // The entry holds the old value as its message wrote it (five
-                // decimals), a choice as its step, which comes back exactly.
-                const auto* spec = module.getParameterSpec (p);
-                const bool stepped = spec != nullptr && spec->kind == ParameterKind::choice;
-                EXPECT_FLOAT_EQ (module.getParameter (p), stepped ? old : ControlMessage::number (old).getFloatValue());
+                // The entry holds the old values as its message wrote them
+                // (five decimals), a choice as its step, which comes back exactly.
+                for (const auto& [index, value] : w.values)
+                {
+                    const auto* spec = module.getParameterSpec (index);
+                    const bool stepped = spec != nullptr && spec->kind == ParameterKind::choice;
+                    const float old = before[(size_t) index];
+                    EXPECT_FLOAT_EQ (module.getParameter (index), stepped ? old : ControlMessage::number (old).getFloatValue())
+                        << module.getParameterName (index);
+                }
+                if (w.text >= 0)
+                    EXPECT_EQ (textOf (module, w.text), oldText);
                 EXPECT_TRUE (GuiTest::pumpUntil ([&] { return (bool) showsModel (control, module); }));
                 EXPECT_TRUE (showsModel (control, module));
             }
-            // Every kind the face has was tried (a widget that drives nothing
-            // itself, the options gear, through the items it reaches).
-            for (int c = 0; c < panel->getNumControls(); ++c)
-                if (panel->getControl (c).getParameter() >= 0)
-                    EXPECT_EQ (done.count (panel->getControl (c).getRow().kind), 1u) << panel->getControl (c).getRow().kind;
-            EXPECT_EQ (done.count ("switch"), 1u); // every face has its switch
+            // Every kind with history the face has was tried (the options
+            // gear through the items it reaches).
+            EXPECT_EQ (done, withHistory);
+            EXPECT_TRUE (done.count ("knob"));
         }
     }
 
@@ -548,6 +738,8 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto* face : Faces::all())
         {
             SCOPED_TRACE (face->moduleId);
+            if (withoutControl (*face).count ("OnBypass") > 0)
+                continue; // a module without a power switch (the player)
             auto module = createModule (face->moduleId);
             auto panel = facePanel (*module, face->moduleId);
             GuiTest::Recorder recorder;
@@ -566,21 +758,14 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    TEST (Faces, TheBuiltKindsStillWithoutAFace)
+    TEST (Faces, EveryBuiltKindHasAFace)
     {
-        // Each line is one family's panel work; a family that gets its faces
-        // takes its line out. The blank panel and the container have panels of
-        // their own.
-        const std::set<int> expected {
-            200,                                                                                           // cabinet
-            2104,                                                                                          // player
-            2105,                                                                                          // impulse-response loader
-        };
-        std::set<int> actual;
+        // The blank panel and the container have panels of their own.
+        std::set<int> withoutFace;
         for (const auto& row : ModuleCatalogue::entries())
             if (ModuleCatalogue::isBuilt (row.id) && Faces::find (row.id) == nullptr && row.id != 2103
                 && row.id != ModuleCatalogue::containerId && row.id != ModuleCatalogue::notAvailableId)
-                actual.insert (row.id);
-        EXPECT_EQ (actual, expected);
+                withoutFace.insert (row.id);
+        EXPECT_EQ (withoutFace, std::set<int> {}) << "every built kind has a face";
     }
 }

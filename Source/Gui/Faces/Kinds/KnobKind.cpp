@@ -2,6 +2,7 @@
 
 #include "Gui/Controls/HalvexKnobVariants.h"
 #include "Gui/Faces/SliderFaceControl.h"
+#include "Gui/Panels/ImpulseResponseWidgets.h"
 
 namespace
 {
@@ -35,6 +36,7 @@ namespace
             { "delaySync", KnobVariant::delaySync },
             { "semitones49", KnobVariant::semitones49 },
             { "semitones50", KnobVariant::semitones50 },
+            { "delay1Ms", KnobVariant::delay1Ms },
         };
         for (const auto& entry : names)
             if (name == entry.first)
@@ -43,21 +45,36 @@ namespace
         return KnobVariant::times10;
     }
 
-    template <typename Base>
-    class KnobControl : public SliderFaceControl<HalvexVariantKnob<Base>>
+    // A knob of one widget type: its strip, the row's step when it names
+    // one, and a value text that may follow the module's rate.
+    template <typename Widget>
+    class KnobControl : public SliderFaceControl<Widget>
     {
     public:
-        KnobControl (FaceContext& c, const Faces::ControlRow& r, int p)
-            : SliderFaceControl<HalvexVariantKnob<Base>> (c, r, p, variantNamed (FaceOptions::text (r, "text")))
+        template <typename... WidgetArguments>
+        KnobControl (FaceContext& c, const Faces::ControlRow& r, int p, WidgetArguments&&... arguments)
+            : SliderFaceControl<Widget> (c, r, p, std::forward<WidgetArguments> (arguments)...)
         {
-            this->widget.setImage (this->context.getPicture (r), (int) FaceOptions::number (r, "frames", defaultFrames));
+            auto& knob = this->widget;
+            knob.setImage (this->context.getPicture (r), (int) FaceOptions::number (r, "frames", defaultFrames));
+            if (FaceOptions::has (r, "interval"))
+                knob.setRange (0.0, 1.0, FaceOptions::number (r, "interval", 0.00001));
         }
+
+        void follow() override { this->widget.followSampleRate (this->context.getModule().getSampleRate()); }
     };
 }
 
 const FaceKind knobKind { "knob", "HalvexKnob", false,
                           [] (FaceContext& c, const Faces::ControlRow& r, int p) -> std::unique_ptr<FaceControl> {
+                              // A variant knob, macro-assignable unless the row says
+                              // "plain", or a knob of its own by its text name.
+                              const auto text = FaceOptions::text (r, "text");
+                              if (text == "irQuadDelay")
+                                  return std::make_unique<KnobControl<HalvexKnobIRQuadDelay>> (c, r, p);
                               if (FaceOptions::has (r, "plain"))
-                                  return std::make_unique<KnobControl<HalvexKnob>> (c, r, p);
-                              return std::make_unique<KnobControl<HalvexKnobMI>> (c, r, p);
+                                  return std::make_unique<KnobControl<HalvexVariantKnob<HalvexKnob>>> (c, r, p,
+                                                                                                       variantNamed (text));
+                              return std::make_unique<KnobControl<HalvexVariantKnob<HalvexKnobMI>>> (c, r, p,
+                                                                                                     variantNamed (text));
                           } };

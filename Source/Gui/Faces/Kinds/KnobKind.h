@@ -8,10 +8,11 @@
 // the panel's pop-up parent. Any strip size, so the trims are knobs too.
 //
 // Options: "text=<variant>" a value text other than ten times the value
-// (the variants of HalvexKnobVariants.h by name: midLowFrequency, ...),
-// "frames=N" a strip of N frames (default 101), "reset=v" a double-click
-// value other than the parameter's default, "plain" a knob that takes no
-// macro.
+// (the variants of HalvexKnobVariants.h by name: midLowFrequency, ...; or
+// "irQuadDelay", the IRQuad slot delay in samples, whose range follows the
+// module's rate), "frames=N" a strip of N frames (default 101), "reset=v" a
+// double-click value other than the parameter's default, "interval=v" the
+// knob's step, "plain" a knob without the macro menu.
 
 #include "Gui/Faces/FaceKind.h"
 
