@@ -260,7 +260,8 @@ namespace FDEK_FILE_NAMESPACE
         auto& cabinet = dynamic_cast<Cabinet&> (*module);
         auto panel = facePanel (*module, 200);
         ASSERT_NE (panel, nullptr);
-        auto& pad = *PadControls::padOf (control (*panel, "pad", "MicAxisA"));
+        auto& padRow = control (*panel, "pad", "MicAxisA");
+        auto& pad = *PadControls::padOf (padRow);
         const int before = cabinet.getRebuildCount();
         const double start = juce::Time::getMillisecondCounterHiRes();
         const auto at = pad.getThumbRectangle().getCentre().toFloat();
@@ -277,12 +278,15 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_LE (during, 2 + (int) (elapsed / PadControls::rebuildTickMs)) << elapsed << " ms";
         EXPECT_LT (during, events);
         pad.mouseUp (GuiTest::mouse (pad, at + juce::Point<float> ((float) events, (float) events), GuiTest::none()));
-        GuiTest::pump (3 * PadControls::rebuildTickMs);
-        EXPECT_FALSE (cabinet.isRebuildPending());
-        EXPECT_FLOAT_EQ (module->getParameter (Cabinet::micAxisA), pad.getValueX());
-        EXPECT_FLOAT_EQ (module->getParameter (Cabinet::micDistanceA), pad.getValueY());
+        // The last values reach the module and its rebuild, on the ticks'
+        // own time.
+        EXPECT_TRUE (GuiTest::pumpUntil ([&] {
+            return module->getParameter (Cabinet::micAxisA) == pad.getValueX()
+                   && module->getParameter (Cabinet::micDistanceA) == pad.getValueY()
+                   && ! PadControls::isRebuildPending (padRow) && ! cabinet.isRebuildPending();
+        }));
         const int settled = cabinet.getRebuildCount();
-        GuiTest::pump (3 * PadControls::rebuildTickMs);
+        GuiTest::pump (3 * PadControls::rebuildTickMs); // nothing is pending: any rebuild now would be a fault
         EXPECT_EQ (cabinet.getRebuildCount(), settled) << "no rebuilds once the drag is over";
     }
 
@@ -492,12 +496,14 @@ namespace FDEK_FILE_NAMESPACE
         });
     }
 
-    // The browser a panel opened, answering as its OK button does.
-    void answer (HalvexFileBrowser& browser, const juce::String& tagAndKind, const juce::File& file)
+    // The browser a panel opened, answering as its OK button does; the
+    // answer arrives asynchronously, so this waits until `taken` holds.
+    template <typename Condition>
+    void answer (HalvexFileBrowser& browser, const juce::String& tagAndKind, const juce::File& file, Condition&& taken)
     {
         browser.hide();
         browser.sendActionMessage ("HalvexFileBrowser okButtonClicked " + tagAndKind + " path:" + file.getFullPathName());
-        GuiTest::pump (10);
+        EXPECT_TRUE (GuiTest::pumpUntil (taken)) << "the panel did not take the answer";
     }
 
     TEST (IRQuadFace, SlotsLoadedThroughThePanelAreThePresetNamingThemAndShowTheirResponses)
@@ -516,7 +522,8 @@ namespace FDEK_FILE_NAMESPACE
             click (*IrFiles::browseButtonOf (slot));
             auto* browser = IrFiles::browserOf (slot);
             ASSERT_NE (browser, nullptr);
-            answer (*browser, IrFiles::tagOf (slot.getTextIndex()) + " openFile", file);
+            answer (*browser, IrFiles::tagOf (slot.getTextIndex()) + " openFile", file,
+                    [&] { return textOf (*module, key) == Platform::toStoredPath (file); });
             EXPECT_EQ (textOf (*module, key), Platform::toStoredPath (file));
             EXPECT_EQ (historyEntries (recorder.take()), 1);
         }
@@ -622,7 +629,7 @@ namespace FDEK_FILE_NAMESPACE
         click (*dynamic_cast<juce::Button*> (load.getComponent()));
         auto* browser = FileLoads::browserOf (load);
         ASSERT_NE (browser, nullptr);
-        answer (*browser, "openFile", file);
+        answer (*browser, "openFile", file, [&] { return textOf (*p.module, "AudioFilePath").isNotEmpty(); });
         ASSERT_TRUE (SpoolixFiles::waitFor ([&] { return p.player.isLoaded(); }));
         EXPECT_EQ (textOf (*p.module, "AudioFilePath"), Platform::toStoredPath (file));
         EXPECT_EQ (historyEntries (p.recorder.take()), 1);
@@ -674,7 +681,8 @@ namespace FDEK_FILE_NAMESPACE
         auto* session = Transports::sessionOf (control (*p.panel, "transport", "recordingButton_"));
         ASSERT_NE (session, nullptr);
         ASSERT_NE (session->getSaveBrowser(), nullptr) << "the save browser asks where it goes";
-        answer (*session->getSaveBrowser(), "saveFile", target);
+        answer (*session->getSaveBrowser(), "saveFile", target,
+                [&] { return textOf (*p.module, "RecordedAudioFilePath").isNotEmpty(); });
         ASSERT_TRUE (target.existsAsFile());
         EXPECT_FALSE (temporary.exists()) << "the temporary recording is moved, not left behind";
         EXPECT_EQ (textOf (*p.module, "RecordedAudioFilePath"), Platform::toStoredPath (target));
@@ -701,8 +709,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto second = p.player.getRecordingTarget();
         session->getSaveBrowser()->hide();
         session->getSaveBrowser()->sendActionMessage ("HalvexFileBrowser cancelButtonClicked saveFile");
-        GuiTest::pump (10);
-        EXPECT_FALSE (second.exists());
+        EXPECT_TRUE (GuiTest::pumpUntil ([&] { return ! second.exists(); })) << "the cancelled recording is deleted";
         temporary.deleteFile();
     }
 
@@ -719,7 +726,8 @@ namespace FDEK_FILE_NAMESPACE
         const auto blocker = SpoolixFiles::folder ("player-face-blocked").getChildFile ("plain file");
         blocker.replaceWithText ("x");
         auto* session = Transports::sessionOf (control (*p.panel, "transport", "recordingButton_"));
-        answer (*session->getSaveBrowser(), "saveFile", blocker.getChildFile ("take.wav"));
+        answer (*session->getSaveBrowser(), "saveFile", blocker.getChildFile ("take.wav"),
+                [&] { return session->getSaveBrowser()->isVisible(); });
         EXPECT_TRUE (temporary.existsAsFile());
         EXPECT_EQ (temporary.getSize(), size);
         EXPECT_TRUE (session->getSaveBrowser()->isVisible()) << "the browser comes back with its alert";

@@ -379,7 +379,6 @@ namespace FDEK_FILE_NAMESPACE
         const auto at = pad.getThumbRectangle().getCentre().toFloat();
         pad.mouseDown (GuiTest::mouse (pad, at, GuiTest::left()));
         pad.mouseDrag (GuiTest::mouse (pad, at + juce::Point<float> ((float) dx, (float) dy), GuiTest::left(), 1, true, at));
-        GuiTest::pump (5);
         pad.mouseUp (GuiTest::mouse (pad, at + juce::Point<float> ((float) dx, (float) dy), GuiTest::none()));
     }
 
@@ -492,7 +491,9 @@ namespace FDEK_FILE_NAMESPACE
             const int dx = pad.getThumbPosition().x < pad.getThumbArea().getCentreX() ? 20 : -20;
             const int dy = pad.getThumbPosition().y < pad.getThumbArea().getCentreY() ? 20 : -20;
             dragPad (pad, dx, dy);
-            GuiTest::pump (5);
+            EXPECT_TRUE (GuiTest::pumpUntil ([&] {
+                return module.getParameter (p) == pad.getValueX() && module.getParameter (y) == pad.getValueY();
+            })) << "the pad's listener wrote its values";
             w.values = { { p, pad.getValueX() }, { y, pad.getValueY() } };
             EXPECT_NE (pad.getValueX(), old);
             EXPECT_NE (pad.getValueY(), oldY);
@@ -551,9 +552,10 @@ namespace FDEK_FILE_NAMESPACE
             const int chosen = current == 3 ? 1 : 3;
             click (*page->getButton (chosen));
             click (*page->getButton (4));
-            written = (float) chosen / 3.0f;
-            return "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
-                   + " curValue:" + juce::String (chosen);
+            w.values = { { p, (float) chosen / 3.0f } };
+            w.message = "PopupMenuNumber paramName:" + key + " oldValue:" + juce::String (current)
+                        + " curValue:" + juce::String (chosen);
+            return w;
         }
         if (kind == "option")
         {
@@ -567,9 +569,11 @@ namespace FDEK_FILE_NAMESPACE
                         if (entry.text == row.legend)
                             OptionsMenu::choose (options, entry.id, opened.states);
                 }
-            written = old > 0.5f ? 0.0f : 1.0f;
-            return "PopupMenuBool paramName:" + key + " oldValue:" + ControlMessage::boolean (old > 0.5f)
-                   + " curValue:" + ControlMessage::boolean (written > 0.5f);
+            const float written = old > 0.5f ? 0.0f : 1.0f;
+            w.values = { { p, written } };
+            w.message = "PopupMenuBool paramName:" + key + " oldValue:" + ControlMessage::boolean (old > 0.5f)
+                        + " curValue:" + ControlMessage::boolean (written > 0.5f);
+            return w;
         }
         ADD_FAILURE() << "no gesture for the kind " << kind << ": add one here";
         return {};

@@ -39,6 +39,7 @@ namespace
 
         juce::Component* getComponent() noexcept override { return &pad; }
         XYPadComponent& getPad() noexcept { return pad; }
+        bool isRebuildPending() const noexcept { return rebuildPending; }
 
         void refresh (bool) override
         {
@@ -112,6 +113,12 @@ namespace PadControls
     {
         auto* pad = dynamic_cast<PadControl*> (&control);
         return pad != nullptr ? &pad->getPad() : nullptr;
+    }
+
+    bool isRebuildPending (FaceControl& control)
+    {
+        auto* pad = dynamic_cast<PadControl*> (&control);
+        return pad != nullptr && pad->isRebuildPending();
     }
 }
 

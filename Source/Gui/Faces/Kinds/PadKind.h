@@ -27,6 +27,8 @@ namespace PadControls
 {
     // The pad of a control built by padKind, or nullptr.
     XYPadComponent* padOf (FaceControl& control);
+    // True while a drag's last values wait for the next tick's rebuild.
+    bool isRebuildPending (FaceControl& control);
     // Milliseconds between two rebuilds during a drag.
     constexpr int rebuildTickMs = 40;
 }
