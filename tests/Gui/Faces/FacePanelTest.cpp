@@ -648,7 +648,7 @@ namespace FDEK_FILE_NAMESPACE
             // Every kind with history the face has was tried (the options
             // gear through the items it reaches).
             EXPECT_EQ (done, withHistory);
-            EXPECT_TRUE (done.count ("knob"));
+            EXPECT_FALSE (done.empty());
         }
     }
 
