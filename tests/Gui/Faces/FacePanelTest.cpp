@@ -75,7 +75,7 @@ namespace FDEK_FILE_NAMESPACE
     juce::Rectangle<int> rect (const Faces::Box& b) { return { b.x, b.y, b.width, b.height }; }
 
     // The options of the kinds that name further pictures of a control.
-    const char* const pictureOptions[] = { "up", "down", "browsePicture", "angled", "di", "frame" };
+    const char* const pictureOptions[] = { "upPicture", "downPicture", "browsePicture", "angled", "di", "framePicture" };
 
     // The parameters a face lists as having no control, by key.
     std::map<juce::String, juce::String> withoutControl (const Faces::FaceRow& face)

@@ -46,21 +46,22 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (FxFaces, TheKnobsOnOneSpotFollowTheirSyncSwitchFromEveryRoad)
     {
-        // Every pair of a face: the knob shown while a switch is on, and the
-        // one on its spot shown while it is off.
+        // Every pair of knobs of a face: the knob shown while a switch is on,
+        // and the one on its spot shown while it is off.
         struct Pair
         {
             int id;
             juce::String synced, free, switchKey;
         };
+        const auto isKnob = [] (const Faces::ControlRow& row) { return juce::String (row.kind) == "knob"; };
         std::vector<Pair> pairs;
         for (const auto* face : Faces::all())
             for (int i = 0; i < face->numControls; ++i)
-                if (FaceOptions::has (face->controls[i], "when"))
+                if (isKnob (face->controls[i]) && FaceOptions::has (face->controls[i], "when"))
                 {
                     const auto key = FaceOptions::text (face->controls[i], "when");
                     for (int j = 0; j < face->numControls; ++j)
-                        if (FaceOptions::text (face->controls[j], "unless") == key)
+                        if (isKnob (face->controls[j]) && FaceOptions::text (face->controls[j], "unless") == key)
                             pairs.push_back ({ face->moduleId, face->controls[i].parameter, face->controls[j].parameter, key });
                 }
 

@@ -160,10 +160,17 @@ TEST (FloorLayout, MovesWithinALineLandLeftOfTheDropPoint)
     }
 }
 
+// A module that plays keeps its id and its live switch on the stand-in.
+void expectStandIn (ModuleStandInViewController& standIn, int id)
+{
+    EXPECT_EQ (standIn.getModuleId(), id);
+    EXPECT_TRUE (standIn.getTextLabel().getText().contains ("panel not built yet"));
+    EXPECT_FALSE (standIn.getTextLabel().getText().contains ("NOT AVAILABLE"));
+}
+
 TEST (PanelFactory, EveryCatalogueIdGivesItsPanelOrTheStandIn)
 {
     GuiTest::Recorder listener;
-    int standIns = 0;
     for (const auto& row : ModuleCatalogue::entries())
     {
         if (row.id == ModuleCatalogue::notAvailableId)
@@ -194,20 +201,21 @@ TEST (PanelFactory, EveryCatalogueIdGivesItsPanelOrTheStandIn)
         }
         else if (ModuleCatalogue::isBuilt (row.id))
         {
-            // A module that plays keeps its id and its live switch.
             auto* standIn = dynamic_cast<ModuleStandInViewController*> (panel.get());
             ASSERT_NE (standIn, nullptr) << row.id;
-            EXPECT_EQ (standIn->getModuleId(), row.id);
-            EXPECT_TRUE (standIn->getTextLabel().getText().contains ("panel not built yet"));
-            EXPECT_FALSE (standIn->getTextLabel().getText().contains ("NOT AVAILABLE"));
-            ++standIns;
+            expectStandIn (*standIn, row.id);
         }
         else
         {
             EXPECT_NE (dynamic_cast<ModuleFxNotAvailableViewController*> (panel.get()), nullptr) << row.id;
         }
     }
-    EXPECT_GT (standIns, 0);
+
+    // Every built kind has its face now; a kind built before its panel would
+    // get the stand-in, which is still the factory's.
+    auto cabinet = createModule (200);
+    ModuleStandInViewController standIn (cabinet.get(), nullptr, "Cabinet", 200);
+    expectStandIn (standIn, 200);
 }
 
 TEST (PanelFactory, UnknownIdsAndMismatchedModelsGiveTheNotAvailablePanel)

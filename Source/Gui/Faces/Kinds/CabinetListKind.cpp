@@ -27,8 +27,8 @@ namespace
             list.addListener (this);
 
             const auto corner = FaceOptions::box (row, "arrows", { 0, 0, arrowWidth, arrowHeight });
-            previous.setImage (context.getPicture (FaceOptions::text (row, "up")), false);
-            next.setImage (context.getPicture (FaceOptions::text (row, "down")), false);
+            previous.setImage (context.getPicture (FaceOptions::text (row, "upPicture")), false);
+            next.setImage (context.getPicture (FaceOptions::text (row, "downPicture")), false);
             previous.setBounds (corner);
             next.setBounds (corner.translated (0, arrowHeight));
             for (auto* arrow : { &previous, &next })

@@ -17,7 +17,8 @@
 // sends nothing, and so does an arrow on an empty list.
 //
 // Options: "arrows=x,y" the previous arrow's corner (10 x 8; the next arrow
-// lies 8 pixels below), "up=" and "down=" their pictures, "cabinet=<key>".
+// lies 8 pixels below), "upPicture=" and "downPicture=" their pictures,
+// "cabinet=<key>".
 
 #include "Gui/Faces/FaceKind.h"
 

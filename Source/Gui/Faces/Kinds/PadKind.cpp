@@ -22,7 +22,7 @@ namespace
             pad.paramName1 = name();
             pad.paramName2 = module.getParameterName (paired);
             pad.directX = ! FaceOptions::has (row, "invertX");
-            const auto frame = context.getPicture (FaceOptions::text (row, "frame"));
+            const auto frame = context.getPicture (FaceOptions::text (row, "framePicture"));
             const auto frameAt = FaceOptions::box (row, "frameAt", frame.getBounds());
             pad.setOverlayImage (frame, frameAt.getX(), frameAt.getY(), frame.getWidth(), frame.getHeight());
             pad.setDefaultValues (module.getDefaultValue (parameter), module.getDefaultValue (paired));

@@ -13,7 +13,7 @@
 // the "cabinet=" text is the DI box, otherwise the row's picture (a straight
 // microphone) with "travel=", or, while the "angle=" switch is on, the
 // "angled=" thumb with "angledTravel=". "invertX" mirrors the horizontal
-// axis (the parameter is 1 - the pad value); "frame=" is drawn over the
+// axis (the parameter is 1 - the pad value); "framePicture=" is drawn over the
 // thumb at "frameAt=x,y" (its own size).
 
 #include "Gui/Faces/FaceKind.h"

@@ -23,8 +23,8 @@ namespace
                 face.addAndMakeVisible (*arrow);
                 arrow->addListener (this);
             }
-            previous.setImage (context.getPicture (FaceOptions::text (row, "up")), false);
-            next.setImage (context.getPicture (FaceOptions::text (row, "down")), false);
+            previous.setImage (context.getPicture (FaceOptions::text (row, "upPicture")), false);
+            next.setImage (context.getPicture (FaceOptions::text (row, "downPicture")), false);
             previous.setBounds (FaceOptions::box (row, "previous"));
             next.setBounds (FaceOptions::box (row, "next"));
         }

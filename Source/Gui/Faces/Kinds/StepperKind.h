@@ -6,9 +6,9 @@
 // composes "PopupMenuNumber paramName:<key> oldValue:<old> curValue:<new>".
 // The picture shows the nearest step of the value (halves to even).
 //
-// Options: "previous=x,y,w,h" and "next=x,y,w,h" the arrows' bounds, "up=" and
-// "down=" their two-frame pictures (the previous arrow points up), "steps=N"
-// for a parameter without a table.
+// Options: "previous=x,y,w,h" and "next=x,y,w,h" the arrows' bounds,
+// "upPicture=" and "downPicture=" their two-frame pictures (the previous
+// arrow points up), "steps=N" for a parameter without a table.
 
 #include "Gui/Faces/FaceKind.h"
 

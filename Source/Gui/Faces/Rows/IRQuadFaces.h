@@ -18,7 +18,7 @@ namespace Faces::IRQuad
     inline constexpr ControlRow controls[] = {
         { "switch", "OnBypass", { 7, 6, 24, 25 }, "irq_power_24x50", -1, "POWER", L::right },
         { "switch", "StereoOn", { 8, 38, 22, 16 }, "irq_stereo_22x32", -1, "STEREO", L::right },
-        { "stepper", "IRType", { 148, 4, 67, 59 }, "irq_routing_67x295", -1, "ROUTING", L::left, "previous=215,11,22,22 next=215,33,22,22 up=irq_arrow_up_22x44 down=irq_arrow_down_22x44" },
+        { "stepper", "IRType", { 148, 4, 67, 59 }, "irq_routing_67x295", -1, "ROUTING", L::left, "previous=215,11,22,22 next=215,33,22,22 upPicture=irq_arrow_up_22x44 downPicture=irq_arrow_down_22x44" },
         { "irFile", "IR1Path", { 78, 70, 106, 15 }, nullptr, -1, nullptr, L::none, "browse=193,67,16,18 browsePicture=irq_browse_16x36" },
         { "irFile", "IR2Path", { 78, 113, 106, 15 }, nullptr, -1, nullptr, L::none, "browse=193,111,16,18 browsePicture=irq_browse_16x36" },
         { "irFile", "IR3Path", { 78, 156, 106, 15 }, nullptr, -1, nullptr, L::none, "browse=193,155,16,18 browsePicture=irq_browse_16x36" },
