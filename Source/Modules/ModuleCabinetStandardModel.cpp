@@ -8,8 +8,8 @@ namespace
 using K = ParameterKind;
 
 const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "StereoOn", K::toggle, 0, 0.0f, -1, "Stereo" },
+    { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+    { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
     { "CabOnA", K::toggle, 0, 0.0f, -1, "Cab A" },
     { "MicPhaseOnA", K::toggle, 0, 0.0f, -1, "Phase A" },
     { "MicAngleA", K::toggle, 0, 0.0f, -1, "Angle A" },
@@ -26,8 +26,8 @@ const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetPara
     { "MicDelayB", K::continuous, 0, 0.0f, -1, "Delay B" },
     { "MicPanningB", K::continuous, 0, 0.5f, -1, "Pan B" },
     { "MicVolumeB", K::continuous, 0, 0.5f, -1, "Volume B" },
-    { "MicMixAB", K::continuous, 0, 0.5f, -1, "Mix A/B" },
-    { "MicVolumeAB", K::continuous, 0, 0.5f, -1, "Volume" },
+    { "MicMixAB", K::continuous, 0, 0.5f, -1, "MIX" },
+    { "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" },
 };
 
 const char* const textNames[ModuleCabinetStandardModel::numCabinetTexts] = { "CabTypeA", "MicTypeA", "CabTypeB", "MicTypeB" };

@@ -10,9 +10,9 @@ namespace
     using M = IRQuadEngine;
 
     const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-        { "StereoOn", K::toggle, 0, 0.0f, -1, "Stereo" },
-        { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f, -1, "Routing", nullptr, "S1+S2+S3+S4, (S1+S2+S3)*S4, (S1+S2)*S3*S4, S1*S2+S3*S4, S1*S2*S3*S4" },
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
+        { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f, -1, "ROUTING", nullptr, "S1+S2+S3+S4, (S1+S2+S3)*S4, (S1+S2)*S3*S4, S1*S2+S3*S4, S1*S2*S3*S4" },
         { "IR1On", K::toggle, 0, 1.0f, -1, "IR 1" },
         { "IR1PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 1" },
         { "IR1Delay", K::continuous, 0, 0.5f, -1, "Delay 1" },
@@ -33,7 +33,7 @@ namespace
         { "IR4Delay", K::continuous, 0, 0.5f, -1, "Delay 4" },
         { "IR4Level", K::continuous, 0, 1.0f, -1, "Level 4" },
         { "IR4Pan", K::continuous, 0, 0.5f, -1, "Pan 4" },
-        { "OutputLevel", K::continuous, 0, 0.2f, -1, "Output" },
+        { "OutputLevel", K::continuous, 0, 0.2f, -1, "OUTPUT" },
     };
 
     const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };

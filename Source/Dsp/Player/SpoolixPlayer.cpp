@@ -15,7 +15,7 @@ namespace
 
     const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
         { "OnBypass", K::continuous, 0, 0.0f, -1, "On" },
-        { "OutputLevel", K::continuous, 0, 0.5f, -1, "Level" },
+        { "OutputLevel", K::continuous, 0, 0.5f, -1, "LEVEL" },
     };
 
     const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };

@@ -36,6 +36,13 @@ namespace Faces::Cabinet
         return { "slider", key, bounds, thumb, -1, legend, L::left, options };
     }
 
+    // The legend of a control of one microphone ("DELAY" beside A's and B's
+    // own labels), printed over the control's box.
+    constexpr ControlRow caption (Box bounds, const char* text, Legend at, const char* shown = nullptr)
+    {
+        return { "caption", nullptr, bounds, nullptr, -1, text, at, shown };
+    }
+
     inline constexpr ControlRow controls[] = {
         // Behind everything: what each microphone stands before, and the strip
         // of the fader layout.
@@ -57,8 +64,10 @@ namespace Faces::Cabinet
         toggle ("MicPhaseOnB", { 355, 73, 28, 28 }, "cab_phase_28x56"),
         toggle ("MicAngleA", { 7, 40, 28, 28 }, "cab_angle_a_28x56", nullptr, L::none, "unless=CabTypeA=DI%20Box"),
         toggle ("MicAngleB", { 365, 40, 28, 28 }, "cab_angle_b_28x56", nullptr, L::none, "unless=CabTypeB=DI%20Box"),
-        { "knob", "MicDelayA", { 6, 113, 50, 60 }, "cab_knob_50x60", -1, "DELAY", L::below, "text=delay1Ms plain interval=0.01 reset=0" },
-        { "knob", "MicDelayB", { 344, 113, 50, 60 }, "cab_knob_50x60", -1, "DELAY", L::below, "text=delay1Ms plain interval=0.01 reset=0" },
+        { "knob", "MicDelayA", { 6, 113, 50, 60 }, "cab_knob_50x60", -1, nullptr, L::none, "text=delay1Ms plain interval=0.01 reset=0" },
+        caption ({ 6, 113, 50, 60 }, "DELAY", L::below),
+        { "knob", "MicDelayB", { 344, 113, 50, 60 }, "cab_knob_50x60", -1, nullptr, L::none, "text=delay1Ms plain interval=0.01 reset=0" },
+        caption ({ 344, 113, 50, 60 }, "DELAY", L::below),
         { "pad", "MicAxisA", { 75, 81, 108, 108 }, "cab_thumb_mic_23x50", -1, nullptr, L::none, "y=MicDistanceA invertX cabinet=CabTypeA angle=MicAngleA travel=3,5,80,80 angled=cab_thumb_angled_a_41x41 "
                                                                                                 "angledTravel=-16,5,80,80 di=cab_thumb_di_19x19 diTravel=5,5,80,80 framePicture=cab_frame_a_124x122 frameAt=-15,-13" },
         { "pad", "MicAxisB", { 217, 81, 108, 108 }, "cab_thumb_mic_23x50", -1, nullptr, L::none, "y=MicDistanceB cabinet=CabTypeB angle=MicAngleB travel=3,5,80,80 angled=cab_thumb_angled_b_41x41 "
@@ -66,10 +75,14 @@ namespace Faces::Cabinet
         toggle ("StereoOn", { 189, 45, 22, 16 }, "cab_stereo_22x32", "STEREO", L::below),
         fader ("MicMixAB", { 137, 196, 126, 14 }, "cab_thumb_14x14", "MIX", "horizontal text=aToB reset=0.5 unless=StereoOn"),
         fader ("MicVolumeAB", { 137, 216, 126, 14 }, "cab_thumb_14x14", "VOLUME", "horizontal text=times10 reset=0.5 unless=StereoOn"),
-        fader ("MicPanningA", { 43, 196, 125, 14 }, "cab_thumb_15x14", "PAN", "horizontal text=leftRight reset=0.5 when=StereoOn"),
-        fader ("MicVolumeA", { 43, 216, 125, 14 }, "cab_thumb_15x14", "VOL", "horizontal text=times10 reset=0.5 when=StereoOn"),
-        fader ("MicPanningB", { 232, 196, 125, 14 }, "cab_thumb_15x14", "PAN", "horizontal text=leftRight reset=0.5 when=StereoOn"),
-        fader ("MicVolumeB", { 232, 216, 125, 14 }, "cab_thumb_15x14", "VOL", "horizontal text=times10 reset=0.5 when=StereoOn"),
+        fader ("MicPanningA", { 43, 196, 125, 14 }, "cab_thumb_15x14", nullptr, "horizontal text=leftRight reset=0.5 when=StereoOn"),
+        caption ({ 43, 196, 125, 14 }, "PAN", L::left, "when=StereoOn"),
+        fader ("MicVolumeA", { 43, 216, 125, 14 }, "cab_thumb_15x14", nullptr, "horizontal text=times10 reset=0.5 when=StereoOn"),
+        caption ({ 43, 216, 125, 14 }, "VOL", L::left, "when=StereoOn"),
+        fader ("MicPanningB", { 232, 196, 125, 14 }, "cab_thumb_15x14", nullptr, "horizontal text=leftRight reset=0.5 when=StereoOn"),
+        caption ({ 232, 196, 125, 14 }, "PAN", L::left, "when=StereoOn"),
+        fader ("MicVolumeB", { 232, 216, 125, 14 }, "cab_thumb_15x14", nullptr, "horizontal text=times10 reset=0.5 when=StereoOn"),
+        caption ({ 232, 216, 125, 14 }, "VOL", L::left, "when=StereoOn"),
     };
 
     inline constexpr FaceRow faces[] = {
