@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -81,7 +82,9 @@ namespace FDEK_FILE_NAMESPACE
 
     juce::File freshFolder (const juce::String& name)
     {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fdek-cabfaces-" + name);
+        // One folder per test program: ctest runs several of them at once.
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("fdek-cabfaces-" + juce::String ((int) getpid()) + "-" + name);
         folder.deleteRecursively();
         folder.createDirectory();
         return folder;
