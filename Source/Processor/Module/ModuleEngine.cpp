@@ -105,6 +105,7 @@ void ModuleEngine::prepare()
     onBypassApplied = onBypassRequested.load (std::memory_order_relaxed);
     fade.setAtRest (onBypassApplied);
     setFadeLength (bypassFadeLength (sampleRate));
+    feedGain = onBypassApplied ? 1.0f : 0.0f;
 
     // Everything asked for so far is in place now.
     for (int p = 0; p < table.numParameters; ++p)
@@ -313,6 +314,29 @@ void ModuleEngine::captureDry (const float* left, const float* right, float* dry
     }
 }
 
+void ModuleEngine::feedBody (float* left, float* right, int n) noexcept
+{
+    // A body that starts clean hears the input rise over one fade length
+    // rather than jump in: a jump would excite whatever rings in it (a
+    // resonant response, a filter), and that ringing could outlast the
+    // crossfade that brings the body in. The rise moves by the fade's step
+    // and reaches 1 when the fade-in does; it goes on rising if the fade is
+    // turned back meanwhile, so it never steps.
+    if (feedGain < 1.0f)
+    {
+        float g = feedGain;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] *= g;
+            if (right != nullptr)
+                right[i] *= g;
+            g = g + fade.step < 1.0f ? g + fade.step : 1.0f;
+        }
+        feedGain = g;
+    }
+    processBody (left, right, n);
+}
+
 void ModuleEngine::processChunk (float* left, float* right, int numSamples)
 {
     const int n = juce::jmax (0, numSamples);
@@ -340,7 +364,7 @@ void ModuleEngine::processChunk (float* left, float* right, int numSamples)
             break;
 
         case BypassFadeState::active:
-            processBody (left, right, n);
+            feedBody (left, right, n);
             break;
 
         case BypassFadeState::fadingIn:
@@ -351,12 +375,16 @@ void ModuleEngine::processChunk (float* left, float* right, int numSamples)
             const bool toBypass = fade.state == BypassFadeState::fadingOut;
             captureDry (left, right, dryBufferLeft.get(), dryBufferRight.get(), n,
                         fade.state == BypassFadeState::fadingIn || fade.state == BypassFadeState::fadingOut);
-            processBody (left, right, n);
+            feedBody (left, right, n);
             fade.mix (left, right, dryBufferLeft.get(), dryBufferRight.get(), n);
 
-            // Switched off: the engine starts clean when it is switched on again.
+            // Switched off: the engine starts clean when it is switched on
+            // again, and its input rises from nothing then (feedBody).
             if (toBypass && fade.state == BypassFadeState::bypassed)
+            {
                 clearState();
+                feedGain = 0.0f;
+            }
             break;
         }
 

@@ -16,7 +16,10 @@
 //   chunking        a block longer than the prepared size runs in pieces of
 //                   the prepared size, so the audio thread never allocates
 //   on/off          a linear wet/dry crossfade over 4.5 ms (WetDryFade); a
-//                   fade reversed half-way continues from the gains it reached
+//                   fade reversed half-way continues from the gains it reached.
+//                   Switched off, the engine's state is cleared; switched on
+//                   again, its input rises from 0 over the same 4.5 ms, so a
+//                   clean start never hears a jump that rings past the fade
 //   rebuild         what cannot change while audio runs (the oversampling
 //                   filters) is rebuilt behind a fade to silence: the output
 //                   fades out over 0.25 s; once silent, the message thread's
@@ -179,6 +182,7 @@ private:
     void finishRebuild();
     void performRequests();
     void processChunk (float* left, float* right, int numSamples);
+    void feedBody (float* left, float* right, int numSamples) noexcept;
     void publishFadeState() noexcept { fadeStateShared.store ((int32_t) fade.state, std::memory_order_relaxed); }
 
     // Raised by the audio thread when a pending rebuild may run; cleared by
@@ -202,6 +206,7 @@ private:
     int fadeLength = 0;
     bool rebuildPending = false; // a rebuild waits for silence
     bool holdMute = false;       // what a held block outputs: silence (true) or the input
+    float feedGain = 1.0f;       // the body's input gain: rises from 0 after a clean start
 
     std::unique_ptr<float[]> dryBufferLeft, dryBufferRight;
     int bufferCapacity = 0;

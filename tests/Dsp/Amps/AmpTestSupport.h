@@ -103,6 +103,21 @@ namespace AmpTest
 
     inline std::vector<float> tail (const std::vector<float>& x, size_t from) { return { x.begin() + (long) from, x.end() }; }
 
+    // The tail from `from` as an engine switched on again there hears it:
+    // rising from 0 by 1 / fadeLength a sample (summed in float) to 1.
+    inline std::vector<float> risingTail (const std::vector<float>& x, size_t from, int fadeLength)
+    {
+        auto y = tail (x, from);
+        const float step = 1.0f / (float) fadeLength;
+        float g = 0.0f;
+        for (auto& v : y)
+        {
+            v *= g;
+            g = g + step < 1.0f ? g + step : 1.0f;
+        }
+        return y;
+    }
+
     // A parameter change as panels and hosts make it.
     inline void change (ModuleModel& m, int parameter, float value)
     {

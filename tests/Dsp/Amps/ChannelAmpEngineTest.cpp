@@ -30,7 +30,8 @@ namespace FDEK_FILE_NAMESPACE
 // truncated (215 at 48 kHz, not 216). Switching off: the output reaches the
 // input exactly after fadeLength + 1 or + 2 samples (the gains accumulate in
 // float). Switching on again: the cores were cleared at the end of the
-// fade-out, so after the fade-in the output is exactly a fresh engine's.
+// fade-out and hear the input rise over the fade, so after the fade-in the
+// output is exactly that of a fresh engine fed the same rise.
 TEST (ChannelAmpEngine, BypassFadeLengthsAndEnds)
 {
     struct Case
@@ -64,9 +65,10 @@ TEST (ChannelAmpEngine, BypassFadeLengthsAndEnds)
         EXPECT_GE (exactOff - off, (size_t) c.expected) << c.rate;
         EXPECT_LE (exactOff - off, (size_t) c.expected + 2) << c.rate;
 
-        // Switched on: after the fade, exactly a freshly prepared engine.
+        // Switched on: after the fade, exactly a freshly prepared engine
+        // whose input rose over the fade as the cleared one's does.
         auto fresh = AmpTest::makePrepared<LIII> (s);
-        const auto reference = AmpTest::run (*fresh, tail (input, on), 64);
+        const auto reference = AmpTest::run (*fresh, AmpTest::risingTail (input, on, c.expected), 64);
         const size_t exactOn = firstExactFrom (y, reference, on);
         EXPECT_GE (exactOn - on, (size_t) c.expected) << c.rate;
         EXPECT_LE (exactOn - on, (size_t) c.expected + 2) << c.rate;

@@ -76,8 +76,9 @@ TEST (VeltraEngine, ActiveOutputIsTheChainOfTheScaledInput)
 
 // Switching off fades from the chain's output to the unscaled input over the
 // 4.5 ms fade (215 samples at 48 kHz); from its end the input passes exactly.
-// Switching on again: the chains were cleared, so after the fade the output
-// is exactly a freshly prepared engine's.
+// Switching on again: the chains were cleared and hear the input rise over
+// the fade, so after it the output is exactly that of a freshly prepared
+// engine fed the same rise.
 TEST (VeltraEngine, SwitchingOffFadesToTheUnscaledInput)
 {
     AmpTest::Settings s;
@@ -102,7 +103,7 @@ TEST (VeltraEngine, SwitchingOffFadesToTheUnscaledInput)
     EXPECT_LE (exactOff - off, 217u);
 
     auto fresh = makePrepared (s);
-    const auto reference = AmpTest::run (*fresh, tail (input, on), 64);
+    const auto reference = AmpTest::run (*fresh, AmpTest::risingTail (input, on, 215), 64);
     const size_t exactOn = firstExactFrom (y, reference, on);
     EXPECT_GE (exactOn - on, 215u);
     EXPECT_LE (exactOn - on, 217u);

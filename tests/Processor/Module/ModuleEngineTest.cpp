@@ -71,6 +71,44 @@ namespace FDEK_FILE_NAMESPACE
         std::atomic<float> storedGain { 0.0f };
     };
 
+    // A lightly damped two-pole resonator at 1 kHz (decay time constant about
+    // 10 ms at 48 kHz): a body that rings when its input jumps.
+    struct Resonator
+    {
+        double y1 = 0.0, y2 = 0.0;
+        float process (float x) noexcept
+        {
+            const double radius = std::exp (-1.0 / (0.01 * 48000.0));
+            const double c = 2.0 * radius * std::cos (2.0 * 3.141592653589793 * 1000.0 / 48000.0);
+            const double y = 0.05 * x + c * y1 - radius * radius * y2;
+            y2 = y1;
+            y1 = y;
+            return (float) y;
+        }
+    };
+
+    class RingingEngine final : public ModuleEngine
+    {
+    public:
+        RingingEngine()
+            : ModuleEngine ("RingingEngine", { GainLayout::parameters, GainLayout::numParameters,
+                                               GainLayout::onBypassParameter, GainLayout::oversamplingParameter })
+        {
+            initialiseEngine();
+        }
+        ~RingingEngine() override { stopTimer(); }
+
+    private:
+        void processBody (float* left, float*, int n) override
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] = resonator.process (left[i]);
+        }
+        void clearState() override { resonator = {}; }
+
+        Resonator resonator;
+    };
+
     void change (ModuleModel& m, int parameter, float value)
     {
         m.setParameter (parameter, value);
@@ -177,6 +215,56 @@ TEST (ModuleEngine, TheRebuildRunsOnTheTimerBehindSilence)
         out = runOnes (*m, length + 256, 128);
         EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
         EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
+    }
+}
+
+// Switched off, an engine is cleared; switched on again while a tone plays,
+// it must not start as a fresh body would on the running tone (a jump into a
+// resonance that rings on past the 4.5 ms fade). Against an engine never
+// switched off, the difference once the fade has ended stays under a
+// quarter of what that fresh start leaves at the same moment (a ramp of
+// 4.5 ms into a 1 kHz resonance excites it some 30 dB less than a jump),
+// whatever the tone's phase at the switch.
+TEST (ModuleEngine, ABodySwitchedOnAgainDoesNotRingFromAJump)
+{
+    auto tone = [] (int i) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / 48000.0); };
+    const int fade = ModuleEngine::bypassFadeLength (48000.0f);
+    for (int switchOn : { 9600, 9600 + 64, 9600 + 128, 9600 + 192 })
+    {
+        SCOPED_TRACE (switchOn);
+        RingingEngine always, switched;
+        for (auto* m : { &always, &switched })
+        {
+            m->setSampleRate (48000.0f);
+            m->setBlockSize (64, true);
+            m->prepare();
+        }
+        Resonator fresh;
+        double worstSwitched = 0.0, worstFresh = 0.0;
+        std::vector<float> a (64), b (64);
+        for (int start = 0; start < switchOn + fade + 960; start += 64)
+        {
+            if (start == 4800)
+                change (switched, GainLayout::onBypassParameter, 0.0f);
+            if (start == switchOn)
+                change (switched, GainLayout::onBypassParameter, 1.0f);
+            for (int i = 0; i < 64; ++i)
+                a[(size_t) i] = b[(size_t) i] = tone (start + i);
+            always.processMono (a.data(), 64);
+            switched.processMono (b.data(), 64);
+            for (int i = 0; i < 64; ++i)
+            {
+                const float f = start + i >= switchOn ? fresh.process (tone (start + i)) : 0.0f;
+                if (start + i > switchOn + fade)
+                {
+                    worstSwitched = std::max (worstSwitched, (double) std::abs (b[(size_t) i] - a[(size_t) i]));
+                    worstFresh = std::max (worstFresh, (double) std::abs (f - a[(size_t) i]));
+                }
+            }
+        }
+        EXPECT_EQ (switched.getFadeState(), BypassFadeState::active);
+        EXPECT_GT (worstFresh, 1.0e-3) << "the fresh start rings";
+        EXPECT_LT (worstSwitched, 0.25 * worstFresh);
     }
 }
 }
