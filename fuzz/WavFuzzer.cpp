@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     auto& b = builder();
-    b.loadSlotFromMemory (0, data, size);
-    b.loadSlotFromMemory (2, data, size);
+    b.loadSlotFromMemory (0, data, size, 48000.0);
+    b.loadSlotFromMemory (2, data, size, 44100.0); // and converted to another rate
     const auto& slot = b.getSlot (0);
     check (ok ? slot.frames > 0 : (slot.frames == 0 && b.getSlotRefusal (0) != WavFileReader::Refusal::none));
 

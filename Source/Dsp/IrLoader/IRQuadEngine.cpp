@@ -189,7 +189,7 @@ void IRQuadEngine::build (bool takeOverNow)
     {
         const auto text = getText (s);
         if ((reload >> s) & 1)
-            builder.loadSlotFile (s, text);
+            builder.loadSlotFile (s, text, (double) getSampleRate());
 
         const int base = slotBase (s);
         IRQuadImpulseBuilder::Shape shape;

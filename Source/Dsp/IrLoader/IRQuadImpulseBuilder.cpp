@@ -1,9 +1,11 @@
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 
+#include "Dsp/Blocks/BandLimitedResampler.h"
 #include "Platform/PlatformPaths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace IRQuad;
 
@@ -63,7 +65,7 @@ void IRQuadImpulseBuilder::clearSlot (int slot) noexcept
 }
 
 //==============================================================================
-void IRQuadImpulseBuilder::loadSlotFile (int slot, const juce::String& text)
+void IRQuadImpulseBuilder::loadSlotFile (int slot, const juce::String& text, double processingRate)
 {
     clearSlot (slot);
     if (text == emptyText || text == drySignalText)
@@ -78,10 +80,10 @@ void IRQuadImpulseBuilder::loadSlotFile (int slot, const juce::String& text)
         refusals[slot & 3].store ((int) (file == juce::File() ? WavFileReader::Refusal::cannotOpen : reader.getRefusal()));
         return;
     }
-    takeFromReader (slot, reader);
+    takeFromReader (slot, reader, processingRate);
 }
 
-void IRQuadImpulseBuilder::loadSlotFromMemory (int slot, const void* data, std::size_t size)
+void IRQuadImpulseBuilder::loadSlotFromMemory (int slot, const void* data, std::size_t size, double processingRate)
 {
     clearSlot (slot);
     WavFileReader reader;
@@ -90,23 +92,48 @@ void IRQuadImpulseBuilder::loadSlotFromMemory (int slot, const void* data, std::
         refusals[slot & 3].store ((int) reader.getRefusal());
         return;
     }
-    takeFromReader (slot, reader);
+    takeFromReader (slot, reader, processingRate);
 }
 
-void IRQuadImpulseBuilder::takeFromReader (int slot, const WavFileReader& reader) noexcept
+void IRQuadImpulseBuilder::takeFromReader (int slot, const WavFileReader& reader, double processingRate)
 {
     auto& r = slots[slot & 3];
     const int channels = reader.getNumChannels();
-    const int frames = std::min (capacity, reader.getNumSamples() / channels);
+    const int fileFrames = reader.getNumSamples() / channels;
+    const int fileRate = reader.getSampleRate();
     // Files of more than two channels give the first two of each frame.
-    for (int i = 0; i < frames; ++i)
+    auto sampleOf = [&reader, channels] (int frame, int channel)
+    { return reader.getSample (frame * channels + (channels > 1 ? channel : 0)); };
+
+    const bool convert = fileRate != (int) processingRate && fileRate >= 1000 && fileRate <= 768000
+                         && processingRate >= 1000.0 && processingRate <= 768000.0;
+    if (! convert)
     {
-        r.left[(size_t) i] = reader.getSample (i * channels);
-        r.right[(size_t) i] = reader.getSample (i * channels + (channels > 1 ? 1 : 0));
+        const int frames = std::min (capacity, fileFrames);
+        for (int i = 0; i < frames; ++i)
+        {
+            r.left[(size_t) i] = sampleOf (i, 0);
+            r.right[(size_t) i] = sampleOf (i, 1);
+        }
+        r.frames = frames;
     }
-    r.frames = frames;
+    else
+    {
+        // Only the file's frames that the slot's capacity reads are converted.
+        const int used = std::min (fileFrames, BandLimitedResampler::inputSpan (capacity, fileRate, processingRate));
+        const int frames = std::min (capacity, BandLimitedResampler::convertedLength (fileFrames, fileRate, processingRate));
+        std::vector<double> in ((size_t) used);
+        double* outs[2] = { r.left.get(), r.right.get() };
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < used; ++i)
+                in[(size_t) i] = sampleOf (i, c);
+            BandLimitedResampler::convert (in.data(), used, fileRate, outs[c], frames, processingRate);
+        }
+        r.frames = frames;
+    }
     r.channels = channels;
-    r.sampleRate = reader.getSampleRate();
+    r.sampleRate = fileRate;
 }
 
 //==============================================================================

@@ -55,11 +55,12 @@ public:
         double level = 1.0;
     };
 
-    // What a slot's last file load gave.
+    // What a slot's last file load gave: the file's samples converted to the
+    // processing rate.
     struct SlotRecord
     {
-        int sampleRate = 0; // the file's rate: kept for the panel, never converted
-        int frames = 0;     // frames held (at most capacity); 0 when empty or refused
+        int sampleRate = 0; // the file's own rate, for the panel
+        int frames = 0;     // frames held at the processing rate (at most capacity); 0 when empty or refused
         int channels = 0;
         std::unique_ptr<double[]> left, right; // channels 0 and 1 of each frame (left twice for mono)
     };
@@ -68,9 +69,12 @@ public:
 
     // Reads a slot's file from its text: "empty" and "dry signal" hold no file;
     // anything else is a stored absolute path (a relative or malformed one is
-    // refused). A refused file leaves the slot empty with its reason.
-    void loadSlotFile (int slot, const juce::String& text);
-    void loadSlotFromMemory (int slot, const void* data, std::size_t size);
+    // refused). A refused file leaves the slot empty with its reason. A file
+    // at another rate than processingRate is converted to it (band-limited,
+    // BandLimitedResampler.h), so the response keeps its pitch and length; a
+    // file whose rate lies outside 1 to 768 kHz is used sample for sample.
+    void loadSlotFile (int slot, const juce::String& text, double processingRate);
+    void loadSlotFromMemory (int slot, const void* data, std::size_t size, double processingRate);
     void clearSlot (int slot) noexcept;
 
     // One slot's shaped response into its outputs (left, and right when stereo).
@@ -100,7 +104,7 @@ public:
 
 private:
     void combineChannel (int routing, int channel, const bool slotOn[IRQuad::numSlots], int maxLength, double* out) noexcept;
-    void takeFromReader (int slot, const WavFileReader& reader) noexcept;
+    void takeFromReader (int slot, const WavFileReader& reader, double processingRate);
     void fromSlotOutputs (double* acc, std::initializer_list<int> slots, int channel, int maxLength) noexcept;
 
     SlotRecord slots[IRQuad::numSlots];

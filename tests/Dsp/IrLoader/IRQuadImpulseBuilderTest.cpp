@@ -3,6 +3,7 @@
 // peak-centred fade against the Hamming window's closed form, and how files
 // of one, two and four channels fill a slot.
 
+#include "Dsp/Blocks/BandLimitedResampler.h"
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "support/WavBytes.h"
 #include "support/FileNamespace.h"
@@ -79,7 +80,7 @@ namespace FDEK_FILE_NAMESPACE
     void loadFile (IRQuadImpulseBuilder& b, int slot, int channels, const std::vector<float>& interleaved)
     {
         const auto bytes = floatFile (channels, interleaved);
-        b.loadSlotFromMemory (slot, bytes.data(), bytes.size());
+        b.loadSlotFromMemory (slot, bytes.data(), bytes.size(), 48000.0);
         ASSERT_EQ (b.getSlot (slot).channels, channels);
     }
 
@@ -316,23 +317,58 @@ TEST (IRQuadImpulseBuilder, ChannelLayoutsAndLengthCaps)
     }
 }
 
+// A response recorded at another rate plays at its own pitch and length: a
+// decaying 1 kHz tone in a 44.1, 96 or 192 kHz file still rings at 1 kHz for
+// as long at 48 kHz, at its level (it was taken sample for sample, 8.8 %
+// high or an octave low); the slot keeps the file's rate for the panel. The
+// converted response starts the converter's lead-in late.
+TEST (IRQuadImpulseBuilder, FilesAtOtherRatesAreConvertedToTheProcessingRate)
+{
+    for (uint32_t fileRate : { 44100u, 48000u, 96000u, 192000u })
+    {
+        SCOPED_TRACE (fileRate);
+        const int frames = (int) (0.05 * fileRate); // 50 ms
+        std::vector<float> tone ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+            tone[(size_t) i] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / fileRate)
+                                        * std::exp (-i / (0.01 * fileRate)));
+        IRQuadImpulseBuilder b;
+        const auto bytes = floatFile (1, tone, fileRate);
+        b.loadSlotFromMemory (0, bytes.data(), bytes.size(), 48000.0);
+        const auto& slot = b.getSlot (0);
+        EXPECT_EQ (slot.sampleRate, (int) fileRate);
+        const int lead = BandLimitedResampler::leadIn (fileRate, 48000.0);
+        EXPECT_LE (lead, 20);
+        EXPECT_NEAR (slot.frames, 2400 + 2 * lead, 1); // 50 ms at 48 kHz and the kernel's reach
+
+        // The tone's phase at 48 kHz, sample by sample, against 1 kHz (away
+        // from the start, where the kernel meets the file's first sample).
+        for (int i = 200; i < 2000; i += 37)
+        {
+            const double t = (i - lead) / 48000.0;
+            const double expected = 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t) * std::exp (-t / 0.01);
+            ASSERT_NEAR (slot.left[(size_t) i] * 48000.0 / fileRate, expected, 2e-4) << i;
+        }
+    }
+}
+
 TEST (IRQuadImpulseBuilder, RefusedFileLeavesAnEmptySlotWithItsReason)
 {
     IRQuadImpulseBuilder b;
     loadFile (b, 3, 1, { 0.5f, 0.25f });
     EXPECT_EQ (b.getSlot (3).frames, 2);
-    b.loadSlotFile (3, "/no/such/file.wav");
+    b.loadSlotFile (3, "/no/such/file.wav", 48000.0);
     EXPECT_EQ (b.getSlot (3).frames, 0);
     EXPECT_EQ (b.getSlotRefusal (3), WavFileReader::Refusal::cannotOpen);
-    b.loadSlotFile (3, "relative/file.wav");
+    b.loadSlotFile (3, "relative/file.wav", 48000.0);
     EXPECT_EQ (b.getSlotRefusal (3), WavFileReader::Refusal::cannotOpen);
     const uint8_t junk[16] = { 'R', 'I', 'F', 'F' };
-    b.loadSlotFromMemory (3, junk, sizeof (junk));
+    b.loadSlotFromMemory (3, junk, sizeof (junk), 48000.0);
     EXPECT_EQ (b.getSlotRefusal (3), WavFileReader::Refusal::notRiffWave);
     b.buildSlotImpulse (3, true, on (0), "/no/such/file.wav", M);
     for (int p = 0; p < IRQuad::capacity; ++p)
         ASSERT_EQ (b.getSlotOutput (3, 0)[p], 0.0);
-    b.loadSlotFile (3, dry);
+    b.loadSlotFile (3, dry, 48000.0);
     EXPECT_EQ (b.getSlotRefusal (3), WavFileReader::Refusal::none);
 }
 
