@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -643,6 +645,47 @@ TEST_P (AmpModules, IdentityAndDefaultState)
         m->setNumInputsUsed (count);
         EXPECT_EQ (m->getNumOutputsUsed(), count) << "hands on as many channels as it gets";
     }
+}
+
+// The guitar signal at the default 1x follows the same signal at 8x: in
+// every 20 ms window (5 ms apart) where the 8x render is within 40 dB of its
+// loudest, the 1x render is within 6 dB of it. Oversampling changes how much folds
+// back, not how loud a note is; a stage or loop that latches or goes
+// unstable at the base rate drops a note out for tens of milliseconds.
+TEST_P (AmpModules, OneTimesFollowsTheEnvelopeOfEightTimes)
+{
+    const float rate = 48000.0f;
+    const int length = (int) (0.65f * rate), window = (int) (0.02f * rate), hop = window / 4;
+    auto envelope = [&] (float oversampling) {
+        auto m = createModule (GetParam().id);
+        m->setParameter (CatalogueModules::findParameter (*m, "OnBypass"), 1.0f);
+        m->setParameter (CatalogueModules::findParameter (*m, "Oversampling"), oversampling);
+        CatalogueModules::prepare (*m, rate, 128, 1);
+        const auto out = CatalogueModules::render (*m, length, 128, rate,
+                                                   [rate] (int i, int) { return CatalogueModules::guitarSignal (i, rate); });
+        std::vector<double> db;
+        for (int start = 0; start + window <= length; start += hop)
+        {
+            double sum = 0.0;
+            for (int i = start; i < start + window; ++i)
+                sum += (double) out.left[(size_t) i] * out.left[(size_t) i];
+            db.push_back (10.0 * std::log10 (sum / window + 1e-30));
+        }
+        return db;
+    };
+    const auto low = envelope (0.0f), high = envelope (1.0f);
+    const double loudest = *std::max_element (high.begin(), high.end());
+    double worst = 0.0;
+    size_t worstAt = 0;
+    for (size_t w = 1; w < high.size(); ++w)
+        if (high[w] > loudest - 40.0 && low[w] - high[w] < worst)
+        {
+            worst = low[w] - high[w];
+            worstAt = w;
+        }
+    std::cout << "[ figures  ] " << GetParam().name << ": 1x against 8x at worst " << worst << " dB at "
+              << (double) worstAt * hop / rate * 1000.0 << " ms\n";
+    EXPECT_GT (worst, -6.0) << "at " << (double) worstAt * hop / rate * 1000.0 << " ms";
 }
 
 // notify false (a preset): values set, nothing started until prepare.

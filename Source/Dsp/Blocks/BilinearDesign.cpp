@@ -758,4 +758,95 @@ bool design (const double* den, const double* num, int order, double sampleRate,
     return true;
 }
 
+namespace
+{
+    // The roots of p[0] + p[1] s (+ p[2] s^2), p[degree] nonzero, as the
+    // digital polynomial 1 + c[1] z^-1 (+ c[2] z^-2) of their images e^(r T).
+    // A real quadratic's roots come from the cancellation-free form.
+    void matchedFactor (const double* p, int degree, double period, double* c) noexcept
+    {
+        c[1] = c[2] = 0.0;
+        if (degree == 1)
+        {
+            c[1] = -std::exp (-p[0] / p[1] * period);
+            return;
+        }
+        const double discriminant = p[1] * p[1] - 4.0 * p[2] * p[0];
+        if (discriminant >= 0.0)
+        {
+            const double q = -0.5 * (p[1] + std::copysign (std::sqrt (discriminant), p[1]));
+            const double z1 = std::exp (q / p[2] * period), z2 = std::exp (p[0] / q * period);
+            c[1] = -(z1 + z2);
+            c[2] = z1 * z2;
+            return;
+        }
+        const double re = -0.5 * p[1] / p[2], im = 0.5 * std::sqrt (-discriminant) / std::fabs (p[2]);
+        const double radius = std::exp (re * period);
+        c[1] = -2.0 * radius * std::cos (im * period);
+        c[2] = radius * radius;
+    }
+
+    std::complex<double> analogAt (const double* p, int order, double w) noexcept
+    {
+        std::complex<double> v = 0.0;
+        for (int k = order; k >= 0; --k)
+            v = v * std::complex<double> (0.0, w) + p[k];
+        return v;
+    }
+
+    std::complex<double> digitalAt (const double* c, int order, std::complex<double> zInverse) noexcept
+    {
+        std::complex<double> v = 0.0;
+        for (int k = order; k >= 0; --k)
+            v = v * zInverse + c[k];
+        return v;
+    }
+}
+
+bool designMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
+                    double* coefficients) noexcept
+{
+    if (order < 1 || order > 2 || den[order] == 0.0 || num[order] == 0.0 || ! allFinite (den, order + 1)
+        || ! allFinite (num, order + 1))
+        return design (den, num, order, sampleRate, a0, coefficients);
+
+    const double period = 1.0 / sampleRate;
+    double a[3] = { 1.0, 0.0, 0.0 }, b[3] = { 1.0, 0.0, 0.0 };
+    matchedFactor (den, order, period, a);
+
+    // Zeros at s = 0 (low coefficients that vanish) each give 1 - z^-1; the
+    // rest of the numerator is mapped as the denominator is.
+    int low = 0;
+    while (num[low] == 0.0)
+        ++low;
+    if (order > low)
+        matchedFactor (num + low, order - low, period, b);
+    for (int k = 0; k < low; ++k)
+    {
+        for (int i = 2; i >= 1; --i)
+            b[i] -= b[i - 1];
+    }
+
+    const double w = 2.0 * 3.141592653589793 * 1000.0;
+    const auto analog = analogAt (num, order, w) / analogAt (den, order, w);
+    const auto zInverse = std::exp (std::complex<double> (0.0, -w * period));
+    const auto digital = digitalAt (b, order, zInverse) / digitalAt (a, order, zInverse);
+    if (! (std::abs (digital) > 1e-12 * std::abs (analog)) || ! std::isfinite (std::abs (analog)))
+        return design (den, num, order, sampleRate, a0, coefficients);
+    const double gain = std::abs (analog) / std::abs (digital) * ((analog * std::conj (digital)).real() < 0.0 ? -1.0 : 1.0);
+
+    double result[5];
+    for (int k = 1; k <= order; ++k)
+        result[k - 1] = a[k];
+    for (int k = 0; k <= order; ++k)
+        result[order + k] = gain * b[k];
+    const double leading = bilinearCoefficient (den, order, 0, sampleRate);
+    if (! allFinite (result, numCoefficients (order)) || ! std::isfinite (leading))
+        return false;
+
+    a0 = leading;
+    std::copy (result, result + numCoefficients (order), coefficients);
+    return true;
+}
+
 } // namespace BilinearDesign

@@ -53,6 +53,23 @@ namespace BilinearDesign
     bool design (const double* den, const double* num, int order, double sampleRate,
                  double& a0, double* coefficients, const double* reference = nullptr) noexcept;
 
+    // The matched design of a first- or second-order section at rates where
+    // the bilinear transform bends the top of the band: each pole and zero s
+    // of the analog section goes to z = e^(s / fs) (a zero at s = 0 to
+    // z = 1), and the gain is set so that the digital response equals the
+    // analog one at 1 kHz (sign included). The bilinear transform maps the
+    // whole analog axis into the band, so a network still rising at 20 kHz
+    // reaches its high-frequency asymptote at the band edge: a bright RC
+    // network at 44.1 or 48 kHz comes out 4-6 dB hot at 20 kHz, where the
+    // matched section errs by 1-2 dB the other way. Only sections whose
+    // numerator and denominator both have the full degree are matched: one
+    // that falls at the top (a zero at infinity) comes out of the bilinear
+    // transform cut there, never hot, and the matched form would lift it.
+    // Falls back to design() for those, for orders 3 and up and for a
+    // response that vanishes at 1 kHz; same contract as design() otherwise.
+    bool designMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
+                        double* coefficients) noexcept;
+
     // Real factors of a polynomial: p[degree] times the product of (s - roots[i]) and
     // of (s^2 + c1[i] s + c0[i]) (complex root pairs) equals the polynomial to within
     // round-off in its coefficients, clustered roots included.

@@ -60,6 +60,7 @@
 // first usable design), so no NaN or infinity reaches the output.
 
 #include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Processor/Module/DspBase.h"
 
@@ -89,15 +90,28 @@ public:
         return BilinearDesign::bilinearCoefficient (polynomial, order, k, sampleRate);
     }
 
+    // A stage whose network is still rising at the top of the band (a bright
+    // coupling or volume network ahead of a stage that clips or blocks) asks
+    // for the matched design of its first- or second-order section at rates
+    // below 68000 Hz, where the bilinear transform would lift its top octave
+    // by several dB (BilinearDesign::designMatched). Higher rates, and
+    // sections of order 3 and up, keep the bilinear transform.
+    void useMatchedDesignAtBaseRates() noexcept { matchedAtBaseRates = true; }
+    bool usesMatchedDesignAtBaseRates() const noexcept { return matchedAtBaseRates; }
+
 protected:
     // Designs for the stage's current rate; false (nothing written) for an unusable
     // design. 'inUse': the set a ramp will start from (see BilinearDesign::design).
     bool designFilter (const double* den, const double* num, int order, double& a0, double* coefficients,
                        const double* inUse = nullptr) const noexcept
     {
+        if (matchedAtBaseRates && order <= 2 && RateBands::bandIndex (sampleRate) <= 1)
+            return BilinearDesign::designMatched (den, num, order, (double) sampleRate, a0, coefficients);
         return BilinearDesign::design (den, num, order, (double) sampleRate, a0, coefficients, inUse);
     }
 
+private:
+    bool matchedAtBaseRates = false;
 };
 
 //==============================================================================

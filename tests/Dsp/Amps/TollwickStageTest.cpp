@@ -22,6 +22,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         virtual ~Probe() = default;
         virtual int order() const = 0;
+        virtual bool matchedAtBaseRates() const = 0;
         virtual int knobs() const = 0;
         virtual void set (float a, float b) = 0;
         virtual void prepare (float rate) = 0;
@@ -44,6 +45,7 @@ namespace FDEK_FILE_NAMESPACE
         Stage stage;
 
         int order() const override { return Stage::order; }
+        bool matchedAtBaseRates() const override { return stage.usesMatchedDesignAtBaseRates(); }
         int knobs() const override { return HasToneStack<Stage>::value || HasToneCut<Stage>::value ? 2 : 1; }
         void set (float a, float b) override
         {
@@ -184,6 +186,9 @@ TEST (TollwickStages, PolynomialsAtPrintedSettingsAreTheCircuitValues)
     }
 }
 
+// Each network against its polynomials at every rate: the bilinear image at
+// the warped frequency, or, for the volume networks at the base rate (the
+// matched design), the prototype at the true frequency.
 TEST_P (TollwickStage, DigitalMatchesAnalogAtWarpedFrequency)
 {
     const auto& c = stageCases[GetParam()];
@@ -196,11 +201,16 @@ TEST_P (TollwickStage, DigitalMatchesAnalogAtWarpedFrequency)
             p->prepare ((float) fs);
             double den[4] = {}, num[4] = {};
             p->analog (den, num);
-            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                           StageTest::polynomials (den, num, p->order()), StageTest::singleStage,
-                                           std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
-                                               + ", " + std::to_string ((int) plan.baseRate) + " Hz x"
-                                               + std::to_string (plan.factor));
+            const std::string where = std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
+                                      + ", " + std::to_string ((int) plan.baseRate) + " Hz x"
+                                      + std::to_string (plan.factor);
+            if (fs < 68000.0 && p->matchedAtBaseRates())
+                StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                                     StageTest::polynomials (den, num, p->order()), where);
+            else
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               StageTest::polynomials (den, num, p->order()), StageTest::singleStage,
+                                               where);
         }
 }
 
@@ -270,14 +280,21 @@ TEST (TollwickStages, FixedNetworksMatchTheirPolynomialsAndEnds)
         lift.setSampleRate ((float) fs);
         lift.update();
         double den[3], num[3];
+        // At the base rate the lift takes the matched design.
+        auto expectFollows = [&] (auto&& step, bool matched, int order, const char* where) {
+            if (fs < 68000.0 && matched)
+                StageTest::expectStageFollowsAnalog (step, den, fs, testFrequencies, StageTest::polynomials (den, num, order),
+                                                     where);
+            else
+                StageTest::expectStageMatches (step, den, fs, testFrequencies, StageTest::polynomials (den, num, order),
+                                               StageTest::singleStage, where);
+        };
         AC30C2HighShelf::getAnalogCoefficients (den, num);
-        StageTest::expectStageMatches ([&] (double& x) { shelf.processMono (x); }, den, fs, testFrequencies,
-                                       StageTest::polynomials (den, num, 2), StageTest::singleStage, "high shelf");
+        expectFollows ([&] (double& x) { shelf.processMono (x); }, shelf.usesMatchedDesignAtBaseRates(), 2, "high shelf");
         EXPECT_NEAR (num[2] / den[2], 0.732, 0.0005);
         EXPECT_EQ (num[0], 0.0);
         AC30RVPreThirdTubeStage::getAnalogCoefficients (den, num);
-        StageTest::expectStageMatches ([&] (double& x) { lift.processMono (x); }, den, fs, testFrequencies,
-                                       StageTest::polynomials (den, num, 1), StageTest::singleStage, "treble lift");
+        expectFollows ([&] (double& x) { lift.processMono (x); }, lift.usesMatchedDesignAtBaseRates(), 1, "treble lift");
         EXPECT_NEAR (num[0] / den[0], 0.0382, 0.00005);
         EXPECT_NEAR (num[1] / den[1], 0.2418, 0.00005);
     }

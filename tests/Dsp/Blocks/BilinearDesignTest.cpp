@@ -6,6 +6,7 @@
 #include "support/FileNamespace.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -181,5 +182,91 @@ TEST (BilinearDesign, ImmediateFormKeepsHistoriesAndChannelsApart)
     stereo.beginTransition();
     EXPECT_EQ (std::vector<double> (stereo.getCoefficients(), stereo.getCoefficients() + SZBase4s::numCoefficients),
                std::vector<double> (mono.getCoefficients(), mono.getCoefficients() + SZBase4s::numCoefficients));
+}
+}
+
+namespace FDEK_FILE_NAMESPACE
+{
+    struct MatchedCase
+    {
+        const char* name;
+        Polynomial den, num;
+    };
+
+    // Sections the matched design is for: bright RC networks still rising at
+    // 20 kHz (a first-order lift, a volume network with a zero at s = 0) and
+    // a resonant pair with a full-degree numerator.
+    const std::vector<MatchedCase> matchedCases {
+        { "lift", { 2.7047e12, 14114100.0 }, { 1.034e11, 3412200.0 } },
+        { "bright volume", { 1.0, 0.000295, 1.125e-9 }, { 0.0, 2.5e-5, 1.125e-9 } },
+        { "resonant shelf", pairFactor (2.0 * pi * 2000.0, 1.6), pairFactor (2.0 * pi * 5000.0, 0.7) },
+    };
+
+    double decibels (Complex digital, Complex analog) { return 20.0 * std::log10 ((double) (std::abs (digital) / std::abs (analog))); }
+
+// Below 68000 Hz a stage that asks for it designs its first- and second-order
+// sections by matching poles and zeros: against the analog prototype at the
+// true frequency (not the warped one), within 0.1 dB (and in phase) to 2 kHz
+// and never more than 0.5 dB hot nor 3 dB low up to 20 kHz, where the
+// bilinear image of the bright networks is 4-6 dB hot. At 96 kHz, and for a
+// third-order section, the stage keeps the bilinear design.
+TEST (BilinearDesign, MatchedSectionsFollowTheAnalogPrototypeAtBaseRates)
+{
+    for (const auto& c : matchedCases)
+        for (double fs : { 44100.0, 48000.0 })
+        {
+            const int order = (int) c.den.size() - 1;
+            SZBase1s first;
+            SZBase2s second;
+            SZBase& stage = order == 1 ? (SZBase&) first : (SZBase&) second;
+            stage.useMatchedDesignAtBaseRates();
+            stage.setSampleRate ((float) fs);
+            stage.setCoefficients (c.den.data(), c.num.data());
+            const double* k = order == 1 ? first.getCoefficients() : second.getCoefficients();
+            for (double f : { 20.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0 })
+            {
+                const Complex s (0.0L, 2.0L * pi * f);
+                const Complex analog = evaluateAnalog (c.num, s) / evaluateAnalog (c.den, s);
+                const Complex digital = digitalResponse (k, order, f, fs);
+                const double db = decibels (digital, analog);
+                const std::string where = std::string (c.name) + " at " + std::to_string ((int) fs) + " Hz, "
+                                          + std::to_string ((int) f) + " Hz";
+                if (f <= 2000.0)
+                {
+                    EXPECT_NEAR (db, 0.0, 0.1) << where;
+                    EXPECT_GT ((double) (digital * std::conj (analog)).real(), 0.0) << where;
+                }
+                EXPECT_LT (db, 0.5) << where;
+                EXPECT_GT (db, -3.0) << where;
+            }
+        }
+
+    // Where the matched design does not apply, the stage designs as before:
+    // at 96 kHz, and for a section that falls at the top (a low-pass).
+    const Polynomial lowpassDen { 1.0, 1.0 / (2.0 * pi * 3000.0) }, lowpassNum { 1.0, 0.0 };
+    for (auto [rate, den, num] : { std::tuple { 96000.0f, &matchedCases[0].den, &matchedCases[0].num },
+                                   std::tuple { 48000.0f, &lowpassDen, &lowpassNum } })
+    {
+        SZBase1s matched, plain;
+        matched.useMatchedDesignAtBaseRates();
+        for (auto* f : { &matched, &plain })
+        {
+            f->setSampleRate (rate);
+            f->setCoefficients (den->data(), num->data());
+        }
+        for (int i = 0; i < SZBase1s::numCoefficients; ++i)
+            EXPECT_EQ (matched.getCoefficients()[i], plain.getCoefficients()[i]) << rate << " " << i;
+    }
+    const auto& lift = matchedCases[0];
+    const Polynomial den3 = multiply (lift.den, matchedCases[1].den), num3 = multiply (lift.num, matchedCases[1].num);
+    SZBase3s thirdMatched, thirdPlain;
+    thirdMatched.useMatchedDesignAtBaseRates();
+    for (auto* f : { &thirdMatched, &thirdPlain })
+    {
+        f->setSampleRate (48000.0f);
+        f->setCoefficients (den3.data(), num3.data());
+    }
+    for (int i = 0; i < SZBase3s::numCoefficients; ++i)
+        EXPECT_EQ (thirdMatched.getCoefficients()[i], thirdPlain.getCoefficients()[i]) << i;
 }
 }

@@ -141,13 +141,16 @@ using JTM45PresenceStage = BrandolePresenceStage<0>;
 using M800PresenceStage = BrandolePresenceStage<1>;
 using M900PresenceStage = BrandolePresenceStage<2>;
 
-// A network without a pot: the same polynomials on every update, in effect at once.
-template <class Base, const double* Den, const double* Num>
+// A network without a pot: the same polynomials on every update, in effect at
+// once; MatchedAtBaseRates as SZBase::useMatchedDesignAtBaseRates.
+template <class Base, const double* Den, const double* Num, bool MatchedAtBaseRates = false>
 class BrandoleFixedStage final : public Base
 {
 public:
     BrandoleFixedStage() noexcept
     {
+        if constexpr (MatchedAtBaseRates)
+            this->useMatchedDesignAtBaseRates();
         this->clearState();
         this->initialise();
     }

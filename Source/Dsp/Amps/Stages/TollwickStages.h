@@ -23,6 +23,16 @@
 // (CircuitTermStage.h), the form the nodal solution of each circuit came in.
 // A volume or master pot at 0 zeroes every numerator term: the path is
 // silent. Positions start at 0.
+//
+// At 44.1 and 48 kHz the volume networks and C's lift take the matched
+// design (SZBase::useMatchedDesignAtBaseRates): they still rise at 20 kHz,
+// and their bilinear images came out 4-6 dB hot there each (up to 10 dB in
+// C's boost channel, with the low-passes between them); fed x 32 to the
+// phase inverter, that top octave drove its grid into conduction on a pick
+// attack and charged its coupling capacitor three times as far as at 8x, and
+// the inverter stayed cut off for 20-75 ms. The tone stacks, the tone-cut
+// and master networks and A's shelf keep the bilinear transform, which holds
+// them within 0.2 dB to 15 kHz at their defaults.
 
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
@@ -75,7 +85,10 @@ template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
 class TollwickNormalVolumeStage final : public TollwickKnobStage<Base, 1, 2>
 {
 public:
-    TollwickNormalVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law) {}
+    TollwickNormalVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law)
+    {
+        this->useMatchedDesignAtBaseRates();
+    }
     void setNormalVolume (float value) noexcept { this->setPosition (0, value); }
 };
 
@@ -83,7 +96,10 @@ template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
 class TollwickBoostVolumeStage final : public TollwickKnobStage<Base, 1, 2>
 {
 public:
-    TollwickBoostVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law) {}
+    TollwickBoostVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law)
+    {
+        this->useMatchedDesignAtBaseRates();
+    }
     void setBoostVolume (float value) noexcept { this->setPosition (0, value); }
 };
 
@@ -122,5 +138,5 @@ using AC30LEToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3y, Tollwic
 using AC30RVNormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickNetworks::rvNormalVolume, &TollwickNetworks::volume500k>;
 using AC30RVBoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::rvBoostVolume, &TollwickNetworks::volume500k>;
 using AC30RVToneStackStage = TollwickToneStackStage<TollwickNetworks::rvToneStack>;
-using AC30RVPreThirdTubeStage = BrandoleFixedStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum>;
+using AC30RVPreThirdTubeStage = BrandoleFixedStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum, true>;
 using AC30RVToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase2y, TollwickNetworks::rvToneCutMaster>;
