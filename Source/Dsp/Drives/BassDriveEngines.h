@@ -14,23 +14,51 @@
 #include "Dsp/Drives/SolidBassPreamp.h"
 #include "Dsp/Drives/ValveBassPreamp.h"
 
+#include <array>
 #include <tuple>
 
 namespace BassDriveChains
 {
+    // The two knob sets: Gain, Low, Mid, High, Volume (the bass distortion
+    // and the valve preamp); Gain, Low, High, Presence, Volume (the
+    // solid-state preamp). The output knob reads "Level" on the faces.
+    enum class Knobs
+    {
+        lowMidHigh,
+        lowHighPresence
+    };
+
     // A whole-circuit chain: the circuit is the chain's only (table) stage
-    // and takes the knobs in parameter order.
-    template <class Circuit>
+    // and turns its own knobs by their numbers.
+    template <class Circuit, Knobs knobs>
     struct WholeCircuit
     {
         static constexpr bool warmsUp = true;
-        static constexpr int numKnobs = 5;
 
         Circuit circuit;
 
         auto stages() noexcept { return std::tie (circuit); }
         auto& oversampled() noexcept { return circuit; }
-        void setKnob (int p, float v) noexcept { circuit.setKnob (p - DriveEngine::drive, v); }
+
+        template <int knob>
+        static void turn (WholeCircuit& c, float v) noexcept
+        {
+            c.circuit.setKnob (knob, v);
+        }
+
+        static constexpr auto knobRows() noexcept
+        {
+            using R = DriveKnobs<WholeCircuit>;
+            if constexpr (knobs == Knobs::lowMidHigh)
+                return std::array { R::knob ("Gain", &turn<Circuit::gain>), R::knob ("Low", &turn<Circuit::low>),
+                                    R::knob ("Mid", &turn<Circuit::mid>), R::knob ("High", &turn<Circuit::high>),
+                                    R::knob ("Volume", &turn<Circuit::volume>, "Level") };
+            else
+                return std::array { R::knob ("Gain", &turn<Circuit::gain>), R::knob ("Low", &turn<Circuit::low>),
+                                    R::knob ("High", &turn<Circuit::high>), R::knob ("Presence", &turn<Circuit::presence>, "Pres"),
+                                    R::knob ("Volume", &turn<Circuit::volume>, "Level") };
+        }
+
         template <int N>
         void process (BlockLanes<N> x) noexcept
         {
@@ -39,30 +67,20 @@ namespace BassDriveChains
     };
 }
 
-// The parameter tables, index order as stored: OnBypass, InputVolume, the
-// five knobs, DryWet, Oversampling.
-namespace BassDriveParameters
-{
-    // Gain, Low, Mid, High, Volume: the bass distortion and the valve preamp.
-    extern const ParameterSpec lowMidHigh[9];
-    // Gain, Low, High, Presence, Volume: the solid-state preamp.
-    extern const ParameterSpec lowHighPresence[9];
-}
-
-class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages>>
+class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages, BassDriveChains::Knobs::lowMidHigh>>
 {
 public:
-    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive", BassDriveParameters::lowMidHigh) {}
+    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive") {}
 };
 
-class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages>>
+class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages, BassDriveChains::Knobs::lowMidHigh>>
 {
 public:
-    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive", BassDriveParameters::lowMidHigh) {}
+    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive") {}
 };
 
-class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages>>
+class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages, BassDriveChains::Knobs::lowHighPresence>>
 {
 public:
-    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive", BassDriveParameters::lowHighPresence) {}
+    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive") {}
 };

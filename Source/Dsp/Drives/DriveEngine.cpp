@@ -5,46 +5,16 @@
 
 namespace
 {
-    using K = ParameterKind;
-    constexpr const char* oversamplingChoices = "1x, 2x, 4x, 8x";
-
     // The timer polls the rebuild flag this often (the gap of silence during
     // an oversampling change is at most one period).
     constexpr int driveTimerIntervalMs = 10;
+
+    // The frame's rows, once, for the delivery.
+    constexpr auto driveFrameRows = DriveEngine::frameRows();
 }
 
-const ParameterSpec DriveEngine::overdriveParameters[numDriveParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
-    { "Overdrive", K::continuous, 0, 0.5f, -1, "Overdrive" },
-    { "Tone", K::continuous, 0, 0.5f, -1, "Tone" },
-    { "Level", K::continuous, 0, 0.5f, -1, "Level" },
-    { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
-    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, oversamplingChoices },
-};
-
-const ParameterSpec DriveEngine::distortionParameters[numDriveParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
-    { "Distortion", K::continuous, 0, 0.5f, -1, "Distortion" },
-    { "Tone", K::continuous, 0, 0.5f, -1, "Tone" },
-    { "Level", K::continuous, 0, 0.5f, -1, "Level" },
-    { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
-    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, oversamplingChoices },
-};
-
-const ParameterSpec DriveEngine::fuzzParameters[numDriveParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
-    { "Fuzz", K::continuous, 0, 0.5f, -1, "Fuzz" },
-    { "Tone", K::continuous, 0, 0.5f, -1, "Tone" },
-    { "Level", K::continuous, 0, 0.5f, -1, "Level" },
-    { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
-    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, oversamplingChoices },
-};
-
 DriveEngine::DriveEngine (const char* dspName, const ParameterSpec* parameters, int numKnobs)
-    : ModuleEngine (dspName, Table { parameters, numKnobs + 4, onBypass, -1 }), knobCount (numKnobs)
+    : ModuleEngine (dspName, Table { parameters, numKnobs + numFrameRows, onBypass, -1 }), knobCount (numKnobs)
 {
 }
 
@@ -110,22 +80,28 @@ void DriveEngine::allocateBodyBuffers (int numSamples, bool grow)
 }
 
 //==============================================================================
+const DriveEngine::FrameRow* DriveEngine::frameRowAt (int index) const noexcept
+{
+    if (index >= drive && index < drive + knobCount)
+        return nullptr; // a knob of the chain
+    const int row = index < drive ? index : index - knobCount;
+    return row >= 0 && row < numFrameRows ? &driveFrameRows[(std::size_t) row] : nullptr;
+}
+
 void DriveEngine::applyParameter (int index, float value)
 {
-    if (index == inputVolume)
-        inputVolumeStage.setTargetGain (2.0f * value);
-    else if (index >= drive && index < drive + knobCount)
-        chainSetKnob (index, value);
-    else if (index == dryWetIndex())
-        dryWetTarget.store (value, std::memory_order_relaxed);
-    else if (index == oversamplingIndex())
-        requestedExponent.store (stepOf (value, 3), std::memory_order_relaxed);
+    if (index >= drive && index < drive + knobCount)
+        chainSetKnob (index - drive, value);
+    else if (const auto* row = frameRowAt (index))
+        ParameterRows::store (*row, *this, value);
 }
 
 bool DriveEngine::performRequest (int index)
 {
-    if (index != oversamplingIndex())
-        return true; // knobs reach their stages at the start of the block
+    // Knobs have reached their stages already: only the hand-over is left.
+    const auto* row = frameRowAt (index);
+    if (row == nullptr || row->applies != ParameterApplies::handOver)
+        return true;
 
     const int requested = requestedExponent.load (std::memory_order_relaxed);
     if (requested == scheduledExponent)

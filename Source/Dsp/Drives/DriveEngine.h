@@ -28,27 +28,35 @@
 //                   circuit runs on silence after prepare, a rebuild and the
 //                   end of a fade to bypass before it is heard (WarmUpGate.h)
 //
-// Parameters: OnBypass, InputVolume, the pedal's knobs (three, or five in
-// the bass pedals), DryWet, Oversampling, in that order.
+// Parameters: the frame's rows around the chain's knob rows, in stored
+// order: OnBypass, InputVolume, the pedal's knobs (three, or five in the
+// bass pedals), DryWet, Oversampling. The frame's own rows drive the input
+// gain and the dry/wet ramp at once and record the oversampling factor asked
+// for, which a request hands over behind silence.
 //
-// Threads: knob setters (any thread) store atomics and ask the stages for a
-// design at the next block; the rebuild runs on the message thread only
-// while the audio thread has let the chain go (Silent or Bypassed).
+// Threads: a knob's row hands its value (any thread) to the stage's atomic,
+// which designs itself at the next block (the circuit stages keep their own
+// copy: they glide from the design in use to the new one, sample by sample);
+// the rebuild runs on the message thread only while the audio thread has let
+// the chain go (Silent or Bypassed).
 //
 // An engine is DriveEngineWith<Chain>: the chain names its stages once
 // (stages()), marks the oversampled one (oversampled()) or, with more than
-// one, lists them (tableStages()), routes the three knobs (setKnob) and runs
-// a block over lanes (process). The pedal plays only when every table stage
-// has its table.
+// one, lists them (tableStages()), declares its knobs as rows (knobRows(),
+// each with the stage it turns) and runs a block over lanes (process). The
+// pedal plays only when every table stage has its table.
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Drives/WarmUpGate.h"
 #include "Processor/Module/ModuleEngine.h"
+#include "Processor/Module/ParameterRow.h"
 #include "Processor/Module/SmoothVolume.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -56,25 +64,59 @@
 class DriveEngine : public ModuleEngine
 {
 public:
-    enum Parameter
+    using FrameRow = ParameterRow<DriveEngine>;
+    static constexpr int numFrameRows = 4;
+    static constexpr int numHeadRows = 2; // before the knobs; the other two after them
+
+    // The frame's rows: OnBypass and InputVolume before the knobs, DryWet and
+    // Oversampling after them.
+    static constexpr std::array<FrameRow, numFrameRows> frameRows() noexcept
     {
-        onBypass,
-        inputVolume,
-        drive, // "Overdrive", "Distortion" or "Fuzz"; the first knob
-        tone,
-        level,
-        dryWet, // with three knobs; else dryWetIndex()
-        oversampling,
-        numDriveParameters
+        using K = ParameterKind;
+        return { {
+            { { "OnBypass", K::toggle, 0, 1.0f, -1, "On" } }, // the frame's on/off fade
+            { { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" },
+              [] (DriveEngine& e, float v) { e.inputVolumeStage.setTargetGain (2.0f * v); } },
+            { { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
+              [] (DriveEngine& e, float v) { e.dryWetTarget.store (v, std::memory_order_relaxed); } },
+            { { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
+              [] (DriveEngine& e, float v) { e.requestedExponent.store (stepOf (v, 3), std::memory_order_relaxed); },
+              ParameterApplies::handOver },
+        } };
+    }
+
+    // A pedal's parameter table: the frame's rows around its knobs' rows.
+    template <class KnobRow, std::size_t N>
+    static constexpr std::array<ParameterSpec, N + numFrameRows> specsAround (const std::array<KnobRow, N>& knobs) noexcept
+    {
+        const auto frame = frameRows();
+        std::array<ParameterSpec, N + numFrameRows> out {};
+        for (std::size_t i = 0; i < (std::size_t) numFrameRows; ++i)
+            out[i < (std::size_t) numHeadRows ? i : i + N] = frame[i].spec;
+        for (std::size_t k = 0; k < N; ++k)
+            out[(std::size_t) numHeadRows + k] = knobs[k].spec;
+        return out;
+    }
+
+    // The index constants, from the frame's rows. Every three-knob pedal
+    // has its drive knob ("Overdrive", "Distortion" or "Fuzz") first, then
+    // "Tone" and "Level" (DriveEngineWith checks it).
+    struct Parameter
+    {
+        static constexpr int onBypass = 0; // the frame's first rows (checked against them below)
+        static constexpr int inputVolume = 1;
+        static constexpr int drive = numHeadRows; // the first knob
+        static constexpr int tone = drive + 1;
+        static constexpr int level = drive + 2;
+        static constexpr int dryWet = drive + 3; // with three knobs; else dryWetIndex()
+        static constexpr int oversampling = drive + 4;
+        static constexpr int numDriveParameters = 3 + numFrameRows;
     };
+    static constexpr int onBypass = Parameter::onBypass;
+    static constexpr int drive = Parameter::drive;
 
     int dryWetIndex() const noexcept { return drive + knobCount; }
     int oversamplingIndex() const noexcept { return drive + knobCount + 1; }
-
-    // The parameter lists: only the name of the drive knob differs.
-    static const ParameterSpec overdriveParameters[numDriveParameters];
-    static const ParameterSpec distortionParameters[numDriveParameters];
-    static const ParameterSpec fuzzParameters[numDriveParameters];
 
     static constexpr float meterFloor = 2.0e-8f;
 
@@ -103,7 +145,7 @@ public:
     static float peakReleaseFor (float rate) noexcept { return std::exp (-1000.0f / (rate * 200.0f)); }
 
 protected:
-    DriveEngine (const char* dspName, const ParameterSpec* parameters, int numKnobs = 3);
+    DriveEngine (const char* dspName, const ParameterSpec* parameters, int numKnobs);
 
     // Set once by the constructor of the engine, before any other thread sees it.
     bool tablesLoaded = false;
@@ -120,7 +162,8 @@ protected:
     virtual void chainPrepareOversampling (int exponent) = 0;
     virtual void chainRebuildOversampling (int exponent) = 0;
     virtual void chainProcess (float* left, float* right, int numSamples) noexcept = 0;
-    virtual void chainSetKnob (int parameter, float value) = 0;
+    // The chain's knob (0 = the first) through its row.
+    virtual void chainSetKnob (int knob, float value) = 0;
     // Runs the table stages on numSamples of silence (warm-up chains only).
     virtual void chainWarmUp (int /*numSamples*/) {}
 
@@ -133,6 +176,8 @@ private:
     void prepareBody() override;
     void allocateBodyBuffers (int numSamples, bool grow) override;
 
+    // The frame's row of a parameter; nullptr for the chain's knobs.
+    const FrameRow* frameRowAt (int index) const noexcept;
     void applyOversampling (int exponent);
     void warmUpAndPublish();
 
@@ -176,15 +221,26 @@ namespace DriveChainDetail
     template <class C, class = void> struct WarmsUp : std::false_type {};
     template <class C> struct WarmsUp<C, std::void_t<decltype (C::warmsUp)>> : std::bool_constant<C::warmsUp> {};
 
-    template <class C, class = void> struct KnobCount : std::integral_constant<int, 3> {};
-    template <class C> struct KnobCount<C, std::void_t<decltype (C::numKnobs)>> : std::integral_constant<int, C::numKnobs> {};
-
     template <class Tuple, class Call>
     void forEachTableStage (Tuple&& stages, Call&& call)
     {
         std::apply ([&call] (auto&... s) { (call (s), ...); }, stages);
     }
 }
+
+// The rows of a pedal's knobs: continuous, at the middle by default, each
+// with the stage it turns; labelled by its key unless the face reads
+// otherwise.
+template <class Chain>
+struct DriveKnobs
+{
+    using Row = ParameterRow<Chain>;
+
+    static constexpr Row knob (const char* key, typename Row::Setter turn, const char* label = nullptr) noexcept
+    {
+        return { { key, ParameterKind::continuous, 0, 0.5f, -1, label != nullptr ? label : key }, turn };
+    }
+};
 
 template <class Chain>
 class DriveEngineWith : public DriveEngine
@@ -195,9 +251,24 @@ public:
 
     Chain& getChain() noexcept { return chain; }
 
+    // The chain's knobs, and the pedal's parameter table around them.
+    static constexpr auto knobRows = Chain::knobRows();
+    static constexpr int numKnobs = (int) knobRows.size();
+    static constexpr auto parameterTable = specsAround (knobRows);
+
+    static_assert (ParameterRows::keysUnique (parameterTable), "a key used twice");
+    static_assert (ParameterRows::indexOf (parameterTable, "OnBypass") == Parameter::onBypass
+                       && ParameterRows::indexOf (parameterTable, "InputVolume") == Parameter::inputVolume
+                       && ParameterRows::indexOf (parameterTable, "DryWet") == drive + numKnobs
+                       && ParameterRows::indexOf (parameterTable, "Oversampling") == drive + numKnobs + 1,
+                   "the frame's rows around the knobs");
+    static_assert (numKnobs != 3
+                       || (ParameterRows::indexOf (parameterTable, "Tone") == Parameter::tone
+                           && ParameterRows::indexOf (parameterTable, "Level") == Parameter::level),
+                   "a three-knob pedal's knobs are its drive knob, Tone and Level");
+
 protected:
-    DriveEngineWith (const char* dspName, const ParameterSpec* parameters)
-        : DriveEngine (dspName, parameters, DriveChainDetail::KnobCount<Chain>::value)
+    explicit DriveEngineWith (const char* dspName) : DriveEngine (dspName, parameterTable.data(), numKnobs)
     {
         warmsUp = DriveChainDetail::WarmsUp<Chain>::value;
         // The chain (a member) exists only now: its tables were read by its
@@ -260,7 +331,7 @@ private:
             chain.process (BlockLanes<2>::of (left, right, numSamples));
     }
 
-    void chainSetKnob (int parameter, float value) override { chain.setKnob (parameter, value); }
+    void chainSetKnob (int knob, float value) override { ParameterRows::store (knobRows[(std::size_t) knob], chain, value); }
 
     void chainWarmUp (int numSamples) override
     {

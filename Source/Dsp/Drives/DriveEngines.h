@@ -2,8 +2,9 @@
 
 // The ten overdrive and distortion pedals: each is its chain of circuit
 // stages on the drive engine frame (DriveEngine.h). A chain lists its stages
-// once, names the oversampled diode stage, routes the Overdrive/Distortion,
-// Tone and Level knobs, and runs a block stage by stage over its lanes.
+// once, names the oversampled diode stage, declares its Overdrive/Distortion,
+// Tone and Level knobs as rows (each with the stage it turns), and runs a
+// block stage by stage over its lanes.
 //
 //   Blues Overdrive      gain (Overdrive) > diodes > tone/level filter
 //   Boutique Overdrive   buffer > op-amp clipper (Overdrive) > tone/volume > buffer
@@ -31,7 +32,6 @@
 
 namespace DriveChains
 {
-    using P = DriveEngine::Parameter;
     namespace O = OverdriveNetworks;
     namespace D = DistortionNetworks;
 
@@ -43,11 +43,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (gain, diode, filter); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) gain.setKnob (O::BluesGain::overdrive, v);
-            if (p == P::tone) filter.setKnob (O::BluesFilter::tone, v);
-            if (p == P::level) filter.setKnob (O::BluesFilter::level, v);
+            using R = DriveKnobs<BluesOverdrive>;
+            return std::array {
+                R::knob ("Overdrive", [] (BluesOverdrive& c, float v) { c.gain.setKnob (O::BluesGain::overdrive, v); }),
+                R::knob ("Tone", [] (BluesOverdrive& c, float v) { c.filter.setKnob (O::BluesFilter::tone, v); }),
+                R::knob ("Level", [] (BluesOverdrive& c, float v) { c.filter.setKnob (O::BluesFilter::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -67,11 +70,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (bufferIn, diode, toneVolume, bufferOut); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) diode.setPreClipperKnob (O::BoutiquePreClipper::overdrive, v);
-            if (p == P::tone) toneVolume.setKnob (O::BoutiqueToneVolume::tone, v);
-            if (p == P::level) toneVolume.setKnob (O::BoutiqueToneVolume::level, v);
+            using R = DriveKnobs<BoutiqueOverdrive>;
+            return std::array {
+                R::knob ("Overdrive", [] (BoutiqueOverdrive& c, float v) { c.diode.setPreClipperKnob (O::BoutiquePreClipper::overdrive, v); }),
+                R::knob ("Tone", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::tone, v); }),
+                R::knob ("Level", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -94,15 +100,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (bufferIn, diode, toneStage, volume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) diode.setPreClipperKnob (O::MadPreClipper::overdrive, v);
-            if (p == P::tone)
-            {
-                diode.setPreClipperKnob (O::MadPreClipper::tone, v);
-                toneStage.setKnob (O::MadTone::tone, v);
-            }
-            if (p == P::level) volume.setTargetGain (levelFactor * v);
+            using R = DriveKnobs<MadOverdrive>;
+            return std::array {
+                R::knob ("Overdrive", [] (MadOverdrive& c, float v) { c.diode.setPreClipperKnob (O::MadPreClipper::overdrive, v); }),
+                R::knob ("Tone", [] (MadOverdrive& c, float v) { c.diode.setPreClipperKnob (O::MadPreClipper::tone, v); c.toneStage.setKnob (O::MadTone::tone, v); }),
+                R::knob ("Level", [] (MadOverdrive& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -122,11 +127,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) gain.setKnob (O::ModernDrive::overdrive, v);
-            if (p == P::tone) toneVolume.setKnob (O::ModernToneVolume::tone, v);
-            if (p == P::level) toneVolume.setKnob (O::ModernToneVolume::level, v);
+            using R = DriveKnobs<ModernOverdrive>;
+            return std::array {
+                R::knob ("Overdrive", [] (ModernOverdrive& c, float v) { c.gain.setKnob (O::ModernDrive::overdrive, v); }),
+                R::knob ("Tone", [] (ModernOverdrive& c, float v) { c.toneVolume.setKnob (O::ModernToneVolume::tone, v); }),
+                R::knob ("Level", [] (ModernOverdrive& c, float v) { c.toneVolume.setKnob (O::ModernToneVolume::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -145,11 +153,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (input, diode, toneStage); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) diode.setPreClipperKnob (O::ProPreClipper::overdrive, v);
-            if (p == P::tone) toneStage.setKnob (O::ProTone::tone, v);
-            if (p == P::level) toneStage.setKnob (O::ProTone::level, v);
+            using R = DriveKnobs<ProOverdrive>;
+            return std::array {
+                R::knob ("Overdrive", [] (ProOverdrive& c, float v) { c.diode.setPreClipperKnob (O::ProPreClipper::overdrive, v); }),
+                R::knob ("Tone", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::tone, v); }),
+                R::knob ("Level", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -174,11 +185,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (gain, diode, toneStage, volume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) gain.setKnob (0, v);
-            if (p == P::tone) toneStage.setKnob (0, v);
-            if (p == P::level) volume.setTargetGain (levelFactor * v);
+            using R = DriveKnobs<GainDiodeToneVolume>;
+            return std::array {
+                R::knob ("Distortion", [] (GainDiodeToneVolume& c, float v) { c.gain.setKnob (0, v); }),
+                R::knob ("Tone", [] (GainDiodeToneVolume& c, float v) { c.toneStage.setKnob (0, v); }),
+                R::knob ("Level", [] (GainDiodeToneVolume& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -208,11 +222,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (input, diode, toneStage, volume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) diode.setPreClipperKnob (D::HeavyGain::distortion, v);
-            if (p == P::tone) toneStage.setKnob (D::HeavyTone::tone, v);
-            if (p == P::level) volume.setTargetGain (levelFactor * v);
+            using R = DriveKnobs<HeavyDistortion>;
+            return std::array {
+                R::knob ("Distortion", [] (HeavyDistortion& c, float v) { c.diode.setPreClipperKnob (D::HeavyGain::distortion, v); }),
+                R::knob ("Tone", [] (HeavyDistortion& c, float v) { c.toneStage.setKnob (D::HeavyTone::tone, v); }),
+                R::knob ("Level", [] (HeavyDistortion& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -234,11 +251,14 @@ namespace DriveChains
 
         auto stages() noexcept { return std::tie (driveStage, diode, toneStage); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) driveStage.setKnob (D::LeadDrive::distortion, v);
-            if (p == P::tone) toneStage.setKnob (D::LeadTone::tone, v);
-            if (p == P::level) toneStage.setKnob (D::LeadTone::level, v);
+            using R = DriveKnobs<LeadDistortion>;
+            return std::array {
+                R::knob ("Distortion", [] (LeadDistortion& c, float v) { c.driveStage.setKnob (D::LeadDrive::distortion, v); }),
+                R::knob ("Tone", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::tone, v); }),
+                R::knob ("Level", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -256,59 +276,59 @@ namespace DriveChains
 class BluesBreakerOverdrive2 : public DriveEngineWith<DriveChains::BluesOverdrive>
 {
 public:
-    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive", overdriveParameters) {}
+    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive") {}
 };
 
 class CJOverdrive2 : public DriveEngineWith<DriveChains::BoutiqueOverdrive>
 {
 public:
-    CJOverdrive2() : DriveEngineWith ("CJOverdrive", overdriveParameters) {}
+    CJOverdrive2() : DriveEngineWith ("CJOverdrive") {}
 };
 
 class LittleGreenOverdrive2 : public DriveEngineWith<DriveChains::MadOverdrive>
 {
 public:
-    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive", overdriveParameters) {}
+    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive") {}
 };
 
 class OCDOverdrive2 : public DriveEngineWith<DriveChains::ModernOverdrive>
 {
 public:
-    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive", overdriveParameters) {}
+    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive") {}
 };
 
 class TS9Overdrive2 : public DriveEngineWith<DriveChains::ProOverdrive>
 {
 public:
-    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive", overdriveParameters) {}
+    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive") {}
 };
 
 class Distortion3Distortion2 : public DriveEngineWith<DriveChains::ClassicDistortion>
 {
 public:
-    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2", distortionParameters) {}
+    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2") {}
 };
 
 class DS1Distortion2 : public DriveEngineWith<DriveChains::HeavyDistortion>
 {
 public:
-    DS1Distortion2() : DriveEngineWith ("DS1Distortion2", distortionParameters) {}
+    DS1Distortion2() : DriveEngineWith ("DS1Distortion2") {}
 };
 
 class SuperLeadDistortion2 : public DriveEngineWith<DriveChains::LeadDistortion>
 {
 public:
-    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2", distortionParameters) {}
+    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2") {}
 };
 
 class CrunchBoxDistortion2 : public DriveEngineWith<DriveChains::MetalDistortion>
 {
 public:
-    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2", distortionParameters) {}
+    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2") {}
 };
 
 class RatDistortion2 : public DriveEngineWith<DriveChains::ProDistortion>
 {
 public:
-    RatDistortion2() : DriveEngineWith ("RatDistortion2", distortionParameters) {}
+    RatDistortion2() : DriveEngineWith ("RatDistortion2") {}
 };

@@ -2,7 +2,8 @@
 
 // The five fuzz pedals on the drive engine frame (DriveEngine.h): each is
 // its chain of circuit stages (FuzzStages.h) around oversampled clipping
-// stages (DiodeStage.h). The knobs are Fuzz, Tone and Level.
+// stages (DiodeStage.h). The knobs are Fuzz, Tone and Level, each a row
+// with the stage it turns.
 //
 //   Big Fuzz        sustain (Fuzz) > diodes > tone (Tone) > volume -0.54 Level
 //   Trans Fuzz      sustain (Fuzz) > clipper > clipper > tone (Tone)
@@ -26,7 +27,6 @@
 
 namespace FuzzChains
 {
-    using P = DriveEngine::Parameter;
     namespace F = FuzzNetworks;
 
     template <int N>
@@ -49,11 +49,14 @@ namespace FuzzChains
 
         auto stages() noexcept { return std::tie (sustain, diode, toneStage, volume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) sustain.setKnob (F::BigSustain::fuzz, v);
-            if (p == P::tone) toneStage.setKnob (F::BigTone::tone, v);
-            if (p == P::level) volume.setTargetGain (levelFactor * v);
+            using R = DriveKnobs<BigFuzz>;
+            return std::array {
+                R::knob ("Fuzz", [] (BigFuzz& c, float v) { c.sustain.setKnob (F::BigSustain::fuzz, v); }),
+                R::knob ("Tone", [] (BigFuzz& c, float v) { c.toneStage.setKnob (F::BigTone::tone, v); }),
+                R::knob ("Level", [] (BigFuzz& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -74,11 +77,14 @@ namespace FuzzChains
 
         auto stages() noexcept { return std::tie (sustain, toneStage, firstClipper, secondClipper, output); }
         auto tableStages() noexcept { return std::tie (firstClipper, secondClipper); }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) sustain.setKnob (F::TransSustain::fuzz, v);
-            if (p == P::tone) toneStage.setKnob (F::TransTone::tone, v);
-            if (p == P::level) output.setKnob (F::TransOutput::level, v);
+            using R = DriveKnobs<TransFuzz>;
+            return std::array {
+                R::knob ("Fuzz", [] (TransFuzz& c, float v) { c.sustain.setKnob (F::TransSustain::fuzz, v); }),
+                R::knob ("Tone", [] (TransFuzz& c, float v) { c.toneStage.setKnob (F::TransTone::tone, v); }),
+                R::knob ("Level", [] (TransFuzz& c, float v) { c.output.setKnob (F::TransOutput::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -103,11 +109,14 @@ namespace FuzzChains
 
         auto stages() noexcept { return std::tie (input, cream, postGain, diode, toneStage); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) cream.setKnob (F::SustainerCream::fuzz, v);
-            if (p == P::tone) toneStage.setKnob (F::SustainerTone::tone, v);
-            if (p == P::level) toneStage.setKnob (F::SustainerTone::level, v);
+            using R = DriveKnobs<SustainerFuzz>;
+            return std::array {
+                R::knob ("Fuzz", [] (SustainerFuzz& c, float v) { c.cream.setKnob (F::SustainerCream::fuzz, v); }),
+                R::knob ("Tone", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::tone, v); }),
+                R::knob ("Level", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -134,11 +143,14 @@ namespace FuzzChains
 
         auto stages() noexcept { return std::tie (first, gain, firstDiode, second, secondDiode, toneStage); }
         auto tableStages() noexcept { return std::tie (firstDiode, secondDiode); }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) gain.setKnob (F::VintageGain::fuzz, v);
-            if (p == P::tone) toneStage.setKnob (F::VintageTone::tone, v);
-            if (p == P::level) toneStage.setKnob (F::VintageTone::level, v);
+            using R = DriveKnobs<VintageFuzz>;
+            return std::array {
+                R::knob ("Fuzz", [] (VintageFuzz& c, float v) { c.gain.setKnob (F::VintageGain::fuzz, v); }),
+                R::knob ("Tone", [] (VintageFuzz& c, float v) { c.toneStage.setKnob (F::VintageTone::tone, v); }),
+                R::knob ("Level", [] (VintageFuzz& c, float v) { c.toneStage.setKnob (F::VintageTone::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -161,11 +173,14 @@ namespace FuzzChains
 
         auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
         auto& oversampled() noexcept { return diode; }
-        void setKnob (int p, float v) noexcept
+        static constexpr auto knobRows() noexcept
         {
-            if (p == P::drive) gain.setKnob (F::ZeppGain::fuzz, v);
-            if (p == P::tone) toneVolume.setKnob (F::ZeppToneVolume::tone, v);
-            if (p == P::level) toneVolume.setKnob (F::ZeppToneVolume::level, v);
+            using R = DriveKnobs<ZeppFuzz>;
+            return std::array {
+                R::knob ("Fuzz", [] (ZeppFuzz& c, float v) { c.gain.setKnob (F::ZeppGain::fuzz, v); }),
+                R::knob ("Tone", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::tone, v); }),
+                R::knob ("Level", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::level, v); }),
+            };
         }
         template <int N>
         void process (BlockLanes<N> x) noexcept
@@ -180,30 +195,30 @@ namespace FuzzChains
 class BigMuffFuzz2 : public DriveEngineWith<FuzzChains::BigFuzz>
 {
 public:
-    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2", fuzzParameters) {}
+    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2") {}
 };
 
 class BigMuff227Fuzz2 : public DriveEngineWith<FuzzChains::TransFuzz>
 {
 public:
     // The block name is the older pedal's.
-    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz", fuzzParameters) {}
+    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz") {}
 };
 
 class IFZ52 : public DriveEngineWith<FuzzChains::VintageFuzz>
 {
 public:
-    IFZ52() : DriveEngineWith ("IFZ52", fuzzParameters) {}
+    IFZ52() : DriveEngineWith ("IFZ52") {}
 };
 
 class PF2 : public DriveEngineWith<FuzzChains::SustainerFuzz>
 {
 public:
-    PF2() : DriveEngineWith ("PF2", fuzzParameters) {}
+    PF2() : DriveEngineWith ("PF2") {}
 };
 
 class ToneBender2 : public DriveEngineWith<FuzzChains::ZeppFuzz>
 {
 public:
-    ToneBender2() : DriveEngineWith ("ToneBender2", fuzzParameters) {}
+    ToneBender2() : DriveEngineWith ("ToneBender2") {}
 };

@@ -10,15 +10,24 @@ namespace
     constexpr int boosterTimerIntervalMs = 10;
 }
 
-const ParameterSpec TollwickTrebleBooster::parameters[numBoosterParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "On" },
-    { "HPFreq", K::continuous, 0, 0.5f, -1, "HP Freq", "Hz" },
-    { "Level", K::continuous, 0, 0.5f, -1, "Level" },
-    { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
-};
+namespace
+{
+    using Booster = TollwickTrebleBooster;
+    namespace Rows = ParameterRows;
+
+    constexpr auto boosterRows = Booster::rows();
+    constexpr auto boosterParameters = Rows::specsOf (boosterRows);
+
+    static_assert (Rows::indexOf (boosterRows, "OnBypass") == Booster::Parameter::onBypass
+                       && Rows::indexOf (boosterRows, "HPFreq") == Booster::Parameter::hpFreq
+                       && Rows::indexOf (boosterRows, "Level") == Booster::Parameter::level
+                       && Rows::indexOf (boosterRows, "Oversampling") == Booster::Parameter::oversampling
+                       && (int) boosterRows.size() == Booster::Parameter::numBoosterParameters,
+                   "the index constants are the rows' order");
+}
 
 TollwickTrebleBooster::TollwickTrebleBooster()
-    : ModuleEngine ("Tollwick Treble Booster", Table { parameters, numBoosterParameters, onBypass, -1 })
+    : ModuleEngine ("Tollwick Treble Booster", Table { boosterParameters.data(), (int) boosterParameters.size(), onBypass, -1 })
 {
     initialiseEngine();
 }
@@ -68,19 +77,16 @@ void TollwickTrebleBooster::timerCallback()
 //==============================================================================
 void TollwickTrebleBooster::applyParameter (int index, float value)
 {
-    switch (index)
-    {
-        case hpFreq: chain.setHPFreq (cornerFor (value)); break;
-        case level: chain.setLevel (value); break;
-        case oversampling: requestedExponent.store (stepOf (value, 3), std::memory_order_relaxed); break;
-        default: break;
-    }
+    if (index >= 0 && index < (int) boosterRows.size())
+        ParameterRows::store (boosterRows[(std::size_t) index], *this, value);
 }
 
 bool TollwickTrebleBooster::performRequest (int index)
 {
-    if (index != oversampling)
-        return true; // the knobs reach the chain at the start of its block
+    // The knobs have reached the chain already: only the hand-over is left.
+    if (index < 0 || index >= (int) boosterRows.size()
+        || boosterRows[(std::size_t) index].applies != ParameterApplies::handOver)
+        return true;
 
     const int requested = requestedExponent.load (std::memory_order_relaxed);
     if (requested == scheduledExponent)

@@ -16,22 +16,39 @@
 #include "Dsp/Drives/TrebleBooster.h"
 #include "Dsp/Drives/WarmUpGate.h"
 #include "Processor/Module/ModuleEngine.h"
+#include "Processor/Module/ParameterRow.h"
 
+#include <array>
 #include <atomic>
 
 class TollwickTrebleBooster : public ModuleEngine
 {
 public:
-    enum Parameter
-    {
-        onBypass,
-        hpFreq,
-        level,
-        oversampling,
-        numBoosterParameters
-    };
+    using Row = ParameterRow<TollwickTrebleBooster>;
 
-    static const ParameterSpec parameters[numBoosterParameters];
+    // The knobs reach the chain at its next block; the oversampling factor
+    // asked for is recorded and handed over behind silence.
+    static constexpr std::array<Row, 4> rows() noexcept
+    {
+        using K = ParameterKind;
+        return { {
+            { { "OnBypass", K::toggle, 0, 1.0f, -1, "On" } }, // the frame's on/off fade
+            { { "HPFreq", K::continuous, 0, 0.5f, -1, "HP Freq", "Hz" },
+              [] (TollwickTrebleBooster& b, float v) { b.chain.setHPFreq (cornerFor (v)); } },
+            { { "Level", K::continuous, 0, 0.5f, -1, "Level" },
+              [] (TollwickTrebleBooster& b, float v) { b.chain.setLevel (v); } },
+            { { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
+              [] (TollwickTrebleBooster& b, float v) { b.requestedExponent.store (stepOf (v, 3), std::memory_order_relaxed); },
+              ParameterApplies::handOver },
+        } };
+    }
+
+    // The index constants (checked against the rows' keys below).
+    struct Parameter
+    {
+        static constexpr int onBypass = 0, hpFreq = 1, level = 2, oversampling = 3, numBoosterParameters = 4;
+    };
+    static constexpr int onBypass = Parameter::onBypass, oversampling = Parameter::oversampling;
 
     TollwickTrebleBooster();
     ~TollwickTrebleBooster() override;

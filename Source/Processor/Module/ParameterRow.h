@@ -1,0 +1,113 @@
+#pragma once
+
+// ParameterRow: one knob of an engine, declared once. The row names the knob
+// (its ParameterSpec: key, kind, steps, default, label, unit, choices), says
+// what it drives (a setter on the engine or on one of its parts) and when the
+// stored value gets there:
+//
+//   atOnce      the setter runs where the value is stored (setParameter, any
+//               thread): it hands the value to an atomic of the part it
+//               drives, which picks it up at its next block
+//   blockStart  the setter runs at the start of the next block after a
+//               request (parameterChanged), on the audio thread, with the
+//               stored value
+//   handOver    the setter runs where the value is stored and records what
+//               is asked for; the request then starts the silent hand-over
+//               (a fade to silence, the rebuild on the message thread)
+//
+// From an engine's rows come its ParameterSpec array, its index constants
+// (indexOf, by key, at compile time) and the delivery (store, request): no
+// switch over indices, and adding a knob is its row plus the stage that uses
+// it. The rows are constexpr tables; the sample loop never sees them.
+
+#include "Processor/Module/ModuleModel.h"
+
+#include <array>
+#include <cstddef>
+
+enum class ParameterApplies
+{
+    atOnce,
+    blockStart,
+    handOver
+};
+
+template <class Target>
+struct ParameterRow
+{
+    using Setter = void (*) (Target&, float value);
+
+    ParameterSpec spec;
+    Setter setter = nullptr; // none: the engine reads the stored value where it uses it
+    ParameterApplies applies = ParameterApplies::atOnce;
+};
+
+namespace ParameterRows
+{
+    constexpr bool sameKey (const char* a, const char* b) noexcept
+    {
+        while (*a != 0 && *a == *b)
+        {
+            ++a;
+            ++b;
+        }
+        return *a == *b;
+    }
+
+    // The key of a row, or of the spec derived from it.
+    constexpr const char* keyOf (const ParameterSpec& spec) noexcept { return spec.name; }
+    template <class Target>
+    constexpr const char* keyOf (const ParameterRow<Target>& row) noexcept
+    {
+        return row.spec.name;
+    }
+
+    // The index of the row with that key, -1 when there is none.
+    template <class Row, std::size_t N>
+    constexpr int indexOf (const std::array<Row, N>& rows, const char* key) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (sameKey (keyOf (rows[i]), key))
+                return (int) i;
+        return -1;
+    }
+
+    // True when no two rows share a key.
+    template <class Row, std::size_t N>
+    constexpr bool keysUnique (const std::array<Row, N>& rows) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = i + 1; j < N; ++j)
+                if (sameKey (keyOf (rows[i]), keyOf (rows[j])))
+                    return false;
+        return true;
+    }
+
+    // The ParameterSpec array the module model reads (names, defaults, texts).
+    template <class Row, std::size_t N>
+    constexpr std::array<ParameterSpec, N> specsOf (const std::array<Row, N>& rows) noexcept
+    {
+        std::array<ParameterSpec, N> out {};
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = rows[i].spec;
+        return out;
+    }
+
+    // A stored value reaches what its row drives now (atOnce, handOver).
+    template <class Target>
+    void store (const ParameterRow<Target>& row, Target& target, float value) noexcept
+    {
+        if (row.setter != nullptr && row.applies != ParameterApplies::blockStart)
+            row.setter (target, value);
+    }
+
+    // A request at block start (audio thread): a blockStart row's setter runs
+    // with the stored value. Returns how the row applies.
+    template <class Target>
+    ParameterApplies request (const ParameterRow<Target>& row, Target& target, float value) noexcept
+    {
+        if (row.setter != nullptr && row.applies == ParameterApplies::blockStart)
+            row.setter (target, value);
+        return row.applies;
+    }
+}
