@@ -188,13 +188,18 @@ struct LaneBlock
         return *this;
     }
 
-    // The stage's lane form (Lanes<N>::through), one sub-sample after the
+    // The stage's own run form (process (LaneBlock<N>)) where it has one,
+    // else its lane form (Lanes<N>::through), one sub-sample after the
     // other: the loop carries only this stage's memory from one to the next.
     template <class Stage, class... Args>
     void through (Stage& stage, Args&... args) const noexcept
     {
-        for (int k = 0; k < length; ++k)
-            at (k).through (stage, args...);
+        using S = std::remove_const_t<Stage>;
+        if constexpr (sizeof...(Args) == 0 && LanesDetail::HasLaneForm<void, S, LaneBlock<N>>::value)
+            stage.S::process (*this);
+        else
+            for (int k = 0; k < length; ++k)
+                at (k).through (stage, args...);
     }
 };
 

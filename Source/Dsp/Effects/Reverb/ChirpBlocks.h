@@ -11,6 +11,12 @@
 //                         keeps this step's and the previous step's value in
 //                         a pair selected by the step's parity, so nothing is
 //                         copied per step. ChirpHighDS (100), ChirpLowDS (110).
+//                         Owners that know a run of inputs ahead step the
+//                         run at once (processRun, processRunPair): the
+//                         stages advance along the run's diagonal
+//                         (DiagonalRun.h), same values, a fraction of the
+//                         time; runDecimatedChirps does the owners'
+//                         every-K-th-sample branch over a run.
 //   ChirpFractionalDelay  D whole samples and one first-order all-pass, set
 //                         by matchChirpDelay so that its group delay at one
 //                         frequency equals a cascade's: the band that skips
@@ -20,6 +26,7 @@
 // The owners run the cascades at a reduced rate (every K-th sample) between
 // anti-aliasing and interpolation low-passes, which stretches the chirp by K.
 
+#include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Processor/Module/DspBase.h"
@@ -80,10 +87,170 @@ public:
         step<N, 2> (two, lanes);
     }
 
+    // A stereo chain's two lanes as one packed value, a mono chain's one.
+    template <int N>
+    using LaneType = std::conditional_t<N == 2, StereoLanes, double>;
+
+    // The longest run processRunPair takes.
+    static constexpr int maxRun = 128;
+
+    // x.length steps of two cascades (p over x's lanes, q over y's; both runs
+    // as long, at most maxRun): exactly what as many processPair calls give.
+    // Stepwise, a step's recursion crosses every stage before the next step
+    // can start; over a run, stage s of step t and stage s + 1 of step t - 1
+    // are independent, so a group of stages advances along that diagonal and
+    // their recursions overlap.
+    template <int N>
+    static void processRunPair (ChirpCascade& p, LaneBlock<N> x, ChirpCascade& q, LaneBlock<N> y) noexcept
+    {
+        ChirpCascade* two[2] = { &p, &q };
+        const LaneBlock<N> lanes[2] = { x, y };
+        runAll<N, 2> (two, lanes);
+    }
+
+    // x.length steps of one cascade (at most maxRun): as many process calls.
+    template <int N>
+    void processRun (LaneBlock<N> x) noexcept
+    {
+        ChirpCascade* one[1] = { this };
+        runAll<N, 1> (one, &x);
+    }
+
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
 private:
+    // Stages advanced together along a run's diagonal: enough independent
+    // recursions to cover an add-multiply-add chain's latency.
+    static constexpr int diagonal = 4;
+
+    // A step's values of C cascades side by side.
+    template <int N, int C>
+    struct RunValues
+    {
+        LaneType<N> v[C];
+    };
+
+    // A run of C cascades (the same length for all): node 0 over the run,
+    // the stages they share along the diagonal, each one's remaining
+    // stages, the last node.
+    template <int N, int C>
+    static void runAll (ChirpCascade* const* k, const LaneBlock<N>* io) noexcept
+    {
+        using L = LaneType<N>;
+        const int T = io[0].length;
+        if (T <= 0)
+            return;
+        // The last stage's values so far: [0] before the run, [t + 1] step t's.
+        RunValues<N, C> rows[maxRun + 1];
+        L a[C];
+        int prev[C], last[C];
+        int common = maxStages;
+        for (int j = 0; j < C; ++j)
+        {
+            a[j] = LaneMath::splat<L> (k[j]->a);
+            prev[j] = (int) (k[j]->counter & 1) ^ 1;                  // the slots step 0 reads
+            last[j] = (int) ((k[j]->counter + (unsigned) T - 1) & 1); // the slots the last step writes
+            common = std::min (common, k[j]->stages);
+            L n = get<L> (k[j]->nodes[0][(size_t) prev[j]]);
+            rows[0].v[j] = n;
+            for (int t = 0; t < T; ++t)
+            {
+                n = readAt (io[j], t) - a[j] * n;
+                rows[t + 1].v[j] = n;
+            }
+            putLastTwo (k[j]->nodes[0], last[j], n, rows[T - 1].v[j], T);
+        }
+        // One cascade alone needs a longer diagonal for as many recursions in flight.
+        constexpr int G = C == 1 ? 2 * diagonal : diagonal;
+        int s = 1;
+        for (; s + G <= common; s += G)
+            runStages<N, G, C> (k, rows, a, s, T, prev, last);
+        for (; s < common; ++s)
+            runStages<N, 1, C> (k, rows, a, s, T, prev, last);
+        for (int j = 0; j < C; ++j)
+        {
+            ChirpCascade& c = *k[j];
+            if (common < c.stages)
+            {
+                // This one's stages beyond the other's, alone.
+                RunValues<N, 1> own[maxRun + 1];
+                for (int t = 0; t <= T; ++t)
+                    own[t].v[0] = rows[t].v[j];
+                for (int r = common; r < c.stages; ++r)
+                    runStages<N, 1, 1> (k + j, own, a + j, r, T, prev + j, last + j);
+                for (int t = 0; t <= T; ++t)
+                    rows[t].v[j] = own[t].v[0];
+            }
+            L out {}, before {};
+            for (int t = 0; t < T; ++t)
+            {
+                before = out;
+                out = a[j] * rows[t + 1].v[j] + rows[t].v[j];
+                writeAt (io[j], t, out);
+            }
+            putLastTwo (c.nodes[(size_t) c.stages], last[j], out, before, T);
+            c.counter += (unsigned) T;
+        }
+    }
+
+    // Stages s0 .. s0 + G - 1 of C cascades over a run, along the diagonal.
+    // rows: stage s0 - 1's values on entry, stage s0 + G - 1's on return.
+    template <int N, int G, int C>
+    static void runStages (ChirpCascade* const* k, RunValues<N, C>* rows, const LaneType<N>* a, int s0, int T, const int* prev,
+                           const int* last) noexcept
+    {
+        using L = LaneType<N>;
+        // Per stage and cascade: its last output (state), the one before, its last input.
+        L state[G][C], older[G][C], input[G][C];
+        for (int j = 0; j < C; ++j)
+        {
+            for (int g = 0; g < G; ++g)
+                state[g][j] = get<L> (k[j]->nodes[(size_t) (s0 + g)][(size_t) prev[j]]);
+            input[0][j] = rows[0].v[j];
+            for (int g = 1; g < G; ++g)
+                input[g][j] = state[g - 1][j];
+            rows[0].v[j] = state[G - 1][j];
+        }
+        diagonalRun<G> (rows + 1, T,
+                        [&] (int g, const RunValues<N, C>& in) {
+                            RunValues<N, C> out;
+                            FDEK_UNROLL
+                            for (int j = 0; j < C; ++j)
+                            {
+                                out.v[j] = a[j] * (in.v[j] - state[g][j]) + input[g][j];
+                                input[g][j] = in.v[j];
+                                older[g][j] = state[g][j];
+                                state[g][j] = out.v[j];
+                            }
+                            return out;
+                        });
+        for (int j = 0; j < C; ++j)
+            for (int g = 0; g < G; ++g)
+                putLastTwo (k[j]->nodes[(size_t) (s0 + g)], last[j], state[g][j], older[g][j], T);
+    }
+
+    // A node after a run of T steps: the last step's value in its slot and,
+    // for T >= 2, the step before's in the other (a mono step leaves the
+    // right lane of its slot, and a stereo step after an odd number of mono
+    // ones reads the right lane of the other slot: as stepped).
+    template <typename L>
+    static void putLastTwo (std::array<StereoLanes, 2>& node, int last, L value, L before, int T) noexcept
+    {
+        put (node[(size_t) last], value);
+        if (T >= 2)
+            put (node[(size_t) (last ^ 1)], before);
+    }
+
+    static auto readAt (const LaneBlock<2>& x, int t) noexcept { return StereoLanes::of (x.v[0][t], x.v[1][t]); }
+    static double readAt (const LaneBlock<1>& x, int t) noexcept { return x.v[0][t]; }
+    static void writeAt (const LaneBlock<2>& x, int t, StereoLanes v) noexcept
+    {
+        x.v[0][t] = v.left();
+        x.v[1][t] = v.right();
+    }
+    static void writeAt (const LaneBlock<1>& x, int t, double v) noexcept { x.v[0][t] = v; }
+
     // One step of C cascades over N lanes each. Stages outer, the C
     // independent chains inner, so their recursions overlap; a stereo
     // chain's two lanes are one packed value (L = StereoLanes), a mono
@@ -162,6 +329,69 @@ private:
 
 using ChirpHighDS = ChirpCascade<100>;
 using ChirpLowDS = ChirpCascade<110>;
+
+// The decimated branch of a chirp over a run: the cascades step on every
+// factor-th sample of the run (those where phase, carried from run to run,
+// is 0), their outputs times factor (the level the skipped samples took
+// away), every other sample 0. C cascades (one, or a pair stepped
+// together), lanes[j] cascade j's run, in place; the same as stepping the
+// cascades sample by sample.
+template <int N, int C, int Max>
+void runDecimatedChirps (ChirpCascade<Max>* const* cascades, const LaneBlock<N>* lanes, int& phase, int factor) noexcept
+{
+    static_assert (C == 1 || C == 2, "one cascade or a pair");
+    constexpr int maxRun = ChirpCascade<Max>::maxRun;
+    const int length = lanes[0].length;
+    phase %= factor;
+    for (int begin = 0; begin < length; begin += 2 * maxRun)
+    {
+        const int end = std::min (length, begin + 2 * maxRun);
+        int steps[2 * maxRun];
+        int T = 0;
+        for (int k = begin; k < end; ++k)
+        {
+            if (phase == 0)
+                steps[T++] = k;
+            phase = phase + 1 == factor ? 0 : phase + 1;
+        }
+        for (int first = 0; first < T; first += maxRun)
+        {
+            const int m = std::min (maxRun, T - first);
+            double gathered[C][2][maxRun];
+            LaneBlock<N> run[C];
+            for (int j = 0; j < C; ++j)
+            {
+                for (int c = 0; c < N; ++c)
+                {
+                    run[j].v[c] = gathered[j][c];
+                    for (int t = 0; t < m; ++t)
+                        gathered[j][c][t] = lanes[j].v[c][steps[first + t]];
+                }
+                run[j].length = m;
+            }
+            if constexpr (C == 1)
+                cascades[0]->processRun (run[0]);
+            else
+                ChirpCascade<Max>::processRunPair (*cascades[0], run[0], *cascades[1], run[1]);
+            for (int j = 0; j < C; ++j)
+                for (int c = 0; c < N; ++c)
+                    for (int t = 0; t < m; ++t)
+                        lanes[j].v[c][steps[first + t]] = gathered[j][c][t] * (double) factor;
+        }
+        for (int j = 0; j < C; ++j)
+            for (int c = 0; c < N; ++c)
+            {
+                int next = 0;
+                for (int k = begin; k < end; ++k)
+                {
+                    if (next < T && steps[next] == k)
+                        ++next;
+                    else
+                        lanes[j].v[c][k] = 0.0;
+                }
+            }
+    }
+}
 
 class ChirpFractionalDelay : public ModuleBase
 {

@@ -28,6 +28,15 @@ void ChirpDelayLine::setLength (int length, float K)
     main = nearestPrime (L - ripple - echo, true);
 }
 
+int ChirpDelayLine::runLimit() const noexcept
+{
+    // The taps read `main` steps back; the read at least L - modDepth (the
+    // noise only lengthens the delay, an LFO stays within -1..1), less a
+    // sample for the interpolation and one for rounding.
+    const int shortestRead = (int) std::floor ((float) L - std::abs (modDepth)) - 2;
+    return std::max (1, std::min (main, shortestRead));
+}
+
 void ChirpDelayLine::clearState()
 {
     std::fill (rings.begin(), rings.end(), 0.0);

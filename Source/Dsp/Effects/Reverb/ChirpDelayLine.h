@@ -59,6 +59,18 @@ public:
 
     template <int N>
     void processModulated (Lanes<N> x, float lfo) noexcept;
+
+    // A run of steps in two passes, for an owner whose input to the line
+    // depends on the line's own outputs: readRun does each step's taps and
+    // read (out: the outputs, lfo: a value per step), writeRun then stores
+    // the run's inputs. Together they equal processModulated step by step
+    // for a run of at most runLimit() steps: every position such a run
+    // reads was written before it.
+    template <int N>
+    void readRun (LaneBlock<N> out, const float* lfo) noexcept;
+    template <int N>
+    void writeRun (LaneBlock<N> in) noexcept;
+    int runLimit() const noexcept;
     void processMono (double& sample) override { processModulated (Lanes<1>::of (sample), 0.0f); }
     void processStereo (double& left, double& right) override { processModulated (Lanes<2>::of (left, right), 0.0f); }
 
@@ -73,18 +85,56 @@ private:
     const float* noiseTable = nullptr;
     int noiseStart = 0, noiseIndex = 0;
     float modDepth = 0.0f;
+    int runStart = 0;
+
+    // The step after the input is stored at w: the taps, then the modulated read into x.
+    template <int N>
+    void tapAndRead (Lanes<N> x, float lfo) noexcept;
 };
 
 template <int N>
 void ChirpDelayLine::processModulated (Lanes<N> x, float lfo) noexcept
 {
+    w &= ringSize - 1;
+    for (int c = 0; c < N; ++c)
+        rings[(size_t) (c * ringSize + w)] = x[c];
+    tapAndRead (x, lfo);
+    ++w;
+}
+
+template <int N>
+void ChirpDelayLine::readRun (LaneBlock<N> out, const float* lfo) noexcept
+{
     const int mask = ringSize - 1;
-    w &= mask;
+    runStart = w & mask;
+    for (int k = 0; k < out.length; ++k)
+    {
+        w = (runStart + k) & mask;
+        tapAndRead (out.at (k), lfo[k]);
+    }
+    w = runStart + out.length;
+}
+
+template <int N>
+void ChirpDelayLine::writeRun (LaneBlock<N> in) noexcept
+{
+    const int mask = ringSize - 1;
+    for (int c = 0; c < N; ++c)
+    {
+        double* ring = rings.data() + (size_t) (c * ringSize);
+        for (int k = 0; k < in.length; ++k)
+            ring[(runStart + k) & mask] = in.v[c][k];
+    }
+}
+
+template <int N>
+void ChirpDelayLine::tapAndRead (Lanes<N> x, float lfo) noexcept
+{
+    const int mask = ringSize - 1;
     const int p1 = (w - main) & mask, p2 = (w - main - echo) & mask, p3 = (w - main - echo - ripple) & mask;
     for (int c = 0; c < N; ++c)
     {
         double* ring = rings.data() + (size_t) (c * ringSize);
-        ring[w] = x[c];
         ring[p2] += rippleGain * ring[p1];
         ring[p3] += echoGain * ring[p2];
     }
@@ -102,5 +152,4 @@ void ChirpDelayLine::processModulated (Lanes<N> x, float lfo) noexcept
         const double newer = ring[(w - A) & mask], older = ring[(w - A - 1) & mask];
         x[c] = newer + (older - newer) * f;
     }
-    ++w;
 }

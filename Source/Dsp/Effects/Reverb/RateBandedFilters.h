@@ -19,10 +19,12 @@
 // moves them visibly (or out of the unit circle); the sections keep every
 // pole where the design put it.
 
+#include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Processor/Module/DspBase.h"
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace RateBandedDesign
@@ -112,6 +114,77 @@ public:
         }
         for (int c = 0; c < N; ++c)
             x[c] = v[c];
+    }
+
+    // A run of samples (LaneBlock<N>::through): the sections advance along
+    // the run's diagonal (DiagonalRun.h) with their states in registers and
+    // a stereo pair's lanes packed in one value; each lane's arithmetic is
+    // that of process, sample by sample.
+    template <int N>
+    void process (LaneBlock<N> x) noexcept
+    {
+        using L = std::conditional_t<N == 2, StereoLanes, double>;
+        struct State
+        {
+            L x1, x2, y1, y2;
+        };
+        State state[numSections];
+        const auto load = [this] (int c, int k) -> History& { return history[(size_t) (c * numSections + k)]; };
+        for (int k = 0; k < numSections; ++k)
+        {
+            if constexpr (N == 2)
+                state[k] = { StereoLanes::of (load (0, k).x1, load (1, k).x1), StereoLanes::of (load (0, k).x2, load (1, k).x2),
+                             StereoLanes::of (load (0, k).y1, load (1, k).y1), StereoLanes::of (load (0, k).y2, load (1, k).y2) };
+            else
+                state[k] = { load (0, k).x1, load (0, k).x2, load (0, k).y1, load (0, k).y2 };
+        }
+        const L tiny = LaneMath::splat<L> (1e-20);
+        constexpr int chunk = 256;
+        L row[chunk];
+        for (int start = 0; start < x.length; start += chunk)
+        {
+            const int n = x.length - start < chunk ? x.length - start : chunk;
+            for (int t = 0; t < n; ++t)
+            {
+                if constexpr (N == 2)
+                    row[t] = StereoLanes::of (x.v[0][start + t], x.v[1][start + t]);
+                else
+                    row[t] = x.v[0][start + t];
+            }
+            diagonalRun<numSections> (row, n,
+                                      [&] (int k, L v) {
+                                          const auto& s = (*sections)[(size_t) k];
+                                          State& h = state[k];
+                                          const L y = LaneMath::splat<L> (s.b0) * v + LaneMath::splat<L> (s.b1) * h.x1
+                                                      + LaneMath::splat<L> (s.b2) * h.x2 - LaneMath::splat<L> (s.a1) * h.y1
+                                                      - LaneMath::splat<L> (s.a2) * h.y2 + tiny;
+                                          h.x2 = h.x1;
+                                          h.x1 = v;
+                                          h.y2 = h.y1;
+                                          h.y1 = y - tiny; // tiny values end as exact zeros
+                                          return h.y1;
+                                      });
+            for (int t = 0; t < n; ++t)
+            {
+                if constexpr (N == 2)
+                {
+                    x.v[0][start + t] = row[t].left();
+                    x.v[1][start + t] = row[t].right();
+                }
+                else
+                    x.v[0][start + t] = row[t];
+            }
+        }
+        for (int k = 0; k < numSections; ++k)
+        {
+            if constexpr (N == 2)
+            {
+                load (0, k) = { state[k].x1.left(), state[k].x2.left(), state[k].y1.left(), state[k].y2.left() };
+                load (1, k) = { state[k].x1.right(), state[k].x2.right(), state[k].y1.right(), state[k].y2.right() };
+            }
+            else
+                load (0, k) = { state[k].x1, state[k].x2, state[k].y1, state[k].y2 };
+        }
     }
 
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }

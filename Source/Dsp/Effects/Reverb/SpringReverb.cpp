@@ -225,6 +225,9 @@ void SpringReverb::prepareBody()
         lowCuts[s].update();
         highCuts[s].update();
     }
+    runLength = maxRun;
+    for (int s = 0; s < 2; ++s)
+        runLength = std::min ({ runLength, lowLines[s].runLimit(), highLines[s].runLimit() });
     lfoA.setRate (2.1f);
     lfoB.setRate (1.7f);
     for (OscBaseClass* lfo : { (OscBaseClass*) &lfoA, (OscBaseClass*) &lfoB })
@@ -245,27 +248,44 @@ void SpringReverb::prepareBody()
     dryRamp.startRamp();
 }
 
-template <int N>
-void SpringReverb::decimationStep (std::array<double, 2>* a) noexcept
+namespace
 {
-    if (lowPhase == 0)
+    template <int N, size_t Size>
+    LaneBlock<N> laneRun (double (&lanes)[2][Size], int length) noexcept
     {
-        ChirpLowDS::processPair (lowChirps[0], Lanes<N>::over (a[0].data()), lowChirps[1], Lanes<N>::over (a[1].data()));
-        for (int s = 0; s < 2; ++s)
-            Lanes<N>::over (a[s].data()) *= (double) M;
+        LaneBlock<N> x {};
+        for (int c = 0; c < N; ++c)
+            x.v[c] = lanes[c];
+        x.length = length;
+        return x;
     }
-    else
+
+    template <int N>
+    void highpassRun (OnePole& filter, LaneBlock<N> x) noexcept
     {
-        for (int s = 0; s < 2; ++s)
-            a[s] = {};
+        for (int k = 0; k < x.length; ++k)
+            highpassLanes (filter, x.at (k));
     }
-    lowPhase = lowPhase >= lowPhaseMax ? 0 : lowPhase + 1;
 }
 
-template <int N>
-void SpringReverb::render (float* left, float* right, int numSamples, bool filtered) noexcept
+// Both springs' decimated chirps over the run's (half-)samples in halves.
+template <int N, class Cascade>
+void SpringReverb::chirpRun (Cascade* cascades, int length, int& phase, int factor) noexcept
 {
-    float* io[2] = { left, right };
+    Cascade* pair[2] = { &cascades[0], &cascades[1] };
+    const LaneBlock<N> lanes[2] = { laneRun<N> (run.halves[0], length), laneRun<N> (run.halves[1], length) };
+    runDecimatedChirps<N, 2> (pair, lanes, phase, factor);
+}
+
+// A run of up to maxRun samples (no longer than the lines' runLimit), one
+// stage at a time over the run: each filter's recursion then overlaps its
+// neighbours' instead of waiting on the whole chain of every sample. The
+// loops close through the lines only, whose reads lie before the run, so
+// each line's outputs for the run come first and its inputs are stored last;
+// every stage does per sample what it did sample by sample.
+template <int N>
+void SpringReverb::renderRun (float* const* io, int n, bool filtered) noexcept
+{
     const int mask = ringSize - 1;
     const double g = (double) getFeedbackGain();
     const double scale = filtered ? 0.5 : 0.65;
@@ -283,116 +303,139 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
             signs[c][s] = wide && c != s ? -1.0 : 1.0;
         }
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int k = 0; k < n; ++k)
     {
-        const float lfo[2] = { lfoA.getNextValue(), lfoB.getNextValue() };
-        writeIndex &= mask;
-
-        double dry[N], u[N];
+        run.lfo[0][k] = lfoA.getNextValue();
+        run.lfo[1][k] = lfoB.getNextValue();
+    }
+    const int w0 = writeIndex & mask;
+    for (int k = 0; k < n; ++k)
+    {
+        double u[N];
         for (int c = 0; c < N; ++c)
-            dry[c] = u[c] = (double) io[c][i];
+            u[c] = (double) io[c][k];
         highpassLanes (inputHighPass, Lanes<N>::over (u));
         for (int c = 0; c < N; ++c)
-            inputRings[(size_t) (c * ringSize + writeIndex)] = -u[c];
+            inputRings[(size_t) (c * ringSize + ((w0 + k) & mask))] = -u[c];
+    }
+    auto tap = [&] (int c, int k, int delay) { return inputRings[(size_t) (c * ringSize + ((w0 + k - delay) & mask))]; };
 
-        // Low bands.
-        std::array<double, 2> a[2];
-        for (int s = 0; s < 2; ++s)
-            for (int c = 0; c < N; ++c)
-                a[s][(size_t) c] = 0.05 * highSum[s][c] + inputRings[(size_t) (c * ringSize + ((writeIndex - lowTaps[c][s]) & mask))]
-                                   + signs[c][s] * g * lowOut[s][c];
-        for (int s = 0; s < 2; ++s)
-            highpassLanes (lowCuts[s], Lanes<N>::over (a[s].data()));
-
-        if (! filtered)
-        {
-            for (int s = 0; s < 2; ++s)
-                Lanes<N>::over (a[s].data()).through (decimators[s]);
-            decimationStep<N> (a);
-            for (int s = 0; s < 2; ++s)
-                Lanes<N>::over (a[s].data()).through (interpolators[s]);
-        }
-        else
-        {
-            for (int s = 0; s < 2; ++s)
-            {
-                const auto x = Lanes<N>::over (a[s].data());
-                x.through (preUps[s]);
-                x *= 2.0;
-                x.through (interpUps[s]);
-            }
-            decimationStep<N> (a); // the first half-sample: only the states advance
-            for (int s = 0; s < 2; ++s)
-            {
-                Lanes<N>::over (a[s].data()).through (reconUps[s]);
-                a[s] = {};
-                Lanes<N>::over (a[s].data()).through (interpUps[s]);
-            }
-            decimationStep<N> (a);
-            for (int s = 0; s < 2; ++s)
-            {
-                const auto x = Lanes<N>::over (a[s].data());
-                x.through (reconUps[s]);
-                x.through (postDowns[s]);
-            }
-        }
-
-        for (int s = 0; s < 2; ++s)
-        {
-            for (int c = 0; c < N; ++c)
-                lowOut[s][c] = a[s][(size_t) c];
-            const auto out = Lanes<N>::over (lowOut[s]);
-            lowLines[s].processModulated (out, lfo[s]);
-            out.through (toneShelves[s]);
-        }
-
-        double lowSum[N];
+    // High bands.
+    for (int s = 0; s < 2; ++s)
+    {
+        highLines[s].readRun (laneRun<N> (run.lineOut[s], n), run.lfo[s]);
         for (int c = 0; c < N; ++c)
-            lowSum[c] = a[0][(size_t) c] + a[1][(size_t) c];
-        Lanes<N>::over (lowSum).through (springEq);
-        Lanes<N>::over (lowSum).through (springLowpass);
-
-        // High bands.
-        std::array<double, 2> p[2], q[2];
-        for (int s = 0; s < 2; ++s)
-            for (int c = 0; c < N; ++c)
-                p[s][(size_t) c] = inputRings[(size_t) (c * ringSize + ((writeIndex - highTaps[c][s]) & mask))]
-                                   + signs[c][s] * g * highOut[s][c];
-        for (int s = 0; s < 2; ++s)
-        {
-            highpassLanes (highCuts[s], Lanes<N>::over (p[s].data()));
-            q[s] = p[s];
-            Lanes<N>::over (q[s].data()).through (splitLows1[s]);
-        }
-        highPhase &= highMask;
-        if (highPhase == 0)
-        {
-            ChirpHighDS::processPair (highChirps[0], Lanes<N>::over (q[0].data()), highChirps[1], Lanes<N>::over (q[1].data()));
-            for (int s = 0; s < 2; ++s)
-                Lanes<N>::over (q[s].data()) *= (double) H;
-        }
-        else
-        {
-            q[0] = {};
-            q[1] = {};
-        }
-        for (int s = 0; s < 2; ++s)
-            Lanes<N>::over (q[s].data()).through (splitLows2[s]);
-        ++highPhase;
-        for (int s = 0; s < 2; ++s)
-        {
-            const auto x = Lanes<N>::over (p[s].data());
-            x.through (splitHighs1[s]);
-            x.through (splitHighs2[s]);
-            x.through (alignDelays[s]);
-            for (int c = 0; c < N; ++c)
-                highSum[s][c] = highOut[s][c] = q[s][(size_t) c] + p[s][(size_t) c];
-            highLines[s].processModulated (Lanes<N>::over (highOut[s]), lfo[s]);
-        }
-
-        double wet[N];
+            for (int k = 0; k < n; ++k)
+            {
+                const double fed = k == 0 ? highOut[s][c] : run.lineOut[s][c][k - 1];
+                run.p[s][c][k] = tap (c, k, highTaps[c][s]) + signs[c][s] * g * fed;
+            }
         for (int c = 0; c < N; ++c)
-            wet[c] = ((highSum[0][c] + highSum[1][c]) * 0.001 + lowSum[c]) * scale;
+            highOut[s][c] = run.lineOut[s][c][n - 1];
+        const auto p = laneRun<N> (run.p[s], n);
+        highpassRun (highCuts[s], p);
+        for (int c = 0; c < N; ++c)
+            std::copy (run.p[s][c], run.p[s][c] + n, run.halves[s][c]);
+        laneRun<N> (run.halves[s], n).through (splitLows1[s]);
+    }
+    chirpRun<N> (highChirps, n, highPhase, H);
+    for (int s = 0; s < 2; ++s)
+    {
+        laneRun<N> (run.halves[s], n).through (splitLows2[s]);
+        const auto p = laneRun<N> (run.p[s], n);
+        p.through (splitHighs1[s]);
+        p.through (splitHighs2[s]);
+        p.through (alignDelays[s]);
+        for (int c = 0; c < N; ++c)
+        {
+            for (int k = 0; k < n; ++k)
+                run.p[s][c][k] += run.halves[s][c][k]; // q + p: the band's sum
+        }
+        highLines[s].writeRun (p);
+    }
+
+    // Low bands.
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto out = laneRun<N> (run.lineOut[s], n);
+        lowLines[s].readRun (out, run.lfo[s]);
+        out.through (toneShelves[s]);
+        for (int c = 0; c < N; ++c)
+            for (int k = 0; k < n; ++k)
+            {
+                const double fed = k == 0 ? lowOut[s][c] : run.lineOut[s][c][k - 1];
+                const double high = k == 0 ? highSum[s][c] : run.p[s][c][k - 1];
+                run.a[s][c][k] = 0.05 * high + tap (c, k, lowTaps[c][s]) + signs[c][s] * g * fed;
+            }
+        highpassRun (lowCuts[s], laneRun<N> (run.a[s], n));
+    }
+    if (! filtered)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            for (int c = 0; c < N; ++c)
+                std::copy (run.a[s][c], run.a[s][c] + n, run.halves[s][c]);
+            laneRun<N> (run.halves[s], n).through (decimators[s]);
+        }
+        chirpRun<N> (lowChirps, n, lowPhase, M);
+        for (int s = 0; s < 2; ++s)
+        {
+            laneRun<N> (run.halves[s], n).through (interpolators[s]);
+            for (int c = 0; c < N; ++c)
+                std::copy (run.halves[s][c], run.halves[s][c] + n, run.a[s][c]);
+        }
+    }
+    else
+    {
+        // Upsampled by two: each sample and a zero, of which the second
+        // half-sample's reconstruction comes down through postDowns.
+        for (int s = 0; s < 2; ++s)
+        {
+            const auto x = laneRun<N> (run.a[s], n);
+            x.through (preUps[s]);
+            for (int c = 0; c < N; ++c)
+                for (int k = 0; k < n; ++k)
+                {
+                    run.halves[s][c][2 * k] = run.a[s][c][k] * 2.0;
+                    run.halves[s][c][2 * k + 1] = 0.0;
+                }
+            laneRun<N> (run.halves[s], 2 * n).through (interpUps[s]);
+        }
+        chirpRun<N> (lowChirps, 2 * n, lowPhase, M);
+        for (int s = 0; s < 2; ++s)
+        {
+            laneRun<N> (run.halves[s], 2 * n).through (reconUps[s]);
+            for (int c = 0; c < N; ++c)
+                for (int k = 0; k < n; ++k)
+                    run.a[s][c][k] = run.halves[s][c][2 * k + 1];
+            laneRun<N> (run.a[s], n).through (postDowns[s]);
+        }
+    }
+
+    for (int s = 0; s < 2; ++s)
+    {
+        lowLines[s].writeRun (laneRun<N> (run.a[s], n));
+        for (int c = 0; c < N; ++c)
+        {
+            lowOut[s][c] = run.lineOut[s][c][n - 1];
+            highSum[s][c] = run.p[s][c][n - 1];
+        }
+    }
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < n; ++k)
+            run.lowSum[c][k] = run.a[0][c][k] + run.a[1][c][k];
+    const auto lowSum = laneRun<N> (run.lowSum, n);
+    lowSum.through (springEq);
+    lowSum.through (springLowpass);
+
+    for (int k = 0; k < n; ++k)
+    {
+        double wet[N], dry[N];
+        for (int c = 0; c < N; ++c)
+        {
+            dry[c] = (double) io[c][k];
+            wet[c] = ((run.p[0][c][k] + run.p[1][c][k]) * 0.001 + run.lowSum[c][k]) * scale;
+        }
         if constexpr (N == 1)
         {
             wetRamp.processSample (wet[0]);
@@ -404,8 +447,18 @@ void SpringReverb::render (float* left, float* right, int numSamples, bool filte
             dryRamp.processStereoSample (dry[0], dry[1]);
         }
         for (int c = 0; c < N; ++c)
-            io[c][i] = (float) (wet[c] + dry[c]);
-        ++writeIndex;
+            io[c][k] = (float) (wet[c] + dry[c]);
+    }
+    writeIndex = (w0 + n) & mask;
+}
+
+template <int N>
+void SpringReverb::render (float* left, float* right, int numSamples, bool filtered) noexcept
+{
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        float* io[2] = { left + start, right != nullptr ? right + start : nullptr };
+        renderRun<N> (io, std::min (runLength, numSamples - start), filtered);
     }
 }
 

@@ -22,6 +22,12 @@
 // LFOs. Between 46 and 68 kHz the low band is upsampled by two before the
 // decimation so that the chirp runs near 8.7 kHz there too.
 //
+// The loops close only through the lines, whose reads lie far behind the
+// write, so a block runs in runs of up to 128 samples, one stage at a time
+// over the run (the lines give their outputs first and store their inputs
+// last): the filters' recursions overlap instead of queueing behind every
+// sample's whole chain, with each stage's arithmetic unchanged.
+//
 // StereoOn does not clear the tank: it moves the left spring A and right
 // spring B to slightly longer input taps and flips the feedback sign of the
 // other two, which decorrelates the sides.
@@ -77,6 +83,10 @@ public:
     const ChirpDelayLine& getLine (int line) const noexcept { return line < 2 ? lowLines[line] : highLines[line - 2]; }
     float getFeedbackGain() const noexcept { return feedbackGain.load (std::memory_order_relaxed); }
 
+    // The longest run of samples rendered stage by stage, and this rate's.
+    static constexpr int maxRun = ChirpLowDS::maxRun;
+    int getRunLength() const noexcept { return runLength; }
+
 protected:
     void applyEffectParameter (int index, float value) override;
     bool performRequest (int index) override;
@@ -87,7 +97,9 @@ private:
     template <int N>
     void render (float* left, float* right, int numSamples, bool filtered) noexcept;
     template <int N>
-    void decimationStep (std::array<double, 2>* a) noexcept;
+    void renderRun (float* const* io, int numSamples, bool filtered) noexcept;
+    template <int N, class Cascade>
+    void chirpRun (Cascade* cascades, int length, int& phase, int factor) noexcept;
     void configureShelves() noexcept;
 
     // Per spring (A, B).
@@ -123,4 +135,17 @@ private:
 
     // Carried per spring and channel.
     double lowOut[2][2] {}, highOut[2][2] {}, highSum[2][2] {};
+
+    // A run's values by spring, channel and sample (half-sample where upsampled).
+    struct Run
+    {
+        double p[2][2][maxRun];          // the high band, then its sum with the chirped part
+        double a[2][2][maxRun];          // the low band
+        double lineOut[2][2][maxRun];    // a line's outputs
+        double halves[2][2][2 * maxRun]; // the decimated paths
+        double lowSum[2][maxRun];
+        float lfo[2][maxRun];
+    };
+    Run run;
+    int runLength = maxRun;
 };

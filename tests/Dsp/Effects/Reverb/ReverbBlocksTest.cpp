@@ -277,6 +277,86 @@ TEST (ChirpBlocks, PairStepsAsTwoLoneCascades)
     }
 }
 
+// Runs of two cascades, and of one, give exactly what as many steps give:
+// runs of every length from 1 to the longest (the diagonal's edges), unequal
+// stage counts (stages beyond the shorter one, fewer stages than the
+// diagonal), mono runs between stereo ones.
+TEST (ChirpBlocks, RunsStepAsSteps)
+{
+    struct Case
+    {
+        int stagesP, stagesQ;
+        float aP, aQ;
+    };
+    for (const Case k : { Case { 100, 100, 0.7f, 0.777f }, Case { 110, 37, -0.5f, -0.566f }, Case { 3, 6, 0.6f, -0.3f },
+                          Case { 1, 2, 0.5f, 0.25f } })
+    {
+        std::mt19937 random (11);
+        std::uniform_real_distribution<double> d (-1.0, 1.0);
+        ChirpLowDS p, q, stepP, stepQ, lone, stepLone;
+        lone.setNumStages ((float) k.stagesQ);
+        stepLone.setNumStages ((float) k.stagesQ);
+        lone.setCoefficient (k.aP);
+        stepLone.setCoefficient (k.aP);
+        p.setNumStages ((float) k.stagesP);
+        stepP.setNumStages ((float) k.stagesP);
+        q.setNumStages ((float) k.stagesQ);
+        stepQ.setNumStages ((float) k.stagesQ);
+        p.setCoefficient (k.aP);
+        stepP.setCoefficient (k.aP);
+        q.setCoefficient (k.aQ);
+        stepQ.setCoefficient (k.aQ);
+        int length = 1;
+        for (int runIndex = 0; runIndex < 60; ++runIndex)
+        {
+            length = runIndex < 6 ? runIndex + 1 : (length * 37 + 11 + runIndex) % ChirpLowDS::maxRun + 1;
+            // Mono runs of odd and even lengths: a stereo step after an odd
+            // number of mono ones reads the right lanes of the other slots.
+            const bool stereo = runIndex % 3 != 1;
+            // x, y for the runs; u, v the same values for the steps.
+            double x[2][ChirpLowDS::maxRun], y[2][ChirpLowDS::maxRun], u[2][ChirpLowDS::maxRun], v[2][ChirpLowDS::maxRun];
+            double z[2][ChirpLowDS::maxRun], w[2][ChirpLowDS::maxRun];
+            for (int c = 0; c < 2; ++c)
+                for (int t = 0; t < length; ++t)
+                {
+                    u[c][t] = x[c][t] = d (random);
+                    v[c][t] = y[c][t] = d (random);
+                    w[c][t] = z[c][t] = d (random);
+                }
+            for (int t = 0; t < length; ++t)
+            {
+                double a[2] = { u[0][t], u[1][t] }, b[2] = { v[0][t], v[1][t] };
+                if (stereo)
+                    ChirpLowDS::processPair (stepP, Lanes<2>::over (a), stepQ, Lanes<2>::over (b));
+                else
+                    ChirpLowDS::processPair (stepP, Lanes<1>::over (a), stepQ, Lanes<1>::over (b));
+                u[0][t] = a[0], u[1][t] = a[1], v[0][t] = b[0], v[1][t] = b[1];
+                if (stereo)
+                    stepLone.processStereo (w[0][t], w[1][t]);
+                else
+                    stepLone.processMono (w[0][t]);
+            }
+            if (stereo)
+            {
+                ChirpLowDS::processRunPair (p, LaneBlock<2> { { x[0], x[1] }, length }, q, LaneBlock<2> { { y[0], y[1] }, length });
+                lone.processRun (LaneBlock<2> { { z[0], z[1] }, length });
+            }
+            else
+            {
+                ChirpLowDS::processRunPair (p, LaneBlock<1> { { x[0] }, length }, q, LaneBlock<1> { { y[0] }, length });
+                lone.processRun (LaneBlock<1> { { z[0] }, length });
+            }
+            for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                for (int t = 0; t < length; ++t)
+                {
+                    ASSERT_EQ (x[c][t], u[c][t]) << k.stagesP << " run " << runIndex << " step " << t;
+                    ASSERT_EQ (y[c][t], v[c][t]) << k.stagesQ << " run " << runIndex << " step " << t;
+                    ASSERT_EQ (z[c][t], w[c][t]) << k.stagesQ << " alone, run " << runIndex << " step " << t;
+                }
+        }
+    }
+}
+
 TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
 {
     struct Case

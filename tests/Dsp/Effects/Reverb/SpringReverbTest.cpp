@@ -82,6 +82,92 @@ TEST (SpringReverb, LineTapsAndPlainDelay)
     EXPECT_DOUBLE_EQ (y[107], 0.5);
 }
 
+// A line run in two passes (the taps and reads of a run, then its inputs)
+// gives what it gives step by step, for runs up to its limit, with the taps,
+// the noise and an LFO sweeping its whole range.
+TEST (SpringReverb, LineRunsStepAsSteps)
+{
+    std::vector<float> table (ChirpDelayLine::noiseTableSize);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (auto& v : table)
+        v = unit (random);
+    ChirpDelayLine runs, steps;
+    for (ChirpDelayLine* line : { &runs, &steps })
+    {
+        line->setNoiseTable (table.data(), 1234);
+        line->setModulationDepth (14.0f);
+        line->setNoiseDepth (10.0f);
+        line->setEchoGain (0.3f);
+        line->setRippleGain (0.4f);
+        line->setLength (211, 5.0f);
+        line->clearState();
+    }
+    const int limit = runs.runLimit();
+    EXPECT_GE (limit, 150);
+    EXPECT_LE (limit, runs.getMain());
+    std::uniform_real_distribution<double> d (-1.0, 1.0);
+    int step = 0;
+    for (int r = 0; r < 80; ++r)
+    {
+        const int length = r % 4 == 0 ? limit : 1 + (r * 53) % limit;
+        double in[2][256], out[2][256];
+        float lfo[256];
+        for (int k = 0; k < length; ++k, ++step)
+        {
+            in[0][k] = d (random);
+            in[1][k] = d (random);
+            lfo[k] = (float) std::sin (0.013 * step);
+        }
+        runs.readRun (LaneBlock<2> { { out[0], out[1] }, length }, lfo);
+        runs.writeRun (LaneBlock<2> { { in[0], in[1] }, length });
+        for (int k = 0; k < length; ++k)
+        {
+            double x[2] = { in[0][k], in[1][k] };
+            steps.processModulated (Lanes<2>::over (x), lfo[k]);
+            ASSERT_EQ (out[0][k], x[0]) << "run " << r << " step " << k;
+            ASSERT_EQ (out[1][k], x[1]) << "run " << r << " step " << k;
+        }
+    }
+}
+
+// Blocks of any length (shorter and longer than a run, not dividing it)
+// give the same samples, at a plain rate and an upsampled one, in every mode.
+TEST (SpringReverb, BlockLengthChangesNothing)
+{
+    for (float fs : { 44100.0f, 48000.0f })
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            const int inputs = mode == 0 ? 1 : 2;
+            std::vector<float> reference[2];
+            for (int block : { 256, 1, 37, 128, 129 })
+            {
+                SpringReverb e;
+                e.setParameter (SpringReverb::stereoOnParameter, mode == 2 ? 1.0f : 0.0f);
+                e.setParameter (SpringReverb::reverb, 0.9f);
+                prepare (e, fs, inputs);
+                auto l = noise (9000, 4), r = noise (9000, 5);
+                for (size_t i = 0; i < l.size(); i += (size_t) block)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) block, l.size() - i);
+                    if (inputs == 1)
+                        e.processMono (l.data() + i, n);
+                    else
+                        e.processStereo (l.data() + i, r.data() + i, n);
+                }
+                if (reference[0].empty())
+                {
+                    reference[0] = l;
+                    reference[1] = r;
+                    continue;
+                }
+                ASSERT_EQ (l, reference[0]) << fs << " mode " << mode << " block " << block;
+                if (inputs == 2)
+                    ASSERT_EQ (r, reference[1]) << fs << " mode " << mode << " block " << block;
+            }
+        }
+}
+
 TEST (SpringReverb, NoiseTableFromItsSeed)
 {
     SpringReverb a, b;
