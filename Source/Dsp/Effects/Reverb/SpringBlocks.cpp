@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Reverb/SpringBlocks.h"
+#include "Dsp/Blocks/DiagonalRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,35 +206,153 @@ void ChirpLowDSOld::process (Lanes<N> x) noexcept
 
     // One draw a step for every lane: the lanes of one spring wander
     // together, so a signal that is the same in both channels stays so.
-    const int r = draw();
-    const float n = (6.0f * (10923.0f * (float) r / 32767.0f) - 32766.0f) / 32767.0f;
-
+    const float n = nextNoise();
     const int mask = ringSize - 1;
     for (int c = 0; c < N; ++c)
     {
-        double* ring = rings.data() + (size_t) (c * ringSize);
-        const double y = v[c];
-        x[c] = y;
-
-        ring[w & mask] = y;
-        const int p1 = (w - main) & mask, p2 = (w - main - echo) & mask, p3 = (w - main - echo - ripple) & mask;
-        ring[p2] += rippleGain * ring[p1];
-        ring[p3] += echoGain * ring[p2];
-
-        noise[c] = (double) n * (1.0 - 0.93) + 0.93 * noise[c];
-        const float s = (float) std::clamp (noise[c], -1.0, 1.0);
-        const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
-        const float Af = std::floor (D);
-        const int A = (int) Af;
-        const double frac = (double) (D - Af);
-        const double older = ring[(w - A - 1) & mask], newer = ring[(w - A) & mask];
-        fb[c] = newer + (older - newer) * frac;
+        x[c] = v[c];
+        rings[(size_t) (c * ringSize + (w & mask))] = v[c];
+        fb[c] = lineStep (c, n);
     }
     w = (w + 1) & mask;
 }
 
+double ChirpLowDSOld::lineStep (int c, float n) noexcept
+{
+    const int mask = ringSize - 1;
+    double* ring = rings.data() + (size_t) (c * ringSize);
+    const int p1 = (w - main) & mask, p2 = (w - main - echo) & mask, p3 = (w - main - echo - ripple) & mask;
+    ring[p2] += rippleGain * ring[p1];
+    ring[p3] += echoGain * ring[p2];
+
+    noise[c] = (double) n * (1.0 - 0.93) + 0.93 * noise[c];
+    const float s = (float) std::clamp (noise[c], -1.0, 1.0);
+    const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
+    const float Af = std::floor (D);
+    const int A = (int) Af;
+    const double frac = (double) (D - Af);
+    const double older = ring[(w - A - 1) & mask], newer = ring[(w - A) & mask];
+    return newer + (older - newer) * frac;
+}
+
+template <int N>
+void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
+{
+    const int length = x.length;
+    if (length > runLimit())
+    {
+        for (int k = 0; k < length; ++k)
+            process (x.at (k));
+        return;
+    }
+    const int mask = ringSize - 1;
+    const int start = w;
+    // Each step's feedback (the line holds no input of this run yet, and
+    // none is read), then each step's input with the feedback before it.
+    double feed[2][maxRun], v[2][maxRun];
+    for (int k = 0; k < length; ++k)
+    {
+        const float n = nextNoise();
+        w = (start + k) & mask;
+        for (int c = 0; c < N; ++c)
+            feed[c][k] = lineStep (c, n);
+    }
+    for (int c = 0; c < N; ++c)
+    {
+        for (int k = 0; k < length; ++k)
+            v[c][k] = (x.v[c][k] - g * (k == 0 ? fb[c] : feed[c][k - 1])) * (double) M;
+        fb[c] = feed[c][length - 1];
+    }
+    LaneBlock<N> lanes {};
+    for (int c = 0; c < N; ++c)
+        lanes.v[c] = v[c];
+    lanes.length = length;
+    lanes.through (highpass);
+    lanes.through (decimation);
+
+    // The cascade on every M-th step, the others 0.
+    phase &= M - 1;
+    int steps[maxRun];
+    int T = 0;
+    for (int k = 0; k < length; ++k)
+    {
+        if (phase == 0)
+            steps[T++] = k;
+        else
+            for (int c = 0; c < N; ++c)
+                v[c][k] = 0.0;
+        phase = (phase + 1) & (M - 1);
+    }
+    if (T > 0)
+    {
+        const int cur = (int) ((counter + (unsigned) T - 1) & 1u), prev = (int) (counter & 1u) ^ 1;
+        for (int c = 0; c < N; ++c)
+        {
+            double row[maxRun];
+            for (int t = 0; t < T; ++t)
+                row[t] = v[c][steps[t]];
+            auto& chain = nodes[(size_t) c];
+            int k = 0;
+            const auto group = [&] (auto size) {
+                constexpr int G = decltype (size)::value;
+                double xs[G], ys[G], xOlder[G], yOlder[G];
+                for (int j = 0; j < G; ++j)
+                {
+                    xs[j] = chain[(size_t) (k + j)].x[prev];
+                    ys[j] = chain[(size_t) (k + j)].y[prev];
+                }
+                diagonalRun<G> (row, T,
+                                [&] (int j, double in) {
+                                    const double X = in - a * xs[j];
+                                    const double Y = a * (X - ys[j]) + xs[j];
+                                    const double out = a * Y + ys[j];
+                                    xOlder[j] = xs[j];
+                                    yOlder[j] = ys[j];
+                                    xs[j] = X;
+                                    ys[j] = Y;
+                                    return out;
+                                });
+                for (int j = 0; j < G; ++j)
+                {
+                    // The last two steps' values, each in its step's slot, as stepped.
+                    Node& node = chain[(size_t) (k + j)];
+                    node.x[cur] = xs[j];
+                    node.y[cur] = ys[j];
+                    if (T >= 2)
+                    {
+                        node.x[cur ^ 1] = xOlder[j];
+                        node.y[cur ^ 1] = yOlder[j];
+                    }
+                }
+                k += G;
+            };
+            while (k + 4 <= stages)
+                group (std::integral_constant<int, 4> {});
+            while (k < stages)
+                group (std::integral_constant<int, 1> {});
+            for (int t = 0; t < T; ++t)
+                v[c][steps[t]] = row[t];
+        }
+        counter += (unsigned) T;
+    }
+    lanes.through (interpolation);
+
+    for (int c = 0; c < N; ++c)
+    {
+        double* ring = rings.data() + (size_t) (c * ringSize);
+        for (int k = 0; k < length; ++k)
+        {
+            x.v[c][k] = v[c][k];
+            ring[(start + k) & mask] = v[c][k];
+        }
+    }
+    w = (start + length) & mask;
+}
+
 template void ChirpLowDSOld::process<1> (Lanes<1>) noexcept;
 template void ChirpLowDSOld::process<2> (Lanes<2>) noexcept;
+template void ChirpLowDSOld::processRun<1> (LaneBlock<1>) noexcept;
+template void ChirpLowDSOld::processRun<2> (LaneBlock<2>) noexcept;
 
 //==============================================================================
 namespace
@@ -327,25 +446,48 @@ void CinnabrixSpring::initialise()
     dryRamp.resetRamp();
 }
 
+int CinnabrixSpring::runLength (std::initializer_list<int> used) const noexcept
+{
+    int n = ChirpLowDSOld::maxRun;
+    for (int s : used)
+        n = std::min (n, springs[s].runLimit());
+    return std::max (n, 1);
+}
+
+// In runs: the input taps of a run, each spring over the run, then the
+// equaliser and low-pass over it (every stage per sample as before).
 void CinnabrixSpring::processMono (float* x, int numSamples)
 {
     const int mask = inputRingSize - 1;
     double* ring = inputRings.data();
-    for (int n = 0; n < numSamples; ++n)
+    const int length = runLength ({ aLeft, bLeft });
+    double t1[maxRun], t2[maxRun];
+    for (int start = 0; start < numSamples; start += length)
     {
-        ring[w] = (double) x[n];
-        double t1 = ring[(w - tapDelays[0]) & mask];
-        double t2 = (double) tapGain2 * ring[(w - tapDelays[1]) & mask];
-        springs[aLeft].processMono (t1);
-        springs[bLeft].processMono (t2);
-        double wet = (t1 + t2) * 0.5;
-        equaliser.processMono (wet);
-        lowpass.processMono (wet);
-        wetRamp.processSample (wet);
-        double dry = (double) x[n];
-        dryRamp.processSample (dry);
-        x[n] = (float) (wet + dry);
-        w = (w + 1) & mask;
+        const int n = std::min (length, numSamples - start);
+        float* io = x + start;
+        for (int k = 0; k < n; ++k)
+            ring[(w + k) & mask] = (double) io[k];
+        for (int k = 0; k < n; ++k)
+        {
+            t1[k] = ring[(w + k - tapDelays[0]) & mask];
+            t2[k] = (double) tapGain2 * ring[(w + k - tapDelays[1]) & mask];
+        }
+        springs[aLeft].processRun (LaneBlock<1> { { t1 }, n });
+        springs[bLeft].processRun (LaneBlock<1> { { t2 }, n });
+        for (int k = 0; k < n; ++k)
+            t1[k] = (t1[k] + t2[k]) * 0.5;
+        const LaneBlock<1> wet { { t1 }, n };
+        wet.through (equaliser);
+        wet.through (lowpass);
+        for (int k = 0; k < n; ++k)
+        {
+            wetRamp.processSample (t1[k]);
+            double dry = (double) io[k];
+            dryRamp.processSample (dry);
+            io[k] = (float) (t1[k] + dry);
+        }
+        w = (w + n) & mask;
     }
 }
 
@@ -355,33 +497,54 @@ void CinnabrixSpring::processStereo (float* left, float* right, int numSamples)
     const int mask = inputRingSize - 1;
     double* ringL = inputRings.data();
     double* ringR = ringL + inputRingSize;
-    for (int n = 0; n < numSamples; ++n)
+    const int length = separate ? runLength ({ aLeft, aRight, bLeft, bRight }) : runLength ({ aLeft, bLeft });
+    double l1[maxRun], l2[maxRun], r1[maxRun], r2[maxRun];
+    for (int start = 0; start < numSamples; start += length)
     {
-        ringL[w] = (double) left[n];
-        ringR[w] = (double) right[n];
-        const int i1 = (w - tapDelays[0]) & mask, i2 = (w - tapDelays[1]) & mask;
-        double l1 = ringL[i1], l2 = (double) tapGain2 * ringL[i2];
-        double r1 = ringR[i1], r2 = (double) tapGain2 * ringR[i2];
+        const int n = std::min (length, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < n; ++k)
+        {
+            ringL[(w + k) & mask] = (double) l[k];
+            ringR[(w + k) & mask] = (double) r[k];
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            const int i1 = (w + k - tapDelays[0]) & mask, i2 = (w + k - tapDelays[1]) & mask;
+            l1[k] = ringL[i1];
+            l2[k] = (double) tapGain2 * ringL[i2];
+            r1[k] = ringR[i1];
+            r2[k] = (double) tapGain2 * ringR[i2];
+        }
         if (separate)
         {
-            springs[aLeft].processMono (l1);
-            springs[aRight].processMono (r1);
-            springs[bLeft].processMono (l2);
-            springs[bRight].processMono (r2);
+            springs[aLeft].processRun (LaneBlock<1> { { l1 }, n });
+            springs[aRight].processRun (LaneBlock<1> { { r1 }, n });
+            springs[bLeft].processRun (LaneBlock<1> { { l2 }, n });
+            springs[bRight].processRun (LaneBlock<1> { { r2 }, n });
         }
         else
         {
-            springs[aLeft].processStereo (l1, r1);
-            springs[bLeft].processStereo (l2, r2);
+            springs[aLeft].processRun (LaneBlock<2> { { l1, r1 }, n });
+            springs[bLeft].processRun (LaneBlock<2> { { l2, r2 }, n });
         }
-        double wetL = (l1 + l2) * 0.5, wetR = (r1 + r2) * 0.5;
-        equaliser.processStereo (wetL, wetR);
-        lowpass.processStereo (wetL, wetR);
-        wetRamp.processStereoSample (wetL, wetR);
-        double dryL = (double) left[n], dryR = (double) right[n];
-        dryRamp.processStereoSample (dryL, dryR);
-        left[n] = (float) (wetL + dryL);
-        right[n] = (float) (wetR + dryR);
-        w = (w + 1) & mask;
+        for (int k = 0; k < n; ++k)
+        {
+            l1[k] = (l1[k] + l2[k]) * 0.5;
+            r1[k] = (r1[k] + r2[k]) * 0.5;
+        }
+        const LaneBlock<2> wet { { l1, r1 }, n };
+        wet.through (equaliser);
+        wet.through (lowpass);
+        for (int k = 0; k < n; ++k)
+        {
+            wetRamp.processStereoSample (l1[k], r1[k]);
+            double dryL = (double) l[k], dryR = (double) r[k];
+            dryRamp.processStereoSample (dryL, dryR);
+            l[k] = (float) (l1[k] + dryL);
+            r[k] = (float) (r1[k] + dryR);
+        }
+        w = (w + n) & mask;
     }
 }

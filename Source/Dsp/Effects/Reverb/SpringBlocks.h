@@ -37,9 +37,11 @@
 #include "Processor/Module/DspBase.h"
 #include "Processor/Module/SmoothVolume.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class ChirpEq : public ModuleBase
@@ -170,6 +172,16 @@ public:
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
+    // A run of x.length steps (at most maxRun), stage by stage: the same as
+    // process step by step. The loop closes only through the line, whose
+    // taps and read lie at least runLimit() steps back, so the run's
+    // feedback comes first and its inputs are stored last. A longer run (a
+    // line too short for that) goes step by step.
+    static constexpr int maxRun = 128;
+    template <int N>
+    void processRun (LaneBlock<N> x) noexcept;
+    int runLimit() const noexcept { return std::min (main, L); }
+
     int getDecimation() const noexcept { return M; }
     int getCascadeDelay() const noexcept { return cascadeDelay; }
     int getLength() const noexcept { return L; }
@@ -188,6 +200,10 @@ private:
         random = random * 1103515245u + 12345u;
         return (int) ((random >> 16) & 0x7fff);
     }
+    // The feedback the line gives channel c after a step's input is stored
+    // at w: its taps, the wander (one noise value for every lane), the read.
+    double lineStep (int c, float noiseValue) noexcept;
+    float nextNoise() noexcept { return (6.0f * (10923.0f * (float) draw() / 32767.0f) - 32766.0f) / 32767.0f; }
 
     int stages = 50;
     float f = 5500.0f;
@@ -247,6 +263,10 @@ private:
         aRight,
         bRight
     };
+
+    static constexpr int maxRun = ChirpLowDSOld::maxRun;
+    // The longest run the springs in use take.
+    int runLength (std::initializer_list<int> springsUsed) const noexcept;
 
     SmoothVolume wetRamp, dryRamp;
     std::atomic<bool> stereoOn { false };

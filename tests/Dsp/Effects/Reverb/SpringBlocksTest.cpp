@@ -160,6 +160,98 @@ TEST (SpringBlocks, ChainDelayLine)
         }
     }
 
+    // A chain run over runs of steps gives what it gives step by step: runs of
+    // every length up to the longest, mono runs between stereo ones, and a line
+    // too short for a whole run (the run then goes step by step).
+    TEST (SpringBlocks, ChainRunsStepAsSteps)
+    {
+        for (float time : { 0.06f, 0.0021f })
+        {
+            ChirpLowDSOld runs, steps;
+            for (ChirpLowDSOld* chain : { &runs, &steps })
+            {
+                chain->setSampleRate (48000.0f);
+                chain->setFrequency (5500.0f);
+                chain->setNumStages (55.0f);
+                chain->setCoefficient (0.75f);
+                chain->setDelayTime (time);
+                chain->setNoiseDepth (5);
+                chain->setFeedbackGain (-0.7f);
+                chain->clearState();
+            }
+            if (time > 0.01f)
+                EXPECT_GE (runs.runLimit(), ChirpLowDSOld::maxRun);
+            else
+                EXPECT_LT (runs.runLimit(), ChirpLowDSOld::maxRun);
+            std::mt19937 random (9);
+            std::uniform_real_distribution<double> d (-1.0, 1.0);
+            for (int r = 0; r < 120; ++r)
+            {
+                const int length = r < 8 ? r + 1 : 1 + (r * 41) % ChirpLowDSOld::maxRun;
+                const bool stereo = r % 3 != 1;
+                double x[2][ChirpLowDSOld::maxRun], y[2][ChirpLowDSOld::maxRun];
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < length; ++k)
+                        y[c][k] = x[c][k] = r < 40 && k > 0 ? 0.0 : d (random);
+                for (int k = 0; k < length; ++k)
+                {
+                    if (stereo)
+                        steps.processStereo (y[0][k], y[1][k]);
+                    else
+                        steps.processMono (y[0][k]);
+                }
+                if (stereo)
+                    runs.processRun (LaneBlock<2> { { x[0], x[1] }, length });
+                else
+                    runs.processRun (LaneBlock<1> { { x[0] }, length });
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int k = 0; k < length; ++k)
+                        ASSERT_EQ (x[c][k], y[c][k]) << time << " run " << r << " step " << k;
+            }
+        }
+    }
+
+    // Blocks of any length give the same samples in every mode.
+    TEST (SpringBlocks, BlockLengthChangesNothing)
+    {
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            const int inputs = mode == 0 ? 1 : 2;
+            std::vector<float> reference[2];
+            for (int block : { 256, 1, 37, 128, 129 })
+            {
+                CinnabrixSpringReverb e;
+                e.setParameter (CinnabrixSpringReverb::stereoOnParameter, mode == 2 ? 1.0f : 0.0f);
+                prepare (e, 48000.0f, inputs);
+                std::mt19937 random (4);
+                std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+                std::vector<float> l (9000), r (9000);
+                for (size_t i = 0; i < l.size(); ++i)
+                {
+                    l[i] = d (random);
+                    r[i] = d (random);
+                }
+                for (size_t i = 0; i < l.size(); i += (size_t) block)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) block, l.size() - i);
+                    if (inputs == 1)
+                        e.processMono (l.data() + i, n);
+                    else
+                        e.processStereo (l.data() + i, r.data() + i, n);
+                }
+                if (reference[0].empty())
+                {
+                    reference[0] = l;
+                    reference[1] = r;
+                    continue;
+                }
+                ASSERT_EQ (l, reference[0]) << "mode " << mode << " block " << block;
+                if (inputs == 2)
+                    ASSERT_EQ (r, reference[1]) << "mode " << mode << " block " << block;
+            }
+        }
+    }
+
 TEST (SpringBlocks, AmpSpringTapsLevelsAndRates)
 {
     // Wet 0, dry unity: the input unchanged.
