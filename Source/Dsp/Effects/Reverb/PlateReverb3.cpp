@@ -1,5 +1,7 @@
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double tapGains[2][4] = { { 1.5, 1.2, 0.8, 1.0 }, { 0.8, 1.2, 1.5, 1.0 } };
@@ -92,39 +94,35 @@ void PlateReverb3::prepareTank()
     highDelay.matchChirpDelay (100.0f, (float) reduction, chirpCoefficient, 10000.0f);
 }
 
+// A run of the tank's inputs through the dispersion, stage by stage (the
+// dispersion is outside the tank's loop): what each sample's own pass gave.
 template <int N>
-void PlateReverb3::disperse (Lanes<N> x) noexcept
+void PlateReverb3::disperseRun (int n) noexcept
 {
-    double low[N];
+    LaneBlock<N> x {}, low {};
     for (int c = 0; c < N; ++c)
-        low[c] = x[c];
-    const auto lowLanes = Lanes<N>::over (low);
-    lowLanes.through (bandLowpass1);
-    counter = counter % reduction;
-    if (counter == 0)
     {
-        lowLanes.through (chirp);
-        lowLanes *= (double) reduction; // the level the zero samples took away
+        x.v[c] = dispersed[c];
+        low.v[c] = lows[c];
+        std::copy (dispersed[c], dispersed[c] + n, lows[c]);
     }
-    else
-    {
-        for (int c = 0; c < N; ++c)
-            low[c] = 0.0;
-    }
-    ++counter;
-    lowLanes.through (bandLowpass2);
+    x.length = low.length = n;
+    low.through (bandLowpass1);
+    ChirpHighDS* one[1] = { &chirp };
+    runDecimatedChirps<N, 1> (one, &low, counter, reduction);
+    low.through (bandLowpass2);
 
     x.through (bandHighpass1);
     x.through (bandHighpass2);
     x.through (highDelay);
     for (int c = 0; c < N; ++c)
-        x[c] += low[c];
+        for (int k = 0; k < n; ++k)
+            dispersed[c][k] += lows[c][k];
 }
 
 template <int N>
 void PlateReverb3::tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept
 {
-    disperse (x);
     highpassLanes (inputHighpass, x);
     for (auto& a : inputAllpasses)
         x.through (a);
@@ -165,21 +163,69 @@ double PlateReverb3::tapSum (int side, int lane) const noexcept
 
 void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
 {
-    renderLfoTankMono (
-        samples, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
-        [this] (int side, int lane) { return tapSum (side, lane); });
+    for (int start = 0; start < numSamples; start += maxRun)
+    {
+        const int n = std::min (maxRun, numSamples - start);
+        float* x = samples + start;
+        for (int k = 0; k < n; ++k)
+            dispersed[0][k] = (double) x[k];
+        disperseRun<1> (n);
+        int k = 0;
+        renderLfoTankMono (
+            x, n,
+            [this, &k] (auto v, const float* m, double w, double g) {
+                v[0] = dispersed[0][k++];
+                tank (v, m, w, g);
+            },
+            [this] (int side, int lane) { return tapSum (side, lane); });
+    }
 }
 
 void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) noexcept
 {
-    renderLfoTankDualMono (
-        left, right, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
-        [this] (int side, int lane) { return tapSum (side, lane); });
+    for (int start = 0; start < numSamples; start += maxRun)
+    {
+        const int n = std::min (maxRun, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < n; ++k)
+        {
+            dispersed[0][k] = (double) l[k];
+            dispersed[1][k] = (double) r[k];
+        }
+        disperseRun<2> (n);
+        int k = 0;
+        renderLfoTankDualMono (
+            l, r, n,
+            [this, &k] (auto v, const float* m, double w, double g) {
+                v[0] = dispersed[0][k];
+                v[1] = dispersed[1][k++];
+                tank (v, m, w, g);
+            },
+            [this] (int side, int lane) { return tapSum (side, lane); });
+    }
 }
 
 void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    renderLfoTankWide (
-        left, right, numSamples, [this] (auto x, const float* m, double w, double g) { tank (x, m, w, g); },
-        [this] (int side, int lane) { return tapSum (side, lane); });
+    for (int start = 0; start < numSamples; start += maxRun)
+    {
+        const int n = std::min (maxRun, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < n; ++k)
+        {
+            const double dryL = (double) l[k], dryR = (double) r[k];
+            dispersed[0][k] = (dryL + dryR) * 0.5; // the frame's own mid
+        }
+        disperseRun<1> (n);
+        int k = 0;
+        renderLfoTankWide (
+            l, r, n,
+            [this, &k] (auto v, const float* m, double w, double g) {
+                v[0] = dispersed[0][k++];
+                tank (v, m, w, g);
+            },
+            [this] (int side, int lane) { return tapSum (side, lane); });
+    }
 }

@@ -51,9 +51,11 @@ protected:
     void renderWide (float* left, float* right, int numSamples) noexcept override;
 
 private:
+    static constexpr int maxRun = ChirpHighDS::maxRun;
+    // The dispersion of a run of the tank's inputs (dispersed), in place.
     template <int N>
-    void disperse (Lanes<N> x) noexcept;
-    // Dispersion, input chain and tank for one sample; the tank's diffused input.
+    void disperseRun (int numSamples) noexcept;
+    // Input chain and tank for one dispersed sample; the tank's diffused input.
     template <int N>
     void tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept;
     double tapSum (int side, int lane) const noexcept;
@@ -71,4 +73,5 @@ private:
     OnePoleV2 toneLowpasses[4];
     DelayLineS delays[4];
     int taps[2][4] {};
+    double dispersed[2][maxRun] {}, lows[2][maxRun] {};
 };
