@@ -2,11 +2,20 @@
 
 using ModulationDetail::biasedSaturation;
 using ModulationDetail::highpass;
+using ModulationDetail::maxRun;
+using ModulationDetail::runInRuns;
 using ModulationDetail::runMono;
+using ModulationDetail::runOf;
 using ModulationDetail::runStereo;
 
 namespace
 {
+    void copyRun (double* to, const double* from, int n) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            to[k] = from[k];
+    }
+
     template <class... Blocks>
     void setRate (float fs, Blocks&... blocks)
     {
@@ -62,25 +71,43 @@ void CE2Chorus::prepareBody()
 }
 
 template <int N>
-void CE2Chorus::step (Lanes<N> x, const float* v) noexcept
+void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
 {
+    // The LFO of each sample (it hears nothing of the signal).
+    float v[2][maxRun];
+    for (int k = 0; k < x.length; ++k)
+    {
+        if (N == 2 && opposed)
+        {
+            oscillator.readNextStereoValues (&v[0][k], &v[1][k]);
+            lfoSmoother.lowpassStereoFloat (v[0][k], v[1][k]);
+        }
+        else
+        {
+            oscillator.readNextValue (&v[0][k]);
+            lfoSmoother.lowpassMonoFloat (v[0][k]);
+            v[1][k] = v[0][k];
+        }
+    }
     highpass (inputHighpass, x);
     x.through (preEmphasis);
-    double wet[N];
-    for (int k = 0; k < N; ++k)
-        wet[k] = x[k];
-    auto w = Lanes<N>::over (wet);
+    double wet[N][maxRun];
+    for (int c = 0; c < N; ++c)
+        copyRun (wet[c], x.v[c], x.length);
+    const auto w = runOf<N> (wet, x.length);
     w.through (compressor);
     w.through (antiAliasing);
-    for (int k = 0; k < N; ++k)
-        lines[(size_t) k].process (w[k], tap, v[k]);
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < x.length; ++k)
+            lines[(size_t) c].process (wet[c][k], tap, v[c][k]);
     biasedSaturation (w);
     w.through (reconstruction);
     w.through (expander);
     w.through (wetRamp);
     x.through (dryRamp);
-    for (int k = 0; k < N; ++k)
-        x[k] = 1.3 * w[k] + x[k];
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < x.length; ++k)
+            x.v[c][k] = 1.3 * wet[c][k] + x.v[c][k];
     x.through (deEmphasis);
     highpass (outputHighpass, x);
     x.through (levelRamp);
@@ -88,33 +115,11 @@ void CE2Chorus::step (Lanes<N> x, const float* v) noexcept
 
 void CE2Chorus::processBody (float* left, float* right, int numSamples)
 {
+    const bool opposed = right != nullptr && isStereoOn();
     if (right == nullptr)
-    {
-        runMono (left, numSamples, [this] (Lanes<1> x) {
-            float v;
-            oscillator.readNextValue (&v);
-            lfoSmoother.lowpassMonoFloat (v);
-            step (x, &v);
-        });
-        return;
-    }
-    const bool opposed = isStereoOn();
-    auto stereo = [this, opposed] (Lanes<2> x) {
-        float v[2];
-        if (opposed)
-        {
-            oscillator.readNextStereoValues (&v[0], &v[1]);
-            lfoSmoother.lowpassStereoFloat (v[0], v[1]);
-        }
-        else
-        {
-            oscillator.readNextValue (&v[0]);
-            lfoSmoother.lowpassMonoFloat (v[0]);
-            v[1] = v[0];
-        }
-        step (x, v);
-    };
-    runStereo (left, right, numSamples, stereo);
+        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
+    else
+        runInRuns<2> (left, right, numSamples, [this, opposed] (LaneBlock<2> x) { run (x, opposed); });
 }
 
 //==============================================================================
@@ -167,106 +172,137 @@ void DimensionCChorus::prepareBody()
     prepareChorus();
 }
 
-void DimensionCChorus::processBody (float* left, float* right, int numSamples)
+// A run stage by stage (the chain has no feedback): every stage does per
+// sample what the per-sample chain did.
+template <int N>
+void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
 {
-    auto lfoPair = [this] (float& a, float& b) {
-        oscillator.readNextStereoValues (&a, &b);
-        lfoSmoother.lowpassStereoFloat (a, b);
+    const int n = x.length;
+    float a[maxRun], b[maxRun];
+    double awake[maxRun];
+    for (int k = 0; k < n; ++k)
+    {
+        oscillator.readNextStereoValues (&a[k], &b[k]);
+        lfoSmoother.lowpassStereoFloat (a[k], b[k]);
+        awake[k] = wake.next();
+    }
+    // wL, w2L, wR, w2R: the lines' signals; cL, cR: the cross paths; yL, yR: the sums.
+    double v[8][maxRun];
+    double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5], *yL = v[6], *yR = v[7];
+    const auto one = [n] (double* p) { return LaneBlock<1> { { p }, n }; };
+    const auto two = [n] (double* p, double* q) { return LaneBlock<2> { { p, q }, n }; };
+    const auto delay = [this, n] (int line, double* p, const float* lfo) {
+        for (int k = 0; k < n; ++k)
+            lines[(size_t) line].process (p[k], tap, lfo[k]);
+    };
+    const auto scale = [n] (double* p, const double* gains) {
+        for (int k = 0; k < n; ++k)
+            p[k] *= gains[k];
+    };
+    const auto negated = [n] (double* to, const double* from) {
+        for (int k = 0; k < n; ++k)
+            to[k] = -from[k];
     };
 
-    if (right == nullptr)
+    highpass (inputHighpass, x);
+    x.through (preEmphasis);
+    copyRun (wL, x.v[0], n);
+    if constexpr (N == 1)
     {
-        runMono (left, numSamples, [&] (Lanes<1> x) {
-            highpass (inputHighpass, x);
-            x.through (preEmphasis);
-            double w = x[0];
-            compressor.processMono (w);
-            antiAliasing.processMono (w);
-            float a, b;
-            lfoPair (a, b);
-            double w2 = w;
-            lines[0].process (w, tap, a);
-            lines[2].process (w2, tap, b);
-            w = BbdBiasedNonLinear::apply (w);
-            w2 = BbdBiasedNonLinear::apply (w2);
-            reconstruction1.processStereo (w, w2);
-            expander1.processStereo (w, w2);
-            double c = -w2;
-            crossFilter.processMono (c);
-            const double awake = wake.next();
-            w *= awake;
-            c *= awake;
-            wetRamp.processSample (w);
-            crossRamp.processSample (c);
-            dryRamp.processSample (x[0]);
-            double y = w + x[0];
-            deEmphasis.processMono (y);
-            y += c;
-            outputHighpass.highpassMono (y);
-            levelRamp.processSample (y);
-            x[0] = 1.33 * y;
-        });
-        return;
+        one (wL).through (compressor);
+        one (wL).through (antiAliasing);
+        copyRun (w2L, wL, n);
+        delay (0, wL, a);
+        delay (2, w2L, b);
+        biasedSaturation (two (wL, w2L));
+        two (wL, w2L).through (reconstruction1);
+        two (wL, w2L).through (expander1);
+        negated (cL, w2L);
+        one (cL).through (crossFilter);
+        scale (wL, awake);
+        scale (cL, awake);
+        one (wL).through (wetRamp);
+        one (cL).through (crossRamp);
+        x.through (dryRamp);
+        for (int k = 0; k < n; ++k)
+            yL[k] = wL[k] + x.v[0][k];
+        one (yL).through (deEmphasis);
+        for (int k = 0; k < n; ++k)
+            yL[k] += cL[k];
+        highpass (outputHighpass, one (yL));
+        one (yL).through (levelRamp);
+        for (int k = 0; k < n; ++k)
+            x.v[0][k] = 1.33 * yL[k];
     }
-
-    const bool crossed = isStereoOn();
-    runStereo (left, right, numSamples, [&] (Lanes<2> x) {
-        highpass (inputHighpass, x);
-        x.through (preEmphasis);
-        double wL = x[0], wR = x[1];
-        compressor.processStereo (wL, wR);
-        antiAliasing.processStereo (wL, wR);
-        float a, b;
-        lfoPair (a, b);
-        double cL, cR;
+    else
+    {
+        copyRun (wR, x.v[1], n);
+        two (wL, wR).through (compressor);
+        two (wL, wR).through (antiAliasing);
         if (crossed)
         {
-            lines[0].process (wL, tap, a);
-            lines[3].process (wR, tap, b);
-            wL = BbdBiasedNonLinear::apply (wL);
-            wR = BbdBiasedNonLinear::apply (wR);
-            reconstruction1.processStereo (wL, wR);
-            expander1.processStereo (wL, wR);
-            cL = -wL;
-            cR = -wR;
+            delay (0, wL, a);
+            delay (3, wR, b);
+            biasedSaturation (two (wL, wR));
+            two (wL, wR).through (reconstruction1);
+            two (wL, wR).through (expander1);
+            negated (cL, wL);
+            negated (cR, wR);
         }
         else
         {
-            double w2L = wL, w2R = wR;
-            lines[0].process (wL, tap, a);
-            lines[2].process (w2L, tap, b);
-            lines[1].process (wR, tap, a);
-            lines[3].process (w2R, tap, b);
-            wL = BbdBiasedNonLinear::apply (wL);
-            w2L = BbdBiasedNonLinear::apply (w2L);
-            wR = BbdBiasedNonLinear::apply (wR);
-            w2R = BbdBiasedNonLinear::apply (w2R);
-            reconstruction1.processStereo (wL, w2L);
-            expander1.processStereo (wL, w2L);
-            reconstruction2.processStereo (wR, w2R);
-            expander2.processStereo (wR, w2R);
-            cL = -w2L;
-            cR = -w2R;
+            copyRun (w2L, wL, n);
+            copyRun (w2R, wR, n);
+            delay (0, wL, a);
+            delay (2, w2L, b);
+            delay (1, wR, a);
+            delay (3, w2R, b);
+            biasedSaturation (two (wL, w2L));
+            biasedSaturation (two (wR, w2R));
+            two (wL, w2L).through (reconstruction1);
+            two (wL, w2L).through (expander1);
+            two (wR, w2R).through (reconstruction2);
+            two (wR, w2R).through (expander2);
+            negated (cL, w2L);
+            negated (cR, w2R);
         }
-        crossFilter.processStereo (cL, cR);
-        const double awake = wake.next();
-        wL *= awake;
-        wR *= awake;
-        cL *= awake;
-        cR *= awake;
-        wetRamp.processStereoSample (wL, wR);
-        crossRamp.processStereoSample (cL, cR);
-        dryRamp.processStereoSample (x[0], x[1]);
-        double yL = wL + x[0], yR = wR + x[1];
-        deEmphasis.processStereo (yL, yR);
+        two (cL, cR).through (crossFilter);
+        for (double* p : { wL, wR, cL, cR })
+            scale (p, awake);
+        two (wL, wR).through (wetRamp);
+        two (cL, cR).through (crossRamp);
+        x.through (dryRamp);
+        for (int k = 0; k < n; ++k)
+        {
+            yL[k] = wL[k] + x.v[0][k];
+            yR[k] = wR[k] + x.v[1][k];
+        }
+        two (yL, yR).through (deEmphasis);
         // Crossed, each side takes the other side's inverted wet signal.
-        yL += crossed ? cR : cL;
-        yR += crossed ? cL : cR;
-        outputHighpass.highpassStereo (yL, yR);
-        levelRamp.processStereoSample (yL, yR);
-        x[0] = 1.33 * yL;
-        x[1] = 1.33 * yR;
-    });
+        for (int k = 0; k < n; ++k)
+        {
+            yL[k] += crossed ? cR[k] : cL[k];
+            yR[k] += crossed ? cL[k] : cR[k];
+        }
+        highpass (outputHighpass, two (yL, yR));
+        two (yL, yR).through (levelRamp);
+        for (int k = 0; k < n; ++k)
+        {
+            x.v[0][k] = 1.33 * yL[k];
+            x.v[1][k] = 1.33 * yR[k];
+        }
+    }
+}
+
+void DimensionCChorus::processBody (float* left, float* right, int numSamples)
+{
+    if (right == nullptr)
+    {
+        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
+        return;
+    }
+    const bool crossed = isStereoOn();
+    runInRuns<2> (left, right, numSamples, [this, crossed] (LaneBlock<2> x) { run (x, crossed); });
 }
 
 //==============================================================================
@@ -308,84 +344,99 @@ void TriChorus::prepareBody()
     prepareChorus();
 }
 
+// A run stage by stage (the chain has no feedback): every stage does per
+// sample what the per-sample chain did. The dry path is the input as it came.
+template <int N>
+void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
+{
+    const int n = x.length;
+    float lfo[3][maxRun];
+    double awake[maxRun];
+    for (int k = 0; k < n; ++k)
+    {
+        oscillator.readNextValues (&lfo[0][k], &lfo[1][k], &lfo[2][k]);
+        awake[k] = wake.next();
+    }
+    // The three voices of each side, the input's wet copy, the sums.
+    double vL[3][maxRun], vR[3][maxRun], w[2][maxRun], s[2][maxRun];
+    const auto delay = [this, n] (int line, double* p, const float* values) {
+        for (int k = 0; k < n; ++k)
+            lines[(size_t) line].process (p[k], tap, values[k]);
+    };
+    for (int c = 0; c < N; ++c)
+        copyRun (w[c], x.v[c], n);
+    const auto wet = runOf<N> (w, n);
+    highpass (inputHighpass, wet);
+    wet.through (compressor);
+    wet.through (antiAliasing);
+    if (N == 1 || spread)
+    {
+        // Mono: three voices of the one side. Spread: left, centre and right
+        // voices, the centre joining both sides.
+        for (int k = 0; k < n; ++k)
+        {
+            vL[0][k] = w[0][k];
+            vL[1][k] = N == 1 ? w[0][k] : (w[N - 1][k] + w[0][k]) * 0.5;
+            vL[2][k] = w[N - 1][k];
+        }
+        for (int v = 0; v < 3; ++v)
+        {
+            const LaneBlock<1> voice { { vL[v] }, n };
+            delay (v, vL[v], lfo[v]);
+            biasedSaturation (voice);
+            voice.through (reconstruction[(size_t) v]);
+            voice.through (expander[(size_t) v]);
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            if (N == 1)
+                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
+            else
+            {
+                s[0][k] = vL[0][k] + vL[1][k];
+                s[N - 1][k] = vL[2][k] + vL[1][k];
+            }
+        }
+    }
+    else
+    {
+        for (int v = 0; v < 3; ++v)
+        {
+            copyRun (vL[v], w[0], n);
+            copyRun (vR[v], w[N - 1], n);
+            delay (v, vL[v], lfo[v]);
+            delay (v + 3, vR[v], lfo[v]);
+            const LaneBlock<2> voices { { vL[v], vR[v] }, n };
+            biasedSaturation (voices);
+            voices.through (reconstruction[(size_t) v]);
+            voices.through (expander[(size_t) v]);
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
+            s[N - 1][k] = vR[1][k] + vR[0][k] + vR[2][k];
+        }
+    }
+    const auto sum = runOf<N> (s, n);
+    highpass (outputHighpass, sum);
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < n; ++k)
+            s[c][k] *= awake[k];
+    sum.through (wetRamp);
+    x.through (dryRamp);
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < n; ++k)
+            x.v[c][k] = 0.667 * s[c][k] + x.v[c][k];
+    x.through (levelRamp);
+}
+
 void TriChorus::processBody (float* left, float* right, int numSamples)
 {
     if (right == nullptr)
     {
-        runMono (left, numSamples, [this] (Lanes<1> x) {
-            double w = x[0];
-            inputHighpass.highpassMono (w);
-            compressor.processMono (w);
-            antiAliasing.processMono (w);
-            double v[3] = { w, w, w };
-            float lfo3[3];
-            oscillator.readNextValues (&lfo3[0], &lfo3[1], &lfo3[2]);
-            for (int k = 0; k < 3; ++k)
-            {
-                lines[(size_t) k].process (v[k], tap, lfo3[k]);
-                v[k] = BbdBiasedNonLinear::apply (v[k]);
-                reconstruction[(size_t) k].processMono (v[k]);
-                expander[(size_t) k].processMono (v[k]);
-            }
-            double s = v[1] + v[0] + v[2];
-            outputHighpass.highpassMono (s);
-            s *= wake.next();
-            wetRamp.processSample (s);
-            dryRamp.processSample (x[0]);
-            double y = 0.667 * s + x[0];
-            levelRamp.processSample (y);
-            x[0] = y;
-        });
+        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
         return;
     }
-
     const bool spread = isStereoOn();
-    runStereo (left, right, numSamples, [this, spread] (Lanes<2> x) {
-        double wL = x[0], wR = x[1];
-        inputHighpass.highpassStereo (wL, wR);
-        compressor.processStereo (wL, wR);
-        antiAliasing.processStereo (wL, wR);
-        float lfo3[3];
-        oscillator.readNextValues (&lfo3[0], &lfo3[1], &lfo3[2]);
-        double sL = 0.0, sR = 0.0;
-        if (spread)
-        {
-            // Left, centre and right voices; the centre joins both sides.
-            double v[3] = { wL, (wR + wL) * 0.5, wR };
-            for (int k = 0; k < 3; ++k)
-            {
-                lines[(size_t) k].process (v[k], tap, lfo3[k]);
-                v[k] = BbdBiasedNonLinear::apply (v[k]);
-                reconstruction[(size_t) k].processMono (v[k]);
-                expander[(size_t) k].processMono (v[k]);
-            }
-            sL = v[0] + v[1];
-            sR = v[2] + v[1];
-        }
-        else
-        {
-            double vL[3] = { wL, wL, wL }, vR[3] = { wR, wR, wR };
-            for (int k = 0; k < 3; ++k)
-            {
-                lines[(size_t) k].process (vL[k], tap, lfo3[k]);
-                lines[(size_t) k + 3].process (vR[k], tap, lfo3[k]);
-                vL[k] = BbdBiasedNonLinear::apply (vL[k]);
-                vR[k] = BbdBiasedNonLinear::apply (vR[k]);
-                reconstruction[(size_t) k].processStereo (vL[k], vR[k]);
-                expander[(size_t) k].processStereo (vL[k], vR[k]);
-            }
-            sL = vL[1] + vL[0] + vL[2];
-            sR = vR[1] + vR[0] + vR[2];
-        }
-        outputHighpass.highpassStereo (sL, sR);
-        const double awake = wake.next();
-        sL *= awake;
-        sR *= awake;
-        wetRamp.processStereoSample (sL, sR);
-        dryRamp.processStereoSample (x[0], x[1]);
-        double yL = 0.667 * sL + x[0], yR = 0.667 * sR + x[1];
-        levelRamp.processStereoSample (yL, yR);
-        x[0] = yL;
-        x[1] = yR;
-    });
+    runInRuns<2> (left, right, numSamples, [this, spread] (LaneBlock<2> x) { run (x, spread); });
 }

@@ -217,8 +217,9 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    // A run stage by stage; opposed: the right lane's LFO half a period on.
     template <int N>
-    void step (Lanes<N> x, const float* lfoValues) noexcept;
+    void run (LaneBlock<N> x, bool opposed) noexcept;
 
     WavetableTriangleOsc oscillator;
     CE2PreEmphasisFilter preEmphasis;
@@ -246,6 +247,9 @@ protected:
     void startMixRamps() noexcept override;
 
 private:
+    template <int N>
+    void run (LaneBlock<N> x, bool crossed) noexcept;
+
     WavetableTriangleOsc oscillator;
     DimensionCAntiAliasing antiAliasing;
     DimensionCReconstructionFilter reconstruction1, reconstruction2;
@@ -272,6 +276,9 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    template <int N>
+    void run (LaneBlock<N> x, bool spread) noexcept;
+
     WavetableTriChorusOsc oscillator;
     TriAntiAliasingFilter antiAliasing;
     std::array<TriReconstructionFilter, 3> reconstruction;

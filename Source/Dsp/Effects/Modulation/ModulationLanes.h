@@ -21,9 +21,38 @@ namespace ModulationDetail
     }
 
     template <int N>
+    inline void highpass (OnePole& f, LaneBlock<N> x) noexcept
+    {
+        for (int k = 0; k < x.length; ++k)
+            highpass (f, x.at (k));
+    }
+
+    template <int N>
     inline void biasedSaturation (Lanes<N> x) noexcept
     {
         x.map ([] (double v) { return BbdBiasedNonLinear::apply (v); });
+    }
+
+    template <int N>
+    inline void biasedSaturation (LaneBlock<N> x) noexcept
+    {
+        for (int c = 0; c < N; ++c)
+            for (int k = 0; k < x.length; ++k)
+                x.v[c][k] = BbdBiasedNonLinear::apply (x.v[c][k]);
+    }
+
+    // The longest run the chains written over runs take.
+    constexpr int maxRun = 128;
+
+    // Lanes of a run held by the caller: lanes[c][0 .. length - 1].
+    template <int N>
+    inline LaneBlock<N> runOf (double (*lanes)[maxRun], int length) noexcept
+    {
+        LaneBlock<N> x {};
+        for (int c = 0; c < N; ++c)
+            x.v[c] = lanes[c];
+        x.length = length;
+        return x;
     }
 
     // The lines read at most 20 ms behind their write point (the flangers'
@@ -53,6 +82,29 @@ namespace ModulationDetail
             step (Lanes<2>::of (l, r));
             left[i] = (float) l;
             right[i] = (float) r;
+        }
+    }
+
+    // A block of float samples through a chain written over runs: the chain
+    // takes a run of up to maxRun samples (LaneBlock<N>) and runs it stage
+    // by stage, so the recursions of neighbouring stages overlap; each stage
+    // still does its samples in order. For chains without feedback round
+    // more than one stage, the result is that of the per-sample chain.
+    template <int N, class Chain>
+    void runInRuns (float* left, float* right, int numSamples, Chain&& chain)
+    {
+        float* io[2] = { left, right };
+        double lanes[N][maxRun];
+        for (int start = 0; start < numSamples; start += maxRun)
+        {
+            const int n = numSamples - start < maxRun ? numSamples - start : maxRun;
+            for (int c = 0; c < N; ++c)
+                for (int k = 0; k < n; ++k)
+                    lanes[c][k] = (double) io[c][start + k];
+            chain (runOf<N> (lanes, n));
+            for (int c = 0; c < N; ++c)
+                for (int k = 0; k < n; ++k)
+                    io[c][start + k] = (float) lanes[c][k];
         }
     }
 }
