@@ -1,16 +1,19 @@
 // The harmonizer engine: the defaults pass the input, the rate split, the
 // pan law on a voice, which changes restart the voices, the latency of each
-// interval with and without DryAlignOn, and the pitch of its voices.
+// interval with and without DryAlignOn, the pitch of its voices, and a
+// unity voice at unity at every interval and note, onsets included.
 
 #include "Dsp/Effects/Pitch/Chordamatic.h"
 #include "PitchMeasure.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -109,7 +112,7 @@ TEST (HarmonizerEngine, RateSplit)
 }
 
 // Voice 1 at unison, dry off, on a 440 Hz sine: each side carries the
-// voice's gain (about 1.125 on a steady sine) times its pan gain; full left
+// voice's gain (unity on a steady sine) times its pan gain; full left
 // leaves the right side silent.
 TEST (HarmonizerEngine, PanLawOnAVoice)
 {
@@ -143,7 +146,7 @@ TEST (HarmonizerEngine, PanLawOnAVoice)
                 outR.insert (outR.end(), r.begin(), r.end());
             }
         }
-        const double voice = 1.125;
+        const double voice = 1.0;
         EXPECT_NEAR (std::abs (SignalMeasure::componentAt (outL, f)) / 0.5, voice * c.left, 0.015) << c.pan;
         EXPECT_NEAR (std::abs (SignalMeasure::componentAt (outR, f)) / 0.5, voice * c.right, 0.015) << c.pan;
         if (c.right == 0.0f)
@@ -284,7 +287,7 @@ TEST (HarmonizerEngine, SilentVoicesStopAndComeBackWithoutAClick)
     double steepest = 0.0;
     for (size_t i = 1; i < out.size(); ++i)
         steepest = std::max (steepest, (double) std::abs (out[i] - out[i - 1]));
-    // The shifted sine (about 330 Hz at about 0.6) steps by about 0.025 per
+    // The shifted sine (about 330 Hz at 0.5) steps by about 0.02 per
     // sample; a voice starting with a step would jump by far more.
     EXPECT_LT (steepest, 0.05);
 
@@ -293,5 +296,78 @@ TEST (HarmonizerEngine, SilentVoicesStopAndComeBackWithoutAClick)
     EXPECT_FALSE (voices.isVoiceRunning (0));
     for (size_t i = out.size() - 128 * 20; i < out.size(); ++i)
         ASSERT_EQ (out[i], 0.0f) << i;
+}
+// A voice at unity level (dry off, centred) against its input, for a sine
+// that starts at full level after silence: the steady level once the frames
+// have filled, and the loudest stretch of the onset against that. Both are
+// RMS over whole periods of the shifted tone, so a steady tone reads the
+// same in every window.
+struct VoiceLevel
+{
+    double steadyDb, onsetOverSteadyDb;
+};
+
+VoiceLevel unityVoiceLevel (float fs, int semis, double hz)
+{
+    CH e;
+    prepare (e, fs, 1);
+    change (e, CH::dryLevel, 0.0f);
+    change (e, CH::pitch1Level, unity);
+    change (e, CH::pitch1SemiTone, (float) (semis + 24) / 48.0f);
+    const double amplitude = 0.25;
+    const int onset = 1024, total = onset + (int) (0.5 * fs);
+    std::vector<double> out;
+    std::vector<float> l (128), r (128);
+    for (int start = 0; start < total; start += 128)
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            const int n = start + i - onset;
+            l[(size_t) i] = n < 0 ? 0.0f : (float) (amplitude * std::sin (2.0 * SignalMeasure::pi * hz * n / fs));
+        }
+        e.process (l.data(), r.data(), 128);
+        out.insert (out.end(), l.begin(), l.end());
+    }
+    const double period = fs / (hz * std::pow (2.0, semis / 12.0));
+    const int window = (int) std::lround (period * std::ceil (1024.0 / period));
+    auto rmsDb = [&] (int from) {
+        double sum = 0.0;
+        for (int i = from; i < from + window; ++i)
+            sum += out[(size_t) i] * out[(size_t) i];
+        return 10.0 * std::log10 (sum / window / (amplitude * amplitude / 2.0) + 1e-30);
+    };
+    // Steady: the last 0.2 s, by windows (the least and the most agree
+    // within the tolerance when the voice holds its level).
+    const int steadyFrom = total - (int) (0.2 * fs);
+    double steady = 0.0;
+    int windows = 0;
+    for (int from = steadyFrom; from + window <= total; from += window, ++windows)
+        steady += std::pow (10.0, rmsDb (from) / 10.0);
+    steady = 10.0 * std::log10 (steady / windows);
+    double loudest = -300.0;
+    for (int from = onset; from + window <= steadyFrom; from += 128)
+        loudest = std::max (loudest, rmsDb (from));
+    return { steady, loudest - steady };
+}
+
+TEST (HarmonizerEngine, AUnityVoiceIsAtUnityAtEveryIntervalAndNote)
+{
+    const int intervals[] = { -24, -19, -12, -7, -5, -2, -1, 0, 1, 3, 4, 7, 12, 19, 24 };
+    const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 415.3, 523.25, 659.26, 880.0 };
+    std::printf ("unity voice level in dB (steady / onset over steady), rows: interval, columns: note\n");
+    for (size_t s = 0; s < std::size (intervals); ++s)
+    {
+        std::printf ("%+3d:", intervals[s]);
+        for (size_t n = 0; n < std::size (notes); ++n)
+        {
+            if (! SanitizerBudget::plays ((int) s, (int) n, 4))
+                continue;
+            const auto v = unityVoiceLevel (48000.0f, intervals[s], notes[n]);
+            std::printf (" %+5.2f/%+4.1f", v.steadyDb, v.onsetOverSteadyDb);
+            EXPECT_NEAR (v.steadyDb, 0.0, 1.0) << intervals[s] << " " << notes[n];
+            EXPECT_LT (v.onsetOverSteadyDb, 1.0) << intervals[s] << " " << notes[n];
+        }
+        std::printf ("\n");
+    }
 }
 } // namespace

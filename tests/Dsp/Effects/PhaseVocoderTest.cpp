@@ -1,7 +1,7 @@
 // The phase-vocoder voices: the frame each ratio chooses, the unison delay
-// and gain, exact silence, the phase wrap, and the pitch of sines measured by
-// an interpolated spectral peak against the bound the frame arithmetic
-// allows.
+// and unity gain, exact silence, the phase wrap, and the pitch of sines
+// measured by an interpolated spectral peak against the bound the frame
+// arithmetic allows.
 
 #include "Dsp/Effects/Pitch/FourVoiceShifter.h"
 #include "Dsp/Effects/Pitch/PhaseArithmetic.h"
@@ -57,12 +57,13 @@ TEST (PhaseVocoder, FrameChosenByTheRatio)
     };
     const float pi = 3.14159265f;
     const Case cases[] = {
-        { 1.0f, 512, 128, 512, pi / 2, 0.75147f, false },
-        { 0.5f, 1024, 256, 2048, pi / 2, 0.52551f, false },
-        { 2.0f, 2048, 256, 1024, pi / 4, 0.48774f, true },
-        { 1.0594631f, 2048, 483, 1933, 0.0f, 0.0f, true },
-        { 4.0f, 2048, 128, 512, pi / 8, 0.30015f, true },
-        { 0.25f, 1024, 256, 4096, pi / 2, 0.30029f, false },
+        // gain r hop / (3/4 S): one over the overlap-added squared windows
+        { 1.0f, 512, 128, 512, pi / 2, 0.66797f, false },
+        { 0.5f, 1024, 256, 2048, pi / 2, 0.33366f, false },
+        { 2.0f, 2048, 256, 1024, pi / 4, 0.66699f, true },
+        { 1.0594631f, 2048, 483, 1933, 0.0f, 0.66663f, true },
+        { 4.0f, 2048, 128, 512, pi / 8, 0.66699f, true },
+        { 0.25f, 1024, 256, 4096, pi / 2, 0.16683f, false },
         { 0.9995f, 512, 128, 512, pi / 2, 0.0f, false },
         { 1.0005f, 512, 128, 511, pi / 2, 0.0f, false },
         { 0.998f, 1024, 256, 1026, pi / 2, 0.0f, false },
@@ -135,7 +136,7 @@ TEST (PhaseVocoder, UnisonIsTheInputDelayedByTheFrameAndSilenceStaysExactlyZero)
         if (at >= end - 511 && at <= end)
             expected += (double) w[(size_t) (at - (end - 511))] * w[(size_t) (at - (end - 511))];
     expected *= v->getOutputGain();
-    EXPECT_NEAR (expected, 1.1251, 3e-3); // about 1.125: the window's overlap ripples
+    EXPECT_NEAR (expected, 1.0, 3e-3); // unity but for the windows' overlap ripple
 
     int peakAt = -1;
     double peak = 0.0, elsewhere = 0.0;

@@ -78,8 +78,13 @@ float PhaseVocoderBase::buildWindow (float* w, int length) noexcept
 
 float PhaseVocoderBase::outputGain (int length, float windowSum, float ratio, float overlap) noexcept
 {
-    return ((float) length / windowSum) * 2.0f * ((std::log2 (ratio) + 2.0f) * 0.3f + 0.4f) * (1.0f / overlap)
-           * 0.75f;
+    // A frame carries the product of the two Hann windows, whose sum is 3/4
+    // of one window's (3 (N - 1) / 8 against (N - 1) / 2), squeezed to N / r
+    // samples; one hop apart, the frames add up to that sum / (r hop), flat
+    // at the output overlaps in use (4 and more). The gain undoes it, so a
+    // steady partial leaves a voice at the level it came in with.
+    const float hop = std::floor ((float) length / overlap);
+    return ratio * hop / (0.75f * windowSum);
 }
 
 void PhaseVocoderBase::allocate (int streamLength, int bins, int maxFrame)
@@ -95,6 +100,7 @@ void PhaseVocoderBase::allocate (int streamLength, int bins, int maxFrame)
     spectrum = RealFftFloat::allocate ((size_t) RealFftFloat::spectrumSize (maxFrame));
     frame = RealFftFloat::allocate ((size_t) maxFrame);
     resynthesis = RealFftFloat::allocate ((size_t) maxFrame + 1);
+    peakScratch = std::make_unique<int[]> ((size_t) bins);
     streamCapacity = streamLength;
     binCapacity = bins;
     frameCapacity = maxFrame;
@@ -175,10 +181,10 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
     // 2. Forward transform: bins (re, im) interleaved, X[k] = sum x e^(-2 pi i k n / N).
     fft->forward (fr, sp);
 
-    // 3. Phase advance of bins 1 .. h - 1; DC and Nyquist pass unchanged. In
-    // three passes: magnitudes and phases, and at the end the bins from them,
-    // are plain arithmetic without calls or branches and vectorise; the
-    // phase advance between them keeps the library wrap's exact floats.
+    // 3. Phase advance of bins 1 .. h - 1; DC and Nyquist pass unchanged.
+    // Magnitudes and phases, the locked phases and at the end the bins from
+    // them are plain arithmetic without calls or branches and vectorise; the
+    // peaks' advance between them keeps the library wrap's exact floats.
     float* analysis = c.analysisPhase.get();
     float* synthesis = c.synthesisPhase.get();
     const float a = phaseAdvance;
@@ -189,26 +195,74 @@ FDEK_FRAME_CLONES void PhaseVocoderBase::processFrame (Channel& c) noexcept
         sp[2 * k] = PhaseArithmetic::magnitude (re, im);
         sp[2 * k + 1] = PhaseArithmetic::atan2 (im, re);
     }
+    // Only the spectral peaks advance by their own measured frequency; every
+    // other bin keeps its phase relation to the peak whose region it lies in
+    // (a region ends at the weakest bin between two peaks). Advanced on
+    // their own, the bins of one partial's main lobe would drift apart by
+    // the ratio times their analysis offsets, and the lobe would add up to
+    // a level that depends on where the partial falls between bins and on
+    // the interval (down to 30 dB low); locked, the frame holds each partial
+    // at its analysed level and shape.
+    // A peak is a bin above its lower neighbour and not below its upper one
+    // (the DC and Nyquist bins count as 0), so two peaks are never
+    // neighbours. Found without branches: a spectrum of many small peaks
+    // would otherwise cost a misprediction at nearly every bin.
+    int* peaks = peakScratch.get();
+    int numPeaks = 0;
+    for (int k = 1; k < h; ++k)
+    {
+        const float m = sp[2 * k];
+        const float lower = k > 1 ? sp[2 * k - 2] : 0.0f;
+        const float upper = k + 1 < h ? sp[2 * k + 2] : 0.0f;
+        peaks[numPeaks] = k;
+        numPeaks += (int) (m > lower) & (int) (m >= upper);
+    }
+    // Each bin's own advance first, into the resynthesis buffer (free until
+    // step 5), in a pass that vectorises. Every phase here lies within pi of
+    // [-pi, pi] (a measured or wrapped phase) before the expected advance,
+    // at most h a, is added and the sum scaled by the ratio: a frame whose
+    // reach stays within the float wrap's range (all of them at the ratios
+    // in use, about 6500 rad at most) takes it; the double form remains for
+    // any other.
+    float* advanced = res;
     const auto advance = [&] (auto wrap) {
         for (int k = 1; k < h; ++k)
         {
-            const float p = sp[2 * k + 1];
             const float expected = (float) k * a;
-            const float d = wrap (p - analysis[k] - expected);
-            analysis[k] = p;
-            synthesis[k] = wrap ((d + expected) * r + synthesis[k]);
+            const float d = wrap (sp[2 * k + 1] - analysis[k] - expected);
+            advanced[k] = wrap ((d + expected) * r + synthesis[k]);
         }
     };
-    // Every phase here lies within pi of [-pi, pi] (a measured or wrapped
-    // phase) before the expected advance, at most h a, is added and the sum
-    // scaled by the ratio: a frame whose reach stays within the float wrap's
-    // range (all of them at the ratios in use, about 6500 rad at most) takes
-    // it; the double form remains for any other.
     const float reach = ((float) h * a + 2.0f * pi) * std::max (r, 1.0f) + pi;
     if (reach < PhaseArithmetic::wrapNearLimit)
         advance ([] (float x) { return PhaseArithmetic::wrapNear (x); });
     else
         advance ([] (float x) { return PhaseArithmetic::wrap (x); });
+    // Then each bin's offset, its peak's new phase less its measured one,
+    // into the frame buffer (free until the inverse transform), and, in one
+    // more pass that vectorises, the bins' own phases added to it (both lie
+    // in [-pi, pi], so the sums within 3 pi). A frame without peaks
+    // (silence) leaves the synthesis phases as they were.
+    int regionStart = 1;
+    for (int j = 0; j < numPeaks; ++j)
+    {
+        const int peak = peaks[j];
+        int regionEnd = h; // one past the region's last bin
+        if (j + 1 < numPeaks)
+        {
+            int weakest = peak + 1;
+            for (int k = peak + 2; k < peaks[j + 1]; ++k)
+                weakest = sp[2 * k] < sp[2 * weakest] ? k : weakest;
+            regionEnd = weakest + 1;
+        }
+        std::fill (fr + regionStart, fr + regionEnd, advanced[peak] - sp[2 * peak + 1]);
+        regionStart = regionEnd;
+    }
+    if (numPeaks > 0)
+        for (int k = 1; k < h; ++k)
+            synthesis[k] = PhaseArithmetic::wrapNear (fr[k] + sp[2 * k + 1]);
+    for (int k = 1; k < h; ++k)
+        analysis[k] = sp[2 * k + 1];
     for (int k = 1; k < h; ++k)
     {
         const float m = sp[2 * k];

@@ -1,12 +1,15 @@
 #pragma once
 
 // Phase-vocoder pitch shifting of a continuous signal. Each frame of the
-// input is Hann-windowed and transformed (single-precision real FFT); every
-// bin's phase advances at its measured instantaneous frequency times the
-// ratio; the frame is transformed back, windowed again, resampled to N / r
-// samples and overlap-added into the output. Advancing the phases by r with
-// the hop unchanged and then squeezing the frame by r scales every frequency
-// by r while keeping consecutive frames phase-coherent.
+// input is Hann-windowed and transformed (single-precision real FFT); the
+// phase of every spectral peak advances at its measured instantaneous
+// frequency times the ratio, and the bins around a peak keep their measured
+// phase relation to it (identity phase locking, so each partial keeps its
+// level and shape); the frame is transformed back, windowed again, resampled
+// to N / r samples and overlap-added into the output, scaled by the
+// overlap-add sum of the two windows. Advancing the phases by r with the hop
+// unchanged and then squeezing the frame by r scales every frequency by r
+// while keeping consecutive frames phase-coherent.
 //
 //   PhaseVocoderBase       the streaming and the frame algorithm, written once
 //                          for both forms and both channels
@@ -48,7 +51,8 @@ public:
     // only for r >= 0.25.
     static float limitRatio (float r) noexcept { return r >= 0.25f ? (r <= 4.0f ? r : 4.0f) : (r < 0.25f ? 0.25f : 1.0f); }
 
-    // The output gain of a frame: (N / S) * 2 * ((log2 r + 2) 0.3 + 0.4) / overlap * 0.75.
+    // The output gain of a frame: r hop / (3/4 S), hop = floor (N / overlap),
+    // S the window's sum: a steady partial keeps its level.
     static float outputGain (int length, float windowSum, float ratio, float overlap) noexcept;
 
     void clearState() override;
@@ -91,6 +95,7 @@ protected:
 
     Channel channels[2];
     RealFftFloat::Buffer spectrum, frame, resynthesis;
+    std::unique_ptr<int[]> peakScratch; // a frame's spectral peaks, by bin
     int streamCapacity = 0, binCapacity = 0, frameCapacity = 0;
     // How much of the streams may hold anything but zeros since the last
     // clear (the largest frame and resampled frame used): a restart clears
