@@ -3,9 +3,9 @@
 // how long it takes to open and paint, what it costs while idle, and
 // pictures of it at 100 % and 200 % for the review.
 //
-// The opening time is checked loosely here (a sanitizer build is slow);
-// the figures themselves are printed. The idle measurement (10 s each) and
-// the pictures run only when asked for:
+// The opening's CPU time is checked loosely here, in normal builds only (a
+// sanitizer build is slow); the figures themselves are printed. The idle
+// measurement (10 s each) and the pictures run only when asked for:
 //   FDEK_EDITOR_PERF=1       idle cost, still, with moving meters, with the tuner
 //   FDEK_REVIEW_SHOTS=<dir>  PNGs of the whole editor
 
@@ -15,6 +15,7 @@
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,17 @@ TEST (EditorReview, OpensAndPaintsWithEveryModule)
     ASSERT_NE (editor, nullptr);
     auto image = GuiTest::render (*editor);
     const double openMs = juce::Time::getMillisecondCounterHiRes() - start;
-    std::cout << "editor open to first full paint: " << openMs << " ms (" << (threadCpuSeconds() - cpuStart) * 1000.0
-              << " ms CPU) with " << p->floorModel->getNumModules()
-              << " modules on the main line\n";
+    const double openCpuMs = (threadCpuSeconds() - cpuStart) * 1000.0;
+    std::cout << "editor open to first full paint: " << openMs << " ms (" << openCpuMs << " ms CPU) with "
+              << p->floorModel->getNumModules() << " modules on the main line\n";
     RecordProperty ("openMs", (int) openMs);
-    EXPECT_LT (openMs, 1500.0);
+    RecordProperty ("openCpuMs", (int) openCpuMs);
+    // The editor opens and paints on this thread alone, so its CPU time is
+    // the work itself; the wall time adds the wait for a core on a busy
+    // machine. A sanitizer multiplies the work, so there only the figures
+    // are printed.
+    if (! SanitizerBudget::thinned)
+        EXPECT_LT (openCpuMs, 1500.0);
     EXPECT_TRUE (image.isValid());
 
     if (const char* folder = std::getenv ("FDEK_REVIEW_SHOTS"))
