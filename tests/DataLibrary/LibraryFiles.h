@@ -8,17 +8,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace LibraryFiles
 {
+    // The common-data folder: ctest names it (FDEK_TEST_DATA_LIBRARY); a
+    // program started by hand finds it beside itself, where the build puts it.
+    inline juce::File commonData()
+    {
+        if (const char* folder = std::getenv ("FDEK_TEST_DATA_LIBRARY"); folder != nullptr && *folder != 0)
+            return juce::File (folder);
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("DataLibrary");
+    }
+
     inline juce::File libraries()
     {
-#ifdef FDEK_TEST_DATA_LIBRARY
-        return juce::File (FDEK_TEST_DATA_LIBRARY).getChildFile ("Halvex").getChildFile ("Libraries");
-#else
-        return {};
-#endif
+        return commonData().getChildFile ("Halvex").getChildFile ("Libraries");
     }
 
     inline juce::File fileOf (const DataLibrary::Row& row, int index = 0)

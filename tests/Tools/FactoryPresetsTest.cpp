@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include "support/AmpLevels.h"
+#include "DataLibrary/LibraryFiles.h"
 #include "FactoryPresets/FactoryPresets.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Floor/FloorRules.h"
@@ -291,7 +292,7 @@ TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
     ASSERT_FALSE (set.report.written.empty());
 
     // The cabinets come from the data library this run computed.
-    setenv ("FERROCANTO_COMMON_DATA_DIR", FDEK_TEST_DATA_LIBRARY, 1);
+    setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
     const double median = ampsWithCabinetsMedianDb();
     ASSERT_TRUE (std::isfinite (median) && median > -80.0);
 
