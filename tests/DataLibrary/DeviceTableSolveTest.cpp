@@ -358,6 +358,36 @@ TEST (DeviceTables, TriodeCurvesHaveTheStagesAnalyticGain)
     }
 }
 
+// The same for the transistor curves, against the textbook gains from the
+// emitter current at rest (re = Vt / Ie, alpha = beta / (beta + 1)): an
+// emitter follower Re / (Re + re); a common-emitter stage
+// -alpha Rc / (re + Re'), Re' the unbypassed emitter resistance (0 with the
+// capacitor, so the gain is gm Rc: the treble booster's some 40 dB).
+TEST (DeviceTables, TransistorCurvesHaveTheStagesAnalyticGain)
+{
+    int seen = 0;
+    for (const auto* row : rowsOf ({ Kind::curve }))
+    {
+        if (row->device != Device::transistor)
+            continue;
+        SCOPED_TRACE (row->id);
+        ++seen;
+        const auto& t = row->transistor;
+        const double ie = IndependentSolves::transistorEmitter (t, row->idle) / t.emitterResistor;
+        const double re = Transistor::thermalVoltage / ie, alpha = t.device.betaForward / (t.device.betaForward + 1.0);
+        const double analytic = t.collectorResistor <= 0.0
+                                    ? t.emitterResistor / (t.emitterResistor + re)
+                                    : -alpha * t.collectorResistor / (re + (t.emitterCapacitor > 0.0 ? 0.0 : t.emitterResistor));
+
+        LibraryFiles::Curve c;
+        ASSERT_TRUE (LibraryFiles::read (*row, c));
+        const double h = 2 * row->x.step();
+        const double slope = (readCurve (*row, c, row->idle + h) - readCurve (*row, c, row->idle - h)) / (2 * h);
+        EXPECT_NEAR (slope, row->scale * analytic, 0.02 * std::fabs (analytic)) << "analytic gain " << analytic;
+    }
+    EXPECT_GE (seen, 2);
+}
+
 // The stages whose small-signal distortion the amps' Gain sweep hears: a
 // swing around the operating point distorts less as it shrinks (for a
 // smooth curve the harmonics' energy falls with the square of the swing).

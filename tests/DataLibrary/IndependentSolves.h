@@ -145,26 +145,38 @@ namespace IndependentSolves
         return bisect (f, -reach, reach, 100);
     }
 
-    // Transistor stage: emitter (follower) or collector (common emitter).
-    inline double transistorOutput (const TransistorStage& t, double base)
+    // Transistor stage: the emitter voltage through the emitter resistor,
+    // and the collector's at an emitter voltage (common emitter).
+    inline double transistorEmitter (const TransistorStage& t, double base)
     {
         const double lo = std::fmin (base, 0.0) - 1.0, hi = std::fmax (base, 0.0) + 1.0;
-        if (t.collectorResistor <= 0.0)
-            return bisect ([&] (double ve) { return ve / t.emitterResistor - t.device.currents (base - ve, base - t.supply).emitter; },
-                           lo, hi, 100);
-        double vc = 0.0;
+        const bool follower = t.collectorResistor <= 0.0;
         auto collector = [&] (double ve)
         {
             return bisect ([&] (double v) { return t.device.currents (base - ve, base - v).collector - (t.supply - v) / t.collectorResistor; },
                            std::fmin (ve, 0.0) - 1.0, t.supply + 1.0, 100);
         };
-        bisect ([&] (double ve)
-                {
-                    vc = collector (ve);
-                    return ve / t.emitterResistor - t.device.currents (base - ve, base - vc).emitter;
-                },
-                lo, hi, 100);
-        return vc;
+        return bisect ([&] (double ve) {
+            const double vc = follower ? t.supply : collector (ve);
+            return ve / t.emitterResistor - t.device.currents (base - ve, base - vc).emitter;
+        },
+                       lo, hi, 100);
+    }
+    inline double transistorCollector (const TransistorStage& t, double base, double ve)
+    {
+        return bisect ([&] (double v) { return t.device.currents (base - ve, base - v).collector - (t.supply - v) / t.collectorResistor; },
+                       std::fmin (ve, 0.0) - 1.0, t.supply + 1.0, 100);
+    }
+
+    // Transistor stage biased at `idle`: emitter (follower) or collector
+    // (common emitter); with the emitter bypassed, the emitter stays at its
+    // rest voltage.
+    inline double transistorOutput (const TransistorStage& t, double idle, double base)
+    {
+        if (t.collectorResistor <= 0.0)
+            return transistorEmitter (t, base);
+        const double ve = transistorEmitter (t, t.emitterCapacitor > 0.0 ? idle : base);
+        return transistorCollector (t, base, ve);
     }
 
     // ------------------------------------------------------------ by row
@@ -185,7 +197,8 @@ namespace IndependentSolves
             case Device::diode:
                 return diodeStatic (row.diode, x) * row.scale;
             case Device::transistor:
-                return (transistorOutput (row.transistor, x) - transistorOutput (row.transistor, row.idle)) * row.scale;
+                return (transistorOutput (row.transistor, row.idle, x) - transistorOutput (row.transistor, row.idle, row.idle))
+                       * row.scale;
             case Device::speaker:
                 break;
         }

@@ -55,6 +55,7 @@ namespace DataLibrary
             case Device::transistor:
             {
                 const auto p = transistor.solve (idle);
+                rest.emitter = p.emitter;
                 rest.output = transistor.collectorResistor > 0.0 ? p.collector : p.emitter;
                 break;
             }
@@ -303,11 +304,14 @@ namespace DataLibrary
         }
 
         // Germanium treble booster: base bias 1.5146 V, 10k collector, 3.9k
-        // emitter. Bass distortion: emitter follower from 9 V at 4.7 V bias.
+        // emitter bypassed by 47 uF (the stage's gain is gm Rc, some 40 dB
+        // at its 0.33 mA, not Rc / Re). Bass distortion: emitter follower
+        // from 9 V at 4.7 V bias.
         TransistorStage boosterTransistor()
         {
             TransistorStage t;
             t.device = { 7.7e-8, 90.0, 5.0 };
+            t.emitterCapacitor = 47e-6;
             return t;
         }
         TransistorStage followerTransistor()
@@ -613,7 +617,7 @@ namespace DataLibrary
             add (diodeRecurrent ("VFZD1", silicon, 1, 1, 4.7e3, 4.7e-9));
             // Transistors at the engines' bias offsets (4.7 V and 1.5146 V).
             add (transistorCurve ("GRDT1", followerTransistor(), 4.7, 8.0, 8.0, 1.0));
-            add (transistorCurve ("TTBR1", boosterTransistor(), 1.5146, 6.0, 7.0, -1.0));
+            add (transistorCurve ("TTBR1", boosterTransistor(), 1.5146, 1.0, 1.0, -1.0));
             // The valve bass preamp's two stages keep their own (inverting) volts.
             {
                 Row first = triodeRecurrent ("BGTT1", inputStage(), 0.0, firstBelow, firstAbove, 1.0);

@@ -95,7 +95,7 @@ namespace DataLibrary
         // half's idle grid voltage and current, the transistor's output.
         struct Rest
         {
-            double plate = 0.0, cathode = 0.0, output = 0.0, grid = 0.0, current = 0.0, tail = 0.0;
+            double plate = 0.0, cathode = 0.0, output = 0.0, grid = 0.0, current = 0.0, tail = 0.0, emitter = 0.0;
         } rest;
         void solveRest();
 

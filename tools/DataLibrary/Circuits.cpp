@@ -174,22 +174,18 @@ namespace DataLibrary
             auto residual = [&] (double ve) { return ve / emitterResistor - device.currents (base - ve, base - supply).emitter; };
             return { solveBracketed (residual, lo, hi, 1e-13), supply };
         }
-        double vc = supply;
-        auto collector = [&] (double ve)
-        {
-            auto residual = [&] (double v)
-            {
-                return device.currents (base - ve, base - v).collector - (supply - v) / collectorResistor;
-            };
-            return solveBracketed (residual, std::min (ve, 0.0) - 1.0, supply + 1.0, 1e-13);
-        };
-        auto residual = [&] (double ve)
-        {
-            vc = collector (ve);
+        auto residual = [&] (double ve) {
+            const double vc = solveAtEmitter (base, ve).collector;
             return device.currents (base - ve, base - vc).emitter - ve / emitterResistor;
         };
-        const double ve = solveBracketed (residual, lo, hi, 1e-13);
-        vc = collector (ve);
-        return { ve, vc };
+        return solveAtEmitter (base, solveBracketed (residual, lo, hi, 1e-13));
+    }
+
+    TransistorStage::Point TransistorStage::solveAtEmitter (double base, double emitter) const
+    {
+        auto residual = [&] (double v) {
+            return device.currents (base - emitter, base - v).collector - (supply - v) / collectorResistor;
+        };
+        return { emitter, solveBracketed (residual, std::min (emitter, 0.0) - 1.0, supply + 1.0, 1e-13) };
     }
 }

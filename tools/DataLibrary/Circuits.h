@@ -123,18 +123,23 @@ namespace DataLibrary
     };
 
     // -------------------------------------------------------- transistors
-    // Common-emitter stage with unbypassed emitter resistor (collector swing
-    // as output), or an emitter follower (collector resistor 0; emitter
-    // swing as output); the base is driven directly at the table input.
+    // Common-emitter stage (collector swing as output), or an emitter
+    // follower (collector resistor 0; emitter swing as output); the base is
+    // driven directly at the table input. An emitter capacitor bypasses the
+    // emitter resistor: it sets the bias, and at audio frequencies the
+    // capacitor holds the emitter at its rest voltage (its corner against
+    // the emitter's own resistance lies far below the audio band), so the
+    // stage's static transfer is the collector's at that fixed emitter.
     struct TransistorStage
     {
         Transistor device { 5.42e-14, 300.0, 11.9 };
-        double supply = 9.0, collectorResistor = 10e3, emitterResistor = 3900.0;
+        double supply = 9.0, collectorResistor = 10e3, emitterResistor = 3900.0, emitterCapacitor = 0.0;
 
         struct Point
         {
             double emitter, collector;
         };
-        Point solve (double base) const;
+        Point solve (double base) const;                          // through the emitter resistor
+        Point solveAtEmitter (double base, double emitter) const; // common emitter, the emitter held
     };
 }

@@ -37,8 +37,9 @@ namespace DataLibrary
                 return row.diode.solveStatic (x) * row.scale;
             case Device::transistor:
             {
-                const auto p = row.transistor.solve (x);
-                return ((row.transistor.collectorResistor > 0.0 ? p.collector : p.emitter) - row.rest.output)
+                const auto& t = row.transistor;
+                const auto p = t.emitterCapacitor > 0.0 ? t.solveAtEmitter (x, row.rest.emitter) : t.solve (x);
+                return ((t.collectorResistor > 0.0 ? p.collector : p.emitter) - row.rest.output)
                        * row.scale;
             }
             case Device::speaker:
