@@ -3,7 +3,8 @@
 // built; the same build writes the same bytes; every preset loads into a
 // fresh processor and is written back byte for byte; and each plays a
 // guitar-like signal through the render tool to finite audio at a level
-// within the amps' level rule.
+// within the amps' level rule and near the other presets'; and the amps
+// with their cabinets at their defaults lie within 12 dB of their median.
 
 #include <gtest/gtest.h>
 #include "support/AmpLevels.h"
@@ -19,9 +20,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 namespace FDEK_FILE_NAMESPACE
@@ -149,6 +152,66 @@ namespace FDEK_FILE_NAMESPACE
         return {};
     }
 
+    // One built amp with the knobs given, followed by its default cabinet,
+    // through the render tool.
+    AmpLevels::Level renderWithCabinet (const CatalogueEntry& entry, const std::vector<FactoryPresets::Knob>& knobs)
+    {
+        juce::XmlElement patch ("halvexPatch");
+        auto* floor = patch.createNewChildElement ("FLOOR");
+        floor->setAttribute ("lineId", 0);
+        auto module = createModule (entry.id);
+        for (const auto& knob : knobs)
+            for (int i = 0; i < module->getNumParameters(); ++i)
+                if (juce::String (module->getParameterName (i)) == knob.name)
+                {
+                    module->setParameter (i, knob.value);
+                    module->parameterChanged (i);
+                }
+        auto amp = module->createFilterXml();
+        amp->setAttribute ("columnId", 0);
+        floor->addChildElement (amp.release());
+        floor->addChildElement (FloorRules::createDefaultCabinetXml (entry.id, 1).release());
+        const auto file = juce::File::createTempFile ("hfdkp");
+        patch.writeTo (file);
+        const auto r = render (file);
+        file.deleteFile();
+        auto level = r.level;
+        level.id = entry.id;
+        return level;
+    }
+
+    // Every built amp with its default cabinet, at its defaults and with
+    // its knobs as its own preset sets them (most leave the amp at its
+    // defaults: one render serves both). Rendered once per test program,
+    // from the data library this run computed.
+    struct AmpWithCabinet
+    {
+        const CatalogueEntry* entry = nullptr;
+        AmpLevels::Level defaults, ownPreset;
+    };
+    const std::vector<AmpWithCabinet>& ampsWithCabinets()
+    {
+        static const std::vector<AmpWithCabinet> amps = [] {
+            setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
+            std::vector<AmpWithCabinet> all;
+            for (const auto& entry : ModuleCatalogue::entries())
+            {
+                if (! ModuleCatalogue::isAmp (entry.id) || ! ModuleCatalogue::isBuilt (entry.id))
+                    continue;
+                AmpWithCabinet a;
+                a.entry = &entry;
+                a.defaults = renderWithCabinet (entry, {});
+                const auto knobs = ownPresetKnobs (entry);
+                a.ownPreset = knobs.empty() ? a.defaults : renderWithCabinet (entry, knobs);
+                std::printf ("  %-30s with its cabinet %6.1f dB RMS at its defaults, %6.1f as its preset sets it\n",
+                             entry.displayName, a.defaults.rmsDb, a.ownPreset.rmsDb);
+                all.push_back (a);
+            }
+            return all;
+        }();
+        return amps;
+    }
+
     // The reference of the level rule for chains that end in a cabinet:
     // every built amp, its knobs as its own preset sets them, followed by
     // its default cabinet, played the same way. (The cabinet's fixed output
@@ -158,32 +221,8 @@ namespace FDEK_FILE_NAMESPACE
     double ampsWithCabinetsMedianDb()
     {
         std::vector<AmpLevels::Level> levels;
-        for (const auto& entry : ModuleCatalogue::entries())
-        {
-            if (! ModuleCatalogue::isAmp (entry.id) || ! ModuleCatalogue::isBuilt (entry.id))
-                continue;
-            juce::XmlElement patch ("halvexPatch");
-            auto* floor = patch.createNewChildElement ("FLOOR");
-            floor->setAttribute ("lineId", 0);
-            auto module = createModule (entry.id);
-            for (const auto& knob : ownPresetKnobs (entry))
-                for (int i = 0; i < module->getNumParameters(); ++i)
-                    if (juce::String (module->getParameterName (i)) == knob.name)
-                    {
-                        module->setParameter (i, knob.value);
-                        module->parameterChanged (i);
-                    }
-            auto amp = module->createFilterXml();
-            amp->setAttribute ("columnId", 0);
-            floor->addChildElement (amp.release());
-            floor->addChildElement (FloorRules::createDefaultCabinetXml (entry.id, 1).release());
-            const auto file = juce::File::createTempFile ("hfdkp");
-            patch.writeTo (file);
-            const auto r = render (file);
-            file.deleteFile();
-            std::printf ("  %-30s with its cabinet %6.1f dB RMS\n", entry.displayName, r.level.rmsDb);
-            levels.push_back (r.level);
-        }
+        for (const auto& a : ampsWithCabinets())
+            levels.push_back (a.ownPreset);
         return AmpLevels::medianDb (levels);
     }
 
@@ -301,6 +340,7 @@ TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
     const auto mainRows = rowsByPath (mainTable, ".hfdkp");
     const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
     std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
+    std::vector<AmpLevels::Level> presetLevels;
     for (const auto& written : set.report.written)
     {
         SCOPED_TRACE (written.storedPath.toStdString());
@@ -336,12 +376,61 @@ TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
         const auto r = render (playable);
         ASSERT_TRUE (r.ok) << r.message;
         EXPECT_TRUE (r.finite);
+        presetLevels.push_back (r.level);
         EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
         EXPECT_LT (r.level.peakDb, 0.0);
         std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
                      written.storedPath.toRawUTF8(), r.level.rmsDb, r.level.rmsDb - median, r.level.peakDb);
         if (playable != written.file)
             playable.deleteFile();
+    }
+
+    // Stepping through the set, no preset stands out from the others either.
+    const double presetMedian = AmpLevels::medianDb (presetLevels);
+    std::printf ("  median of the presets %.1f dB RMS\n", presetMedian);
+    for (size_t i = 0; i < presetLevels.size(); ++i)
+        EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << set.report.written[i].storedPath;
+}
+
+// The amps as they come, each with its default cabinet and every knob at its
+// default: within 12 dB of their median. Two sit under it by their circuit:
+// Tressa B and C start on their clean channel, whose Master pot at mid
+// position passes 0.40 % (B, -48.1 dB) and 3.4 % (C, -29.3 dB) of the
+// signal (the pot's taper, no table's make-up). That claim is checked here:
+// from mid to the Master their own presets set (0.8) the pot's divider
+// rises by 21.2 dB (B) and 15.5 dB (C), and so does what they play; there
+// they are within the window, and at mid they are not over it.
+TEST (FactoryPresets, EveryAmpWithItsCabinetAtItsDefaultsSitsAroundTheirMedian)
+{
+    struct CircuitLevel
+    {
+        ModuleId id;
+        double masterRiseDb; // the Master divider from 0.5 to its own preset's 0.8
+    };
+    const CircuitLevel circuitLevels[] = { { 122, 21.2 }, { 123, 15.5 } };
+
+    const auto& amps = ampsWithCabinets();
+    ASSERT_FALSE (amps.empty());
+    std::vector<AmpLevels::Level> levels;
+    for (const auto& a : amps)
+        levels.push_back (a.defaults);
+    const double median = AmpLevels::medianDb (levels);
+    const double window = 12.0;
+    std::printf ("  median of the amps with their cabinets at their defaults %.1f dB RMS\n", median);
+    for (const auto& a : amps)
+    {
+        SCOPED_TRACE (a.entry->displayName);
+        EXPECT_LT (a.defaults.peakDb, 0.0);
+        const auto* circuit = std::find_if (std::begin (circuitLevels), std::end (circuitLevels),
+                                            [&] (const CircuitLevel& c) { return c.id == a.entry->id; });
+        if (circuit == std::end (circuitLevels))
+        {
+            EXPECT_NEAR (a.defaults.rmsDb, median, window);
+            continue;
+        }
+        EXPECT_LT (a.defaults.rmsDb, median + window);
+        EXPECT_NEAR (a.ownPreset.rmsDb - a.defaults.rmsDb, circuit->masterRiseDb, 1.5);
+        EXPECT_NEAR (a.ownPreset.rmsDb, median, window);
     }
 }
 }
