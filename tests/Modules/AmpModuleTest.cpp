@@ -647,45 +647,58 @@ TEST_P (AmpModules, IdentityAndDefaultState)
     }
 }
 
-// The guitar signal at the default 1x follows the same signal at 8x: in
+// Each test signal at the default 1x follows the same signal at 8x: in
 // every 20 ms window (5 ms apart) where the 8x render is within 40 dB of its
 // loudest, the 1x render is within 6 dB of it. Oversampling changes how much folds
 // back, not how loud a note is; a stage or loop that latches or goes
-// unstable at the base rate drops a note out for tens of milliseconds.
+// unstable at the base rate drops a note out for tens of milliseconds, and a
+// network whose image is hot near half the rate, ahead of a stage that
+// blocks on peaks, does so after a hard pick's attack.
 TEST_P (AmpModules, OneTimesFollowsTheEnvelopeOfEightTimes)
 {
+    struct Signal
+    {
+        const char* name;
+        float (*value) (int, double, int);
+    };
+    const Signal signals[] = { { "guitar", &CatalogueModules::guitarSignal }, { "picked", &CatalogueModules::pickedSignal } };
     const float rate = 48000.0f;
     const int length = (int) (0.65f * rate), window = (int) (0.02f * rate), hop = window / 4;
-    auto envelope = [&] (float oversampling) {
-        auto m = createModule (GetParam().id);
-        m->setParameter (CatalogueModules::findParameter (*m, "OnBypass"), 1.0f);
-        m->setParameter (CatalogueModules::findParameter (*m, "Oversampling"), oversampling);
-        CatalogueModules::prepare (*m, rate, 128, 1);
-        const auto out = CatalogueModules::render (*m, length, 128, rate,
-                                                   [rate] (int i, int) { return CatalogueModules::guitarSignal (i, rate); });
-        std::vector<double> db;
-        for (int start = 0; start + window <= length; start += hop)
-        {
-            double sum = 0.0;
-            for (int i = start; i < start + window; ++i)
-                sum += (double) out.left[(size_t) i] * out.left[(size_t) i];
-            db.push_back (10.0 * std::log10 (sum / window + 1e-30));
-        }
-        return db;
-    };
-    const auto low = envelope (0.0f), high = envelope (1.0f);
-    const double loudest = *std::max_element (high.begin(), high.end());
-    double worst = 0.0;
-    size_t worstAt = 0;
-    for (size_t w = 1; w < high.size(); ++w)
-        if (high[w] > loudest - 40.0 && low[w] - high[w] < worst)
-        {
-            worst = low[w] - high[w];
-            worstAt = w;
-        }
-    std::cout << "[ figures  ] " << GetParam().name << ": 1x against 8x at worst " << worst << " dB at "
-              << (double) worstAt * hop / rate * 1000.0 << " ms\n";
-    EXPECT_GT (worst, -6.0) << "at " << (double) worstAt * hop / rate * 1000.0 << " ms";
+    for (const auto& signal : signals)
+    {
+        SCOPED_TRACE (signal.name);
+        auto envelope = [&] (float oversampling) {
+            auto m = createModule (GetParam().id);
+            m->setParameter (CatalogueModules::findParameter (*m, "OnBypass"), 1.0f);
+            m->setParameter (CatalogueModules::findParameter (*m, "Oversampling"), oversampling);
+            CatalogueModules::prepare (*m, rate, 128, 1);
+            const auto out = CatalogueModules::render (*m, length, 128, rate,
+                                                       [&] (int i, int) { return signal.value (i, rate, 0); });
+            std::vector<double> db;
+            for (int start = 0; start + window <= length; start += hop)
+            {
+                double sum = 0.0;
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) out.left[(size_t) i] * out.left[(size_t) i];
+                db.push_back (10.0 * std::log10 (sum / window + 1e-30));
+            }
+            return db;
+        };
+        const auto low = envelope (0.0f), high = envelope (1.0f);
+        const double loudest = *std::max_element (high.begin(), high.end());
+        double worst = 0.0;
+        size_t worstAt = 0;
+        for (size_t w = 1; w < high.size(); ++w)
+            if (high[w] > loudest - 40.0 && low[w] - high[w] < worst)
+            {
+                worst = low[w] - high[w];
+                worstAt = w;
+            }
+        const double at = (double) worstAt * hop / rate * 1000.0;
+        std::cout << "[ figures  ] " << GetParam().name << ", " << signal.name << ": 1x against 8x at worst " << worst
+                  << " dB at " << at << " ms\n";
+        EXPECT_GT (worst, -6.0) << "at " << at << " ms";
+    }
 }
 
 // notify false (a preset): values set, nothing started until prepare.

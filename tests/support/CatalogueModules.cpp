@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace CatalogueModules
@@ -158,6 +159,58 @@ namespace CatalogueModules
             const double phase = 2.0 * pi * f0 * (std::exp (k * u) - 1.0) / k;
             const double fade = std::min ({ 1.0, u / 0.005, (sweepLength - u) / 0.005 });
             sum += 0.25 * fade * std::sin (phase);
+        }
+        return (float) sum;
+    }
+
+    float pickedSignal (int sample, double rate, int channel)
+    {
+        constexpr double pi = 3.141592653589793;
+        constexpr double burstLength = 0.004;
+        const double t = sample / rate;
+
+        struct Note
+        {
+            double onset, frequency, level;
+        };
+        static const Note left[] = { { 0.000, 82.41, 0.30 }, { 0.130, 146.83, 0.25 }, { 0.260, 196.00, 0.25 }, { 0.390, 329.63, 0.20 }, { 0.520, 110.00, 0.30 } };
+        static const Note right[] = { { 0.020, 98.00, 0.30 }, { 0.150, 123.47, 0.25 }, { 0.280, 246.94, 0.20 }, { 0.410, 164.81, 0.25 }, { 0.540, 220.00, 0.25 } };
+        const auto& notes = channel == 0 ? left : right;
+        const int count = channel == 0 ? (int) std::size (left) : (int) std::size (right);
+
+        double sum = 0.0;
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& note = notes[n];
+            const double age = t - note.onset;
+            if (age < 0.0)
+                continue;
+            const double attack = std::min (1.0, age / 0.002);
+            for (int k = 1; k <= 12; ++k)
+            {
+                const double f = note.frequency * k;
+                if (f > 0.45 * rate)
+                    break;
+                sum += note.level * attack * std::exp (-age * (3.0 + 1.5 * k)) / k * std::sin (2.0 * pi * f * age + 0.7 * k);
+            }
+            if (age < burstLength)
+            {
+                // The low-pass is run again from the burst's first sample, so
+                // that any sample can be asked for on its own.
+                const double a = std::exp (-2.0 * pi * 2000.0 / rate);
+                double y = 0.0;
+                for (int j = (int) std::ceil (note.onset * rate); j <= sample; ++j)
+                {
+                    uint32_t h = (uint32_t) j * 2654435761u ^ (uint32_t) (n + 1 + 16 * channel) * 40503u;
+                    h ^= h >> 15;
+                    h *= 2246822519u;
+                    h ^= h >> 13;
+                    h *= 3266489917u;
+                    h ^= h >> 16;
+                    y = a * y + (1.0 - a) * ((double) h / 2147483648.0 - 1.0);
+                }
+                sum += (0.5 - 0.5 * std::cos (2.0 * pi * age / burstLength)) * y;
+            }
         }
         return (float) sum;
     }

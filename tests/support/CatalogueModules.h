@@ -60,6 +60,13 @@ namespace CatalogueModules
     // Generated from the formula alone, so it is the same on every build.
     float guitarSignal (int sample, double rate, int channel = 0);
 
+    // Hard-picked notes: five plucked notes per channel, each starting with
+    // the pick's 4 ms noise burst (white noise through a one-pole 2 kHz
+    // low-pass under a Hann window; peak about 0.75) that drives an amp's
+    // stages far harder than the note. From the formula alone, like
+    // guitarSignal.
+    float pickedSignal (int sample, double rate, int channel = 0);
+
     struct Stereo
     {
         std::vector<float> left, right;

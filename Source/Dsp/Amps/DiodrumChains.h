@@ -26,13 +26,18 @@
 //             and Vin); B Mod and C Mod have none.
 //
 // The low-passes are impulse-invariant one-poles (OnePole); so are the
-// coupling high-passes, as input minus low-pass (OnePoleHighpassUse).
+// coupling high-passes, as input minus low-pass (OnePoleHighpassUse). A's
+// three preamp low-passes keep their RC's top octave at 44.1 and 48 kHz
+// (OnePoleTopMatched): the bare poles' images, 2 dB hot each at 20 kHz,
+// made a hard pick's attack charge the phase inverter's coupling capacitor
+// further than at 8x, and Diodrum A sat 7 dB low for 20 ms after it.
 
 #include "Dsp/Amps/AbsentNetwork.h"
 #include "Dsp/Amps/BakedTableReaders.h"
 #include "Dsp/Amps/Stages/DiodrumStages.h"
 #include "Dsp/Amps/TubeTableChain.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TransformerSS.h"
 
@@ -119,7 +124,7 @@ private:
         lowpass3.setCutoff (lowpassHz);
     }
 
-    OnePole lowpass1, lowpass2, lowpass3;
+    OnePoleTopMatched lowpass1, lowpass2, lowpass3;
     OnePoleHighpassUse coupling;
     ToneStack toneStack;
     PostSecondTube postSecondTube;

@@ -12,7 +12,12 @@
 //   sum:     (normal + boost) x 3.2 (x 32 in C, whose networks lose more)
 //
 // The low-passes are impulse-invariant one-poles (OnePole), the high-passes
-// pre-warped ones (OnePoleHighpass).
+// pre-warped ones (OnePoleHighpass). The preamp's three low-passes feed the
+// phase inverter, whose grid conducts on peaks: at 44.1 and 48 kHz they keep
+// their RC's top octave (OnePoleTopMatched) instead of the bare pole's, 2-4
+// dB hot from 18 kHz up. With that excess a pick attack charged the
+// inverter's coupling capacitor further than at 8x and Tollwick A sat 12 dB
+// low for 20-40 ms after it.
 //
 // Power amp: 1.59 Hz input high-pass (15.91 Hz in B), the phase inverter
 // (2-D, its state the input minus the table's), 15 kHz low-pass, the
@@ -30,6 +35,7 @@
 #include "Dsp/Amps/Stages/TollwickStages.h"
 #include "Dsp/Amps/TubeTableChain.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TransformerSS.h"
 
@@ -173,11 +179,11 @@ private:
         toneLowpass.setCutoff (toneLowpassHz);
     }
 
-    OnePole normalLowpass;
+    OnePoleTopMatched normalLowpass;
     typename M::NormalVolumeStage normalVolume;
-    OnePole boostLowpass;
+    OnePoleTopMatched boostLowpass;
     typename M::BoostVolumeStage boostVolume;
-    OnePole toneLowpass;
+    OnePoleTopMatched toneLowpass;
     typename M::ToneStackStage toneStack;
     typename M::EndNetworkStage endNetwork;
 

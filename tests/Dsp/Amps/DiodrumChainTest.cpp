@@ -111,6 +111,20 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
+    // Diodrum A's preamp low-passes: the same poles, their RC's top octave
+    // kept at the base rates.
+    struct TopMatchedPole
+    {
+        OnePoleTopMatched filter;
+        TopMatchedPole (float rate, float hz)
+        {
+            filter.setSampleRate (rate);
+            filter.setCutoff (hz);
+            filter.update();
+        }
+        void operator() (double& x) { filter.processMono (x); }
+    };
+
     using Recipe = std::function<void (double&)>;
 
     template <class Stage>
@@ -139,8 +153,9 @@ namespace FDEK_FILE_NAMESPACE
             s->update();
         }
         auto post = designed<PostSecond> (rate);
-        auto p1 = std::make_shared<Pole> (rate, 15000.0f), p2 = std::make_shared<Pole> (rate, 15000.0f),
-             p3 = std::make_shared<Pole> (rate, 15000.0f), coupling = std::make_shared<Pole> (rate, 10.0f, true);
+        auto p1 = std::make_shared<TopMatchedPole> (rate, 15000.0f), p2 = std::make_shared<TopMatchedPole> (rate, 15000.0f),
+             p3 = std::make_shared<TopMatchedPole> (rate, 15000.0f);
+        auto coupling = std::make_shared<Pole> (rate, 10.0f, true);
         return [=] (double& x) {
             (*p1) (x);
             toneStack->processMono (x);

@@ -112,6 +112,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         virtual ~Probe() = default;
         virtual int order() const = 0;
+        virtual bool matchedAtBaseRates() const = 0;
         virtual void set (const Knobs&) = 0;
         virtual void prepare (float rate) = 0;
         virtual void analog (double* den, double* num) = 0;
@@ -123,6 +124,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         Stage stage;
         int order() const override { return Stage::order; }
+        bool matchedAtBaseRates() const override { return stage.usesMatchedDesignAtBaseRates(); }
         void set (const Knobs& k) override
         {
             if constexpr (StageTest::HasSetLow<Stage>::value)
@@ -323,6 +325,9 @@ TEST_P (GlaivorStage, PolynomialsAreTheCircuitValues)
     }
 }
 
+// Each network against its circuit at every rate: the bilinear image at the
+// warped frequency, or, for Glaivor A's Ch1 gain network at the base rate
+// (the matched design), the circuit at the true frequency.
 TEST_P (GlaivorStage, DigitalMatchesTheCircuitAtWarpedFrequency)
 {
     const auto& c = cases[GetParam()];
@@ -338,12 +343,17 @@ TEST_P (GlaivorStage, DigitalMatchesTheCircuitAtWarpedFrequency)
             StageTest::expectStableNetwork (den, num, p->order(), c.name);
             int output = 0;
             const auto network = c.circuit (k, output);
-            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                           [&] (Complex s) { return network.transfer (output, s); }, StageTest::singleStage,
-                                           std::string (c.name) + " low " + std::to_string (k.low) + " mid "
-                                               + std::to_string (k.mid) + " high " + std::to_string (k.high) + " pot "
-                                               + std::to_string (k.master) + ", " + std::to_string ((int) plan.baseRate)
-                                               + " Hz x" + std::to_string (plan.factor));
+            const auto circuit = [&] (Complex s) { return network.transfer (output, s); };
+            const std::string where = std::string (c.name) + " low " + std::to_string (k.low) + " mid "
+                                      + std::to_string (k.mid) + " high " + std::to_string (k.high) + " pot "
+                                      + std::to_string (k.master) + ", " + std::to_string ((int) plan.baseRate)
+                                      + " Hz x" + std::to_string (plan.factor);
+            if (fs < 68000.0 && p->matchedAtBaseRates())
+                StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
+                                                     where);
+            else
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
+                                               StageTest::singleStage, where);
         }
 }
 

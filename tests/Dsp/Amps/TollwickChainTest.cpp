@@ -93,7 +93,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         double normalFactor, preTube2, sum;
         float normalHz, boostHz;
-        OnePole normalLowpass, boostLowpass, toneLowpass;
+        OnePoleTopMatched normalLowpass, boostLowpass, toneLowpass;
         Normal normal;
         Boost boost;
         ToneStack toneStack;

@@ -1,4 +1,5 @@
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"
 
@@ -300,5 +301,46 @@ TEST (OnePoleFamily, DecayEndsInZeroNotSubnormals)
     // The flush may leave a residue of the order of the last bit of 1e-20.
     EXPECT_LT (std::abs (a.getLeftState()), 1e-30);
     EXPECT_LT (std::abs (b.getLeftState()), 1e-30);
+}
+// At the base rates the top-matched low-pass is its RC (1 / sqrt (1 + (f /
+// fc)^2), measured with sines): within 0.15 dB to a tenth of the rate and 1
+// dB up to half of it, where the bare impulse-invariant pole is 2-4 dB hot.
+// From 68 kHz on it is OnePole, sample for sample, in both lanes.
+TEST (OnePoleTopMatched, FollowsItsRcToHalfTheRateAtTheBaseRates)
+{
+    for (float rate : { 44100.0f, 48000.0f })
+        for (float cutoff : { 3841.0f, 6418.0f, 8284.0f, 15000.0f })
+        {
+            OnePoleTopMatched f;
+            prepare (f, rate, cutoff);
+            double worstLow = 0.0, worstTop = 0.0;
+            for (double hz = 50.0; hz < 0.49 * rate; hz *= 1.1)
+            {
+                f.clearState();
+                const double measured = gainDb ([&f] (double x) { f.processMono (x); return x; }, hz, rate);
+                const double rc = toDb (1.0 / std::sqrt (1.0 + (hz / cutoff) * (hz / cutoff)));
+                double& worst = hz <= 0.1 * rate ? worstLow : worstTop;
+                worst = std::max (worst, std::abs (measured - rc));
+            }
+            EXPECT_LT (worstLow, 0.15) << rate << " Hz, fc " << cutoff;
+            EXPECT_LT (worstTop, 1.0) << rate << " Hz, fc " << cutoff;
+        }
+
+    for (float rate : { 88200.0f, 96000.0f, 384000.0f })
+    {
+        OnePole bare;
+        OnePoleTopMatched matched;
+        prepare (bare, rate, 15000.0f);
+        prepare (matched, rate, 15000.0f);
+        for (int i = 0; i < 2000; ++i)
+        {
+            const double x = std::sin (0.37 * i) + 0.3 * std::sin (2.9 * i);
+            double l = x, r = -0.5 * x, ml = x, mr = -0.5 * x;
+            bare.processStereo (l, r);
+            matched.processStereo (ml, mr);
+            ASSERT_EQ (ml, l) << rate << " Hz, sample " << i;
+            ASSERT_EQ (mr, r) << rate << " Hz, sample " << i;
+        }
+    }
 }
 }

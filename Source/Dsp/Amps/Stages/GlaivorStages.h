@@ -22,6 +22,13 @@
 //   a = 1, CA (RV + RV') + CC (RV + RL), CA CC (RV (RV' + RL) + RV' RL)
 //   b = 0, 0, CA CC RV RL
 //
+// Glaivor A's Ch1 gain network takes the matched design at 44.1 and 48 kHz
+// (SZBase::useMatchedDesignAtBaseRates): its bright capacitor lifts it to
+// full level at the top, and the bilinear image of that lift, hot near half
+// the rate, reached the phase inverter through the second triode and the
+// unloaded tone stack; after a hard pick its grid conducted on the excess
+// and the amp sat 7 dB low for 20 ms against 8x.
+//
 // t is the pot's taper in single precision (StageTapers.h); the products with
 // the track, the complement and the coefficients are double. Positions start
 // at 0 (silence until the first design) and are stored as given in
@@ -109,10 +116,15 @@ private:
     StageControl position { 0.0 };
 };
 
-template <class Base, const GlaivorGainNetwork& Row>
+template <class Base, const GlaivorGainNetwork& Row, bool MatchedAtBaseRates = false>
 class GlaivorGainStage final : public GlaivorKnobStage<Base, 4, GlaivorGainNetwork, Row, &GlaivorNetworks::gain>
 {
 public:
+    GlaivorGainStage() noexcept
+    {
+        if constexpr (MatchedAtBaseRates)
+            this->useMatchedDesignAtBaseRates();
+    }
     void setGain (float value) noexcept { this->setPosition (value); }
 };
 
@@ -124,7 +136,7 @@ public:
     void setMaster (float value) noexcept { this->setPosition (value); }
 };
 
-using ORAD140Ch1GainStage = GlaivorGainStage<ModSZBase2y, GlaivorNetworks::orad140Ch1>;
+using ORAD140Ch1GainStage = GlaivorGainStage<ModSZBase2y, GlaivorNetworks::orad140Ch1, true>;
 using ORAD140Ch2GainStage = GlaivorGainStage<ModSZBase1y, GlaivorNetworks::orad140Ch2>;
 using ORTVGainStage1 = GlaivorGainStage<ModSZBase2y, GlaivorNetworks::ortv1>;
 using ORTVGainStage2 = GlaivorGainStage<ModSZBase1y, GlaivorNetworks::ortv2>;
