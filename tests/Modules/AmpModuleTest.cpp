@@ -20,6 +20,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/FoldedHarmonics.h"
 
 #include <gtest/gtest.h>
 
@@ -699,6 +700,23 @@ TEST_P (AmpModules, OneTimesFollowsTheEnvelopeOfEightTimes)
                   << " dB at " << at << " ms\n";
         EXPECT_GT (worst, -6.0) << "at " << at << " ms";
     }
+}
+
+// Oversampling takes an amp's aliasing away: the strongest folded harmonic
+// of a -12 dBFS 3.1 kHz sine (FoldedHarmonics) is at 8x at least 12 dB under
+// 1x and below -60 dBc. At 1x it is the circuit's own: Glaivor A's second
+// triode, hit six times past its grid window, sends a square wave through
+// the unloaded tone stack to the phase inverter at +-64 V; the inverter's
+// grid charges its coupling capacitor and it conducts only on the peaks, one
+// pulse per cycle whose harmonics 8 to 11 fold back at -5 to -12 dBc.
+TEST_P (AmpModules, OversamplingLowersTheFoldedHarmonics)
+{
+    const double at1 = FoldedHarmonics::strongestFoldDb (GetParam().id, 0);
+    const double at8 = FoldedHarmonics::strongestFoldDb (GetParam().id, 3);
+    std::cout << "[ figures  ] " << GetParam().name << ": strongest fold " << at1 << " dBc at 1x, " << at8
+              << " dBc at 8x\n";
+    EXPECT_LT (at8, at1 - 12.0);
+    EXPECT_LT (at8, -60.0);
 }
 
 // notify false (a preset): values set, nothing started until prepare.

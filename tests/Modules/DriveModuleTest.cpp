@@ -5,6 +5,7 @@
 #include "Modules/ModuleDriveModels.h"
 #include "support/CatalogueModules.h"
 #include "support/DriveTables.h"
+#include "support/FoldedHarmonics.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -123,40 +124,6 @@ TEST (DriveModules, NoDcLeavesAnyDrive)
 // its aliases at every factor.
 TEST (DriveModules, OversamplingLowersTheFoldedHarmonics)
 {
-    constexpr float rate = 48000.0f;
-    constexpr double f0 = 3100.0, pi = 3.141592653589793;
-    // Hann-windowed level of one frequency over the last `size` samples.
-    auto level = [] (const std::vector<float>& x, double f)
-    {
-        const int size = 16384, start = (int) x.size() - size;
-        const double w = 2.0 * pi * f / rate;
-        double re = 0.0, im = 0.0;
-        for (int i = 0; i < size; ++i)
-        {
-            const double v = x[(size_t) (start + i)] * (0.5 - 0.5 * std::cos (2.0 * pi * i / size));
-            re += v * std::cos (w * i);
-            im -= v * std::sin (w * i);
-        }
-        return std::sqrt (re * re + im * im);
-    };
-    auto worstFoldDb = [&] (ModuleId id, int exponent)
-    {
-        auto m = createModule (id);
-        m->setParameter (CatalogueModules::findParameter (*m, "Oversampling"), (float) exponent / 3.0f);
-        CatalogueModules::prepare (*m, rate, 128, 1);
-        const auto out = CatalogueModules::render (*m, (int) rate, 128, rate, [] (int i, int)
-                                                   { return 0.25118864f * (float) std::sin (2.0 * 3.141592653589793 * 3100.0 * i / 48000.0); })
-                             .left;
-        const double fundamental = level (out, f0);
-        double worst = 0.0;
-        for (int k = 8; k <= 40; ++k)
-        {
-            const double folded = std::fabs (std::remainder (k * f0, (double) rate)); // k f0 seen below Nyquist
-            if (folded > 100.0)
-                worst = std::max (worst, level (out, folded));
-        }
-        return 20.0 * std::log10 ((worst + 1e-30) / fundamental);
-    };
     for (ModuleId id : CatalogueModules::built())
     {
         if (id < 300 || id >= 800)
@@ -165,7 +132,7 @@ TEST (DriveModules, OversamplingLowersTheFoldedHarmonics)
         if (CatalogueModules::findParameter (*probe, "Oversampling") < 0)
             continue;
         SCOPED_TRACE (id);
-        const double at1 = worstFoldDb (id, 0), at8 = worstFoldDb (id, 3);
+        const double at1 = FoldedHarmonics::strongestFoldDb (id, 0), at8 = FoldedHarmonics::strongestFoldDb (id, 3);
         EXPECT_TRUE (at8 < at1 - 12.0 || at8 < -90.0) << "strongest fold " << at1 << " dB at 1x, " << at8 << " dB at 8x";
     }
 }
