@@ -7,9 +7,10 @@
 // the second's is dropped. The filter is flat within 0.001 dB up to 0.196 of
 // the doubled rate and at least 59.5 dB down from 0.248 on; its coefficients
 // are fixed numbers, the same at every rate. Direct form I in double
-// precision, the symmetric numerator's pairs added first; the two channels
-// share one packed filter (mono runs its left lane and leaves the right
-// silent, so a stereo step after mono starts the right from silence).
+// precision, the symmetric numerator's pairs added first and the outputs
+// from the oldest to the newest; the two channels share one packed filter
+// (mono runs its left lane and leaves the right silent, so a stereo step
+// after mono starts the right from silence).
 
 #include "Dsp/Blocks/StereoLanes.h"
 
@@ -37,8 +38,11 @@ public:
         L sum = splat<L> (b[0]) * (in + h.in<L> (8)) + splat<L> (b[1]) * (h.in<L> (1) + h.in<L> (7))
                 + splat<L> (b[2]) * (h.in<L> (2) + h.in<L> (6)) + splat<L> (b[3]) * (h.in<L> (3) + h.in<L> (5))
                 + splat<L> (b[4]) * h.in<L> (4);
+        // The outputs from the oldest to the newest: the one the step before
+        // gave enters last, so a step waits for it one multiply and one
+        // subtraction, not eight.
         FDEK_UNROLL
-        for (int k = 1; k <= order; ++k)
+        for (int k = order; k >= 1; --k)
             sum = sum - splat<L> (a[k]) * h.out<L> (k);
         sum = LaneMath::flushed (sum);
         h.setOutput (sum);
