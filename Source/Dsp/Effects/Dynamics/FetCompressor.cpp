@@ -34,6 +34,27 @@ double OS2FullRectifier::relativeConductance (double e) noexcept
     return d * d;
 }
 
+namespace
+{
+    // exp (t) for a Newton step's rescaling of the diodes' currents. Near
+    // the root the steps are small: there a Taylor polynomial of degree 9
+    // (its remainder below 3e-17 relative for |t| <= 0.1, under a double's
+    // own rounding), evaluated in Estrin's order, costs a few dependent
+    // operations where the library's exp costs several times that on the
+    // solve's path from one step to the next. Larger steps take the
+    // library's exp.
+    inline double stepExp (double t) noexcept
+    {
+        if (! (std::abs (t) <= 0.1))
+            return std::exp (t);
+        const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+        const double p01 = 1.0 + t, p23 = 0.5 + t * (1.0 / 6.0);
+        const double p45 = (1.0 / 24.0) + t * (1.0 / 120.0), p67 = (1.0 / 720.0) + t * (1.0 / 5040.0);
+        const double p89 = (1.0 / 40320.0) + t * (1.0 / 362880.0);
+        return (p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * p89;
+    }
+} // namespace
+
 // Backward Euler on the envelope capacitor; Newton on the envelope e and
 // the junction f. The capacitor's equation is linear in both,
 //     (ePrev - e) + a ((f - e) / 1500 - G e) = 0,  so  e = (ePrev + k f) / D,
@@ -55,13 +76,14 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
     const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
     const double kOverD = k * inverseD;
     const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
-    double ePrevOverD[N], up[N], down[N], ce[N], cf[N];
+    double ePrevOverD[N], ePrevOverR[N], up[N], down[N], ce[N], cf[N];
     bool done[N], moved[N];
     int n[N];
     for (int c = 0; c < N; ++c)
     {
         const Node& s = *node[c];
         ePrevOverD[c] = s.envelope * inverseD;
+        ePrevOverR[c] = ePrevOverD[c] * (1.0 / 1500.0);
         // Where the last two values point, if they moved little (within a
         // tenth of the diodes' 40 mV per e-fold); else from the last.
         const double change = s.junction - s.previousJunction;
@@ -79,8 +101,9 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
             if (done[c])
                 continue;
             ++n[c];
-            const double eOnLine = ePrevOverD[c] + kOverD * cf[c];
-            const double h = (cf[c] - eOnLine) / 1500.0 - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
+            // (f - e (f)) / 1500 as slope f - ePrev / (1500 D): a multiply
+            // where a division by 1500 sat on the path between two steps.
+            const double h = (slope * cf[c] - ePrevOverR[c]) - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
             const double df = h / (slope + 6.5e-5 * (up[c] + down[c]));
             const double nf = cf[c] - df;
             const double ne = ePrevOverD[c] + kOverD * nf;
@@ -106,7 +129,7 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
                 --remaining;
                 continue;
             }
-            const double m = std::exp (25.0 * df);
+            const double m = stepExp (25.0 * df);
             up[c] *= m;
             down[c] *= m;
         }
