@@ -149,7 +149,10 @@ void WahEngine::design (Coefficients& k, float F, float qv, float R, bool stereo
     k.be1 = c[WahModel::b1] * inv;
     k.be2 = c[WahModel::b2] * inv;
     k.be3 = c[WahModel::b3] * inv;
-    k.loop = 1.0 + g * (k.al2 + g * (k.al1 + g * k.al0));
+    // The zero-delay loop's divisor, inverted here: a set serves many
+    // samples, and a division sat on the integrators' path from one sample
+    // to the next.
+    k.inverseLoop = 1.0 / (1.0 + g * (k.al2 + g * (k.al1 + g * k.al0)));
     k.F = F;
     k.qv = qv;
     k.R = R;
@@ -170,7 +173,7 @@ double WahEngine::filter (History& h, double u, float F, float qv, float R, bool
         design (k, F, qv, R, stereo, g);
     const double al0 = k.al0, al1 = k.al1, al2 = k.al2, be1 = k.be1, be2 = k.be2, be3 = k.be3;
 
-    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1)) / k.loop;
+    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1)) * k.inverseLoop;
     const double z3 = g * w + h.s3;
     const double z2 = g * z3 + h.s2;
     const double z1 = g * z2 + h.s1;

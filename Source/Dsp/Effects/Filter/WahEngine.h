@@ -124,7 +124,7 @@ private:
         float F = -1.0f, qv = 0.0f, R = 0.0f; // F < 0: none made yet
         bool stereo = false;
         double g = 0.0;
-        double al0 = 0, al1 = 0, al2 = 0, be1 = 0, be2 = 0, be3 = 0, loop = 1;
+        double al0 = 0, al1 = 0, al2 = 0, be1 = 0, be2 = 0, be3 = 0, inverseLoop = 1;
     };
 
     // The three integrator states of one channel, and its coefficients.
