@@ -6,6 +6,7 @@
 
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/SZBaseFlushed.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 
 #include <cmath>
@@ -215,6 +216,26 @@ namespace CircuitFilterTest
         int transitionCount() const override { return form.getTransitionCount(); }
     };
 
+    // The flushed forms with their owner's part: a flush at each block start
+    // (the tests start blocks every 128 samples at most, as FlushClock does).
+    template <class Form>
+    struct FlushedProbe : Probe
+    {
+        Form form;
+        int order() const override { return Form::order; }
+        void setSampleRate (float rate) override { form.setSampleRate (rate); }
+        void reset() override { form.reset(); }
+        void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
+        void blockStart() override
+        {
+            form.beginBlock();
+            form.flushTiny();
+        }
+        double processMono (double x) override { form.processMono (x); return x; }
+        void processStereo (double& l, double& r) override { form.processStereo (l, r); }
+        const double* current() const override { return form.getCoefficients(); }
+    };
+
     // Float blocks: the block starts inside each processing call.
     template <class Form>
     struct FxProbe : Probe
@@ -249,7 +270,7 @@ namespace CircuitFilterTest
         Family family;
         std::function<std::unique_ptr<Probe>()> make;
         bool floatOutput;  // output rounded to float
-        bool guarded;      // the 1e-20 guard in the recursion
+        bool guarded;      // the 1e-20 guard in the recursion, or the flush at block starts
     };
 
     template <class P>
@@ -263,6 +284,11 @@ namespace CircuitFilterTest
             { "SZBase3s", Family::immediate, maker<SZProbe<SZBase3s>>(), false, true },
             { "SZBase4s", Family::immediate, maker<SZProbe<SZBase4s>>(), false, true },
             { "SZBase5s", Family::immediate, maker<SZProbe<SZBase5s>>(), false, true },
+            { "SZBaseFlushed1", Family::immediate, maker<FlushedProbe<SZBaseFlushed1>>(), false, true },
+            { "SZBaseFlushed2", Family::immediate, maker<FlushedProbe<SZBaseFlushed2>>(), false, true },
+            { "SZBaseFlushed3", Family::immediate, maker<FlushedProbe<SZBaseFlushed3>>(), false, true },
+            { "SZBaseFlushed4", Family::immediate, maker<FlushedProbe<SZBaseFlushed<4>>>(), false, true },
+            { "SZBaseFlushed5", Family::immediate, maker<FlushedProbe<SZBaseFlushed5>>(), false, true },
             { "SZBase1", Family::crossfade, maker<SZProbe<SZBase1>>(), false, true },
             { "SZBase2", Family::crossfade, maker<SZProbe<SZBase2>>(), false, true },
             { "SZBase3", Family::crossfade, maker<SZProbe<SZBase3>>(), false, true },

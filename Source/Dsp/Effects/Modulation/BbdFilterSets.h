@@ -11,8 +11,13 @@
 // at the block's rate without pre-warping. The fixed prototypes are rows of
 // constants on one template; the regeneration networks compute theirs from
 // the Feedback pot (a log-taper 10 kOhm or 50 kOhm pot split into its legs).
+// The flangers' fixed filters are the flushed forms (SZBaseFlushed.h): their
+// one-sample loops made every section's guard part of the loop's latency;
+// the regeneration networks in the loops keep theirs, so a recirculating
+// tail still ends in zeros.
 
 #include "Dsp/Blocks/SZBase.h"
+#include "Dsp/Blocks/SZBaseFlushed.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 
 #include <cmath>
@@ -151,17 +156,17 @@ using DimensionCReconstructionFilter = FixedBbdFilter<SZBase4s, BbdPrototypes::D
 using TriAntiAliasingFilter = DimensionCAntiAliasing;
 using TriReconstructionFilter = DimensionCReconstructionFilter;
 
-using DeluxeElectricMistressInputFilter = FixedBbdFilter<SZBase2s, BbdPrototypes::RoyalInput>;
-using DeluxeElectricMistressPreEmphasis = FixedBbdFilter<SZBase2s, BbdPrototypes::RoyalPreEmphasis>;
+using DeluxeElectricMistressInputFilter = FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalInput>;
+using DeluxeElectricMistressPreEmphasis = FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalPreEmphasis>;
 using DeluxeElectricMistressWetFilter = FixedBbdFilter<SZBase2x, BbdPrototypes::RoyalWet>;
 
-using Flanger117PreEmphasis = FixedBbdFilter<SZBase2s, BbdPrototypes::JetPreEmphasis>;
-using Flanger117AntiAliasing = FixedBbdFilter<SZBase1s, BbdPrototypes::JetAntiAliasing>;
-using Flanger117Reconstruction = FixedBbdFilter<SZBase5s, BbdPrototypes::JetReconstruction>;
-using Flanger117DeEmphasis = FixedBbdFilter<SZBase2s, BbdPrototypes::JetDeEmphasis>;
+using Flanger117PreEmphasis = FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::JetPreEmphasis>;
+using Flanger117AntiAliasing = FixedBbdFilter<SZBaseFlushed1, BbdPrototypes::JetAntiAliasing>;
+using Flanger117Reconstruction = FixedBbdFilter<SZBaseFlushed5, BbdPrototypes::JetReconstruction>;
+using Flanger117DeEmphasis = FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::JetDeEmphasis>;
 
-using ElectricMistresDryPreEmphasisFilter = FixedBbdFilter<SZBase3s, BbdPrototypes::ElectroDryPreEmphasis>;
-using ElectricMistressDryDeEmphasisFilter = FixedBbdFilter<SZBase1s, BbdPrototypes::ElectroDryDeEmphasis>;
+using ElectricMistresDryPreEmphasisFilter = FixedBbdFilter<SZBaseFlushed3, BbdPrototypes::ElectroDryPreEmphasis>;
+using ElectricMistressDryDeEmphasisFilter = FixedBbdFilter<SZBaseFlushed1, BbdPrototypes::ElectroDryDeEmphasis>;
 using ElectricMistressDelayDeEmphasisFilter = FixedBbdFilter<SZBase1s, BbdPrototypes::ElectroDelayDeEmphasis>;
 
 //==============================================================================

@@ -10,6 +10,8 @@ namespace
     void initialiseAll (Blocks&... blocks) { (blocks.initialise(), ...); }
     template <class... Blocks>
     void updateAll (Blocks&... blocks) { (blocks.update(), ...); }
+    template <class... Blocks>
+    void flushAll (Blocks&... blocks) { (blocks.flushTiny(), ...); }
 
     template <int N>
     void bbd (Lanes<N> x) noexcept
@@ -75,6 +77,7 @@ void FlangerEngine::clearState()
     for (auto& line : lines)
         line.clearState();
     lfoSmoother.clearState();
+    flushClock.reset();
 }
 
 void FlangerEngine::initialise()
@@ -161,6 +164,8 @@ void DeluxeElectricMistressFlanger::initialise()
     initialiseAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
 }
 
+void DeluxeElectricMistressFlanger::flushTiny() noexcept { flushAll (inputFilter, preEmphasis, feedbackPreEmphasis); }
+
 void DeluxeElectricMistressFlanger::applyFeedback (float feedback) noexcept
 {
     regeneration.setFeedback (feedback);
@@ -224,6 +229,8 @@ void Flanger117::initialise()
     FlangerEngine::initialise();
     initialiseAll (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
 }
+
+void Flanger117::flushTiny() noexcept { flushAll (preEmphasis, antiAliasing, reconstruction, deEmphasis); }
 
 void Flanger117::applyFeedback (float feedback) noexcept
 {
@@ -296,6 +303,8 @@ void ElectricMistressFlanger::initialise()
     FlangerEngine::initialise();
     initialiseAll (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
 }
+
+void ElectricMistressFlanger::flushTiny() noexcept { flushAll (dryPreEmphasis, dryDeEmphasis); }
 
 void ElectricMistressFlanger::applyFeedback (float feedback) noexcept
 {

@@ -101,24 +101,37 @@ protected:
 
     // The block loop: step (lanes, lfo values, mix) per sample. A Mix change
     // moves along a ramp rather than stepping at the block start.
+    // The engine's unguarded filters are flushed on the flush clock
+    // (engine.flushTiny ()).
     template <class Engine>
     void runChain (Engine& engine, float* left, float* right, int numSamples)
     {
+        auto flush = [&] { engine.flushTiny(); };
         if (right == nullptr)
         {
-            ModulationDetail::runMono (left, numSamples, [&] (Lanes<1> x) {
-                float v[1];
-                readLfo<1> (v, false);
-                engine.step (x, v, (double) mixRamp.next());
-            });
+            flushClock.over (
+                numSamples,
+                [&] (int start, int n) {
+                    ModulationDetail::runMono (left + start, n, [&] (Lanes<1> x) {
+                        float v[1];
+                        readLfo<1> (v, false);
+                        engine.step (x, v, (double) mixRamp.next());
+                    });
+                },
+                flush);
             return;
         }
         const bool opposed = isStereoOn();
-        ModulationDetail::runStereo (left, right, numSamples, [&] (Lanes<2> x) {
-            float v[2];
-            readLfo<2> (v, opposed);
-            engine.step (x, v, (double) mixRamp.next());
-        });
+        flushClock.over (
+            numSamples,
+            [&] (int start, int n) {
+                ModulationDetail::runStereo (left + start, right + start, n, [&] (Lanes<2> x) {
+                    float v[2];
+                    readLfo<2> (v, opposed);
+                    engine.step (x, v, (double) mixRamp.next());
+                });
+            },
+            flush);
     }
 
     WavetableTriOscILP30 oscillator;
@@ -127,6 +140,7 @@ protected:
     LevelRamp mixRamp;
     double feedbackState[2] = { 0.0, 0.0 };
     double tap = 0.0;
+    FlushClock flushClock;
 
 private:
     const bool smoothBoth;
@@ -144,6 +158,7 @@ public:
 
     template <int N>
     void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void flushTiny() noexcept;
 
 protected:
     void applyFeedback (float feedback) noexcept override;
@@ -171,6 +186,7 @@ public:
 
     template <int N>
     void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void flushTiny() noexcept;
 
 protected:
     void applyFeedback (float feedback) noexcept override;
@@ -199,6 +215,7 @@ public:
 
     template <int N>
     void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void flushTiny() noexcept;
 
 protected:
     void applyFeedback (float feedback) noexcept override;

@@ -467,6 +467,52 @@ TEST (ModulationEngines, FullFeedbackWithLoudNoiseStaysBounded)
         }
 }
 
+// A flanger's tail after loud noise, without the processor's flush-to-zero
+// mode: the flushed filters and the guarded loop bring it down to rest
+// without a subnormal number on the way, mono and stereo. The Royal's and
+// the Jet's tails fall below 1e-30 within the run, so they pass through the
+// levels where an unguarded recursion would meet subnormals.
+TEST (FlangerEngines, TailsComeToRestWithoutSubnormals)
+{
+    std::vector<std::function<std::unique_ptr<FlangerEngine>()>> makers = {
+        [] { return std::make_unique<DeluxeElectricMistressFlanger>(); },
+        [] { return std::make_unique<Flanger117>(); },
+        [] { return std::make_unique<ElectricMistressFlanger>(); },
+    };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const float rates[] = { 22050.0f, 48000.0f, 192000.0f };
+    for (size_t m = 0; m < makers.size(); ++m)
+        for (int r = 0; r < 3; ++r)
+            for (bool stereo : { false, true })
+            {
+                if (! SanitizerBudget::plays ((int) m + r, stereo ? 1 : 2))
+                    continue;
+                const float fs = rates[r];
+                auto e = makers[m]();
+                prepare (*e, fs, { { 3, 1.0f }, { 6, 0.7f } }, stereo ? 2 : 1);
+                const int loud = (int) (0.05f * fs), length = loud + (int) (2.5f * fs);
+                const auto out = run (
+                    *e, length, [&] (int i) { return i < loud ? noise (rng) : 0.0f; }, stereo);
+                int subnormals = 0;
+                double last = 0.0;
+                for (size_t i = 0; i < out.left.size(); ++i)
+                    for (float y : { out.left[i], out.right[i] })
+                    {
+                        subnormals += std::fpclassify (y) == FP_SUBNORMAL ? 1 : 0;
+                        if (i + 1000 >= out.left.size())
+                            last = std::max (last, (double) std::abs (y));
+                    }
+                const auto where = ::testing::Message() << e->getName() << " at " << fs << (stereo ? " stereo" : " mono");
+                EXPECT_EQ (subnormals, 0) << where;
+                // The Electro's tail keeps a slow component near 3e-9 for
+                // seconds (whatever its Feedback): it is checked for
+                // subnormals only.
+                if (m != 2)
+                    EXPECT_LT (last, 1e-30) << where;
+            }
+}
+
 TEST (ChorusEngines, MixZeroPaths)
 {
     const float fs = 48000.0f;
