@@ -133,6 +133,7 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     controller.setAutoScrollZoneA (floorParts.autoScrollZoneA);
     controller.setAutoScrollZoneB (floorParts.autoScrollZoneB);
     controller.setView (floorParts.floorView, &macroNames, nullptr);
+    controller.setAddModuleMenu (&addModuleMenu);
     controller.setEditor (this);
     controller.setAlertFactory (HalvexAlertComponent::factory());
 
@@ -225,6 +226,7 @@ FerrocantoOneV2PluginAudioProcessorEditor::~FerrocantoOneV2PluginAudioProcessorE
 
     auto& controller = *processor.floorController;
     controller.setEditor (nullptr);
+    controller.setAddModuleMenu (nullptr);
     controller.setAutoScrollZoneA (nullptr);
     controller.setAutoScrollZoneB (nullptr);
     controller.setView (nullptr, nullptr, nullptr);
@@ -1947,4 +1949,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         updateUndoRedoButtons();
     if (processor.floorController->macroViewsDirty.exchange (false))
         processor.floorController->refreshMacroViews();
+}
+
+// The processor's editor is made on the editor's side, so that the processor
+// includes nothing of the editor and runs without it.
+juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
+{
+    return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }

@@ -29,6 +29,7 @@
 #include "Gui/Editor/EditorFloorSeam.h"
 #include "Gui/Editor/GlobalComponent.h"
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Gui/Floor/FloorViewHost.h"
 #include "Gui/Editor/ViewSettings.h"
 #include "Processor/Edit/FloorControllerEditor.h"
@@ -191,6 +192,8 @@ private:
     float viewScaleCopy = 1.0f;
 
     std::unique_ptr<GlobalComponent> topBar;
+    // Outlives the floor's panels, which keep a pointer to it.
+    AddModuleMenuBuilder addModuleMenu;
     EditorFloorSeam::FloorParts floorParts;
     std::unique_ptr<HalvexFileBrowser> presetSaveBrowser;
     std::unique_ptr<HalvexAlertComponent> questionAlert;

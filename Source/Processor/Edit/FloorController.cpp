@@ -1,5 +1,4 @@
 #include "Processor/Edit/FloorController.h"
-#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Floor/FloorRules.h"
 #include "Processor/Floor/ModuleContainerModel.h"
@@ -52,7 +51,6 @@ FloorController::FloorController()
       lastIrFolder (Platform::userMakerFolder())
 {
     sharedFolderState = { &lastWavFolder, &lastIrFolder };
-    addModuleMenu = std::make_unique<AddModuleMenuBuilder>();
     addActionListener (this);
     startTimer (liveSwitchPollMs);
 }
@@ -67,7 +65,7 @@ FloorController::~FloorController()
     autoScrollZoneA = nullptr;
     autoScrollZoneB = nullptr;
     replaceAlert.reset();
-    addModuleMenu.reset();
+    addModuleMenu = nullptr;
 }
 
 //==============================================================================
@@ -80,7 +78,7 @@ void FloorController::setEditor (FloorControllerEditor* newEditor)
     {
         view->setPopupParent (editor->getEditorComponent());
         view->setSharedFolderState (sharedFolderState);
-        view->setAddModuleMenu (addModuleMenu.get());
+        view->setAddModuleMenu (addModuleMenu);
     }
 }
 

@@ -73,6 +73,9 @@ public:
                           const juce::StringArray* presetExclusionList);
     virtual void setAutoScrollZoneA (ViewportMoveViewInterface* zone);
     virtual void setAutoScrollZoneB (ViewportMoveViewInterface* zone);
+    // The add-module menu the editor owns (the controller only hands it to the
+    // views when the editor is set); nullptr detaches it.
+    void setAddModuleMenu (AddModuleMenuBuilder* menu) noexcept { addModuleMenu = menu; }
 
     // Whole floor.
     virtual void clearModelModules();
@@ -122,7 +125,7 @@ public:
     virtual void applyMacro (int macroIndex, float value);
 
     void refreshMacroViews();
-    AddModuleMenuBuilder* getAddModuleMenu() const noexcept { return addModuleMenu.get(); }
+    AddModuleMenuBuilder* getAddModuleMenu() const noexcept { return addModuleMenu; }
 
     void actionListenerCallback (const juce::String& message) override;
 
@@ -185,7 +188,7 @@ private:
     ViewportMoveViewInterface* autoScrollZoneB = nullptr;
     std::unique_ptr<HalvexAlert> replaceAlert;
     juce::String pendingReplaceMessage;
-    std::unique_ptr<AddModuleMenuBuilder> addModuleMenu;
+    AddModuleMenuBuilder* addModuleMenu = nullptr;
     HalvexAlertFactory alertFactory;
     std::atomic<bool> liveSwitchUiPending { false };
 

@@ -59,8 +59,8 @@ public:
 };
 
 // The menu of modules that the insert points and panels offer
-// (Gui/Floor/AddModuleMenuBuilder.h). Owned by the floor controller, handed to
-// the view.
+// (Gui/Floor/AddModuleMenuBuilder.h). Owned by the editor, which gives it to
+// the floor controller; the controller hands it to the view.
 class AddModuleMenuBuilder;
 
 // An auto-scroll drop zone at one end of the floor's viewport.

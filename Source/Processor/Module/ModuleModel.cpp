@@ -1,5 +1,4 @@
 #include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -263,14 +262,6 @@ void ModuleModel::process (float* left, float* right, int numSamples)
 }
 
 //==============================================================================
-void ModuleModel::setIdentity (const CatalogueEntry& row)
-{
-    name = row.displayName;
-    descriptiveName = juce::String::fromUTF8 (row.description);
-    category = juce::String::fromUTF8 (row.category);
-    version = juce::String::fromUTF8 (row.version);
-}
-
 void ModuleModel::initialiseParameters (const ParameterSpec* specs, int count)
 {
     parameterSpecs = specs;

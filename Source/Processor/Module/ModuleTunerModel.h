@@ -5,7 +5,7 @@
 // in a patch. The processor feeds it the input of every block before the
 // input gain; the tuner panel switches it, mutes it and polls its pitch.
 
-#include "Gui/Controls/TunerYin.h"
+#include "Dsp/Tuner/TunerYin.h"
 
 class ModuleTunerModel : public TunerYin
 {

@@ -1,6 +1,5 @@
 #include "Processor/Plugin/PluginProcessor.h"
 
-#include "Gui/Editor/PluginEditor.h"
 #include "Processor/Module/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
@@ -336,11 +335,6 @@ FerrocantoOneV2PluginAudioProcessor::~FerrocantoOneV2PluginAudioProcessor()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new FerrocantoOneV2PluginAudioProcessor();
-}
-
-juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
-{
-    return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }
 
 bool FerrocantoOneV2PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

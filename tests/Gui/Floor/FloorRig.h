@@ -6,6 +6,7 @@
 
 #include "Processor/Edit/FloorControllerFakes.h"
 
+#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Gui/Floor/FloorComponent.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PlatePanels.h"
@@ -21,6 +22,7 @@ namespace FloorGuiTest
         FloorController controller;
         UndoHistory history;
         FakeEditor editor { history };
+        AddModuleMenuBuilder addModuleMenu; // the editor's, outliving the panels
         FloorComponent floorComponent { "floorComponent_" };
         FloorHistoryReplay replay { controller };
         juce::StringArray macroNames { "M1", "M2" }, exclusions { "Init.hfdkcntr" };
@@ -35,6 +37,7 @@ namespace FloorGuiTest
             controller.setAutoScrollZoneA (floorComponent.getAutoScrollZoneA());
             controller.setAutoScrollZoneB (floorComponent.getAutoScrollZoneB());
             controller.setView (floorComponent.getFloorView(), &macroNames, &exclusions);
+            controller.setAddModuleMenu (&addModuleMenu);
             controller.setEditor (&editor);
         }
 

@@ -3,6 +3,7 @@
 // controller hands on.
 
 #include "Processor/Edit/FloorControllerSupport.h"
+#include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "support/FileNamespace.h"
 
 #include <atomic>
@@ -239,9 +240,11 @@ TEST (FloorControllerWiring, ViewAndEditorGetWhatTheyNeedAndInsertPointsReachThe
     EXPECT_EQ (r.view.exclusions, &r.exclusions);
     EXPECT_EQ (r.view.popupParentCalls, 0);
 
+    AddModuleMenuBuilder menu;
+    r.controller.setAddModuleMenu (&menu);
     r.controller.setEditor (&r.editor);
     EXPECT_EQ (r.view.popupParentCalls, 1);
-    EXPECT_EQ (r.view.addMenu, r.controller.getAddModuleMenu());
+    EXPECT_EQ (r.view.addMenu, &menu);
     ASSERT_NE (r.view.sharedFolders[0], nullptr);
     EXPECT_EQ (*r.view.sharedFolders[0], r.controller.getLastWavFolder());
     EXPECT_EQ (*r.view.sharedFolders[1], r.controller.getLastIrFolder());

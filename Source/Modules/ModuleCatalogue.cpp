@@ -301,3 +301,13 @@ juce::String moduleNameForId (ModuleId id)
         return juce::String::fromUTF8 (e->displayName);
     return {};
 }
+
+// A module's identity is its catalogue row: it is set here, beside the table,
+// so the module base does not include the catalogue.
+void ModuleModel::setIdentity (const CatalogueEntry& row)
+{
+    name = row.displayName;
+    descriptiveName = juce::String::fromUTF8 (row.description);
+    category = juce::String::fromUTF8 (row.category);
+    version = juce::String::fromUTF8 (row.version);
+}

@@ -1,4 +1,4 @@
-#include "Gui/Controls/TunerYin.h"
+#include "Dsp/Tuner/TunerYin.h"
 
 #include <cmath>
 #include <cstring>
