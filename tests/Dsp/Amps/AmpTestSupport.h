@@ -165,6 +165,15 @@ namespace AmpTest
         return out;
     }
 
+    // Sum of squares from sample `from` on.
+    inline double energy (const std::vector<float>& x, size_t from = 0)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return sum;
+    }
+
     inline double peak (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
     {
         double p = 0.0;

@@ -1,9 +1,9 @@
-// The Brandole engines on the tube-table frame: their tables loaded in order
-// and lent only when all loaded, silence and no chain run without them, the
+// The Brandole engines on the tube-table frame: a damaged table refused, the
 // knob routing, the ramp and warm-up lengths by rate, a channel change that
 // never restarts or warms up a chain on the audio thread, and the
-// oversampling switch with the amp on and off. (Sound, bounds, the click-free
-// crossfade and the thread test run for every amp in AmpEngineSuiteTest.cpp.)
+// oversampling switch with the amp on and off. (Tables loaded, a missing one
+// silencing its amp: TubeTableEngineSuiteTest.cpp; sound, bounds, the
+// click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/BrandoleEngines.h"
@@ -20,6 +20,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
+    using AmpTest::energy;
 
     std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
     {
@@ -38,38 +39,6 @@ namespace FDEK_FILE_NAMESPACE
             runs += e.getChannel (c)->getChainRuns();
         return runs;
     }
-
-    double energy (const std::vector<float>& x, size_t from = 0)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return sum;
-    }
-
-    struct LoadCase
-    {
-        const char* missing;      // the file taken out of the library
-        ModuleId failing;         // the amp that loses its tables
-        int tablesBeforeFailure; // what it read before it stopped
-    };
-
-    const LoadCase loadCases[] = {
-        { "BRD1T3Output.dat", 107, 2 }, // a table only B's channels share, after Tube1 and Tube2
-        { "BRD2D1Output.dat", 108, 1 }, // C stops after Tube1: no later file is opened
-        { "BRD0T1.meta", 106, 0 },
-        { "BRD0TPOutput.dat", 106, 3 },
-    };
-
-TEST (BrandoleEngines, AllTablesLoadInOrderAndEveryChannelSounds)
-{
-    for (ModuleId id : { 106, 107, 108 })
-    {
-        auto e = make (id);
-        EXPECT_TRUE (e->areTablesLoaded()) << id;
-        EXPECT_EQ (e->getNumTablesLoaded(), id == 106 ? 4 : (id == 107 ? 5 : 6)) << id;
-    }
-}
 
 // One value damaged in a table the amp reads: the table is refused and the
 // amp is silent as without it, never loud (one -inf in a tube curve used to
@@ -102,62 +71,6 @@ TEST (BrandoleEngines, ADamagedTableSilencesItsAmp)
     }
     auto e = make (106);
     EXPECT_TRUE (e->areTablesLoaded()) << "the damaged copies are gone";
-}
-
-// One file missing: that amp reads up to it and stops; it is silent in
-// both channels, on or off, and nothing runs its chains (prepare, knobs,
-// channel and oversampling changes, update, clear and the timer included);
-// the other amps are not touched.
-TEST (BrandoleEngines, AMissingTableSilencesOnlyItsAmpAndRunsNoChain)
-{
-    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
-    for (const auto& c : loadCases)
-    {
-        LibraryTables::Removed removed (c.missing);
-        for (ModuleId id : { 106, 107, 108 })
-        {
-            auto e = make (id);
-            if (id != c.failing)
-            {
-                ASSERT_TRUE (e->areTablesLoaded()) << c.missing << " " << id;
-                AmpTest::prepare (*e, {});
-                EXPECT_GT (energy (AmpTest::run (*e, input, 128), 1024), 1.0e-3) << c.missing << " " << id;
-                continue;
-            }
-
-            EXPECT_FALSE (e->areTablesLoaded()) << c.missing;
-            EXPECT_EQ (e->getNumTablesLoaded(), c.tablesBeforeFailure) << c.missing;
-            for (bool on : { true, false })
-                for (int channel : { 0, 1 })
-                {
-                    AmpTest::Settings s;
-                    s.on = on;
-                    s.channel = channel;
-                    AmpTest::prepare (*e, s);
-                    auto y = AmpTest::run (*e, input, 128, [&] (int start) {
-                        if (start == 256)
-                            change (*e, BrandoleLayout::channelParameter, channel == 0 ? 1.0f : 0.0f);
-                        if (start == 512)
-                            change (*e, BrandoleLayout::gainParameter, 0.9f);
-                        if (start == 768)
-                            change (*e, BrandoleLayout::oversamplingParameter, 1.0f);
-                        if (start == 1024)
-                            change (*e, BrandoleLayout::onBypassParameter, on ? 0.0f : 1.0f);
-                        if (start == 1280)
-                        {
-                            e->update();
-                            e->clear();
-                        }
-                        e->timerCallback();
-                    });
-                    EXPECT_EQ (energy (y), 0.0) << c.missing << " on " << on << " channel " << channel;
-                    std::vector<float> mono (input);
-                    e->processMono (mono.data(), (int) mono.size());
-                    EXPECT_EQ (energy (mono), 0.0);
-                }
-            EXPECT_EQ (chainRuns (*e), 0) << c.missing;
-        }
-    }
 }
 
 // A knob is stored in both channels; a change is designed in the target

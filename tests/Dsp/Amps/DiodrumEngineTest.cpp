@@ -1,9 +1,10 @@
-// The Diodrum engines: their tables read in order and lent to every channel
-// (one array per table, both power-tube pairs on the same one), a missing
-// file silencing exactly the amps that read it, each engine's routing table
+// The Diodrum engines: their tables lent to every channel (one array per
+// table, both power-tube pairs on the same one), each engine's routing table
 // (where Gain and Presence land by channel), the channel steps, and channel
-// changes at every oversampling factor within the click bound. (Sound,
-// bounds, harmonics and the thread test run in AmpEngineSuiteTest.cpp.)
+// changes at every oversampling factor within the click bound. (Tables
+// loaded, a missing one silencing the amps that read it:
+// TubeTableEngineSuiteTest.cpp; sound, bounds, harmonics and the thread
+// test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/DiodrumEngines.h"
@@ -30,22 +31,6 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    double energy (const std::vector<float>& x, size_t from = 0)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return sum;
-    }
-
-    int chainRuns (const TubeTableAmpEngine& e)
-    {
-        int runs = 0;
-        for (int c = 0; c < e.getNumChannels(); ++c)
-            runs += e.getChannel (c)->getChainRuns();
-        return runs;
-    }
-
 TEST (DiodrumEngines, TablesLoadAndOneArrayServesEveryChannel)
 {
     for (ModuleId id : { 118, 119, 120 })
@@ -67,43 +52,6 @@ TEST (DiodrumEngines, TablesLoadAndOneArrayServesEveryChannel)
     EXPECT_EQ (b.channelOf<2>().getPreAmp().tube3.getTable(), tube3);
     MBDRC2 other;
     EXPECT_NE (other.channelOf<0>().getPowerAmp().powerTubes.getTable(), power) << "each engine reads its own copy";
-}
-
-// "DDR10TP4.dat" belongs to B and C only: both stop after Tube1..Tube3 and
-// are silent with no chain run; A is untouched.
-TEST (DiodrumEngines, AMissingTableSilencesTheAmpsThatReadIt)
-{
-    const auto input = AmpTest::sine (220.0, 0.1, 48000.0, 2048);
-    LibraryTables::Removed removed ("DDR10TP4.dat");
-    {
-        auto a = make (118);
-        ASSERT_TRUE (a->areTablesLoaded());
-        AmpTest::prepare (*a, {});
-        EXPECT_GT (energy (AmpTest::run (*a, input, 128), 1024), 0.0);
-    }
-    for (ModuleId id : { 119, 120 })
-    {
-        auto e = make (id);
-        EXPECT_FALSE (e->areTablesLoaded()) << id;
-        EXPECT_EQ (e->getNumTablesLoaded(), 3) << id;
-        AmpTest::prepare (*e, {});
-        auto y = AmpTest::run (*e, input, 128, [&] (int start) {
-            if (start == 256)
-                change (*e, channelParameter, 1.0f);
-            if (start == 512)
-                change (*e, presenceParameter, 0.9f);
-            if (start == 768)
-                change (*e, oversamplingParameter, 1.0f);
-            if (start == 1024)
-            {
-                e->update();
-                e->clear();
-            }
-            e->timerCallback();
-        });
-        EXPECT_EQ (energy (y), 0.0) << id;
-        EXPECT_EQ (chainRuns (*e), 0) << id;
-    }
 }
 
 // Where Presence and Gain are designed, by engine and channel: a knob is

@@ -1,8 +1,8 @@
-// The Glaivor engines on the tube-table frame: their tables loaded in order
-// (each amp its own files, A's power-tube table lent to both power amps),
-// silence and no chain run when one is missing, and where each knob lands.
-// (Sound, bounds, the click-free crossfade and the thread test run for every
-// amp in AmpEngineSuiteTest.cpp.)
+// The Glaivor engines on the tube-table frame: A's power-tube table lent to
+// both power amps, and where each knob lands. (Tables loaded, each amp its
+// own files, a missing one silencing its amp: TubeTableEngineSuiteTest.cpp;
+// sound, bounds, the click-free crossfade and the thread test:
+// AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/GlaivorEngines.h"
@@ -16,6 +16,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
+    using AmpTest::energy;
     using L = GlaivorLayout::Parameter;
 
     std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
@@ -27,120 +28,6 @@ namespace FDEK_FILE_NAMESPACE
             default: return std::make_unique<ORRV>();
         }
     }
-
-    int chainRuns (const TubeTableAmpEngine& e)
-    {
-        int runs = 0;
-        for (int c = 0; c < e.getNumChannels(); ++c)
-            runs += e.getChannel (c)->getChainRuns();
-        return runs;
-    }
-
-    double energy (const std::vector<float>& x, size_t from = 0)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return sum;
-    }
-
-    std::vector<juce::String> glaivorBFiles()
-    {
-        std::vector<juce::String> names;
-        for (const auto& f : GlaivorB::files)
-            if (f.kind == DeviceTableKind::curve)
-                names.push_back (juce::String (f.name) + "Output.dat");
-            else
-            {
-                names.push_back (juce::String (f.name) + ".meta");
-                names.push_back (juce::String (f.name) + ".dat");
-            }
-        return names;
-    }
-
-    struct LoadCase
-    {
-        std::vector<juce::String> missing;
-        std::vector<ModuleId> failing;
-        int tablesBeforeFailure;
-    };
-
-    const std::vector<LoadCase> loadCases {
-        { { "GLV00TPAOutput.dat" }, { 112 }, 6 },  // the shared last file: both channels go
-        { { "GLV01TP1.meta" }, { 112 }, 1 },
-        { { "GLV11TPAOutput.dat" }, { 113 }, 9 },  // Ch2's last file: Ch1 goes too
-        { glaivorBFiles(), { 113 }, 0 },           // all eighteen: A and C play on
-        { { "GLV21TP4.dat" }, { 114 }, 9 },
-    };
-
-TEST (GlaivorEngines, AllTablesLoadInOrder)
-{
-    EXPECT_EQ (glaivorBFiles().size(), 18u);
-    for (const auto& [id, count] : { std::pair<ModuleId, int> { 112, 7 }, { 113, 10 }, { 114, 12 } })
-    {
-        auto e = make (id);
-        EXPECT_TRUE (e->areTablesLoaded()) << id;
-        EXPECT_EQ (e->getNumTablesLoaded(), count) << id;
-    }
-}
-
-// One or more files missing: the amps that read them stop at the first and
-// are silent in both channels, on or off, and nothing runs their chains
-// (knob, channel and oversampling changes, update, clear and the timer
-// included); the others sound.
-TEST (GlaivorEngines, AMissingTableSilencesItsAmpAndRunsNoChain)
-{
-    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
-    for (const auto& c : loadCases)
-    {
-        std::vector<std::unique_ptr<LibraryTables::Removed>> removed;
-        for (const auto& name : c.missing)
-            removed.push_back (std::make_unique<LibraryTables::Removed> (name));
-        const auto what = c.missing.front() + (c.missing.size() > 1 ? " and more" : "");
-        for (ModuleId id : { 112, 113, 114 })
-        {
-            auto e = make (id);
-            if (std::find (c.failing.begin(), c.failing.end(), id) == c.failing.end())
-            {
-                ASSERT_TRUE (e->areTablesLoaded()) << what << " " << id;
-                AmpTest::prepare (*e, {});
-                EXPECT_GT (energy (AmpTest::run (*e, input, 128), 1024), 1.0e-4) << what << " " << id;
-                continue;
-            }
-
-            EXPECT_FALSE (e->areTablesLoaded()) << what << " " << id;
-            EXPECT_EQ (e->getNumTablesLoaded(), c.tablesBeforeFailure) << what << " " << id;
-            for (bool on : { true, false })
-                for (int channel : { 0, 1 })
-                {
-                    AmpTest::Settings s;
-                    s.on = on;
-                    s.channel = channel;
-                    AmpTest::prepare (*e, s);
-                    auto y = AmpTest::run (*e, input, 128, [&] (int start) {
-                        if (start == 256)
-                            change (*e, L::channelParameter, channel == 0 ? 1.0f : 0.0f);
-                        if (start == 512)
-                            change (*e, L::gainParameter, 0.9f);
-                        if (start == 640)
-                            change (*e, L::masterParameter, 0.2f);
-                        if (start == 768)
-                            change (*e, L::oversamplingParameter, 1.0f);
-                        if (start == 1024)
-                            change (*e, L::onBypassParameter, on ? 0.0f : 1.0f);
-                        if (start == 1280)
-                        {
-                            e->update();
-                            e->clear();
-                        }
-                        e->timerCallback();
-                    });
-                    EXPECT_EQ (energy (y), 0.0) << what << " " << id << " on " << on << " channel " << channel;
-                }
-            EXPECT_EQ (chainRuns (*e), 0) << what << " " << id;
-        }
-    }
-}
 
 // Glaivor A's one power-tube table is one array lent to both power amps
 // (the engine frees it once; the sanitizer builds watch that).

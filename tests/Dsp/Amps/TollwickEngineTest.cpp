@@ -1,9 +1,9 @@
-// The Tollwick engines: the tube-table engine in its one-channel form. Their
-// four 2-D tables loaded in order and lent only when all loaded, silence
-// and no chain run without them, the parameter table and its routing, an
-// engine that is Active after prepare with no crossfade state, and the sound
-// of the generated library (finite and bounded at every factor, harmonics
-// rising with BoostVolume). Thread safety runs in AmpEngineSuiteTest.cpp.
+// The Tollwick engines: the tube-table engine in its one-channel form. The
+// parameter table and its routing, an engine that is Active after prepare
+// with no crossfade state, and the sound of the generated library (finite
+// and bounded at every factor, harmonics rising with BoostVolume). (Its
+// four 2-D tables loaded, a missing one silencing its amp:
+// TubeTableEngineSuiteTest.cpp; thread safety: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/TollwickEngines.h"
@@ -28,14 +28,6 @@ namespace FDEK_FILE_NAMESPACE
             case 116: return std::make_unique<AC30LE>();
             default: return std::make_unique<AC30RV>();
         }
-    }
-
-    double energy (const std::vector<float>& x, size_t from = 0)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return sum;
     }
 
 TEST (TollwickEngines, ParametersDefaultsAndTheOneChannelForm)
@@ -101,51 +93,6 @@ TEST (TollwickEngines, KnobsReachTheirChains)
     EXPECT_EQ (channel.getPowerAmp().getToneCutMasterStage().getPosition (0), 0.1f);
     EXPECT_EQ (channel.getPowerAmp().getToneCutMasterStage().getPosition (1), 0.8f);
     EXPECT_FLOAT_EQ (channel.getPowerAmp().powerTubes.biasTerm(), 0.7f * 20.0f - 10.0f);
-}
-
-// "TWK00TP2.dat" missing: A reads TP1 and stops; it is silent, on or off,
-// and nothing runs its chain (prepare, knobs, Oversampling, update, clear
-// and the timer included). B and C are not touched.
-TEST (TollwickEngines, AMissingTableSilencesOnlyItsAmpAndRunsNoChain)
-{
-    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
-    LibraryTables::Removed removed ("TWK00TP2.dat");
-    for (ModuleId id : { 116, 117 })
-    {
-        auto e = make (id);
-        ASSERT_TRUE (e->areTablesLoaded()) << id;
-        AmpTest::prepare (*e, {});
-        EXPECT_GT (energy (AmpTest::run (*e, input, 128), 1024), 1.0e-6) << id;
-    }
-
-    auto e = make (115);
-    EXPECT_FALSE (e->areTablesLoaded());
-    EXPECT_EQ (e->getNumTablesLoaded(), 1) << "TP1 only; TPI and TPA are never read";
-    for (bool on : { true, false })
-    {
-        AmpTest::Settings s;
-        s.on = on;
-        AmpTest::prepare (*e, s);
-        auto y = AmpTest::run (*e, input, 128, [&] (int start) {
-            if (start == 256)
-                change (*e, boostVolumeParameter, 0.9f);
-            if (start == 512)
-                change (*e, oversamplingParameter, 1.0f);
-            if (start == 768)
-                change (*e, onBypassParameter, on ? 0.0f : 1.0f);
-            if (start == 1024)
-            {
-                e->update();
-                e->clear();
-            }
-            e->timerCallback();
-        });
-        EXPECT_EQ (energy (y), 0.0) << on;
-        std::vector<float> mono (input);
-        e->processMono (mono.data(), (int) mono.size());
-        EXPECT_EQ (energy (mono), 0.0);
-    }
-    EXPECT_EQ (e->getChannel (0)->getChainRuns(), 0);
 }
 
 // The generated library: a loud sweep at every factor, BoostVolume and

@@ -1,8 +1,8 @@
-// The Tressa engines on the tube-table frame: their tables loaded in order
-// (the diode curve by its own file name) and lent only when all loaded, each
-// engine with its own copies, the three-way channel choice and the knobs
-// that reach the sound. (Bounds, the click-free crossfade and the thread
-// test run for every amp in AmpEngineSuiteTest.cpp.)
+// The Tressa engines on the tube-table frame: each engine with its own
+// copies of the tables, the three-way channel choice and the knobs that
+// reach the sound. (Tables loaded, the diode curve by its own file name, a
+// missing one silencing its amp: TubeTableEngineSuiteTest.cpp; bounds, the
+// click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/TressaEngines.h"
@@ -19,6 +19,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
+    using AmpTest::energy;
 
     std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
     {
@@ -30,68 +31,14 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    int chainRuns (const TubeTableAmpEngine& e)
-    {
-        int runs = 0;
-        for (int c = 0; c < e.getNumChannels(); ++c)
-            runs += e.getChannel (c)->getChainRuns();
-        return runs;
-    }
-
-    double energy (const std::vector<float>& x, size_t from = 0)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return sum;
-    }
-
-TEST (TressaEngines, AllTablesLoadInOrderAndEveryChannelSounds)
+TEST (TressaEngines, TwelveParametersWithResonance)
 {
-    const auto input = AmpTest::sine (220.0, 0.1, 48000.0, 2048);
     for (ModuleId id : { 121, 122, 123 })
     {
         auto e = make (id);
-        EXPECT_TRUE (e->areTablesLoaded()) << id;
-        EXPECT_EQ (e->getNumTablesLoaded(), id == 121 ? 10 : (id == 122 ? 11 : 14)) << id;
-        EXPECT_EQ (e->getNumParameters(), 12);
-        EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance");
-        for (int channel : { 0, 1, 2 })
-        {
-            AmpTest::Settings s;
-            s.channel = channel;
-            AmpTest::prepare (*e, s);
-            const auto y = AmpTest::run (*e, input, 128);
-            EXPECT_GT (energy (y, 1024), 1.0e-9) << id << " channel " << channel;
-        }
+        EXPECT_EQ (e->getNumParameters(), 12) << id;
+        EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance") << id;
     }
-}
-
-// Without the diode curve C reads the nine files before it (six tables),
-// none after, lends nothing and stays silent without running a chain; A and
-// B do not need it.
-TEST (TressaEngines, AMissingDiodeCurveSilencesOnlyTheCAmp)
-{
-    const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
-    LibraryTables::Removed removed ("Tressa21ZP1.dat");
-    auto c = make (123);
-    EXPECT_FALSE (c->areTablesLoaded());
-    EXPECT_EQ (c->getNumTablesLoaded(), 6);
-    for (int channel : { 0, 2 })
-    {
-        AmpTest::Settings s;
-        s.channel = channel;
-        AmpTest::prepare (*c, s);
-        auto y = AmpTest::run (*c, input, 128, [&] (int start) {
-            if (start == 512)
-                change (*c, TressaLayout::channelParameter, 0.5f);
-            c->timerCallback();
-        });
-        EXPECT_EQ (energy (y), 0.0) << channel;
-    }
-    EXPECT_EQ (chainRuns (*c), 0);
-    for (ModuleId id : { 121, 122 })
-        EXPECT_TRUE (make (id)->areTablesLoaded()) << id;
 }
 
 // Each engine reads its own copy: one built before a file goes missing keeps
