@@ -2,9 +2,11 @@
 // grid, the rectifier's settled envelope against an independent long-double
 // solve, the envelope's fall after the input stops against the RC law, the
 // FET law's figures, the Newton bound and its finiteness guard, and the
-// engine's static curve, LinkOn and level law.
+// engine's clearing. (The static curve, LinkOn and Level run for every
+// compressor in CompressorSuiteTest.cpp.)
 
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +20,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (OS2Compressor& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     std::vector<float> tone (double amplitude, double hz, float fs, size_t n)
     {
@@ -179,83 +173,10 @@ TEST (FetCompressor, FetLawAndRectifierFigures)
     EXPECT_TRUE (std::isfinite (bad.processSample (1.0)));
 }
 
-TEST (FetCompressor, StaticCurveLinkAndLevel)
+// clearState returns to the fixed start values bit for bit.
+TEST (FetCompressor, ClearStateReturnsToTheFixedStartValues)
 {
     const float fs = 48000.0f;
-    for (float knob : { 0.0f, 0.2f, 1.0f })
-    {
-        std::vector<double> outs;
-        for (double a : { 0.003, 0.01, 0.03, 0.1, 0.3, 1.0 })
-        {
-            OS2Compressor e;
-            e.setParameter (OS2Compressor::compressor, knob);
-            prepare (e, fs, 1);
-            auto v = tone (a, 1000.0, fs, 24000);
-            {
-            std::vector<float> spare (v.size());
-            e.process (v.data(), spare.data(), (int) v.size());
-        }
-            outs.push_back (rms (v, 12000) * std::sqrt (2.0));
-        }
-        for (size_t i = 1; i < outs.size(); ++i)
-            EXPECT_GT (outs[i], outs[i - 1]) << knob << " " << i;
-        const double slope = std::log10 (outs[5] / outs[3]);
-        EXPECT_LT (slope, 1.0) << knob;
-        std::printf ("FET compressor %.1f: top-decade slope %.3f\n", knob, slope);
-    }
-
-    for (bool link : { false, true })
-    {
-        OS2Compressor e;
-        e.setParameter (OS2Compressor::linkOn, link ? 1.0f : 0.0f);
-        prepare (e, fs, 2);
-        auto l = tone (1.0, 1000.0, fs, 24000), r = tone (0.001, 1000.0, fs, 24000);
-        e.process (l.data(), r.data(), (int) l.size());
-        if (link)
-            EXPECT_EQ (e.getFetResistance (1), e.getFetResistance (0));
-        else
-            EXPECT_GT (e.getFetResistance (1), 10.0 * e.getFetResistance (0));
-    }
-
-    std::vector<float> monoOut[2];
-    for (int link = 0; link < 2; ++link)
-    {
-        OS2Compressor e;
-        e.setParameter (OS2Compressor::linkOn, (float) link);
-        prepare (e, fs, 1);
-        monoOut[link] = tone (0.5, 300.0, fs, 4800);
-        {
-            std::vector<float> spare (monoOut[link].size());
-            e.process (monoOut[link].data(), spare.data(), 4800);
-        }
-    }
-    EXPECT_EQ (monoOut[0], monoOut[1]);
-
-    // Level x1.5, not inverted.
-    std::vector<float> outs[3];
-    const float levels[3] = { 0.0f, 0.5f, 1.0f };
-    for (int k = 0; k < 3; ++k)
-    {
-        OS2Compressor e;
-        e.setParameter (OS2Compressor::level, levels[k]);
-        prepare (e, fs, 1);
-        outs[k] = tone (0.01, 1000.0, fs, 9600);
-        {
-            std::vector<float> spare (outs[k].size());
-            e.process (outs[k].data(), spare.data(), 9600);
-        }
-    }
-    const auto input = tone (0.01, 1000.0, fs, 9600);
-    double correlation = 0.0;
-    for (size_t i = 4800; i < 9600; ++i)
-    {
-        EXPECT_EQ (outs[0][i], 0.0f);
-        EXPECT_NEAR (outs[1][i], 0.5f * outs[2][i], 1e-6f);
-        correlation += (double) outs[2][i] * input[i];
-    }
-    EXPECT_GT (correlation, 0.0);
-
-    // clearState returns to the fixed start values bit for bit.
     OS2Compressor e;
     prepare (e, fs, 2);
     auto render = [&] {

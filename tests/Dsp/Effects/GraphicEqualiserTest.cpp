@@ -5,6 +5,7 @@
 // band moved during its glide continuing from the filter reached.
 
 #include "Dsp/Effects/Equaliser/GraphicEqualiser.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -78,15 +79,7 @@ namespace FDEK_FILE_NAMESPACE
         { "wide", [] { return std::unique_ptr<GraphicEqualiser> (new BossGEB7()); }, { 50, 120, 400, 500, 800, 4500, 10000 } },
     };
 
-    void prepare (GraphicEqualiser& e, float fs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (1);
-    }
+    using EffectTest::prepare;
 
     void change (GraphicEqualiser& e, int index, float value)
     {

@@ -4,6 +4,7 @@
 // low-pass law passes half the rate.
 
 #include "Dsp/Effects/Filter/HPLPFilter.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (HPLPFilter& e, float fs, int inputs = 1)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     // First-order prototypes through the bilinear transform prewarped at fc.
     std::complex<double> firstOrder (bool high, double fc, double fs, double f)

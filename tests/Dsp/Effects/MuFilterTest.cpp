@@ -4,6 +4,7 @@
 // high-passes and the level), the type selection and its crossfade.
 
 #include "Dsp/Effects/Filter/MuFilter.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (MuFilter& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     void change (MuFilter& e, int index, float value)
     {

@@ -1,9 +1,11 @@
 // The opto compressor: the gain stage's closed forms (unity at DC, the
 // treble gain 1 + 0.15 R3 / h at half the doubled rate), the LDR law's dark
 // and saturated ends, the side chain at rest, attack within milliseconds
-// and release by the knob, the static curve, LinkOn and the level law.
+// and release by the knob. (The static curve, LinkOn and Level run for
+// every compressor in CompressorSuiteTest.cpp.)
 
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -13,28 +15,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    void prepare (DODCompressor& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
-
-    // RMS of the last half of a tone of amplitude a through the engine.
-    double toneGain (DODCompressor& e, double a, float fs)
-    {
-        std::vector<float> l ((size_t) fs / 2), r (l.size());
-        for (size_t i = 0; i < l.size(); ++i)
-            l[i] = (float) (a * std::sin (2 * 3.14159265 * 1000.0 * (double) i / fs));
-        e.process (l.data(), r.data(), (int) l.size());
-        double sum = 0.0;
-        for (size_t i = l.size() / 2; i < l.size(); ++i)
-            sum += (double) l[i] * l[i];
-        return std::sqrt (sum / (double) (l.size() / 2)) / (a / std::sqrt (2.0));
-    }
+    using EffectTest::prepare;
 
 TEST (OptoCompressor, GainStageClosedForms)
 {
@@ -130,48 +111,4 @@ TEST (OptoCompressor, AttackAndReleaseOfTheLdr)
     EXPECT_GT (slow, 8 * fast); // 100 ms against 1500 ms
 }
 
-TEST (OptoCompressor, StaticCurveLinkAndLevel)
-{
-    for (float knob : { 0.0f, 0.2f, 1.0f })
-    {
-        double previousOut = 0.0;
-        std::vector<double> gains;
-        for (double a : { 0.01, 0.03, 0.1, 0.3, 1.0, 2.0 })
-        {
-            DODCompressor e;
-            e.setParameter (DODCompressor::compressor, knob);
-            prepare (e, 48000.0f, 1);
-            const double g = toneGain (e, a, 48000.0f);
-            const double out = g * a;
-            EXPECT_GT (out, previousOut) << knob << " " << a; // monotonic
-            previousOut = out;
-            gains.push_back (g);
-        }
-        EXPECT_LT (gains.back(), gains.front()) << knob; // slope below 1 at high levels
-    }
-
-    // Linked, a tone in the left channel compresses the silent-ish right one too.
-    for (bool link : { false, true })
-    {
-        DODCompressor e;
-        e.setParameter (DODCompressor::linkOn, link ? 1.0f : 0.0f);
-        prepare (e, 48000.0f, 2);
-        std::vector<float> l (24000), r (24000);
-        for (size_t i = 0; i < l.size(); ++i)
-        {
-            l[i] = (float) std::sin (2 * 3.14159265 * 1000.0 * (double) i / 48000.0);
-            r[i] = 0.001f * (float) std::sin (2 * 3.14159265 * 1000.0 * (double) i / 48000.0);
-        }
-        e.process (l.data(), r.data(), (int) l.size());
-        if (link)
-            EXPECT_NEAR (e.getLdrResistance (1), e.getLdrResistance (0), 1e-6);
-        else
-            EXPECT_GT (e.getLdrResistance (1), 10.0 * e.getLdrResistance (0));
-    }
-
-    DODCompressor silent;
-    silent.setParameter (DODCompressor::level, 0.0f);
-    prepare (silent, 48000.0f, 1);
-    EXPECT_EQ (toneGain (silent, 0.5, 48000.0f), 0.0);
-}
 } // namespace

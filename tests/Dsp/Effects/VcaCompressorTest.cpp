@@ -2,9 +2,11 @@
 // by the unwarped bilinear transform, the tanh table against std::tanh and
 // at its ends, the rectifier's settled point against an independent solve in
 // long double, the envelope's recovery against exp(-t / RC), the sustain
-// ramp, and the engine's warm-up, clearState, static curve, LinkOn and level.
+// ramp, and the engine's warm-up and clearState. (The static curve, LinkOn
+// and Level run for every compressor in CompressorSuiteTest.cpp.)
 
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +22,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (BossCompressor& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     std::vector<float> tone (double amplitude, double hz, float fs, size_t n, size_t offset = 0)
     {
@@ -318,85 +312,6 @@ TEST (VcaCompressor, WarmUpOnceAndClearStateToTheSettledPoint)
     EXPECT_NEAR (e.getControlCurrent (0), settled, 1e-3 * settled);
 }
 
-TEST (VcaCompressor, StaticCurveLinkAndLevel)
-{
-    const float fs = 48000.0f;
-    for (float knob : { 0.0f, 0.2f, 1.0f })
-    {
-        std::vector<double> outs;
-        for (double a : { 0.003, 0.01, 0.03, 0.1, 0.3, 1.0 })
-        {
-            BossCompressor e;
-            e.setParameter (BossCompressor::compressor, knob);
-            prepare (e, fs, 1);
-            auto v = tone (a, 1000.0, fs, 24000);
-            {
-            std::vector<float> spare (v.size());
-            e.process (v.data(), spare.data(), (int) v.size());
-        }
-            outs.push_back (rms (v, 12000) / (a / std::sqrt (2.0)) * a);
-        }
-        for (size_t i = 1; i < outs.size(); ++i)
-            EXPECT_GT (outs[i], outs[i - 1]) << knob << " " << i; // monotonic
-        // Slope in dB per dB over the top decade.
-        const double slope = std::log10 (outs[5] / outs[3]) / std::log10 (10.0);
-        EXPECT_LT (slope, 1.0) << knob;
-        std::printf ("VCA compressor %.1f: top-decade slope %.3f\n", knob, slope);
-    }
-
-    // One loud channel: linked, both currents follow it; unlinked, the quiet one stays.
-    for (bool link : { false, true })
-    {
-        BossCompressor e;
-        e.setParameter (BossCompressor::linkOn, link ? 1.0f : 0.0f);
-        prepare (e, fs, 2);
-        auto l = tone (1.0, 1000.0, fs, 24000), r = tone (0.001, 1000.0, fs, 24000);
-        e.process (l.data(), r.data(), (int) l.size());
-        if (link)
-            EXPECT_EQ (e.getControlCurrent (1), e.getControlCurrent (0));
-        else
-            EXPECT_GT (e.getControlCurrent (1), 1.5 * e.getControlCurrent (0));
-    }
-
-    // Mono ignores LinkOn: the same output either way.
-    std::vector<float> monoOut[2];
-    for (int link = 0; link < 2; ++link)
-    {
-        BossCompressor e;
-        e.setParameter (BossCompressor::linkOn, (float) link);
-        prepare (e, fs, 1);
-        monoOut[link] = tone (0.5, 300.0, fs, 4800);
-        {
-            std::vector<float> spare (monoOut[link].size());
-            e.process (monoOut[link].data(), spare.data(), 4800);
-        }
-    }
-    EXPECT_EQ (monoOut[0], monoOut[1]);
-
-    // Level: linear, and the inverting VCA is inverted back (in phase at low level).
-    std::vector<float> outs[3];
-    const float levels[3] = { 0.0f, 0.5f, 1.0f };
-    for (int k = 0; k < 3; ++k)
-    {
-        BossCompressor e;
-        e.setParameter (BossCompressor::level, levels[k]);
-        prepare (e, fs, 1);
-        outs[k] = tone (0.01, 1000.0, fs, 9600);
-        {
-            std::vector<float> spare (outs[k].size());
-            e.process (outs[k].data(), spare.data(), 9600);
-        }
-    }
-    const auto input = tone (0.01, 1000.0, fs, 9600);
-    double correlation = 0.0;
-    for (size_t i = 4800; i < 9600; ++i)
-    {
-        EXPECT_EQ (outs[0][i], 0.0f);
-        EXPECT_NEAR (outs[1][i], 0.5f * outs[2][i], 1e-6f);
-        correlation += (double) outs[2][i] * input[i];
-    }
-    EXPECT_GT (correlation, 0.0);
-}
 
 // The stereo step solves both channels in one loop: each channel must take
 // exactly the steps, and give exactly the values, of a mono step fed the same

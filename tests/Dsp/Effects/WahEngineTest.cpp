@@ -5,6 +5,7 @@
 // stereo span.
 
 #include "Dsp/Effects/Filter/WahEngine.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,7 @@ namespace FDEK_FILE_NAMESPACE
         { "VG", [] { return std::unique_ptr<WahEngine> (new VoxGreyWah()); } },
     };
 
-    void prepare (WahEngine& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (512, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     // H(s) of the circuit from the weight table, at the element values.
     std::complex<double> analog (const WahModel& m, double F, double qv, double R, bool stereo, std::complex<double> s)
