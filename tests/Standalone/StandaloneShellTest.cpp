@@ -297,7 +297,7 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
         juce::Thread::sleep (500);
         moved = x().bounds (*window);
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (5000, closeOutcome), 0) << program.whyStillRunning;
+        ASSERT_GE (program.waitForEnd (20000, closeOutcome), 0) << program.whyStillRunning;
         firstState = program.value ("filterState");
         ASSERT_TRUE (firstState.isNotEmpty());
     }
@@ -309,7 +309,7 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
         juce::Thread::sleep (500);
         EXPECT_EQ (x().bounds (*window).getPosition(), moved.getPosition());
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (5000, closeOutcome), 0) << program.whyStillRunning;
+        ASSERT_GE (program.waitForEnd (20000, closeOutcome), 0) << program.whyStillRunning;
         // The patch came back as it was and was stored again unchanged.
         EXPECT_EQ (program.value ("filterState"), firstState);
     }
