@@ -54,7 +54,7 @@ namespace ParameterRows
         return *a == *b;
     }
 
-    // The key of a row, or of the spec derived from it.
+    // The key of a row, or of the parameter description taken from it.
     constexpr const char* keyOf (const ParameterSpec& spec) noexcept { return spec.name; }
     template <class Target>
     constexpr const char* keyOf (const ParameterRow<Target>& row) noexcept
