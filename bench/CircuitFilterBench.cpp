@@ -26,8 +26,7 @@ namespace
     {
         const double w = 2.0 * pi * fc;
         std::vector<double> p { 1.0 };
-        auto times = [&] (std::vector<double> f)
-        {
+        auto times = [&] (std::vector<double> f) {
             std::vector<double> r (p.size() + f.size() - 1, 0.0);
             for (size_t i = 0; i < p.size(); ++i)
                 for (size_t j = 0; j < f.size(); ++j)

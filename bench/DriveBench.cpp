@@ -124,15 +124,24 @@ void registerDriveBenchmarks()
             || ! ModuleCatalogue::isBuilt (row.id))
             continue;
         benchmark::RegisterBenchmark ((std::string ("BM_Drive/") + row.displayName).c_str(), runDrive, row.id)
-            ->Arg (0)->Arg (1)->Arg (2)->Arg (3);
+            ->Arg (0)
+            ->Arg (1)
+            ->Arg (2)
+            ->Arg (3);
     }
     if (ModuleCatalogue::isBuilt (700))
         benchmark::RegisterBenchmark ("BM_DriveWarmUp/T-Treble Booster", runBoosterWarmUp)
-            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+            ->Arg (0)
+            ->Arg (3)
+            ->Unit (benchmark::kMillisecond);
     if (ModuleCatalogue::isBuilt (600))
         benchmark::RegisterBenchmark ("BM_DriveWarmUp/Bass Gritmore Preamp", runCircuitWarmUp<EBSValveAllStages>)
-            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+            ->Arg (0)
+            ->Arg (3)
+            ->Unit (benchmark::kMillisecond);
     if (ModuleCatalogue::isBuilt (601))
         benchmark::RegisterBenchmark ("BM_DriveWarmUp/Bass Thrumbel Preamp", runCircuitWarmUp<SansBDLateAllStages>)
-            ->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond);
+            ->Arg (0)
+            ->Arg (3)
+            ->Unit (benchmark::kMillisecond);
 }

@@ -12,12 +12,13 @@ namespace
     // An oversampled section that does nothing: the cost measured is the loop
     // itself (zero stuffing, interpolation, decimation), the inner cost of
     // every oversampled amp and pedal stage.
-    class EmptySection : public FxModuleBase, public OversamplingBase2
+    class EmptySection : public FxModuleBase
+        , public OversamplingBase2
     {
     public:
         void reset() override { OversamplingBase2::reset(); }
         void clearState() override { OversamplingBase2::clearState(); }
-        void initialise() override {}
+        void initialise() override { }
 
         void prepareFilters() override
         {

@@ -26,4 +26,3 @@ static void BM_SmoothVolumeFxStereo (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 128);
 }
 BENCHMARK (BM_SmoothVolumeFxStereo)->Arg (0)->Arg (1);
-

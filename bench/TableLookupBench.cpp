@@ -103,7 +103,7 @@ BENCHMARK (BM_Diode2Pca4Lookup)->ArgName ("random")->Arg (0)->Arg (1);
 // recurrent diode clipper, each read through the program's file readers and
 // driven with a guitar-level sine through its own state.
 #ifdef FDEK_BENCH_DATA_LIBRARY
- #include "Dsp/Blocks/DeviceTableFiles.h"
+#include "Dsp/Blocks/DeviceTableFiles.h"
 
 static juce::File benchLibraryTable (const char* name)
 {

@@ -50,8 +50,8 @@ namespace
         bool isTunerOn() override { return tuner; }
         void setTunerOn (bool on) override { tuner = on; }
         void changePreset (int direction) override { check (direction == 1 || direction == 2); }
-        void announceMidiLearnt() override {}
-        void updateMidiPanels() override {}
+        void announceMidiLearnt() override { }
+        void updateMidiPanels() override { }
         double getMillisecondCounter() override { return now += 37.0; }
     };
 
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const std::uint8_t seed = size > 0 ? data[size - 1] : 0;
 
-    {   // The editor's load of a chosen file.
+    { // The editor's load of a chosen file.
         CheckingHost host;
         MidiMapper midi (host);
         if (MidiProperties::readCustomMidiProperties (midi, *root))

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) 1 << 20)
         return 0;
 
-    {   // The bytes as a host blob, then the same bytes inside the envelope.
+    { // The bytes as a host blob, then the same bytes inside the envelope.
         auto p = makeProcessor();
         p->setStateInformation (data, (int) size);
         const auto wrapped = envelope (data, size);
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     if (auto root = XmlGuard::parse (data, size, XmlGuard::patchLimits))
-    {   // The text as a main preset, as a history replay and as host state.
+    { // The text as a main preset, as a history replay and as host state.
         auto p = makeProcessor();
         p->loadPatchXml (root.get(), true);
         p->migrateMidiSettings (root.get());

@@ -231,7 +231,8 @@ namespace
         w.list (values, 6, floatLiteral);
         w.print ("    } };\n}\n\n");
         w.print ("StoredDeviceTables::Image StoredDeviceTables::" + std::string (accessor) + "() noexcept\n{\n"
-                 "    return { reinterpret_cast<const unsigned char*> (&" + objectName + "), sizeof ("
+                                                                                             "    return { reinterpret_cast<const unsigned char*> (&"
+                 + objectName + "), sizeof ("
                  + objectName + ") };\n}\n\n");
     }
 

@@ -26,7 +26,7 @@ namespace RenderTool
         juce::File input, output, patch;
         int moduleId = -1;
         int blockSize = 128;
-        std::vector<std::pair<juce::String, float>> parameters; // name, normalised value
+        std::vector<std::pair<juce::String, float>> parameters;   // name, normalised value
         std::vector<std::pair<juce::String, juce::String>> texts; // key, text (e.g. a cabinet name)
     };
 
@@ -48,7 +48,7 @@ namespace RenderTool
         int length = 0;                 // sample frames
         int channels = 0;               // 1 or 2 (the first two of wider files)
         double sampleRate = 0.0;
-        juce::StringArray warnings;     // e.g. a header that claims more than the file holds
+        juce::StringArray warnings; // e.g. a header that claims more than the file holds
     };
 
     // Reads a WAV file: at most what the file holds, never more than
@@ -59,7 +59,7 @@ namespace RenderTool
     struct Outcome
     {
         int exitCode = 0;
-        juce::String message;       // the error, or the summary of a render
+        juce::String message; // the error, or the summary of a render
         juce::StringArray warnings;
     };
 

@@ -5,52 +5,73 @@
 
 namespace
 {
-using K = ParameterKind;
+    using K = ParameterKind;
 
-const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetParameters] = {
-    { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-    { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
-    { "CabOnA", K::toggle, 0, 0.0f, -1, "Cab A" },
-    { "MicPhaseOnA", K::toggle, 0, 0.0f, -1, "Phase A" },
-    { "MicAngleA", K::toggle, 0, 0.0f, -1, "Angle A" },
-    { "MicAxisA", K::continuous, 0, 0.0f, -1, "Axis A" },
-    { "MicDistanceA", K::continuous, 0, 0.0f, -1, "Distance A" },
-    { "MicDelayA", K::continuous, 0, 0.0f, -1, "Delay A" },
-    { "MicPanningA", K::continuous, 0, 0.5f, -1, "Pan A" },
-    { "MicVolumeA", K::continuous, 0, 0.5f, -1, "Volume A" },
-    { "CabOnB", K::toggle, 0, 0.0f, -1, "Cab B" },
-    { "MicPhaseOnB", K::toggle, 0, 0.0f, -1, "Phase B" },
-    { "MicAngleB", K::toggle, 0, 0.0f, -1, "Angle B" },
-    { "MicAxisB", K::continuous, 0, 0.0f, -1, "Axis B" },
-    { "MicDistanceB", K::continuous, 0, 0.0f, -1, "Distance B" },
-    { "MicDelayB", K::continuous, 0, 0.0f, -1, "Delay B" },
-    { "MicPanningB", K::continuous, 0, 0.5f, -1, "Pan B" },
-    { "MicVolumeB", K::continuous, 0, 0.5f, -1, "Volume B" },
-    { "MicMixAB", K::continuous, 0, 0.5f, -1, "MIX" },
-    { "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" },
-};
+    const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetParameters] = {
+        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
+        { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
+        { "CabOnA", K::toggle, 0, 0.0f, -1, "Cab A" },
+        { "MicPhaseOnA", K::toggle, 0, 0.0f, -1, "Phase A" },
+        { "MicAngleA", K::toggle, 0, 0.0f, -1, "Angle A" },
+        { "MicAxisA", K::continuous, 0, 0.0f, -1, "Axis A" },
+        { "MicDistanceA", K::continuous, 0, 0.0f, -1, "Distance A" },
+        { "MicDelayA", K::continuous, 0, 0.0f, -1, "Delay A" },
+        { "MicPanningA", K::continuous, 0, 0.5f, -1, "Pan A" },
+        { "MicVolumeA", K::continuous, 0, 0.5f, -1, "Volume A" },
+        { "CabOnB", K::toggle, 0, 0.0f, -1, "Cab B" },
+        { "MicPhaseOnB", K::toggle, 0, 0.0f, -1, "Phase B" },
+        { "MicAngleB", K::toggle, 0, 0.0f, -1, "Angle B" },
+        { "MicAxisB", K::continuous, 0, 0.0f, -1, "Axis B" },
+        { "MicDistanceB", K::continuous, 0, 0.0f, -1, "Distance B" },
+        { "MicDelayB", K::continuous, 0, 0.0f, -1, "Delay B" },
+        { "MicPanningB", K::continuous, 0, 0.5f, -1, "Pan B" },
+        { "MicVolumeB", K::continuous, 0, 0.5f, -1, "Volume B" },
+        { "MicMixAB", K::continuous, 0, 0.5f, -1, "MIX" },
+        { "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" },
+    };
 
-const char* const textNames[ModuleCabinetStandardModel::numCabinetTexts] = { "CabTypeA", "MicTypeA", "CabTypeB", "MicTypeB" };
+    const char* const textNames[ModuleCabinetStandardModel::numCabinetTexts] = { "CabTypeA", "MicTypeA", "CabTypeB", "MicTypeB" };
 
-// MODULESTATE order: each slot's names follow its on switch.
-struct StateEntry
-{
-    bool isText;
-    int index;
-};
-const StateEntry stateOrder[] = {
-    { false, 0 }, { false, 1 }, { false, 2 }, { true, 0 }, { true, 1 }, { false, 3 }, { false, 4 }, { false, 5 },
-    { false, 6 }, { false, 7 }, { false, 8 }, { false, 9 }, { false, 10 }, { true, 2 }, { true, 3 }, { false, 11 },
-    { false, 12 }, { false, 13 }, { false, 14 }, { false, 15 }, { false, 16 }, { false, 17 }, { false, 18 }, { false, 19 },
-};
+    // MODULESTATE order: each slot's names follow its on switch.
+    struct StateEntry
+    {
+        bool isText;
+        int index;
+    };
+    const StateEntry stateOrder[] = {
+        { false, 0 },
+        { false, 1 },
+        { false, 2 },
+        { true, 0 },
+        { true, 1 },
+        { false, 3 },
+        { false, 4 },
+        { false, 5 },
+        { false, 6 },
+        { false, 7 },
+        { false, 8 },
+        { false, 9 },
+        { false, 10 },
+        { true, 2 },
+        { true, 3 },
+        { false, 11 },
+        { false, 12 },
+        { false, 13 },
+        { false, 14 },
+        { false, 15 },
+        { false, 16 },
+        { false, 17 },
+        { false, 18 },
+        { false, 19 },
+    };
 
-const ModuleEngine::Table cabinetTable { cabinetParameters, ModuleCabinetStandardModel::numCabinetParameters,
-                                         ModuleCabinetStandardModel::onBypass, -1 };
+    const ModuleEngine::Table cabinetTable { cabinetParameters, ModuleCabinetStandardModel::numCabinetParameters,
+                                             ModuleCabinetStandardModel::onBypass, -1 };
 
-bool isMessageThread()
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
+    bool isMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
 } // namespace
 
 ModuleCabinetStandardModel::ModuleCabinetStandardModel()

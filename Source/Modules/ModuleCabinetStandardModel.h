@@ -35,8 +35,8 @@
 #include <memory>
 #include <mutex>
 
-class ModuleCabinetStandardModel : public ModuleEngine,
-                                   public TextParameterModel
+class ModuleCabinetStandardModel : public ModuleEngine
+    , public TextParameterModel
 {
 public:
     enum Parameter
@@ -148,8 +148,8 @@ private:
 
     CabinetImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };
-    std::mutex buildLock;       // one build at a time; never taken by the audio thread
-    std::mutex textLock;        // the names (message side only)
+    std::mutex buildLock; // one build at a time; never taken by the audio thread
+    std::mutex textLock;  // the names (message side only)
     juce::String texts[numCabinetTexts];
 
     std::atomic<bool> rebuildRequested { false };
@@ -157,7 +157,7 @@ private:
     std::atomic<bool> missingData { false };
     std::atomic<int> rebuildCount { 0 };
     bool constructing = true;
-    int batchDepth = 0;         // readModuleStateXml gathers its rebuilds into one
+    int batchDepth = 0; // readModuleStateXml gathers its rebuilds into one
     bool batchWantsRebuild = false;
 
     std::atomic<bool> stereoActive { false };

@@ -13,9 +13,9 @@
 
 namespace DelayModuleState
 {
-    inline constexpr int order[] = { DelayEngine::onBypass,    DelayEngine::delay,      DelayEngine::delaySync,
-                                     DelayEngine::feedback,    DelayEngine::rate,       DelayEngine::wetLevel,
-                                     DelayEngine::dryLevel,    DelayEngine::rateSync,   DelayEngine::depth,
+    inline constexpr int order[] = { DelayEngine::onBypass, DelayEngine::delay, DelayEngine::delaySync,
+                                     DelayEngine::feedback, DelayEngine::rate, DelayEngine::wetLevel,
+                                     DelayEngine::dryLevel, DelayEngine::rateSync, DelayEngine::depth,
                                      DelayEngine::stereoModOn, DelayEngine::pingpongOn, DelayEngine::delaySyncOn,
                                      DelayEngine::rateSyncOn };
 }

@@ -18,24 +18,24 @@ namespace ModulationState
 {
     using C = ChorusEngine<2>;
     inline constexpr int chorus[] = { C::onBypass, C::stereoOnParameter, C::syncOn, C::rate,
-                                      C::rateSync, C::depth,             C::mix,    C::level };
+                                      C::rateSync, C::depth, C::mix, C::level };
 
     using F = FlangerEngine;
     // Royal and Electro: Delay at 4, Feedback at 5.
     inline constexpr int flanger[] = { F::onBypass, F::stereoOnParameter, F::syncOn, F::rate, F::rateSync,
-                                       F::depth,    F::fourth,            F::fifth,  F::mix,  F::level };
+                                       F::depth, F::fourth, F::fifth, F::mix, F::level };
     // Jet: Delay at 5 stored before Feedback at 4.
     inline constexpr int jetFlanger[] = { F::onBypass, F::stereoOnParameter, F::syncOn, F::rate, F::rateSync,
-                                          F::depth,    F::fifth,             F::fourth, F::mix,  F::level };
+                                          F::depth, F::fifth, F::fourth, F::mix, F::level };
 
     using P = PhaserEngine;
     inline constexpr int phaser[] = { P::onBypass, P::stereoOnParameter, P::syncOn,
-                                      P::rate,     P::rateSync,          P::depth,
-                                      P::feedback, P::mix,               P::level };
+                                      P::rate, P::rateSync, P::depth,
+                                      P::feedback, P::mix, P::level };
 
     using T = TremoloEngine<PulsarOsc>;
     inline constexpr int tremolo[] = { T::onBypass, T::stereoOnParameter, T::syncOn, T::rate,
-                                       T::rateSync, T::shape,             T::depth,  T::level };
+                                       T::rateSync, T::shape, T::depth, T::level };
 }
 
 // A modulation module: its engine, its id and its stored list.

@@ -1,7 +1,7 @@
 #include "Modules/ModuleFxPitchModels.h"
 
 bool ModuleFxBendrooPitchShifterModel::needsLinkMigration (const juce::XmlElement& filter,
-                                                          const juce::String& moduleName)
+                                                           const juce::String& moduleName)
 {
     if (! filter.hasTagName ("FILTER"))
         return false;

@@ -26,14 +26,14 @@ namespace Platform
     juce::File userMakerFolder();   // <documents>/Halvex
     juce::File commonMakerFolder(); // <common data>/Halvex
 
-    juce::File presetRootFolder();         // <documents>/Halvex/Presets/FerrocantoDeck
-    juce::File mainPresetFolder();         // .../Main
-    juce::File containerPresetFolder();    // .../Container
-    juce::File settingsFolder();           // <documents>/Halvex/Settings
-    juce::File libraryFolder();            // <common data>/Halvex/Libraries
-    juce::File lookUpTableFolder();        // .../Libraries/LookUpTables
-    juce::File cabinetFolder();            // .../Libraries/Cabinets
-    juce::File defaultPresetFolder();      // <common data>/Halvex/Default Presets
+    juce::File presetRootFolder();      // <documents>/Halvex/Presets/FerrocantoDeck
+    juce::File mainPresetFolder();      // .../Main
+    juce::File containerPresetFolder(); // .../Container
+    juce::File settingsFolder();        // <documents>/Halvex/Settings
+    juce::File libraryFolder();         // <common data>/Halvex/Libraries
+    juce::File lookUpTableFolder();     // .../Libraries/LookUpTables
+    juce::File cabinetFolder();         // .../Libraries/Cabinets
+    juce::File defaultPresetFolder();   // <common data>/Halvex/Default Presets
 
     // A path as stored in a file ("\" separators) to a native file. A relative
     // stored path is taken relative to base; without a base only a truly

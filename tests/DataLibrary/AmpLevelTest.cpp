@@ -40,8 +40,7 @@ TEST (AmpLevels, TubeTableAmpsSitAroundTheChannelStageMedian)
         float channel;
     };
     const SharedTableChannel sharedTableChannels[] = { { 121, 0.0f }, { 122, 0.0f }, { 123, 0.0f } };
-    auto sharesTables = [&] (ModuleId id, float channel)
-    {
+    auto sharesTables = [&] (ModuleId id, float channel) {
         for (const auto& s : sharedTableChannels)
             if (s.id == id && s.channel == std::max (channel, 0.0f))
                 return true;

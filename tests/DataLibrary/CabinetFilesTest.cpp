@@ -80,7 +80,9 @@ namespace FDEK_FILE_NAMESPACE
         }
         fftw_execute (inverse);
         for (int k = 0; k < n; ++k)
-            time[(size_t) k] *= (k == 0 || k == n / 2 ? 1.0 : k < n / 2 ? 2.0 : 0.0) / n;
+            time[(size_t) k] *= (k == 0 || k == n / 2 ? 1.0 : k < n / 2 ? 2.0
+                                                                        : 0.0)
+                                / n;
         fftw_execute (forward);
         for (auto& c : spectrum)
         {
@@ -118,144 +120,141 @@ namespace FDEK_FILE_NAMESPACE
         return best;
     }
 
-TEST (CabinetFiles, MatchTheModelAlignAndDecay)
-{
-    int cabinetIndex = -1;
-    for (const auto& row : catalogue())
+    TEST (CabinetFiles, MatchTheModelAlignAndDecay)
     {
-        if (row.kind != Kind::cabinet)
-            continue;
-        ++cabinetIndex;
-        SCOPED_TRACE (row.id);
-        const auto file = LibraryFiles::fileOf (row);
-        ASSERT_EQ (file.getSize(), (juce::int64) 393368);
-        const auto responses = readResponses (file);
-        const double normalisation = cabinetNormalisationDb (row);
-        for (int set = 0; set < 2; ++set)
+        int cabinetIndex = -1;
+        for (const auto& row : catalogue())
         {
-            for (int r = 0; r < 6; ++r)
+            if (row.kind != Kind::cabinet)
+                continue;
+            ++cabinetIndex;
+            SCOPED_TRACE (row.id);
+            const auto file = LibraryFiles::fileOf (row);
+            ASSERT_EQ (file.getSize(), (juce::int64) 393368);
+            const auto responses = readResponses (file);
+            const double normalisation = cabinetNormalisationDb (row);
+            for (int set = 0; set < 2; ++set)
             {
-                if (! SanitizerBudget::plays (cabinetIndex, set * 6 + r))
-                    continue;
-                const auto& h = responses[(size_t) (set * 6 + r)];
-                // Magnitude within 0.5 dB of the model wherever the model is
-                // above -40 dB (relative to its own peak), 20 Hz to 20 kHz.
-                const auto db = magnitudeDb (h);
-                double modelPeak = -1e9;
-                for (size_t k = 1; k < db.size(); ++k)
-                    modelPeak = std::max (modelPeak, cabinetMagnitudeDb (row, set, responseAxis (r), responseDistance (r), k * 96000.0 / 8192, normalisation));
-                double worst = 0.0;
-                for (size_t k = 2; k < db.size(); ++k)
+                for (int r = 0; r < 6; ++r)
                 {
-                    const double f = k * 96000.0 / 8192.0;
-                    const double model = cabinetMagnitudeDb (row, set, responseAxis (r), responseDistance (r), f, normalisation);
-                    if (f < 20.0 || f > 20000.0 || model < modelPeak - 40.0)
+                    if (! SanitizerBudget::plays (cabinetIndex, set * 6 + r))
                         continue;
-                    worst = std::max (worst, std::fabs (db[k] - model));
+                    const auto& h = responses[(size_t) (set * 6 + r)];
+                    // Magnitude within 0.5 dB of the model wherever the model is
+                    // above -40 dB (relative to its own peak), 20 Hz to 20 kHz.
+                    const auto db = magnitudeDb (h);
+                    double modelPeak = -1e9;
+                    for (size_t k = 1; k < db.size(); ++k)
+                        modelPeak = std::max (modelPeak, cabinetMagnitudeDb (row, set, responseAxis (r), responseDistance (r), k * 96000.0 / 8192, normalisation));
+                    double worst = 0.0;
+                    for (size_t k = 2; k < db.size(); ++k)
+                    {
+                        const double f = k * 96000.0 / 8192.0;
+                        const double model = cabinetMagnitudeDb (row, set, responseAxis (r), responseDistance (r), f, normalisation);
+                        if (f < 20.0 || f > 20000.0 || model < modelPeak - 40.0)
+                            continue;
+                        worst = std::max (worst, std::fabs (db[k] - model));
+                    }
+                    EXPECT_LE (worst, 0.5) << "set " << set << " response " << r;
+
+                    // Down 60 dB within 4096 samples (96 kHz): all that the
+                    // builder reads at 192 kHz.
+                    float peak = 0.0f, tail = 0.0f;
+                    for (size_t n = 0; n < h.size(); ++n)
+                        (n < 4096 ? peak : tail) = std::max (n < 4096 ? peak : tail, std::fabs (h[n]));
+                    EXPECT_LE (tail, 1e-3f * peak) << "set " << set << " response " << r;
+
+                    // No response carries a delay of its own: each starts where
+                    // the minimum-phase response of its own magnitude starts (a
+                    // darker response rises later, which is no misalignment),
+                    // within a sample.
+                    EXPECT_LE (std::abs (lagAgainst (minimumPhaseOf (h), h)), 1) << "set " << set << " response " << r;
                 }
-                EXPECT_LE (worst, 0.5) << "set " << set << " response " << r;
-
-                // Down 60 dB within 4096 samples (96 kHz): all that the
-                // builder reads at 192 kHz.
-                float peak = 0.0f, tail = 0.0f;
-                for (size_t n = 0; n < h.size(); ++n)
-                    (n < 4096 ? peak : tail) = std::max (n < 4096 ? peak : tail, std::fabs (h[n]));
-                EXPECT_LE (tail, 1e-3f * peak) << "set " << set << " response " << r;
-
-                // No response carries a delay of its own: each starts where
-                // the minimum-phase response of its own magnitude starts (a
-                // darker response rises later, which is no misalignment),
-                // within a sample.
-                EXPECT_LE (std::abs (lagAgainst (minimumPhaseOf (h), h)), 1) << "set " << set << " response " << r;
             }
         }
     }
-}
 
-// Axis 0 -> 1 darker, angle set 1 darker than set 0, distance 1 less bass.
-TEST (CabinetFiles, PositionsMoveTheToneTheRightWay)
-{
-    for (const auto& row : catalogue())
+    // Axis 0 -> 1 darker, angle set 1 darker than set 0, distance 1 less bass.
+    TEST (CabinetFiles, PositionsMoveTheToneTheRightWay)
     {
-        if (row.kind != Kind::cabinet || row.cabinet == "DI Box")
-            continue;
-        SCOPED_TRACE (row.id);
-        const auto responses = readResponses (LibraryFiles::fileOf (row));
-        auto tilt = [&] (int k)
+        for (const auto& row : catalogue())
         {
-            const auto db = magnitudeDb (responses[(size_t) k]);
-            return bandEnergy (db, 3000.0, 10000.0) - bandEnergy (db, 200.0, 1000.0);
-        };
-        auto bass = [&] (int k)
-        {
-            const auto db = magnitudeDb (responses[(size_t) k]);
-            return bandEnergy (db, 60.0, 250.0) - bandEnergy (db, 500.0, 2000.0);
-        };
-        EXPECT_GT (tilt (0), tilt (1));
-        EXPECT_GT (tilt (1), tilt (2));
-        EXPECT_GT (tilt (0), tilt (6));
-        EXPECT_GT (bass (0), bass (3));
-    }
-}
-
-TEST (CabinetFiles, DirectBoxIsFlat)
-{
-    const auto* row = findRow ("DI Box/Dynamic 57");
-    ASSERT_NE (row, nullptr);
-    for (const auto& h : readResponses (LibraryFiles::fileOf (*row)))
-    {
-        const auto db = magnitudeDb (h);
-        for (double v : db)
-            EXPECT_NEAR (v, 0.0, 0.01);
-    }
-}
-
-// Every file's first and last response, converted from 96 kHz to the other
-// common rates, keeps its 96 kHz magnitude within 0.5 dB from 30 Hz to
-// 16 kHz (each response evaluated at its own rate), wherever the response
-// is within 60 dB of its peak (further down, at -100 dB, what is left of
-// the folded band is of the same size as the response itself).
-TEST (CabinetFiles, EveryCabinetKeepsItsResponseAtEveryRate)
-{
-    // |H (f)| in dB, the phasor turned by one sample at a time.
-    auto levelDb = [] (const std::vector<double>& h, double rate, double f)
-    {
-        const double w = 2.0 * 3.141592653589793 * f / rate, c = std::cos (w), sn = std::sin (w);
-        double re = 0.0, im = 0.0, pr = 1.0, pi = 0.0;
-        for (double v : h)
-        {
-            re += v * pr;
-            im -= v * pi;
-            const double next = pr * c - pi * sn;
-            pi = pr * sn + pi * c;
-            pr = next;
+            if (row.kind != Kind::cabinet || row.cabinet == "DI Box")
+                continue;
+            SCOPED_TRACE (row.id);
+            const auto responses = readResponses (LibraryFiles::fileOf (row));
+            auto tilt = [&] (int k) {
+                const auto db = magnitudeDb (responses[(size_t) k]);
+                return bandEnergy (db, 3000.0, 10000.0) - bandEnergy (db, 200.0, 1000.0);
+            };
+            auto bass = [&] (int k) {
+                const auto db = magnitudeDb (responses[(size_t) k]);
+                return bandEnergy (db, 60.0, 250.0) - bandEnergy (db, 500.0, 2000.0);
+            };
+            EXPECT_GT (tilt (0), tilt (1));
+            EXPECT_GT (tilt (1), tilt (2));
+            EXPECT_GT (tilt (0), tilt (6));
+            EXPECT_GT (bass (0), bass (3));
         }
-        return 10.0 * std::log10 (re * re + im * im + 1e-30);
-    };
-    for (const auto& row : catalogue())
+    }
+
+    TEST (CabinetFiles, DirectBoxIsFlat)
     {
-        if (row.kind != Kind::cabinet)
-            continue;
-        SCOPED_TRACE (row.id);
-        const auto responses = readResponses (LibraryFiles::fileOf (row));
-        for (int r : { 0, 11 })
+        const auto* row = findRow ("DI Box/Dynamic 57");
+        ASSERT_NE (row, nullptr);
+        for (const auto& h : readResponses (LibraryFiles::fileOf (*row)))
         {
-            const std::vector<double> at96 (responses[(size_t) r].begin(), responses[(size_t) r].end());
-            std::vector<double> reference;
-            for (double f = 30.0; f <= 16000.0; f *= 1.122)
-                reference.push_back (levelDb (at96, 96000.0, f));
-            const double floor = *std::max_element (reference.begin(), reference.end()) - 60.0;
-            for (float rate : { 44100.0f, 48000.0f, 88200.0f, 192000.0f })
+            const auto db = magnitudeDb (h);
+            for (double v : db)
+                EXPECT_NEAR (v, 0.0, 0.01);
+        }
+    }
+
+    // Every file's first and last response, converted from 96 kHz to the other
+    // common rates, keeps its 96 kHz magnitude within 0.5 dB from 30 Hz to
+    // 16 kHz (each response evaluated at its own rate), wherever the response
+    // is within 60 dB of its peak (further down, at -100 dB, what is left of
+    // the folded band is of the same size as the response itself).
+    TEST (CabinetFiles, EveryCabinetKeepsItsResponseAtEveryRate)
+    {
+        // |H (f)| in dB, the phasor turned by one sample at a time.
+        auto levelDb = [] (const std::vector<double>& h, double rate, double f) {
+            const double w = 2.0 * 3.141592653589793 * f / rate, c = std::cos (w), sn = std::sin (w);
+            double re = 0.0, im = 0.0, pr = 1.0, pi = 0.0;
+            for (double v : h)
             {
-                std::vector<double> converted ((size_t) CabinetImpulse::length);
-                CabinetImpulse::convertFrom96k (at96.data(), converted.data(), rate);
-                int k = 0;
-                for (double f = 30.0; f <= 16000.0; f *= 1.122, ++k)
-                    if (reference[(size_t) k] > floor)
-                        ASSERT_NEAR (levelDb (converted, rate, f), reference[(size_t) k], 0.5)
-                        << "response " << r << " at " << rate << " Hz, " << f << " Hz";
+                re += v * pr;
+                im -= v * pi;
+                const double next = pr * c - pi * sn;
+                pi = pr * sn + pi * c;
+                pr = next;
+            }
+            return 10.0 * std::log10 (re * re + im * im + 1e-30);
+        };
+        for (const auto& row : catalogue())
+        {
+            if (row.kind != Kind::cabinet)
+                continue;
+            SCOPED_TRACE (row.id);
+            const auto responses = readResponses (LibraryFiles::fileOf (row));
+            for (int r : { 0, 11 })
+            {
+                const std::vector<double> at96 (responses[(size_t) r].begin(), responses[(size_t) r].end());
+                std::vector<double> reference;
+                for (double f = 30.0; f <= 16000.0; f *= 1.122)
+                    reference.push_back (levelDb (at96, 96000.0, f));
+                const double floor = *std::max_element (reference.begin(), reference.end()) - 60.0;
+                for (float rate : { 44100.0f, 48000.0f, 88200.0f, 192000.0f })
+                {
+                    std::vector<double> converted ((size_t) CabinetImpulse::length);
+                    CabinetImpulse::convertFrom96k (at96.data(), converted.data(), rate);
+                    int k = 0;
+                    for (double f = 30.0; f <= 16000.0; f *= 1.122, ++k)
+                        if (reference[(size_t) k] > floor)
+                            ASSERT_NEAR (levelDb (converted, rate, f), reference[(size_t) k], 0.5)
+                                << "response " << r << " at " << rate << " Hz, " << f << " Hz";
+                }
             }
         }
     }
-}
 }

@@ -46,8 +46,7 @@ namespace IndependentSolves
     {
         const auto tube = Triode::fromIndex (s.tube);
         TriodeResult result {};
-        auto f = [&] (double ip)
-        {
+        auto f = [&] (double ip) {
             const double vgk = gridVoltage (u - vFixed - rK * ip, s.gridStopper + rK);
             const double vk = vFixed + rK * (ip + gridCurrent (vgk));
             const double vp = s.supply - s.plateLoad * ip;
@@ -91,15 +90,13 @@ namespace IndependentSolves
     inline double pairTail (const LongTailedPair& p, double vg1, double& ip1, double& ip2)
     {
         const auto tube = Triode::fromIndex (p.tube);
-        auto plate = [&] (double vgk, double vk, double load)
-        {
+        auto plate = [&] (double vgk, double vk, double load) {
             if (vk >= p.supply)
                 return 0.0;
             return bisect ([&] (double ip) { return ip - tube.plateCurrent (vgk, p.supply - load * ip - vk); }, 0.0,
                            (p.supply - vk) / load);
         };
-        auto f = [&] (double total)
-        {
+        auto f = [&] (double total) {
             const double vk = (p.biasResistor + p.tailResistor) * total;
             ip1 = plate (vg1 - p.biasResistor * total, vk, p.plateLoad1);
             ip2 = plate (-p.biasResistor * total, vk, p.plateLoad2);
@@ -151,8 +148,7 @@ namespace IndependentSolves
     {
         const double lo = std::fmin (base, 0.0) - 1.0, hi = std::fmax (base, 0.0) + 1.0;
         const bool follower = t.collectorResistor <= 0.0;
-        auto collector = [&] (double ve)
-        {
+        auto collector = [&] (double ve) {
             return bisect ([&] (double v) { return t.device.currents (base - ve, base - v).collector - (t.supply - v) / t.collectorResistor; },
                            std::fmin (ve, 0.0) - 1.0, t.supply + 1.0, 100);
         };
@@ -226,8 +222,7 @@ namespace IndependentSolves
                 return;
             }
             const auto& t = row.triode;
-            const double v = couplingStep (u, s, period, t.couplingCapacitor, t.gridLeak, [&] (double node)
-                                           { return gridCurrent (gridVoltage (node - rest.cathode, t.gridStopper)); });
+            const double v = couplingStep (u, s, period, t.couplingCapacitor, t.gridLeak, [&] (double node) { return gridCurrent (gridVoltage (node - rest.cathode, t.gridStopper)); });
             out[0] = (triode (t, u - v, rest.cathode, 0.0).plate - rest.plate) * row.scale;
             out[1] = x - v;
             return;
@@ -237,8 +232,7 @@ namespace IndependentSolves
             const auto& p = row.inverter;
             double ip1, ip2;
             const double lift = p.biasResistor * pairTail (p, 0.0, ip1, ip2);
-            const double v = couplingStep (u, s, period, p.couplingCapacitor, p.gridLeak, [&] (double node)
-                                           { return gridCurrent (gridVoltage (node - lift, p.gridStopper)); });
+            const double v = couplingStep (u, s, period, p.couplingCapacitor, p.gridLeak, [&] (double node) { return gridCurrent (gridVoltage (node - lift, p.gridStopper)); });
             out[0] = (pairOutput (p, u - v) - pairOutput (p, 0.0)) * row.scale;
             out[1] = x - v;
             return;
@@ -246,8 +240,7 @@ namespace IndependentSolves
         // Power half: Cc dVc/dt = Ig - Vc / Rg, grid at idle + u - Vc.
         const auto& h = row.power;
         const double idle = powerIdleGrid (h);
-        auto f = [&] (double v)
-        {
+        auto f = [&] (double v) {
             const double pin = gridVoltage (idle + u - v, h.driveResistance, PowerHalf::gridCoefficient);
             return h.couplingCapacitor * (v - s) / period - gridCurrent (pin, PowerHalf::gridCoefficient) + v / h.gridLeak;
         };

@@ -23,8 +23,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         std::set<std::string> names;
         auto curve = [&] (const std::string& id) { names.insert (id + "Output.dat"); };
-        auto pair = [&] (const std::string& id)
-        {
+        auto pair = [&] (const std::string& id) {
             names.insert (id + ".meta");
             names.insert (id + ".dat");
         };
@@ -108,108 +107,108 @@ namespace FDEK_FILE_NAMESPACE
         "4x12 - Vintage British"
     };
 
-TEST (DataLibraryCatalogue, NamesTheFilesTheEnginesRead)
-{
-    const auto amp = expectedTableFiles(), pedal = expectedPedalFiles();
-    EXPECT_EQ (amp.size(), 176u);
-    EXPECT_EQ (pedal.size(), 33u);
-
-    std::set<std::string> tables;
-    std::set<std::string> cabinets;
-    for (const auto& row : catalogue())
+    TEST (DataLibraryCatalogue, NamesTheFilesTheEnginesRead)
     {
-        if (row.kind == Kind::cabinet)
+        const auto amp = expectedTableFiles(), pedal = expectedPedalFiles();
+        EXPECT_EQ (amp.size(), 176u);
+        EXPECT_EQ (pedal.size(), 33u);
+
+        std::set<std::string> tables;
+        std::set<std::string> cabinets;
+        for (const auto& row : catalogue())
         {
-            cabinets.insert (row.cabinet);
-            continue;
+            if (row.kind == Kind::cabinet)
+            {
+                cabinets.insert (row.cabinet);
+                continue;
+            }
+            for (const auto& f : row.files())
+                EXPECT_TRUE (tables.insert (f).second) << "twice: " << f;
         }
-        for (const auto& f : row.files())
-            EXPECT_TRUE (tables.insert (f).second) << "twice: " << f;
+        std::set<std::string> expected = amp;
+        expected.insert (pedal.begin(), pedal.end());
+        EXPECT_EQ (tables, expected);
+
+        auto expectedCabinets = defaultCabinets;
+        expectedCabinets.insert ("DI Box");
+        EXPECT_EQ (cabinets, expectedCabinets);
+        const auto mics = microphoneNames();
+        EXPECT_NE (std::find (mics.begin(), mics.end(), "Dynamic 57"), mics.end());
     }
-    std::set<std::string> expected = amp;
-    expected.insert (pedal.begin(), pedal.end());
-    EXPECT_EQ (tables, expected);
 
-    auto expectedCabinets = defaultCabinets;
-    expectedCabinets.insert ("DI Box");
-    EXPECT_EQ (cabinets, expectedCabinets);
-    const auto mics = microphoneNames();
-    EXPECT_NE (std::find (mics.begin(), mics.end(), "Dynamic 57"), mics.end());
-}
-
-TEST (DataLibraryCatalogue, EveryFileIsOnDiskAndNothingElse)
-{
-    const auto root = LibraryFiles::libraries();
-    ASSERT_TRUE (root.isDirectory()) << "run the tests through ctest: the fixture computes the library into "
-                                     << root.getFullPathName();
-    std::set<juce::String> expected;
-    for (const auto& row : catalogue())
-        for (size_t i = 0; i < row.files().size(); ++i)
-            expected.insert (LibraryFiles::fileOf (row, (int) i).getFullPathName());
-    std::set<juce::String> found;
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName() != "LibraryVersion.txt")
-            found.insert (entry.getFile().getFullPathName());
-    EXPECT_EQ (found, expected);
-
-    for (const auto& name : defaultCabinets)
-        EXPECT_TRUE (root.getChildFile ("Cabinets").getChildFile (name).getChildFile ("Dynamic 57.dat").existsAsFile())
-            << name;
-}
-
-TEST (DataLibraryCatalogue, EveryTablePassesTheProgramsReaders)
-{
-    for (const auto& row : catalogue())
+    TEST (DataLibraryCatalogue, EveryFileIsOnDiskAndNothingElse)
     {
-        SCOPED_TRACE (row.id);
-        switch (row.kind)
+        const auto root = LibraryFiles::libraries();
+        ASSERT_TRUE (root.isDirectory()) << "run the tests through ctest: the fixture computes the library into "
+                                         << root.getFullPathName();
+        std::set<juce::String> expected;
+        for (const auto& row : catalogue())
+            for (size_t i = 0; i < row.files().size(); ++i)
+                expected.insert (LibraryFiles::fileOf (row, (int) i).getFullPathName());
+        std::set<juce::String> found;
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles))
+            if (entry.getFile().getFileName() != "LibraryVersion.txt")
+                found.insert (entry.getFile().getFullPathName());
+        EXPECT_EQ (found, expected);
+
+        for (const auto& name : defaultCabinets)
+            EXPECT_TRUE (root.getChildFile ("Cabinets").getChildFile (name).getChildFile ("Dynamic 57.dat").existsAsFile())
+                << name;
+    }
+
+    TEST (DataLibraryCatalogue, EveryTablePassesTheProgramsReaders)
+    {
+        for (const auto& row : catalogue())
         {
-            case Kind::curve:
+            SCOPED_TRACE (row.id);
+            switch (row.kind)
             {
-                LibraryFiles::Curve c;
-                ASSERT_TRUE (LibraryFiles::read (row, c));
-                EXPECT_EQ (c.count, row.x.points);
-                EXPECT_EQ (c.min, (float) row.x.min);
-                EXPECT_EQ (c.max, (float) row.x.max);
-                for (float v : c.values)
-                    ASSERT_TRUE (std::isfinite (v));
-                break;
+                case Kind::curve:
+                {
+                    LibraryFiles::Curve c;
+                    ASSERT_TRUE (LibraryFiles::read (row, c));
+                    EXPECT_EQ (c.count, row.x.points);
+                    EXPECT_EQ (c.min, (float) row.x.min);
+                    EXPECT_EQ (c.max, (float) row.x.max);
+                    for (float v : c.values)
+                        ASSERT_TRUE (std::isfinite (v));
+                    break;
+                }
+                case Kind::pca2:
+                case Kind::pca2VinVc:
+                {
+                    LibraryFiles::Pca2 t;
+                    ASSERT_TRUE (LibraryFiles::read (row, t));
+                    EXPECT_EQ (t.nx, row.x.points);
+                    EXPECT_EQ (t.ny, row.y.points);
+                    EXPECT_EQ (t.xmin, (float) row.x.min);
+                    EXPECT_EQ (t.xmax, (float) row.x.max);
+                    EXPECT_EQ (t.ymin, (float) row.y.min);
+                    EXPECT_EQ (t.ymax, (float) row.y.max);
+                    // Both ranges lopsided and different: a reader that swapped
+                    // the two axes or their ends would misread every cell.
+                    EXPECT_NE (t.xmin, -t.xmax);
+                    EXPECT_NE (t.ymin, -t.ymax);
+                    EXPECT_TRUE (t.xmin != t.ymin || t.xmax != t.ymax);
+                    EXPECT_EQ (LibraryFiles::fileOf (row, 1).getSize(),
+                               (juce::int64) (2 * (24 + 2 * t.nx * t.ny) * 4));
+                    break;
+                }
+                case Kind::pca4:
+                {
+                    LibraryFiles::Pca4 t;
+                    ASSERT_TRUE (LibraryFiles::read (row, t));
+                    EXPECT_EQ (t.nx, row.x.points);
+                    EXPECT_EQ (t.ny, row.y.points);
+                    EXPECT_EQ (t.xmin, -4.5f);
+                    EXPECT_EQ (t.xmax, 4.5f);
+                    EXPECT_EQ (LibraryFiles::fileOf (row, 1).getSize(), (juce::int64) (160 + 16 * t.nx * t.ny));
+                    break;
+                }
+                case Kind::cabinet:
+                    EXPECT_EQ (LibraryFiles::fileOf (row).getSize(), (juce::int64) 393368);
+                    break;
             }
-            case Kind::pca2:
-            case Kind::pca2VinVc:
-            {
-                LibraryFiles::Pca2 t;
-                ASSERT_TRUE (LibraryFiles::read (row, t));
-                EXPECT_EQ (t.nx, row.x.points);
-                EXPECT_EQ (t.ny, row.y.points);
-                EXPECT_EQ (t.xmin, (float) row.x.min);
-                EXPECT_EQ (t.xmax, (float) row.x.max);
-                EXPECT_EQ (t.ymin, (float) row.y.min);
-                EXPECT_EQ (t.ymax, (float) row.y.max);
-                // Both ranges lopsided and different: a reader that swapped
-                // the two axes or their ends would misread every cell.
-                EXPECT_NE (t.xmin, -t.xmax);
-                EXPECT_NE (t.ymin, -t.ymax);
-                EXPECT_TRUE (t.xmin != t.ymin || t.xmax != t.ymax);
-                EXPECT_EQ (LibraryFiles::fileOf (row, 1).getSize(),
-                           (juce::int64) (2 * (24 + 2 * t.nx * t.ny) * 4));
-                break;
-            }
-            case Kind::pca4:
-            {
-                LibraryFiles::Pca4 t;
-                ASSERT_TRUE (LibraryFiles::read (row, t));
-                EXPECT_EQ (t.nx, row.x.points);
-                EXPECT_EQ (t.ny, row.y.points);
-                EXPECT_EQ (t.xmin, -4.5f);
-                EXPECT_EQ (t.xmax, 4.5f);
-                EXPECT_EQ (LibraryFiles::fileOf (row, 1).getSize(), (juce::int64) (160 + 16 * t.nx * t.ny));
-                break;
-            }
-            case Kind::cabinet:
-                EXPECT_EQ (LibraryFiles::fileOf (row).getSize(), (juce::int64) 393368);
-                break;
         }
     }
-}
 }

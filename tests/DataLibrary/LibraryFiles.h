@@ -95,8 +95,7 @@ namespace LibraryFiles
         float base;
         int exponent;
     };
-    constexpr RateSetting rateSettings[8] = { { 44100.0f, 0 }, { 48000.0f, 0 }, { 44100.0f, 1 }, { 48000.0f, 1 },
-                                              { 44100.0f, 2 }, { 48000.0f, 2 }, { 44100.0f, 3 }, { 48000.0f, 3 } };
+    constexpr RateSetting rateSettings[8] = { { 44100.0f, 0 }, { 48000.0f, 0 }, { 44100.0f, 1 }, { 48000.0f, 1 }, { 44100.0f, 2 }, { 48000.0f, 2 }, { 44100.0f, 3 }, { 48000.0f, 3 } };
 
     template <typename Reader>
     void setRateColumn (Reader& reader, int column)

@@ -54,111 +54,111 @@ namespace FDEK_FILE_NAMESPACE
                + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
     }
 
-TEST (EditorReview, OpensAndPaintsWithEveryModule)
-{
-    auto p = fullProcessor();
-    p->prepareToPlay (48000.0, 128);
-    ASSERT_GT (p->floorModel->getNumModules(), 10);
-
-    // The first opening in a process also decodes the artwork; a host that
-    // reopens the window pays only the second figure.
-    for (int warm = 0; warm < 1; ++warm)
+    TEST (EditorReview, OpensAndPaintsWithEveryModule)
     {
-        const auto t0 = juce::Time::getMillisecondCounterHiRes();
-        const double cpu0 = threadCpuSeconds();
-        std::unique_ptr<juce::AudioProcessorEditor> first (p->createEditorIfNeeded());
-        GuiTest::render (*first);
-        // The CPU time too: on a busy machine the wall time mostly measures
-        // the wait for a core.
-        std::cout << "first opening in the process: " << juce::Time::getMillisecondCounterHiRes() - t0 << " ms ("
-                  << (threadCpuSeconds() - cpu0) * 1000.0 << " ms CPU)\n";
-        p->editorBeingDeleted (first.get());
-    }
+        auto p = fullProcessor();
+        p->prepareToPlay (48000.0, 128);
+        ASSERT_GT (p->floorModel->getNumModules(), 10);
 
-    // For the sanitizer runs: open, paint and close the full editor again
-    // and again on the same processor (one editor at a time).
-    if (const char* cycles = std::getenv ("FDEK_EDITOR_CYCLES"))
-        for (int i = 0; i < std::atoi (cycles); ++i)
+        // The first opening in a process also decodes the artwork; a host that
+        // reopens the window pays only the second figure.
+        for (int warm = 0; warm < 1; ++warm)
         {
-            std::unique_ptr<juce::AudioProcessorEditor> again (p->createEditorIfNeeded());
-            ASSERT_NE (again, nullptr);
-            GuiTest::render (*again);
-            p->editorBeingDeleted (again.get());
-        }
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    const double cpuStart = threadCpuSeconds();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    auto image = GuiTest::render (*editor);
-    const double openMs = juce::Time::getMillisecondCounterHiRes() - start;
-    const double openCpuMs = (threadCpuSeconds() - cpuStart) * 1000.0;
-    std::cout << "editor open to first full paint: " << openMs << " ms (" << openCpuMs << " ms CPU) with "
-              << p->floorModel->getNumModules() << " modules on the main line\n";
-    RecordProperty ("openMs", (int) openMs);
-    RecordProperty ("openCpuMs", (int) openCpuMs);
-    // The editor opens and paints on this thread alone, so its CPU time is
-    // the work itself; the wall time adds the wait for a core on a busy
-    // machine. A sanitizer multiplies the work, so there only the figures
-    // are printed.
-    if (! SanitizerBudget::thinned)
-        EXPECT_LT (openCpuMs, 1500.0);
-    EXPECT_TRUE (image.isValid());
-
-    if (const char* folder = std::getenv ("FDEK_REVIEW_SHOTS"))
-    {
-        const juce::File target (folder);
-        target.createDirectory();
-        // Panels slide into place (100 ms).
-        GuiTest::pump (300);
-        // Wide enough to show every panel.
-        for (float scale : { 1.0f, 2.0f })
-        {
-            auto shot = GuiTest::render (*editor, scale);
-            juce::FileOutputStream out (target.getChildFile ("editor-" + juce::String ((int) (scale * 100)) + ".png"));
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (shot, out);
-        }
-    }
-
-    if (std::getenv ("FDEK_EDITOR_PERF") != nullptr)
-    {
-        // On screen, widened until the floor fits, then left alone.
-        editor->setSize (juce::jmax (editor->getWidth(), 140 * p->floorModel->getNumModules() + 200), editor->getHeight());
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        auto* ed = dynamic_cast<FerrocantoOneV2PluginAudioProcessorEditor*> (editor.get());
-        auto measure = [] (const char* what, const std::function<void()>& eachTick) {
+            const auto t0 = juce::Time::getMillisecondCounterHiRes();
             const double cpu0 = threadCpuSeconds();
-            const auto end = juce::Time::getMillisecondCounter() + 10000;
-            while (juce::Time::getMillisecondCounter() < end)
-            {
-                eachTick();
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-            }
-            std::cout << "editor idle, " << what << ": " << (threadCpuSeconds() - cpu0) / 10.0 * 100.0
-                      << " % of one core (message thread)\n";
-        };
-        // The test's own dispatch loop polls; its cost alone, for comparison.
-        editor->setVisible (false);
-        measure ("baseline: the test's loop with the editor hidden", [] {});
-        editor->setVisible (true);
-        measure ("still", [] {});
-        juce::Random random (1);
-        measure ("moving meters", [&p, &random] {
-            p->inputLevelLeft = random.nextFloat();
-            p->inputLevelRight = random.nextFloat();
-            p->outputLevelLeft = random.nextFloat();
-            p->outputLevelRight = random.nextFloat();
-        });
-        if (ed != nullptr)
-        {
-            ed->getTopBar().tunerButton.setToggleState (true, juce::sendNotificationSync);
-            measure ("tuner shown", [] {});
+            std::unique_ptr<juce::AudioProcessorEditor> first (p->createEditorIfNeeded());
+            GuiTest::render (*first);
+            // The CPU time too: on a busy machine the wall time mostly measures
+            // the wait for a core.
+            std::cout << "first opening in the process: " << juce::Time::getMillisecondCounterHiRes() - t0 << " ms ("
+                      << (threadCpuSeconds() - cpu0) * 1000.0 << " ms CPU)\n";
+            p->editorBeingDeleted (first.get());
         }
-        editor->removeFromDesktop();
+
+        // For the sanitizer runs: open, paint and close the full editor again
+        // and again on the same processor (one editor at a time).
+        if (const char* cycles = std::getenv ("FDEK_EDITOR_CYCLES"))
+            for (int i = 0; i < std::atoi (cycles); ++i)
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> again (p->createEditorIfNeeded());
+                ASSERT_NE (again, nullptr);
+                GuiTest::render (*again);
+                p->editorBeingDeleted (again.get());
+            }
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const double cpuStart = threadCpuSeconds();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        auto image = GuiTest::render (*editor);
+        const double openMs = juce::Time::getMillisecondCounterHiRes() - start;
+        const double openCpuMs = (threadCpuSeconds() - cpuStart) * 1000.0;
+        std::cout << "editor open to first full paint: " << openMs << " ms (" << openCpuMs << " ms CPU) with "
+                  << p->floorModel->getNumModules() << " modules on the main line\n";
+        RecordProperty ("openMs", (int) openMs);
+        RecordProperty ("openCpuMs", (int) openCpuMs);
+        // The editor opens and paints on this thread alone, so its CPU time is
+        // the work itself; the wall time adds the wait for a core on a busy
+        // machine. A sanitizer multiplies the work, so there only the figures
+        // are printed.
+        if (! SanitizerBudget::thinned)
+            EXPECT_LT (openCpuMs, 1500.0);
+        EXPECT_TRUE (image.isValid());
+
+        if (const char* folder = std::getenv ("FDEK_REVIEW_SHOTS"))
+        {
+            const juce::File target (folder);
+            target.createDirectory();
+            // Panels slide into place (100 ms).
+            GuiTest::pump (300);
+            // Wide enough to show every panel.
+            for (float scale : { 1.0f, 2.0f })
+            {
+                auto shot = GuiTest::render (*editor, scale);
+                juce::FileOutputStream out (target.getChildFile ("editor-" + juce::String ((int) (scale * 100)) + ".png"));
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (shot, out);
+            }
+        }
+
+        if (std::getenv ("FDEK_EDITOR_PERF") != nullptr)
+        {
+            // On screen, widened until the floor fits, then left alone.
+            editor->setSize (juce::jmax (editor->getWidth(), 140 * p->floorModel->getNumModules() + 200), editor->getHeight());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            auto* ed = dynamic_cast<FerrocantoOneV2PluginAudioProcessorEditor*> (editor.get());
+            auto measure = [] (const char* what, const std::function<void()>& eachTick) {
+                const double cpu0 = threadCpuSeconds();
+                const auto end = juce::Time::getMillisecondCounter() + 10000;
+                while (juce::Time::getMillisecondCounter() < end)
+                {
+                    eachTick();
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                }
+                std::cout << "editor idle, " << what << ": " << (threadCpuSeconds() - cpu0) / 10.0 * 100.0
+                          << " % of one core (message thread)\n";
+            };
+            // The test's own dispatch loop polls; its cost alone, for comparison.
+            editor->setVisible (false);
+            measure ("baseline: the test's loop with the editor hidden", [] {});
+            editor->setVisible (true);
+            measure ("still", [] {});
+            juce::Random random (1);
+            measure ("moving meters", [&p, &random] {
+                p->inputLevelLeft = random.nextFloat();
+                p->inputLevelRight = random.nextFloat();
+                p->outputLevelLeft = random.nextFloat();
+                p->outputLevelRight = random.nextFloat();
+            });
+            if (ed != nullptr)
+            {
+                ed->getTopBar().tunerButton.setToggleState (true, juce::sendNotificationSync);
+                measure ("tuner shown", [] {});
+            }
+            editor->removeFromDesktop();
+        }
+        p->editorBeingDeleted (editor.get());
     }
-    p->editorBeingDeleted (editor.get());
-}
 }

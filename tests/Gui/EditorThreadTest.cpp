@@ -32,8 +32,7 @@ TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
     const int durationMs = (seconds != nullptr ? juce::jlimit (1, 60, juce::String (seconds).getIntValue()) : 1) * 1000;
     std::atomic<bool> running { true };
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         juce::Random random (3);
         while (running)
         {
@@ -43,8 +42,7 @@ TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
         int value = 0;
@@ -64,17 +62,16 @@ TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
     host.join();
     audio.join();
     const bool powerOn = p->getParameterValue (Processor::onBypassIndex) > 0.5f;
-    const auto toggleShown = [&] (int i)
-    {
+    const auto toggleShown = [&] (int i) {
         return editor.getMacroPanel().getToggleSwitchButton (i)->getToggleState()
                == (p->getParameterValue (Processor::firstMacroToggleIndex + i) > 0.5f);
     };
     // The editor's timer shows the final values.
-    GuiTest::pumpUntil ([&]
-    {
+    GuiTest::pumpUntil ([&] {
         bool all = editor.getTopBar().power.getToggleState() == powerOn
                    && std::abs (editor.getTopBar().inputVolume.getValue()
-                                - p->getParameterValue (Processor::inputVolumeIndex)) <= 1e-6;
+                                - p->getParameterValue (Processor::inputVolumeIndex))
+                          <= 1e-6;
         for (int i = 0; i < 8; ++i)
             all = all && toggleShown (i);
         return all;

@@ -42,130 +42,140 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-TEST (TunerView, NotesCentsAndLight)
-{
-    struct Case { double hz; const char* note; int cents; bool inTune; };
-    const Case cases[] = {
-        { 440.0, "A", 0, true },
-        { 445.0, "A", 20, false },
-        { 466.16, "A#", 0, true },
-        { 261.63, "C", 0, true },
-    };
-    for (auto& c : cases)
+    TEST (TunerView, NotesCentsAndLight)
+    {
+        struct Case
+        {
+            double hz;
+            const char* note;
+            int cents;
+            bool inTune;
+        };
+        const Case cases[] = {
+            { 440.0, "A", 0, true },
+            { 445.0, "A", 20, false },
+            { 466.16, "A#", 0, true },
+            { 261.63, "C", 0, true },
+        };
+        for (auto& c : cases)
+        {
+            TunerBench bench;
+            for (int i = 0; i < 12; ++i)
+                bench.poll (c.hz);
+            EXPECT_EQ (bench.view.getNoteText(), c.note) << c.hz;
+            EXPECT_NEAR (bench.view.getCentsText().getIntValue(), c.cents, 1) << c.hz;
+            EXPECT_EQ (bench.view.isInTune(), c.inTune) << c.hz;
+            EXPECT_TRUE (bench.view.getNeedle().isVisible());
+        }
+    }
+
+    TEST (TunerView, NoteIsSmoothedAsANumber)
     {
         TunerBench bench;
+        for (int i = 0; i < 40; ++i)
+            bench.poll (493.88); // B, settled exactly on 11
+        EXPECT_EQ (bench.view.getNoteText(), "B");
+        std::vector<juce::String> seen;
+        for (int i = 0; i < 5; ++i)
+        {
+            bench.poll (523.25); // C an octave up: note index 0
+            seen.push_back (bench.view.getNoteText());
+        }
+        // 11 -> 5.5 -> 2.75 -> 1.375 -> 0.69 -> 0.34
+        EXPECT_EQ (seen, (std::vector<juce::String> { "F#", "D#", "C#", "C#", "C" }));
+    }
+
+    TEST (TunerView, ReferenceButtonsAndOutOfRangePitch)
+    {
+        TunerBench bench;
+        EXPECT_EQ (bench.view.getReferenceText(), "440");
+        for (int i = 0; i < 20; ++i)
+            bench.view.buttonClicked (&bench.view.getUpButton());
+        EXPECT_EQ (bench.view.getReferenceText(), "455");
+        EXPECT_NEAR (bench.tuner.getReferenceFrequency(), 455.0f, 0.01f);
+        for (int i = 0; i < 40; ++i)
+            bench.view.buttonClicked (&bench.view.getDownButton());
+        EXPECT_EQ (bench.view.getReferenceText(), "425");
+
+        // At a 425 Hz reference, 425 Hz reads as A in tune.
         for (int i = 0; i < 12; ++i)
-            bench.poll (c.hz);
-        EXPECT_EQ (bench.view.getNoteText(), c.note) << c.hz;
-        EXPECT_NEAR (bench.view.getCentsText().getIntValue(), c.cents, 1) << c.hz;
-        EXPECT_EQ (bench.view.isInTune(), c.inTune) << c.hz;
-        EXPECT_TRUE (bench.view.getNeedle().isVisible());
-    }
-}
+            bench.poll (425.0);
+        EXPECT_EQ (bench.view.getNoteText(), "A");
+        EXPECT_TRUE (bench.view.isInTune());
 
-TEST (TunerView, NoteIsSmoothedAsANumber)
-{
-    TunerBench bench;
-    for (int i = 0; i < 40; ++i)
-        bench.poll (493.88); // B, settled exactly on 11
-    EXPECT_EQ (bench.view.getNoteText(), "B");
-    std::vector<juce::String> seen;
-    for (int i = 0; i < 5; ++i)
+        // Silence: no pitch, so "--" twice and no needle.
+        for (int i = 0; i < 2; ++i)
+            bench.poll (440.0, 0.0f);
+        EXPECT_EQ (bench.view.getNoteText(), "--");
+        EXPECT_EQ (bench.view.getCentsText(), "--");
+        EXPECT_FALSE (bench.view.getNeedle().isVisible());
+        EXPECT_FALSE (bench.view.isInTune());
+    }
+
+    TEST (TunerView, ShowingSwitchesTheTunerAndMute)
     {
-        bench.poll (523.25); // C an octave up: note index 0
-        seen.push_back (bench.view.getNoteText());
+        ModuleTunerModel tuner;
+        {
+            ModuleTunerViewController view (&tuner, "tunerView");
+            EXPECT_FALSE (view.isVisible());
+            EXPECT_FALSE (tuner.isActive());
+            view.setTunerShown (true);
+            EXPECT_TRUE (tuner.isActive());
+            EXPECT_TRUE (tuner.isMuted());
+            view.setTunerShown (false);
+            EXPECT_FALSE (tuner.isActive());
+            EXPECT_FALSE (tuner.isMuted());
+
+            // While the tuner is off the poll does nothing.
+            view.setVisible (true);
+            tuner.setParameter (0, 0.0f);
+            view.timerCallback();
+            EXPECT_EQ (view.getNoteText(), "--");
+            view.setVisible (true);
+        }
+        EXPECT_FALSE (tuner.isActive()); // the panel switches it off when it goes
     }
-    // 11 -> 5.5 -> 2.75 -> 1.375 -> 0.69 -> 0.34
-    EXPECT_EQ (seen, (std::vector<juce::String> { "F#", "D#", "C#", "C#", "C" }));
-}
 
-TEST (TunerView, ReferenceButtonsAndOutOfRangePitch)
-{
-    TunerBench bench;
-    EXPECT_EQ (bench.view.getReferenceText(), "440");
-    for (int i = 0; i < 20; ++i)
-        bench.view.buttonClicked (&bench.view.getUpButton());
-    EXPECT_EQ (bench.view.getReferenceText(), "455");
-    EXPECT_NEAR (bench.tuner.getReferenceFrequency(), 455.0f, 0.01f);
-    for (int i = 0; i < 40; ++i)
-        bench.view.buttonClicked (&bench.view.getDownButton());
-    EXPECT_EQ (bench.view.getReferenceText(), "425");
-
-    // At a 425 Hz reference, 425 Hz reads as A in tune.
-    for (int i = 0; i < 12; ++i)
-        bench.poll (425.0);
-    EXPECT_EQ (bench.view.getNoteText(), "A");
-    EXPECT_TRUE (bench.view.isInTune());
-
-    // Silence: no pitch, so "--" twice and no needle.
-    for (int i = 0; i < 2; ++i)
-        bench.poll (440.0, 0.0f);
-    EXPECT_EQ (bench.view.getNoteText(), "--");
-    EXPECT_EQ (bench.view.getCentsText(), "--");
-    EXPECT_FALSE (bench.view.getNeedle().isVisible());
-    EXPECT_FALSE (bench.view.isInTune());
-}
-
-TEST (TunerView, ShowingSwitchesTheTunerAndMute)
-{
-    ModuleTunerModel tuner;
+    TEST (TunerView, NeedlePlacement)
     {
-        ModuleTunerViewController view (&tuner, "tunerView");
-        EXPECT_FALSE (view.isVisible());
-        EXPECT_FALSE (tuner.isActive());
-        view.setTunerShown (true);
-        EXPECT_TRUE (tuner.isActive());
-        EXPECT_TRUE (tuner.isMuted());
-        view.setTunerShown (false);
-        EXPECT_FALSE (tuner.isActive());
-        EXPECT_FALSE (tuner.isMuted());
-
-        // While the tuner is off the poll does nothing.
-        view.setVisible (true);
-        tuner.setParameter (0, 0.0f);
-        view.timerCallback();
-        EXPECT_EQ (view.getNoteText(), "--");
-        view.setVisible (true);
+        TunerNeedle needle;
+        needle.setBounds (61, 24, 94, 8);
+        needle.setImage (juce::Image (juce::Image::ARGB, 4, 8, true));
+        struct Case
+        {
+            float cents;
+            int x;
+        };
+        for (auto c : { Case { -50.0f, 0 }, Case { 0.0f, 45 }, Case { 50.0f, 90 } })
+        {
+            needle.setValue (c.cents);
+            EXPECT_EQ (needle.imageX(), c.x);
+        }
     }
-    EXPECT_FALSE (tuner.isActive()); // the panel switches it off when it goes
-}
 
-TEST (TunerView, NeedlePlacement)
-{
-    TunerNeedle needle;
-    needle.setBounds (61, 24, 94, 8);
-    needle.setImage (juce::Image (juce::Image::ARGB, 4, 8, true));
-    struct Case { float cents; int x; };
-    for (auto c : { Case { -50.0f, 0 }, Case { 0.0f, 45 }, Case { 50.0f, 90 } })
+    // No block measured since the panel was shown (no input, no audio device):
+    // the tuner's initial 160 Hz is no note. When blocks stop coming, the last
+    // note goes too.
+    TEST (TunerView, ShowsNoNoteWithoutMeasuredInput)
     {
-        needle.setValue (c.cents);
-        EXPECT_EQ (needle.imageX(), c.x);
-    }
-}
+        TunerBench bench;
+        for (int i = 0; i < 5; ++i)
+            bench.view.timerCallback();
+        EXPECT_EQ (bench.view.getNoteText(), "--");
+        EXPECT_EQ (bench.view.getCentsText(), "--");
 
-// No block measured since the panel was shown (no input, no audio device):
-// the tuner's initial 160 Hz is no note. When blocks stop coming, the last
-// note goes too.
-TEST (TunerView, ShowsNoNoteWithoutMeasuredInput)
-{
-    TunerBench bench;
-    for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 12; ++i)
+            bench.poll (440.0);
+        EXPECT_EQ (bench.view.getNoteText(), "A");
+
+        for (int i = 0; i < 12; ++i)
+            bench.view.timerCallback();
+        EXPECT_EQ (bench.view.getNoteText(), "--");
+
+        // Shown again: nothing measured yet, nothing shown.
+        bench.view.setVisible (false);
+        bench.view.setVisible (true);
         bench.view.timerCallback();
-    EXPECT_EQ (bench.view.getNoteText(), "--");
-    EXPECT_EQ (bench.view.getCentsText(), "--");
-
-    for (int i = 0; i < 12; ++i)
-        bench.poll (440.0);
-    EXPECT_EQ (bench.view.getNoteText(), "A");
-
-    for (int i = 0; i < 12; ++i)
-        bench.view.timerCallback();
-    EXPECT_EQ (bench.view.getNoteText(), "--");
-
-    // Shown again: nothing measured yet, nothing shown.
-    bench.view.setVisible (false);
-    bench.view.setVisible (true);
-    bench.view.timerCallback();
-    EXPECT_EQ (bench.view.getNoteText(), "--");
-}
+        EXPECT_EQ (bench.view.getNoteText(), "--");
+    }
 }

@@ -27,136 +27,138 @@ namespace FDEK_FILE_NAMESPACE
         return s;
     }
 
-TEST (ViewSettingsFile, FirstRunWritesTheDefaultDocument)
-{
-    auto file = tempFile ("Settings/FerrocantoDeck.setting"); // the folder does not exist yet
-    ViewSettings s;
-    s.read (file, false);
-    EXPECT_DOUBLE_EQ (s.viewScale, 1.0);
-    ASSERT_TRUE (s.write (file, false));
-
-    const juce::String expected =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "\n"
-        "<halvexFDekProperty>\n"
-        "  <PluginProperties width=\"1080\" height=\"748\" minWidth=\"1080\" minHeight=\"748\" moduleListViewType=\"1\"\n"
-        "                    macroParameterViewType=\"4\" macroParameterRowType=\"1\" viewSizeType=\"1\"/>\n"
-        "  <StandaloneProperties width=\"1080\" height=\"748\" minWidth=\"1080\" minHeight=\"748\" moduleListViewType=\"1\"\n"
-        "                        macroParameterViewType=\"4\" macroParameterRowType=\"1\" viewSizeType=\"1\"/>\n"
-        "  <SharedProperties viewSize1=\"90\" viewSize2=\"100\" viewSize3=\"110\" viewSize4=\"120\"/>\n"
-        "  <PresetProperties v100Copied=\"false\" v102Copied=\"false\" v103Copied=\"false\" v105Copied=\"false\"\n"
-        "                    v110Copied=\"false\" v111Copied=\"false\" v114Copied=\"false\" v115Copied=\"false\"\n"
-        "                    v116Copied=\"false\" v117Copied=\"false\"/>\n"
-        "</halvexFDekProperty>\n";
-    EXPECT_EQ (file.loadFileAsString().replace ("\r\n", "\n"), expected);
-    // No temporary sibling is left behind.
-    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    file.getParentDirectory().getParentDirectory().deleteRecursively();
-}
-
-TEST (ViewSettingsFile, ValuesReadAreClamped)
-{
-    struct Case
+    TEST (ViewSettingsFile, FirstRunWritesTheDefaultDocument)
     {
-        const char* what;
-        juce::String section, shared;
-        int width, height, list, macro, sizeType;
-        double scale;
-        std::array<int, 4> sizes;
-    };
-    const Case cases[] = {
-        { "defaults", "", "", 1080, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
-        { "size type 9 keeps scale 1", "viewSizeType=\"9\"", "viewSize1=\"300\"", 1080, 748, 1, 4, 9, 1.0, { 300, 100, 110, 120 } },
-        { "large at 150", "viewSizeType=\"2\"", "viewSize3=\"150\"", 1620, 1122, 1, 4, 2, 1.5, { 90, 100, 150, 120 } },
-        { "sizes 0, -5, 100000", "viewSizeType=\"0\"", "viewSize1=\"0\" viewSize2=\"-5\" viewSize3=\"100000\"", 1080, 748, 1, 4, 0, 0.5, { 50, 50, 400, 120 } },
-        { "positions out of range hide", "moduleListViewType=\"7\" macroParameterViewType=\"-1\"", "", 1080, 748, 0, 0, 1, 1.0, { 90, 100, 110, 120 } },
-        { "huge and tiny window", "width=\"99999999\" height=\"3\"", "", 10000, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
-        { "text as number", "width=\"1300px\" height=\"abc\"", "", 1300, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
-        { "hidden parts lower the minimum", "height=\"600\" moduleListViewType=\"0\" macroParameterViewType=\"0\"", "", 1080, 600, 0, 0, 1, 1.0, { 90, 100, 110, 120 } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto s = readText ("<?xml version=\"1.0\"?><anotherRoot><PluginProperties " + c.section
-                                 + "/><SharedProperties " + c.shared + "/></anotherRoot>");
-        EXPECT_EQ (s.own.width, c.width);
-        EXPECT_EQ (s.own.height, c.height);
-        EXPECT_EQ (s.own.moduleListViewType, c.list);
-        EXPECT_EQ (s.own.macroParameterViewType, c.macro);
-        EXPECT_EQ (s.own.viewSizeType, c.sizeType);
-        EXPECT_DOUBLE_EQ (s.viewScale, c.scale);
-        EXPECT_EQ (s.viewSizes, c.sizes);
-        EXPECT_GT (s.viewScale, 0.0);
-    }
-}
-
-TEST (ViewSettingsFile, BrokenFilesGiveDefaults)
-{
-    for (const juce::String text : { "", "not xml at all", "<?xml version=\"1.0\"?>", "<halvexFDekProperty>" })
-    {
-        const auto s = readText (text);
-        EXPECT_TRUE (s.own == ViewSectionSettings()) << text;
+        auto file = tempFile ("Settings/FerrocantoDeck.setting"); // the folder does not exist yet
+        ViewSettings s;
+        s.read (file, false);
         EXPECT_DOUBLE_EQ (s.viewScale, 1.0);
-    }
-}
+        ASSERT_TRUE (s.write (file, false));
 
-TEST (ViewSettingsFile, CopyFlagsText)
-{
-    struct Case { const char* text; bool expected; };
-    const Case cases[] = { { "true", true }, { "True", true }, { "yes", true }, { "Y", true }, { "1", true },
-                           { "  t", true }, { "no", false }, { "0", false }, { "false", false }, { "", false },
-                           { "x", false }, { "-1", false } };
-    for (const auto& c : cases)
+        const juce::String expected =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "\n"
+            "<halvexFDekProperty>\n"
+            "  <PluginProperties width=\"1080\" height=\"748\" minWidth=\"1080\" minHeight=\"748\" moduleListViewType=\"1\"\n"
+            "                    macroParameterViewType=\"4\" macroParameterRowType=\"1\" viewSizeType=\"1\"/>\n"
+            "  <StandaloneProperties width=\"1080\" height=\"748\" minWidth=\"1080\" minHeight=\"748\" moduleListViewType=\"1\"\n"
+            "                        macroParameterViewType=\"4\" macroParameterRowType=\"1\" viewSizeType=\"1\"/>\n"
+            "  <SharedProperties viewSize1=\"90\" viewSize2=\"100\" viewSize3=\"110\" viewSize4=\"120\"/>\n"
+            "  <PresetProperties v100Copied=\"false\" v102Copied=\"false\" v103Copied=\"false\" v105Copied=\"false\"\n"
+            "                    v110Copied=\"false\" v111Copied=\"false\" v114Copied=\"false\" v115Copied=\"false\"\n"
+            "                    v116Copied=\"false\" v117Copied=\"false\"/>\n"
+            "</halvexFDekProperty>\n";
+        EXPECT_EQ (file.loadFileAsString().replace ("\r\n", "\n"), expected);
+        // No temporary sibling is left behind.
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        file.getParentDirectory().getParentDirectory().deleteRecursively();
+    }
+
+    TEST (ViewSettingsFile, ValuesReadAreClamped)
     {
-        EXPECT_EQ (ViewSettings::parseFlag (c.text), c.expected) << c.text;
-        const auto s = readText (juce::String ("<r><PresetProperties v117Copied=\"") + c.text + "\"/></r>");
-        EXPECT_EQ (s.presetCopied[9], c.expected) << c.text;
-        EXPECT_FALSE (s.presetCopied[0]);
+        struct Case
+        {
+            const char* what;
+            juce::String section, shared;
+            int width, height, list, macro, sizeType;
+            double scale;
+            std::array<int, 4> sizes;
+        };
+        const Case cases[] = {
+            { "defaults", "", "", 1080, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
+            { "size type 9 keeps scale 1", "viewSizeType=\"9\"", "viewSize1=\"300\"", 1080, 748, 1, 4, 9, 1.0, { 300, 100, 110, 120 } },
+            { "large at 150", "viewSizeType=\"2\"", "viewSize3=\"150\"", 1620, 1122, 1, 4, 2, 1.5, { 90, 100, 150, 120 } },
+            { "sizes 0, -5, 100000", "viewSizeType=\"0\"", "viewSize1=\"0\" viewSize2=\"-5\" viewSize3=\"100000\"", 1080, 748, 1, 4, 0, 0.5, { 50, 50, 400, 120 } },
+            { "positions out of range hide", "moduleListViewType=\"7\" macroParameterViewType=\"-1\"", "", 1080, 748, 0, 0, 1, 1.0, { 90, 100, 110, 120 } },
+            { "huge and tiny window", "width=\"99999999\" height=\"3\"", "", 10000, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
+            { "text as number", "width=\"1300px\" height=\"abc\"", "", 1300, 748, 1, 4, 1, 1.0, { 90, 100, 110, 120 } },
+            { "hidden parts lower the minimum", "height=\"600\" moduleListViewType=\"0\" macroParameterViewType=\"0\"", "", 1080, 600, 0, 0, 1, 1.0, { 90, 100, 110, 120 } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const auto s = readText ("<?xml version=\"1.0\"?><anotherRoot><PluginProperties " + c.section
+                                     + "/><SharedProperties " + c.shared + "/></anotherRoot>");
+            EXPECT_EQ (s.own.width, c.width);
+            EXPECT_EQ (s.own.height, c.height);
+            EXPECT_EQ (s.own.moduleListViewType, c.list);
+            EXPECT_EQ (s.own.macroParameterViewType, c.macro);
+            EXPECT_EQ (s.own.viewSizeType, c.sizeType);
+            EXPECT_DOUBLE_EQ (s.viewScale, c.scale);
+            EXPECT_EQ (s.viewSizes, c.sizes);
+            EXPECT_GT (s.viewScale, 0.0);
+        }
     }
-}
 
-TEST (ViewSettingsFile, OtherSectionPassesThroughAndOwnComesFirst)
-{
-    const auto s = readText ("<halvexFDekProperty>"
-                             "<PluginProperties width=\"1300\" macroParameterRowType=\"2\" viewSizeType=\"3\"/>"
-                             "<StandaloneProperties width=\"1500\" height=\"900\" macroParameterRowType=\"2\"/>"
-                             "</halvexFDekProperty>",
-                             true);
-    EXPECT_EQ (s.own.width, 1500);
-    EXPECT_EQ (s.own.macroParameterRowType, 2);
-    EXPECT_EQ (s.other.width, 1300);
-    EXPECT_EQ (s.other.viewSizeType, 3);
+    TEST (ViewSettingsFile, BrokenFilesGiveDefaults)
+    {
+        for (const juce::String text : { "", "not xml at all", "<?xml version=\"1.0\"?>", "<halvexFDekProperty>" })
+        {
+            const auto s = readText (text);
+            EXPECT_TRUE (s.own == ViewSectionSettings()) << text;
+            EXPECT_DOUBLE_EQ (s.viewScale, 1.0);
+        }
+    }
 
-    auto xml = s.createXml (true);
-    ASSERT_EQ (xml->getNumChildElements(), 4);
-    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "StandaloneProperties");
-    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "PluginProperties");
-    EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("macroParameterRowType"), 2);
-    EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("width"), 1300);
-    EXPECT_EQ (xml->getChildElement (2)->getTagName(), "SharedProperties");
-    EXPECT_EQ (xml->getChildElement (3)->getTagName(), "PresetProperties");
+    TEST (ViewSettingsFile, CopyFlagsText)
+    {
+        struct Case
+        {
+            const char* text;
+            bool expected;
+        };
+        const Case cases[] = { { "true", true }, { "True", true }, { "yes", true }, { "Y", true }, { "1", true }, { "  t", true }, { "no", false }, { "0", false }, { "false", false }, { "", false }, { "x", false }, { "-1", false } };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (ViewSettings::parseFlag (c.text), c.expected) << c.text;
+            const auto s = readText (juce::String ("<r><PresetProperties v117Copied=\"") + c.text + "\"/></r>");
+            EXPECT_EQ (s.presetCopied[9], c.expected) << c.text;
+            EXPECT_FALSE (s.presetCopied[0]);
+        }
+    }
 
-    // Read back as the plug-in: the same values, the roles swapped; its
-    // stored default height is raised to the minimum of X-Large (748 x 1.2).
-    ViewSettings back;
-    back.readXml (*xml, false);
-    EXPECT_TRUE (back.other == s.own);
-    EXPECT_EQ (back.own.width, 1300);
-    EXPECT_EQ (back.own.macroParameterRowType, 2);
-    EXPECT_EQ (back.own.height, 898);
-    EXPECT_DOUBLE_EQ (back.viewScale, 1.2);
-}
+    TEST (ViewSettingsFile, OtherSectionPassesThroughAndOwnComesFirst)
+    {
+        const auto s = readText ("<halvexFDekProperty>"
+                                 "<PluginProperties width=\"1300\" macroParameterRowType=\"2\" viewSizeType=\"3\"/>"
+                                 "<StandaloneProperties width=\"1500\" height=\"900\" macroParameterRowType=\"2\"/>"
+                                 "</halvexFDekProperty>",
+                                 true);
+        EXPECT_EQ (s.own.width, 1500);
+        EXPECT_EQ (s.own.macroParameterRowType, 2);
+        EXPECT_EQ (s.other.width, 1300);
+        EXPECT_EQ (s.other.viewSizeType, 3);
 
-TEST (ViewSettingsFile, WriteIntoReadOnlyFolderFails)
-{
-    auto file = tempFile ("FerrocantoDeck.setting");
-    const auto folder = file.getParentDirectory();
-    folder.setReadOnly (true);
-    ViewSettings s;
-    // As root the folder stays writable; the failure path is then untestable.
-    if (! folder.hasWriteAccess())
-        EXPECT_FALSE (s.write (file, false));
-    folder.setReadOnly (false);
-    folder.deleteRecursively();
-}
+        auto xml = s.createXml (true);
+        ASSERT_EQ (xml->getNumChildElements(), 4);
+        EXPECT_EQ (xml->getChildElement (0)->getTagName(), "StandaloneProperties");
+        EXPECT_EQ (xml->getChildElement (1)->getTagName(), "PluginProperties");
+        EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("macroParameterRowType"), 2);
+        EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("width"), 1300);
+        EXPECT_EQ (xml->getChildElement (2)->getTagName(), "SharedProperties");
+        EXPECT_EQ (xml->getChildElement (3)->getTagName(), "PresetProperties");
+
+        // Read back as the plug-in: the same values, the roles swapped; its
+        // stored default height is raised to the minimum of X-Large (748 x 1.2).
+        ViewSettings back;
+        back.readXml (*xml, false);
+        EXPECT_TRUE (back.other == s.own);
+        EXPECT_EQ (back.own.width, 1300);
+        EXPECT_EQ (back.own.macroParameterRowType, 2);
+        EXPECT_EQ (back.own.height, 898);
+        EXPECT_DOUBLE_EQ (back.viewScale, 1.2);
+    }
+
+    TEST (ViewSettingsFile, WriteIntoReadOnlyFolderFails)
+    {
+        auto file = tempFile ("FerrocantoDeck.setting");
+        const auto folder = file.getParentDirectory();
+        folder.setReadOnly (true);
+        ViewSettings s;
+        // As root the folder stays writable; the failure path is then untestable.
+        if (! folder.hasWriteAccess())
+            EXPECT_FALSE (s.write (file, false));
+        folder.setReadOnly (false);
+        folder.deleteRecursively();
+    }
 }

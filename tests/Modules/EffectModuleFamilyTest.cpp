@@ -110,96 +110,96 @@ namespace FDEK_FILE_NAMESPACE
         { 2103, "Blank Panel", "ModuleFxBlankPanelModel", "Other", "1.0.0", 0, "Module interface spacer, no processing." },
     };
 
-TEST (EffectModuleFamily, IdentityOfEveryRow)
-{
-    ASSERT_EQ (std::size (identities), 60u);
-    for (const auto& expected : identities)
+    TEST (EffectModuleFamily, IdentityOfEveryRow)
     {
-        SCOPED_TRACE (expected.id);
-        const auto* row = ModuleCatalogue::findById (expected.id);
-        ASSERT_NE (row, nullptr);
-        EXPECT_STREQ (row->displayName, expected.displayName);
-        EXPECT_STREQ (row->className, expected.className);
-        EXPECT_STREQ (row->category, expected.category);
-        EXPECT_STREQ (row->version, expected.version);
-        EXPECT_STREQ (row->description, expected.description);
+        ASSERT_EQ (std::size (identities), 60u);
+        for (const auto& expected : identities)
+        {
+            SCOPED_TRACE (expected.id);
+            const auto* row = ModuleCatalogue::findById (expected.id);
+            ASSERT_NE (row, nullptr);
+            EXPECT_STREQ (row->displayName, expected.displayName);
+            EXPECT_STREQ (row->className, expected.className);
+            EXPECT_STREQ (row->category, expected.category);
+            EXPECT_STREQ (row->version, expected.version);
+            EXPECT_STREQ (row->description, expected.description);
 
-        if (! ModuleCatalogue::isBuilt (expected.id))
-            continue;
-        auto m = createModule (expected.id);
-        EXPECT_STREQ (m->getName(), expected.displayName);
-        EXPECT_EQ (m->getDescriptiveName(), juce::String::fromUTF8 (expected.description));
-        EXPECT_EQ (m->getFormat(), "Effect");
-        EXPECT_EQ (m->getCategory(), expected.category);
-        EXPECT_EQ (m->getVersion(), expected.version);
-        EXPECT_EQ (m->getAvailableInputs(), 2);
-        EXPECT_EQ (m->getAvailableOutputs(), 2);
-        EXPECT_EQ (m->getNumParameters(), expected.numParameters);
-        EXPECT_EQ (m->getNumInputsUsed(), 1);
-        EXPECT_EQ (m->getNumOutputsUsed(), expected.id == 1801 || expected.id == 2101 ? 2 : 1);
-        for (int p = 0; p < expected.numParameters; ++p)
-            EXPECT_EQ (m->getMacroIndex (p), 0) << p;
-        if (expected.numParameters == 0)
-            EXPECT_EQ (m->getMacroIndex (0), -1);
-        // MODULEDESC carries the display name, and a module reads its own.
-        const auto desc = m->createModuleDescXml();
-        EXPECT_EQ (desc->getStringAttribute ("name"), expected.displayName);
-        EXPECT_EQ (moduleIdForName (expected.displayName), expected.id);
+            if (! ModuleCatalogue::isBuilt (expected.id))
+                continue;
+            auto m = createModule (expected.id);
+            EXPECT_STREQ (m->getName(), expected.displayName);
+            EXPECT_EQ (m->getDescriptiveName(), juce::String::fromUTF8 (expected.description));
+            EXPECT_EQ (m->getFormat(), "Effect");
+            EXPECT_EQ (m->getCategory(), expected.category);
+            EXPECT_EQ (m->getVersion(), expected.version);
+            EXPECT_EQ (m->getAvailableInputs(), 2);
+            EXPECT_EQ (m->getAvailableOutputs(), 2);
+            EXPECT_EQ (m->getNumParameters(), expected.numParameters);
+            EXPECT_EQ (m->getNumInputsUsed(), 1);
+            EXPECT_EQ (m->getNumOutputsUsed(), expected.id == 1801 || expected.id == 2101 ? 2 : 1);
+            for (int p = 0; p < expected.numParameters; ++p)
+                EXPECT_EQ (m->getMacroIndex (p), 0) << p;
+            if (expected.numParameters == 0)
+                EXPECT_EQ (m->getMacroIndex (0), -1);
+            // MODULEDESC carries the display name, and a module reads its own.
+            const auto desc = m->createModuleDescXml();
+            EXPECT_EQ (desc->getStringAttribute ("name"), expected.displayName);
+            EXPECT_EQ (moduleIdForName (expected.displayName), expected.id);
+        }
     }
-}
 
-//==============================================================================
+    //==============================================================================
     const ParameterSpec switchSpec { "S", ParameterKind::toggle, 0, 1.0f };
     const ParameterSpec knobSpec { "K", ParameterKind::continuous, 0, 0.25f };
     const ParameterSpec stepSpec3 { "C", ParameterKind::choice, 3, 0.0f };
     const ParameterSpec stepSpec16 { "D", ParameterKind::choice, 16, 0.0f };
 
-TEST (EffectModuleFamily, WrittenEncodings)
-{
-    struct Case
+    TEST (EffectModuleFamily, WrittenEncodings)
     {
-        const ParameterSpec* spec;
-        float value;
-        const char* text;
-    };
-    const Case cases[] = {
-        { &switchSpec, 0.5f, "false" },
-        { &switchSpec, std::nextafter (0.5f, 1.0f), "true" },
-        { &switchSpec, 1.0f, "true" },
-        { &knobSpec, 0.5f, "0.50000" },
-        { &knobSpec, 1.0f, "1.00000" },
-        { &knobSpec, 0.0f, "0.00000" },
-        { &knobSpec, 0.1f, "0.10000" },
-        { &knobSpec, 2.0f / 3.0f, "0.66667" },
-        { &stepSpec3, 0.5f, "2" },        // 1.5 to the even 2
-        { &stepSpec3, 5.0f / 6.0f, "2" }, // 2.5 to the even 2
-        { &stepSpec3, 1.0f / 6.0f, "0" }, // the float product is exactly 0.5
-        { &stepSpec3, 1.0f, "3" },
-        { &stepSpec16, 0.625f, "10" },
-        { &stepSpec16, 0.53125f, "8" }, // 8.5 to the even 8
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (ModuleModel::formatParameterValue (*c.spec, c.value), c.text) << c.spec->name << " " << c.value;
-}
+        struct Case
+        {
+            const ParameterSpec* spec;
+            float value;
+            const char* text;
+        };
+        const Case cases[] = {
+            { &switchSpec, 0.5f, "false" },
+            { &switchSpec, std::nextafter (0.5f, 1.0f), "true" },
+            { &switchSpec, 1.0f, "true" },
+            { &knobSpec, 0.5f, "0.50000" },
+            { &knobSpec, 1.0f, "1.00000" },
+            { &knobSpec, 0.0f, "0.00000" },
+            { &knobSpec, 0.1f, "0.10000" },
+            { &knobSpec, 2.0f / 3.0f, "0.66667" },
+            { &stepSpec3, 0.5f, "2" },        // 1.5 to the even 2
+            { &stepSpec3, 5.0f / 6.0f, "2" }, // 2.5 to the even 2
+            { &stepSpec3, 1.0f / 6.0f, "0" }, // the float product is exactly 0.5
+            { &stepSpec3, 1.0f, "3" },
+            { &stepSpec16, 0.625f, "10" },
+            { &stepSpec16, 0.53125f, "8" }, // 8.5 to the even 8
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (ModuleModel::formatParameterValue (*c.spec, c.value), c.text) << c.spec->name << " " << c.value;
+    }
 
-// Values read back: only "true" is on; numbers as getFloatValue reads them,
-// steps divided by their count; everything limited to 0..1.
-TEST (EffectModuleFamily, ReadEncodings)
-{
-    struct Case
+    // Values read back: only "true" is on; numbers as getFloatValue reads them,
+    // steps divided by their count; everything limited to 0..1.
+    TEST (EffectModuleFamily, ReadEncodings)
     {
-        const ParameterSpec* spec;
-        const char* text;
-        float value;
-    };
-    const Case cases[] = {
-        { &switchSpec, "true", 1.0f }, { &switchSpec, "True", 0.0f }, { &switchSpec, "1", 0.0f }, { &switchSpec, "1.00000", 0.0f }, { &switchSpec, " true", 0.0f }, { &switchSpec, "", 0.0f }, { &knobSpec, "0.66667", 0.66667f }, { &knobSpec, "  0.25xyz", 0.25f }, { &knobSpec, "abc", 0.0f }, { &knobSpec, "1.5", 1.0f }, { &knobSpec, "-2", 0.0f }, { &stepSpec3, "2", 2.0f / 3.0f }, { &stepSpec3, "3", 1.0f }, { &stepSpec3, "1.5", 0.5f }, { &stepSpec3, "0", 0.0f }, { &stepSpec3, "7", 1.0f }, { &stepSpec3, "-1", 0.0f }, { &stepSpec16, "10", 0.625f }, { &stepSpec16, "20", 1.0f }, // a stored step past the end: the last
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (EffectModuleState::parse (*c.spec, c.text), c.value) << c.spec->name << " '" << c.text << "'";
-}
+        struct Case
+        {
+            const ParameterSpec* spec;
+            const char* text;
+            float value;
+        };
+        const Case cases[] = {
+            { &switchSpec, "true", 1.0f }, { &switchSpec, "True", 0.0f }, { &switchSpec, "1", 0.0f }, { &switchSpec, "1.00000", 0.0f }, { &switchSpec, " true", 0.0f }, { &switchSpec, "", 0.0f }, { &knobSpec, "0.66667", 0.66667f }, { &knobSpec, "  0.25xyz", 0.25f }, { &knobSpec, "abc", 0.0f }, { &knobSpec, "1.5", 1.0f }, { &knobSpec, "-2", 0.0f }, { &stepSpec3, "2", 2.0f / 3.0f }, { &stepSpec3, "3", 1.0f }, { &stepSpec3, "1.5", 0.5f }, { &stepSpec3, "0", 0.0f }, { &stepSpec3, "7", 1.0f }, { &stepSpec3, "-1", 0.0f }, { &stepSpec16, "10", 0.625f }, { &stepSpec16, "20", 1.0f }, // a stored step past the end: the last
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (EffectModuleState::parse (*c.spec, c.text), c.value) << c.spec->name << " '" << c.text << "'";
+    }
 
-//==============================================================================
+    //==============================================================================
     // A module of the family over an engine with one parameter of each kind
     // and a state list out of index order.
     class ProbeEngine : public EffectEngine
@@ -246,342 +246,342 @@ TEST (EffectModuleFamily, ReadEncodings)
     };
     using Probe = ProbeModule<EffectChannels::widen>;
 
-TEST (EffectModuleFamily, StateInListOrderAndReadByFirstAttribute)
-{
-    Probe m;
-    m.setParameter (ProbeEngine::knob, 2.0f / 3.0f);
-    m.setParameter (ProbeEngine::choice, 0.5f);
-    EXPECT_EQ (toText (*m.createModuleStateXml()),
-               "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"Choice\" type=\"number\">2</Value>"
-               "<Value property=\"Knob\" type=\"number\">0.66667</Value>"
-               "<Value property=\"StereoOn\" type=\"boolean\">false</Value></MODULESTATE>");
+    TEST (EffectModuleFamily, StateInListOrderAndReadByFirstAttribute)
+    {
+        Probe m;
+        m.setParameter (ProbeEngine::knob, 2.0f / 3.0f);
+        m.setParameter (ProbeEngine::choice, 0.5f);
+        EXPECT_EQ (toText (*m.createModuleStateXml()),
+                   "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"Choice\" type=\"number\">2</Value>"
+                   "<Value property=\"Knob\" type=\"number\">0.66667</Value>"
+                   "<Value property=\"StereoOn\" type=\"boolean\">false</Value></MODULESTATE>");
 
-    struct Case
-    {
-        const char* values;
-        float knob;
-        float choice;
-        float onBypass;
-        std::vector<int> notified;
-    };
-    const Case cases[] = {
-        // Any order; steps read as numbers.
-        { "<Value property=\"Choice\" type=\"number\">1.5</Value><Value property=\"Knob\" type=\"number\">0.1</Value>",
-          0.1f,
-          0.5f,
-          1.0f,
-          { ProbeEngine::choice, ProbeEngine::knob } },
-        // Attributes swapped: the first holds "number", which names nothing.
-        { "<Value type=\"number\" property=\"Knob\">0.9</Value>", 0.5f, 1.0f / 3.0f, 1.0f, {} },
-        // Tag and type are not looked at; the later of two nodes wins; unknown names skipped.
-        { "<X name=\"Knob\">0.2</X><Value property=\"Knob\">0.3</Value><Value property=\"Gain\">1</Value>", 0.3f, 1.0f / 3.0f, 1.0f, { ProbeEngine::knob, ProbeEngine::knob } },
-        // A switch is on only for "true".
-        { "<Value property=\"OnBypass\" type=\"boolean\">True</Value>", 0.5f, 1.0f / 3.0f, 0.0f, { ProbeEngine::onBypass } },
-        // No nodes: nothing changes.
-        { "", 0.5f, 1.0f / 3.0f, 1.0f, {} },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.values);
-        for (bool notify : { false, true })
+        struct Case
         {
-            Probe r;
-            r.setParameter (ProbeEngine::knob, 0.5f);
-            r.setParameter (ProbeEngine::choice, 1.0f / 3.0f);
-            r.changed.clear();
-            auto state = parse (juce::String ("<MODULESTATE>") + c.values + "</MODULESTATE>");
-            r.readModuleStateXml (state->getFirstChildElement(), nullptr, notify);
-            EXPECT_FLOAT_EQ (r.getParameter (ProbeEngine::knob), c.knob);
-            EXPECT_FLOAT_EQ (r.getParameter (ProbeEngine::choice), c.choice);
-            EXPECT_EQ (r.getParameter (ProbeEngine::onBypass), c.onBypass);
-            EXPECT_EQ (r.changed, notify ? c.notified : std::vector<int> {});
+            const char* values;
+            float knob;
+            float choice;
+            float onBypass;
+            std::vector<int> notified;
+        };
+        const Case cases[] = {
+            // Any order; steps read as numbers.
+            { "<Value property=\"Choice\" type=\"number\">1.5</Value><Value property=\"Knob\" type=\"number\">0.1</Value>",
+              0.1f,
+              0.5f,
+              1.0f,
+              { ProbeEngine::choice, ProbeEngine::knob } },
+            // Attributes swapped: the first holds "number", which names nothing.
+            { "<Value type=\"number\" property=\"Knob\">0.9</Value>", 0.5f, 1.0f / 3.0f, 1.0f, {} },
+            // Tag and type are not looked at; the later of two nodes wins; unknown names skipped.
+            { "<X name=\"Knob\">0.2</X><Value property=\"Knob\">0.3</Value><Value property=\"Gain\">1</Value>", 0.3f, 1.0f / 3.0f, 1.0f, { ProbeEngine::knob, ProbeEngine::knob } },
+            // A switch is on only for "true".
+            { "<Value property=\"OnBypass\" type=\"boolean\">True</Value>", 0.5f, 1.0f / 3.0f, 0.0f, { ProbeEngine::onBypass } },
+            // No nodes: nothing changes.
+            { "", 0.5f, 1.0f / 3.0f, 1.0f, {} },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.values);
+            for (bool notify : { false, true })
+            {
+                Probe r;
+                r.setParameter (ProbeEngine::knob, 0.5f);
+                r.setParameter (ProbeEngine::choice, 1.0f / 3.0f);
+                r.changed.clear();
+                auto state = parse (juce::String ("<MODULESTATE>") + c.values + "</MODULESTATE>");
+                r.readModuleStateXml (state->getFirstChildElement(), nullptr, notify);
+                EXPECT_FLOAT_EQ (r.getParameter (ProbeEngine::knob), c.knob);
+                EXPECT_FLOAT_EQ (r.getParameter (ProbeEngine::choice), c.choice);
+                EXPECT_EQ (r.getParameter (ProbeEngine::onBypass), c.onBypass);
+                EXPECT_EQ (r.changed, notify ? c.notified : std::vector<int> {});
+            }
         }
     }
-}
 
-// A FILTER element without MODULESTATE leaves every value as it was.
-TEST (EffectModuleFamily, FilterWithoutStateKeepsValues)
-{
-    Probe a;
-    a.setParameter (ProbeEngine::knob, 0.8f);
-    auto filter = a.createFilterXml();
-    filter->removeChildElement (filter->getChildByName ("MODULESTATE"), true);
-    Probe b;
-    b.setParameter (ProbeEngine::knob, 0.4f);
-    b.readFilterXml (*filter, nullptr);
-    EXPECT_EQ (b.getParameter (ProbeEngine::knob), 0.4f);
-}
-
-TEST (EffectModuleFamily, ChannelPolicies)
-{
-    struct Case
+    // A FILTER element without MODULESTATE leaves every value as it was.
+    TEST (EffectModuleFamily, FilterWithoutStateKeepsValues)
     {
-        int policy;
-        bool stereoOn;
-        int inputs;
-        int outputs;
-    };
-    const Case cases[] = {
-        { 0, false, 1, 1 },
-        { 0, true, 1, 1 },
-        { 0, false, 2, 2 },
-        { 1, false, 1, 2 },
-        { 1, false, 2, 2 },
-        { 2, false, 1, 1 },
-        { 2, true, 1, 2 },
-        { 2, false, 2, 2 },
-        { 2, true, 2, 2 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.policy * 100 + c.inputs * 10 + (int) c.stereoOn);
-        std::unique_ptr<ModuleModel> m;
-        if (c.policy == 0)
-            m = std::make_unique<ProbeModule<EffectChannels::followInput>>();
-        else if (c.policy == 1)
-            m = std::make_unique<ProbeModule<EffectChannels::alwaysTwo>>();
-        else
-            m = std::make_unique<ProbeModule<EffectChannels::widen>>();
-        m->setNumInputsUsed (c.inputs);
-        m->setParameter (ProbeEngine::stereoOn, c.stereoOn ? 1.0f : 0.0f);
-        EXPECT_EQ (m->getNumOutputsUsed(), c.outputs);
-        m->setNumOutputsUsed (1);
-        if (c.policy == 1)
-            EXPECT_EQ (m->getNumOutputsUsed(), 2);
+        Probe a;
+        a.setParameter (ProbeEngine::knob, 0.8f);
+        auto filter = a.createFilterXml();
+        filter->removeChildElement (filter->getChildByName ("MODULESTATE"), true);
+        Probe b;
+        b.setParameter (ProbeEngine::knob, 0.4f);
+        b.readFilterXml (*filter, nullptr);
+        EXPECT_EQ (b.getParameter (ProbeEngine::knob), 0.4f);
     }
 
-    // The built modules by their policy.
-    struct Built
+    TEST (EffectModuleFamily, ChannelPolicies)
     {
-        ModuleId id;
-        int outputsForOne;
-    };
-    const Built built[] = { { 800, 1 }, { 801, 1 }, { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 }, { 2000, 1 }, { 2001, 1 }, { 2002, 1 }, { 2003, 1 }, { 2004, 1 }, { 2005, 1 }, { 1200, 1 }, { 1201, 1 }, { 1202, 1 }, { 1300, 1 }, { 1301, 1 }, { 1302, 1 }, { 1400, 1 }, { 1401, 1 }, { 1402, 1 }, { 1500, 1 }, { 1501, 1 }, { 1502, 1 }, { 1800, 1 }, { 1801, 2 }, { 1900, 1 }, { 1901, 1 }, { 1902, 1 }, { 1903, 1 }, { 1904, 1 } };
-    for (const auto& b : built)
-    {
-        if (! ModuleCatalogue::isBuilt (b.id))
-            continue;
-        auto m = createModule (b.id);
-        m->setNumInputsUsed (1);
-        EXPECT_EQ (m->getNumOutputsUsed(), b.outputsForOne) << b.id;
-        m->setNumInputsUsed (2);
-        EXPECT_EQ (m->getNumOutputsUsed(), 2) << b.id;
-    }
-}
+        struct Case
+        {
+            int policy;
+            bool stereoOn;
+            int inputs;
+            int outputs;
+        };
+        const Case cases[] = {
+            { 0, false, 1, 1 },
+            { 0, true, 1, 1 },
+            { 0, false, 2, 2 },
+            { 1, false, 1, 2 },
+            { 1, false, 2, 2 },
+            { 2, false, 1, 1 },
+            { 2, true, 1, 2 },
+            { 2, false, 2, 2 },
+            { 2, true, 2, 2 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.policy * 100 + c.inputs * 10 + (int) c.stereoOn);
+            std::unique_ptr<ModuleModel> m;
+            if (c.policy == 0)
+                m = std::make_unique<ProbeModule<EffectChannels::followInput>>();
+            else if (c.policy == 1)
+                m = std::make_unique<ProbeModule<EffectChannels::alwaysTwo>>();
+            else
+                m = std::make_unique<ProbeModule<EffectChannels::widen>>();
+            m->setNumInputsUsed (c.inputs);
+            m->setParameter (ProbeEngine::stereoOn, c.stereoOn ? 1.0f : 0.0f);
+            EXPECT_EQ (m->getNumOutputsUsed(), c.outputs);
+            m->setNumOutputsUsed (1);
+            if (c.policy == 1)
+                EXPECT_EQ (m->getNumOutputsUsed(), 2);
+        }
 
-// Each built module's stored list at its defaults: properties in order, types
-// and texts.
-TEST (EffectModuleFamily, StateListsAtDefaults)
-{
-    const juce::String reverbList = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                                    "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
-                                    "<Value property=\"Reverb\" type=\"number\">0.50000</Value>"
-                                    "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
-                                    "<Value property=\"DryLevel\" type=\"number\">0.50000</Value>"
-                                    "<Value property=\"WetLevel\" type=\"number\">0.50000</Value></MODULESTATE>";
-    auto eq = [] (std::initializer_list<const char*> bands) {
-        juce::String s = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>";
-        for (auto* b : bands)
-            s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
-        return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
-    };
-    const juce::String fuzz = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                              "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-                              "<Value property=\"Fuzz\" type=\"number\">0.50000</Value>"
-                              "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
-                              "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                              "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-                              "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>";
-    struct Case
-    {
-        ModuleId id;
-        juce::String state;
-    };
-    const Case cases[] = {
-        { 405, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-               "<Value property=\"High\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-        { 600, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-               "<Value property=\"High\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-        { 601, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-               "<Value property=\"High\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-               "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-        { 700, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"HPFreq\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-               "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-        { 500, fuzz },
-        { 501, fuzz },
-        { 502, fuzz },
-        { 503, fuzz },
-        { 504, fuzz },
-        { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
-        { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
-        { 1002, eq ({ "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k", "FreqLevel10k" }) },
-        { 2100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"PotType\" type=\"number\">0</Value>"
-                "<Value property=\"MaxOutputType\" type=\"number\">0</Value>"
-                "<Value property=\"Level\" type=\"number\">1.00000</Value>"
-                "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-        { 2101, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"Source\" type=\"number\">3</Value>"
-                "<Value property=\"Level\" type=\"number\">0.80888</Value>"
-                "<Value property=\"Width\" type=\"number\">1.00000</Value>"
-                "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
-                "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-        { 2000, reverbList },
-        { 2001, reverbList },
-        { 2002, reverbList },
-        { 2003, reverbList },
-        { 2004, reverbList },
-        { 2005, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
-                "<Value property=\"WetLevel\" type=\"number\">0.50000</Value>"
-                "<Value property=\"DryLevel\" type=\"number\">0.50000</Value></MODULESTATE>" },
-        { 800, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-               "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-        { 801, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-               "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-        { 802, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-               "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-               "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-        { 900, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-               "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-               "<Value property=\"Threshold\" type=\"number\">0.00000</Value>"
-               "<Value property=\"Attack\" type=\"number\">0.13400</Value>"
-               "<Value property=\"Decay\" type=\"number\">0.36700</Value></MODULESTATE>" },
-        { 1100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
-                "<Value property=\"Range\" type=\"number\">0.50000</Value>"
-                "<Value property=\"Q\" type=\"number\">0.50000</Value>"
-                "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
-                "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
-                "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
-                "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
-                "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-        { 1103, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"kFilterType\" type=\"number\">0</Value>"
-                "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
-                "<Value property=\"Range\" type=\"number\">0.50000</Value>"
-                "<Value property=\"Q\" type=\"number\">0.50000</Value>"
-                "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
-                "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
-                "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
-                "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
-                "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-        { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
-                "<Value property=\"LPOrderType\" type=\"number\">0</Value>"
-                "<Value property=\"HPFreq\" type=\"number\">0.00000</Value>"
-                "<Value property=\"LPFreq\" type=\"number\">1.00000</Value></MODULESTATE>" },
-        { 2102, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">false</Value></MODULESTATE>" },
-        { 2103, "<MODULESTATE/>" },
-    };
-    for (const auto& c : cases)
-    {
-        if (! ModuleCatalogue::isBuilt (c.id))
-            continue;
-        EXPECT_EQ (toText (*createModule (c.id)->createModuleStateXml()), c.state) << c.id;
+        // The built modules by their policy.
+        struct Built
+        {
+            ModuleId id;
+            int outputsForOne;
+        };
+        const Built built[] = { { 800, 1 }, { 801, 1 }, { 802, 1 }, { 1103, 1 }, { 1100, 1 }, { 1101, 1 }, { 1102, 1 }, { 900, 1 }, { 1104, 1 }, { 1000, 1 }, { 1001, 1 }, { 1002, 1 }, { 2100, 1 }, { 2101, 2 }, { 2102, 1 }, { 2103, 1 }, { 2000, 1 }, { 2001, 1 }, { 2002, 1 }, { 2003, 1 }, { 2004, 1 }, { 2005, 1 }, { 1200, 1 }, { 1201, 1 }, { 1202, 1 }, { 1300, 1 }, { 1301, 1 }, { 1302, 1 }, { 1400, 1 }, { 1401, 1 }, { 1402, 1 }, { 1500, 1 }, { 1501, 1 }, { 1502, 1 }, { 1800, 1 }, { 1801, 2 }, { 1900, 1 }, { 1901, 1 }, { 1902, 1 }, { 1903, 1 }, { 1904, 1 } };
+        for (const auto& b : built)
+        {
+            if (! ModuleCatalogue::isBuilt (b.id))
+                continue;
+            auto m = createModule (b.id);
+            m->setNumInputsUsed (1);
+            EXPECT_EQ (m->getNumOutputsUsed(), b.outputsForOne) << b.id;
+            m->setNumInputsUsed (2);
+            EXPECT_EQ (m->getNumOutputsUsed(), 2) << b.id;
+        }
     }
 
-    // Steps of the utility modules written and read back.
-    struct Step
+    // Each built module's stored list at its defaults: properties in order, types
+    // and texts.
+    TEST (EffectModuleFamily, StateListsAtDefaults)
     {
-        ModuleId id;
-        const char* property;
-        float value;
-        const char* text;
-        float readBack;
-    };
-    const Step steps[] = {
-        { 2100, "PotType", 1.0f, "3", 1.0f },
-        { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
-        { 2100, "MaxOutputType", 0.75f, "2", 1.0f },
-        { 2101, "Source", 1.0f, "3", 1.0f },
-        { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
-        { 1103, "kFilterType", 0.25f, "0", 0.0f },
-        { 1103, "kFilterType", 0.75f, "2", 1.0f },
-        { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f },
-        { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
-        { 501, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
-        { 504, "Oversampling", 1.0f / 6.0f, "0", 0.0f },
-        { 502, "Oversampling", 1.0f, "3", 1.0f },
-        { 500, "Fuzz", 1.0f / 3.0f, "0.33333", 0.33333f },
-        { 405, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
-        { 600, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
-        { 601, "Presence", 1.0f / 3.0f, "0.33333", 0.33333f },
-        { 700, "Oversampling", 1.0f / 3.0f, "1", 1.0f / 3.0f },
-    };
-    for (const auto& st : steps)
-    {
-        if (! ModuleCatalogue::isBuilt (st.id))
-            continue;
-        auto m = createModule (st.id);
-        const int index = CatalogueModules::findParameter (*m, st.property);
-        ASSERT_GE (index, 0) << st.property;
-        m->setParameter (index, st.value);
-        const auto state = m->createModuleStateXml();
-        const auto* node = state->getChildByAttribute ("property", st.property);
-        ASSERT_NE (node, nullptr);
-        EXPECT_EQ (node->getAllSubText(), st.text) << st.property;
-        auto r = createModule (st.id);
-        r->readModuleStateXml (state->getFirstChildElement(), nullptr, false);
-        EXPECT_FLOAT_EQ (r->getParameter (index), st.readBack) << st.property;
+        const juce::String reverbList = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                                        "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
+                                        "<Value property=\"Reverb\" type=\"number\">0.50000</Value>"
+                                        "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
+                                        "<Value property=\"DryLevel\" type=\"number\">0.50000</Value>"
+                                        "<Value property=\"WetLevel\" type=\"number\">0.50000</Value></MODULESTATE>";
+        auto eq = [] (std::initializer_list<const char*> bands) {
+            juce::String s = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>";
+            for (auto* b : bands)
+                s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
+            return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
+        };
+        const juce::String fuzz = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                                  "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                                  "<Value property=\"Fuzz\" type=\"number\">0.50000</Value>"
+                                  "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
+                                  "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                                  "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                                  "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>";
+        struct Case
+        {
+            ModuleId id;
+            juce::String state;
+        };
+        const Case cases[] = {
+            { 405, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+            { 600, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+            { 601, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
+                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+            { 700, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"HPFreq\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+            { 500, fuzz },
+            { 501, fuzz },
+            { 502, fuzz },
+            { 503, fuzz },
+            { 504, fuzz },
+            { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
+            { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
+            { 1002, eq ({ "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k", "FreqLevel10k" }) },
+            { 2100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"PotType\" type=\"number\">0</Value>"
+                    "<Value property=\"MaxOutputType\" type=\"number\">0</Value>"
+                    "<Value property=\"Level\" type=\"number\">1.00000</Value>"
+                    "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 2101, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"Source\" type=\"number\">3</Value>"
+                    "<Value property=\"Level\" type=\"number\">0.80888</Value>"
+                    "<Value property=\"Width\" type=\"number\">1.00000</Value>"
+                    "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 2000, reverbList },
+            { 2001, reverbList },
+            { 2002, reverbList },
+            { 2003, reverbList },
+            { 2004, reverbList },
+            { 2005, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
+                    "<Value property=\"WetLevel\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"DryLevel\" type=\"number\">0.50000</Value></MODULESTATE>" },
+            { 800, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
+            { 801, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
+            { 802, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
+                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
+            { 900, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
+                   "<Value property=\"Threshold\" type=\"number\">0.00000</Value>"
+                   "<Value property=\"Attack\" type=\"number\">0.13400</Value>"
+                   "<Value property=\"Decay\" type=\"number\">0.36700</Value></MODULESTATE>" },
+            { 1100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
+                    "<Value property=\"Range\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"Q\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
+                    "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
+                    "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
+                    "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 1103, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"kFilterType\" type=\"number\">0</Value>"
+                    "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
+                    "<Value property=\"Range\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"Q\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"Level\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
+                    "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
+                    "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
+                    "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
+                    "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
+                    "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
+                    "<Value property=\"LPOrderType\" type=\"number\">0</Value>"
+                    "<Value property=\"HPFreq\" type=\"number\">0.00000</Value>"
+                    "<Value property=\"LPFreq\" type=\"number\">1.00000</Value></MODULESTATE>" },
+            { 2102, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 2103, "<MODULESTATE/>" },
+        };
+        for (const auto& c : cases)
+        {
+            if (! ModuleCatalogue::isBuilt (c.id))
+                continue;
+            EXPECT_EQ (toText (*createModule (c.id)->createModuleStateXml()), c.state) << c.id;
+        }
+
+        // Steps of the utility modules written and read back.
+        struct Step
+        {
+            ModuleId id;
+            const char* property;
+            float value;
+            const char* text;
+            float readBack;
+        };
+        const Step steps[] = {
+            { 2100, "PotType", 1.0f, "3", 1.0f },
+            { 2100, "MaxOutputType", 0.5f, "1", 0.5f },
+            { 2100, "MaxOutputType", 0.75f, "2", 1.0f },
+            { 2101, "Source", 1.0f, "3", 1.0f },
+            { 2101, "Source", 0.5f, "2", 2.0f / 3.0f },
+            { 1103, "kFilterType", 0.25f, "0", 0.0f },
+            { 1103, "kFilterType", 0.75f, "2", 1.0f },
+            { 1104, "HPOrderType", 1.0f / 6.0f, "0", 0.0f },
+            { 1104, "LPOrderType", 0.5f, "2", 2.0f / 3.0f },
+            { 501, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+            { 504, "Oversampling", 1.0f / 6.0f, "0", 0.0f },
+            { 502, "Oversampling", 1.0f, "3", 1.0f },
+            { 500, "Fuzz", 1.0f / 3.0f, "0.33333", 0.33333f },
+            { 405, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+            { 600, "Oversampling", 0.75f, "2", 2.0f / 3.0f },
+            { 601, "Presence", 1.0f / 3.0f, "0.33333", 0.33333f },
+            { 700, "Oversampling", 1.0f / 3.0f, "1", 1.0f / 3.0f },
+        };
+        for (const auto& st : steps)
+        {
+            if (! ModuleCatalogue::isBuilt (st.id))
+                continue;
+            auto m = createModule (st.id);
+            const int index = CatalogueModules::findParameter (*m, st.property);
+            ASSERT_GE (index, 0) << st.property;
+            m->setParameter (index, st.value);
+            const auto state = m->createModuleStateXml();
+            const auto* node = state->getChildByAttribute ("property", st.property);
+            ASSERT_NE (node, nullptr);
+            EXPECT_EQ (node->getAllSubText(), st.text) << st.property;
+            auto r = createModule (st.id);
+            r->readModuleStateXml (state->getFirstChildElement(), nullptr, false);
+            EXPECT_FLOAT_EQ (r->getParameter (index), st.readBack) << st.property;
+        }
     }
-}
 
-//==============================================================================
-TEST (EffectModuleFamily, BlankPanel)
-{
-    auto m = createModule (2103);
-    EXPECT_EQ (m->getNumParameters(), 0);
-    EXPECT_EQ (m->getMacroIndex (0), -1);
-    EXPECT_STREQ (m->getParameterName (0), "");
-    EXPECT_EQ (m->getDefaultValue (3), 0.0f);
-    EXPECT_EQ (toText (*m->createModuleStateXml()), "<MODULESTATE/>");
-    EXPECT_EQ (toText (*m->createMacroParameterIndexXml()), "<MODULEMACROPARAMETERINDEX/>");
-    auto state = parse ("<MODULESTATE><Value property=\"\">1</Value></MODULESTATE>");
-    m->readModuleStateXml (state->getFirstChildElement(), nullptr, true);
+    //==============================================================================
+    TEST (EffectModuleFamily, BlankPanel)
+    {
+        auto m = createModule (2103);
+        EXPECT_EQ (m->getNumParameters(), 0);
+        EXPECT_EQ (m->getMacroIndex (0), -1);
+        EXPECT_STREQ (m->getParameterName (0), "");
+        EXPECT_EQ (m->getDefaultValue (3), 0.0f);
+        EXPECT_EQ (toText (*m->createModuleStateXml()), "<MODULESTATE/>");
+        EXPECT_EQ (toText (*m->createMacroParameterIndexXml()), "<MODULEMACROPARAMETERINDEX/>");
+        auto state = parse ("<MODULESTATE><Value property=\"\">1</Value></MODULESTATE>");
+        m->readModuleStateXml (state->getFirstChildElement(), nullptr, true);
 
-    CatalogueModules::prepare (*m, 48000.0f, 64, 1);
-    float l[3] = { 0.5f, -0.25f, 1.0f }, r[3] = { 9.0f, 9.0f, 9.0f };
-    m->process (l, r, 3);
-    EXPECT_EQ (l[1], -0.25f);
-    EXPECT_EQ (r[0], 0.5f);
-    EXPECT_EQ (r[2], 1.0f);
-}
+        CatalogueModules::prepare (*m, 48000.0f, 64, 1);
+        float l[3] = { 0.5f, -0.25f, 1.0f }, r[3] = { 9.0f, 9.0f, 9.0f };
+        m->process (l, r, 3);
+        EXPECT_EQ (l[1], -0.25f);
+        EXPECT_EQ (r[0], 0.5f);
+        EXPECT_EQ (r[2], 1.0f);
+    }
 
-//==============================================================================
+    //==============================================================================
     // Every parameter away from its default, differently per module.
     void setAwayFromDefaults (ModuleModel& m, int seed)
     {
@@ -594,47 +594,47 @@ TEST (EffectModuleFamily, BlankPanel)
         m.setLiveSwitch (seed % 8, true);
     }
 
-// Each effect module's FILTER and a main preset holding every effect module
-// on the floor and on a container line: written, read into a new processor,
-// written again, the same bytes.
-TEST (EffectModuleFamily, PresetWithEachModuleRoundTripsByteForByte)
-{
-    using Processor = FerrocantoOneV2PluginAudioProcessor;
-    const auto ids = builtEffects();
-    ASSERT_FALSE (ids.empty());
-
-    for (ModuleId id : ids)
+    // Each effect module's FILTER and a main preset holding every effect module
+    // on the floor and on a container line: written, read into a new processor,
+    // written again, the same bytes.
+    TEST (EffectModuleFamily, PresetWithEachModuleRoundTripsByteForByte)
     {
-        SCOPED_TRACE (id);
-        auto a = createModule (id);
-        setAwayFromDefaults (*a, id);
-        const auto first = toText (*a->createFilterXml());
-        auto b = createModule (id);
-        b->readFilterXml (*parse (first), nullptr);
-        EXPECT_EQ (toText (*b->createFilterXml()), first);
+        using Processor = FerrocantoOneV2PluginAudioProcessor;
+        const auto ids = builtEffects();
+        ASSERT_FALSE (ids.empty());
+
+        for (ModuleId id : ids)
+        {
+            SCOPED_TRACE (id);
+            auto a = createModule (id);
+            setAwayFromDefaults (*a, id);
+            const auto first = toText (*a->createFilterXml());
+            auto b = createModule (id);
+            b->readFilterXml (*parse (first), nullptr);
+            EXPECT_EQ (toText (*b->createFilterXml()), first);
+        }
+
+        auto source = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+        auto* controller = source->floorController.get();
+        int seed = 0;
+        for (ModuleId id : ids)
+            setAwayFromDefaults (*source->floorModel->addModule (0, id, controller), ++seed);
+        ASSERT_NE (source->floorModel->addModule (0, ModuleCatalogue::containerId, controller), nullptr);
+        for (ModuleId id : ids)
+            setAwayFromDefaults (*source->floorModel->addModule (1, id, controller), ++seed);
+
+        auto file = juce::File::createTempFile ("hfdkp");
+        ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
+        const auto written = file.loadFileAsString();
+        for (ModuleId id : ids)
+            EXPECT_EQ (written.indexOf (moduleNameForId (id)) != written.lastIndexOf (moduleNameForId (id)), true) << id;
+
+        auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+        loaded->loadPatchXml (juce::parseXML (file).get(), true);
+        auto again = juce::File::createTempFile ("hfdkp");
+        ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
+        EXPECT_EQ (again.loadFileAsString(), written);
+        file.deleteFile();
+        again.deleteFile();
     }
-
-    auto source = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
-    auto* controller = source->floorController.get();
-    int seed = 0;
-    for (ModuleId id : ids)
-        setAwayFromDefaults (*source->floorModel->addModule (0, id, controller), ++seed);
-    ASSERT_NE (source->floorModel->addModule (0, ModuleCatalogue::containerId, controller), nullptr);
-    for (ModuleId id : ids)
-        setAwayFromDefaults (*source->floorModel->addModule (1, id, controller), ++seed);
-
-    auto file = juce::File::createTempFile ("hfdkp");
-    ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
-    const auto written = file.loadFileAsString();
-    for (ModuleId id : ids)
-        EXPECT_EQ (written.indexOf (moduleNameForId (id)) != written.lastIndexOf (moduleNameForId (id)), true) << id;
-
-    auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
-    loaded->loadPatchXml (juce::parseXML (file).get(), true);
-    auto again = juce::File::createTempFile ("hfdkp");
-    ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
-    EXPECT_EQ (again.loadFileAsString(), written);
-    file.deleteFile();
-    again.deleteFile();
-}
 } // namespace

@@ -65,29 +65,29 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-TEST_P (GoldenRenders, SoundMatchesTheStoredFingerprint)
-{
-    const auto [id, render] = GetParam();
-    auto m = createModule (id);
-    if (render.otherSetting)
-        applyOtherSetting (*m);
-    CatalogueModules::prepare (*m, rate, blockSize, render.channels);
-    const auto out = CatalogueModules::render (*m, GoldenFingerprint::length, blockSize, rate,
-                                               [] (int i, int c) { return guitarSignal (i, rate, c); });
-    for (const auto* channel : { &out.left, &out.right })
-        for (float v : *channel)
-            ASSERT_TRUE (std::isfinite (v)) << "the render is not finite";
+    TEST_P (GoldenRenders, SoundMatchesTheStoredFingerprint)
+    {
+        const auto [id, render] = GetParam();
+        auto m = createModule (id);
+        if (render.otherSetting)
+            applyOtherSetting (*m);
+        CatalogueModules::prepare (*m, rate, blockSize, render.channels);
+        const auto out = CatalogueModules::render (*m, GoldenFingerprint::length, blockSize, rate,
+                                                   [] (int i, int c) { return guitarSignal (i, rate, c); });
+        for (const auto* channel : { &out.left, &out.right })
+            for (float v : *channel)
+                ASSERT_TRUE (std::isfinite (v)) << "the render is not finite";
 
-    const juce::String what = moduleNameForId (id) + " (" + render.name + ")";
-    const juce::String description = moduleNameForId (id) + ", " + render.name + " settings, "
-                                     + (render.channels == 1 ? "mono" : "stereo") + ", "
-                                     + juce::String ((int) rate) + " Hz, blocks of " + juce::String (blockSize);
-    GoldenFingerprint::check (std::to_string (id) + "-" + slug (id) + "." + render.name, what, description,
-                              GoldenFingerprint::compute (out, render.channels));
-}
+        const juce::String what = moduleNameForId (id) + " (" + render.name + ")";
+        const juce::String description = moduleNameForId (id) + ", " + render.name + " settings, "
+                                         + (render.channels == 1 ? "mono" : "stereo") + ", "
+                                         + juce::String ((int) rate) + " Hz, blocks of " + juce::String (blockSize);
+        GoldenFingerprint::check (std::to_string (id) + "-" + slug (id) + "." + render.name, what, description,
+                                  GoldenFingerprint::compute (out, render.channels));
+    }
 
-INSTANTIATE_TEST_SUITE_P (Catalogue, GoldenRenders, ::testing::ValuesIn (params()),
-                          [] (const ::testing::TestParamInfo<Param>& info) {
-                              return testName (info.param.id) + "_" + info.param.render.name;
-                          });
+    INSTANTIATE_TEST_SUITE_P (Catalogue, GoldenRenders, ::testing::ValuesIn (params()),
+                              [] (const ::testing::TestParamInfo<Param>& info) {
+                                  return testName (info.param.id) + "_" + info.param.render.name;
+                              });
 }

@@ -108,216 +108,219 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-// The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
-TEST (ModuleInvariantSuite, CoversTheBuiltModules)
-{
-    const auto ids = builtModules();
-    for (ModuleId id : { 100, 101, 102, 103, 104, 105, 124, 125, 126 })
-        EXPECT_NE (std::find (ids.begin(), ids.end(), id), ids.end()) << id;
-}
-
-TEST_P (ModuleInvariants, SilenceGivesNearSilence)
-{
-    const ModuleId id = GetParam();
-    for (int r = 0; r < (int) std::size (rates); ++r)
-        for (int b = 0; b < (int) std::size (blockSizes); ++b)
-            for (int channels : { 1, 2 })
-            {
-                // Under a sanitizer, each rate and block size pair with one
-                // channel count, the two counts taking turns.
-                if (! SanitizerBudget::plays (r + b, channels))
-                    continue;
-                const float rate = rates[r];
-                const int blockSize = blockSizes[b];
-                auto m = makePrepared (id, rate, blockSize, channels);
-                const auto o = run (*m, channels, blockSize, (int) (0.05f * rate), rate, [] (int) { return 0.0f; },
-                                    [] (int) {});
-                const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
-                EXPECT_TRUE (o.finite) << where;
-                EXPECT_TRUE (o.normal) << "subnormal output; " << where;
-                EXPECT_LT (o.peak, 1.0e-5) << where; // below -100 dBFS
-                EXPECT_EQ (o.allocations, 0u) << where;
-            }
-}
-
-// Full-scale white noise through a module whose parameters start at random
-// values and then keep moving: every 5 ms a continuous parameter jumps to a
-// random value, every 50 ms any parameter does (each change followed by
-// parameterChanged, as panels and macros do). "OnBypass" starts on, so the
-// module mostly processes. The level may rise, not run away: the output stays
-// below 100 (+40 dB over the input's peak).
-TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
-{
-    const ModuleId id = GetParam();
-    std::mt19937 random ((unsigned) id);
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f), unit (0.0f, 1.0f);
-    auto randomValue = [&] {
-        const float r = unit (random);
-        return r < 0.1f ? 0.0f : r > 0.9f ? 1.0f : r;
-    };
-
-    for (int r = 0; r < (int) std::size (rates); ++r)
-        for (int b = 0; b < (int) std::size (blockSizes); ++b)
-            for (int channels : { 1, 2 })
-            {
-                if (! SanitizerBudget::plays (r + b, channels))
-                    continue;
-                const float rate = rates[r];
-                const int blockSize = blockSizes[b];
-                auto m = createModule (id);
-                CatalogueModules::useTestData (*m);
-                const int numParameters = m->getNumParameters();
-                const int onBypass = findParameter (*m, "OnBypass");
-                std::vector<int> continuous;
-                for (int p = 0; p < numParameters; ++p)
-                {
-                    m->setParameter (p, p == onBypass ? 1.0f : randomValue());
-                    const auto* spec = m->getParameterSpec (p);
-                    if (spec == nullptr || spec->kind == ParameterKind::continuous)
-                        continuous.push_back (p);
-                }
-                m->reset();
-                m->setSampleRate (rate);
-                m->setBlockSize (blockSize, true);
-                m->setTempo (120.0f);
-                m->prepare();
-                m->setNumInputsUsed (channels);
-
-                std::vector<float> noise ((size_t) (0.25f * rate) + 8000);
-                for (auto& v : noise)
-                    v = sample (random);
-                const int every = (int) (0.005f * rate);
-                int next = 0, count = 0;
-                auto pick = [&] (const std::vector<int>& from) {
-                    return from[(size_t) (unit (random) * (float) from.size()) % from.size()];
-                };
-                const auto o = run (
-                    *m, channels, blockSize, (int) (0.3f * rate), rate,
-                    [&] (int i) { return noise[(size_t) i % noise.size()]; },
-                    [&] (int start) {
-                        if (start < next || numParameters == 0)
-                            return;
-                        next = start + every;
-                        int p = -1;
-                        if (++count % 10 == 0)
-                            p = (int) (unit (random) * (float) numParameters) % numParameters;
-                        else if (! continuous.empty())
-                            p = pick (continuous);
-                        if (p < 0)
-                            return;
-                        m->setParameter (p, randomValue());
-                        m->parameterChanged (p);
-                    });
-                const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
-                EXPECT_TRUE (o.finite) << where;
-                EXPECT_TRUE (o.normal) << "subnormal output; " << where;
-                EXPECT_LT (o.peak, 100.0) << where;
-                EXPECT_EQ (o.allocations, 0u) << "allocation while processing; " << where;
-            }
-}
-
-// Every parameter, macro index and live switch set away from its default,
-// written, read into a new instance, written again: the same text.
-TEST_P (ModuleInvariants, StateRoundTripsByteForByte)
-{
-    const ModuleId id = GetParam();
-    std::mt19937 random ((unsigned) id + 1u);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-
-    for (int attempt = 0; attempt < 4; ++attempt)
+    // The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
+    TEST (ModuleInvariantSuite, CoversTheBuiltModules)
     {
-        auto a = makePrepared (id, 48000.0f, 128, 2);
-        for (int p = 0; p < a->getNumParameters(); ++p)
-        {
-            a->setParameter (p, attempt == 0 ? 0.0f : attempt == 1 ? 1.0f : unit (random));
-            a->setMacroIndex (p, (p * 7 + attempt) % (ModuleModel::maxMacroIndex + 1));
-        }
-        for (int s = 0; s < ModuleModel::numLiveScenes; ++s)
-            a->setLiveSwitch (s, (s + attempt) % 3 == 0);
-        a->setNumInputsUsed (1 + attempt % 2);
-        a->setColumnId (attempt);
-
-        const auto first = filterText (*a);
-        auto xml = juce::parseXML (first);
-        ASSERT_NE (xml, nullptr);
-
-        auto b = makePrepared (id, 48000.0f, 128, 2);
-        b->setColumnId (attempt);
-        b->readFilterXml (*xml, nullptr);
-        EXPECT_EQ (filterText (*b), first) << "attempt " << attempt;
+        const auto ids = builtModules();
+        for (ModuleId id : { 100, 101, 102, 103, 104, 105, 124, 125, 126 })
+            EXPECT_NE (std::find (ids.begin(), ids.end(), id), ids.end()) << id;
     }
-}
 
-// "OnBypass" switched off and on again (at several points of the wave) while
-// a 110 Hz tone plays. Within the switching windows each output step must
-// stay within twice the steepest step of the processed and of the dry signal
-// plus what a fade of 1 ms can add ((peak processed + peak dry) / 1 ms of
-// samples); a hard switch jumps by up to the difference of the two signals.
-TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
-{
-    const ModuleId id = GetParam();
-    for (float rate : { 44100.0f, 96000.0f })
+    TEST_P (ModuleInvariants, SilenceGivesNearSilence)
     {
-        auto probe = createModule (id);
-        const int onBypass = findParameter (*probe, "OnBypass");
-        if (onBypass < 0)
-            GTEST_SKIP() << "no OnBypass parameter";
+        const ModuleId id = GetParam();
+        for (int r = 0; r < (int) std::size (rates); ++r)
+            for (int b = 0; b < (int) std::size (blockSizes); ++b)
+                for (int channels : { 1, 2 })
+                {
+                    // Under a sanitizer, each rate and block size pair with one
+                    // channel count, the two counts taking turns.
+                    if (! SanitizerBudget::plays (r + b, channels))
+                        continue;
+                    const float rate = rates[r];
+                    const int blockSize = blockSizes[b];
+                    auto m = makePrepared (id, rate, blockSize, channels);
+                    const auto o = run (
+                        *m, channels, blockSize, (int) (0.05f * rate), rate, [] (int) { return 0.0f; },
+                        [] (int) {});
+                    const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
+                    EXPECT_TRUE (o.finite) << where;
+                    EXPECT_TRUE (o.normal) << "subnormal output; " << where;
+                    EXPECT_LT (o.peak, 1.0e-5) << where; // below -100 dBFS
+                    EXPECT_EQ (o.allocations, 0u) << where;
+                }
+    }
 
-        const int blockSize = 64;
-        const int length = (int) (1.2f * rate);
-        auto tone = [rate] (int i) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate); };
+    // Full-scale white noise through a module whose parameters start at random
+    // values and then keep moving: every 5 ms a continuous parameter jumps to a
+    // random value, every 50 ms any parameter does (each change followed by
+    // parameterChanged, as panels and macros do). "OnBypass" starts on, so the
+    // module mostly processes. The level may rise, not run away: the output stays
+    // below 100 (+40 dB over the input's peak).
+    TEST_P (ModuleInvariants, LoudRandomInputAndParameterSweepsStayBounded)
+    {
+        const ModuleId id = GetParam();
+        std::mt19937 random ((unsigned) id);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f), unit (0.0f, 1.0f);
+        auto randomValue = [&] {
+            const float r = unit (random);
+            return r < 0.1f ? 0.0f : r > 0.9f ? 1.0f
+                                              : r;
+        };
 
-        // The processed signal on its own, and its steepest step.
-        std::vector<float> wet;
+        for (int r = 0; r < (int) std::size (rates); ++r)
+            for (int b = 0; b < (int) std::size (blockSizes); ++b)
+                for (int channels : { 1, 2 })
+                {
+                    if (! SanitizerBudget::plays (r + b, channels))
+                        continue;
+                    const float rate = rates[r];
+                    const int blockSize = blockSizes[b];
+                    auto m = createModule (id);
+                    CatalogueModules::useTestData (*m);
+                    const int numParameters = m->getNumParameters();
+                    const int onBypass = findParameter (*m, "OnBypass");
+                    std::vector<int> continuous;
+                    for (int p = 0; p < numParameters; ++p)
+                    {
+                        m->setParameter (p, p == onBypass ? 1.0f : randomValue());
+                        const auto* spec = m->getParameterSpec (p);
+                        if (spec == nullptr || spec->kind == ParameterKind::continuous)
+                            continuous.push_back (p);
+                    }
+                    m->reset();
+                    m->setSampleRate (rate);
+                    m->setBlockSize (blockSize, true);
+                    m->setTempo (120.0f);
+                    m->prepare();
+                    m->setNumInputsUsed (channels);
+
+                    std::vector<float> noise ((size_t) (0.25f * rate) + 8000);
+                    for (auto& v : noise)
+                        v = sample (random);
+                    const int every = (int) (0.005f * rate);
+                    int next = 0, count = 0;
+                    auto pick = [&] (const std::vector<int>& from) {
+                        return from[(size_t) (unit (random) * (float) from.size()) % from.size()];
+                    };
+                    const auto o = run (
+                        *m, channels, blockSize, (int) (0.3f * rate), rate,
+                        [&] (int i) { return noise[(size_t) i % noise.size()]; },
+                        [&] (int start) {
+                            if (start < next || numParameters == 0)
+                                return;
+                            next = start + every;
+                            int p = -1;
+                            if (++count % 10 == 0)
+                                p = (int) (unit (random) * (float) numParameters) % numParameters;
+                            else if (! continuous.empty())
+                                p = pick (continuous);
+                            if (p < 0)
+                                return;
+                            m->setParameter (p, randomValue());
+                            m->parameterChanged (p);
+                        });
+                    const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
+                    EXPECT_TRUE (o.finite) << where;
+                    EXPECT_TRUE (o.normal) << "subnormal output; " << where;
+                    EXPECT_LT (o.peak, 100.0) << where;
+                    EXPECT_EQ (o.allocations, 0u) << "allocation while processing; " << where;
+                }
+    }
+
+    // Every parameter, macro index and live switch set away from its default,
+    // written, read into a new instance, written again: the same text.
+    TEST_P (ModuleInvariants, StateRoundTripsByteForByte)
+    {
+        const ModuleId id = GetParam();
+        std::mt19937 random ((unsigned) id + 1u);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+        for (int attempt = 0; attempt < 4; ++attempt)
         {
+            auto a = makePrepared (id, 48000.0f, 128, 2);
+            for (int p = 0; p < a->getNumParameters(); ++p)
+            {
+                a->setParameter (p, attempt == 0 ? 0.0f : attempt == 1 ? 1.0f
+                                                                       : unit (random));
+                a->setMacroIndex (p, (p * 7 + attempt) % (ModuleModel::maxMacroIndex + 1));
+            }
+            for (int s = 0; s < ModuleModel::numLiveScenes; ++s)
+                a->setLiveSwitch (s, (s + attempt) % 3 == 0);
+            a->setNumInputsUsed (1 + attempt % 2);
+            a->setColumnId (attempt);
+
+            const auto first = filterText (*a);
+            auto xml = juce::parseXML (first);
+            ASSERT_NE (xml, nullptr);
+
+            auto b = makePrepared (id, 48000.0f, 128, 2);
+            b->setColumnId (attempt);
+            b->readFilterXml (*xml, nullptr);
+            EXPECT_EQ (filterText (*b), first) << "attempt " << attempt;
+        }
+    }
+
+    // "OnBypass" switched off and on again (at several points of the wave) while
+    // a 110 Hz tone plays. Within the switching windows each output step must
+    // stay within twice the steepest step of the processed and of the dry signal
+    // plus what a fade of 1 ms can add ((peak processed + peak dry) / 1 ms of
+    // samples); a hard switch jumps by up to the difference of the two signals.
+    TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
+    {
+        const ModuleId id = GetParam();
+        for (float rate : { 44100.0f, 96000.0f })
+        {
+            auto probe = createModule (id);
+            const int onBypass = findParameter (*probe, "OnBypass");
+            if (onBypass < 0)
+                GTEST_SKIP() << "no OnBypass parameter";
+
+            const int blockSize = 64;
+            const int length = (int) (1.2f * rate);
+            auto tone = [rate] (int i) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / rate); };
+
+            // The processed signal on its own, and its steepest step.
+            std::vector<float> wet;
+            {
+                auto m = makePrepared (id, rate, blockSize, 1);
+                std::vector<float> block ((size_t) blockSize), right ((size_t) blockSize);
+                for (int start = 0; start < length; start += blockSize)
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                        block[(size_t) i] = tone (start + i);
+                    m->process (block.data(), right.data(), blockSize);
+                    wet.insert (wet.end(), block.begin(), block.end());
+                }
+            }
+            double wetSteepest = 0.0, wetPeak = 0.0, drySteepest = 0.0;
+            for (size_t i = (size_t) (0.2f * rate); i < wet.size(); ++i)
+            {
+                wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - wet[i - 1]));
+                wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
+                drySteepest = std::max (drySteepest, (double) std::abs (tone ((int) i) - tone ((int) i - 1)));
+            }
+            const double bound = 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / (0.001 * rate);
+
             auto m = makePrepared (id, rate, blockSize, 1);
+            std::vector<int> switches;
+            for (float t : { 0.30f, 0.40f, 0.55f, 0.65f, 0.80f, 0.93f })
+                switches.push_back ((int) (t * rate) / blockSize * blockSize);
+            std::vector<float> out;
             std::vector<float> block ((size_t) blockSize), right ((size_t) blockSize);
             for (int start = 0; start < length; start += blockSize)
             {
+                for (size_t k = 0; k < switches.size(); ++k)
+                    if (start == switches[k])
+                    {
+                        m->setParameter (onBypass, k % 2 == 0 ? 0.0f : 1.0f);
+                        m->parameterChanged (onBypass);
+                    }
                 for (int i = 0; i < blockSize; ++i)
                     block[(size_t) i] = tone (start + i);
                 m->process (block.data(), right.data(), blockSize);
-                wet.insert (wet.end(), block.begin(), block.end());
+                out.insert (out.end(), block.begin(), block.end());
+            }
+
+            for (int at : switches)
+            {
+                double worst = 0.0;
+                for (size_t i = (size_t) at; i < (size_t) at + (size_t) (0.05f * rate); ++i)
+                    worst = std::max (worst, (double) std::abs (out[i] - out[i - 1]));
+                EXPECT_LE (worst, bound) << "rate " << rate << " switch at " << at;
             }
         }
-        double wetSteepest = 0.0, wetPeak = 0.0, drySteepest = 0.0;
-        for (size_t i = (size_t) (0.2f * rate); i < wet.size(); ++i)
-        {
-            wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - wet[i - 1]));
-            wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
-            drySteepest = std::max (drySteepest, (double) std::abs (tone ((int) i) - tone ((int) i - 1)));
-        }
-        const double bound = 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / (0.001 * rate);
-
-        auto m = makePrepared (id, rate, blockSize, 1);
-        std::vector<int> switches;
-        for (float t : { 0.30f, 0.40f, 0.55f, 0.65f, 0.80f, 0.93f })
-            switches.push_back ((int) (t * rate) / blockSize * blockSize);
-        std::vector<float> out;
-        std::vector<float> block ((size_t) blockSize), right ((size_t) blockSize);
-        for (int start = 0; start < length; start += blockSize)
-        {
-            for (size_t k = 0; k < switches.size(); ++k)
-                if (start == switches[k])
-                {
-                    m->setParameter (onBypass, k % 2 == 0 ? 0.0f : 1.0f);
-                    m->parameterChanged (onBypass);
-                }
-            for (int i = 0; i < blockSize; ++i)
-                block[(size_t) i] = tone (start + i);
-            m->process (block.data(), right.data(), blockSize);
-            out.insert (out.end(), block.begin(), block.end());
-        }
-
-        for (int at : switches)
-        {
-            double worst = 0.0;
-            for (size_t i = (size_t) at; i < (size_t) at + (size_t) (0.05f * rate); ++i)
-                worst = std::max (worst, (double) std::abs (out[i] - out[i - 1]));
-            EXPECT_LE (worst, bound) << "rate " << rate << " switch at " << at;
-        }
     }
-}
 
     using CatalogueModules::Stereo;
 
@@ -371,8 +374,7 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
     // Empty while no fault is known; a row names its module, check, knob
     // (knobSweep rows) and the fault heard, e.g.
     //     { 101, "knobSweep", "Mid", "the output swells while the knob moves" },
-    const std::vector<KnownFault> knownFaults = {
-    };
+    const std::vector<KnownFault> knownFaults = {};
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone
     // sits in a notch for the first 30 ms after the settling time and climbs
@@ -433,178 +435,178 @@ TEST_P (ModuleInvariants, BypassSwitchesWithoutAClick)
         return nullptr;
     }
 
-// Processing one sample at a time or 4096 at once, from the same reset, gives
-// the same samples: nothing in a module may depend on where blocks start
-// (the amps carry their requests and ramps per sample, and a block longer
-// than the prepared size is cut into prepared-size pieces). Exactly the same:
-// the same operations run in the same order either way.
-TEST_P (ModuleInvariants, SameOutputAtBlockOneAndBlock4096)
-{
-    const ModuleId id = GetParam();
-    const int length = 3 * 4096;
-    for (bool other : { false, true })
+    // Processing one sample at a time or 4096 at once, from the same reset, gives
+    // the same samples: nothing in a module may depend on where blocks start
+    // (the amps carry their requests and ramps per sample, and a block longer
+    // than the prepared size is cut into prepared-size pieces). Exactly the same:
+    // the same operations run in the same order either way.
+    TEST_P (ModuleInvariants, SameOutputAtBlockOneAndBlock4096)
     {
-        const auto whole = playSignal (id, other, 4096, length);
-        const auto single = playSignal (id, other, 1, length);
-        const int at = firstDifference (whole, single);
-        EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs ("
-                           << (at >= 0 ? whole.left[(size_t) at] : 0.0f) << " in blocks of 4096, "
-                           << (at >= 0 ? single.left[(size_t) at] : 0.0f) << " one at a time)";
-    }
-}
-
-// Reset and prepare again (as the floor does on a new rate or block size, or
-// when a preset loads) gives back a module that plays exactly as a fresh
-// one: no state survives.
-TEST_P (ModuleInvariants, SameOutputAfterResetAndPrepareAgain)
-{
-    const ModuleId id = GetParam();
-    const int length = 8192;
-    std::string faults;
-    for (bool other : { false, true })
-    {
-        auto m = createModule (id);
-        CatalogueModules::useTestData (*m);
-        if (other)
-            CatalogueModules::applyOtherSetting (*m);
-        const auto first = playSignal (*m, other, 128, length);
-        const auto second = playSignal (*m, other, 128, length);
-        const int at = firstDifference (first, second);
-        if (const char* fault = knownFault (id, "prepareAgain"))
+        const ModuleId id = GetParam();
+        const int length = 3 * 4096;
+        for (bool other : { false, true })
         {
-            if (at >= 0)
-                faults = fault;
-            else
-                ADD_FAILURE() << "listed as a known fault but passes now: remove its row from knownFaults";
-            continue;
+            const auto whole = playSignal (id, other, 4096, length);
+            const auto single = playSignal (id, other, 1, length);
+            const int at = firstDifference (whole, single);
+            EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs ("
+                               << (at >= 0 ? whole.left[(size_t) at] : 0.0f) << " in blocks of 4096, "
+                               << (at >= 0 ? single.left[(size_t) at] : 0.0f) << " one at a time)";
         }
-        EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs the second time ("
-                           << (at >= 0 ? first.left[(size_t) at] : 0.0f) << ", then "
-                           << (at >= 0 ? second.left[(size_t) at] : 0.0f) << ")";
     }
-    if (! faults.empty())
-        GTEST_SKIP() << "known fault: " << faults;
-}
 
-// Settings away from the defaults (values exact in the five stored decimals,
-// so the text holds them exactly), written, read into a fresh instance: the
-// two play exactly the same.
-TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
-{
-    const ModuleId id = GetParam();
-    std::mt19937 random ((unsigned) id + 7u);
-    for (int attempt = 0; attempt < 2; ++attempt)
+    // Reset and prepare again (as the floor does on a new rate or block size, or
+    // when a preset loads) gives back a module that plays exactly as a fresh
+    // one: no state survives.
+    TEST_P (ModuleInvariants, SameOutputAfterResetAndPrepareAgain)
     {
-        auto a = createModule (id);
-        CatalogueModules::useTestData (*a);
-        const int onBypass = findParameter (*a, "OnBypass");
-        for (int p = 0; p < a->getNumParameters(); ++p)
-        {
-            const auto* spec = a->getParameterSpec (p);
-            float value = (float) (random() % 33u) / 32.0f;
-            if (p == onBypass)
-                value = 1.0f;
-            else if (spec != nullptr && spec->kind == ParameterKind::choice && spec->steps > 0)
-                value = (float) (random() % (unsigned) (spec->steps + 1)) / (float) spec->steps;
-            else if (spec != nullptr && spec->kind == ParameterKind::toggle)
-                value = (float) (random() % 2u);
-            a->setParameter (p, value);
-        }
-        auto xml = juce::parseXML (filterText (*a));
-        ASSERT_NE (xml, nullptr);
-        auto b = createModule (id);
-        CatalogueModules::useTestData (*b);
-        b->readFilterXml (*xml, nullptr);
-
-        const auto fromA = playSignal (*a, true, 128, 8192);
-        const auto fromB = playSignal (*b, true, 128, 8192);
-        const int at = firstDifference (fromA, fromB);
-        EXPECT_EQ (at, -1) << "attempt " << attempt << ": sample " << at << " differs after the round trip";
-    }
-}
-
-// No zipper noise: each continuous knob (the others at their defaults) is
-// turned from 0 to 1 over 0.25 s, one change per host block of 64 samples
-// (as automation or a panel sends them), while a 110 Hz tone plays. A
-// smoothed knob passes through the settings in between, so the output's
-// steepest step during the sweep stays within the steepest step of those
-// settings held still (measured at nine points, 0, 1/8 .. 1). The bound
-// allows 25 % over that for the settings between the points and the slow
-// modulation of the sweep itself. A knob applied in steps at block starts
-// adds a jump at each: with the tone's own steepest step at 1.4 % of its
-// level, a knob moving the level or the tone by a few percent per block
-// goes past the bound, and so does a transient that each change kicks.
-// A reverb's output keeps building for as long as its tank takes to fill
-// (its steepest step at 0.3 s is well above that at 0.05 s, the knob
-// standing still), so its held settings play as long as the sweep does and
-// are measured over the same span.
-TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
-{
-    const ModuleId id = GetParam();
-    const float rate = 48000.0f;
-    const int blockSize = 64;
-    const int settle = (int) (0.04f * rate);
-    const int sweep = (int) (0.25f * rate) / blockSize * blockSize;
-    const int heldLength = heldLengthOf (id, sweep, rate);
-    auto steepest = [] (const std::vector<float>& x, size_t from) {
-        double worst = 0.0;
-        for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
-            worst = std::max (worst, (double) std::abs (x[i] - x[i - 1]));
-        return worst;
-    };
-    auto tone = [rate] (int i, int) { return tone110 (i, rate); };
-
-    auto probe = createModule (id);
-    int swept = 0;
-    std::string faults;
-    for (int p = 0; p < probe->getNumParameters(); ++p)
-    {
-        if (! CatalogueModules::isContinuous (*probe, p))
-            continue;
-        ++swept;
-        const juce::String knob (probe->getParameterName (p));
-        if (bendsPitch (id, knob))
-            continue;
-        double held = 0.0;
-        for (int k = 0; k <= 8; ++k)
+        const ModuleId id = GetParam();
+        const int length = 8192;
+        std::string faults;
+        for (bool other : { false, true })
         {
             auto m = createModule (id);
             CatalogueModules::useTestData (*m);
-            m->setParameter (p, (float) k / 8.0f);
-            CatalogueModules::prepare (*m, rate, blockSize, 1);
-            const auto out = CatalogueModules::render (*m, settle + heldLength, blockSize, rate, tone);
-            held = std::max (held, steepest (out.left, (size_t) settle));
+            if (other)
+                CatalogueModules::applyOtherSetting (*m);
+            const auto first = playSignal (*m, other, 128, length);
+            const auto second = playSignal (*m, other, 128, length);
+            const int at = firstDifference (first, second);
+            if (const char* fault = knownFault (id, "prepareAgain"))
+            {
+                if (at >= 0)
+                    faults = fault;
+                else
+                    ADD_FAILURE() << "listed as a known fault but passes now: remove its row from knownFaults";
+                continue;
+            }
+            EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs the second time ("
+                               << (at >= 0 ? first.left[(size_t) at] : 0.0f) << ", then "
+                               << (at >= 0 ? second.left[(size_t) at] : 0.0f) << ")";
         }
-
-        auto m = createModule (id);
-        CatalogueModules::useTestData (*m);
-        m->setParameter (p, 0.0f);
-        CatalogueModules::prepare (*m, rate, blockSize, 1);
-        const auto out = CatalogueModules::render (*m, settle + sweep + (int) (0.02f * rate), blockSize, rate, tone,
-                                                   [&] (int start) {
-                                                       if (start < settle || start >= settle + sweep)
-                                                           return;
-                                                       m->setParameter (p, (float) (start - settle + blockSize) / (float) sweep);
-                                                       m->parameterChanged (p);
-                                                   });
-        const double during = steepest (out.left, (size_t) settle);
-        const bool smooth = during <= 1.25 * held + 1.0e-6;
-        if (const char* fault = knownFault (id, "knobSweep", knob.toRawUTF8()))
-        {
-            if (! smooth)
-                faults += (knob + " (" + juce::String (during / held, 1) + "x): " + fault + "; ").toStdString();
-            else
-                ADD_FAILURE() << knob << " is listed as a known fault but sweeps smoothly now: remove its row from knownFaults";
-            continue;
-        }
-        EXPECT_TRUE (smooth) << knob << ": steepest step " << during << " while sweeping, " << held << " held still";
+        if (! faults.empty())
+            GTEST_SKIP() << "known fault: " << faults;
     }
-    if (! faults.empty())
-        GTEST_SKIP() << "known faults: " << faults;
-    if (swept == 0)
-        GTEST_SKIP() << "no continuous parameter";
-}
 
-INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
-                          [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
+    // Settings away from the defaults (values exact in the five stored decimals,
+    // so the text holds them exactly), written, read into a fresh instance: the
+    // two play exactly the same.
+    TEST_P (ModuleInvariants, SameSoundAfterStateRoundTrip)
+    {
+        const ModuleId id = GetParam();
+        std::mt19937 random ((unsigned) id + 7u);
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            auto a = createModule (id);
+            CatalogueModules::useTestData (*a);
+            const int onBypass = findParameter (*a, "OnBypass");
+            for (int p = 0; p < a->getNumParameters(); ++p)
+            {
+                const auto* spec = a->getParameterSpec (p);
+                float value = (float) (random() % 33u) / 32.0f;
+                if (p == onBypass)
+                    value = 1.0f;
+                else if (spec != nullptr && spec->kind == ParameterKind::choice && spec->steps > 0)
+                    value = (float) (random() % (unsigned) (spec->steps + 1)) / (float) spec->steps;
+                else if (spec != nullptr && spec->kind == ParameterKind::toggle)
+                    value = (float) (random() % 2u);
+                a->setParameter (p, value);
+            }
+            auto xml = juce::parseXML (filterText (*a));
+            ASSERT_NE (xml, nullptr);
+            auto b = createModule (id);
+            CatalogueModules::useTestData (*b);
+            b->readFilterXml (*xml, nullptr);
+
+            const auto fromA = playSignal (*a, true, 128, 8192);
+            const auto fromB = playSignal (*b, true, 128, 8192);
+            const int at = firstDifference (fromA, fromB);
+            EXPECT_EQ (at, -1) << "attempt " << attempt << ": sample " << at << " differs after the round trip";
+        }
+    }
+
+    // No zipper noise: each continuous knob (the others at their defaults) is
+    // turned from 0 to 1 over 0.25 s, one change per host block of 64 samples
+    // (as automation or a panel sends them), while a 110 Hz tone plays. A
+    // smoothed knob passes through the settings in between, so the output's
+    // steepest step during the sweep stays within the steepest step of those
+    // settings held still (measured at nine points, 0, 1/8 .. 1). The bound
+    // allows 25 % over that for the settings between the points and the slow
+    // modulation of the sweep itself. A knob applied in steps at block starts
+    // adds a jump at each: with the tone's own steepest step at 1.4 % of its
+    // level, a knob moving the level or the tone by a few percent per block
+    // goes past the bound, and so does a transient that each change kicks.
+    // A reverb's output keeps building for as long as its tank takes to fill
+    // (its steepest step at 0.3 s is well above that at 0.05 s, the knob
+    // standing still), so its held settings play as long as the sweep does and
+    // are measured over the same span.
+    TEST_P (ModuleInvariants, SlowKnobSweepsHaveNoZipperNoise)
+    {
+        const ModuleId id = GetParam();
+        const float rate = 48000.0f;
+        const int blockSize = 64;
+        const int settle = (int) (0.04f * rate);
+        const int sweep = (int) (0.25f * rate) / blockSize * blockSize;
+        const int heldLength = heldLengthOf (id, sweep, rate);
+        auto steepest = [] (const std::vector<float>& x, size_t from) {
+            double worst = 0.0;
+            for (size_t i = std::max<size_t> (from, 1); i < x.size(); ++i)
+                worst = std::max (worst, (double) std::abs (x[i] - x[i - 1]));
+            return worst;
+        };
+        auto tone = [rate] (int i, int) { return tone110 (i, rate); };
+
+        auto probe = createModule (id);
+        int swept = 0;
+        std::string faults;
+        for (int p = 0; p < probe->getNumParameters(); ++p)
+        {
+            if (! CatalogueModules::isContinuous (*probe, p))
+                continue;
+            ++swept;
+            const juce::String knob (probe->getParameterName (p));
+            if (bendsPitch (id, knob))
+                continue;
+            double held = 0.0;
+            for (int k = 0; k <= 8; ++k)
+            {
+                auto m = createModule (id);
+                CatalogueModules::useTestData (*m);
+                m->setParameter (p, (float) k / 8.0f);
+                CatalogueModules::prepare (*m, rate, blockSize, 1);
+                const auto out = CatalogueModules::render (*m, settle + heldLength, blockSize, rate, tone);
+                held = std::max (held, steepest (out.left, (size_t) settle));
+            }
+
+            auto m = createModule (id);
+            CatalogueModules::useTestData (*m);
+            m->setParameter (p, 0.0f);
+            CatalogueModules::prepare (*m, rate, blockSize, 1);
+            const auto out = CatalogueModules::render (*m, settle + sweep + (int) (0.02f * rate), blockSize, rate, tone,
+                                                       [&] (int start) {
+                                                           if (start < settle || start >= settle + sweep)
+                                                               return;
+                                                           m->setParameter (p, (float) (start - settle + blockSize) / (float) sweep);
+                                                           m->parameterChanged (p);
+                                                       });
+            const double during = steepest (out.left, (size_t) settle);
+            const bool smooth = during <= 1.25 * held + 1.0e-6;
+            if (const char* fault = knownFault (id, "knobSweep", knob.toRawUTF8()))
+            {
+                if (! smooth)
+                    faults += (knob + " (" + juce::String (during / held, 1) + "x): " + fault + "; ").toStdString();
+                else
+                    ADD_FAILURE() << knob << " is listed as a known fault but sweeps smoothly now: remove its row from knownFaults";
+                continue;
+            }
+            EXPECT_TRUE (smooth) << knob << ": steepest step " << during << " while sweeping, " << held << " held still";
+        }
+        if (! faults.empty())
+            GTEST_SKIP() << "known faults: " << faults;
+        if (swept == 0)
+            GTEST_SKIP() << "no continuous parameter";
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
+                              [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
 }

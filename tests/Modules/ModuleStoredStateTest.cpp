@@ -194,69 +194,69 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
-{
-    const auto& param = GetParam();
-    const auto f = fixtureFile (param);
-
-    if (! f.existsAsFile() && param.id >= 0 && TestSources::rewriteRequested ("FDEK_WRITE_STATE_FIXTURES"))
+    TEST_P (StoredStates, LoadSoundAndWriteBackTheSame)
     {
-        auto source = makeProcessor();
-        buildPatch (*source, param.id);
-        const auto block = written (*source, param.kind);
-        ASSERT_TRUE (f.getParentDirectory().createDirectory());
-        ASSERT_TRUE (f.replaceWithData (block.getData(), block.getSize())) << f.getFullPathName();
-    }
-    ASSERT_TRUE (f.existsAsFile()) << "no stored state for " << moduleNameForId (param.id) << ": " << f.getFullPathName()
-                                   << "\nWrite it (only missing files are written) with\n"
-                                   << "  FDEK_WRITE_STATE_FIXTURES=1 build/tests/fdek_tests_modules --gtest_filter='*StoredStates*'\n"
-                                   << "and commit it with its fingerprint (FDEK_REWRITE_GOLDEN=1, see the README).";
+        const auto& param = GetParam();
+        const auto f = fixtureFile (param);
 
-    juce::MemoryBlock stored;
-    ASSERT_TRUE (f.loadFileAsData (stored));
-
-    auto p = makeProcessor();
-    ASSERT_TRUE (load (*p, param)) << "refused: " << f.getFullPathName();
-    ASSERT_GE (p->floorModel->getNumModules(), 1);
-    EXPECT_EQ (written (*p, param.kind), stored) << f.getFileName() << " is not written back byte for byte";
-
-    // A module of this build (not the placeholder) is on: it must sound.
-    bool sounding = false;
-    for (int i = 0; i < p->floorModel->getNumModules(); ++i)
-        sounding = sounding || dynamic_cast<ModuleFxNotAvailableModel*> (p->floorModel->getModule (i)) == nullptr;
-
-    const auto out = renderProcessor (*p);
-    double energy = 0.0;
-    for (const auto* channel : { &out.left, &out.right })
-        for (float v : *channel)
+        if (! f.existsAsFile() && param.id >= 0 && TestSources::rewriteRequested ("FDEK_WRITE_STATE_FIXTURES"))
         {
-            ASSERT_TRUE (std::isfinite (v)) << "not finite";
-            energy += (double) v * v;
+            auto source = makeProcessor();
+            buildPatch (*source, param.id);
+            const auto block = written (*source, param.kind);
+            ASSERT_TRUE (f.getParentDirectory().createDirectory());
+            ASSERT_TRUE (f.replaceWithData (block.getData(), block.getSize())) << f.getFullPathName();
         }
-    if (sounding)
-    {
-        // Stored settings that are silent by design, to the last bit: the
-        // kill switch "on" (muting), the stereo panner's source "off".
-        if (param.id == 2102 || param.id == 2101)
-            EXPECT_EQ (energy, 0.0) << "a module set to silence lets signal through";
-        else
-            EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
-        // Preset and host state hold the same patch: one fingerprint for both.
-        GoldenFingerprint::check ("state-" + param.stem, juce::String (param.stem) + " (stored state)",
-                                  juce::String (param.stem) + " stored state through the processor, stereo, 48000 Hz, blocks of 128",
-                                  GoldenFingerprint::compute (out, 2));
+        ASSERT_TRUE (f.existsAsFile()) << "no stored state for " << moduleNameForId (param.id) << ": " << f.getFullPathName()
+                                       << "\nWrite it (only missing files are written) with\n"
+                                       << "  FDEK_WRITE_STATE_FIXTURES=1 build/tests/fdek_tests_modules --gtest_filter='*StoredStates*'\n"
+                                       << "and commit it with its fingerprint (FDEK_REWRITE_GOLDEN=1, see the README).";
+
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (f.loadFileAsData (stored));
+
+        auto p = makeProcessor();
+        ASSERT_TRUE (load (*p, param)) << "refused: " << f.getFullPathName();
+        ASSERT_GE (p->floorModel->getNumModules(), 1);
+        EXPECT_EQ (written (*p, param.kind), stored) << f.getFileName() << " is not written back byte for byte";
+
+        // A module of this build (not the placeholder) is on: it must sound.
+        bool sounding = false;
+        for (int i = 0; i < p->floorModel->getNumModules(); ++i)
+            sounding = sounding || dynamic_cast<ModuleFxNotAvailableModel*> (p->floorModel->getModule (i)) == nullptr;
+
+        const auto out = renderProcessor (*p);
+        double energy = 0.0;
+        for (const auto* channel : { &out.left, &out.right })
+            for (float v : *channel)
+            {
+                ASSERT_TRUE (std::isfinite (v)) << "not finite";
+                energy += (double) v * v;
+            }
+        if (sounding)
+        {
+            // Stored settings that are silent by design, to the last bit: the
+            // kill switch "on" (muting), the stereo panner's source "off".
+            if (param.id == 2102 || param.id == 2101)
+                EXPECT_EQ (energy, 0.0) << "a module set to silence lets signal through";
+            else
+                EXPECT_GT (std::sqrt (energy / (2.0 * GoldenFingerprint::length)), 1.0e-3) << "silent"; // -60 dBFS
+            // Preset and host state hold the same patch: one fingerprint for both.
+            GoldenFingerprint::check ("state-" + param.stem, juce::String (param.stem) + " (stored state)",
+                                      juce::String (param.stem) + " stored state through the processor, stereo, 48000 Hz, blocks of 128",
+                                      GoldenFingerprint::compute (out, 2));
+        }
+
+        // Written back after playing: still the same.
+        EXPECT_EQ (written (*p, param.kind), stored) << f.getFileName() << " changed by playing";
     }
 
-    // Written back after playing: still the same.
-    EXPECT_EQ (written (*p, param.kind), stored) << f.getFileName() << " changed by playing";
-}
-
-INSTANTIATE_TEST_SUITE_P (Fixtures, StoredStates, ::testing::ValuesIn (params()),
-                          [] (const ::testing::TestParamInfo<Param>& info) {
-                              auto name = (info.param.kind == Kind::preset ? "preset_" : "host_") + info.param.stem;
-                              for (auto& c : name)
-                                  if (! std::isalnum ((unsigned char) c))
-                                      c = '_';
-                              return name;
-                          });
+    INSTANTIATE_TEST_SUITE_P (Fixtures, StoredStates, ::testing::ValuesIn (params()),
+                              [] (const ::testing::TestParamInfo<Param>& info) {
+                                  auto name = (info.param.kind == Kind::preset ? "preset_" : "host_") + info.param.stem;
+                                  for (auto& c : name)
+                                      if (! std::isalnum ((unsigned char) c))
+                                          c = '_';
+                                  return name;
+                              });
 }

@@ -22,17 +22,17 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define FDEK_COUNT_LOCKS 0
+#define FDEK_COUNT_LOCKS 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define FDEK_COUNT_LOCKS 0
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define FDEK_COUNT_LOCKS 0
+#endif
 #endif
 #if ! defined(FDEK_COUNT_LOCKS) && defined(__GLIBC__)
- #define FDEK_COUNT_LOCKS 1
+#define FDEK_COUNT_LOCKS 1
 #endif
 #ifndef FDEK_COUNT_LOCKS
- #define FDEK_COUNT_LOCKS 0
+#define FDEK_COUNT_LOCKS 0
 #endif
 
 namespace FDEK_FILE_NAMESPACE
@@ -42,7 +42,11 @@ namespace FDEK_FILE_NAMESPACE
 
     struct LockScope
     {
-        LockScope() noexcept { countingLocks = true; start = locksTaken; }
+        LockScope() noexcept
+        {
+            countingLocks = true;
+            start = locksTaken;
+        }
         ~LockScope() { countingLocks = false; }
         std::size_t count() const noexcept { return locksTaken - start; }
         std::size_t start;
@@ -106,103 +110,103 @@ namespace FDEK_FILE_NAMESPACE
         return m;
     }
 
-TEST (SpoolixRealtime, CountsTheLocksItIsMeantTo)
-{
-    if (! FDEK_COUNT_LOCKS)
-        GTEST_SKIP() << "a sanitizer owns pthread_mutex_lock";
-    std::mutex m;
-    LockScope scope;
-    m.lock();
-    m.unlock();
-    juce::CriticalSection cs;
+    TEST (SpoolixRealtime, CountsTheLocksItIsMeantTo)
     {
-        const juce::ScopedLock sl (cs);
-    }
-    EXPECT_EQ (scope.count(), 2u);
-}
-
-TEST (SpoolixRealtime, PlayingAndRecordingTakeNoLockAndNoAllocation)
-{
-    const auto folder = SpoolixFiles::folder ("realtime");
-    auto m = makePlayingAndRecording (folder.getChildFile ("take.wav"));
-    std::vector<float> left (128), right (128);
-    float peak = 0.0f;
-    std::size_t locks = 0, allocations = 0;
-    for (int block = 0; block < 300; ++block)
-    {
-        std::fill (left.begin(), left.end(), 0.0f);
-        std::fill (right.begin(), right.end(), 0.0f);
+        if (! FDEK_COUNT_LOCKS)
+            GTEST_SKIP() << "a sanitizer owns pthread_mutex_lock";
+        std::mutex m;
+        LockScope scope;
+        m.lock();
+        m.unlock();
+        juce::CriticalSection cs;
         {
+            const juce::ScopedLock sl (cs);
+        }
+        EXPECT_EQ (scope.count(), 2u);
+    }
+
+    TEST (SpoolixRealtime, PlayingAndRecordingTakeNoLockAndNoAllocation)
+    {
+        const auto folder = SpoolixFiles::folder ("realtime");
+        auto m = makePlayingAndRecording (folder.getChildFile ("take.wav"));
+        std::vector<float> left (128), right (128);
+        float peak = 0.0f;
+        std::size_t locks = 0, allocations = 0;
+        for (int block = 0; block < 300; ++block)
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            {
+                LockScope lockScope;
+                AllocationCounter::Scope allocationScope;
+                m->process (left.data(), right.data(), 128);
+                locks += lockScope.count();
+                allocations += allocationScope.count();
+            }
+            for (float v : left)
+                peak = std::max (peak, std::abs (v));
+            if (block % 50 == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1)); // let the helpers run
+        }
+        {
+            // A block longer than prepared runs in pieces of the prepared size.
+            std::vector<float> longLeft (1000, 0.0f), longRight (1000, 0.0f);
             LockScope lockScope;
             AllocationCounter::Scope allocationScope;
-            m->process (left.data(), right.data(), 128);
+            m->process (longLeft.data(), longRight.data(), 1000);
             locks += lockScope.count();
             allocations += allocationScope.count();
         }
-        for (float v : left)
-            peak = std::max (peak, std::abs (v));
-        if (block % 50 == 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1)); // let the helpers run
+        EXPECT_GT (peak, 0.2f) << "it was playing";
+        if (FDEK_COUNT_LOCKS)
+            EXPECT_EQ (locks, 0u);
+        EXPECT_EQ (allocations, 0u);
+        m->stopRecording();
+        EXPECT_EQ (m->getDroppedBlocks(), 0);
     }
-    {
-        // A block longer than prepared runs in pieces of the prepared size.
-        std::vector<float> longLeft (1000, 0.0f), longRight (1000, 0.0f);
-        LockScope lockScope;
-        AllocationCounter::Scope allocationScope;
-        m->process (longLeft.data(), longRight.data(), 1000);
-        locks += lockScope.count();
-        allocations += allocationScope.count();
-    }
-    EXPECT_GT (peak, 0.2f) << "it was playing";
-    if (FDEK_COUNT_LOCKS)
-        EXPECT_EQ (locks, 0u);
-    EXPECT_EQ (allocations, 0u);
-    m->stopRecording();
-    EXPECT_EQ (m->getDroppedBlocks(), 0);
-}
 
-TEST (SpoolixRealtime, BlocksStayFastWithBothHelpersStalled)
-{
-    const auto folder = SpoolixFiles::folder ("stalled");
-    auto m = makePlayingAndRecording (folder.getChildFile ("take.wav"));
-    m->stallHelpersForTests (true);
-    m->setPlayPosition (0.5); // a command the stalled thread cannot take
-    std::vector<float> left (128), right (128);
-    double worst = 0.0, total = 0.0;
-    int slow = 0;
-    std::size_t locks = 0;
-    for (int block = 0; block < 1500; ++block) // 4 s: the recording FIFO overflows
+    TEST (SpoolixRealtime, BlocksStayFastWithBothHelpersStalled)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto folder = SpoolixFiles::folder ("stalled");
+        auto m = makePlayingAndRecording (folder.getChildFile ("take.wav"));
+        m->stallHelpersForTests (true);
+        m->setPlayPosition (0.5); // a command the stalled thread cannot take
+        std::vector<float> left (128), right (128);
+        double worst = 0.0, total = 0.0;
+        int slow = 0;
+        std::size_t locks = 0;
+        for (int block = 0; block < 1500; ++block) // 4 s: the recording FIFO overflows
         {
-            LockScope lockScope;
-            m->process (left.data(), right.data(), 128);
-            locks += lockScope.count();
+            const auto start = std::chrono::steady_clock::now();
+            {
+                LockScope lockScope;
+                m->process (left.data(), right.data(), 128);
+                locks += lockScope.count();
+            }
+            const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            worst = std::max (worst, ms);
+            total += ms;
+            slow += ms > 5.0 ? 1 : 0;
         }
-        const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-        worst = std::max (worst, ms);
-        total += ms;
-        slow += ms > 5.0 ? 1 : 0;
-    }
-    m->stallHelpersForTests (false);
-    // Timing only without a sanitizer: ThreadSanitizer's runtime stalls the
-    // odd block by itself. A busy machine may preempt a block or two.
-    if (FDEK_COUNT_LOCKS)
-    {
-        EXPECT_LE (slow, 2) << "worst block " << worst << " ms";
-        EXPECT_LT (total, 300.0);
-        EXPECT_EQ (locks, 0u);
-    }
-    EXPECT_GT (m->getDroppedBlocks(), 0) << "the overflow drops whole blocks and counts them";
-    m->stopRecording();
+        m->stallHelpersForTests (false);
+        // Timing only without a sanitizer: ThreadSanitizer's runtime stalls the
+        // odd block by itself. A busy machine may preempt a block or two.
+        if (FDEK_COUNT_LOCKS)
+        {
+            EXPECT_LE (slow, 2) << "worst block " << worst << " ms";
+            EXPECT_LT (total, 300.0);
+            EXPECT_EQ (locks, 0u);
+        }
+        EXPECT_GT (m->getDroppedBlocks(), 0) << "the overflow drops whole blocks and counts them";
+        m->stopRecording();
 
-    // What fitted was kept, in whole blocks.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (folder.getChildFile ("take.wav").createInputStream().release(), true));
-    ASSERT_NE (r, nullptr);
-    EXPECT_EQ (r->lengthInSamples % 128, 0);
-    EXPECT_EQ (r->lengthInSamples, (juce::int64) (1500 - m->getDroppedBlocks()) * 128);
-}
+        // What fitted was kept, in whole blocks.
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (folder.getChildFile ("take.wav").createInputStream().release(), true));
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->lengthInSamples % 128, 0);
+        EXPECT_EQ (r->lengthInSamples, (juce::int64) (1500 - m->getDroppedBlocks()) * 128);
+    }
 }
 
 #undef FDEK_COUNT_LOCKS

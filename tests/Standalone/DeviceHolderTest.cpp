@@ -16,10 +16,11 @@ namespace FDEK_FILE_NAMESPACE
     constexpr const char* testTypeName = "Test Sound Card";
 
     // Calls its callback from its own thread with a constant input.
-    class TestDevice : public juce::AudioIODevice, private juce::Thread
+    class TestDevice : public juce::AudioIODevice
+        , private juce::Thread
     {
     public:
-        explicit TestDevice (const juce::String& name) : juce::AudioIODevice (name, testTypeName), juce::Thread ("test audio") {}
+        explicit TestDevice (const juce::String& name) : juce::AudioIODevice (name, testTypeName), juce::Thread ("test audio") { }
         ~TestDevice() override { close(); }
 
         juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
@@ -95,8 +96,8 @@ namespace FDEK_FILE_NAMESPACE
     class TestDeviceType : public juce::AudioIODeviceType
     {
     public:
-        TestDeviceType() : juce::AudioIODeviceType (testTypeName) {}
-        void scanForDevices() override {}
+        TestDeviceType() : juce::AudioIODeviceType (testTypeName) { }
+        void scanForDevices() override { }
         juce::StringArray getDeviceNames (bool) const override { return { "Card A", "Card B" }; }
         int getDefaultDeviceIndex (bool) const override { return 0; }
         int getIndexOfDevice (juce::AudioIODevice* d, bool) const override
@@ -123,55 +124,55 @@ namespace FDEK_FILE_NAMESPACE
         return condition();
     }
 
-TEST (StandaloneDeviceHolder, BlocksReachTheProcessorAndStateSurvivesARestart)
-{
-    juce::PropertySet settings;
+    TEST (StandaloneDeviceHolder, BlocksReachTheProcessorAndStateSurvivesARestart)
     {
-        StandalonePluginHolder holder (&settings, std::make_unique<TestDeviceType>(), testTypeName);
+        juce::PropertySet settings;
+        {
+            StandalonePluginHolder holder (&settings, std::make_unique<TestDeviceType>(), testTypeName);
+            auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
+            EXPECT_EQ (p.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+            ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+
+            // Another card at another rate, as chosen in the audio dialog.
+            auto setup = holder.deviceManager.getAudioDeviceSetup();
+            setup.outputDeviceName = setup.inputDeviceName = "Card B";
+            setup.sampleRate = 44100.0;
+            setup.bufferSize = 128;
+            ASSERT_TRUE (holder.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
+
+            EXPECT_TRUE (waitUntil ([&p] { return p.isPreparedToPlay() && p.inputLevelLeft.load() > 0.01f; }));
+            EXPECT_EQ (p.getBlockSize(), 128);
+            p.setParameterValue (FerrocantoOneV2PluginAudioProcessor::inputVolumeIndex, 0.25f);
+            p.currentPresetPath = "Live\\Set.hfdkp";
+        }
+        ASSERT_TRUE (settings.containsKey ("audioDeviceState"));
+        ASSERT_TRUE (settings.containsKey ("filterState"));
+
+        StandalonePluginHolder holder (&settings, std::make_unique<TestDeviceType>());
+        auto* device = holder.deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), "Card B");
+        EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
+        EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
         auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
-        EXPECT_EQ (p.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
-        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
-
-        // Another card at another rate, as chosen in the audio dialog.
-        auto setup = holder.deviceManager.getAudioDeviceSetup();
-        setup.outputDeviceName = setup.inputDeviceName = "Card B";
-        setup.sampleRate = 44100.0;
-        setup.bufferSize = 128;
-        ASSERT_TRUE (holder.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
-
-        EXPECT_TRUE (waitUntil ([&p] { return p.isPreparedToPlay() && p.inputLevelLeft.load() > 0.01f; }));
-        EXPECT_EQ (p.getBlockSize(), 128);
-        p.setParameterValue (FerrocantoOneV2PluginAudioProcessor::inputVolumeIndex, 0.25f);
-        p.currentPresetPath = "Live\\Set.hfdkp";
+        EXPECT_FLOAT_EQ (p.getParameterValue (FerrocantoOneV2PluginAudioProcessor::inputVolumeIndex), 0.25f);
+        EXPECT_EQ (p.currentPresetPath, "Live\\Set.hfdkp");
     }
-    ASSERT_TRUE (settings.containsKey ("audioDeviceState"));
-    ASSERT_TRUE (settings.containsKey ("filterState"));
 
-    StandalonePluginHolder holder (&settings, std::make_unique<TestDeviceType>());
-    auto* device = holder.deviceManager.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getName(), "Card B");
-    EXPECT_EQ (device->getCurrentSampleRate(), 44100.0);
-    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
-    auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
-    EXPECT_FLOAT_EQ (p.getParameterValue (FerrocantoOneV2PluginAudioProcessor::inputVolumeIndex), 0.25f);
-    EXPECT_EQ (p.currentPresetPath, "Live\\Set.hfdkp");
-}
-
-TEST (StandaloneDeviceHolder, NoDeviceMeansNoAudioAndNothingElse)
-{
-    juce::PropertySet settings;
-    settings.setValue ("filterState", "0."); // decodes to an empty block: ignored
-    // A device type with no devices at all.
-    struct NoCards : TestDeviceType
+    TEST (StandaloneDeviceHolder, NoDeviceMeansNoAudioAndNothingElse)
     {
-        juce::StringArray getDeviceNames (bool) const override { return {}; }
-        int getDefaultDeviceIndex (bool) const override { return -1; }
-    };
-    StandalonePluginHolder holder (&settings, std::make_unique<NoCards>(), testTypeName);
-    EXPECT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
-    ASSERT_NE (holder.processor, nullptr);
-    auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
-    EXPECT_EQ (p.currentPresetPath, FerrocantoOneV2PluginAudioProcessor::initPresetPath);
-}
+        juce::PropertySet settings;
+        settings.setValue ("filterState", "0."); // decodes to an empty block: ignored
+        // A device type with no devices at all.
+        struct NoCards : TestDeviceType
+        {
+            juce::StringArray getDeviceNames (bool) const override { return {}; }
+            int getDefaultDeviceIndex (bool) const override { return -1; }
+        };
+        StandalonePluginHolder holder (&settings, std::make_unique<NoCards>(), testTypeName);
+        EXPECT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+        ASSERT_NE (holder.processor, nullptr);
+        auto& p = dynamic_cast<FerrocantoOneV2PluginAudioProcessor&> (*holder.processor);
+        EXPECT_EQ (p.currentPresetPath, FerrocantoOneV2PluginAudioProcessor::initPresetPath);
+    }
 }

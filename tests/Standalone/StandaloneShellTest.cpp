@@ -25,7 +25,7 @@
 #include <vector>
 
 #ifndef FDEK_STANDALONE_PATH
- #error "FDEK_STANDALONE_PATH must name the built standalone program"
+#error "FDEK_STANDALONE_PATH must name the built standalone program"
 #endif
 
 namespace
@@ -132,7 +132,7 @@ namespace
         juce::File root;
         juce::ChildProcess process;
 
-        explicit Program (const juce::File& folders) : root (folders) {}
+        explicit Program (const juce::File& folders) : root (folders) { }
 
         bool start()
         {
@@ -325,8 +325,7 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
 
     // "Preference" in the menu bar, then its one item.
     const auto area = x().bounds (*window);
-    const auto click = [] (int px, int py)
-    {
+    const auto click = [] (int px, int py) {
         return run ("xdotool mousemove " + juce::String (px) + " " + juce::String (py) + " click 1");
     };
     if (run ("command -v xdotool >/dev/null") != 0)
@@ -389,8 +388,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
         // Editor coordinates (below the 24-pixel menu bar): the first icon of
         // the browser strip, then the middle of the floor.
         const int menuBar = area.getHeight() - juce::roundToInt (748 * s);
-        auto at = [&] (int ex, int ey)
-        {
+        auto at = [&] (int ex, int ey) {
             return juce::String (area.getX() + juce::roundToInt (ex * s)) + " "
                    + juce::String (area.getY() + menuBar + juce::roundToInt (ey * s));
         };

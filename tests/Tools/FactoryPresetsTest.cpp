@@ -240,197 +240,197 @@ namespace FDEK_FILE_NAMESPACE
         return file;
     }
 
-TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
-{
-    const auto& set = theSet();
-    ASSERT_TRUE (set.ok) << set.error;
-
-    // The folder the editor copies from, under the platform's common data root.
-    EXPECT_EQ (FactoryPresets::defaultVersionFolder(),
-               Platform::commonMakerFolder().getChildFile ("Default Presets").getChildFile ("FerrocantoDeck").getChildFile ("Ver.1.1.7"));
-
-    struct Kind
+    TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
     {
-        std::vector<FactoryPresets::PresetRow> rows;
-        const char* folder;
-        const char* extension;
-    };
-    for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
-                              Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
-    {
-        const auto rows = rowsByPath (kind.rows, kind.extension);
-        EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";
-        int built = 0;
-        for (const auto& [path, row] : rows)
-        {
-            const auto file = set.folder.getChildFile (kind.folder).getChildFile (path.replaceCharacter ('\\', '/'));
-            EXPECT_EQ (file.existsAsFile(), FactoryPresets::isBuilt (*row)) << path;
-            built += FactoryPresets::isBuilt (*row) ? 1 : 0;
-        }
-        // Nothing else in the folder: every file is a preset of a row.
-        juce::Array<juce::File> files;
-        set.folder.getChildFile (kind.folder).findChildFiles (files, juce::File::findFiles, true, "*");
-        EXPECT_EQ (files.size(), built) << kind.folder;
-        for (const auto& f : files)
-            EXPECT_TRUE (f.hasFileExtension (kind.extension)) << f.getFullPathName();
-    }
-    EXPECT_EQ (set.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "files beside Main and Container";
+        const auto& set = theSet();
+        ASSERT_TRUE (set.ok) << set.error;
 
-    // Every built amp has its own preset, in its family's folder.
-    for (const auto& entry : ModuleCatalogue::entries())
-        if (ModuleCatalogue::isAmp (entry.id) && ModuleCatalogue::isBuilt (entry.id))
-        {
-            const juce::String name (entry.displayName);
-            EXPECT_TRUE (set.folder.getChildFile ("Main/Amps").getChildFile (name.upToFirstOccurrenceOf (" ", false, false)).getChildFile (name + ".hfdkp").existsAsFile()) << name;
-        }
-}
+        // The folder the editor copies from, under the platform's common data root.
+        EXPECT_EQ (FactoryPresets::defaultVersionFolder(),
+                   Platform::commonMakerFolder().getChildFile ("Default Presets").getChildFile ("FerrocantoDeck").getChildFile ("Ver.1.1.7"));
 
-// A container on a main preset is headed with the container preset it
-// holds: that preset is in the set and holds the same chain.
-TEST (FactoryPresets, MainPresetContainersNameTheirContainerPreset)
-{
-    const auto containerTable = FactoryPresets::containerPresetRows();
-    const auto containers = rowsByPath (containerTable, ".hfdkcntr");
-    int seen = 0;
-    for (const auto& row : FactoryPresets::mainPresetRows())
-        for (const auto& unit : row.chain)
-            if (unit.id == ModuleCatalogue::containerId)
+        struct Kind
+        {
+            std::vector<FactoryPresets::PresetRow> rows;
+            const char* folder;
+            const char* extension;
+        };
+        for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
+                                  Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
+        {
+            const auto rows = rowsByPath (kind.rows, kind.extension);
+            EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";
+            int built = 0;
+            for (const auto& [path, row] : rows)
             {
-                SCOPED_TRACE (row.name);
-                ++seen;
-                const juce::String stored (unit.containerPreset);
-                ASSERT_TRUE (containers.count (stored) == 1) << "no container preset \"" << stored << "\"";
-                EXPECT_EQ (countUnits (containers.at (stored)->chain), countUnits (row.chain));
+                const auto file = set.folder.getChildFile (kind.folder).getChildFile (path.replaceCharacter ('\\', '/'));
+                EXPECT_EQ (file.existsAsFile(), FactoryPresets::isBuilt (*row)) << path;
+                built += FactoryPresets::isBuilt (*row) ? 1 : 0;
             }
-    EXPECT_GE (seen, 2);
-}
-
-TEST (FactoryPresets, TheSameBuildWritesTheSameBytes)
-{
-    const auto& set = theSet();
-    ASSERT_TRUE (set.ok) << set.error;
-    const auto again = juce::File::createTempFile ("presets");
-    FactoryPresets::Report report;
-    juce::String error;
-    ASSERT_TRUE (FactoryPresets::writeAll (again, report, error)) << error;
-    ASSERT_EQ (report.written.size(), set.report.written.size());
-    for (size_t i = 0; i < report.written.size(); ++i)
-    {
-        juce::MemoryBlock a, b;
-        set.report.written[i].file.loadFileAsData (a);
-        report.written[i].file.loadFileAsData (b);
-        EXPECT_TRUE (a.getSize() > 0 && a == b) << set.report.written[i].storedPath;
-    }
-    again.deleteRecursively();
-}
-
-TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
-{
-    const auto& set = theSet();
-    ASSERT_TRUE (set.ok) << set.error;
-    ASSERT_FALSE (set.report.written.empty());
-
-    // The cabinets come from the data library this run computed.
-    setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
-    const double median = ampsWithCabinetsMedianDb();
-    ASSERT_TRUE (std::isfinite (median) && median > -80.0);
-
-    const auto mainTable = FactoryPresets::mainPresetRows();
-    const auto containerTable = FactoryPresets::containerPresetRows();
-    const auto mainRows = rowsByPath (mainTable, ".hfdkp");
-    const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
-    std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
-    std::vector<AmpLevels::Level> presetLevels;
-    for (const auto& written : set.report.written)
-    {
-        SCOPED_TRACE (written.storedPath.toStdString());
-        juce::MemoryBlock stored;
-        ASSERT_TRUE (written.file.loadFileAsData (stored));
-        auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
-        ASSERT_NE (document, nullptr);
-
-        auto p = makeProcessor();
-        juce::File playable = written.file;
-        if (! written.container)
-        {
-            ASSERT_EQ (p->checkPatchXml (document.get()), Processor::PatchCheck::loadable);
-            p->loadPatchXml (document.get(), true);
-            EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (mainRows.at (written.storedPath)->chain));
-            EXPECT_TRUE (bytesOf (*p->createPatchXml (true)) == stored);
+            // Nothing else in the folder: every file is a preset of a row.
+            juce::Array<juce::File> files;
+            set.folder.getChildFile (kind.folder).findChildFiles (files, juce::File::findFiles, true, "*");
+            EXPECT_EQ (files.size(), built) << kind.folder;
+            for (const auto& f : files)
+                EXPECT_TRUE (f.hasFileExtension (kind.extension)) << f.getFullPathName();
         }
-        else
-        {
-            // The container's own reader, then its writer as the panel saves.
-            ASSERT_TRUE (document->hasTagName ("FILTER"));
-            auto* container = dynamic_cast<ModuleContainerModel*> (
-                p->floorModel->addModuleFromXml (0, *document, p->floorController.get()));
-            ASSERT_NE (container, nullptr);
-            EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (containerRows.at (written.storedPath)->chain));
-            EXPECT_EQ (container->getText (0), written.storedPath);
-            auto again = container->createFilterXml();
-            again->removeAttribute ("columnId");
-            EXPECT_TRUE (bytesOf (*again) == stored);
-            playable = patchHoldingContainer (*document);
-        }
+        EXPECT_EQ (set.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "files beside Main and Container";
 
-        const auto r = render (playable);
-        ASSERT_TRUE (r.ok) << r.message;
-        EXPECT_TRUE (r.finite);
-        presetLevels.push_back (r.level);
-        EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
-        EXPECT_LT (r.level.peakDb, 0.0);
-        std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
-                     written.storedPath.toRawUTF8(), r.level.rmsDb, r.level.rmsDb - median, r.level.peakDb);
-        if (playable != written.file)
-            playable.deleteFile();
+        // Every built amp has its own preset, in its family's folder.
+        for (const auto& entry : ModuleCatalogue::entries())
+            if (ModuleCatalogue::isAmp (entry.id) && ModuleCatalogue::isBuilt (entry.id))
+            {
+                const juce::String name (entry.displayName);
+                EXPECT_TRUE (set.folder.getChildFile ("Main/Amps").getChildFile (name.upToFirstOccurrenceOf (" ", false, false)).getChildFile (name + ".hfdkp").existsAsFile()) << name;
+            }
     }
 
-    // Stepping through the set, no preset stands out from the others either.
-    const double presetMedian = AmpLevels::medianDb (presetLevels);
-    std::printf ("  median of the presets %.1f dB RMS\n", presetMedian);
-    for (size_t i = 0; i < presetLevels.size(); ++i)
-        EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << set.report.written[i].storedPath;
-}
-
-// The amps as they come, each with its default cabinet and every knob at its
-// default: within 12 dB of their median. Two sit under it by their circuit:
-// Tressa B and C start on their clean channel, whose Master pot at mid
-// position passes 0.40 % (B, -48.1 dB) and 3.4 % (C, -29.3 dB) of the
-// signal (the pot's taper, no table's make-up). That claim is checked here:
-// from mid to the Master their own presets set (0.8) the pot's divider
-// rises by 21.2 dB (B) and 15.5 dB (C), and so does what they play; there
-// they are within the window, and at mid they are not over it.
-TEST (FactoryPresets, EveryAmpWithItsCabinetAtItsDefaultsSitsAroundTheirMedian)
-{
-    struct CircuitLevel
+    // A container on a main preset is headed with the container preset it
+    // holds: that preset is in the set and holds the same chain.
+    TEST (FactoryPresets, MainPresetContainersNameTheirContainerPreset)
     {
-        ModuleId id;
-        double masterRiseDb; // the Master divider from 0.5 to its own preset's 0.8
-    };
-    const CircuitLevel circuitLevels[] = { { 122, 21.2 }, { 123, 15.5 } };
-
-    const auto& amps = ampsWithCabinets();
-    ASSERT_FALSE (amps.empty());
-    std::vector<AmpLevels::Level> levels;
-    for (const auto& a : amps)
-        levels.push_back (a.defaults);
-    const double median = AmpLevels::medianDb (levels);
-    const double window = 12.0;
-    std::printf ("  median of the amps with their cabinets at their defaults %.1f dB RMS\n", median);
-    for (const auto& a : amps)
-    {
-        SCOPED_TRACE (a.entry->displayName);
-        EXPECT_LT (a.defaults.peakDb, 0.0);
-        const auto* circuit = std::find_if (std::begin (circuitLevels), std::end (circuitLevels),
-                                            [&] (const CircuitLevel& c) { return c.id == a.entry->id; });
-        if (circuit == std::end (circuitLevels))
-        {
-            EXPECT_NEAR (a.defaults.rmsDb, median, window);
-            continue;
-        }
-        EXPECT_LT (a.defaults.rmsDb, median + window);
-        EXPECT_NEAR (a.ownPreset.rmsDb - a.defaults.rmsDb, circuit->masterRiseDb, 1.5);
-        EXPECT_NEAR (a.ownPreset.rmsDb, median, window);
+        const auto containerTable = FactoryPresets::containerPresetRows();
+        const auto containers = rowsByPath (containerTable, ".hfdkcntr");
+        int seen = 0;
+        for (const auto& row : FactoryPresets::mainPresetRows())
+            for (const auto& unit : row.chain)
+                if (unit.id == ModuleCatalogue::containerId)
+                {
+                    SCOPED_TRACE (row.name);
+                    ++seen;
+                    const juce::String stored (unit.containerPreset);
+                    ASSERT_TRUE (containers.count (stored) == 1) << "no container preset \"" << stored << "\"";
+                    EXPECT_EQ (countUnits (containers.at (stored)->chain), countUnits (row.chain));
+                }
+        EXPECT_GE (seen, 2);
     }
-}
+
+    TEST (FactoryPresets, TheSameBuildWritesTheSameBytes)
+    {
+        const auto& set = theSet();
+        ASSERT_TRUE (set.ok) << set.error;
+        const auto again = juce::File::createTempFile ("presets");
+        FactoryPresets::Report report;
+        juce::String error;
+        ASSERT_TRUE (FactoryPresets::writeAll (again, report, error)) << error;
+        ASSERT_EQ (report.written.size(), set.report.written.size());
+        for (size_t i = 0; i < report.written.size(); ++i)
+        {
+            juce::MemoryBlock a, b;
+            set.report.written[i].file.loadFileAsData (a);
+            report.written[i].file.loadFileAsData (b);
+            EXPECT_TRUE (a.getSize() > 0 && a == b) << set.report.written[i].storedPath;
+        }
+        again.deleteRecursively();
+    }
+
+    TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
+    {
+        const auto& set = theSet();
+        ASSERT_TRUE (set.ok) << set.error;
+        ASSERT_FALSE (set.report.written.empty());
+
+        // The cabinets come from the data library this run computed.
+        setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
+        const double median = ampsWithCabinetsMedianDb();
+        ASSERT_TRUE (std::isfinite (median) && median > -80.0);
+
+        const auto mainTable = FactoryPresets::mainPresetRows();
+        const auto containerTable = FactoryPresets::containerPresetRows();
+        const auto mainRows = rowsByPath (mainTable, ".hfdkp");
+        const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
+        std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
+        std::vector<AmpLevels::Level> presetLevels;
+        for (const auto& written : set.report.written)
+        {
+            SCOPED_TRACE (written.storedPath.toStdString());
+            juce::MemoryBlock stored;
+            ASSERT_TRUE (written.file.loadFileAsData (stored));
+            auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
+            ASSERT_NE (document, nullptr);
+
+            auto p = makeProcessor();
+            juce::File playable = written.file;
+            if (! written.container)
+            {
+                ASSERT_EQ (p->checkPatchXml (document.get()), Processor::PatchCheck::loadable);
+                p->loadPatchXml (document.get(), true);
+                EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (mainRows.at (written.storedPath)->chain));
+                EXPECT_TRUE (bytesOf (*p->createPatchXml (true)) == stored);
+            }
+            else
+            {
+                // The container's own reader, then its writer as the panel saves.
+                ASSERT_TRUE (document->hasTagName ("FILTER"));
+                auto* container = dynamic_cast<ModuleContainerModel*> (
+                    p->floorModel->addModuleFromXml (0, *document, p->floorController.get()));
+                ASSERT_NE (container, nullptr);
+                EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (containerRows.at (written.storedPath)->chain));
+                EXPECT_EQ (container->getText (0), written.storedPath);
+                auto again = container->createFilterXml();
+                again->removeAttribute ("columnId");
+                EXPECT_TRUE (bytesOf (*again) == stored);
+                playable = patchHoldingContainer (*document);
+            }
+
+            const auto r = render (playable);
+            ASSERT_TRUE (r.ok) << r.message;
+            EXPECT_TRUE (r.finite);
+            presetLevels.push_back (r.level);
+            EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
+            EXPECT_LT (r.level.peakDb, 0.0);
+            std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
+                         written.storedPath.toRawUTF8(), r.level.rmsDb, r.level.rmsDb - median, r.level.peakDb);
+            if (playable != written.file)
+                playable.deleteFile();
+        }
+
+        // Stepping through the set, no preset stands out from the others either.
+        const double presetMedian = AmpLevels::medianDb (presetLevels);
+        std::printf ("  median of the presets %.1f dB RMS\n", presetMedian);
+        for (size_t i = 0; i < presetLevels.size(); ++i)
+            EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << set.report.written[i].storedPath;
+    }
+
+    // The amps as they come, each with its default cabinet and every knob at its
+    // default: within 12 dB of their median. Two sit under it by their circuit:
+    // Tressa B and C start on their clean channel, whose Master pot at mid
+    // position passes 0.40 % (B, -48.1 dB) and 3.4 % (C, -29.3 dB) of the
+    // signal (the pot's taper, no table's make-up). That claim is checked here:
+    // from mid to the Master their own presets set (0.8) the pot's divider
+    // rises by 21.2 dB (B) and 15.5 dB (C), and so does what they play; there
+    // they are within the window, and at mid they are not over it.
+    TEST (FactoryPresets, EveryAmpWithItsCabinetAtItsDefaultsSitsAroundTheirMedian)
+    {
+        struct CircuitLevel
+        {
+            ModuleId id;
+            double masterRiseDb; // the Master divider from 0.5 to its own preset's 0.8
+        };
+        const CircuitLevel circuitLevels[] = { { 122, 21.2 }, { 123, 15.5 } };
+
+        const auto& amps = ampsWithCabinets();
+        ASSERT_FALSE (amps.empty());
+        std::vector<AmpLevels::Level> levels;
+        for (const auto& a : amps)
+            levels.push_back (a.defaults);
+        const double median = AmpLevels::medianDb (levels);
+        const double window = 12.0;
+        std::printf ("  median of the amps with their cabinets at their defaults %.1f dB RMS\n", median);
+        for (const auto& a : amps)
+        {
+            SCOPED_TRACE (a.entry->displayName);
+            EXPECT_LT (a.defaults.peakDb, 0.0);
+            const auto* circuit = std::find_if (std::begin (circuitLevels), std::end (circuitLevels),
+                                                [&] (const CircuitLevel& c) { return c.id == a.entry->id; });
+            if (circuit == std::end (circuitLevels))
+            {
+                EXPECT_NEAR (a.defaults.rmsDb, median, window);
+                continue;
+            }
+            EXPECT_LT (a.defaults.rmsDb, median + window);
+            EXPECT_NEAR (a.ownPreset.rmsDb - a.defaults.rmsDb, circuit->masterRiseDb, 1.5);
+            EXPECT_NEAR (a.ownPreset.rmsDb, median, window);
+        }
+    }
 }

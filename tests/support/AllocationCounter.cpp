@@ -5,17 +5,17 @@
 
 // Sanitizers interpose malloc themselves; then only operator new is counted.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define FDEK_COUNT_MALLOC 0
+#define FDEK_COUNT_MALLOC 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define FDEK_COUNT_MALLOC 0
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define FDEK_COUNT_MALLOC 0
+#endif
 #endif
 #if ! defined(FDEK_COUNT_MALLOC) && defined(__GLIBC__)
- #define FDEK_COUNT_MALLOC 1
+#define FDEK_COUNT_MALLOC 1
 #endif
 #ifndef FDEK_COUNT_MALLOC
- #define FDEK_COUNT_MALLOC 0
+#define FDEK_COUNT_MALLOC 0
 #endif
 
 namespace

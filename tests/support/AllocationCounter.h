@@ -25,7 +25,7 @@ namespace AllocationCounter
     class Scope
     {
     public:
-        Scope() noexcept : start (countOnThisThread()) {}
+        Scope() noexcept : start (countOnThisThread()) { }
         std::size_t count() const noexcept { return countOnThisThread() - start; }
 
     private:

@@ -68,8 +68,7 @@ namespace AmpLevels
         m->setTempo (120.0f);
         m->prepare();
         m->setNumInputsUsed (2);
-        auto set = [&m] (const char* name, float value)
-        {
+        auto set = [&m] (const char* name, float value) {
             if (const int index = findParameter (*m, name); index >= 0)
             {
                 m->setParameter (index, value);

@@ -21,7 +21,7 @@ namespace AmpLevels
     struct Level
     {
         ModuleId id = 0;
-        float channel = -1.0f;   // "Channel" value, or -1 for the default
+        float channel = -1.0f; // "Channel" value, or -1 for the default
         double rmsDb = -200.0, peakDb = -200.0;
     };
 

@@ -16,7 +16,7 @@
 // after it in the batch: put using-directives inside the namespace, and
 // #undef what a file defines.
 #ifdef FDEK_UNITY_FILE_ID
- #define FDEK_FILE_NAMESPACE FDEK_UNITY_FILE_ID
+#define FDEK_FILE_NAMESPACE FDEK_UNITY_FILE_ID
 #else
- #define FDEK_FILE_NAMESPACE
+#define FDEK_FILE_NAMESPACE
 #endif

@@ -23,11 +23,9 @@ namespace FoldedHarmonics
         auto m = createModule (id);
         m->setParameter (CatalogueModules::findParameter (*m, "Oversampling"), (float) exponent / 3.0f);
         CatalogueModules::prepare (*m, rate, 128, 1);
-        const auto out = CatalogueModules::render (*m, (int) rate, 128, rate, [] (int i, int)
-                                                   { return 0.25118864f * (float) std::sin (2.0 * pi * f0 * i / (double) rate); })
+        const auto out = CatalogueModules::render (*m, (int) rate, 128, rate, [] (int i, int) { return 0.25118864f * (float) std::sin (2.0 * pi * f0 * i / (double) rate); })
                              .left;
-        auto level = [&out] (double f)
-        {
+        auto level = [&out] (double f) {
             const int size = 16384, start = (int) out.size() - size;
             const double w = 2.0 * pi * f / rate;
             double re = 0.0, im = 0.0;

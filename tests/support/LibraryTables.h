@@ -45,12 +45,12 @@ namespace LibraryTables
 }
 
 // Registers a gtest environment that installs the tables before the first test.
-#define FDEK_INSTALL_LIBRARY_TABLES(folder)                                                                           \
-    namespace                                                                                                         \
-    {                                                                                                                 \
-        struct LibraryTablesEnvironment : ::testing::Environment                                                      \
-        {                                                                                                             \
-            void SetUp() override { ASSERT_TRUE (LibraryTables::install (juce::File (folder))) << folder; }          \
-        };                                                                                                            \
+#define FDEK_INSTALL_LIBRARY_TABLES(folder)                                                                        \
+    namespace                                                                                                      \
+    {                                                                                                              \
+        struct LibraryTablesEnvironment : ::testing::Environment                                                   \
+        {                                                                                                          \
+            void SetUp() override { ASSERT_TRUE (LibraryTables::install (juce::File (folder))) << folder; }        \
+        };                                                                                                         \
         const auto* libraryTablesEnvironment = ::testing::AddGlobalTestEnvironment (new LibraryTablesEnvironment); \
     }

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-class TestTableModule : public TableModuleModel,
-                        public TextParameterTable
+class TestTableModule : public TableModuleModel
+    , public TextParameterTable
 {
 public:
     static constexpr ParameterSpec specs[] = {
         { "Gain", ParameterKind::continuous, 0, 0.5f },
-        { "Mode", ParameterKind::choice, 2, 0.5f },     // three steps
+        { "Mode", ParameterKind::choice, 2, 0.5f }, // three steps
         { "Bright", ParameterKind::toggle, 0, 0.0f },
-        { "Channel", ParameterKind::choice, 3, 0.0f },  // four steps
+        { "Channel", ParameterKind::choice, 3, 0.0f }, // four steps
     };
     static constexpr TextParameterTable::Entry texts[] = {
         { "FilePath", "Init.file" },
@@ -44,8 +44,8 @@ public:
         blockSize = n;
         allocateBuffers (n, reallocate);
     }
-    void allocateBuffers (int, bool) override {}
-    void prepare() override {}
+    void allocateBuffers (int, bool) override { }
+    void prepare() override { }
     void clearState() override { calls.push_back ("clearState"); }
     void initialise() override { calls.push_back ("initialise"); }
     void processMono (float* samples, int n) override

@@ -15,20 +15,20 @@ namespace WavBytes
 {
     struct Chunk
     {
-        std::string tag;            // four characters
-        std::vector<uint8_t> body;  // a pad byte follows an odd body
+        std::string tag;           // four characters
+        std::vector<uint8_t> body; // a pad byte follows an odd body
     };
 
     struct Spec
     {
-        uint16_t format = 1;        // 1 PCM, 3 float, 0xFFFE extensible
+        uint16_t format = 1; // 1 PCM, 3 float, 0xFFFE extensible
         int16_t channels = 1;
         uint32_t sampleRate = 48000;
         uint16_t bits = 16;
-        int16_t blockAlign = -1;    // -1: channels x bits / 8
-        bool bigEndian = false;     // "RIFX": every field and sample byte-reversed
-        std::vector<Chunk> before;  // chunks between "fmt " and "data"
-        int64_t claimedDataSize = -1; // -1: the true size
+        int16_t blockAlign = -1;          // -1: channels x bits / 8
+        bool bigEndian = false;           // "RIFX": every field and sample byte-reversed
+        std::vector<Chunk> before;        // chunks between "fmt " and "data"
+        int64_t claimedDataSize = -1;     // -1: the true size
         std::vector<uint8_t> sampleBytes; // the data chunk's body
     };
 

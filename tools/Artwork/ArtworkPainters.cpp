@@ -142,7 +142,8 @@ namespace
     void paintLed (ArtworkPainter&, Graphics& g, const ArtworkRow& row, int frame, Rectangle<float> area)
     {
         const auto colourName = row.argument ("colour", "red");
-        const auto colour = colourName == "green" ? P::ledGreen() : colourName == "cream" ? P::cream() : P::ledRed();
+        const auto colour = colourName == "green" ? P::ledGreen() : colourName == "cream" ? P::cream()
+                                                                                          : P::ledRed();
         drawLens (g, area.reduced (area.getWidth() * 0.15f, area.getHeight() * 0.1f), colour, frame == 1);
     }
 
@@ -337,7 +338,9 @@ namespace
         {
             const float x = 4.0f + 0.9f * (float) (cents + 50);
             const bool centre = cents == 0, major = cents % 25 == 0, minor10 = cents % 10 == 0;
-            const float h = centre ? 13.0f : major ? 9.0f : minor10 ? 6.0f : 4.0f;
+            const float h = centre ? 13.0f : major ? 9.0f
+                                         : minor10 ? 6.0f
+                                                   : 4.0f;
             g.setColour (centre ? P::ledGreen() : P::cream().withAlpha (major ? 0.9f : 0.5f));
             g.fillRect (x - (centre ? 0.75f : 0.5f), area.getBottom() - h - 1.0f, centre ? 1.5f : 1.0f, h);
         }
@@ -364,7 +367,8 @@ namespace
     {
         // The three pieces cut from one recessed display window 40 wide.
         const auto part = row.argument ("part", "middle");
-        const float offset = part == "left" ? 0.0f : part == "right" ? -(40.0f - area.getWidth()) : -18.0f;
+        const float offset = part == "left" ? 0.0f : part == "right" ? -(40.0f - area.getWidth())
+                                                                     : -18.0f;
         const Rectangle<float> box (offset + 0.5f, 0.5f, 39.0f, area.getHeight() - 1.0f);
         g.setColour (P::groove());
         g.fillRoundedRectangle (box, 3.0f);
@@ -657,7 +661,8 @@ namespace
         {
             const Rectangle<float> segment (area.getX() + 2.0f + (float) k * 8.0f, area.getY() + 2.0f, 4.0f,
                                             area.getHeight() - 4.0f);
-            auto colour = k < 7 ? P::ledGreen() : k < 9 ? Colour (240, 220, 60) : P::ledRed();
+            auto colour = k < 7 ? P::ledGreen() : k < 9 ? Colour (240, 220, 60)
+                                                        : P::ledRed();
             g.setColour (k < frame ? colour : Colour (20, 20, 20));
             g.fillRect (segment);
         }
@@ -676,15 +681,24 @@ namespace
     std::map<String, FramePainter>& painters()
     {
         static std::map<String, FramePainter> table {
-            { "knob", paintKnob },           { "led", paintLed },
-            { "footswitch", paintFootswitch }, { "pushbutton", paintPushButton },
-            { "close", paintClose },         { "alertIcon", paintAlertIcon },
-            { "about", paintAbout },         { "tunerScale", paintTunerScale },
-            { "tunerLight", paintTunerLight }, { "tunerBox", paintTunerBox },
-            { "muteButton", paintMuteButton }, { "arrow", paintArrow },
-            { "needle", paintNeedle },       { "plate", paintPlate },
-            { "liveSwitch", paintLiveSwitch }, { "scrollZone", paintScrollZone },
-            { "moduleIcon", paintModuleIcon }, { "segmentMeter", paintSegmentMeter },
+            { "knob", paintKnob },
+            { "led", paintLed },
+            { "footswitch", paintFootswitch },
+            { "pushbutton", paintPushButton },
+            { "close", paintClose },
+            { "alertIcon", paintAlertIcon },
+            { "about", paintAbout },
+            { "tunerScale", paintTunerScale },
+            { "tunerLight", paintTunerLight },
+            { "tunerBox", paintTunerBox },
+            { "muteButton", paintMuteButton },
+            { "arrow", paintArrow },
+            { "needle", paintNeedle },
+            { "plate", paintPlate },
+            { "liveSwitch", paintLiveSwitch },
+            { "scrollZone", paintScrollZone },
+            { "moduleIcon", paintModuleIcon },
+            { "segmentMeter", paintSegmentMeter },
             { "ringRadio", paintRingRadio },
         };
         return table;

@@ -73,18 +73,18 @@ namespace DataLibrary
     namespace
     {
         // -------------------------------------------------- grid sizes
-        constexpr int curveSteps = 4096;   // 4097 points
-        constexpr int pcaSteps = 256;      // 257 x points
-        constexpr int stateSteps = 64;     // 65 state points
+        constexpr int curveSteps = 4096; // 4097 points
+        constexpr int pcaSteps = 256;    // 257 x points
+        constexpr int stateSteps = 64;   // 65 state points
 
         // -------------------------------------------------- triode stages
         // The stages of our amps, by job. Triode constants: index 0 the
         // high-mu preamp triode, 1 the low-mu driver, 2 the medium-mu one.
-        TriodeStage inputStage()        // first stage: the program's valve stage as it is
+        TriodeStage inputStage() // first stage: the program's valve stage as it is
         {
             return {};
         }
-        TriodeStage brightInputStage()  // small cathode capacitor: bass left unbypassed
+        TriodeStage brightInputStage() // small cathode capacitor: bass left unbypassed
         {
             TriodeStage s;
             s.cathodeResistor = 2700.0;
@@ -92,7 +92,7 @@ namespace DataLibrary
             s.gridStopper = 34e3;
             return s;
         }
-        TriodeStage hotStage()          // later gain stage, hot bias, large grid stopper
+        TriodeStage hotStage() // later gain stage, hot bias, large grid stopper
         {
             TriodeStage s;
             s.supply = 320.0;
@@ -101,7 +101,7 @@ namespace DataLibrary
             s.gridStopper = 470e3;
             return s;
         }
-        TriodeStage coldStage()         // cold clipper: 10k cathode, clips early on the bottom
+        TriodeStage coldStage() // cold clipper: 10k cathode, clips early on the bottom
         {
             TriodeStage s;
             s.cathodeResistor = 10e3;
@@ -114,7 +114,7 @@ namespace DataLibrary
             s.cathodeCapacitor = 0.0;
             return s;
         }
-        TriodeStage recoveryStage()     // medium-mu recovery / driver stage
+        TriodeStage recoveryStage() // medium-mu recovery / driver stage
         {
             TriodeStage s;
             s.tube = 2;
@@ -124,7 +124,7 @@ namespace DataLibrary
             s.gridStopper = 10e3;
             return s;
         }
-        TriodeStage driverStage()       // low-mu driver ahead of the inverter
+        TriodeStage driverStage() // low-mu driver ahead of the inverter
         {
             TriodeStage s;
             s.tube = 1;
@@ -378,8 +378,7 @@ namespace DataLibrary
         std::vector<Row> build()
         {
             std::vector<Row> rows;
-            auto add = [&] (Row r)
-            {
+            auto add = [&] (Row r) {
                 r.solveRest();
                 rows.push_back (std::move (r));
             };
@@ -537,12 +536,10 @@ namespace DataLibrary
             // transformer scales (0.035 long chain, 0.05 short). The level rule
             // counts all of it, as Tollwick's rows count their transformer.
             constexpr double tressaBCh2Scale = -2.5, tressaCCh2Scale = -0.7;
-            auto tressaPowerGain = [] (int pairs, double transformerGain, double makeUp)
-            {
+            auto tressaPowerGain = [] (int pairs, double transformerGain, double makeUp) {
                 return pairs * transformerGain * makeUp;
             };
-            auto tressaPower = [&] (const std::string& p, double bias, double range, double sag)
-            {
+            auto tressaPower = [&] (const std::string& p, double bias, double range, double sag) {
                 add (triodeCurve (p + "TP7", inputStage(), 0.0, laterBelow, laterAbove));
                 add (inverterCurve (p + "TPI"));
                 add (powerCurve (p + "TPA", 0, bias, range, sag, tressaPowerGain (2, 0.035, 0.045)));

@@ -17,21 +17,21 @@ namespace DataLibrary
 {
     enum class Kind
     {
-        curve,        // one-dimensional "Output.dat" layout
-        pca2,         // ".meta" + ".dat", two components, state = output 2
-        pca2VinVc,    // the same file, read as VinVc: state = input - output 2
-        pca4,         // PCA4 ".meta" + ".dat", four components, state = output
-        cabinet       // a microphone's twelve responses in a cabinet folder
+        curve,     // one-dimensional "Output.dat" layout
+        pca2,      // ".meta" + ".dat", two components, state = output 2
+        pca2VinVc, // the same file, read as VinVc: state = input - output 2
+        pca4,      // PCA4 ".meta" + ".dat", four components, state = output
+        cabinet    // a microphone's twelve responses in a cabinet folder
     };
 
     enum class Device
     {
-        triode,       // common-cathode triode stage (cathode or coupling capacitor as state)
-        inverter,     // long-tailed-pair phase inverter
-        powerHalf,    // one half of a push-pull output pair
-        diode,        // diode clipper (static, or with its capacitor as state)
-        transistor,   // transistor stage (Ebers-Moll)
-        speaker       // cabinet, speaker and microphone
+        triode,     // common-cathode triode stage (cathode or coupling capacitor as state)
+        inverter,   // long-tailed-pair phase inverter
+        powerHalf,  // one half of a push-pull output pair
+        diode,      // diode clipper (static, or with its capacitor as state)
+        transistor, // transistor stage (Ebers-Moll)
+        speaker     // cabinet, speaker and microphone
     };
 
     // A grid axis: `steps` intervals of a power-of-two width around the idle
@@ -49,29 +49,29 @@ namespace DataLibrary
     // Cabinet voicing (see Cabinets.h).
     struct SpeakerVoice
     {
-        double resonance = 90.0, resonanceQ = 1.0;   // cone resonance in the box
-        double openBack = 0.0;                        // 0 closed .. 1 open back
-        double breakUp = 2500.0, breakUpGain = 4.0;   // cone break-up peak (Hz, dB)
-        double cutoff = 5500.0;                       // top of the cone's range
-        double beaming = 1.0;                         // how fast off-axis darkens
-        double bass = 0.0;                            // bass cabinet: lower and wider
+        double resonance = 90.0, resonanceQ = 1.0;  // cone resonance in the box
+        double openBack = 0.0;                      // 0 closed .. 1 open back
+        double breakUp = 2500.0, breakUpGain = 4.0; // cone break-up peak (Hz, dB)
+        double cutoff = 5500.0;                     // top of the cone's range
+        double beaming = 1.0;                       // how fast off-axis darkens
+        double bass = 0.0;                          // bass cabinet: lower and wider
     };
 
     struct MicVoice
     {
-        double presence = 0.0, presenceFrequency = 5000.0;  // dB
-        double lowCut = 60.0;                                 // Hz
-        double highCut = 18000.0;                             // Hz
-        double proximity = 6.0;                               // dB of bass at the grille
+        double presence = 0.0, presenceFrequency = 5000.0; // dB
+        double lowCut = 60.0;                              // Hz
+        double highCut = 18000.0;                          // Hz
+        double proximity = 6.0;                            // dB of bass at the grille
     };
 
     struct Row
     {
-        std::string id;          // table id or "<cabinet>/<microphone>"
-        std::string fileName;    // a 1-D file not named "<id>Output.dat" (empty: the usual name)
+        std::string id;       // table id or "<cabinet>/<microphone>"
+        std::string fileName; // a 1-D file not named "<id>Output.dat" (empty: the usual name)
         Kind kind = Kind::curve;
         Device device = Device::triode;
-        bool ampTable = true;    // amp (level fitted to the chains) or pedal (circuit volts)
+        bool ampTable = true; // amp (level fitted to the chains) or pedal (circuit volts)
 
         TriodeStage triode;
         LongTailedPair inverter;

@@ -13,8 +13,7 @@ namespace DataLibrary
         Point p {};
         // The plate current balances the tube law against the plate load and
         // the cathode it lifts; the residual falls as the current rises.
-        auto residual = [&] (double ip)
-        {
+        auto residual = [&] (double ip) {
             const double d = u - vFixed - rEffective * ip;
             const double vgk = gridVoltageBehind (d, gridStopper + rEffective);
             const double ig = gridCurrent (vgk);
@@ -51,8 +50,7 @@ namespace DataLibrary
     {
         const double vk = restCathode;
         const double c = couplingCapacitor / period;
-        auto residual = [&] (double v)
-        {
+        auto residual = [&] (double v) {
             const double node = u - v;
             const double ig = gridCurrent (gridVoltageBehind (node - vk, gridStopper));
             return c * (v - vc) - node / gridLeak - ig;
@@ -64,15 +62,13 @@ namespace DataLibrary
     double LongTailedPair::solveTail (double vg1, double& ip1, double& ip2) const
     {
         const auto device = Triode::fromIndex (tube);
-        auto plate = [&] (double vgk, double vk, double load)
-        {
+        auto plate = [&] (double vgk, double vk, double load) {
             if (vk >= supply)
                 return 0.0;
             auto residual = [&] (double ip) { return device.plateCurrent (vgk, supply - load * ip - vk) - ip; };
             return solveBracketed (residual, 0.0, (supply - vk) / load, 1e-13);
         };
-        auto residual = [&] (double total)
-        {
+        auto residual = [&] (double total) {
             const double vk = (biasResistor + tailResistor) * total;
             ip1 = plate (vg1 - biasResistor * total, vk, plateLoad1);
             ip2 = plate (-biasResistor * total, vk, plateLoad2);
@@ -105,8 +101,7 @@ namespace DataLibrary
     {
         const double lift = biasResistor * restTail;
         const double c = couplingCapacitor / period;
-        auto residual = [&] (double v)
-        {
+        auto residual = [&] (double v) {
             const double node = u - v;
             const double ig = gridCurrent (gridVoltageBehind (node - lift, gridStopper));
             return c * (v - vc) - node / gridLeak - ig;
@@ -132,8 +127,7 @@ namespace DataLibrary
     double PowerHalf::stepCoupling (double u, double vc, double period, double vIdle, double& gridPin, double guess) const
     {
         const double c = couplingCapacitor / period;
-        auto residual = [&] (double v)
-        {
+        auto residual = [&] (double v) {
             const double node = vIdle + u - v;
             const double pin = gridVoltageBehind (node, driveResistance, gridCoefficient);
             return c * (v - vc) - gridCurrent (pin, gridCoefficient) + v / gridLeak;
@@ -148,8 +142,7 @@ namespace DataLibrary
     double DiodeClipper::current (double y) const
     {
         const double nvt = diode.emission * Diode::thermalVoltage;
-        return diode.saturationCurrent * (std::expm1 (std::fmin (y / (forwardCount * nvt), 700.0))
-                                          - std::expm1 (std::fmin (-y / (reverseCount * nvt), 700.0)));
+        return diode.saturationCurrent * (std::expm1 (std::fmin (y / (forwardCount * nvt), 700.0)) - std::expm1 (std::fmin (-y / (reverseCount * nvt), 700.0)));
     }
 
     double DiodeClipper::solveStatic (double x) const

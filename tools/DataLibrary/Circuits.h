@@ -101,8 +101,8 @@ namespace DataLibrary
         double driveResistance = 4700.0, couplingCapacitor = 100e-9, gridLeak = 220e3;
         static constexpr double gridCoefficient = 0.002;
 
-        double idleGrid() const;                 // grid voltage of the idle current
-        double plateCurrent (double vg, double guess = -1e300) const;   // on the load line
+        double idleGrid() const;                                      // grid voltage of the idle current
+        double plateCurrent (double vg, double guess = -1e300) const; // on the load line
         double stepCoupling (double u, double vc, double period, double vIdle, double& gridPin,
                              double guess = -1e300) const;
     };
@@ -117,8 +117,8 @@ namespace DataLibrary
         int forwardCount = 1, reverseCount = 1;
         double resistance = 4700.0, capacitance = 10e-9;
 
-        double current (double y) const;         // diode current at voltage y
-        double solveStatic (double x) const;     // (x - y)/R = iD (y)
+        double current (double y) const;     // diode current at voltage y
+        double solveStatic (double x) const; // (x - y)/R = iD (y)
         double stepBackwardEuler (double x, double previous, double period, double guess = -1e300) const;
     };
 

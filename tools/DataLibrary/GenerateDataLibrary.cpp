@@ -63,7 +63,8 @@ int main (int argc, char** argv)
     {
         if (row->kind != Kind::pca2 && row->kind != Kind::pca2VinVc && row->kind != Kind::pca4)
             continue;
-        const std::string kind = row->kind == Kind::pca4 ? "PCA4" : row->kind == Kind::pca2 ? "PCA2" : "PCA2 VinVc";
+        const std::string kind = row->kind == Kind::pca4 ? "PCA4" : row->kind == Kind::pca2 ? "PCA2"
+                                                                                            : "PCA2 VinVc";
         const double relative = r.range > 0.0 ? r.worstError / r.range : 0.0;
         if (relative >= worst[kind].first)
             worst[kind] = { relative, row->id };
@@ -81,7 +82,9 @@ int main (int argc, char** argv)
         {
             if (row->kind == Kind::cabinet)
                 continue;
-            const char* kind = row->kind == Kind::curve ? "1-D" : row->kind == Kind::pca2 ? "PCA2" : row->kind == Kind::pca4 ? "PCA4" : "VinVc";
+            const char* kind = row->kind == Kind::curve ? "1-D" : row->kind == Kind::pca2 ? "PCA2"
+                                                              : row->kind == Kind::pca4   ? "PCA4"
+                                                                                          : "VinVc";
             std::printf ("  %-12s %-6s %9.4g %9.4g..%-9.4g %9.4g %10.4g %10.4g\n", row->id.c_str(), kind, row->idle,
                          row->x.min, row->x.max, row->scale, r.smallSignalGain, r.range);
         }

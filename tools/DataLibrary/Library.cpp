@@ -51,14 +51,14 @@ namespace DataLibrary
         std::vector<size_t> order (rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             order[i] = i;
-        auto cost = [&] (size_t i) { return rows[i].kind == Kind::curve ? 2 : rows[i].kind == Kind::cabinet ? 1 : 0; };
+        auto cost = [&] (size_t i) { return rows[i].kind == Kind::curve ? 2 : rows[i].kind == Kind::cabinet ? 1
+                                                                                                            : 0; };
         std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return cost (a) < cost (b); });
         std::atomic<size_t> next { 0 };
         std::atomic<int> files { 0 };
         std::atomic<bool> failed { false };
 
-        auto work = [&]
-        {
+        auto work = [&] {
             for (size_t k = next++; k < rows.size(); k = next++)
             {
                 const size_t i = order[k];

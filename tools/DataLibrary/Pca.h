@@ -9,11 +9,11 @@ namespace DataLibrary
 {
     struct PcaTable
     {
-        std::vector<float> bias;        // [8]
-        std::vector<float> weights;     // [components][8]
-        std::vector<float> components;  // [components][cells]
-        double worstError = 0.0;        // largest |stored - solved| over all rates and cells
-        double range = 0.0;             // max - min of the solved values
+        std::vector<float> bias;       // [8]
+        std::vector<float> weights;    // [components][8]
+        std::vector<float> components; // [components][cells]
+        double worstError = 0.0;       // largest |stored - solved| over all rates and cells
+        double range = 0.0;            // max - min of the solved values
     };
 
     // planes[r][cell] are the solved values at rate r. The planes are

@@ -38,7 +38,8 @@ namespace DataLibrary
             for (int i = 0; i < 40; ++i)
             {
                 const double to = up ? std::fmin (hi, from + step) : std::fmax (lo, from - step);
-                const double ft = (to == hi) ? fhi : (to == lo) ? flo : f (to);
+                const double ft = (to == hi) ? fhi : (to == lo) ? flo
+                                                                : f (to);
                 if ((ft > 0.0) != (ff > 0.0) || ft == 0.0)
                 {
                     if (up)

@@ -151,8 +151,7 @@ namespace DataLibrary
             if (row.device == Device::inverter)
             {
                 const double lo = row.x.min - row.idle - row.y.max - 1.0, hi = row.x.max - row.idle - row.y.min + 1.0;
-                inverterCurve = std::make_unique<DenseCurve> (lo, hi, 16385, [&] (double w)
-                                                              { return row.inverter.output (w, row.rest.tail); });
+                inverterCurve = std::make_unique<DenseCurve> (lo, hi, 16385, [&] (double w) { return row.inverter.output (w, row.rest.tail); });
             }
 
             SolveHints hints;
@@ -168,9 +167,8 @@ namespace DataLibrary
                         if (inverterCurve)
                         {
                             double drive = 0.0;
-                            const double v = hints.voltage
-                                = row.inverter.stepCoupling (x - row.idle, s, period, row.rest.tail, drive, hints.voltage);
-                            out[0] = ((*inverterCurve) (drive) - row.rest.output) * row.scale;
+                            const double v = hints.voltage = row.inverter.stepCoupling (x - row.idle, s, period, row.rest.tail, drive, hints.voltage);
+                            out[0] = ((*inverterCurve) (drive) -row.rest.output) * row.scale;
                             out[1] = x - v;
                         }
                         else
@@ -232,7 +230,8 @@ namespace DataLibrary
                 }
                 const double h = row.x.step();
                 report.smallSignalGain = (recurrentValue (row, 0, 1.0 / 44100.0, row.idle + h, 0.0)
-                                          - recurrentValue (row, 0, 1.0 / 44100.0, row.idle - h, 0.0)) / (2 * h);
+                                          - recurrentValue (row, 0, 1.0 / 44100.0, row.idle - h, 0.0))
+                                         / (2 * h);
                 files.push_back ({ row.folder(), names[0],
                                    pcaMeta (names[0], (float) row.x.min, (float) row.x.max, row.x.points,
                                             (float) row.y.min, (float) row.y.max, row.y.points) });

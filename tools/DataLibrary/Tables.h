@@ -13,16 +13,16 @@ namespace DataLibrary
 {
     struct GeneratedFile
     {
-        std::string folder, name;   // folder relative to "Libraries"
+        std::string folder, name; // folder relative to "Libraries"
         Bytes bytes;
     };
 
     struct RowReport
     {
-        double worstError = 0.0;    // reconstruction error (PCA rows), output units
-        double range = 0.0;         // range of the solved values
+        double worstError = 0.0;      // reconstruction error (PCA rows), output units
+        double range = 0.0;           // range of the solved values
         double smallSignalGain = 0.0; // slope at rest (curves and recurrent signal outputs)
-        double seconds = 0.0;       // time spent computing the row
+        double seconds = 0.0;         // time spent computing the row
     };
 
     // The exact (solved) values a row's table stands for.

@@ -482,16 +482,16 @@ using M900DrivePowerAmp = BrandolePowerAmp<M900PresenceStage, BrandolePowerAmpCi
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpBrandoleModels.cpp.
 #define FDEK_BRANDOLE_CHAINS(X) \
-    X (JTM45CleanPreAmp) \
-    X (JTM45DrivePreAmp) \
-    X (M800CleanPreAmp) \
-    X (M800DrivePreAmp) \
-    X (M900CleanPreAmp) \
-    X (M900DrivePreAmp) \
-    X (JTM45CleanPowerAmp) \
-    X (JTM45DrivePowerAmp) \
-    X (M800CleanPowerAmp) \
-    X (M800DrivePowerAmp) \
-    X (M900CleanPowerAmp) \
+    X (JTM45CleanPreAmp)        \
+    X (JTM45DrivePreAmp)        \
+    X (M800CleanPreAmp)         \
+    X (M800DrivePreAmp)         \
+    X (M900CleanPreAmp)         \
+    X (M900DrivePreAmp)         \
+    X (JTM45CleanPowerAmp)      \
+    X (JTM45DrivePowerAmp)      \
+    X (M800CleanPowerAmp)       \
+    X (M800DrivePowerAmp)       \
+    X (M900CleanPowerAmp)       \
     X (M900DrivePowerAmp)
 FDEK_BRANDOLE_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

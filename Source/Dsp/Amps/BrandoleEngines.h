@@ -108,7 +108,14 @@ namespace BrandoleLayout
 namespace BrandoleA
 {
     using namespace BrandoleLayout;
-    enum Table { tube1, tube2, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
         { "BRD0T1", DeviceTableKind::surface },
@@ -140,11 +147,10 @@ namespace BrandoleA
     inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, numTables, writeOrder };
 }
 
-class JTM45 : public TubeTableAmpEngineWith<TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>,
-                                             TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
+class JTM45 : public TubeTableAmpEngineWith<TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>, TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
 {
 public:
-    JTM45() : TubeTableAmpEngineWith (BrandoleA::description) {}
+    JTM45() : TubeTableAmpEngineWith (BrandoleA::description) { }
 };
 
 //==============================================================================
@@ -152,7 +158,15 @@ public:
 namespace BrandoleB
 {
     using namespace BrandoleLayout;
-    enum Table { tube1, tube2, tube3, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
         { "BRD1T1", DeviceTableKind::surface },
@@ -185,11 +199,10 @@ namespace BrandoleB
     inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, numTables, writeOrder };
 }
 
-class JCM800 : public TubeTableAmpEngineWith<TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>,
-                                              TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
+class JCM800 : public TubeTableAmpEngineWith<TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>, TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
 {
 public:
-    JCM800() : TubeTableAmpEngineWith (BrandoleB::description) {}
+    JCM800() : TubeTableAmpEngineWith (BrandoleB::description) { }
 };
 
 //==============================================================================
@@ -197,7 +210,16 @@ public:
 namespace BrandoleC
 {
     using namespace BrandoleLayout;
-    enum Table { tube1, diode, tube2, tube3, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        diode,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
         { "BRD2T1", DeviceTableKind::surface },
@@ -235,9 +257,8 @@ namespace BrandoleC
     inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files, numTables, writeOrder };
 }
 
-class JCM900 : public TubeTableAmpEngineWith<TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>,
-                                              TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
+class JCM900 : public TubeTableAmpEngineWith<TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>, TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
 {
 public:
-    JCM900() : TubeTableAmpEngineWith (BrandoleC::description) {}
+    JCM900() : TubeTableAmpEngineWith (BrandoleC::description) { }
 };

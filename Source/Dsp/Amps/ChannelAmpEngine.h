@@ -154,11 +154,15 @@ protected:
         std::apply ([this] (auto&... core) {
             ChannelCore* const channelCores[] = { &core... };
             attachCores (channelCores);
-        }, cores);
+        },
+                    cores);
     }
 
     template <int channel>
-    auto& coreOf() noexcept { return std::get<channel> (cores); }
+    auto& coreOf() noexcept
+    {
+        return std::get<channel> (cores);
+    }
 
 private:
     std::tuple<Cores...> cores;

@@ -22,8 +22,8 @@
 #include <atomic>
 #include <type_traits>
 
-class ChannelCore : public FxModuleBase,
-                    public OversamplingBase2
+class ChannelCore : public FxModuleBase
+    , public OversamplingBase2
 {
 public:
     static constexpr int maxKnobs = 16;
@@ -81,7 +81,7 @@ public:
     // Out of the audio path (prepare, block-size changes): the longest block
     // the engine will hand over; a core that works on whole blocks sizes its
     // buffers here, so that the audio thread never allocates.
-    virtual void setMaxBlockSize (int /*numSamples*/) {}
+    virtual void setMaxBlockSize (int /*numSamples*/) { }
 
     // The core brought back into the audio path: initialise, then prepareFilters.
     virtual void reinitialise()

@@ -85,22 +85,28 @@ namespace CinnabrixCoreConfigs
     };
 }
 
-class MVAmpCleanV2 final : public CinnabrixMVCleanCore<CinnabrixCoreConfigs::MVClean> {};
-class MVAmpLeadV2 final : public CinnabrixMVLeadCore<CinnabrixCoreConfigs::MVLead> {};
+class MVAmpCleanV2 final : public CinnabrixMVCleanCore<CinnabrixCoreConfigs::MVClean>
+{ };
+class MVAmpLeadV2 final : public CinnabrixMVLeadCore<CinnabrixCoreConfigs::MVLead>
+{ };
 
-class BKVGAmpCleanV2 final : public CinnabrixBKVGCore<CinnabrixCoreConfigs::BKVGClean> {};
-class BKVGAmpLeadV2 final : public CinnabrixBKVGCore<CinnabrixCoreConfigs::BKVGLead> {};
+class BKVGAmpCleanV2 final : public CinnabrixBKVGCore<CinnabrixCoreConfigs::BKVGClean>
+{ };
+class BKVGAmpLeadV2 final : public CinnabrixBKVGCore<CinnabrixCoreConfigs::BKVGLead>
+{ };
 
-class JCAmpCleanV2 final : public CinnabrixJCCore<CinnabrixCoreConfigs::JCClean> {};
-class JCAmpLeadV2 final : public CinnabrixJCCore<CinnabrixCoreConfigs::JCLead> {};
+class JCAmpCleanV2 final : public CinnabrixJCCore<CinnabrixCoreConfigs::JCClean>
+{ };
+class JCAmpLeadV2 final : public CinnabrixJCCore<CinnabrixCoreConfigs::JCLead>
+{ };
 
 // Every core of the family, for the build-once declarations of ChainFrame.h:
 // compiled in Modules/ModuleAmpCinnabrixModels.cpp.
 #define FDEK_CINNABRIX_CORES(X) \
-    X (MVAmpCleanV2) \
-    X (MVAmpLeadV2) \
-    X (BKVGAmpCleanV2) \
-    X (BKVGAmpLeadV2) \
-    X (JCAmpCleanV2) \
+    X (MVAmpCleanV2)            \
+    X (MVAmpLeadV2)             \
+    X (BKVGAmpCleanV2)          \
+    X (BKVGAmpLeadV2)           \
+    X (JCAmpCleanV2)            \
     X (JCAmpLeadV2)
 FDEK_CINNABRIX_CORES (FDEK_CHANNEL_CORE_EXTERN)

@@ -79,17 +79,17 @@ protected:
 class CinnabrixA : public CinnabrixEngine<MVAmpCleanV2, MVAmpLeadV2>
 {
 public:
-    CinnabrixA() : CinnabrixEngine ("Cinnabrix A") {}
+    CinnabrixA() : CinnabrixEngine ("Cinnabrix A") { }
 };
 
 class CinnabrixB : public CinnabrixEngine<BKVGAmpCleanV2, BKVGAmpLeadV2>
 {
 public:
-    CinnabrixB() : CinnabrixEngine ("Cinnabrix B") {}
+    CinnabrixB() : CinnabrixEngine ("Cinnabrix B") { }
 };
 
 class CinnabrixC : public CinnabrixEngine<JCAmpCleanV2, JCAmpLeadV2>
 {
 public:
-    CinnabrixC() : CinnabrixEngine ("CinnabrixC") {}
+    CinnabrixC() : CinnabrixEngine ("CinnabrixC") { }
 };

@@ -208,8 +208,12 @@ public:
 private:
     friend Frame;
 
-    template <class S, class = void> struct PresenceOf : std::false_type {};
-    template <class S> struct PresenceOf<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct PresenceOf : std::false_type
+    { };
+    template <class S>
+    struct PresenceOf<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type
+    { };
     static constexpr bool hasPresence() { return PresenceOf<ToneStack>::value; }
 
     auto filters() noexcept { return std::tie (lowpassA, gainStage, lowpassB, coupling, postThirdTube, lowpassC, toneStack); }
@@ -423,18 +427,18 @@ using MBDRC3ModPowerAmp = DiodrumPowerAmp<AbsentNetwork, DiodrumPowerAmps::c3Mod
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpDiodrumModels.cpp.
 #define FDEK_DIODRUM_CHAINS(X) \
-    X (MBDRC1Cl1Preamp) \
-    X (MBDRC1Cl2Preamp) \
-    X (MBDRC1PusPreamp) \
-    X (MBDRC2RawPreamp) \
-    X (MBDRC2VinModPreamp) \
-    X (MBDRC3RawPreamp) \
-    X (MBDRC3VinPreamp) \
-    X (MBDRC3ModPreamp) \
-    X (MBDRC1PowerAmp) \
-    X (MBDRC2RawPowerAmp) \
-    X (MBDRC2VinPowerAmp) \
-    X (MBDRC2ModPowerAmp) \
-    X (MBDRC3RawVinPowerAmp) \
+    X (MBDRC1Cl1Preamp)        \
+    X (MBDRC1Cl2Preamp)        \
+    X (MBDRC1PusPreamp)        \
+    X (MBDRC2RawPreamp)        \
+    X (MBDRC2VinModPreamp)     \
+    X (MBDRC3RawPreamp)        \
+    X (MBDRC3VinPreamp)        \
+    X (MBDRC3ModPreamp)        \
+    X (MBDRC1PowerAmp)         \
+    X (MBDRC2RawPowerAmp)      \
+    X (MBDRC2VinPowerAmp)      \
+    X (MBDRC2ModPowerAmp)      \
+    X (MBDRC3RawVinPowerAmp)   \
     X (MBDRC3ModPowerAmp)
 FDEK_DIODRUM_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

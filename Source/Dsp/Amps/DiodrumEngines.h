@@ -143,12 +143,24 @@ namespace DiodrumLayout
 namespace DiodrumA
 {
     using namespace DiodrumLayout;
-    enum Table { tube1, tube2, tube3, tube5, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        tube5,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "DDR00TP1", DeviceTableKind::surface }, { "DDR00TP2", DeviceTableKind::surface },
-        { "DDR00TP3", DeviceTableKind::curve },   { "DDR00TP5", DeviceTableKind::surface },
-        { "DDR00TPI", DeviceTableKind::surface }, { "DDR00TPA", DeviceTableKind::curve },
+        { "DDR00TP1", DeviceTableKind::surface },
+        { "DDR00TP2", DeviceTableKind::surface },
+        { "DDR00TP3", DeviceTableKind::curve },
+        { "DDR00TP5", DeviceTableKind::surface },
+        { "DDR00TPI", DeviceTableKind::surface },
+        { "DDR00TPA", DeviceTableKind::curve },
     };
 
     template <class Pre>
@@ -163,11 +175,10 @@ namespace DiodrumA
     inline constexpr TubeTableAmpEngine::Description description { "MBDRC1", layout, files, numTables, nullptr };
 }
 
-class MBDRC1 : public TubeTableAmpEngineWith<DiodrumA::Channel<MBDRC1Cl1Preamp>, DiodrumA::Channel<MBDRC1Cl2Preamp>,
-                                              DiodrumA::Channel<MBDRC1PusPreamp>>
+class MBDRC1 : public TubeTableAmpEngineWith<DiodrumA::Channel<MBDRC1Cl1Preamp>, DiodrumA::Channel<MBDRC1Cl2Preamp>, DiodrumA::Channel<MBDRC1PusPreamp>>
 {
 public:
-    MBDRC1() : TubeTableAmpEngineWith (DiodrumA::description) {}
+    MBDRC1() : TubeTableAmpEngineWith (DiodrumA::description) { }
 };
 
 //==============================================================================
@@ -176,12 +187,25 @@ public:
 namespace DiodrumBC
 {
     using namespace DiodrumLayout;
-    enum Table { tube1, tube2, tube3, tube4, tube5, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        tube4,
+        tube5,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "DDR00TP1", DeviceTableKind::surface }, { "DDR10TP2", DeviceTableKind::surface },
-        { "DDR10TP3", DeviceTableKind::curve },   { "DDR10TP4", DeviceTableKind::surface },
-        { "DDR00TP5", DeviceTableKind::surface }, { "DDR00TPI", DeviceTableKind::surface },
+        { "DDR00TP1", DeviceTableKind::surface },
+        { "DDR10TP2", DeviceTableKind::surface },
+        { "DDR10TP3", DeviceTableKind::curve },
+        { "DDR10TP4", DeviceTableKind::surface },
+        { "DDR00TP5", DeviceTableKind::surface },
+        { "DDR00TPI", DeviceTableKind::surface },
         { "DDR00TPA", DeviceTableKind::curve },
     };
 
@@ -212,7 +236,7 @@ namespace DiodrumB
 class MBDRC2 : public TubeTableAmpEngineWith<DiodrumB::Raw, DiodrumB::Vin, DiodrumB::Mod>
 {
 public:
-    MBDRC2() : TubeTableAmpEngineWith (DiodrumB::description) {}
+    MBDRC2() : TubeTableAmpEngineWith (DiodrumB::description) { }
 };
 
 namespace DiodrumC
@@ -232,5 +256,5 @@ namespace DiodrumC
 class MBDRC3 : public TubeTableAmpEngineWith<DiodrumC::Raw, DiodrumC::Vin, DiodrumC::Mod>
 {
 public:
-    MBDRC3() : TubeTableAmpEngineWith (DiodrumC::description) {}
+    MBDRC3() : TubeTableAmpEngineWith (DiodrumC::description) { }
 };

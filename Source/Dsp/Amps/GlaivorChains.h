@@ -211,8 +211,8 @@ using ORRVCh2Preamp = GlaivorPreAmp<BakedTube2TableReader, ORRVGainStage1, ORRVG
 //==============================================================================
 struct GlaivorPowerAmpCircuit
 {
-    float inputHighpassHz;     // 0: none
-    float couplingHighpassHz;  // 0: the master network sits there instead
+    float inputHighpassHz;      // 0: none
+    float couplingHighpassHz;   // 0: the master network sits there instead
     double feedbackCoefficient; // 0: no feedback path
     float makeUpGain;
 };
@@ -365,16 +365,16 @@ using ORRVCh2PowerAmp = GlaivorPowerAmp<ORRVMasterStage, GlaivorPowerAmpCircuits
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpGlaivorModels.cpp.
 #define FDEK_GLAIVOR_CHAINS(X) \
-    X (ORAD140Ch1Preamp) \
-    X (ORAD140Ch2Preamp) \
-    X (ORTVCh1Preamp) \
-    X (ORTVCh2Preamp) \
-    X (ORRVCh1Preamp) \
-    X (ORRVCh2Preamp) \
-    X (ORAD140Ch1PowerAmp) \
-    X (ORAD140Ch2PowerAmp) \
-    X (ORTVCh1PowerAmp) \
-    X (ORTVCh2PowerAmp) \
-    X (ORRVCh1PowerAmp) \
+    X (ORAD140Ch1Preamp)       \
+    X (ORAD140Ch2Preamp)       \
+    X (ORTVCh1Preamp)          \
+    X (ORTVCh2Preamp)          \
+    X (ORRVCh1Preamp)          \
+    X (ORRVCh2Preamp)          \
+    X (ORAD140Ch1PowerAmp)     \
+    X (ORAD140Ch2PowerAmp)     \
+    X (ORTVCh1PowerAmp)        \
+    X (ORTVCh2PowerAmp)        \
+    X (ORRVCh1PowerAmp)        \
     X (ORRVCh2PowerAmp)
 FDEK_GLAIVOR_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

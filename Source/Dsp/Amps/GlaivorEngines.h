@@ -136,12 +136,25 @@ namespace GlaivorLayout
 namespace GlaivorA
 {
     using namespace GlaivorLayout;
-    enum Table { ch1Tube1, ch2Tube1, ch1Tube2, ch2Tube2, ch1Inverter, ch2Inverter, powerTube, numTables };
+    enum Table
+    {
+        ch1Tube1,
+        ch2Tube1,
+        ch1Tube2,
+        ch2Tube2,
+        ch1Inverter,
+        ch2Inverter,
+        powerTube,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV00TP1", DeviceTableKind::curve },   { "GLV01TP1", DeviceTableKind::surface },
-        { "GLV00TP2", DeviceTableKind::surface }, { "GLV01TP2", DeviceTableKind::surface },
-        { "GLV00TPI", DeviceTableKind::surface }, { "GLV01TPI", DeviceTableKind::surface },
+        { "GLV00TP1", DeviceTableKind::curve },
+        { "GLV01TP1", DeviceTableKind::surface },
+        { "GLV00TP2", DeviceTableKind::surface },
+        { "GLV01TP2", DeviceTableKind::surface },
+        { "GLV00TPI", DeviceTableKind::surface },
+        { "GLV01TPI", DeviceTableKind::surface },
         { "GLV00TPA", DeviceTableKind::curve },
     };
 
@@ -177,11 +190,10 @@ namespace GlaivorA
     inline constexpr TubeTableAmpEngine::Description description { "ORAD140", layout, files, numTables, writeOrder };
 }
 
-class ORAD140 : public TubeTableAmpEngineWith<TubeTableChannel<ORAD140Ch1Preamp, ORAD140Ch1PowerAmp, GlaivorA::ch1>,
-                                               TubeTableChannel<ORAD140Ch2Preamp, ORAD140Ch2PowerAmp, GlaivorA::ch2>>
+class ORAD140 : public TubeTableAmpEngineWith<TubeTableChannel<ORAD140Ch1Preamp, ORAD140Ch1PowerAmp, GlaivorA::ch1>, TubeTableChannel<ORAD140Ch2Preamp, ORAD140Ch2PowerAmp, GlaivorA::ch2>>
 {
 public:
-    ORAD140() : TubeTableAmpEngineWith (GlaivorA::description) {}
+    ORAD140() : TubeTableAmpEngineWith (GlaivorA::description) { }
 };
 
 //==============================================================================
@@ -189,14 +201,24 @@ public:
 namespace GlaivorB
 {
     using namespace GlaivorLayout;
-    enum Table { ch1First = 0, ch2First = 5, numTables = 10 };
+    enum Table
+    {
+        ch1First = 0,
+        ch2First = 5,
+        numTables = 10
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV10TP1", DeviceTableKind::surface }, { "GLV10TP2", DeviceTableKind::surface },
-        { "GLV10TP3", DeviceTableKind::surface }, { "GLV10TPI", DeviceTableKind::surface },
-        { "GLV10TPA", DeviceTableKind::curve },   { "GLV11TP1", DeviceTableKind::surface },
-        { "GLV11TP2", DeviceTableKind::surface }, { "GLV11TP3", DeviceTableKind::surface },
-        { "GLV11TPI", DeviceTableKind::surface }, { "GLV11TPA", DeviceTableKind::curve },
+        { "GLV10TP1", DeviceTableKind::surface },
+        { "GLV10TP2", DeviceTableKind::surface },
+        { "GLV10TP3", DeviceTableKind::surface },
+        { "GLV10TPI", DeviceTableKind::surface },
+        { "GLV10TPA", DeviceTableKind::curve },
+        { "GLV11TP1", DeviceTableKind::surface },
+        { "GLV11TP2", DeviceTableKind::surface },
+        { "GLV11TP3", DeviceTableKind::surface },
+        { "GLV11TPI", DeviceTableKind::surface },
+        { "GLV11TPA", DeviceTableKind::curve },
     };
 
     using Ch1Loans = ThreeTriodeLoans<ORTVCh1Preamp, ORTVCh1PowerAmp, ch1First>;
@@ -212,11 +234,10 @@ namespace GlaivorB
     inline constexpr TubeTableAmpEngine::Description description { "ORTV", layout, files, numTables, writeOrder };
 }
 
-class ORTV : public TubeTableAmpEngineWith<TubeTableChannel<ORTVCh1Preamp, ORTVCh1PowerAmp, GlaivorB::ch1>,
-                                            TubeTableChannel<ORTVCh2Preamp, ORTVCh2PowerAmp, GlaivorB::ch2>>
+class ORTV : public TubeTableAmpEngineWith<TubeTableChannel<ORTVCh1Preamp, ORTVCh1PowerAmp, GlaivorB::ch1>, TubeTableChannel<ORTVCh2Preamp, ORTVCh2PowerAmp, GlaivorB::ch2>>
 {
 public:
-    ORTV() : TubeTableAmpEngineWith (GlaivorB::description) {}
+    ORTV() : TubeTableAmpEngineWith (GlaivorB::description) { }
 };
 
 //==============================================================================
@@ -224,15 +245,26 @@ public:
 namespace GlaivorC
 {
     using namespace GlaivorLayout;
-    enum Table { ch1First = 0, ch2First = 6, numTables = 12 };
+    enum Table
+    {
+        ch1First = 0,
+        ch2First = 6,
+        numTables = 12
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV20TP1", DeviceTableKind::surface }, { "GLV20TP2", DeviceTableKind::surface },
-        { "GLV20TP3", DeviceTableKind::surface }, { "GLV20TP4", DeviceTableKind::surface },
-        { "GLV20TPI", DeviceTableKind::surface }, { "GLV20TPA", DeviceTableKind::curve },
-        { "GLV21TP1", DeviceTableKind::surface }, { "GLV21TP2", DeviceTableKind::surface },
-        { "GLV21TP3", DeviceTableKind::surface }, { "GLV21TP4", DeviceTableKind::surface },
-        { "GLV21TPI", DeviceTableKind::surface }, { "GLV21TPA", DeviceTableKind::curve },
+        { "GLV20TP1", DeviceTableKind::surface },
+        { "GLV20TP2", DeviceTableKind::surface },
+        { "GLV20TP3", DeviceTableKind::surface },
+        { "GLV20TP4", DeviceTableKind::surface },
+        { "GLV20TPI", DeviceTableKind::surface },
+        { "GLV20TPA", DeviceTableKind::curve },
+        { "GLV21TP1", DeviceTableKind::surface },
+        { "GLV21TP2", DeviceTableKind::surface },
+        { "GLV21TP3", DeviceTableKind::surface },
+        { "GLV21TP4", DeviceTableKind::surface },
+        { "GLV21TPI", DeviceTableKind::surface },
+        { "GLV21TPA", DeviceTableKind::curve },
     };
 
     using Ch1Loans = FourTriodeLoans<ORRVCh1Preamp, ORRVCh1PowerAmp, ch1First>;
@@ -248,9 +280,8 @@ namespace GlaivorC
     inline constexpr TubeTableAmpEngine::Description description { "ORRV", layout, files, numTables, writeOrder };
 }
 
-class ORRV : public TubeTableAmpEngineWith<TubeTableChannel<ORRVCh1Preamp, ORRVCh1PowerAmp, GlaivorC::ch1>,
-                                            TubeTableChannel<ORRVCh2Preamp, ORRVCh2PowerAmp, GlaivorC::ch2>>
+class ORRV : public TubeTableAmpEngineWith<TubeTableChannel<ORRVCh1Preamp, ORRVCh1PowerAmp, GlaivorC::ch1>, TubeTableChannel<ORRVCh2Preamp, ORRVCh2PowerAmp, GlaivorC::ch2>>
 {
 public:
-    ORRV() : TubeTableAmpEngineWith (GlaivorC::description) {}
+    ORRV() : TubeTableAmpEngineWith (GlaivorC::description) { }
 };

@@ -322,6 +322,9 @@ private:
     std::vector<float> upLeft, upRight;
 };
 
-class HydraneAmp1V2 final : public HydraneChain<HydraneChainConfigs::Valve> {};
-class HydraneAmp2V2 final : public HydraneChain<HydraneChainConfigs::Fet> {};
-class HydraneAmp3V2 final : public HydraneChain<HydraneChainConfigs::Drive> {};
+class HydraneAmp1V2 final : public HydraneChain<HydraneChainConfigs::Valve>
+{ };
+class HydraneAmp2V2 final : public HydraneChain<HydraneChainConfigs::Fet>
+{ };
+class HydraneAmp3V2 final : public HydraneChain<HydraneChainConfigs::Drive>
+{ };

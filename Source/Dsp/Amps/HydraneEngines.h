@@ -78,23 +78,23 @@ public:
     Chain& getChain() noexcept { return this->template coreOf<0>(); }
 
 protected:
-    explicit HydraneBassAmp (const char* dspName) : ChannelAmpEngineWith<Chain> (dspName, HydraneLayout::layout) {}
+    explicit HydraneBassAmp (const char* dspName) : ChannelAmpEngineWith<Chain> (dspName, HydraneLayout::layout) { }
 };
 
 class HydraneBassAmpValve : public HydraneBassAmp<HydraneAmp1V2>
 {
 public:
-    HydraneBassAmpValve() : HydraneBassAmp ("HydraneBassAmpValve") {}
+    HydraneBassAmpValve() : HydraneBassAmp ("HydraneBassAmpValve") { }
 };
 
 class HydraneBassAmpFet : public HydraneBassAmp<HydraneAmp2V2>
 {
 public:
-    HydraneBassAmpFet() : HydraneBassAmp ("HydraneBassAmpFet") {}
+    HydraneBassAmpFet() : HydraneBassAmp ("HydraneBassAmpFet") { }
 };
 
 class HydraneBassAmpDrive : public HydraneBassAmp<HydraneAmp3V2>
 {
 public:
-    HydraneBassAmpDrive() : HydraneBassAmp ("HydraneBassAmpDrive") {}
+    HydraneBassAmpDrive() : HydraneBassAmp ("HydraneBassAmpDrive") { }
 };

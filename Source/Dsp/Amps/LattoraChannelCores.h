@@ -88,32 +88,41 @@ namespace LattoraCoreConfigs
     };
 }
 
-class AZAmpCleanV2 final : public LattoraCleanCore<AZCleanLeadTS, LattoraCoreConfigs::AZClean> {};
-class AZAmpLeadV2 final : public LattoraAZLeadCore<AZCleanLeadTS, LattoraCoreConfigs::AZLead> {};
-class AZAmpLeadBoostV2 final : public LattoraAZLeadCore<AZLeadBoostTS, LattoraCoreConfigs::AZLeadBoost> {};
+class AZAmpCleanV2 final : public LattoraCleanCore<AZCleanLeadTS, LattoraCoreConfigs::AZClean>
+{ };
+class AZAmpLeadV2 final : public LattoraAZLeadCore<AZCleanLeadTS, LattoraCoreConfigs::AZLead>
+{ };
+class AZAmpLeadBoostV2 final : public LattoraAZLeadCore<AZLeadBoostTS, LattoraCoreConfigs::AZLeadBoost>
+{ };
 
-class CRVAmpCleanV2 final : public LattoraCleanCore<CRVCleanLeadTS, LattoraCoreConfigs::CRVClean> {};
+class CRVAmpCleanV2 final : public LattoraCleanCore<CRVCleanLeadTS, LattoraCoreConfigs::CRVClean>
+{ };
 class CRVAmpLeadV2 final
-    : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVCleanLeadTS, LattoraCoreConfigs::CRVLead> {};
+    : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVCleanLeadTS, LattoraCoreConfigs::CRVLead>
+{ };
 class CRVAmpLeadBoostV2 final
-    : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVLeadBoostTS, LattoraCoreConfigs::CRVLeadBoost> {};
+    : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVLeadBoostTS, LattoraCoreConfigs::CRVLeadBoost>
+{ };
 
-class KRKAmpCleanV2 final : public LattoraCleanCore<KRKCleanTS, LattoraCoreConfigs::KRKClean> {};
+class KRKAmpCleanV2 final : public LattoraCleanCore<KRKCleanTS, LattoraCoreConfigs::KRKClean>
+{ };
 class KRKAmpLeadV2 final
-    : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadTS, LattoraCoreConfigs::KRKLead> {};
+    : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadTS, LattoraCoreConfigs::KRKLead>
+{ };
 class KRKAmpLeadBoostV2 final
-    : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadBoostTS, LattoraCoreConfigs::KRKLeadBoost> {};
+    : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadBoostTS, LattoraCoreConfigs::KRKLeadBoost>
+{ };
 
 // Every core of the family, for the build-once declarations of ChainFrame.h:
 // compiled in Modules/ModuleAmpLattoraModels.cpp.
 #define FDEK_LATTORA_CORES(X) \
-    X (AZAmpCleanV2) \
-    X (AZAmpLeadV2) \
-    X (AZAmpLeadBoostV2) \
-    X (CRVAmpCleanV2) \
-    X (CRVAmpLeadV2) \
-    X (CRVAmpLeadBoostV2) \
-    X (KRKAmpCleanV2) \
-    X (KRKAmpLeadV2) \
+    X (AZAmpCleanV2)          \
+    X (AZAmpLeadV2)           \
+    X (AZAmpLeadBoostV2)      \
+    X (CRVAmpCleanV2)         \
+    X (CRVAmpLeadV2)          \
+    X (CRVAmpLeadBoostV2)     \
+    X (KRKAmpCleanV2)         \
+    X (KRKAmpLeadV2)          \
     X (KRKAmpLeadBoostV2)
 FDEK_LATTORA_CORES (FDEK_CHANNEL_CORE_EXTERN)

@@ -59,13 +59,16 @@ template <class CleanCore, class LeadCore, class LeadBoostCore>
 class LattoraEngine : public ChannelAmpEngineWith<CleanCore, LeadCore, LeadBoostCore>
 {
 public:
-    LattoraEngine() : ChannelAmpEngineWith<CleanCore, LeadCore, LeadBoostCore> ("Lattora I", LattoraLayout::layout) {}
+    LattoraEngine() : ChannelAmpEngineWith<CleanCore, LeadCore, LeadBoostCore> ("Lattora I", LattoraLayout::layout) { }
 
     CleanCore& getCleanCore() noexcept { return this->template coreOf<0>(); }
     LeadCore& getLeadCore() noexcept { return this->template coreOf<1>(); }
     LeadBoostCore& getLeadBoostCore() noexcept { return this->template coreOf<2>(); }
 };
 
-class LattoraI : public LattoraEngine<AZAmpCleanV2, AZAmpLeadV2, AZAmpLeadBoostV2> {};
-class LattoraII : public LattoraEngine<CRVAmpCleanV2, CRVAmpLeadV2, CRVAmpLeadBoostV2> {};
-class LattoraIII : public LattoraEngine<KRKAmpCleanV2, KRKAmpLeadV2, KRKAmpLeadBoostV2> {};
+class LattoraI : public LattoraEngine<AZAmpCleanV2, AZAmpLeadV2, AZAmpLeadBoostV2>
+{ };
+class LattoraII : public LattoraEngine<CRVAmpCleanV2, CRVAmpLeadV2, CRVAmpLeadBoostV2>
+{ };
+class LattoraIII : public LattoraEngine<KRKAmpCleanV2, KRKAmpLeadV2, KRKAmpLeadBoostV2>
+{ };

@@ -24,7 +24,7 @@ struct OrderedMembers
 template <class First, class... Rest>
 struct OrderedMembers<First, Rest...>
 {
-    static constexpr std::size_t size = 1 + sizeof... (Rest);
+    static constexpr std::size_t size = 1 + sizeof...(Rest);
 
     First first;
     OrderedMembers<Rest...> rest;

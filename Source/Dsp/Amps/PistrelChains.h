@@ -39,7 +39,7 @@ struct PistrelNoStage
 
 struct PistrelPreAmpCircuit
 {
-    double tube2Offset;      // subtracted before triode 2
+    double tube2Offset; // subtracted before triode 2
     float outputHighpassHz;
     double normalOutputScale; // after the Normal preamp's output high-pass
     double tube3Drive;        // the Vibrato preamp's factor after triode 2
@@ -66,8 +66,8 @@ struct PistrelThirdTriode<void>
 };
 
 template <class ToneStack, class Coupling, class Tube3, const PistrelPreAmpCircuit& Circuit>
-class PistrelPreAmp final : public TubeTableChain<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>,
-                            public PistrelThirdTriode<Tube3>
+class PistrelPreAmp final : public TubeTableChain<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>
+    , public PistrelThirdTriode<Tube3>
 {
     using Frame = TubeTableChain<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>;
     static constexpr bool vibrato = ! std::is_void_v<Tube3>;
@@ -308,16 +308,16 @@ using FVVibratoPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::fvVibrato>;
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpPistrelModels.cpp.
 #define FDEK_PISTREL_CHAINS(X) \
-    X (FTNormalPreAmp) \
-    X (FTVibratoPreAmp) \
-    X (FSNormalPreAmp) \
-    X (FSVibratoPreAmp) \
-    X (FVNormalPreAmp) \
-    X (FVVibratoPreAmp) \
-    X (FTNormalPowerAmp) \
-    X (FTVibratoPowerAmp) \
-    X (FSNormalPowerAmp) \
-    X (FSVibratoPowerAmp) \
-    X (FVNormalPowerAmp) \
+    X (FTNormalPreAmp)         \
+    X (FTVibratoPreAmp)        \
+    X (FSNormalPreAmp)         \
+    X (FSVibratoPreAmp)        \
+    X (FVNormalPreAmp)         \
+    X (FVVibratoPreAmp)        \
+    X (FTNormalPowerAmp)       \
+    X (FTVibratoPowerAmp)      \
+    X (FSNormalPowerAmp)       \
+    X (FSVibratoPowerAmp)      \
+    X (FVNormalPowerAmp)       \
     X (FVVibratoPowerAmp)
 FDEK_PISTREL_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -78,7 +78,15 @@ namespace PistrelLayout
         { sagKnob, &Power::setSag, nullptr },
     };
 
-    enum Table { tube1, tube2, tube3, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     template <class Pre>
     inline constexpr TableLoan<Pre> normalLoans[] = {
@@ -106,13 +114,17 @@ namespace PistrelLayout
 
     // A and B share their files; C has its own.
     inline constexpr DeviceTableFile abFiles[numTables] = {
-        { "PST01T1", DeviceTableKind::surface }, { "PST01T2", DeviceTableKind::surface },
-        { "PST01T3", DeviceTableKind::surface }, { "PST01TI", DeviceTableKind::surface },
+        { "PST01T1", DeviceTableKind::surface },
+        { "PST01T2", DeviceTableKind::surface },
+        { "PST01T3", DeviceTableKind::surface },
+        { "PST01TI", DeviceTableKind::surface },
         { "PST01TP", DeviceTableKind::curve },
     };
     inline constexpr DeviceTableFile cFiles[numTables] = {
-        { "PST2T1", DeviceTableKind::surface }, { "PST2T2", DeviceTableKind::surface },
-        { "PST2T3", DeviceTableKind::surface }, { "PST2TI", DeviceTableKind::surface },
+        { "PST2T1", DeviceTableKind::surface },
+        { "PST2T2", DeviceTableKind::surface },
+        { "PST2T3", DeviceTableKind::surface },
+        { "PST2TI", DeviceTableKind::surface },
         { "PST2TP", DeviceTableKind::curve },
     };
 
@@ -127,7 +139,7 @@ class FT : public PistrelLayout::Engine<FTNormalPreAmp, FTVibratoPreAmp, FTNorma
 public:
     static constexpr TubeTableAmpEngine::Description description { "FT", PistrelLayout::layout, PistrelLayout::abFiles,
                                                                    PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FT() : FT::TubeTableAmpEngineWith (description) {}
+    FT() : FT::TubeTableAmpEngineWith (description) { }
 };
 
 class FS : public PistrelLayout::Engine<FSNormalPreAmp, FSVibratoPreAmp, FSNormalPowerAmp, FSVibratoPowerAmp>
@@ -135,7 +147,7 @@ class FS : public PistrelLayout::Engine<FSNormalPreAmp, FSVibratoPreAmp, FSNorma
 public:
     static constexpr TubeTableAmpEngine::Description description { "FS", PistrelLayout::layout, PistrelLayout::abFiles,
                                                                    PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FS() : FS::TubeTableAmpEngineWith (description) {}
+    FS() : FS::TubeTableAmpEngineWith (description) { }
 };
 
 class FV : public PistrelLayout::Engine<FVNormalPreAmp, FVVibratoPreAmp, FVNormalPowerAmp, FVVibratoPowerAmp>
@@ -143,5 +155,5 @@ class FV : public PistrelLayout::Engine<FVNormalPreAmp, FVVibratoPreAmp, FVNorma
 public:
     static constexpr TubeTableAmpEngine::Description description { "FV", PistrelLayout::layout, PistrelLayout::cFiles,
                                                                    PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FV() : FV::TubeTableAmpEngineWith (description) {}
+    FV() : FV::TubeTableAmpEngineWith (description) { }
 };

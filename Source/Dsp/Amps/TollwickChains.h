@@ -58,8 +58,8 @@ struct TollwickPreampModel
 
 template <class NormalVolume, class BoostVolume, class ToneStack, class EndNetwork>
 constexpr TollwickPreampModel<NormalVolume, BoostVolume, ToneStack, EndNetwork>
-    tollwickPreamp (double normalInputFactor, float normalLowpassHz, float boostLowpassHz, double preSecondTubeFactor,
-                    double outputFactor)
+tollwickPreamp (double normalInputFactor, float normalLowpassHz, float boostLowpassHz, double preSecondTubeFactor,
+                double outputFactor)
 {
     return { normalInputFactor, normalLowpassHz, boostLowpassHz, preSecondTubeFactor, outputFactor };
 }
@@ -320,10 +320,10 @@ using AC30RVPowerAmp = TollwickPowerAmp<TollwickPowerAmps::rv>;
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpTollwickModels.cpp.
 #define FDEK_TOLLWICK_CHAINS(X) \
-    X (AC30C2Preamp) \
-    X (AC30LEPreamp) \
-    X (AC30RVPreamp) \
-    X (AC30C2PowerAmp) \
-    X (AC30LEPowerAmp) \
+    X (AC30C2Preamp)            \
+    X (AC30LEPreamp)            \
+    X (AC30RVPreamp)            \
+    X (AC30C2PowerAmp)          \
+    X (AC30LEPowerAmp)          \
     X (AC30RVPowerAmp)
 FDEK_TOLLWICK_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

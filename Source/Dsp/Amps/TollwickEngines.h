@@ -82,7 +82,14 @@ namespace TollwickLayout
 
     // Four 2-D tables: the first triodes (both channels' first triode reads
     // it), the second triode, the phase inverter and the power tubes.
-    enum Table { tube1, tube2, inverter, powerTube, numTables };
+    enum Table
+    {
+        tube1,
+        tube2,
+        inverter,
+        powerTube,
+        numTables
+    };
 
     template <class Pre>
     inline constexpr TableLoan<Pre> preampLoans[] = {
@@ -145,17 +152,17 @@ namespace TollwickC
 class AC30C2 : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30C2Preamp, AC30C2PowerAmp>>
 {
 public:
-    AC30C2() : TubeTableAmpEngineWith (TollwickA::description) {}
+    AC30C2() : TubeTableAmpEngineWith (TollwickA::description) { }
 };
 
 class AC30LE : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30LEPreamp, AC30LEPowerAmp>>
 {
 public:
-    AC30LE() : TubeTableAmpEngineWith (TollwickB::description) {}
+    AC30LE() : TubeTableAmpEngineWith (TollwickB::description) { }
 };
 
 class AC30RV : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30RVPreamp, AC30RVPowerAmp>>
 {
 public:
-    AC30RV() : TubeTableAmpEngineWith (TollwickC::description) {}
+    AC30RV() : TubeTableAmpEngineWith (TollwickC::description) { }
 };

@@ -50,7 +50,7 @@ template <class Pole>
 class FixedCutoff : public Pole
 {
 public:
-    explicit FixedCutoff (float hz) noexcept : cutoffHz (hz) {}
+    explicit FixedCutoff (float hz) noexcept : cutoffHz (hz) { }
 
     void update() override
     {
@@ -80,7 +80,7 @@ struct NoTressaStage
     void process (Lanes<N>) noexcept
     {
     }
-    void setOversampling (int) noexcept {}
+    void setOversampling (int) noexcept { }
 };
 
 // The knobs every Tressa preamp carries: Gain, Low, Mid, High, Master.
@@ -398,7 +398,7 @@ namespace TressaPreAmps
     // The 7.234 Hz high-pass of B Ch2 ahead of its gain network.
     struct Mark2Ch2InputHighpass final : TressaHighpass
     {
-        Mark2Ch2InputHighpass() noexcept : TressaHighpass (7.234f) {}
+        Mark2Ch2InputHighpass() noexcept : TressaHighpass (7.234f) { }
     };
 
     template <class Gain, class Post2, class Tone, bool withFifthTube>
@@ -447,8 +447,8 @@ namespace TressaPowerAmps
     };
 
     //                                       long   grid     range  sag   transformer make-up
-    inline constexpr Settings longChain  { true,  -40.97f, 12.0f, 5.0f, 0.035f, 0.045f };
-    inline constexpr Settings shortChain { false, -51.52f, 20.0f, 9.0f, 0.05f,  0.038f };
+    inline constexpr Settings longChain { true, -40.97f, 12.0f, 5.0f, 0.035f, 0.045f };
+    inline constexpr Settings shortChain { false, -51.52f, 20.0f, 9.0f, 0.05f, 0.038f };
 }
 
 template <class Circuit, const TressaPowerAmps::Settings& Settings>
@@ -602,16 +602,16 @@ using Mark3Ch3PowerAmp = Mark3PowerAmp;
 // Every distinct chain of the family, for the build-once declarations of
 // TubeTableChain.h: compiled in Modules/ModuleAmpTressaModels.cpp.
 #define FDEK_TRESSA_CHAINS(X) \
-    X (Mark1Ch1Preamp) \
-    X (Mark1Ch2Preamp) \
-    X (Mark1Ch3Preamp) \
-    X (Mark2Ch1Preamp) \
-    X (Mark2Ch2Preamp) \
-    X (Mark2Ch3Preamp) \
-    X (Mark3Ch1Preamp) \
-    X (Mark3Ch2Preamp) \
-    X (Mark3Ch3Preamp) \
-    X (Mark1PowerAmp) \
-    X (Mark2PowerAmp) \
+    X (Mark1Ch1Preamp)        \
+    X (Mark1Ch2Preamp)        \
+    X (Mark1Ch3Preamp)        \
+    X (Mark2Ch1Preamp)        \
+    X (Mark2Ch2Preamp)        \
+    X (Mark2Ch3Preamp)        \
+    X (Mark3Ch1Preamp)        \
+    X (Mark3Ch2Preamp)        \
+    X (Mark3Ch3Preamp)        \
+    X (Mark1PowerAmp)         \
+    X (Mark2PowerAmp)         \
     X (Mark3PowerAmp)
 FDEK_TRESSA_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -104,9 +104,12 @@ namespace TressaLayout
     // The six-tube preamps' loans: Tube1, Tube2, Tube3, Tube4, Tube5, Tube6.
     template <class Pre, int tube1, int tube2, int tube3, int tube4, int tube5, int tube6>
     inline constexpr TableLoan<Pre> sixTubeLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> }, { tube2, &lendTo<Pre, &Pre::tube2> },
-        { tube3, &lendTo<Pre, &Pre::tube3> }, { tube4, &lendTo<Pre, &Pre::tube4> },
-        { tube5, &lendTo<Pre, &Pre::tube5> }, { tube6, &lendTo<Pre, &Pre::tube6> },
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+        { tube3, &lendTo<Pre, &Pre::tube3> },
+        { tube4, &lendTo<Pre, &Pre::tube4> },
+        { tube5, &lendTo<Pre, &Pre::tube5> },
+        { tube6, &lendTo<Pre, &Pre::tube6> },
     };
 }
 
@@ -115,14 +118,32 @@ namespace TressaLayout
 namespace TressaA
 {
     using namespace TressaLayout;
-    enum Table { tp1, tp2, tp3, tp4, tp5, tp6, ch3Tp2, tp7, tpi, tpa, numTables };
+    enum Table
+    {
+        tp1,
+        tp2,
+        tp3,
+        tp4,
+        tp5,
+        tp6,
+        ch3Tp2,
+        tp7,
+        tpi,
+        tpa,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "Tressa00TP1", DeviceTableKind::surface }, { "Tressa00TP2", DeviceTableKind::surface },
-        { "Tressa00TP3", DeviceTableKind::curve },   { "Tressa00TP4", DeviceTableKind::surface },
-        { "Tressa00TP5", DeviceTableKind::curve },   { "Tressa00TP6", DeviceTableKind::curve },
-        { "Tressa01TP2", DeviceTableKind::surface }, { "Tressa00TP7", DeviceTableKind::curve },
-        { "Tressa00TPI", DeviceTableKind::curve },   { "Tressa00TPA", DeviceTableKind::curve },
+        { "Tressa00TP1", DeviceTableKind::surface },
+        { "Tressa00TP2", DeviceTableKind::surface },
+        { "Tressa00TP3", DeviceTableKind::curve },
+        { "Tressa00TP4", DeviceTableKind::surface },
+        { "Tressa00TP5", DeviceTableKind::curve },
+        { "Tressa00TP6", DeviceTableKind::curve },
+        { "Tressa01TP2", DeviceTableKind::surface },
+        { "Tressa00TP7", DeviceTableKind::curve },
+        { "Tressa00TPI", DeviceTableKind::curve },
+        { "Tressa00TPA", DeviceTableKind::curve },
     };
 
     template <class Pre, int tube2>
@@ -134,12 +155,10 @@ namespace TressaA
     inline constexpr TubeTableAmpEngine::Description description { "Mark1Amp", layout, files, numTables, nullptr };
 }
 
-class Mark1Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark1Ch1Preamp, Mark1Ch1PowerAmp, TressaA::channel<Mark1Ch1Preamp, TressaA::tp2>>,
-                                               TubeTableChannel<Mark1Ch2Preamp, Mark1Ch2PowerAmp, TressaA::channel<Mark1Ch2Preamp, TressaA::tp2>>,
-                                               TubeTableChannel<Mark1Ch3Preamp, Mark1Ch3PowerAmp, TressaA::channel<Mark1Ch3Preamp, TressaA::ch3Tp2>>>
+class Mark1Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark1Ch1Preamp, Mark1Ch1PowerAmp, TressaA::channel<Mark1Ch1Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch2Preamp, Mark1Ch2PowerAmp, TressaA::channel<Mark1Ch2Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch3Preamp, Mark1Ch3PowerAmp, TressaA::channel<Mark1Ch3Preamp, TressaA::ch3Tp2>>>
 {
 public:
-    Mark1Amp() : TubeTableAmpEngineWith (TressaA::description) {}
+    Mark1Amp() : TubeTableAmpEngineWith (TressaA::description) { }
 };
 
 //==============================================================================
@@ -148,20 +167,41 @@ public:
 namespace TressaB
 {
     using namespace TressaLayout;
-    enum Table { tp1, tp2, tp3, ch3Tp2, ch3Tp3, ch3Tp4, ch3Tp5, ch3Tp6, tp7, tpi, tpa, numTables };
+    enum Table
+    {
+        tp1,
+        tp2,
+        tp3,
+        ch3Tp2,
+        ch3Tp3,
+        ch3Tp4,
+        ch3Tp5,
+        ch3Tp6,
+        tp7,
+        tpi,
+        tpa,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "Tressa10TP1", DeviceTableKind::surface }, { "Tressa10TP2", DeviceTableKind::surface },
-        { "Tressa10TP3", DeviceTableKind::surface }, { "Tressa11TP2", DeviceTableKind::surface },
-        { "Tressa11TP3", DeviceTableKind::curve },   { "Tressa11TP4", DeviceTableKind::surface },
-        { "Tressa11TP5", DeviceTableKind::curve },   { "Tressa11TP6", DeviceTableKind::curve },
-        { "Tressa10TP7", DeviceTableKind::curve },   { "Tressa10TPI", DeviceTableKind::curve },
+        { "Tressa10TP1", DeviceTableKind::surface },
+        { "Tressa10TP2", DeviceTableKind::surface },
+        { "Tressa10TP3", DeviceTableKind::surface },
+        { "Tressa11TP2", DeviceTableKind::surface },
+        { "Tressa11TP3", DeviceTableKind::curve },
+        { "Tressa11TP4", DeviceTableKind::surface },
+        { "Tressa11TP5", DeviceTableKind::curve },
+        { "Tressa11TP6", DeviceTableKind::curve },
+        { "Tressa10TP7", DeviceTableKind::curve },
+        { "Tressa10TPI", DeviceTableKind::curve },
         { "Tressa10TPA", DeviceTableKind::curve },
     };
 
     template <class Pre>
     inline constexpr TableLoan<Pre> threeTubeLoans[] = {
-        { tp1, &lendTo<Pre, &Pre::tube1> }, { tp2, &lendTo<Pre, &Pre::tube2> }, { tp3, &lendTo<Pre, &Pre::tube3> },
+        { tp1, &lendTo<Pre, &Pre::tube1> },
+        { tp2, &lendTo<Pre, &Pre::tube2> },
+        { tp3, &lendTo<Pre, &Pre::tube3> },
     };
 
     template <class Pre, const auto& Loans>
@@ -181,7 +221,7 @@ class Mark2Amp
                                                                                        TressaB::ch3Tp4, TressaB::ch3Tp5, TressaB::ch3Tp6>>>>
 {
 public:
-    Mark2Amp() : TubeTableAmpEngineWith (TressaB::description) {}
+    Mark2Amp() : TubeTableAmpEngineWith (TressaB::description) { }
 };
 
 //==============================================================================
@@ -191,31 +231,62 @@ public:
 namespace TressaC
 {
     using namespace TressaLayout;
-    enum Table { tp1, tp2, tp3, tp4, tp5, ch3Tp1, ch3Zp1, ch3Tp2, ch3Tp3, ch3Tp4, ch3Tp5, ch3Tp6, tpi, tpa, numTables };
+    enum Table
+    {
+        tp1,
+        tp2,
+        tp3,
+        tp4,
+        tp5,
+        ch3Tp1,
+        ch3Zp1,
+        ch3Tp2,
+        ch3Tp3,
+        ch3Tp4,
+        ch3Tp5,
+        ch3Tp6,
+        tpi,
+        tpa,
+        numTables
+    };
 
     inline constexpr DeviceTableFile files[numTables] = {
-        { "Tressa20TP1", DeviceTableKind::surface }, { "Tressa20TP2", DeviceTableKind::surface },
-        { "Tressa20TP3", DeviceTableKind::curve },   { "Tressa20TP4", DeviceTableKind::curve },
-        { "Tressa20TP5", DeviceTableKind::curve },   { "Tressa21TP1", DeviceTableKind::surface },
-        { "Tressa21ZP1.dat", DeviceTableKind::curveFile }, { "Tressa21TP2", DeviceTableKind::surface },
-        { "Tressa21TP3", DeviceTableKind::curve },   { "Tressa21TP4", DeviceTableKind::surface },
-        { "Tressa21TP5", DeviceTableKind::curve },   { "Tressa21TP6", DeviceTableKind::curve },
-        { "Tressa20TPI", DeviceTableKind::curve },   { "Tressa20TPA", DeviceTableKind::curve },
+        { "Tressa20TP1", DeviceTableKind::surface },
+        { "Tressa20TP2", DeviceTableKind::surface },
+        { "Tressa20TP3", DeviceTableKind::curve },
+        { "Tressa20TP4", DeviceTableKind::curve },
+        { "Tressa20TP5", DeviceTableKind::curve },
+        { "Tressa21TP1", DeviceTableKind::surface },
+        { "Tressa21ZP1.dat", DeviceTableKind::curveFile },
+        { "Tressa21TP2", DeviceTableKind::surface },
+        { "Tressa21TP3", DeviceTableKind::curve },
+        { "Tressa21TP4", DeviceTableKind::surface },
+        { "Tressa21TP5", DeviceTableKind::curve },
+        { "Tressa21TP6", DeviceTableKind::curve },
+        { "Tressa20TPI", DeviceTableKind::curve },
+        { "Tressa20TPA", DeviceTableKind::curve },
     };
 
     inline constexpr TableLoan<Mark3Ch1Preamp> ch1Loans[] = {
-        { tp1, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube1> }, { tp2, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube2> },
-        { tp3, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube3> }, { tp4, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube4> },
+        { tp1, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube1> },
+        { tp2, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube2> },
+        { tp3, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube3> },
+        { tp4, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube4> },
     };
     inline constexpr TableLoan<Mark3Ch2Preamp> ch2Loans[] = {
-        { tp1, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube1> }, { tp2, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube2> },
-        { tp3, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube3> }, { tp4, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube4> },
+        { tp1, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube1> },
+        { tp2, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube2> },
+        { tp3, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube3> },
+        { tp4, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube4> },
         { tp5, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube5> },
     };
     inline constexpr TableLoan<Mark3Ch3Preamp> ch3Loans[] = {
-        { ch3Tp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube1> }, { ch3Zp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::diode> },
-        { ch3Tp2, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube2> }, { ch3Tp3, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube3> },
-        { ch3Tp4, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube4> }, { ch3Tp5, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube5> },
+        { ch3Tp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube1> },
+        { ch3Zp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::diode> },
+        { ch3Tp2, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube2> },
+        { ch3Tp3, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube3> },
+        { ch3Tp4, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube4> },
+        { ch3Tp5, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube5> },
         { ch3Tp6, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube6> },
     };
 
@@ -227,10 +298,8 @@ namespace TressaC
     inline constexpr TubeTableAmpEngine::Description description { "Mark3Amp", layout, files, numTables, nullptr };
 }
 
-class Mark3Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark3Ch1Preamp, Mark3Ch1PowerAmp, TressaC::channel<Mark3Ch1Preamp, TressaC::ch1Loans>>,
-                                               TubeTableChannel<Mark3Ch2Preamp, Mark3Ch2PowerAmp, TressaC::channel<Mark3Ch2Preamp, TressaC::ch2Loans>>,
-                                               TubeTableChannel<Mark3Ch3Preamp, Mark3Ch3PowerAmp, TressaC::channel<Mark3Ch3Preamp, TressaC::ch3Loans>>>
+class Mark3Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark3Ch1Preamp, Mark3Ch1PowerAmp, TressaC::channel<Mark3Ch1Preamp, TressaC::ch1Loans>>, TubeTableChannel<Mark3Ch2Preamp, Mark3Ch2PowerAmp, TressaC::channel<Mark3Ch2Preamp, TressaC::ch2Loans>>, TubeTableChannel<Mark3Ch3Preamp, Mark3Ch3PowerAmp, TressaC::channel<Mark3Ch3Preamp, TressaC::ch3Loans>>>
 {
 public:
-    Mark3Amp() : TubeTableAmpEngineWith (TressaC::description) {}
+    Mark3Amp() : TubeTableAmpEngineWith (TressaC::description) { }
 };

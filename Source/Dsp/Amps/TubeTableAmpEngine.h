@@ -114,13 +114,16 @@ public:
     ~TubeTableAmpEngineWith() override { stopTimer(); }
 
     template <int channel>
-    auto& channelOf() noexcept { return channels.template get<(std::size_t) channel>(); }
+    auto& channelOf() noexcept
+    {
+        return channels.template get<(std::size_t) channel>();
+    }
 
 protected:
     explicit TubeTableAmpEngineWith (const Description& engineDescription)
         : TubeTableAmpEngine (engineDescription)
     {
-        TubeTableChannelCore* all[sizeof... (Channels)] = {};
+        TubeTableChannelCore* all[sizeof...(Channels)] = {};
         int next = 0;
         channels.forEach ([&all, &next] (TubeTableChannelCore& channel) { all[next++] = &channel; });
         attachChannels (all);

@@ -205,7 +205,7 @@ public:
     void reinitialise() override
     {
         while (! claim (warmUpClaim))
-            std::this_thread::yield(); // a block or a clear, at most one block long
+            std::this_thread::yield();                        // a block or a clear, at most one block long
         clearWanted.store (false, std::memory_order_relaxed); // the restart clears
         countRun();
         handOver();

@@ -132,7 +132,16 @@ class VeltraChannelChain : public ChannelCoreLoop<VeltraChannelChain<Config>>
 
 public:
     // The six pairs of anti-alias filters, in chain order.
-    enum FilterPair { inputPair, preTriodePair, postTriodePair, prePentodePair, postPentodePair, outputPair, numPairs };
+    enum FilterPair
+    {
+        inputPair,
+        preTriodePair,
+        postTriodePair,
+        prePentodePair,
+        postPentodePair,
+        outputPair,
+        numPairs
+    };
 
     VeltraChannelChain()
     {
@@ -274,14 +283,17 @@ private:
     int softStartLength = 198, softStartCount = 0;
 };
 
-class VeltraAmpClean final : public VeltraChannelChain<VeltraChainConfigs::Clean> {};
-class VeltraAmpCrunch final : public VeltraChannelChain<VeltraChainConfigs::Crunch> {};
-class VeltraAmpLead final : public VeltraChannelChain<VeltraChainConfigs::Lead> {};
+class VeltraAmpClean final : public VeltraChannelChain<VeltraChainConfigs::Clean>
+{ };
+class VeltraAmpCrunch final : public VeltraChannelChain<VeltraChainConfigs::Crunch>
+{ };
+class VeltraAmpLead final : public VeltraChannelChain<VeltraChainConfigs::Lead>
+{ };
 
 // Every core of the family, for the build-once declarations of ChainFrame.h:
 // compiled in Modules/ModuleAmpVeltraModel.cpp.
 #define FDEK_VELTRA_CORES(X) \
-    X (VeltraAmpClean) \
-    X (VeltraAmpCrunch) \
+    X (VeltraAmpClean)       \
+    X (VeltraAmpCrunch)      \
     X (VeltraAmpLead)
 FDEK_VELTRA_CORES (FDEK_CHANNEL_CORE_EXTERN)

@@ -59,7 +59,7 @@ namespace VeltraLayout
 class Veltra : public ChannelAmpEngineWith<VeltraAmpClean, VeltraAmpCrunch, VeltraAmpLead>
 {
 public:
-    Veltra() : ChannelAmpEngineWith ("Veltra", VeltraLayout::layout) {}
+    Veltra() : ChannelAmpEngineWith ("Veltra", VeltraLayout::layout) { }
 
     VeltraAmpClean& getCleanChain() noexcept { return coreOf<0>(); }
     VeltraAmpCrunch& getCrunchChain() noexcept { return coreOf<1>(); }

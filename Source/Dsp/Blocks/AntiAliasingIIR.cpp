@@ -4,7 +4,8 @@
 
 AntiAliasingIIR::Design AntiAliasingIIR::designFor (float rate, int mode) noexcept
 {
-    const double cutoff = mode == 1 ? 10000.0 : mode == 2 ? 15000.0 : 20000.0;
+    const double cutoff = mode == 1 ? 10000.0 : mode == 2 ? 15000.0
+                                                          : 20000.0;
     if (rate < 23025.0f)
         return { 44100.0, 20000.0 };
     if (rate < 34050.0f)

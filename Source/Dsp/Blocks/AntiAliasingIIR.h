@@ -30,8 +30,8 @@ class AntiAliasingIIR
 public:
     struct Design
     {
-        double designRate;  // fd
-        double cutoff;      // fc
+        double designRate; // fd
+        double cutoff;     // fc
     };
 
     struct Coefficients

@@ -153,24 +153,44 @@ public:
         switch (type)
         {
             case lowpass:
-                b0 = (1.0 - c) / 2.0; b1 = 1.0 - c; b2 = (1.0 - c) / 2.0;
-                a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+                b0 = (1.0 - c) / 2.0;
+                b1 = 1.0 - c;
+                b2 = (1.0 - c) / 2.0;
+                a0 = 1.0 + alpha;
+                a1 = -2.0 * c;
+                a2 = 1.0 - alpha;
                 break;
             case highpass:
-                b0 = (1.0 + c) / 2.0; b1 = -(1.0 + c); b2 = (1.0 + c) / 2.0;
-                a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+                b0 = (1.0 + c) / 2.0;
+                b1 = -(1.0 + c);
+                b2 = (1.0 + c) / 2.0;
+                a0 = 1.0 + alpha;
+                a1 = -2.0 * c;
+                a2 = 1.0 - alpha;
                 break;
             case bandpass:
-                b0 = alpha; b1 = 0.0; b2 = -alpha;
-                a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+                b0 = alpha;
+                b1 = 0.0;
+                b2 = -alpha;
+                a0 = 1.0 + alpha;
+                a1 = -2.0 * c;
+                a2 = 1.0 - alpha;
                 break;
             case notch:
-                b0 = 1.0; b1 = -2.0 * c; b2 = 1.0;
-                a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+                b0 = 1.0;
+                b1 = -2.0 * c;
+                b2 = 1.0;
+                a0 = 1.0 + alpha;
+                a1 = -2.0 * c;
+                a2 = 1.0 - alpha;
                 break;
             case peaking:
-                b0 = 1.0 + alpha * A; b1 = -2.0 * c; b2 = 1.0 - alpha * A;
-                a0 = 1.0 + alpha / A; a1 = -2.0 * c; a2 = 1.0 - alpha / A;
+                b0 = 1.0 + alpha * A;
+                b1 = -2.0 * c;
+                b2 = 1.0 - alpha * A;
+                a0 = 1.0 + alpha / A;
+                a1 = -2.0 * c;
+                a2 = 1.0 - alpha / A;
                 break;
             case lowShelf:
                 b0 = A * ((A + 1.0) - (A - 1.0) * c + beta);
@@ -202,7 +222,8 @@ public:
     }
 
 protected:
-    static float limitGain (float db) noexcept { return db < -20.0f ? -20.0f : db > 20.0f ? 20.0f : db; }
+    static float limitGain (float db) noexcept { return db < -20.0f ? -20.0f : db > 20.0f ? 20.0f
+                                                                                          : db; }
 
     int type = lowpass;
     float frequency = 1000.0f, q = 0.707f, gainDb = 0.0f;

@@ -35,14 +35,14 @@ namespace CurveTableData
             constexpr double step = 1.0 / 128.0;
             switch (curve)
             {
-                case Curve::fllut1:  return tabulate (-256.0, step, [] (double x) { return familyCurve (-0.625, x); });
-                case Curve::fllut2:  return tabulate (-256.0, step, softRectifier);
-                case Curve::fllut3:  return tabulate (-256.0, step, [] (double x) { return familyCurve (0.2, x); });
-                case Curve::fclut2:  return tabulate (-256.0, step, [] (double x) { return familyCurve (2.0, x); });
+                case Curve::fllut1: return tabulate (-256.0, step, [] (double x) { return familyCurve (-0.625, x); });
+                case Curve::fllut2: return tabulate (-256.0, step, softRectifier);
+                case Curve::fllut3: return tabulate (-256.0, step, [] (double x) { return familyCurve (0.2, x); });
+                case Curve::fclut2: return tabulate (-256.0, step, [] (double x) { return familyCurve (2.0, x); });
                 case Curve::hbplut1: return tabulate (-256.0, step, [] (double x) { return familyCurve (0.62, x); });
                 case Curve::hbplut2:
                     return tabulate (-256.0, step, [] (double x) { return familyCurve (3.0, x) - familyCurve (3.0, -x); });
-                case Curve::tanh:    return tabulate (-32.0, 1.0 / 1024.0, [] (double x) { return std::tanh (x); });
+                case Curve::tanh: return tabulate (-32.0, 1.0 / 1024.0, [] (double x) { return std::tanh (x); });
             }
             return {};
         }
@@ -80,13 +80,13 @@ namespace CurveTableData
     {
         switch (curve)
         {
-            case Curve::fllut1:  return shared<Curve::fllut1>();
-            case Curve::fllut2:  return shared<Curve::fllut2>();
-            case Curve::fllut3:  return shared<Curve::fllut3>();
-            case Curve::fclut2:  return shared<Curve::fclut2>();
+            case Curve::fllut1: return shared<Curve::fllut1>();
+            case Curve::fllut2: return shared<Curve::fllut2>();
+            case Curve::fllut3: return shared<Curve::fllut3>();
+            case Curve::fclut2: return shared<Curve::fclut2>();
             case Curve::hbplut1: return shared<Curve::hbplut1>();
             case Curve::hbplut2: return shared<Curve::hbplut2>();
-            case Curve::tanh:    return shared<Curve::tanh>();
+            case Curve::tanh: return shared<Curve::tanh>();
         }
         return nullptr;
     }

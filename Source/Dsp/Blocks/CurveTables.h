@@ -46,11 +46,12 @@ public:
     }
 
     // Entry i (0..65536), for tests and owners that read the grid directly.
-    double entry (int i) const noexcept { return table[i < 0 ? 0 : i > lastIndex ? lastIndex : i]; }
+    double entry (int i) const noexcept { return table[i < 0 ? 0 : i > lastIndex ? lastIndex
+                                                                                 : i]; }
 
 protected:
     CurveTable (const double* sharedTable, double inputOffset, double inputScale) noexcept
-        : table (sharedTable), offset (inputOffset), scale (inputScale) {}
+        : table (sharedTable), offset (inputOffset), scale (inputScale) { }
 
 private:
     const double* table;
@@ -60,7 +61,16 @@ private:
 // The shared arrays, computed on first use (thread-safe).
 namespace CurveTableData
 {
-    enum class Curve { fllut1, fllut2, fllut3, fclut2, hbplut1, hbplut2, tanh };
+    enum class Curve
+    {
+        fllut1,
+        fllut2,
+        fllut3,
+        fclut2,
+        hbplut1,
+        hbplut2,
+        tanh
+    };
     const double* get (Curve curve);
 
     // The curves themselves, for tests and the table builder.
@@ -68,11 +78,11 @@ namespace CurveTableData
     double softRectifier (double x) noexcept;         // the FLLUT2 curve
 }
 
-#define FDEK_CURVE_TABLE(ClassName, CurveId, Offset, Scale)                                            \
-    class ClassName : public CurveTable                                                                \
-    {                                                                                                  \
-    public:                                                                                            \
-        ClassName() : CurveTable (CurveTableData::get (CurveTableData::Curve::CurveId), Offset, Scale) {} \
+#define FDEK_CURVE_TABLE(ClassName, CurveId, Offset, Scale)                                                \
+    class ClassName : public CurveTable                                                                    \
+    {                                                                                                      \
+    public:                                                                                                \
+        ClassName() : CurveTable (CurveTableData::get (CurveTableData::Curve::CurveId), Offset, Scale) { } \
     };
 
 FDEK_CURVE_TABLE (FLLUT1, fllut1, 256.0, 128.0)

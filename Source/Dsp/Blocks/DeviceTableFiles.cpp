@@ -179,7 +179,7 @@ namespace DeviceTables
         {
             if (! readBytes (stream, destination, numFloats * (std::int64_t) sizeof (float)))
                 return false;
-           #if JUCE_BIG_ENDIAN
+#if JUCE_BIG_ENDIAN
             for (std::int64_t i = 0; i < numFloats; ++i)
             {
                 std::uint32_t bits;
@@ -187,7 +187,7 @@ namespace DeviceTables
                 bits = juce::ByteOrder::swap (bits);
                 std::memcpy (destination + i, &bits, sizeof (bits));
             }
-           #endif
+#endif
             return true;
         }
 

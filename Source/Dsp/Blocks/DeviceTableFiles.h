@@ -66,29 +66,29 @@ namespace DeviceTables
     struct LookupTableHeader
     {
         char name[nameFieldSize] {};
-        std::int32_t version = 0;     // 128
-        float zero = 0.0f;            // 132
-        std::int32_t points = 0;      // 136 (nx)
-        std::int32_t columns = 0;     // 140 (ny)
-        std::int32_t count = 0;       // 144
-        float min = 0.0f;             // 148 (ymin)
-        float max = 0.0f;             // 152 (ymax)
-        float spare1 = 0.0f;          // 156 (xmin)
-        float spare2 = 0.0f;          // 160 (xmax)
+        std::int32_t version = 0; // 128
+        float zero = 0.0f;        // 132
+        std::int32_t points = 0;  // 136 (nx)
+        std::int32_t columns = 0; // 140 (ny)
+        std::int32_t count = 0;   // 144
+        float min = 0.0f;         // 148 (ymin)
+        float max = 0.0f;         // 152 (ymax)
+        float spare1 = 0.0f;      // 156 (xmin)
+        float spare2 = 0.0f;      // 160 (xmax)
     };
 
     // The 196-byte header of a PCA4 ".meta" file.
     struct Pca4MetaHeader
     {
         char name[nameFieldSize] {};
-        char kind[5] {};              // 128: "PCA4" and a NUL
-        float zero = 0.0f;            // 164
-        std::int32_t nx = 0;          // 168
-        std::int32_t ny = 0;          // 172
-        float xMin = 0.0f;            // 180
-        float xMax = 0.0f;            // 184
-        float yMin = 0.0f;            // 188
-        float yMax = 0.0f;            // 192
+        char kind[5] {};     // 128: "PCA4" and a NUL
+        float zero = 0.0f;   // 164
+        std::int32_t nx = 0; // 168
+        std::int32_t ny = 0; // 172
+        float xMin = 0.0f;   // 180
+        float xMax = 0.0f;   // 184
+        float yMin = 0.0f;   // 188
+        float yMax = 0.0f;   // 192
     };
 
     // Decodes a header from its bytes (at least headerSize / pca4HeaderSize).

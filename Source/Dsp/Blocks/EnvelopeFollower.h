@@ -57,7 +57,7 @@ public:
 
     void updateAttack() noexcept { attackCoefficient = coefficientFor (attackMs); }
     void updateRelease() noexcept { releaseCoefficient = coefficientFor (releaseMs); }
-    void update() noexcept {}
+    void update() noexcept { }
 
     float getAttackCoefficient() const noexcept { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept { return releaseCoefficient; }

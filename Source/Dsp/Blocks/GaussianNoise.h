@@ -15,7 +15,7 @@
 class GaussianNoise
 {
 public:
-    GaussianNoise() noexcept : generator (5489u) {}
+    GaussianNoise() noexcept : generator (5489u) { }
 
     // One deviate, clamped to -1..1.
     float next() noexcept;

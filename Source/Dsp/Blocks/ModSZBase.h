@@ -50,7 +50,7 @@ public:
     {
         SZBase::setSampleRate (rate);
         transitionLength = Ramp == CoefficientRamp::interpolated ? RateBands::rampLength (rate)
-                                                                  : RateBands::accumulatingRampLength (rate);
+                                                                 : RateBands::accumulatingRampLength (rate);
         inverseTransitionLength = 1.0 / (double) transitionLength;
     }
 
@@ -80,7 +80,7 @@ public:
         designPending = false;
     }
 
-    void beginTransition() override {}
+    void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {
@@ -164,7 +164,7 @@ protected:
     double current[numCoefficients] = {};
     double start[numCoefficients] = {};
     double step[numCoefficients] = {};
-    double left[2 * N] = {};  // direct form I: x1..xN y1..yN per section; TII: s1..sN first
+    double left[2 * N] = {}; // direct form I: x1..xN y1..yN per section; TII: s1..sN first
     double right[2 * N] = {};
     Count transitionCount = 0;
     bool firstSet = true;
@@ -192,11 +192,11 @@ public:
         {
             this->advanceRamp();
             samples[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left,
-                                                                                        (double) samples[i]);
+                                                                                       (double) samples[i]);
         }
         for (; i < numSamples; ++i)
             samples[i] = (float) BilinearKernels::transposedDirectFormII<Base::order> (this->current, this->left,
-                                                                                        (double) samples[i]);
+                                                                                       (double) samples[i]);
     }
 
     [[gnu::flatten]] void processStereoBlock (float* l, float* r, int numSamples) noexcept

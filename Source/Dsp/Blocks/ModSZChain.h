@@ -210,7 +210,7 @@ public:
 
     void clearState() override { filter.clearState(); }
     void initialise() override { filter.initialise(); }
-    void beginTransition() override {}
+    void beginTransition() override { }
     void setCoefficients (const double* den, const double* num) override { filter.setCoefficients (den, num); }
 
     // Once per block, before the sample loop: begins the block (a requested

@@ -26,9 +26,9 @@ public:
 
     OpampLimiter();
 
-    void clearState() override {}
-    void initialise() override {}
-    void update() override {}
+    void clearState() override { }
+    void initialise() override { }
+    void update() override { }
 
     void processMono (double& sample) override { sample = network (softLimit (sample)); }
     void processStereo (double& left, double& right) override
@@ -54,7 +54,8 @@ public:
     double network (double x) const noexcept;
 
     // Entry i of the solved curve (input -4.5 + i*9/8192 V).
-    float tableEntry (int i) const noexcept { return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1 : i]; }
+    float tableEntry (int i) const noexcept { return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1
+                                                                                      : i]; }
 
     // One Newton solution of the network for the input v_in, for tests.
     static double solveNetwork (double vIn, double& vOut, double& vDiode) noexcept;

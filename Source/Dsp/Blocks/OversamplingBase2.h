@@ -199,7 +199,7 @@ public:
         decimator.clear();
     }
 
-    virtual void initialise() {}
+    virtual void initialise() { }
 
     // Stores the requested exponent (0..3 = 1x..8x); the factor in use changes
     // only at the owner's next rebuild.

@@ -30,8 +30,8 @@ public:
     void setPositiveKnee (double k) noexcept { positiveKnee = k; }
     void setNegativeKnee (double k) noexcept { negativeKnee = k; }
 
-    void clearState() override {}
-    void initialise() override {}
+    void clearState() override { }
+    void initialise() override { }
     void update() override;
 
     void processMono (double& sample) const noexcept { sample = lookup (sample); }
@@ -60,7 +60,8 @@ public:
     double getUpperBound() const noexcept { return upperBound; }
     double getPositiveThreshold() const noexcept { return positiveThreshold; }
     double getNegativeThreshold() const noexcept { return negativeThreshold; }
-    double entry (std::int64_t i) const noexcept { return table[i < 0 ? 0 : i > lastIndex ? lastIndex : i]; }
+    double entry (std::int64_t i) const noexcept { return table[i < 0 ? 0 : i > lastIndex ? lastIndex
+                                                                                          : i]; }
     int getBuildCount() const noexcept { return builds; }
 
 private:

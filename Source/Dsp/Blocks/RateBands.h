@@ -10,7 +10,9 @@ namespace RateBands
     // 0..3 for the four bands.
     constexpr int bandIndex (float sampleRate) noexcept
     {
-        return sampleRate < 34050.0f ? 0 : sampleRate < 68000.0f ? 1 : sampleRate < 136000.0f ? 2 : 3;
+        return sampleRate < 34050.0f ? 0 : sampleRate < 68000.0f ? 1
+                                       : sampleRate < 136000.0f  ? 2
+                                                                 : 3;
     }
 
     // Gain smoothers, ramped and time-varying filters, pedal filters, EQ bands.
@@ -26,7 +28,9 @@ namespace RateBands
     // at most 4x from 68100 Hz, 2x from 136200 Hz, 1x from 272400 Hz.
     constexpr int maxOversamplingExponent (float baseRate) noexcept
     {
-        return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1 : baseRate >= 68100.0f ? 2 : 3;
+        return baseRate >= 272400.0f ? 0 : baseRate >= 136200.0f ? 1
+                                       : baseRate >= 68100.0f    ? 2
+                                                                 : 3;
     }
 
     // A requested oversampling exponent after the base rate's cap (a request
@@ -43,7 +47,8 @@ namespace RateBands
     // 1, 2, 4 or 8 for exponents 0..3 (other values are limited to that range).
     constexpr int oversamplingFactor (int exponent) noexcept
     {
-        return 1 << (exponent < 0 ? 0 : exponent > 3 ? 3 : exponent);
+        return 1 << (exponent < 0 ? 0 : exponent > 3 ? 3
+                                                     : exponent);
     }
 
     // Data stored per processing rate has eight columns, for 44.1, 48, 88.2,
@@ -59,15 +64,15 @@ namespace RateBands
 
         switch ((int) (effectiveRate / 1000.0f))
         {
-            case 44:  return 0;
-            case 48:  return 1;
-            case 88:  return 2;
-            case 96:  return 3;
+            case 44: return 0;
+            case 48: return 1;
+            case 88: return 2;
+            case 96: return 3;
             case 176: return 4;
             case 192: return 5;
             case 352: return 6;
             case 384: return 7;
-            default:  return previousColumn;
+            default: return previousColumn;
         }
     }
 
@@ -78,9 +83,9 @@ namespace RateBands
     constexpr float tableEffectiveRate (float baseRate, int exponent) noexcept
     {
         const int factor = oversamplingFactor (exponent);
-        const int capped = baseRate > 136200.0f ? (factor > 2 ? 2 : factor)
-                         : baseRate > 68100.0f  ? (factor > 4 ? 4 : factor)
-                                                : factor;
+        const int capped = baseRate > 136200.0f  ? (factor > 2 ? 2 : factor)
+                           : baseRate > 68100.0f ? (factor > 4 ? 4 : factor)
+                                                 : factor;
         return (float) capped * baseRate;
     }
 }

@@ -70,8 +70,8 @@
 // How a ramped form moves its coefficient set towards a new design.
 enum class CoefficientRamp
 {
-    accumulated,  // current += step, once per sample
-    interpolated  // current = start + n step
+    accumulated, // current += step, once per sample
+    interpolated // current = start + n step
 };
 
 class SZBase : public StageUpdateHost<ModuleBase>
@@ -154,7 +154,7 @@ public:
         r = BilinearKernels::directFormI<N, true> (coefficients, right, r);
     }
 
-    void beginTransition() override {}
+    void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {

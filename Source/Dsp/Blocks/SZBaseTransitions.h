@@ -174,7 +174,7 @@ using SZBase5 = SZBaseCrossfade<5>;
 //==============================================================================
 enum class FilterStructure
 {
-    directFormI,           // with the 1e-20 guard
+    directFormI, // with the 1e-20 guard
     directFormIUnguarded,
     directFormII,
     transposedDirectFormII
@@ -187,7 +187,7 @@ public:
     static constexpr int order = N;
     static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
     static constexpr bool isDirectFormI = Structure == FilterStructure::directFormI
-                                       || Structure == FilterStructure::directFormIUnguarded;
+                                          || Structure == FilterStructure::directFormIUnguarded;
     static constexpr int stateSize = isDirectFormI ? 2 * N : N;
 
     SZBaseRamped() noexcept
@@ -220,7 +220,7 @@ public:
         transitionCount = 0;
     }
 
-    void beginTransition() override {}
+    void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {

@@ -52,7 +52,7 @@ public:
     NL1TableReader();
     ~NL1TableReader() override;
 
-    void clearState() override {}
+    void clearState() override { }
     void initialise() override { swapPending = false; }
 
     // When the effective rate changed: loads the named table into the buffer
@@ -133,8 +133,8 @@ class NL1TableReaderB : public NL1TableReader
 {
 public:
     // The one-input forms do nothing.
-    void processStereo (double&, double&) override {}
-    void processMono (double&) override {}
+    void processStereo (double&, double&) override { }
+    void processMono (double&) override { }
 
     // (x, y) replaces x; y is read only.
     virtual void processMono2D (double& x, const double& y) { x = lookup2D (x, y); }

@@ -33,23 +33,47 @@
 
 namespace StageListDetail
 {
-    template <class S, class = void> struct HasClearState : std::false_type {};
-    template <class S> struct HasClearState<S, std::void_t<decltype (std::declval<S&>().clearState())>> : std::true_type {};
+    template <class S, class = void>
+    struct HasClearState : std::false_type
+    { };
+    template <class S>
+    struct HasClearState<S, std::void_t<decltype (std::declval<S&>().clearState())>> : std::true_type
+    { };
 
-    template <class S, class = void> struct HasInitialise : std::false_type {};
-    template <class S> struct HasInitialise<S, std::void_t<decltype (std::declval<S&>().initialise())>> : std::true_type {};
+    template <class S, class = void>
+    struct HasInitialise : std::false_type
+    { };
+    template <class S>
+    struct HasInitialise<S, std::void_t<decltype (std::declval<S&>().initialise())>> : std::true_type
+    { };
 
-    template <class S, class = void> struct HasUpdate : std::false_type {};
-    template <class S> struct HasUpdate<S, std::void_t<decltype (std::declval<S&>().update())>> : std::true_type {};
+    template <class S, class = void>
+    struct HasUpdate : std::false_type
+    { };
+    template <class S>
+    struct HasUpdate<S, std::void_t<decltype (std::declval<S&>().update())>> : std::true_type
+    { };
 
-    template <class S, class = void> struct HasSampleRate : std::false_type {};
-    template <class S> struct HasSampleRate<S, std::void_t<decltype (std::declval<S&>().setSampleRate (1.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct HasSampleRate : std::false_type
+    { };
+    template <class S>
+    struct HasSampleRate<S, std::void_t<decltype (std::declval<S&>().setSampleRate (1.0f))>> : std::true_type
+    { };
 
-    template <class S, class = void> struct HasRamp : std::false_type {};
-    template <class S> struct HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type {};
+    template <class S, class = void>
+    struct HasRamp : std::false_type
+    { };
+    template <class S>
+    struct HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type
+    { };
 
-    template <class S, class = void> struct HasStages : std::false_type {};
-    template <class S> struct HasStages<S, std::void_t<decltype (std::declval<S&>().stages())>> : std::true_type {};
+    template <class S, class = void>
+    struct HasStages : std::false_type
+    { };
+    template <class S>
+    struct HasStages<S, std::void_t<decltype (std::declval<S&>().stages())>> : std::true_type
+    { };
 }
 
 namespace StageList

@@ -26,7 +26,7 @@
 class StageControl
 {
 public:
-    explicit StageControl (double initial = 0.0) noexcept : value (initial) {}
+    explicit StageControl (double initial = 0.0) noexcept : value (initial) { }
 
     void set (double newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
     double get() const noexcept { return value.load (std::memory_order_relaxed); }

@@ -20,19 +20,19 @@
 // a call per step would put its argument and result through memory on the
 // sample's dependency chain.
 #if defined(__GNUC__) || defined(__clang__)
- #define FDEK_FILTER_INLINE inline __attribute__ ((always_inline))
+#define FDEK_FILTER_INLINE inline __attribute__ ((always_inline))
 #else
- #define FDEK_FILTER_INLINE inline
+#define FDEK_FILTER_INLINE inline
 #endif
 
 // Loops over a filter's sections and sub-steps are short and fixed: unrolled
 // whole, their states and coefficients stay in registers.
 #if defined(__clang__)
- #define FDEK_UNROLL _Pragma ("clang loop unroll(full)")
+#define FDEK_UNROLL _Pragma ("clang loop unroll(full)")
 #elif defined(__GNUC__)
- #define FDEK_UNROLL _Pragma ("GCC unroll 16")
+#define FDEK_UNROLL _Pragma ("GCC unroll 16")
 #else
- #define FDEK_UNROLL
+#define FDEK_UNROLL
 #endif
 
 // A left/right pair of doubles with packed arithmetic: GCC and Clang vector
@@ -134,13 +134,22 @@ public:
     // is a constant offset from it: indexing with pos + k made the compiler
     // redo the index arithmetic for every tap of a step.
     template <typename L>
-    inline L in (int k) const noexcept { return LaneMath::load<L> ((x + pos)[k]); }
+    inline L in (int k) const noexcept
+    {
+        return LaneMath::load<L> ((x + pos)[k]);
+    }
 
     template <typename L>
-    inline L out (int k) const noexcept { return LaneMath::load<L> ((y + pos)[k]); }
+    inline L out (int k) const noexcept
+    {
+        return LaneMath::load<L> ((y + pos)[k]);
+    }
 
     template <typename L>
-    inline void setOutput (L output) noexcept { y[pos] = y[pos + Size] = LaneMath::widen (output); }
+    inline void setOutput (L output) noexcept
+    {
+        y[pos] = y[pos + Size] = LaneMath::widen (output);
+    }
 
 private:
     alignas (16) StereoLanes x[2 * Size];

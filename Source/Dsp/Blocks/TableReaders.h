@@ -109,8 +109,8 @@ public:
     const float* getTable() const noexcept { return table; }
     void setOversampling (int exponent) noexcept { oversamplingExponent = exponent; }
 
-    void clearState() override {}
-    void initialise() override {}
+    void clearState() override { }
+    void initialise() override { }
     void update() override
     {
         const float rate = RateBands::tableEffectiveRate (sampleRate, oversamplingExponent);
@@ -196,7 +196,7 @@ public:
 
     void setOversampling (int exponent) noexcept { oversamplingExponent = exponent; }
 
-    void initialise() override {}
+    void initialise() override { }
     void update() override { updateRate(); }
 
     float getEffectiveRate() const noexcept { return effectiveRate; }

@@ -21,7 +21,7 @@ public:
     TransformerSS() noexcept;
 
     void clearState() override { leftState = rightState = 0.0; }
-    void initialise() override {}
+    void initialise() override { }
     void update() override;
 
     void setOversampling (int exponent) noexcept { oversamplingExponent = exponent; }

@@ -9,70 +9,70 @@
 
 namespace CabinetImpulse
 {
-namespace
-{
-    // Four-point Lagrange through s[b], s[b+1], s[b+2], s[b+3], read at b + f;
-    // samples outside 0..length-1 count as zero.
-    inline double lagrangeAt (const double* s, long long b, double f) noexcept
+    namespace
     {
-        auto at = [s] (long long j) { return j >= 0 && j < length ? s[j] : 0.0; };
-        const double c0 = -(f - 1.0) * (f - 2.0) * (f - 3.0) / 6.0;
-        const double c1 = f * (f - 2.0) * (f - 3.0) / 2.0;
-        const double c2 = -f * (f - 1.0) * (f - 3.0) / 2.0;
-        const double c3 = f * (f - 1.0) * (f - 2.0) / 6.0;
-        return c0 * at (b) + c1 * at (b + 1) + c2 * at (b + 2) + c3 * at (b + 3);
-    }
-} // namespace
-
-void buildMicImpulse (double* out, float axis, float distance, float delay, bool invert,
-                      const float* const r[CabinetData::responsesPerSet])
-{
-    // Values from presets are limited here too: the delay to 0..1 (0..96
-    // samples), so the shift never leaves the 8192 samples.
-    auto unit = [] (float v) { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f; };
-    const float a = unit (axis), d = unit (distance);
-    const double sign = invert ? -1.0 : 1.0;
-
-    // s: the undelayed response.
-    std::vector<double> s ((size_t) length);
-    if (a < 0.5f)
-    {
-        const float w = 2.0f * a;
-        for (int i = 0; i < length; ++i)
+        // Four-point Lagrange through s[b], s[b+1], s[b+2], s[b+3], read at b + f;
+        // samples outside 0..length-1 count as zero.
+        inline double lagrangeAt (const double* s, long long b, double f) noexcept
         {
-            const float v = d * (r[3][i] * (1.0f - w) + r[4][i] * w) + (1.0f - d) * (r[0][i] * (1.0f - w) + r[1][i] * w);
-            s[(size_t) i] = sign * (double) v;
+            auto at = [s] (long long j) { return j >= 0 && j < length ? s[j] : 0.0; };
+            const double c0 = -(f - 1.0) * (f - 2.0) * (f - 3.0) / 6.0;
+            const double c1 = f * (f - 2.0) * (f - 3.0) / 2.0;
+            const double c2 = -f * (f - 1.0) * (f - 3.0) / 2.0;
+            const double c3 = f * (f - 1.0) * (f - 2.0) / 6.0;
+            return c0 * at (b) + c1 * at (b + 1) + c2 * at (b + 2) + c3 * at (b + 3);
+        }
+    } // namespace
+
+    void buildMicImpulse (double* out, float axis, float distance, float delay, bool invert,
+                          const float* const r[CabinetData::responsesPerSet])
+    {
+        // Values from presets are limited here too: the delay to 0..1 (0..96
+        // samples), so the shift never leaves the 8192 samples.
+        auto unit = [] (float v) { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f; };
+        const float a = unit (axis), d = unit (distance);
+        const double sign = invert ? -1.0 : 1.0;
+
+        // s: the undelayed response.
+        std::vector<double> s ((size_t) length);
+        if (a < 0.5f)
+        {
+            const float w = 2.0f * a;
+            for (int i = 0; i < length; ++i)
+            {
+                const float v = d * (r[3][i] * (1.0f - w) + r[4][i] * w) + (1.0f - d) * (r[0][i] * (1.0f - w) + r[1][i] * w);
+                s[(size_t) i] = sign * (double) v;
+            }
+        }
+        else
+        {
+            const float u = 2.0f * (a - 0.5f);
+            for (int i = 0; i < length; ++i)
+            {
+                const float v = d * (r[4][i] * (1.0f - u) + r[5][i] * u) + (1.0f - d) * (r[1][i] * (1.0f - u) + r[2][i] * u);
+                s[(size_t) i] = sign * (double) v;
+            }
+        }
+
+        const double shift = (double) (unit (delay) * (float) maxDelaySamples);
+        const long long whole = (long long) std::floor (shift);
+        for (long long k = 0; k < length; ++k)
+        {
+            if (k < whole)
+            {
+                out[k] = 0.0;
+                continue;
+            }
+            const double p = (double) k - shift;
+            const double b = std::floor (p);
+            out[k] = lagrangeAt (s.data(), (long long) b, p - b);
         }
     }
-    else
-    {
-        const float u = 2.0f * (a - 0.5f);
-        for (int i = 0; i < length; ++i)
-        {
-            const float v = d * (r[4][i] * (1.0f - u) + r[5][i] * u) + (1.0f - d) * (r[1][i] * (1.0f - u) + r[2][i] * u);
-            s[(size_t) i] = sign * (double) v;
-        }
-    }
 
-    const double shift = (double) (unit (delay) * (float) maxDelaySamples);
-    const long long whole = (long long) std::floor (shift);
-    for (long long k = 0; k < length; ++k)
+    void convertFrom96k (const double* x, double* y, float sampleRate) noexcept
     {
-        if (k < whole)
-        {
-            out[k] = 0.0;
-            continue;
-        }
-        const double p = (double) k - shift;
-        const double b = std::floor (p);
-        out[k] = lagrangeAt (s.data(), (long long) b, p - b);
+        BandLimitedResampler::convert (x, length, dataRate, y, length, (double) sampleRate);
     }
-}
-
-void convertFrom96k (const double* x, double* y, float sampleRate) noexcept
-{
-    BandLimitedResampler::convert (x, length, dataRate, y, length, (double) sampleRate);
-}
 } // namespace CabinetImpulse
 
 //==============================================================================

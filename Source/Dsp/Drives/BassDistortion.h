@@ -54,7 +54,10 @@ namespace BassDistortionNetworks
     // whose pass-band gain is 11 times the taper (0 at Gain 0, 11 at 1).
     struct Gain
     {
-        enum Knob { gain };
+        enum Knob
+        {
+            gain
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -105,7 +108,12 @@ namespace BassDistortionNetworks
     // linear.
     struct ToneStack
     {
-        enum Knob { low, mid, high };
+        enum Knob
+        {
+            low,
+            mid,
+            high
+        };
         static constexpr int order = 3, numKnobs = 3;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -117,18 +125,16 @@ namespace BassDistortionNetworks
             const double s = rl + rm1;
             a[0] = 169.65 + 0.001131 * (rh2 + rm2 + s);
             a[1] = 1.18467933 + 1.695e-7 * rh1 + 8.0673622e-6 * rh2 + 5.44983622e-5 * rm2 + 4.76178622e-5 * s
-                 + 1.13e-12 * rh1 * (rh2 + rm2 + s) + 3.1086e-10 * rh2 * rm2 + 2.6433e-10 * s * (rh2 + rm2);
+                   + 1.13e-12 * rh1 * (rh2 + rm2 + s) + 3.1086e-10 * rh2 * rm2 + 2.6433e-10 * s * (rh2 + rm2);
             a[2] = 3.41399916e-6 + 1.1827926e-9 * rh1 + 1.205552594e-9 * rh2 + 1.772395944e-10 * rm2
-                 + 1.959064073e-7 * s + 7.885284e-15 * rh1 * rh2 + 5.4415284e-14 * rh1 * rm2 + 4.7485284e-14 * rh1 * s
-                 + 5.338542e-14 * rh2 * rm2 + 1.344461118e-12 * rh2 * s + 9.005576118e-12 * rm2 * s
-                 + 3.102e-19 * rh1 * rh2 * rm2 + 2.64e-19 * rh1 * s * (rh2 + rm2) + 5.12919e-17 * rh2 * rm2 * s;
-            a[3] = s * (5.633098614e-13 + 1.95160779e-16 * rh1 + 1.989161781e-16 * rh2 + 2.924453308e-17 * rm2
-                        + 1.30107186e-21 * rh1 * rh2 + 8.97852186e-21 * rh1 * rm2 + 8.8085943e-21 * rh2 * rm2
-                        + 5.1183e-26 * rh1 * rh2 * rm2);
+                   + 1.959064073e-7 * s + 7.885284e-15 * rh1 * rh2 + 5.4415284e-14 * rh1 * rm2 + 4.7485284e-14 * rh1 * s
+                   + 5.338542e-14 * rh2 * rm2 + 1.344461118e-12 * rh2 * s + 9.005576118e-12 * rm2 * s
+                   + 3.102e-19 * rh1 * rh2 * rm2 + 2.64e-19 * rh1 * s * (rh2 + rm2) + 5.12919e-17 * rh2 * rm2 * s;
+            a[3] = s * (5.633098614e-13 + 1.95160779e-16 * rh1 + 1.989161781e-16 * rh2 + 2.924453308e-17 * rm2 + 1.30107186e-21 * rh1 * rh2 + 8.97852186e-21 * rh1 * rm2 + 8.8085943e-21 * rh2 * rm2 + 5.1183e-26 * rh1 * rh2 * rm2);
             b[0] = 0.0;
             b[1] = 3.4686e-7 * rh2 + 2.2927446e-4 * rm2 + 1.1481066e-4 * s;
             b[2] = 7.60039632e-10 * (rh2 + rm2 + s) + 1.144638e-13 * s * (rh1 + rh2) + 2.289276e-13 * rm2 * (rh1 + rh2)
-                 + 3.78875178e-11 * rm2 * s;
+                   + 3.78875178e-11 * rm2 * s;
             b[3] = s * (1.254065393e-16 * (rh2 + rm2) + 3.7773054e-20 * rm2 * (rh1 + rh2));
         }
     };
@@ -136,7 +142,10 @@ namespace BassDistortionNetworks
     // Volume: 50k linear into the output buffer; silent at 0.
     struct Volume
     {
-        enum Knob { volume };
+        enum Knob
+        {
+            volume
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept

@@ -70,17 +70,17 @@ namespace BassDriveChains
 class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages, BassDriveChains::Knobs::lowMidHigh>>
 {
 public:
-    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive") {}
+    GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive") { }
 };
 
 class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages, BassDriveChains::Knobs::lowMidHigh>>
 {
 public:
-    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive") {}
+    EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive") { }
 };
 
 class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages, BassDriveChains::Knobs::lowHighPresence>>
 {
 public:
-    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive") {}
+    SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive") { }
 };

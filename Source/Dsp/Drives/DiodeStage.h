@@ -122,8 +122,8 @@ struct NoPreClipper
 };
 
 template <class Row>
-class OversampledDiodeStage final : public FxModuleBase,
-                                    public OversamplingBase2
+class OversampledDiodeStage final : public FxModuleBase
+    , public OversamplingBase2
 {
 public:
     using Member = Row;
@@ -331,19 +331,46 @@ namespace DiodeStageRows
         static constexpr double gain = 1.0;
     };
 
-    struct Blues : Row<DiodeKind::mixed, CurveDiodeTable> { static constexpr const char* tableId = "BDRD1"; };
-    struct Boutique : Row<DiodeKind::opampDrive, Pca4DiodeTable, CJPreClipperFilter> { static constexpr const char* tableId = "BODD1"; };
-    struct Mad : Row<DiodeKind::opampDrive, Pca4DiodeTable, LittleGreenPreClipperFilter> { static constexpr const char* tableId = "MODD1"; };
-    struct Modern : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "MDRD1"; };
-    struct ProOverdrive : Row<DiodeKind::opampDrive, Pca4DiodeTable, TS9PreClipperFilter> { static constexpr const char* tableId = "PDRD1"; };
-    struct Classic : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "CDSD1"; };
+    struct Blues : Row<DiodeKind::mixed, CurveDiodeTable>
+    {
+        static constexpr const char* tableId = "BDRD1";
+    };
+    struct Boutique : Row<DiodeKind::opampDrive, Pca4DiodeTable, CJPreClipperFilter>
+    {
+        static constexpr const char* tableId = "BODD1";
+    };
+    struct Mad : Row<DiodeKind::opampDrive, Pca4DiodeTable, LittleGreenPreClipperFilter>
+    {
+        static constexpr const char* tableId = "MODD1";
+    };
+    struct Modern : Row<DiodeKind::plain, Pca4DiodeTable>
+    {
+        static constexpr const char* tableId = "MDRD1";
+    };
+    struct ProOverdrive : Row<DiodeKind::opampDrive, Pca4DiodeTable, TS9PreClipperFilter>
+    {
+        static constexpr const char* tableId = "PDRD1";
+    };
+    struct Classic : Row<DiodeKind::curve, CurveDiodeTable>
+    {
+        static constexpr const char* tableId = "CDSD1";
+    };
     struct Heavy : Row<DiodeKind::limitedGain, Pca4DiodeTable, PreClipperStage<DistortionNetworks::HeavyGain>>
     {
         static constexpr const char* tableId = "HDSD1";
     };
-    struct Lead : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "LDSD1"; };
-    struct Metal : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "MDSD1"; };
-    struct ProDistortion : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "PDSD1"; };
+    struct Lead : Row<DiodeKind::plain, Pca4DiodeTable>
+    {
+        static constexpr const char* tableId = "LDSD1";
+    };
+    struct Metal : Row<DiodeKind::curve, CurveDiodeTable>
+    {
+        static constexpr const char* tableId = "MDSD1";
+    };
+    struct ProDistortion : Row<DiodeKind::curve, CurveDiodeTable>
+    {
+        static constexpr const char* tableId = "PDSD1";
+    };
     struct BigFuzz : Row<DiodeKind::gained, Pca4DiodeTable>
     {
         static constexpr const char* tableId = "BFZD1";
@@ -354,9 +381,18 @@ namespace DiodeStageRows
         static constexpr const char* tableId = "TFZD1";
         static constexpr double gain = 30.303;
     };
-    struct VintageFuzz : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "VFZD1"; };
-    struct SustainerFuzz : Row<DiodeKind::plain, Pca4DiodeTable> { static constexpr const char* tableId = "SFZD1"; };
-    struct ZeppFuzz : Row<DiodeKind::curve, CurveDiodeTable> { static constexpr const char* tableId = "ZFZD1"; };
+    struct VintageFuzz : Row<DiodeKind::plain, Pca4DiodeTable>
+    {
+        static constexpr const char* tableId = "VFZD1";
+    };
+    struct SustainerFuzz : Row<DiodeKind::plain, Pca4DiodeTable>
+    {
+        static constexpr const char* tableId = "SFZD1";
+    };
+    struct ZeppFuzz : Row<DiodeKind::curve, CurveDiodeTable>
+    {
+        static constexpr const char* tableId = "ZFZD1";
+    };
 }
 
 using BluesBreakerDiodeStage = OversampledDiodeStage<DiodeStageRows::Blues>;
@@ -377,20 +413,20 @@ using ToneBenderDiodeStage = OversampledDiodeStage<DiodeStageRows::ZeppFuzz>;
 
 // Every member, for the build-once declarations: compiled in DiodeStage.cpp.
 #define FDEK_DIODE_STAGE_ROWS(X) \
-    X (Blues) \
-    X (Boutique) \
-    X (Mad) \
-    X (Modern) \
-    X (ProOverdrive) \
-    X (Classic) \
-    X (Heavy) \
-    X (Lead) \
-    X (Metal) \
-    X (ProDistortion) \
-    X (BigFuzz) \
-    X (TransFuzz) \
-    X (VintageFuzz) \
-    X (SustainerFuzz) \
+    X (Blues)                    \
+    X (Boutique)                 \
+    X (Mad)                      \
+    X (Modern)                   \
+    X (ProOverdrive)             \
+    X (Classic)                  \
+    X (Heavy)                    \
+    X (Lead)                     \
+    X (Metal)                    \
+    X (ProDistortion)            \
+    X (BigFuzz)                  \
+    X (TransFuzz)                \
+    X (VintageFuzz)              \
+    X (SustainerFuzz)            \
     X (ZeppFuzz)
 #define FDEK_DIODE_STAGE_EXTERN(Row) extern template class OversampledDiodeStage<DiodeStageRows::Row>;
 FDEK_DIODE_STAGE_ROWS (FDEK_DIODE_STAGE_EXTERN)

@@ -32,7 +32,10 @@ namespace DistortionNetworks
     // P = 1M log 81.
     struct ClassicGain
     {
-        enum Knob { distortion };
+        enum Knob
+        {
+            distortion
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -53,7 +56,10 @@ namespace DistortionNetworks
     // knob), then the output coupling.
     struct ClassicFilter
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 4, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -94,7 +100,10 @@ namespace DistortionNetworks
     // Zf = A || 100p, Zg = Rb + 0.47u; A = 100k reverse log 81, Rb = 104.7k - A.
     struct HeavyGain
     {
-        enum Knob { distortion };
+        enum Knob
+        {
+            distortion
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -115,7 +124,10 @@ namespace DistortionNetworks
     // Heavy: tone network (20k linear); its poles do not move with the knob.
     struct HeavyTone
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -135,7 +147,10 @@ namespace DistortionNetworks
     // ((1 + 1.64e-4 s)(1 + 2.2e-4 s)(1 + 4.7e-8 (B + 10k) s)); 1M linear.
     struct LeadDrive
     {
-        enum Knob { distortion };
+        enum Knob
+        {
+            distortion
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -157,7 +172,11 @@ namespace DistortionNetworks
     // output coupling.
     struct LeadTone
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 2, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -179,7 +198,10 @@ namespace DistortionNetworks
     // times 1 + Zf/Zg with Zf = A || 100p, Zg = 1k + 0.22u; 100k linear.
     struct MetalGain
     {
-        enum Knob { distortion };
+        enum Knob
+        {
+            distortion
+        };
         static constexpr int order = 4, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -202,7 +224,10 @@ namespace DistortionNetworks
     // Metal: tone, R = 10k log 81 turned the other way + 100.
     struct MetalTone
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -221,7 +246,10 @@ namespace DistortionNetworks
     // (47 + 2.2u) || (560 + 4.7u).
     struct ProGain
     {
-        enum Knob { distortion };
+        enum Knob
+        {
+            distortion
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -242,7 +270,10 @@ namespace DistortionNetworks
     // other way + 1.5k.
     struct ProFilter
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept

@@ -165,7 +165,7 @@ protected:
     // The chain's knob (0 = the first) through its row.
     virtual void chainSetKnob (int knob, float value) = 0;
     // Runs the table stages on numSamples of silence (warm-up chains only).
-    virtual void chainWarmUp (int /*numSamples*/) {}
+    virtual void chainWarmUp (int /*numSamples*/) { }
 
 private:
     // ModuleEngine
@@ -205,8 +205,12 @@ private:
 
 namespace DriveChainDetail
 {
-    template <class C, class = void> struct HasTableStages : std::false_type {};
-    template <class C> struct HasTableStages<C, std::void_t<decltype (std::declval<C&>().tableStages())>> : std::true_type {};
+    template <class C, class = void>
+    struct HasTableStages : std::false_type
+    { };
+    template <class C>
+    struct HasTableStages<C, std::void_t<decltype (std::declval<C&>().tableStages())>> : std::true_type
+    { };
 
     // The oversampled table stages of a chain, as a tuple of references.
     template <class Chain>
@@ -218,8 +222,12 @@ namespace DriveChainDetail
             return std::tie (chain.oversampled());
     }
 
-    template <class C, class = void> struct WarmsUp : std::false_type {};
-    template <class C> struct WarmsUp<C, std::void_t<decltype (C::warmsUp)>> : std::bool_constant<C::warmsUp> {};
+    template <class C, class = void>
+    struct WarmsUp : std::false_type
+    { };
+    template <class C>
+    struct WarmsUp<C, std::void_t<decltype (C::warmsUp)>> : std::bool_constant<C::warmsUp>
+    { };
 
     template <class Tuple, class Call>
     void forEachTableStage (Tuple&& stages, Call&& call)

@@ -276,59 +276,59 @@ namespace DriveChains
 class BluesBreakerOverdrive2 : public DriveEngineWith<DriveChains::BluesOverdrive>
 {
 public:
-    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive") {}
+    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive") { }
 };
 
 class CJOverdrive2 : public DriveEngineWith<DriveChains::BoutiqueOverdrive>
 {
 public:
-    CJOverdrive2() : DriveEngineWith ("CJOverdrive") {}
+    CJOverdrive2() : DriveEngineWith ("CJOverdrive") { }
 };
 
 class LittleGreenOverdrive2 : public DriveEngineWith<DriveChains::MadOverdrive>
 {
 public:
-    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive") {}
+    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive") { }
 };
 
 class OCDOverdrive2 : public DriveEngineWith<DriveChains::ModernOverdrive>
 {
 public:
-    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive") {}
+    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive") { }
 };
 
 class TS9Overdrive2 : public DriveEngineWith<DriveChains::ProOverdrive>
 {
 public:
-    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive") {}
+    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive") { }
 };
 
 class Distortion3Distortion2 : public DriveEngineWith<DriveChains::ClassicDistortion>
 {
 public:
-    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2") {}
+    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2") { }
 };
 
 class DS1Distortion2 : public DriveEngineWith<DriveChains::HeavyDistortion>
 {
 public:
-    DS1Distortion2() : DriveEngineWith ("DS1Distortion2") {}
+    DS1Distortion2() : DriveEngineWith ("DS1Distortion2") { }
 };
 
 class SuperLeadDistortion2 : public DriveEngineWith<DriveChains::LeadDistortion>
 {
 public:
-    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2") {}
+    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2") { }
 };
 
 class CrunchBoxDistortion2 : public DriveEngineWith<DriveChains::MetalDistortion>
 {
 public:
-    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2") {}
+    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2") { }
 };
 
 class RatDistortion2 : public DriveEngineWith<DriveChains::ProDistortion>
 {
 public:
-    RatDistortion2() : DriveEngineWith ("RatDistortion2") {}
+    RatDistortion2() : DriveEngineWith ("RatDistortion2") { }
 };

@@ -195,30 +195,30 @@ namespace FuzzChains
 class BigMuffFuzz2 : public DriveEngineWith<FuzzChains::BigFuzz>
 {
 public:
-    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2") {}
+    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2") { }
 };
 
 class BigMuff227Fuzz2 : public DriveEngineWith<FuzzChains::TransFuzz>
 {
 public:
     // The block name is the older pedal's.
-    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz") {}
+    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz") { }
 };
 
 class IFZ52 : public DriveEngineWith<FuzzChains::VintageFuzz>
 {
 public:
-    IFZ52() : DriveEngineWith ("IFZ52") {}
+    IFZ52() : DriveEngineWith ("IFZ52") { }
 };
 
 class PF2 : public DriveEngineWith<FuzzChains::SustainerFuzz>
 {
 public:
-    PF2() : DriveEngineWith ("PF2") {}
+    PF2() : DriveEngineWith ("PF2") { }
 };
 
 class ToneBender2 : public DriveEngineWith<FuzzChains::ZeppFuzz>
 {
 public:
-    ToneBender2() : DriveEngineWith ("ToneBender2") {}
+    ToneBender2() : DriveEngineWith ("ToneBender2") { }
 };

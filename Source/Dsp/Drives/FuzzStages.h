@@ -26,7 +26,10 @@ namespace FuzzNetworks
     // G x and one with G b fed x are the same filter.
     struct BigSustain
     {
-        enum Knob { fuzz };
+        enum Knob
+        {
+            fuzz
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static constexpr double inputGain = -330.0 / 56.0;
@@ -58,7 +61,10 @@ namespace FuzzNetworks
     // the output transistor.
     struct BigTone
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -92,7 +98,10 @@ namespace FuzzNetworks
     // + 7.3326e-9 s^3 whatever the knob.
     struct TransSustain
     {
-        enum Knob { fuzz };
+        enum Knob
+        {
+            fuzz
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -114,7 +123,10 @@ namespace FuzzNetworks
     // Trans Fuzz: tone network (100k linear).
     struct TransTone
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -135,7 +147,10 @@ namespace FuzzNetworks
     // position; then the inverting output transistor's -1.5.
     struct TransOutput
     {
-        enum Knob { level };
+        enum Knob
+        {
+            level
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = -1.5f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -171,7 +186,10 @@ namespace FuzzNetworks
     // poles, the knob moves the zero.
     struct SustainerCream
     {
-        enum Knob { fuzz };
+        enum Knob
+        {
+            fuzz
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -209,7 +227,11 @@ namespace FuzzNetworks
     // Sustainer Fuzz: tone (10k linear) and level (10k linear).
     struct SustainerTone
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -251,7 +273,10 @@ namespace FuzzNetworks
     // R = 10k at 0, 100k at 1; E = 100k - R.
     struct VintageGain
     {
-        enum Knob { fuzz };
+        enum Knob
+        {
+            fuzz
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -289,7 +314,11 @@ namespace FuzzNetworks
     // Vintage Fuzz: tone (100k linear) and level (100k linear) into a 510k load.
     struct VintageTone
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 4, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -298,15 +327,15 @@ namespace FuzzNetworks
             const double L = (double) (100.0e3f * PedalTaper::linear (k[level])), M = 100.0e3 - L;
             a[0] = 510000.0 + L + M;
             a[1] = 33949.476 + 0.51765 * A + 0.518772 * B + 0.0676896 * L + 0.0676896 * M + 1.015e-6 * A * L
-                 + 1.015e-6 * A * M + 1.0172e-6 * B * L + 1.0172e-6 * B * M;
+                   + 1.015e-6 * A * M + 1.0172e-6 * B * L + 1.0172e-6 * B * M;
             a[2] = 9.59269608 + 2.9171439e-4 * A + 2.9189952e-4 * B + 9.3416598e-5 * L + 9.3416598e-5 * M
-                 + 1.13883e-9 * A * B + 1.710819e-9 * A * L + 1.710819e-9 * A * M + 1.711182e-9 * B * L
-                 + 1.711182e-9 * B * M + 2.233e-15 * A * B * L + 2.233e-15 * A * B * M;
+                   + 1.13883e-9 * A * B + 1.710819e-9 * A * L + 1.710819e-9 * A * M + 1.711182e-9 * B * L
+                   + 1.711182e-9 * B * M + 2.233e-15 * A * B * L + 2.233e-15 * A * B * M;
             a[3] = 3.39398829e-8 * A + 3.998808e-8 * B + 1.83889629e-8 * L + 1.83889629e-8 * M + 5.590926e-13 * A * B
-                 + 6.2564139e-13 * A * L + 6.2564139e-13 * A * M + 6.375006e-13 * B * L + 6.375006e-13 * B * M
-                 + 1.09626e-18 * A * B * L + 1.09626e-18 * A * B * M;
+                   + 6.2564139e-13 * A * L + 6.2564139e-13 * A * M + 6.375006e-13 * B * L + 6.375006e-13 * B * M
+                   + 1.09626e-18 * A * B * L + 1.09626e-18 * A * B * M;
             a[4] = 6.10929e-17 * (A * B + A * L + A * M + B * L + B * M) + 1.1979e-22 * A * B * L
-                 + 1.1979e-22 * A * B * M;
+                   + 1.1979e-22 * A * B * M;
             b[0] = 0.0;
             b[1] = 0.0;
             b[2] = 3.7026e-5 * L + 1.122e-9 * B * L;
@@ -319,7 +348,10 @@ namespace FuzzNetworks
     // top gain b2/a2 runs from about 2129 (Fuzz 1) to about 40.3 (Fuzz 0).
     struct ZeppGain
     {
-        enum Knob { fuzz };
+        enum Knob
+        {
+            fuzz
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -338,7 +370,11 @@ namespace FuzzNetworks
     // Every numerator term carries L: silent at Level 0.
     struct ZeppToneVolume
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 2, numKnobs = 2;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept

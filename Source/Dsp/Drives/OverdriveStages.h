@@ -16,7 +16,10 @@ namespace OverdriveNetworks
     // (1 + 47p Rg s).
     struct BluesGain
     {
-        enum Knob { overdrive };
+        enum Knob
+        {
+            overdrive
+        };
         static constexpr int order = 4, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -39,7 +42,11 @@ namespace OverdriveNetworks
     // network, then 0.3.
     struct BluesFilter
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 0.3f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -50,13 +57,13 @@ namespace OverdriveNetworks
             const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
             a[0] = 7800.0 + B + L + M;
             a[1] = 780.068 + 7.8e-5 * A + 0.100068 * B + 0.100868 * L + 0.100088 * M + 1e-8 * A * B + 1e-8 * A * L
-                 + 1e-8 * A * M + 1.2e-7 * B * L + 2e-8 * B * M + 1e-7 * L * M;
+                   + 1e-8 * A * M + 1.2e-7 * B * L + 2e-8 * B * M + 1e-7 * L * M;
             a[2] = 0.0068 + 7.8e-6 * A + 6.8e-6 * B + 8.80748e-6 * L + 8.80068e-6 * M + 1e-9 * A * B
-                 + 1.00858e-9 * A * L + 1.00078e-9 * A * M + 2.00748e-9 * B * L + 2.00068e-9 * B * M + 8.8e-12 * L * M
-                 + 1.1e-15 * A * B * L + 1e-16 * A * B * M + 1e-15 * A * L * M + 2e-15 * B * L * M;
+                   + 1.00858e-9 * A * L + 1.00078e-9 * A * M + 2.00748e-9 * B * L + 2.00068e-9 * B * M + 8.8e-12 * L * M
+                   + 1.1e-15 * A * B * L + 1e-16 * A * B * M + 1e-15 * A * L * M + 2e-15 * B * L * M;
             a[3] = 6.8e-11 * L + 6.8e-11 * M + 7.8e-14 * A * L + 7.8e-14 * A * M + 6.8e-14 * B * L + 6.8e-14 * B * M
-                 + 6.8e-17 * L * M + 1e-17 * A * B * L + 1e-17 * A * B * M + 7.8e-20 * A * L * M + 6.8e-20 * B * L * M
-                 + 1e-23 * A * B * L * M;
+                   + 6.8e-17 * L * M + 1e-17 * A * B * L + 1e-17 * A * B * M + 7.8e-20 * A * L * M + 6.8e-20 * B * L * M
+                   + 1e-23 * A * B * L * M;
             b[0] = 0.0;
             b[1] = 0.1 * L;
             b[2] = 1e-9 * A * L;
@@ -83,7 +90,11 @@ namespace OverdriveNetworks
     // Boutique: tone (25k, reverse log 81) and level (1M linear).
     struct BoutiqueToneVolume
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -94,11 +105,11 @@ namespace OverdriveNetworks
             const double M = 1.0e6 - L;
             a[0] = A + B;
             a[1] = 0.0012684 * A + 0.0014884 * B + 2.2e-7 * A * B + 1e-6 * A * L + 1e-6 * A * M + 1e-6 * B * L
-                 + 1e-6 * B * M;
+                   + 1e-6 * B * M;
             a[2] = 2.79048e-7 * A + 4.99048e-7 * B + 2.684e-10 * A * B + 2.684e-10 * A * L + 2.684e-10 * A * M
-                 + 4.884e-10 * B * L + 4.884e-10 * B * M + 2.2e-13 * A * B * L + 2.2e-13 * A * B * M;
+                   + 4.884e-10 * B * L + 4.884e-10 * B * M + 2.2e-13 * A * B * L + 2.2e-13 * A * B * M;
             a[3] = 1.0648e-11 * A + 1.0648e-11 * B + 4.84e-14 * A * B + 1.0648e-14 * A * L + 1.0648e-14 * A * M
-                 + 1.0648e-14 * B * L + 1.0648e-14 * B * M + 4.84e-17 * A * B * L + 4.84e-17 * A * B * M;
+                   + 1.0648e-14 * B * L + 1.0648e-14 * B * M + 4.84e-17 * A * B * L + 4.84e-17 * A * B * M;
             b[0] = 0.0;
             b[1] = 1e-6 * A * L + 1e-6 * B * L;
             b[2] = 2.684e-10 * A * L + 4.84e-11 * B * L + 2.2e-13 * A * B * L;
@@ -118,7 +129,10 @@ namespace OverdriveNetworks
     // Zg = 1k + 0.22u, R = 1M log 81 + 10k.
     struct BoutiquePreClipper
     {
-        enum Knob { overdrive };
+        enum Knob
+        {
+            overdrive
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -144,7 +158,10 @@ namespace OverdriveNetworks
     // Mad: tone network (20k S taper).
     struct MadTone
     {
-        enum Knob { tone };
+        enum Knob
+        {
+            tone
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -165,7 +182,11 @@ namespace OverdriveNetworks
     // T = 20k (1 - S(tone)).
     struct MadPreClipper
     {
-        enum Knob { overdrive, tone };
+        enum Knob
+        {
+            overdrive,
+            tone
+        };
         static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -187,7 +208,10 @@ namespace OverdriveNetworks
     // 18k, Zg = 2.2k + 68n.
     struct ModernDrive
     {
-        enum Knob { overdrive };
+        enum Knob
+        {
+            overdrive
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -207,7 +231,11 @@ namespace OverdriveNetworks
     // integrator chain (PedalChainStage).
     struct ModernToneVolume
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 4, numKnobs = 2;
         static constexpr float outputGain = 0.238f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -244,7 +272,11 @@ namespace OverdriveNetworks
     // Pro: tone (10k S taper) and level (100k linear), then 1.2.
     struct ProTone
     {
-        enum Knob { tone, level };
+        enum Knob
+        {
+            tone,
+            level
+        };
         static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -255,11 +287,11 @@ namespace OverdriveNetworks
             const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
             a[0] = 11000.0 * A + 11000.0 * B;
             a[1] = 2.7324 * A + 4.9324 * B + 0.00242 * A * B + 0.011 * A * L + 0.011 * A * M + 0.011 * B * L
-                 + 0.011 * B * M;
+                   + 0.011 * B * M;
             a[2] = 1.0648e-4 * A + 1.0648e-4 * B + 4.84e-7 * A * B + 2.7324e-6 * A * L + 2.7324e-6 * A * M
-                 + 4.9324e-6 * B * L + 4.9324e-6 * B * M + 2.42e-9 * A * B * L + 2.42e-9 * A * B * M;
+                   + 4.9324e-6 * B * L + 4.9324e-6 * B * M + 2.42e-9 * A * B * L + 2.42e-9 * A * B * M;
             a[3] = 1.0648e-10 * A * L + 1.0648e-10 * A * M + 1.0648e-10 * B * L + 1.0648e-10 * B * M
-                 + 4.84e-13 * A * B * L + 4.84e-13 * A * B * M;
+                   + 4.84e-13 * A * B * L + 4.84e-13 * A * B * M;
             b[0] = 0.0;
             b[1] = 0.01 * A * L + 0.01 * B * L;
             b[2] = 2.684e-6 * A * L + 4.84e-7 * B * L + 2.2e-9 * A * B * L;
@@ -271,7 +303,10 @@ namespace OverdriveNetworks
     // log 81 + 51k, Zg = 4.7k + 47n.
     struct ProPreClipper
     {
-        enum Knob { overdrive };
+        enum Knob
+        {
+            overdrive
+        };
         static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept

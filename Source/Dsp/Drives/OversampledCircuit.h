@@ -32,8 +32,8 @@
 #include "Processor/Module/DspBase.h"
 
 template <class Derived>
-class OversampledCircuit : public FxModuleBase,
-                           public OversamplingBase2
+class OversampledCircuit : public FxModuleBase
+    , public OversamplingBase2
 {
 public:
     bool isLoaded() const noexcept { return loaded; }

@@ -120,7 +120,10 @@ namespace SolidBassPreampNetworks
     // Presence: 100k linear; flat at 0, up to +27.7 dB near 8.8 kHz at 1.
     struct Presence
     {
-        enum Knob { presence };
+        enum Knob
+        {
+            presence
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -149,7 +152,10 @@ namespace SolidBassPreampNetworks
     // First gain stage: pass-band gain -(2.2 + 10 t).
     struct Gain1
     {
-        enum Knob { gain };
+        enum Knob
+        {
+            gain
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -165,7 +171,10 @@ namespace SolidBassPreampNetworks
     // Second gain stage: pass-band gain -22 / (1 + 10 (1 - t)), -2 to -22.
     struct Gain2
     {
-        enum Knob { gain };
+        enum Knob
+        {
+            gain
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -181,7 +190,10 @@ namespace SolidBassPreampNetworks
     // Volume: 100k linear; an inverting high-pass with a lift near 570 Hz.
     struct Volume
     {
-        enum Knob { volume };
+        enum Knob
+        {
+            volume
+        };
         static constexpr int order = 3, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -205,7 +217,11 @@ namespace SolidBassPreampNetworks
     // every leg at most once, weighted by the tables below.
     struct Tone
     {
-        enum Knob { low, high };
+        enum Knob
+        {
+            low,
+            high
+        };
         static constexpr int order = 5, numKnobs = 2;
         static constexpr float outputGain = 1.0f;
 
@@ -333,7 +349,7 @@ public:
     }
     auto readers() noexcept { return std::tie (diodes.reader); }
     auto knobStages() noexcept { return std::tie (presenceStage, gainStage, postGain, volumeStage, tone); }
-    void configure() noexcept {}
+    void configure() noexcept { }
 
     template <int N>
     void chain (Lanes<N> s) noexcept

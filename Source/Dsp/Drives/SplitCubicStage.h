@@ -159,7 +159,7 @@ public:
         this->initialise();
     }
 
-    void beginTransition() override {}
+    void beginTransition() override { }
 
     void processMono (double& sample) override
     {

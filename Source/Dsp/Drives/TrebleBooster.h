@@ -38,7 +38,10 @@ namespace BoosterNetworks
 {
     struct Output
     {
-        enum Knob { level };
+        enum Knob
+        {
+            level
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -56,8 +59,8 @@ namespace BoosterNetworks
 // Per-sample, double precision, gliding to a new Level over the band's length.
 using TrebleBoosterOutputStage = CircuitStage<BoosterNetworks::Output, SZBaseRamp<1>>;
 
-class DallasRangemaster final : public FxModuleBase,
-                                public OversamplingBase2
+class DallasRangemaster final : public FxModuleBase
+    , public OversamplingBase2
 {
 public:
     static constexpr const char* tableId = "TTBR1";

@@ -48,7 +48,10 @@ namespace ValveBassPreampNetworks
     // high-pass near 15.9 Hz whose pass band is the taper (0, 0.1 at 0.5, 1).
     struct Gain
     {
-        enum Knob { gain };
+        enum Knob
+        {
+            gain
+        };
         static constexpr int order = 1, numKnobs = 1;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -70,7 +73,13 @@ namespace ValveBassPreampNetworks
     // to 1M): the whole response scales with the Volume taper.
     struct ToneVolume
     {
-        enum Knob { low, mid, high, volume };
+        enum Knob
+        {
+            low,
+            mid,
+            high,
+            volume
+        };
         static constexpr int order = 3, numKnobs = 4;
         static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
@@ -87,18 +96,17 @@ namespace ValveBassPreampNetworks
 
             a[0] = 1.236799977e-7 * t;
             a[1] = 3.026074692e-10 * t + 8.363999856e-17 * rh1 * t + 3.777399865e-15 * rh2 * rm2
-                 + 2.236959954e-15 * rh2 * s + 8.363999856e-17 * rh2 * w + 2.992439878e-15 * rm2 * s
-                 + 3.786239865e-15 * rm2 * w + 2.290679952e-15 * s * w;
+                   + 2.236959954e-15 * rh2 * s + 8.363999856e-17 * rh2 * w + 2.992439878e-15 * rm2 * s
+                   + 3.786239865e-15 * rm2 * w + 2.290679952e-15 * s * w;
             a[2] = 3.944503063e-15 * t + 2.034559929e-19 * rh1 * t + 1.195303958e-19 * rh2 * rm2
-                 + 4.013543422e-18 * rh2 * s + 2.034559929e-19 * rh2 * w + 4.0374495e-18 * rm2 * s
-                 + 8.392559708e-20 * rm2 * w + 4.121375097e-18 * s * w + (2.543199912e-24 * rm2 + 1.51095997e-24 * s) * p
-                 + 2.01959992e-24 * rh1 * rm2 * s + 4.986167778e-23 * rh2 * rm2 * s + 5.089391773e-23 * rm2 * s * w;
+                   + 4.013543422e-18 * rh2 * s + 2.034559929e-19 * rh2 * w + 4.0374495e-18 * rm2 * s
+                   + 8.392559708e-20 * rm2 * w + 4.121375097e-18 * s * w + (2.543199912e-24 * rm2 + 1.51095997e-24 * s) * p
+                   + 2.01959992e-24 * rh1 * rm2 * s + 4.986167778e-23 * rh2 * rm2 * s + 5.089391773e-23 * rm2 * s * w;
             a[3] = 3.357023854e-32 * rm2 * s * p + 2.685619083e-27 * s * (p + rh1 * rm2) + 1.577801211e-27 * rh2 * rm2 * s
-                 + 1.107817872e-27 * rm2 * s * w + 5.206743997e-23 * s * (rh2 + rm2 + w);
+                   + 1.107817872e-27 * rm2 * s * w + 5.206743997e-23 * s * (rh2 + rm2 + w);
             b[0] = 0.0;
             b[1] = rv2 * (4.623999905e-17 * rh2 + 3.786239865e-15 * rm2 + 1.542239969e-15 * s);
-            b[2] = rv2 * (8.392559708e-20 * (rh2 + rm2 + s) + 2.543199912e-24 * rm2 * (rh1 + rh2)
-                          + 1.017279981e-24 * s * (rh1 + rh2) + 5.089391773e-23 * rm2 * s);
+            b[2] = rv2 * (8.392559708e-20 * (rh2 + rm2 + s) + 2.543199912e-24 * rm2 * (rh1 + rh2) + 1.017279981e-24 * s * (rh1 + rh2) + 5.089391773e-23 * rm2 * s);
             b[3] = rv2 * s * (3.357023854e-32 * rm2 * (rh1 + rh2) + 1.107817872e-27 * (rh2 + rm2));
         }
         // Run as a split cubic (SplitCubicStage.h): the zero at DC with the

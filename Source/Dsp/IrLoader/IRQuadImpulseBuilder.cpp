@@ -102,8 +102,7 @@ void IRQuadImpulseBuilder::takeFromReader (int slot, const WavFileReader& reader
     const int fileFrames = reader.getNumSamples() / channels;
     const int fileRate = reader.getSampleRate();
     // Files of more than two channels give the first two of each frame.
-    auto sampleOf = [&reader, channels] (int frame, int channel)
-    { return reader.getSample (frame * channels + (channels > 1 ? channel : 0)); };
+    auto sampleOf = [&reader, channels] (int frame, int channel) { return reader.getSample (frame * channels + (channels > 1 ? channel : 0)); };
 
     const bool convert = fileRate != (int) processingRate && fileRate >= 1000 && fileRate <= 768000
                          && processingRate >= 1000.0 && processingRate <= 768000.0;

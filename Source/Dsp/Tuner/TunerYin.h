@@ -68,13 +68,13 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
     void processMono (float* samples, int numSamples) override;
     void setParameter (int index, float value) override;
-    void parameterChanged (int) override {}
+    void parameterChanged (int) override { }
     float getDefaultValue (int index) override;
     const char* getParameterName (int index) override;
-    void setBlockSize (int, bool) override {}
-    void allocateBuffers (int, bool) override {}
+    void setBlockSize (int, bool) override { }
+    void allocateBuffers (int, bool) override { }
     void prepare() override;
-    void update() override {}
+    void update() override { }
 
     // Message thread (the tuner panel).
     bool isActive() const noexcept { return on.load(); }

@@ -4,7 +4,7 @@
 // the last added first, stopping if a listener deletes the box.
 struct ComboBoxCustom::Relay : juce::ComboBox::Listener
 {
-    explicit Relay (ComboBoxCustom& b) : box (b) {}
+    explicit Relay (ComboBoxCustom& b) : box (b) { }
     void comboBoxChanged (juce::ComboBox*) override
     {
         juce::Component::BailOutChecker checker (&box);
@@ -195,8 +195,7 @@ void ComboBoxCustom::showPopup()
 
     juce::Component::SafePointer<ComboBoxCustom> safe (this);
     menu.showMenuAsync (options,
-                        [safe] (int result)
-                        {
+                        [safe] (int result) {
                             if (safe == nullptr)
                                 return;
                             safe->menuOpen = false;

@@ -14,8 +14,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ComboBoxCustom : public juce::ComboBox,
-                       public LiveObjectCount<ComboBoxCustom>
+class ComboBoxCustom : public juce::ComboBox
+    , public LiveObjectCount<ComboBoxCustom>
 {
 public:
     class Listener

@@ -31,7 +31,7 @@ juce::String ControlMessage::change (const juce::String& sender, const juce::Str
 juce::String ControlMessage::macroIndex (const juce::String& name, int oldIndex, int newIndex)
 {
     return "MacroParameterIndexMenu paramName:" + name + " oldIndex:" + juce::String (oldIndex)
-         + " curIndex:" + juce::String (newIndex);
+           + " curIndex:" + juce::String (newIndex);
 }
 
 int FilmStripFrame::fromProportion (double proportion, int frameCount) noexcept

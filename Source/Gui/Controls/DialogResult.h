@@ -19,11 +19,11 @@ namespace DialogResult
     struct Answer
     {
         bool valid = false;
-        bool ok = false;        // OK (or the main button) rather than CANCEL
+        bool ok = false; // OK (or the main button) rather than CANCEL
         bool conditionTicked = false;
         juce::String tag;
-        juce::String kind;      // browser: "saveFile", "openFile" or "openDirectory"
-        juce::String path;      // browser: the chosen path (may hold any text)
+        juce::String kind; // browser: "saveFile", "openFile" or "openDirectory"
+        juce::String path; // browser: the chosen path (may hold any text)
     };
 
     Answer readAlert (const juce::String& message);

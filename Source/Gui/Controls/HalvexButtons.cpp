@@ -99,9 +99,9 @@ void HalvexStripButton::reportChange()
     if (state == lastState)
         return;
     const auto message = intMode
-        ? ControlMessage::change ("Halvex2StateIntButton", getName(), lastState ? "1" : "0", state ? "1" : "0")
-        : ControlMessage::change ("Halvex2StateButton", getName(), ControlMessage::boolean (lastState),
-                                  ControlMessage::boolean (state));
+                             ? ControlMessage::change ("Halvex2StateIntButton", getName(), lastState ? "1" : "0", state ? "1" : "0")
+                             : ControlMessage::change ("Halvex2StateButton", getName(), ControlMessage::boolean (lastState),
+                                                       ControlMessage::boolean (state));
     lastState = state;
     sendActionMessage (message);
 }
@@ -118,7 +118,7 @@ int Halvex2StateButton::chooseFrame (bool, bool down) const
 }
 
 //==============================================================================
-Halvex2StateButtonMI::Halvex2StateButtonMI (const juce::String& name) : Halvex2StateButton (name) {}
+Halvex2StateButtonMI::Halvex2StateButtonMI (const juce::String& name) : Halvex2StateButton (name) { }
 
 juce::PopupMenu Halvex2StateButtonMI::createMacroMenu() const
 {
@@ -248,7 +248,7 @@ void HalvexNamedLedButton::paintButton (juce::Graphics& g, bool, bool)
 }
 
 //==============================================================================
-Halvex2StateLiveButton::Halvex2StateLiveButton (const juce::String& name) : HalvexNamedLedButton (name) {}
+Halvex2StateLiveButton::Halvex2StateLiveButton (const juce::String& name) : HalvexNamedLedButton (name) { }
 
 juce::PopupMenu Halvex2StateLiveButton::createMenu() const
 {
@@ -318,7 +318,7 @@ namespace
     }
 }
 
-Halvex2StateMacroParamButton::Halvex2StateMacroParamButton (const juce::String& name) : HalvexNamedLedButton (name) {}
+Halvex2StateMacroParamButton::Halvex2StateMacroParamButton (const juce::String& name) : HalvexNamedLedButton (name) { }
 
 juce::PopupMenu Halvex2StateMacroParamButton::createMenu() const
 {
@@ -341,8 +341,7 @@ void Halvex2StateMacroParamButton::handleMenuResult (int result)
 
 void Halvex2StateMacroParamButton::mouseDown (const juce::MouseEvent& e)
 {
-    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this]
-                          { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
+    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this] { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
     juce::Button::mouseDown (e);
 }
 
@@ -353,7 +352,7 @@ void Halvex2StateMacroParamButton::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-Halvex2StateMacroToggleButton::Halvex2StateMacroToggleButton (const juce::String& name) : Halvex2StateButton (name) {}
+Halvex2StateMacroToggleButton::Halvex2StateMacroToggleButton (const juce::String& name) : Halvex2StateButton (name) { }
 
 juce::PopupMenu Halvex2StateMacroToggleButton::createMenu() const
 {
@@ -371,8 +370,7 @@ void Halvex2StateMacroToggleButton::handleMenuResult (int result)
 
 void Halvex2StateMacroToggleButton::mouseDown (const juce::MouseEvent& e)
 {
-    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this]
-                          { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
+    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this] { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
     juce::Button::mouseDown (e);
 }
 
@@ -383,17 +381,18 @@ void Halvex2StateMacroToggleButton::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-Halvex6StateButton::Halvex6StateButton (const juce::String& name) : HalvexStripButton (name, 6, Reporting::changes, 1.0f) {}
+Halvex6StateButton::Halvex6StateButton (const juce::String& name) : HalvexStripButton (name, 6, Reporting::changes, 1.0f) { }
 
 int Halvex6StateButton::chooseFrame (bool over, bool down) const
 {
     if (! getClickingTogglesState())
         return down != invertFrames ? 3 : 0;
     const bool on = getToggleState() != invertFrames;
-    return (on ? 3 : 0) + (down ? 2 : over ? 1 : 0);
+    return (on ? 3 : 0) + (down ? 2 : over ? 1
+                                           : 0);
 }
 
-Halvex5StateButton::Halvex5StateButton (const juce::String& name) : HalvexStripButton (name, 5, Reporting::changes, 1.0f) {}
+Halvex5StateButton::Halvex5StateButton (const juce::String& name) : HalvexStripButton (name, 5, Reporting::changes, 1.0f) { }
 
 int Halvex5StateButton::chooseFrame (bool over, bool down) const
 {
@@ -404,7 +403,7 @@ int Halvex5StateButton::chooseFrame (bool over, bool down) const
     return over ? 1 : 0;
 }
 
-Halvex5StateButtonMI::Halvex5StateButtonMI (const juce::String& name) : Halvex5StateButton (name) {}
+Halvex5StateButtonMI::Halvex5StateButtonMI (const juce::String& name) : Halvex5StateButton (name) { }
 
 juce::PopupMenu Halvex5StateButtonMI::createMacroMenu() const
 {
@@ -435,7 +434,7 @@ void Halvex5StateButtonMI::mouseUp (const juce::MouseEvent& e)
         Halvex5StateButton::mouseUp (e);
 }
 
-Halvex3StateButton::Halvex3StateButton (const juce::String& name) : HalvexStripButton (name, 3, Reporting::none, 0.4f) {}
+Halvex3StateButton::Halvex3StateButton (const juce::String& name) : HalvexStripButton (name, 3, Reporting::none, 0.4f) { }
 
 int Halvex3StateButton::chooseFrame (bool over, bool down) const
 {
@@ -511,15 +510,15 @@ HalvexIconButton::HalvexIconButton (const juce::String& name, Icon i) : juce::Bu
 
 juce::Colour HalvexIconButton::iconColour (bool down) const
 {
-    const float alpha = ! isEnabled() ? 0.3f : down ? 0.8f : 0.5f;
+    const float alpha = ! isEnabled() ? 0.3f : down ? 0.8f
+                                                    : 0.5f;
     return HalvexPalette::cream().withAlpha (alpha);
 }
 
 void HalvexIconButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    auto polygon = [w, h] (std::initializer_list<float> points)
-    {
+    auto polygon = [w, h] (std::initializer_list<float> points) {
         juce::Path path;
         const float* p = points.begin();
         path.startNewSubPath (p[0] * w, p[1] * h);

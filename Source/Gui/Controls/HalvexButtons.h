@@ -20,9 +20,9 @@
 
 #include "Gui/Controls/HalvexKnob.h"
 
-class HalvexStripButton : public juce::Button,
-                          public juce::ActionBroadcaster,
-                          public LiveObjectCount<HalvexStripButton>
+class HalvexStripButton : public juce::Button
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<HalvexStripButton>
 {
 public:
     // Two-state buttons and their relatives report through these; the
@@ -47,7 +47,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 protected:
-    enum class Reporting { changes, none };
+    enum class Reporting
+    {
+        changes,
+        none
+    };
 
     HalvexStripButton (const juce::String& name, int frames, Reporting reporting, float disabledOpacity);
 
@@ -255,7 +259,12 @@ class Halvex2StateKickButtonFreeImageSize : public Halvex2StateKickButton
 {
 public:
     explicit Halvex2StateKickButtonFreeImageSize (const juce::String& name);
-    void setImageOffset (int x, int y) noexcept { offsetX = x; offsetY = y; repaint(); }
+    void setImageOffset (int x, int y) noexcept
+    {
+        offsetX = x;
+        offsetY = y;
+        repaint();
+    }
 
 protected:
     juce::Rectangle<int> frameDestination() const override;
@@ -266,11 +275,17 @@ private:
 
 //==============================================================================
 // Momentary buttons that draw a vector icon in cream.
-class HalvexIconButton : public juce::Button,
-                         public LiveObjectCount<HalvexIconButton>
+class HalvexIconButton : public juce::Button
+    , public LiveObjectCount<HalvexIconButton>
 {
 public:
-    enum class Icon { learn, save, load, remove };
+    enum class Icon
+    {
+        learn,
+        save,
+        load,
+        remove
+    };
 
     HalvexIconButton (const juce::String& name, Icon icon);
     Icon getIcon() const noexcept { return icon; }
@@ -286,17 +301,17 @@ private:
 
 struct Halvex2StateKickLearnButton : HalvexIconButton
 {
-    explicit Halvex2StateKickLearnButton (const juce::String& name) : HalvexIconButton (name, Icon::learn) {}
+    explicit Halvex2StateKickLearnButton (const juce::String& name) : HalvexIconButton (name, Icon::learn) { }
 };
 struct Halvex2StateKickSaveButton : HalvexIconButton
 {
-    explicit Halvex2StateKickSaveButton (const juce::String& name) : HalvexIconButton (name, Icon::save) {}
+    explicit Halvex2StateKickSaveButton (const juce::String& name) : HalvexIconButton (name, Icon::save) { }
 };
 struct Halvex2StateKickLoadButton : HalvexIconButton
 {
-    explicit Halvex2StateKickLoadButton (const juce::String& name) : HalvexIconButton (name, Icon::load) {}
+    explicit Halvex2StateKickLoadButton (const juce::String& name) : HalvexIconButton (name, Icon::load) { }
 };
 struct Halvex2StateKickDeleteButton : HalvexIconButton
 {
-    explicit Halvex2StateKickDeleteButton (const juce::String& name) : HalvexIconButton (name, Icon::remove) {}
+    explicit Halvex2StateKickDeleteButton (const juce::String& name) : HalvexIconButton (name, Icon::remove) { }
 };

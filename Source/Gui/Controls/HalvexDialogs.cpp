@@ -162,15 +162,15 @@ HalvexAlertComponent::~HalvexAlertComponent()
 
 HalvexAlertFactory HalvexAlertComponent::factory()
 {
-    return [] (const juce::String& name, int k, int first, int second, bool hasCheckBox) -> std::unique_ptr<HalvexAlert>
-    {
+    return [] (const juce::String& name, int k, int first, int second, bool hasCheckBox) -> std::unique_ptr<HalvexAlert> {
         return std::make_unique<HalvexAlertComponent> (name, k, first, second, hasCheckBox);
     };
 }
 
 juce::Image HalvexAlertComponent::iconFor (int k)
 {
-    return HalvexArtwork::get (k == 3 ? "alert_happy_50" : k == 4 ? "alert_sad_50" : "alert_warning_50");
+    return HalvexArtwork::get (k == 3 ? "alert_happy_50" : k == 4 ? "alert_sad_50"
+                                                                  : "alert_warning_50");
 }
 
 void HalvexAlertComponent::setMessageText (const juce::String& text)
@@ -315,8 +315,8 @@ SaveDecision SaveDecision::decide (const juce::File& chosen, const juce::File& b
     {
         decision.action = Action::askOverwrite;
         decision.overwriteText = saveRootPath.isEmpty()
-            ? decision.file.getFullPathName()
-            : decision.file.getRelativePathFrom (canonical (juce::File (saveRootPath)));
+                                     ? decision.file.getFullPathName()
+                                     : decision.file.getRelativePathFrom (canonical (juce::File (saveRootPath)));
         return decision;
     }
     decision.action = Action::save;

@@ -61,10 +61,10 @@ private:
     juce::ComponentDragger dragger;
 };
 
-class HalvexAlertComponent : public HalvexDialogWindow,
-                             public juce::Button::Listener,
-                             public HalvexAlert,
-                             public LiveObjectCount<HalvexAlertComponent>
+class HalvexAlertComponent : public HalvexDialogWindow
+    , public juce::Button::Listener
+    , public HalvexAlert
+    , public LiveObjectCount<HalvexAlertComponent>
 {
 public:
     HalvexAlertComponent (const juce::String& name, int kind, int reserved1, int reserved2, bool hasCondition,
@@ -143,14 +143,14 @@ struct SaveDecision
 
 class HalvexNewFolderComponent;
 
-class HalvexFileBrowser : public HalvexDialogWindow,
-                          public juce::Button::Listener,
-                          public juce::TextEditor::Listener,
-                          public juce::FileBrowserListener,
-                          public juce::ActionBroadcaster,
-                          public juce::ActionListener,
-                          public juce::Timer,
-                          public LiveObjectCount<HalvexFileBrowser>
+class HalvexFileBrowser : public HalvexDialogWindow
+    , public juce::Button::Listener
+    , public juce::TextEditor::Listener
+    , public juce::FileBrowserListener
+    , public juce::ActionBroadcaster
+    , public juce::ActionListener
+    , public juce::Timer
+    , public LiveObjectCount<HalvexFileBrowser>
 {
 public:
     HalvexFileBrowser (const juce::String& name, const juce::String& caption, const juce::File& initialFolder,
@@ -178,10 +178,10 @@ public:
     void timerCallback() override;
 
     // FileBrowserListener
-    void selectionChanged() override {}
-    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    void selectionChanged() override { }
+    void fileClicked (const juce::File&, const juce::MouseEvent&) override { }
     void fileDoubleClicked (const juce::File&) override;
-    void browserRootChanged (const juce::File&) override {}
+    void browserRootChanged (const juce::File&) override { }
 
     // Inspection.
     juce::FileBrowserComponent* getBrowserComponent() noexcept { return browserComponent.get(); }
@@ -220,11 +220,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexFileBrowser)
 };
 
-class HalvexNewFolderComponent : public HalvexDialogWindow,
-                                 public juce::Button::Listener,
-                                 public juce::TextEditor::Listener,
-                                 public juce::Timer,
-                                 public LiveObjectCount<HalvexNewFolderComponent>
+class HalvexNewFolderComponent : public HalvexDialogWindow
+    , public juce::Button::Listener
+    , public juce::TextEditor::Listener
+    , public juce::Timer
+    , public LiveObjectCount<HalvexNewFolderComponent>
 {
 public:
     HalvexNewFolderComponent (const juce::String& name, juce::FileBrowserComponent* browser, const juce::String& prompt);

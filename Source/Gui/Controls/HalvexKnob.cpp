@@ -194,8 +194,7 @@ void MacroMenuShow::async (juce::PopupMenu menu, juce::Component* target, std::f
 {
     juce::Component::SafePointer<juce::Component> safe (target);
     menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [safe, onResult] (int result)
-                        {
+                        [safe, onResult] (int result) {
                             if (safe != nullptr)
                                 onResult (result);
                         });

@@ -30,8 +30,8 @@ struct FilmStrip
     bool isEmpty() const noexcept { return frameCount <= 0 || ! image.isValid(); }
 };
 
-class HalvexImage : public juce::Component,
-                    public LiveObjectCount<HalvexImage>
+class HalvexImage : public juce::Component
+    , public LiveObjectCount<HalvexImage>
 {
 public:
     explicit HalvexImage (const juce::String& name);
@@ -55,9 +55,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexImage)
 };
 
-class HalvexKnob : public juce::Slider,
-                   public juce::ActionBroadcaster,
-                   public LiveObjectCount<HalvexKnob>
+class HalvexKnob : public juce::Slider
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<HalvexKnob>
 {
 public:
     explicit HalvexKnob (const juce::String& name);

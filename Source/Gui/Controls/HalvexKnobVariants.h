@@ -43,9 +43,9 @@ enum class KnobVariant
 struct KnobVariantSpec
 {
     double interval;
-    int steps;                              // 0 for continuous knobs
+    int steps; // 0 for continuous knobs
     juce::String (*text) (double value);
-    double (*fromText) (double reading);    // applied to juce::Slider's own reading
+    double (*fromText) (double reading); // applied to juce::Slider's own reading
 };
 
 namespace KnobVariants
@@ -86,11 +86,11 @@ private:
     const KnobVariant variant;
 };
 
-#define FDEK_KNOB_VARIANT(ClassName, Base, Variant)                                                      \
-    class ClassName : public HalvexVariantKnob<Base>                                                     \
-    {                                                                                                    \
-    public:                                                                                              \
-        explicit ClassName (const juce::String& name) : HalvexVariantKnob<Base> (name, KnobVariant::Variant) {} \
+#define FDEK_KNOB_VARIANT(ClassName, Base, Variant)                                                              \
+    class ClassName : public HalvexVariantKnob<Base>                                                             \
+    {                                                                                                            \
+    public:                                                                                                      \
+        explicit ClassName (const juce::String& name) : HalvexVariantKnob<Base> (name, KnobVariant::Variant) { } \
     };
 
 FDEK_KNOB_VARIANT (HalvexKnob10, HalvexKnob, times10)

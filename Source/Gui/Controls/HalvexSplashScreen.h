@@ -10,8 +10,8 @@
 
 #include "Gui/Controls/HalvexButtons.h"
 
-class HalvexSplashScreen : public juce::Component,
-                           public LiveObjectCount<HalvexSplashScreen>
+class HalvexSplashScreen : public juce::Component
+    , public LiveObjectCount<HalvexSplashScreen>
 {
 public:
     explicit HalvexSplashScreen (const juce::String& name);

@@ -167,7 +167,7 @@ void LiveSwitchComponent::setControlsDisabled (bool disabled)
     for (auto& label : expressionLabels)
         label.setEnabled (enabled);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &lockMidiSetting, &midiFileLabel, &saveButton,
-                                                                         &loadButton, &clearButton })
+                                                                        &loadButton, &clearButton })
         c->setEnabled (enabled);
     for (auto& toggle : toggleSwitches)
         toggle->setEnabled (enabled);
@@ -272,7 +272,7 @@ void LiveSwitchComponent::resized()
 
     const bool tall = showsFileRow();
     for (juce::Component* c : std::initializer_list<juce::Component*> { &lockMidiSetting, viewport.get(), &midiFileLabel,
-                                                                         &saveButton, &loadButton, &clearButton })
+                                                                        &saveButton, &loadButton, &clearButton })
         c->setVisible (tall);
 }
 

@@ -21,8 +21,8 @@
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Controls/MidiEditorComponent.h"
 
-class LiveSwitchComponent : public juce::Component,
-                            public LiveObjectCount<LiveSwitchComponent>
+class LiveSwitchComponent : public juce::Component
+    , public LiveObjectCount<LiveSwitchComponent>
 {
 public:
     explicit LiveSwitchComponent (const juce::String& name);

@@ -26,9 +26,9 @@ juce::TextEditor* TotalBankLabel::createEditorComponent()
 void TotalBankLabel::textWasChanged()
 {
     const auto digits = getText().retainCharacters ("0123456789");
-    const int value = digits.isEmpty() ? minimumBanks
-                    : digits.length() > 3 ? maximumBanks
-                    : juce::jlimit (minimumBanks, maximumBanks, digits.getIntValue());
+    const int value = digits.isEmpty()      ? minimumBanks
+                      : digits.length() > 3 ? maximumBanks
+                                            : juce::jlimit (minimumBanks, maximumBanks, digits.getIntValue());
     if (getText() != juce::String (value))
         setText (juce::String (value), juce::dontSendNotification);
 }
@@ -150,7 +150,7 @@ void MidiEditorComponent::setAddressControlsDisabled (bool disabled)
             auto* row = rowOf (g, r);
             const bool rowEnabled = enabled && ! (g == others && r < 2 && presetStepsByProgram);
             for (juce::Component* c : std::initializer_list<juce::Component*> { &row->type, &row->channel, &row->number,
-                                                                                 &row->learn, &row->clear })
+                                                                                &row->learn, &row->clear })
                 c->setEnabled (g == others && r < 2 ? rowEnabled : enabled);
         }
     }

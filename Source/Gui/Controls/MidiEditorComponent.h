@@ -26,11 +26,18 @@ protected:
     void textWasChanged() override;
 };
 
-class MidiEditorComponent : public juce::Component,
-                            public LiveObjectCount<MidiEditorComponent>
+class MidiEditorComponent : public juce::Component
+    , public LiveObjectCount<MidiEditorComponent>
 {
 public:
-    enum Group { liveSwitches, toggleSwitches, expressionKnobs, others, numGroups };
+    enum Group
+    {
+        liveSwitches,
+        toggleSwitches,
+        expressionKnobs,
+        others,
+        numGroups
+    };
     static constexpr int rowsInGroup[numGroups] = { 8, 8, 2, 4 };
 
     explicit MidiEditorComponent (const juce::String& name);
@@ -92,12 +99,36 @@ private:
     };
 
     Row* rowOf (int group, int index);
-    juce::Label* nameOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->name : nullptr; }
-    ComboBoxCustom* typeOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->type : nullptr; }
-    ComboBoxCustom* channelOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->channel : nullptr; }
-    ComboBoxCustom* numberOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->number : nullptr; }
-    juce::Button* learnOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->learn : nullptr; }
-    juce::Button* clearOf (int g, int i) { auto* r = rowOf (g, i); return r != nullptr ? &r->clear : nullptr; }
+    juce::Label* nameOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->name : nullptr;
+    }
+    ComboBoxCustom* typeOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->type : nullptr;
+    }
+    ComboBoxCustom* channelOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->channel : nullptr;
+    }
+    ComboBoxCustom* numberOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->number : nullptr;
+    }
+    juce::Button* learnOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->learn : nullptr;
+    }
+    juce::Button* clearOf (int g, int i)
+    {
+        auto* r = rowOf (g, i);
+        return r != nullptr ? &r->clear : nullptr;
+    }
     void styleCombo (ComboBoxCustom& box);
     void styleLabel (juce::Label& label, juce::Colour colour);
 

@@ -7,7 +7,12 @@
 
 namespace
 {
-    enum TunerParameter { onBypass = 0, mute = 1, referenceFreq = 2 };
+    enum TunerParameter
+    {
+        onBypass = 0,
+        mute = 1,
+        referenceFreq = 2
+    };
     const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 }
 

@@ -17,7 +17,11 @@ class TunerNeedle : public juce::Component
 {
 public:
     TunerNeedle();
-    void setImage (const juce::Image& image) { needleImage = image; repaint(); }
+    void setImage (const juce::Image& image)
+    {
+        needleImage = image;
+        repaint();
+    }
     // Repaints only when the value changes.
     void setValue (float cents);
     float getValue() const noexcept { return needleCents; }
@@ -25,17 +29,17 @@ public:
     int imageX() const;
 
     void paint (juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override { }
 
 private:
     juce::Image needleImage;
     float needleCents = -1.0f;
 };
 
-class ModuleTunerViewController : public juce::Component,
-                                  public juce::Button::Listener,
-                                  public juce::Timer,
-                                  public LiveObjectCount<ModuleTunerViewController>
+class ModuleTunerViewController : public juce::Component
+    , public juce::Button::Listener
+    , public juce::Timer
+    , public LiveObjectCount<ModuleTunerViewController>
 {
 public:
     ModuleTunerViewController (ModuleTunerModel* tuner, const juce::String& name);

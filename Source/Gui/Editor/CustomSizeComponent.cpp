@@ -33,8 +33,7 @@ CustomSizeComponent::CustomSizeComponent (const juce::String& name) : HalvexDial
         auto& apply = applyButtons[(size_t) row];
         apply.setButtonText ("APPLY");
         apply.setBounds (307, rowY[row], 54, 24);
-        apply.onClick = [this, row]
-        {
+        apply.onClick = [this, row] {
             sendActionMessage ("CustomSizeComponent applyButtonClicked newViewSize" + juce::String (row + 1) + ":"
                                + juce::String (juce::roundToInt (sliders[(size_t) row].getValue())));
         };
@@ -42,8 +41,7 @@ CustomSizeComponent::CustomSizeComponent (const juce::String& name) : HalvexDial
     }
 
     closeButton.setBounds (189, 154, 108, 30);
-    closeButton.onClick = [this]
-    {
+    closeButton.onClick = [this] {
         juce::String text ("CustomSizeComponent closeButtonClicked");
         for (int row = 0; row < 4; ++row)
             text << " newViewSize" << (row + 1) << ":" << juce::roundToInt (sliders[(size_t) row].getValue());

@@ -14,9 +14,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CustomSizeComponent : public HalvexDialogWindow,
-                            public juce::ActionBroadcaster,
-                            public LiveObjectCount<CustomSizeComponent>
+class CustomSizeComponent : public HalvexDialogWindow
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<CustomSizeComponent>
 {
 public:
     explicit CustomSizeComponent (const juce::String& name);

@@ -71,8 +71,7 @@ namespace EditorLayout
         // A strip across the window lies above the floor at B+2, below it at
         // B+554, or at B+632 when the other strip lies above the floor.
         // A strip beside a side column starts after it or ends before it.
-        auto across = [&] (int y, ViewPosition other)
-        {
+        auto across = [&] (int y, ViewPosition other) {
             if (other == left)
                 return R (S + 2, y, W - S - 2, stripHeight);
             if (other == right)

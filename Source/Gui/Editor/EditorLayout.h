@@ -15,7 +15,14 @@ namespace EditorLayout
 {
     // Where the module list and the macro panel stand (stored in the view
     // settings as integers).
-    enum ViewPosition { hide = 0, top = 1, left = 2, right = 3, bottom = 4 };
+    enum ViewPosition
+    {
+        hide = 0,
+        top = 1,
+        left = 2,
+        right = 3,
+        bottom = 4
+    };
 
     static constexpr int unscaledWidth = 1080;
     static constexpr int topBarHeight = 40;
@@ -35,7 +42,13 @@ namespace EditorLayout
     int requiredHeight (int moduleList, int macroPanel) noexcept;
 
     // What the trash target covers while a panel is dragged.
-    enum class TrashArea { topBar, moduleList, macroPanel, sharedStrip };
+    enum class TrashArea
+    {
+        topBar,
+        moduleList,
+        macroPanel,
+        sharedStrip
+    };
 
     struct Bounds
     {

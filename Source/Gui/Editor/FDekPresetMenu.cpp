@@ -60,8 +60,7 @@ juce::PopupMenu FDekPresetMenu::createMenu()
     }
 
     // Sub-menus first, as the scan lists them, then the files.
-    std::function<juce::PopupMenu (Node&)> build = [&] (Node& node)
-    {
+    std::function<juce::PopupMenu (Node&)> build = [&] (Node& node) {
         juce::PopupMenu menu;
         for (const auto& name : node.order)
             menu.addSubMenu (name, build (*node.children[name]));
@@ -97,8 +96,7 @@ void FDekPresetMenu::mouseDown (const juce::MouseEvent& e)
         return;
     juce::Component::SafePointer<FDekPresetMenu> safe (this);
     createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                [safe] (int id)
-                                {
+                                [safe] (int id) {
                                     if (safe != nullptr)
                                         safe->handleMenuResult (id);
                                 });

@@ -16,8 +16,8 @@
 
 class FerrocantoOneV2PluginAudioProcessor;
 
-class FDekPresetMenu : public juce::Label,
-                       public LiveObjectCount<FDekPresetMenu>
+class FDekPresetMenu : public juce::Label
+    , public LiveObjectCount<FDekPresetMenu>
 {
 public:
     FDekPresetMenu (const juce::String& name, FerrocantoOneV2PluginAudioProcessor& processor);

@@ -11,8 +11,7 @@ namespace
     juce::Image meterStrip()
     {
         constexpr int frames = 25, w = 4, h = 24;
-        static const juce::Image image = []
-        {
+        static const juce::Image image = [] {
             juce::Image strip (juce::Image::ARGB, w, h * frames, true);
             juce::Graphics g (strip);
             for (int k = 0; k < frames; ++k)
@@ -140,8 +139,7 @@ void GlobalComponent::paintOverChildren (juce::Graphics& g)
     // Legends drawn into the button faces; the strips carry no text.
     g.setColour (HalvexPalette::cream());
     g.setFont (juce::Font (10.0f, juce::Font::bold));
-    auto legend = [&g] (juce::Component& c, const juce::String& text)
-    {
+    auto legend = [&g] (juce::Component& c, const juce::String& text) {
         if (c.isVisible())
             g.drawText (text, c.getBounds(), juce::Justification::centred, false);
     };

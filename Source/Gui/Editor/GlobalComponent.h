@@ -18,8 +18,8 @@
 
 class FerrocantoOneV2PluginAudioProcessor;
 
-class GlobalComponent : public juce::Component,
-                        public LiveObjectCount<GlobalComponent>
+class GlobalComponent : public juce::Component
+    , public LiveObjectCount<GlobalComponent>
 {
 public:
     GlobalComponent (const juce::String& name, FerrocantoOneV2PluginAudioProcessor& processor);

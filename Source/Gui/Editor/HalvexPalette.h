@@ -33,8 +33,7 @@ namespace HalvexPalette
     // WCAG relative luminance and contrast ratio, for the legend checks.
     inline double luminance (juce::Colour c) noexcept
     {
-        auto channel = [] (juce::uint8 v)
-        {
+        auto channel = [] (juce::uint8 v) {
             const double s = v / 255.0;
             return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
         };

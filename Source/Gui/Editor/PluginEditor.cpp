@@ -95,7 +95,7 @@ namespace
 class FerrocantoOneV2PluginAudioProcessorEditor::DummyDisabler : public juce::Component
 {
 public:
-    explicit DummyDisabler (const juce::String& name) : juce::Component (name) {}
+    explicit DummyDisabler (const juce::String& name) : juce::Component (name) { }
     void paint (juce::Graphics& g) override
     {
         g.setColour (juce::Colours::black);
@@ -551,11 +551,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::showAboutBox()
     aboutDragger = std::make_unique<HalvexSplashScreenComponentDragger> (aboutBox.get(), viewScaleCopy, "About");
     aboutBox->setVersionText (Processor::deviceVersion);
     juce::Component::SafePointer<FerrocantoOneV2PluginAudioProcessorEditor> safe (this);
-    aboutBox->getCloseButton()->onClick = [safe]
-    {
+    aboutBox->getCloseButton()->onClick = [safe] {
         // Deleting the box from inside its own button's callback: later.
-        juce::MessageManager::callAsync ([safe]
-        {
+        juce::MessageManager::callAsync ([safe] {
             if (safe == nullptr)
                 return;
             if (safe->aboutDragger != nullptr && safe->aboutDragger->isCurrentlyModal (false))
@@ -597,8 +595,7 @@ juce::PopupMenu FerrocantoOneV2PluginAudioProcessorEditor::createFileMenu() cons
     menu.addItem (7, "Lock Midi Address", true, processor.lockMidiAddress.load());
     menu.addSeparator();
 
-    auto positions = [] (int firstId, int current)
-    {
+    auto positions = [] (int firstId, int current) {
         juce::PopupMenu sub;
         const char* names[] = { "Top", "Left", "Right", "Bottom" };
         for (int i = 0; i < 4; ++i)
@@ -626,8 +623,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::showFileMenu()
 {
     juce::Component::SafePointer<FerrocantoOneV2PluginAudioProcessorEditor> safe (this);
     createFileMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBar->fileButton),
-                                    [safe] (int id)
-                                    {
+                                    [safe] (int id) {
                                         if (safe != nullptr)
                                             safe->handleMenuResult (id);
                                     });
@@ -699,8 +695,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
             return;
         case 9:
         {
-            const auto manual = Platform::commonMakerFolder().getChildFile ("User Manuals")
-                                    .getChildFile ("FerrocantoDeck Manual.pdf");
+            const auto manual = Platform::commonMakerFolder().getChildFile ("User Manuals").getChildFile ("FerrocantoDeck Manual.pdf");
             if (! manual.existsAsFile())
                 showMessageAlert ("User manual on: \"" + manual.getFullPathName() + "\" is not available.");
             else if (! Platform::openInDesktop (manual))
@@ -786,8 +781,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::buttonClicked (juce::Button* but
         const int oldMode = EditorLayout::nearest (processor.getParameterValue (Processor::inputChannelIndex) * 3.0);
         juce::Component::SafePointer<FerrocantoOneV2PluginAudioProcessorEditor> safe (this);
         createInputChannelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (button),
-                                                [safe, oldMode] (int id)
-                                                {
+                                                [safe, oldMode] (int id) {
                                                     if (safe != nullptr)
                                                         safe->handleInputChannelMenuResult (id, oldMode);
                                                 });
@@ -887,7 +881,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::buttonClicked (juce::Button* but
             for (int slot = 0; slot < MidiMapper::numSlots; ++slot)
                 if (name == Processor::getMidiSlotName (slot))
                 {
-                    const char* family = slot < 8 ? "Halvex2StateLiveButton"
+                    const char* family = slot < 8    ? "Halvex2StateLiveButton"
                                          : slot < 16 ? "Halvex2StateMacroToggleButton"
                                          : slot < 24 ? "HalvexMacroParameterKnob"
                                                      : "Halvex2StateOtherMidiButton";
@@ -920,8 +914,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::liveSwitchPressed()
 
     juce::String records;
     int count = 0;
-    forEachModuleInFloorOrder (processor.floorModel.get(), [&] (int f, int c, ModuleModel& module)
-    {
+    forEachModuleInFloorOrder (processor.floorModel.get(), [&] (int f, int c, ModuleModel& module) {
         if (module.getNumParameters() <= 0)
             return;
         records << " oldFloorId:" << f << " oldColumnId:" << c << " paramName:" << module.getParameterName (0)
@@ -1076,7 +1069,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
 }
 
 bool FerrocantoOneV2PluginAudioProcessorEditor::notifyMacroMidiChange (int currentValue, const juce::String& newText,
-                                                                        bool suppress)
+                                                                       bool suppress)
 {
     const int value = ::ActionMessage::toInt (newText.isEmpty() ? juce::String ("-1") : newText);
     if (suppress || value == currentValue)
@@ -1103,8 +1096,7 @@ juce::String FerrocantoOneV2PluginAudioProcessorEditor::gestureRecords (int macr
 {
     juce::String records;
     count = 0;
-    forEachModuleInFloorOrder (processor.floorModel.get(), [&] (int f, int c, ModuleModel& module)
-    {
+    forEachModuleInFloorOrder (processor.floorModel.get(), [&] (int f, int c, ModuleModel& module) {
         for (int k = 0; k < module.getNumParameters(); ++k)
             if (module.getMacroIndex (k) == macroIndex)
             {
@@ -1184,7 +1176,7 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessorEditor::rec
     for (int i = 0; i < count; ++i)
     {
         const auto values = ::ActionMessage::readKeys (rest, { " oldFloorId:", " oldColumnId:", " paramName:", " oldValue:",
-                                                             " curValue:" });
+                                                               " curValue:" });
         const auto newValue = values[4].upToFirstOccurrenceOf (" ", false, false);
         auto* change = element->createNewChildElement ("ParamChanged");
         change->setAttribute ("oldFloorId", ::ActionMessage::toInt (values[0]));
@@ -1279,12 +1271,10 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
              || isCommand (message, "Halvex2StateLiveButton saveCurrentLiveSetting"))
     {
         auto entry = std::make_unique<juce::XmlElement> ("LiveSettingChanged");
-        auto snapshot = [this, &entry] (const char* propertiesTag, const char* filterTag)
-        {
+        auto snapshot = [this, &entry] (const char* propertiesTag, const char* filterTag) {
             processor.appendLiveSwitchNamesXml (*entry->createNewChildElement (propertiesTag));
             auto* filters = entry->createNewChildElement (filterTag);
-            forEachModuleInFloorOrder (processor.floorModel.get(), [filters] (int, int, ModuleModel& module)
-            {
+            forEachModuleInFloorOrder (processor.floorModel.get(), [filters] (int, int, ModuleModel& module) {
                 filters->createNewChildElement ("FILTER")->addChildElement (module.createModuleLiveSwitchXml().release());
             });
         };
@@ -1352,7 +1342,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::applyCustomSize (const juce::Str
 void FerrocantoOneV2PluginAudioProcessorEditor::closeCustomSize (const juce::String& message)
 {
     const auto values = ::ActionMessage::readKeys (message, { " newViewSize1:", " newViewSize2:", " newViewSize3:",
-                                                            " newViewSize4:" });
+                                                              " newViewSize4:" });
     for (int k = 0; k < 4; ++k)
         settings.viewSizes[(size_t) k] = ViewSettings::clampViewSize (::ActionMessage::toInt (values[k]));
     writeSettings();
@@ -1460,8 +1450,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::liveEditMode (bool open)
     auto* properties = entry->createNewChildElement (open ? "OldProperties" : "NewProperties");
     addProperty (*properties, "Value", "LiveSwitchController", "number", juce::String (currentScene()));
     processor.appendLiveSwitchNamesXml (*properties);
-    forEachModuleInFloorOrder (processor.floorModel.get(), [&entry] (int, int, ModuleModel& module)
-    {
+    forEachModuleInFloorOrder (processor.floorModel.get(), [&entry] (int, int, ModuleModel& module) {
         auto* filter = entry->createNewChildElement ("FILTER");
         filter->addChildElement (module.createModuleLiveSwitchXml().release());
         if (module.getNumParameters() > 0)
@@ -1621,8 +1610,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::applyFilterChildren (const juce:
     if (parent == nullptr)
         return;
     auto* element = parent->getChildByName ("FILTER");
-    forEachModuleInFloorOrder (processor.floorModel.get(), [&element] (int, int, ModuleModel& module)
-    {
+    forEachModuleInFloorOrder (processor.floorModel.get(), [&element] (int, int, ModuleModel& module) {
         if (element == nullptr)
             return;
         // Read without notification, then tell the engine: a switched module
@@ -1658,13 +1646,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::replay (const juce::XmlElement& 
 
     const auto tag = entry.getTagName();
     const char* propertiesTag = undoSide ? "OldProperties" : "NewProperties";
-    auto firstProperty = [&entry, propertiesTag] () -> const juce::XmlElement*
-    {
+    auto firstProperty = [&entry, propertiesTag]() -> const juce::XmlElement* {
         auto* p = entry.getChildByName (propertiesTag);
         return p != nullptr ? p->getFirstChildElement() : nullptr;
     };
-    auto restore = [this] (const juce::XmlElement* first)
-    {
+    auto restore = [this] (const juce::XmlElement* first) {
         if (first != nullptr)
             processor.restorePatchXml (first, true);
     };
@@ -1904,7 +1890,8 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 
     if (processor.presetTooNew.exchange (false, std::memory_order_acquire))
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
-                          "Ferrocanto Deck Ver." + processor.refusedDeviceVersion + " or above.");
+                          "Ferrocanto Deck Ver."
+                          + processor.refusedDeviceVersion + " or above.");
     if (const int kept = processor.modulesKeptAside.exchange (0))
         showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
                           + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)

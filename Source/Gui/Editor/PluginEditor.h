@@ -38,17 +38,17 @@
 
 class FerrocantoOneV2PluginAudioProcessor;
 
-class FerrocantoOneV2PluginAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                                  public juce::Button::Listener,
-                                                  public juce::Slider::Listener,
-                                                  public juce::Label::Listener,
-                                                  public ComboBoxCustom::Listener,
-                                                  public juce::ActionListener,
-                                                  public HalvexMouseHelper,
-                                                  public juce::ActionBroadcaster,
-                                                  public FloorControllerEditor,
-                                                  public FloorViewHost,
-                                                  private juce::Timer
+class FerrocantoOneV2PluginAudioProcessorEditor : public juce::AudioProcessorEditor
+    , public juce::Button::Listener
+    , public juce::Slider::Listener
+    , public juce::Label::Listener
+    , public ComboBoxCustom::Listener
+    , public juce::ActionListener
+    , public HalvexMouseHelper
+    , public juce::ActionBroadcaster
+    , public FloorControllerEditor
+    , public FloorViewHost
+    , private juce::Timer
 {
 public:
     explicit FerrocantoOneV2PluginAudioProcessorEditor (FerrocantoOneV2PluginAudioProcessor& processor);
@@ -74,7 +74,7 @@ public:
     // HalvexMouseHelper: the macro gestures.
     void widgetMouseDown (juce::Component* widget, juce::String& text) override;
     void widgetMouseUp (juce::Component* widget, juce::String& text) override;
-    void widgetMouseMove (juce::Component*, juce::String&) override {}
+    void widgetMouseMove (juce::Component*, juce::String&) override { }
 
     // FloorControllerEditor.
     juce::Component* getEditorComponent() override { return this; }

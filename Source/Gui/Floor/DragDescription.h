@@ -18,10 +18,10 @@ namespace DragDescription
     enum class Kind
     {
         none,
-        moduleIcon,     // "IconFxView": a browser icon
-        containerIcon,  // "IconContainerView": the container icon
-        modulePanel,    // "ModuleFxViewController": a dragged panel
-        containerPanel  // "ModuleContainerViewController": a dragged container panel
+        moduleIcon,    // "IconFxView": a browser icon
+        containerIcon, // "IconContainerView": the container icon
+        modulePanel,   // "ModuleFxViewController": a dragged panel
+        containerPanel // "ModuleContainerViewController": a dragged container panel
     };
 
     constexpr const char* moduleIconWord = "IconFxView";

@@ -14,10 +14,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ViewportMoveView : public juce::Component,
-                         public juce::DragAndDropTarget,
-                         public ViewportMoveViewInterface,
-                         private juce::Timer
+class ViewportMoveView : public juce::Component
+    , public juce::DragAndDropTarget
+    , public ViewportMoveViewInterface
+    , private juce::Timer
 {
 public:
     static constexpr int zoneWidth = 48;
@@ -28,7 +28,11 @@ public:
     ViewportMoveView (juce::Viewport& viewport, bool scrollsLeft, const juce::String& name);
     ~ViewportMoveView() override;
 
-    void setImage (const juce::Image& newImage) { image = newImage; repaint(); }
+    void setImage (const juce::Image& newImage)
+    {
+        image = newImage;
+        repaint();
+    }
     void setPartner (ViewportMoveView* other) noexcept { partner = other; }
     bool getScrollsLeft() const noexcept { return scrollsLeft; }
 
@@ -42,7 +46,7 @@ public:
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override;
-    void itemDragMove (const SourceDetails&) override {}
+    void itemDragMove (const SourceDetails&) override { }
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
@@ -56,8 +60,8 @@ private:
     ViewportMoveView* partner = nullptr;
 };
 
-class FloorComponent : public juce::Component,
-                       public LiveObjectCount<FloorComponent>
+class FloorComponent : public juce::Component
+    , public LiveObjectCount<FloorComponent>
 {
 public:
     static constexpr int viewportHeight = 548;

@@ -29,13 +29,13 @@
 class LiveSwitchEditorDummy : public juce::Component
 {
 public:
-    LiveSwitchEditorDummy() : juce::Component ("liveSwitchEditorDummy_") {}
+    LiveSwitchEditorDummy() : juce::Component ("liveSwitchEditorDummy_") { }
     void paint (juce::Graphics& g) override;
 };
 
-class FloorView : public juce::Component,
-                  public FloorViewInterface,
-                  public LiveObjectCount<FloorView>
+class FloorView : public juce::Component
+    , public FloorViewInterface
+    , public LiveObjectCount<FloorView>
 {
 public:
     static constexpr int floorHeight = 542;
@@ -148,7 +148,7 @@ class ContainerFloorView : public FloorView
 public:
     static constexpr int minimumLineWidth = 100;
 
-    explicit ContainerFloorView (const juce::String& name) : FloorView (name) {}
+    explicit ContainerFloorView (const juce::String& name) : FloorView (name) { }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

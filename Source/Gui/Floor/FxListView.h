@@ -50,8 +50,8 @@ private:
     int spacing = 5;
 };
 
-class FxListView : public juce::Component,
-                   public juce::Button::Listener
+class FxListView : public juce::Component
+    , public juce::Button::Listener
 {
 public:
     FxListView (juce::Component* editor, juce::ActionListener* iconListener);

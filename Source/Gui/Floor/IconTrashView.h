@@ -9,10 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class IconTrashView : public juce::Component,
-                      public juce::DragAndDropContainer,
-                      public juce::DragAndDropTarget,
-                      public juce::ActionBroadcaster
+class IconTrashView : public juce::Component
+    , public juce::DragAndDropContainer
+    , public juce::DragAndDropTarget
+    , public juce::ActionBroadcaster
 {
 public:
     explicit IconTrashView (const juce::String& name);
@@ -25,7 +25,7 @@ public:
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override;
-    void itemDragMove (const SourceDetails&) override {}
+    void itemDragMove (const SourceDetails&) override { }
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 

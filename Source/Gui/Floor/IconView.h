@@ -16,12 +16,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class IconView : public juce::Component,
-                 public juce::DragAndDropContainer,
-                 public juce::DragAndDropTarget,
-                 public juce::ActionBroadcaster,
-                 public juce::SettableTooltipClient,
-                 public LiveObjectCount<IconView>
+class IconView : public juce::Component
+    , public juce::DragAndDropContainer
+    , public juce::DragAndDropTarget
+    , public juce::ActionBroadcaster
+    , public juce::SettableTooltipClient
+    , public LiveObjectCount<IconView>
 {
 public:
     // A bare icon (no module): 30 x 40, drawn as the "FX" placeholder.
@@ -55,10 +55,10 @@ public:
 
     // An icon is never a drop target.
     bool isInterestedInDragSource (const SourceDetails&) override { return false; }
-    void itemDragEnter (const SourceDetails&) override {}
-    void itemDragMove (const SourceDetails&) override {}
-    void itemDragExit (const SourceDetails&) override {}
-    void itemDropped (const SourceDetails&) override {}
+    void itemDragEnter (const SourceDetails&) override { }
+    void itemDragMove (const SourceDetails&) override { }
+    void itemDragExit (const SourceDetails&) override { }
+    void itemDropped (const SourceDetails&) override { }
 
 private:
     juce::Component* editor = nullptr;

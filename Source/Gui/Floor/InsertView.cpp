@@ -19,7 +19,7 @@ namespace
 }
 
 //==============================================================================
-InsertView::InsertView (const juce::String& name) : juce::Component (name) {}
+InsertView::InsertView (const juce::String& name) : juce::Component (name) { }
 
 void InsertView::paintHighlightFrame (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
@@ -163,7 +163,7 @@ void InsertView::itemDropped (const SourceDetails& details)
 }
 
 //==============================================================================
-InsertViewTB::InsertViewTB (const juce::String& name, bool top) : juce::Component (name), isTop (top) {}
+InsertViewTB::InsertViewTB (const juce::String& name, bool top) : juce::Component (name), isTop (top) { }
 
 juce::String InsertViewTB::menuResultMessage (int r, int floorId, int columnId)
 {

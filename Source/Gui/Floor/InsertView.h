@@ -20,10 +20,10 @@
 
 class AddModuleMenuBuilder;
 
-class InsertView : public juce::Component,
-                   public juce::DragAndDropTarget,
-                   public juce::ActionBroadcaster,
-                   public LiveObjectCount<InsertView>
+class InsertView : public juce::Component
+    , public juce::DragAndDropTarget
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<InsertView>
 {
 public:
     explicit InsertView (const juce::String& name);
@@ -46,11 +46,11 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override { }
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override;
-    void itemDragMove (const SourceDetails&) override {}
+    void itemDragMove (const SourceDetails&) override { }
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
@@ -67,9 +67,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (InsertView)
 };
 
-class InsertViewTB : public juce::Component,
-                     public juce::ActionBroadcaster,
-                     public LiveObjectCount<InsertViewTB>
+class InsertViewTB : public juce::Component
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<InsertViewTB>
 {
 public:
     InsertViewTB (const juce::String& name, bool isTop);
@@ -86,7 +86,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override { }
 
 private:
     const bool isTop;

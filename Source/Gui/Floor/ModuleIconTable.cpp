@@ -98,8 +98,14 @@ namespace
     };
 
     const char* const categoryTexts[ModuleIconTable::numCategories] = {
-        "ALL", "AMP & CAB", "DRIVE\n& BOOSTER", "DYNAMIC\n& GATE", "EQ & FILTER", "MODULATION\n& PITCH",
-        "DELAY\n& REVERB", "OTHER",
+        "ALL",
+        "AMP & CAB",
+        "DRIVE\n& BOOSTER",
+        "DYNAMIC\n& GATE",
+        "EQ & FILTER",
+        "MODULATION\n& PITCH",
+        "DELAY\n& REVERB",
+        "OTHER",
     };
 }
 

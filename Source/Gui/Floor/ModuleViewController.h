@@ -40,13 +40,13 @@ private:
     Halvex2StateButton onSwitch { "onSwitch_" };
 };
 
-class ModuleViewController : public juce::Component,
-                             public juce::DragAndDropContainer,
-                             public juce::DragAndDropTarget,
-                             public juce::ActionBroadcaster,
-                             public juce::ActionListener,
-                             public ModuleViewControllerInterface,
-                             public LiveObjectCount<ModuleViewController>
+class ModuleViewController : public juce::Component
+    , public juce::DragAndDropContainer
+    , public juce::DragAndDropTarget
+    , public juce::ActionBroadcaster
+    , public juce::ActionListener
+    , public ModuleViewControllerInterface
+    , public LiveObjectCount<ModuleViewController>
 {
 public:
     static constexpr int defaultWidth = 100;
@@ -58,17 +58,17 @@ public:
     // Own operations.
     bool isContainer() const override { return false; }
     virtual bool usesSharedFolderState() const { return false; }
-    virtual void setSharedFolderState (const SharedFolderState*) {}
+    virtual void setSharedFolderState (const SharedFolderState*) { }
     virtual void setAddModuleMenu (AddModuleMenuBuilder* menu) { addModuleMenu = menu; }
     virtual void setFloorId (int id) { floorId = id; }
     int getFloorId() const noexcept { return floorId; }
     virtual void setColumnId (int id) { columnId = id; }
     int getColumnId() const noexcept { return columnId; }
-    void updateAllFromModel() override {}
+    void updateAllFromModel() override { }
     void showLiveSwitchEditor (int liveIndex, bool moduleOnInThatScene) override;
     void hideLiveSwitchEditor() override;
-    void updateMacroControlledFromModel (int, float) override {}
-    virtual void setMacroNames (const juce::StringArray*) {}
+    void updateMacroControlledFromModel (int, float) override { }
+    virtual void setMacroNames (const juce::StringArray*) { }
     void repaintPanel() override { repaint(); }
 
     ModuleModel* getModule() const noexcept { return module; }
@@ -101,7 +101,7 @@ public:
     // juce::DragAndDropTarget
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragEnter (const SourceDetails& details) override;
-    void itemDragMove (const SourceDetails&) override {}
+    void itemDragMove (const SourceDetails&) override { }
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
@@ -114,7 +114,7 @@ protected:
     // follows the scene's state at once.
     void liveSwitchClicked();
     // A subclass that has a power switch sets it from parameter 0 here.
-    virtual void showPowerState (bool) {}
+    virtual void showPowerState (bool) { }
     // Forwards a control's finished change as a history message.
     void sendParamHistory (const juce::String& controlMessage);
     // Applies a macro-menu message to the module and records it.
@@ -137,7 +137,7 @@ protected:
 private:
     struct OnSwitchListener : juce::Button::Listener
     {
-        explicit OnSwitchListener (ModuleViewController& p) : panel (p) {}
+        explicit OnSwitchListener (ModuleViewController& p) : panel (p) { }
         void buttonClicked (juce::Button*) override { panel.liveSwitchClicked(); }
         ModuleViewController& panel;
     };

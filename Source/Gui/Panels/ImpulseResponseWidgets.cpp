@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-ComboBoxIRQuad::ComboBoxIRQuad() : ComboBoxCustom (juce::String()) {}
+ComboBoxIRQuad::ComboBoxIRQuad() : ComboBoxCustom (juce::String()) { }
 
 void ComboBoxIRQuad::refreshItems (const juce::String& t)
 {
@@ -83,7 +83,8 @@ juce::RectangleList<int> IRThumbnail::makeBars() const
         const double s = samples[(size_t) k];
         // NaN draws nothing; anything past full scale is clipped to the half height.
         const double scaled = halfHeight * std::abs (s);
-        const int h = ! (scaled == scaled) ? 0 : scaled >= halfHeight ? halfHeight : (int) scaled;
+        const int h = ! (scaled == scaled) ? 0 : scaled >= halfHeight ? halfHeight
+                                                                      : (int) scaled;
         if (h == 0)
             continue;
         if (s > 0.0)

@@ -21,11 +21,11 @@
 
 class ModuleContainerModel;
 
-class ModuleContainerViewController : public ModuleViewController,
-                                      public ModuleContainerViewControllerInterface,
-                                      public juce::Label::Listener,
-                                      public juce::Button::Listener,
-                                      public juce::Slider::Listener
+class ModuleContainerViewController : public ModuleViewController
+    , public ModuleContainerViewControllerInterface
+    , public juce::Label::Listener
+    , public juce::Button::Listener
+    , public juce::Slider::Listener
 {
 public:
     static constexpr int lineTop[2] = { 27, 271 };

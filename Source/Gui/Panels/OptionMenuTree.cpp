@@ -46,7 +46,7 @@ juce::String HalvexOptionMenuTree::getItemPath (int index) const
 juce::String HalvexOptionMenuTree::getItemName (int index) const
 {
     return index >= 0 && index < (int) itemFiles.size() ? itemFiles[(size_t) index].getFileNameWithoutExtension()
-                                                         : juce::String();
+                                                        : juce::String();
 }
 
 juce::PopupMenu HalvexOptionMenuTree::buildMenu (const juce::File& folder, int depth, juce::Array<juce::File>& visited,

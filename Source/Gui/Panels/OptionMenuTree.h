@@ -55,7 +55,7 @@ public:
 protected:
     void openMenu();
     // Commands the derived label puts above the files of the top menu.
-    virtual void addCommands (juce::PopupMenu&) {}
+    virtual void addCommands (juce::PopupMenu&) { }
     juce::String relativePathOf (const juce::File& file) const;
 
     const int firstItemId;

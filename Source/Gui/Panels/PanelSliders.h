@@ -14,9 +14,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class HalvexLinearSlider : public juce::Slider,
-                           public juce::ActionBroadcaster,
-                           public LiveObjectCount<HalvexLinearSlider>
+class HalvexLinearSlider : public juce::Slider
+    , public juce::ActionBroadcaster
+    , public LiveObjectCount<HalvexLinearSlider>
 {
 public:
     using ValueText = juce::String (*) (double value);
@@ -71,24 +71,24 @@ public:
 
 namespace SliderTexts
 {
-    juce::String gainEq (double v);   // v x 30 - 15 dB
-    juce::String log15 (double v);    // 20 log10 (2 (32^v - 1) / 31) dB
-    juce::String times10 (double v);  // v x 10
+    juce::String gainEq (double v);    // v x 30 - 15 dB
+    juce::String log15 (double v);     // 20 log10 (2 (32^v - 1) / 31) dB
+    juce::String times10 (double v);   // v x 10
     juce::String leftRight (double v); // L = .. %, R = .. %
-    juce::String aToB (double v);     // A = .. %, B = .. %
-    juce::String mixLevel (double v); // Mix Level (Ratio): v x 10
+    juce::String aToB (double v);      // A = .. %, B = .. %
+    juce::String mixLevel (double v);  // Mix Level (Ratio): v x 10
 }
 
 class HalvexGainEQSliderMI : public HalvexVerticalSliderMI
 {
 public:
-    explicit HalvexGainEQSliderMI (const juce::String& name) : HalvexVerticalSliderMI (name, &SliderTexts::gainEq) {}
+    explicit HalvexGainEQSliderMI (const juce::String& name) : HalvexVerticalSliderMI (name, &SliderTexts::gainEq) { }
 };
 
 class HalvexLog15SliderMI : public HalvexVerticalSliderMI
 {
 public:
-    explicit HalvexLog15SliderMI (const juce::String& name) : HalvexVerticalSliderMI (name, &SliderTexts::log15) {}
+    explicit HalvexLog15SliderMI (const juce::String& name) : HalvexVerticalSliderMI (name, &SliderTexts::log15) { }
 };
 
 class HalvexHorizontalSlider : public HalvexLinearSlider
@@ -100,7 +100,7 @@ public:
 class HalvexHorizontalSlider10 : public HalvexHorizontalSlider
 {
 public:
-    explicit HalvexHorizontalSlider10 (const juce::String& name) : HalvexHorizontalSlider (name, &SliderTexts::times10) {}
+    explicit HalvexHorizontalSlider10 (const juce::String& name) : HalvexHorizontalSlider (name, &SliderTexts::times10) { }
     // Typed text is a value times ten.
     double getValueFromText (const juce::String& text) override { return juce::Slider::getValueFromText (text) / 10.0; }
 };
@@ -109,14 +109,14 @@ class HalvexHorizontalSliderLR : public HalvexHorizontalSlider
 {
 public:
     explicit HalvexHorizontalSliderLR (const juce::String& name)
-        : HalvexHorizontalSlider (name, &SliderTexts::leftRight, 0.0001) {}
+        : HalvexHorizontalSlider (name, &SliderTexts::leftRight, 0.0001) { }
 };
 
 class HalvexHorizontalSliderAB : public HalvexHorizontalSlider
 {
 public:
     explicit HalvexHorizontalSliderAB (const juce::String& name)
-        : HalvexHorizontalSlider (name, &SliderTexts::aToB, 0.0001) {}
+        : HalvexHorizontalSlider (name, &SliderTexts::aToB, 0.0001) { }
 };
 
 namespace SliderTexts
@@ -129,7 +129,7 @@ class ContainerFreqVerticalSliderMI : public HalvexVerticalSliderMI
 {
 public:
     explicit ContainerFreqVerticalSliderMI (const juce::String& name)
-        : HalvexVerticalSliderMI (name, &SliderTexts::crossoverFrequency) {}
+        : HalvexVerticalSliderMI (name, &SliderTexts::crossoverFrequency) { }
 };
 
 // The container's balance fader. It runs upside down: the thumb at the top
@@ -138,7 +138,7 @@ public:
 class ContainerVerticalSliderMI : public HalvexVerticalSliderMI
 {
 public:
-    explicit ContainerVerticalSliderMI (const juce::String& name) : HalvexVerticalSliderMI (name) {}
+    explicit ContainerVerticalSliderMI (const juce::String& name) : HalvexVerticalSliderMI (name) { }
 
     void setCrossoverText (bool isCrossover) noexcept { crossoverText = isCrossover; }
     juce::String getTextFromValue (double v) override;

@@ -16,7 +16,7 @@ public:
     PlatePanel (ModuleModel* module, juce::Component* popupParent, const juce::String& name);
 
     void paint (juce::Graphics& g) override;
-    void actionListenerCallback (const juce::String&) override {}
+    void actionListenerCallback (const juce::String&) override { }
 
     juce::Label& getTextLabel() noexcept { return textLabel; }
 

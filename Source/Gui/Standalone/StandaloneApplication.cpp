@@ -100,7 +100,7 @@ void StandalonePluginHolder::saveDeviceState()
 void StandalonePluginHolder::showAudioSettings()
 {
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 2, 0, 2, true, false,
-                                                                           false, false);
+                                                                          false, false);
     selector->setSize (550, 550);
 
     juce::DialogWindow::LaunchOptions options;

@@ -47,10 +47,10 @@ private:
 
 // The main window: shows the processor's editor, sizes itself from the view
 // settings and follows the editor's size requests.
-class StandaloneFilterWindow : public juce::DocumentWindow,
-                               public juce::MenuBarModel,
-                               public juce::ApplicationCommandTarget,
-                               public juce::ActionListener
+class StandaloneFilterWindow : public juce::DocumentWindow
+    , public juce::MenuBarModel
+    , public juce::ApplicationCommandTarget
+    , public juce::ActionListener
 {
 public:
     static constexpr int audioSettingsCommand = 0x30000;
@@ -64,7 +64,7 @@ public:
 
     juce::StringArray getMenuBarNames() override { return { "Preference" }; }
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
-    void menuItemSelected (int, int) override {}
+    void menuItemSelected (int, int) override { }
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -115,7 +115,7 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String&) override {}
+    void anotherInstanceStarted (const juce::String&) override { }
     void systemRequestedQuit() override;
 
     // Where the properties live: the platform's per-user data folder.

@@ -8,41 +8,41 @@
 
 namespace
 {
-using ActionMessage::isCommand;
-using ActionMessage::readKeys;
-using ActionMessage::toInt;
-using ActionMessage::unescape;
+    using ActionMessage::isCommand;
+    using ActionMessage::readKeys;
+    using ActionMessage::toInt;
+    using ActionMessage::unescape;
 
-constexpr ModuleId cabinetId = 200;
+    constexpr ModuleId cabinetId = 200;
 
-constexpr const char* kFloorId = " floorId:";
-constexpr const char* kColumn = " column:";
-constexpr const char* kModuleId = " moduleId:";
-constexpr const char* kSecondModuleId = " secondmoduleId:";
-constexpr const char* kToFloorId = " tofloorId:";
-constexpr const char* kToColumn = " tocolumn:";
-constexpr const char* kLine0 = " floorIdLine0:";
-constexpr const char* kLine1 = " floorIdLine1:";
+    constexpr const char* kFloorId = " floorId:";
+    constexpr const char* kColumn = " column:";
+    constexpr const char* kModuleId = " moduleId:";
+    constexpr const char* kSecondModuleId = " secondmoduleId:";
+    constexpr const char* kToFloorId = " tofloorId:";
+    constexpr const char* kToColumn = " tocolumn:";
+    constexpr const char* kLine0 = " floorIdLine0:";
+    constexpr const char* kLine1 = " floorIdLine1:";
 
-std::unique_ptr<juce::XmlElement> makeEntry (const char* tag, std::initializer_list<std::pair<const char*, int>> attributes)
-{
-    auto entry = std::make_unique<juce::XmlElement> (tag);
-    for (const auto& a : attributes)
-        entry->setAttribute (a.first, a.second);
-    return entry;
-}
+    std::unique_ptr<juce::XmlElement> makeEntry (const char* tag, std::initializer_list<std::pair<const char*, int>> attributes)
+    {
+        auto entry = std::make_unique<juce::XmlElement> (tag);
+        for (const auto& a : attributes)
+            entry->setAttribute (a.first, a.second);
+        return entry;
+    }
 
-// A state element of a parameter entry: <Value property=".." type="..">text</Value>.
-juce::XmlElement* addStateElement (juce::XmlElement& parent, const char* tag, const juce::String& property,
-                                   const char* type, const juce::String& text)
-{
-    auto* e = parent.createNewChildElement (tag);
-    e->setAttribute ("property", property);
-    if (type != nullptr)
-        e->setAttribute ("type", type);
-    e->addTextElement (text);
-    return e;
-}
+    // A state element of a parameter entry: <Value property=".." type="..">text</Value>.
+    juce::XmlElement* addStateElement (juce::XmlElement& parent, const char* tag, const juce::String& property,
+                                       const char* type, const juce::String& text)
+    {
+        auto* e = parent.createNewChildElement (tag);
+        e->setAttribute ("property", property);
+        if (type != nullptr)
+            e->setAttribute ("type", type);
+        e->addTextElement (text);
+        return e;
+    }
 } // namespace
 
 //==============================================================================
@@ -377,8 +377,7 @@ void FloorController::modulePlusAdded (const juce::String& message, bool record,
     if (record)
     {
         if (second != nullptr)
-            addEntry (makeEntry ("ModulePlusAdded", { { "curFloorId", floorId }, { "curColumnId", at },
-                                                      { "curModuleId", moduleId }, { "curSecondModuleId", secondId } }));
+            addEntry (makeEntry ("ModulePlusAdded", { { "curFloorId", floorId }, { "curColumnId", at }, { "curModuleId", moduleId }, { "curSecondModuleId", secondId } }));
         else
             addEntry (makeEntry ("ModuleAdded", { { "curFloorId", floorId }, { "curColumnId", at }, { "curModuleId", moduleId } }));
     }
@@ -398,10 +397,7 @@ void FloorController::modulePlusRemoved (const juce::String& message, bool recor
     {
         if (record)
         {
-            auto entry = makeEntry ("ModulePlusRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column },
-                                                           { "oldModuleId", moduleIdOf (*first) },
-                                                           { "oldSecondColumnId", column + 1 },
-                                                           { "oldSecondModuleId", moduleIdOf (*second) } });
+            auto entry = makeEntry ("ModulePlusRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column }, { "oldModuleId", moduleIdOf (*first) }, { "oldSecondColumnId", column + 1 }, { "oldSecondModuleId", moduleIdOf (*second) } });
             if (auto filter = first->createFilterXml())
                 entry->addChildElement (filter.release());
             if (auto filter = second->createFilterXml())
@@ -442,8 +438,7 @@ void FloorController::moduleMoved (const juce::String& message, bool record)
             {
                 // Across lines the module lands where the insert point was.
                 const int landed = floorId == toFloorId ? toColumn : module->getColumnId();
-                addEntry (makeEntry ("ModuleMoved", { { "curFloorId", toFloorId }, { "curColumnId", landed },
-                                                      { "oldFloorId", floorId }, { "oldColumnId", column } }));
+                addEntry (makeEntry ("ModuleMoved", { { "curFloorId", toFloorId }, { "curColumnId", landed }, { "oldFloorId", floorId }, { "oldColumnId", column } }));
             }
         }
     }
@@ -461,8 +456,7 @@ void FloorController::moduleRemoved (const juce::String& message, bool record)
     {
         if (record)
         {
-            auto entry = makeEntry ("ModuleRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column },
-                                                       { "oldModuleId", moduleIdOf (*module) } });
+            auto entry = makeEntry ("ModuleRemoved", { { "oldFloorId", floorId }, { "oldColumnId", column }, { "oldModuleId", moduleIdOf (*module) } });
             if (auto filter = module->createFilterXml())
                 entry->addChildElement (filter.release());
             addEntry (std::move (entry));
@@ -491,8 +485,7 @@ void FloorController::moduleDuplicated (const juce::String& message, bool record
             viewInsert (copy, floorId, column + 1, id, true);
             if (record)
             {
-                auto entry = makeEntry ("ModuleDuplicated", { { "curFloorId", floorId }, { "toColumnId", column + 1 },
-                                                              { "curModuleId", id } });
+                auto entry = makeEntry ("ModuleDuplicated", { { "curFloorId", floorId }, { "toColumnId", column + 1 }, { "curModuleId", id } });
                 if (filter != nullptr)
                     entry->addChildElement (filter.release());
                 addEntry (std::move (entry));
@@ -540,8 +533,7 @@ void FloorController::moduleReplaced (const juce::String& message, bool record, 
         viewReplace (created, floorId, column, moduleId, element != nullptr);
         if (record)
         {
-            auto entry = makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
-                                                        { "curModuleId", moduleId }, { "oldModuleId", oldId } });
+            auto entry = makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId } });
             if (oldFilter != nullptr)
                 entry->addChildElement (oldFilter.release());
             addEntry (std::move (entry));
@@ -580,11 +572,8 @@ void FloorController::modulePlusReplaced (const juce::String& message, bool reco
     if (record)
     {
         auto entry = second != nullptr
-                         ? makeEntry ("ModulePlusReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
-                                                              { "curModuleId", moduleId }, { "oldModuleId", oldId },
-                                                              { "curSecondModuleId", secondId } })
-                         : makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column },
-                                                          { "curModuleId", moduleId }, { "oldModuleId", oldId } });
+                         ? makeEntry ("ModulePlusReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId }, { "curSecondModuleId", secondId } })
+                         : makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId } });
         if (oldFilter != nullptr)
             entry->addChildElement (oldFilter.release());
         addEntry (std::move (entry));

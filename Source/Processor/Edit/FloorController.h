@@ -51,9 +51,9 @@
 
 class ModuleContainerModel;
 
-class FloorController : public juce::ActionBroadcaster,
-                        public juce::ActionListener,
-                        private juce::Timer
+class FloorController : public juce::ActionBroadcaster
+    , public juce::ActionListener
+    , private juce::Timer
 {
 public:
     static constexpr const char* liveSwitchUiMessage = "igniteLiveSwitchAsyncUI";

@@ -4,26 +4,35 @@
 
 namespace
 {
-const char* const floorTags[] = {
-    "ModuleMoved",    "ModuleAdded",        "ModuleDuplicated", "ModulePlusAdded",        "ModulePlusRemoved",
-    "ModuleRemoved",  "ModuleReplaced",     "ModulePlusReplaced", "ParamChanged",         "MacroParamIndexChanged",
-    "ContainerPresetChanged", "ContainerPresetCleared",
-};
+    const char* const floorTags[] = {
+        "ModuleMoved",
+        "ModuleAdded",
+        "ModuleDuplicated",
+        "ModulePlusAdded",
+        "ModulePlusRemoved",
+        "ModuleRemoved",
+        "ModuleReplaced",
+        "ModulePlusReplaced",
+        "ParamChanged",
+        "MacroParamIndexChanged",
+        "ContainerPresetChanged",
+        "ContainerPresetCleared",
+    };
 
-// Attribute number n (counted from 1), as text and as an integer.
-juce::String attr (const juce::XmlElement& entry, int n) { return ModuleXml::attributeAt (entry, n - 1); }
-int attrInt (const juce::XmlElement& entry, int n) { return ActionMessage::toInt (attr (entry, n)); }
+    // Attribute number n (counted from 1), as text and as an integer.
+    juce::String attr (const juce::XmlElement& entry, int n) { return ModuleXml::attributeAt (entry, n - 1); }
+    int attrInt (const juce::XmlElement& entry, int n) { return ActionMessage::toInt (attr (entry, n)); }
 
-juce::String place (const juce::XmlElement& entry)
-{
-    return "floorId:" + juce::String (attrInt (entry, 1)) + " column:" + juce::String (attrInt (entry, 2));
-}
+    juce::String place (const juce::XmlElement& entry)
+    {
+        return "floorId:" + juce::String (attrInt (entry, 1)) + " column:" + juce::String (attrInt (entry, 2));
+    }
 
-const juce::XmlElement* firstChildOfChild (const juce::XmlElement& entry, const char* tag)
-{
-    const auto* side = entry.getChildByName (tag);
-    return side != nullptr ? side->getFirstChildElement() : nullptr;
-}
+    const juce::XmlElement* firstChildOfChild (const juce::XmlElement& entry, const char* tag)
+    {
+        const auto* side = entry.getChildByName (tag);
+        return side != nullptr ? side->getFirstChildElement() : nullptr;
+    }
 } // namespace
 
 bool FloorHistoryReplay::isFloorEntry (const juce::String& tag)

@@ -31,7 +31,7 @@ class FloorController;
 class FloorHistoryReplay
 {
 public:
-    explicit FloorHistoryReplay (FloorController& controllerToUse) : controller (controllerToUse) {}
+    explicit FloorHistoryReplay (FloorController& controllerToUse) : controller (controllerToUse) { }
 
     // True when the entry is one of the controller's (and was replayed);
     // false for any other entry, which the caller replays itself.

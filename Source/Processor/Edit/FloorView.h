@@ -99,11 +99,11 @@ public:
     // Panels. A floor id other than the view's own is forwarded to the line
     // view of that id. The listener is added to the new panel's broadcaster.
     virtual ModuleViewControllerInterface* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
-                                                          juce::ActionListener* listener) = 0;
+                                                                   juce::ActionListener* listener) = 0;
     virtual ModuleViewControllerInterface* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
-                                                    juce::ActionListener* listener) = 0;
+                                                             juce::ActionListener* listener) = 0;
     virtual ModuleViewControllerInterface* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId moduleId,
-                                                     juce::ActionListener* listener) = 0;
+                                                              juce::ActionListener* listener) = 0;
     virtual void removeModuleView (int floorId, int column, bool deletePanel) = 0;
     // Within a line a move to the right lands at the insert-point column minus
     // one; across lines the panel is handed to the other line.

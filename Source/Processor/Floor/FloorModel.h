@@ -62,12 +62,12 @@ class ModuleContainerModel;
 // Injectable so that tests can place modules the catalogue does not build yet.
 struct ModuleFactory
 {
-    std::unique_ptr<ModuleModel> (*create)(ModuleId) = &createModule;
-    ModuleId (*idForName)(const juce::String&) = &moduleIdForName;
+    std::unique_ptr<ModuleModel> (*create) (ModuleId) = &createModule;
+    ModuleId (*idForName) (const juce::String&) = &moduleIdForName;
 };
 
-class FloorModel : public DspBase,
-                   public juce::Timer
+class FloorModel : public DspBase
+    , public juce::Timer
 {
 public:
     static constexpr int trashIntervalMs = 300;

@@ -4,17 +4,17 @@
 
 namespace
 {
-const ParameterSpec containerParameters[ModuleContainerModel::numContainerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Type", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Serial, Parallel, Crossover" },
-    { "InputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Input" },
-    { "CrossoverFrequency", ParameterKind::continuous, 0, 0.5f, -1, "Crossover" },
-    { "OutputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Output" },
-    { "ParallelMix", ParameterKind::continuous, 0, 0.5f, -1, "Mix" },
-    { "ShowSideBarOn", ParameterKind::toggle, 0, 0.0f, -1, "Side Bar" },
-};
+    const ParameterSpec containerParameters[ModuleContainerModel::numContainerParameters] = {
+        { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
+        { "Type", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Serial, Parallel, Crossover" },
+        { "InputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Input" },
+        { "CrossoverFrequency", ParameterKind::continuous, 0, 0.5f, -1, "Crossover" },
+        { "OutputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Output" },
+        { "ParallelMix", ParameterKind::continuous, 0, 0.5f, -1, "Mix" },
+        { "ShowSideBarOn", ParameterKind::toggle, 0, 0.0f, -1, "Side Bar" },
+    };
 
-constexpr const char* filePathKey = "FilePath";
+    constexpr const char* filePathKey = "FilePath";
 } // namespace
 
 ModuleContainerModel::ModuleContainerModel()

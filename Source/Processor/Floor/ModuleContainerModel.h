@@ -31,9 +31,9 @@
 #include <atomic>
 #include <vector>
 
-class ModuleContainerModel : public ModuleModel,
-                             public TextParameterModel,
-                             private juce::Timer
+class ModuleContainerModel : public ModuleModel
+    , public TextParameterModel
+    , private juce::Timer
 {
 public:
     enum Type
@@ -66,7 +66,7 @@ public:
     void initialise() override;
     void update() override;
     void processStereo (float* left, float* right, int numSamples) override;
-    void processMono (float*, int) override {}
+    void processMono (float*, int) override { }
     void setParameter (int index, float value) override;
     void parameterChanged (int index) override;
     float getDefaultValue (int index) override;
@@ -121,9 +121,9 @@ public:
 private:
     enum Request
     {
-        putStateRequest = 1,  // on/off state without a fade, from requestedBaseOn
-        fadeRequest = 2,      // startBypassFade
-        partsRequest = 4      // update volumes and filters
+        putStateRequest = 1, // on/off state without a fade, from requestedBaseOn
+        fadeRequest = 2,     // startBypassFade
+        partsRequest = 4     // update volumes and filters
     };
 
     void timerCallback() override;

@@ -49,7 +49,12 @@ namespace
 
     struct ChannelMessage
     {
-        enum Kind { other, controller, program } kind = other;
+        enum Kind
+        {
+            other,
+            controller,
+            program
+        } kind = other;
         int channel = 0; // 1..16
         int number = 0;  // controller or program
         int value = 0;
@@ -304,13 +309,13 @@ int MidiMapper::bankRuleDirection (int last, int bank, int total) noexcept
     if (bank > last)
     {
         const bool wrap = (bank == total - 1 && last == 0) || (bank == total - 2 && last == 0)
-                       || (bank == total - 1 && last == 1);
+                          || (bank == total - 1 && last == 1);
         return wrap ? next : previous;
     }
     if (bank < last)
     {
         const bool wrap = (bank == 0 && last == total - 1) || (bank == 0 && last == total - 2)
-                       || (bank == 1 && last == total - 1);
+                          || (bank == 1 && last == total - 1);
         return wrap ? previous : next;
     }
     return 0;
@@ -332,9 +337,9 @@ bool MidiMapper::slotActsUnder (int macroSwitchType, int slot) noexcept
         return true;
     switch (macroSwitchType)
     {
-        case 0:  return slot < firstMacroToggleSlot;
-        case 1:  return slot >= firstMacroToggleSlot;
-        case 2:  return slot < 4 || slot >= 12;
+        case 0: return slot < firstMacroToggleSlot;
+        case 1: return slot >= firstMacroToggleSlot;
+        case 2: return slot < 4 || slot >= 12;
         default: return false;
     }
 }
@@ -425,8 +430,9 @@ void MidiMapper::handleFootswitchMessage (const juce::uint8* data, int numBytes)
 
     if (m.kind == ChannelMessage::controller)
     {
-        const int pedal = m.number == footswitchMap.expressionCCNumber1 ? 0
-                        : m.number == footswitchMap.expressionCCNumber2 ? 1 : -1;
+        const int pedal = m.number == footswitchMap.expressionCCNumber1   ? 0
+                          : m.number == footswitchMap.expressionCCNumber2 ? 1
+                                                                          : -1;
         if (pedal >= 0)
         {
             const float value = clamp01 ((float) m.value / 127.0f);

@@ -34,14 +34,14 @@
 struct MidiMappingSlot
 {
     bool useRPNNRPN = false;
-    int midiChannel = 0;   // 0 any, 1..16
-    int midiNumber = 128;  // controller, parameter or program number; 128 unassigned
-    int midiType = 0;      // 0 "CC", 1 "Fxd CC", 2 "PC", 3 "Mod PC"
+    int midiChannel = 0;  // 0 any, 1..16
+    int midiNumber = 128; // controller, parameter or program number; 128 unassigned
+    int midiType = 0;     // 0 "CC", 1 "Fxd CC", 2 "PC", 3 "Mod PC"
 
     bool operator== (const MidiMappingSlot& o) const noexcept
     {
         return useRPNNRPN == o.useRPNNRPN && midiChannel == o.midiChannel
-            && midiNumber == o.midiNumber && midiType == o.midiType;
+               && midiNumber == o.midiNumber && midiType == o.midiType;
     }
     bool operator!= (const MidiMappingSlot& o) const noexcept { return ! operator== (o); }
 };
@@ -66,8 +66,8 @@ public:
     virtual void setTunerOn (bool on) = 0;
 
     // Message thread, from timerTick.
-    virtual void changePreset (int direction) = 0;  // 1 previous, 2 next
-    virtual void announceMidiLearnt() = 0;          // "PluginProcessor midiLearnt " to the controller
+    virtual void changePreset (int direction) = 0; // 1 previous, 2 next
+    virtual void announceMidiLearnt() = 0;         // "PluginProcessor midiLearnt " to the controller
     virtual void updateMidiPanels() = 0;
 
     // A steady millisecond clock for tap tempo.
@@ -92,7 +92,11 @@ struct FootswitchMap
     std::array<int, numSwitches> switchTargets;
     std::array<int, numSwitches> switchCCNumbers;
 
-    FootswitchMap() { switchTargets.fill (targetNothing); switchCCNumbers.fill (128); }
+    FootswitchMap()
+    {
+        switchTargets.fill (targetNothing);
+        switchCCNumbers.fill (128);
+    }
 };
 
 class MidiMapper
@@ -116,7 +120,13 @@ public:
         tunerSlot = 31
     };
 
-    enum Type { typeCC = 0, typeFixedCC = 1, typePC = 2, typeModPC = 3 };
+    enum Type
+    {
+        typeCC = 0,
+        typeFixedCC = 1,
+        typePC = 2,
+        typeModPC = 3
+    };
 
     explicit MidiMapper (MidiMappingHost& host);
 
@@ -226,8 +236,8 @@ public:
 
     //==============================================================================
     // Flags for the message thread.
-    std::atomic<bool> learnUiPending { false };   // a learn ended: refresh the MIDI panels
-    std::atomic<bool> midiLearnt { false };       // a slot was learned: announce it
+    std::atomic<bool> learnUiPending { false }; // a learn ended: refresh the MIDI panels
+    std::atomic<bool> midiLearnt { false };     // a slot was learned: announce it
     std::atomic<bool> previousPresetRequested { false };
     std::atomic<bool> nextPresetRequested { false };
     std::atomic<bool> tunerChanged { false };

@@ -22,7 +22,7 @@ class DspBase
 {
 public:
     DspBase() = default;
-    explicit DspBase (const char* constantName) noexcept : name (constantName) {}
+    explicit DspBase (const char* constantName) noexcept : name (constantName) { }
     virtual ~DspBase() = default;
 
     DspBase (const DspBase&) = delete;
@@ -36,10 +36,10 @@ public:
         clearState();
         initialise();
     }
-    virtual void clearState() {}
+    virtual void clearState() { }
     virtual void clear() { clearState(); }
-    virtual void initialise() {}
-    virtual void update() {}
+    virtual void initialise() { }
+    virtual void update() { }
 
 protected:
     float sampleRate = 44100.0f;
@@ -49,7 +49,7 @@ protected:
 class FxModuleBase : public DspBase
 {
 public:
-    FxModuleBase() noexcept : DspBase ("FxModuleBase") {}
+    FxModuleBase() noexcept : DspBase ("FxModuleBase") { }
 
     virtual void processStereo (float* left, float* right, int numSamples) = 0;
     virtual void processMono (float* samples, int numSamples) = 0;
@@ -58,7 +58,7 @@ public:
 class ModuleBase : public DspBase
 {
 public:
-    ModuleBase() noexcept : DspBase ("ModuleBase") {}
+    ModuleBase() noexcept : DspBase ("ModuleBase") { }
 
     virtual void processStereo (double& left, double& right) = 0;
     virtual void processMono (double& sample) = 0;
@@ -70,7 +70,7 @@ template <typename T>
 class AtomicArray
 {
 public:
-    void allocate (int count, T initial = T{})
+    void allocate (int count, T initial = T {})
     {
         size = count > 0 ? count : 0;
         data.reset (size > 0 ? new std::atomic<T>[(size_t) size] : nullptr);
@@ -84,7 +84,7 @@ public:
 
     T get (int index) const noexcept
     {
-        return contains (index) ? data[(size_t) index].load (std::memory_order_relaxed) : T{};
+        return contains (index) ? data[(size_t) index].load (std::memory_order_relaxed) : T {};
     }
 
     void set (int index, T value) noexcept
@@ -134,7 +134,7 @@ public:
     virtual ~CommonBase() = default;
 
     virtual void setSampleRate (float rate) { sampleRate = rate; }
-    virtual void reset() {}
+    virtual void reset() { }
     virtual void processStereoSample (double& left, double& right) = 0;
     virtual void processSample (double& sample) = 0;
 

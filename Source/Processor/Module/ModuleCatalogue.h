@@ -24,8 +24,8 @@ struct CatalogueEntry
     const char* displayName; // the name in presets, MODULEDESC and menus
     const char* className;
     std::unique_ptr<ModuleModel> (*create)(); // nullptr: not built yet
-    const char* category;       // "Amp", "Cabinet", "Overdrive", ..
-    const char* description;    // MODULEDESC's descriptiveName
+    const char* category;                     // "Amp", "Cabinet", "Overdrive", ..
+    const char* description;                  // MODULEDESC's descriptiveName
     const char* version;
     int replaceFamily;          // kinds of one non-zero family replace one another, settings kept
     const char* defaultCabinet; // amps: the cabinet library folder added with the amp; else nullptr

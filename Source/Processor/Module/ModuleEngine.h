@@ -59,8 +59,8 @@
 #include <cstdint>
 #include <memory>
 
-class ModuleEngine : public TableModuleModel,
-                     public juce::Timer
+class ModuleEngine : public TableModuleModel
+    , public juce::Timer
 {
 public:
     static constexpr int maxParameters = 64;
@@ -131,7 +131,7 @@ protected:
 
     // Any thread: a parameter other than on/off was stored (value clamped to
     // 0..1); the engine hands it on to atomics of its own.
-    virtual void applyParameter (int /*index*/, float /*value*/) {}
+    virtual void applyParameter (int /*index*/, float /*value*/) { }
 
     // Audio thread, block start: carries out the request of a parameter other
     // than on/off and the rebuild parameter. False: the request stays pending
@@ -140,15 +140,15 @@ protected:
 
     // Message thread, while the audio thread is held: rebuilds what cannot
     // change while audio runs.
-    virtual void rebuild() {}
+    virtual void rebuild() { }
 
     // prepare, before the fade record is set at rest: bring every member back
     // into the audio path with the stored values.
-    virtual void prepareBody() {}
+    virtual void prepareBody() { }
 
     // Out of the audio path: buffers of the body for blocks of numSamples
     // (grown when `grow`; to be zeroed either way).
-    virtual void allocateBodyBuffers (int /*numSamples*/, bool /*grow*/) {}
+    virtual void allocateBodyBuffers (int /*numSamples*/, bool /*grow*/) { }
 
     // Audio thread, before the body of a fading block: the dry signal the
     // fade mixes in, into dryLeft/dryRight (right null in mono). The input

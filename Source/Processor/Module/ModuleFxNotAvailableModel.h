@@ -21,14 +21,14 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
     void processMono (float* samples, int numSamples) override;
 
-    void setParameter (int, float) override {}
-    void parameterChanged (int) override {}
+    void setParameter (int, float) override { }
+    void parameterChanged (int) override { }
     float getDefaultValue (int) override { return 0.0f; }
     const char* getParameterName (int) override { return ""; }
-    void setBlockSize (int, bool) override {}
-    void allocateBuffers (int, bool) override {}
-    void prepare() override {}
-    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+    void setBlockSize (int, bool) override { }
+    void allocateBuffers (int, bool) override { }
+    void prepare() override { }
+    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
 
     void setNumInputsUsed (int count) override;
     std::unique_ptr<juce::XmlElement> createFilterXml() override;

@@ -6,58 +6,58 @@
 
 namespace ModuleXml
 {
-int parseLeadingInt (const juce::String& text) noexcept
-{
-    auto p = text.getCharPointer();
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-    if (*p == '-' || *p == '+')
+    int parseLeadingInt (const juce::String& text) noexcept
     {
-        negative = (*p == '-');
-        ++p;
+        auto p = text.getCharPointer();
+        while (p.isWhitespace())
+            ++p;
+
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+        {
+            negative = (*p == '-');
+            ++p;
+        }
+
+        long long value = 0;
+        bool any = false;
+        while (p.isDigit())
+        {
+            any = true;
+            value = value * 10 + (long long) (*p - '0');
+            if (value > (long long) std::numeric_limits<int>::max() + 1)
+                value = (long long) std::numeric_limits<int>::max() + 1;
+            ++p;
+        }
+
+        if (! any)
+            return 0;
+
+        if (negative)
+            return (int) juce::jmax ((long long) std::numeric_limits<int>::min(), -value);
+
+        return (int) juce::jmin ((long long) std::numeric_limits<int>::max(), value);
     }
 
-    long long value = 0;
-    bool any = false;
-    while (p.isDigit())
+    juce::String formatContinuous (float value)
     {
-        any = true;
-        value = value * 10 + (long long) (*p - '0');
-        if (value > (long long) std::numeric_limits<int>::max() + 1)
-            value = (long long) std::numeric_limits<int>::max() + 1;
-        ++p;
+        char buffer[64];
+        std::snprintf (buffer, sizeof (buffer), "%.5f", (double) value);
+        return juce::String (buffer);
     }
 
-    if (! any)
-        return 0;
+    juce::String attributeAt (const juce::XmlElement& element, int index)
+    {
+        return index >= 0 && index < element.getNumAttributes() ? element.getAttributeValue (index) : juce::String();
+    }
 
-    if (negative)
-        return (int) juce::jmax ((long long) std::numeric_limits<int>::min(), -value);
-
-    return (int) juce::jmin ((long long) std::numeric_limits<int>::max(), value);
-}
-
-juce::String formatContinuous (float value)
-{
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.5f", (double) value);
-    return juce::String (buffer);
-}
-
-juce::String attributeAt (const juce::XmlElement& element, int index)
-{
-    return index >= 0 && index < element.getNumAttributes() ? element.getAttributeValue (index) : juce::String();
-}
-
-int roundHalfEven (double value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0;
-    const double clamped = juce::jlimit (-2.0e9, 2.0e9, value);
-    return (int) std::nearbyint (clamped); // default rounding mode: to nearest, ties to even
-}
+    int roundHalfEven (double value) noexcept
+    {
+        if (! std::isfinite (value))
+            return 0;
+        const double clamped = juce::jlimit (-2.0e9, 2.0e9, value);
+        return (int) std::nearbyint (clamped); // default rounding mode: to nearest, ties to even
+    }
 } // namespace ModuleXml
 
 //==============================================================================

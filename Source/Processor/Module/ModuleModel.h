@@ -70,8 +70,8 @@ namespace ModuleXml
     int roundHalfEven (double value) noexcept;
 }
 
-class ModuleModel : public FxBase,
-                    public juce::ActionBroadcaster
+class ModuleModel : public FxBase
+    , public juce::ActionBroadcaster
 {
 public:
     static constexpr int numLiveScenes = 8;
@@ -81,8 +81,8 @@ public:
     ~ModuleModel() override = default;
 
     // ModuleModel does not process on its own.
-    void processStereo (float*, float*, int) override {}
-    void processMono (float*, int) override {}
+    void processStereo (float*, float*, int) override { }
+    void processMono (float*, int) override { }
 
     virtual void setNumInputsUsed (int count) { numInputsUsed.store (count, std::memory_order_relaxed); }
     virtual int getNumInputsUsed() const { return numInputsUsed.load (std::memory_order_relaxed); }
@@ -189,7 +189,7 @@ class TableModuleModel : public ModuleModel
 {
 public:
     void setParameter (int index, float value) override;
-    void parameterChanged (int) override {}
+    void parameterChanged (int) override { }
     float getDefaultValue (int index) override;
     const char* getParameterName (int index) override;
     std::unique_ptr<juce::XmlElement> createModuleStateXml() override { return createCommonModuleStateXml(); }

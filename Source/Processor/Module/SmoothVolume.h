@@ -62,7 +62,7 @@ public:
         step = 0.0;
     }
 
-    void clearState() noexcept {}
+    void clearState() noexcept { }
 
     void processSample (double& sample) override
     {

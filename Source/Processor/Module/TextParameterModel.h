@@ -58,7 +58,7 @@ public:
             texts[(size_t) index] = text;
     }
 
-    void textChanged (int) override {}
+    void textChanged (int) override { }
 
     juce::String getText (int index) override
     {

@@ -226,8 +226,8 @@ void FerrocantoOneV2PluginAudioProcessor::loadPatchXml (const juce::XmlElement* 
 {
     switch (checkPatchXml (root))
     {
-        case PatchCheck::loadable:     loadCheckedPatch (*root, asPreset); break;
-        case PatchCheck::tooNew:       notePatchRefused (*root); break;
+        case PatchCheck::loadable: loadCheckedPatch (*root, asPreset); break;
+        case PatchCheck::tooNew: notePatchRefused (*root); break;
         case PatchCheck::notPatch:
         case PatchCheck::otherProduct: break;
     }
@@ -301,14 +301,17 @@ void FerrocantoOneV2PluginAudioProcessor::restorePatchXml (const juce::XmlElemen
             {
                 case onBypassIndex:
                 case limiterOnIndex:
-                case bpmSyncOnIndex:            setParameterValue (index, flag); break;
-                case inputChannelIndex:         if (inputChannelFree()) setParameterValue (index, number / 3.0f); break;
+                case bpmSyncOnIndex: setParameterValue (index, flag); break;
+                case inputChannelIndex:
+                    if (inputChannelFree())
+                        setParameterValue (index, number / 3.0f);
+                    break;
                 case inputVolumeIndex:
-                case outputVolumeIndex:         setParameterValue (index, number); break;
-                case bpmIndex:                  setParameterValue (index, (number - 20.0f) / 460.0f); break;
-                case macroSwitchTypeIndex:      setParameterValue (index, number * 0.5f); break;
+                case outputVolumeIndex: setParameterValue (index, number); break;
+                case bpmIndex: setParameterValue (index, (number - 20.0f) / 460.0f); break;
+                case macroSwitchTypeIndex: setParameterValue (index, number * 0.5f); break;
                 case liveSwitchControllerIndex: setParameterValue (index, number / 7.0f); break;
-                case -1:                        break;
+                case -1: break;
                 default:
                     setParameterValue (index, index < firstMacroParameterIndex ? flag : number);
                     break;
@@ -488,8 +491,8 @@ void FerrocantoOneV2PluginAudioProcessor::setStateInformation (const void* data,
     // floor, the parameters and the preset path as they are.
     switch (checkPatchXml (restoredState.get()))
     {
-        case PatchCheck::loadable:     break;
-        case PatchCheck::tooNew:       notePatchRefused (*restoredState); return;
+        case PatchCheck::loadable: break;
+        case PatchCheck::tooNew: notePatchRefused (*restoredState); return;
         case PatchCheck::notPatch:
         case PatchCheck::otherProduct: return;
     }

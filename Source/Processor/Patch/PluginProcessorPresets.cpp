@@ -26,8 +26,7 @@ namespace
 
     void sortNaturally (juce::Array<juce::File>& files)
     {
-        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-        {
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
             return a.getFileName().compareNatural (b.getFileName(), false) < 0;
         });
     }

@@ -16,13 +16,20 @@ OutputLimiter::OutputLimiter() noexcept
 
 int OutputLimiter::windowLengthFor (float fs) noexcept
 {
-    if (fs < 23025.0f)  return 11;
-    if (fs < 34050.0f)  return 12;
-    if (fs < 46000.0f)  return 22;
-    if (fs < 68000.0f)  return 24;
-    if (fs < 92000.0f)  return 44;
-    if (fs < 136200.0f) return 48;
-    if (fs < 184200.0f) return 88;
+    if (fs < 23025.0f)
+        return 11;
+    if (fs < 34050.0f)
+        return 12;
+    if (fs < 46000.0f)
+        return 22;
+    if (fs < 68000.0f)
+        return 24;
+    if (fs < 92000.0f)
+        return 44;
+    if (fs < 136200.0f)
+        return 48;
+    if (fs < 184200.0f)
+        return 88;
     return 96;
 }
 

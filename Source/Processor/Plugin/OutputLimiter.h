@@ -69,7 +69,7 @@ private:
     // Ring positions of the window's falling peaks, oldest (the maximum) first.
     std::array<int, ringSize> peakQueue {};
     unsigned queueFront = 0, queueBack = 0; // wrapping counters, masked when indexing
-    double envelopeSum = 0.0;          // of the last windowLength envelope values
+    double envelopeSum = 0.0;               // of the last windowLength envelope values
     int windowLength = 22;
     double ceilingGain = 1.0;
     double attackCoefficient = 0.0;

@@ -15,7 +15,13 @@ namespace
     // this thread, so that the object's echo is not applied a second time.
     thread_local bool settingParameterValue = false;
 
-    enum class HostKind { toggle, choice, real, integer };
+    enum class HostKind
+    {
+        toggle,
+        choice,
+        real,
+        integer
+    };
 
     // A whole-number parameter that hosts see as stepped. JUCE's integer
     // parameter keeps whole numbers inside but tells a host it is continuous,
@@ -56,10 +62,10 @@ struct FerrocantoOneV2PluginAudioProcessor::HostParameterInfo
     {
         switch (kind)
         {
-            case HostKind::toggle:  return v >= 0.5f ? 1.0f : 0.0f;
+            case HostKind::toggle: return v >= 0.5f ? 1.0f : 0.0f;
             case HostKind::choice:
             case HostKind::integer: return clamp01 ((float) roundEven (v) / maximum);
-            case HostKind::real:    break;
+            case HostKind::real: break;
         }
         return clamp01 ((v - minimum) / (maximum - minimum));
     }
@@ -69,10 +75,10 @@ struct FerrocantoOneV2PluginAudioProcessor::HostParameterInfo
     {
         switch (kind)
         {
-            case HostKind::toggle:  return (v >= 0.5f) != (current >= 0.5f);
+            case HostKind::toggle: return (v >= 0.5f) != (current >= 0.5f);
             case HostKind::choice:
             case HostKind::integer: return roundEven (v) != roundEven (current);
-            case HostKind::real:    break;
+            case HostKind::real: break;
         }
         return v != current;
     }
@@ -180,36 +186,36 @@ const FerrocantoOneV2PluginAudioProcessor::HostParameterInfo& FerrocantoOneV2Plu
     };
 
     static const HostParameterInfo table[numHostParameters] = {
-        { "FDek_000000", "OnBypass",             HostKind::toggle,  0.0f, 1.0f, 1.0f, 1.0f, onOff, onOffApplied },
-        { "FDek_000100", "InputChannel",         HostKind::choice,  0.0f, 3.0f, 1.0f, 0.0f, inputChannel, inputChannelApplied },
-        { "FDek_000110", "InputVolume",          HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
-        { "FDek_000300", "OutputVolume",         HostKind::real,    0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
-        { "FDek_000310", "LimiterOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, limiter, limiterApplied },
-        { "FDek_000500", "BPMSyncOn",            HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, bpmSync, bpmSyncApplied },
-        { "FDek_000510", "BPM",                  HostKind::real,    20.0f, 480.0f, 0.0f, 120.0f, bpm, bpmApplied },
-        { "FDek_010000", "MacroSwitchType",      HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f, switchType, switchTypeApplied },
+        { "FDek_000000", "OnBypass", HostKind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, onOff, onOffApplied },
+        { "FDek_000100", "InputChannel", HostKind::choice, 0.0f, 3.0f, 1.0f, 0.0f, inputChannel, inputChannelApplied },
+        { "FDek_000110", "InputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+        { "FDek_000300", "OutputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+        { "FDek_000310", "LimiterOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, limiter, limiterApplied },
+        { "FDek_000500", "BPMSyncOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, bpmSync, bpmSyncApplied },
+        { "FDek_000510", "BPM", HostKind::real, 20.0f, 480.0f, 0.0f, 120.0f, bpm, bpmApplied },
+        { "FDek_010000", "MacroSwitchType", HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f, switchType, switchTypeApplied },
         { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f, liveSwitch, liveSwitchApplied },
-        { "FDek_011001", "MacroToggle1",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011002", "MacroToggle2",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011003", "MacroToggle3",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011004", "MacroToggle4",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011005", "MacroToggle5",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011006", "MacroToggle6",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011007", "MacroToggle7",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011008", "MacroToggle8",         HostKind::toggle,  0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_012001", "MacroParameter1",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012002", "MacroParameter2",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012003", "MacroParameter3",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012004", "MacroParameter4",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012005", "MacroParameter5",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012006", "MacroParameter6",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012007", "MacroParameter7",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012008", "MacroParameter8",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012009", "MacroParameter9",      HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012010", "MacroParameter10",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012011", "MacroParameter11",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012012", "MacroParameter12",     HostKind::real,    0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_999999", "DummyParameter",       HostKind::real,    0.0f, 1.0f, 0.0f, 0.0f, nullptr, nullptr },
+        { "FDek_011001", "MacroToggle1", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011002", "MacroToggle2", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011003", "MacroToggle3", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011004", "MacroToggle4", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011005", "MacroToggle5", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011006", "MacroToggle6", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011007", "MacroToggle7", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_011008", "MacroToggle8", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
+        { "FDek_012001", "MacroParameter1", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012002", "MacroParameter2", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012003", "MacroParameter3", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012004", "MacroParameter4", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012005", "MacroParameter5", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012006", "MacroParameter6", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012007", "MacroParameter7", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012008", "MacroParameter8", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012009", "MacroParameter9", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012010", "MacroParameter10", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012011", "MacroParameter11", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_012012", "MacroParameter12", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
+        { "FDek_999999", "DummyParameter", HostKind::real, 0.0f, 1.0f, 0.0f, 0.0f, nullptr, nullptr },
     };
     return table[index];
 }
@@ -255,10 +261,14 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
         hostParameterValues[(size_t) i].store (getHostParameterDefault (i));
         reportedParameterValues[(size_t) i].store (-1.0f);
     }
-    for (auto& t : hostParameterCache.macroToggles) t.store (false);
-    for (auto& v : hostParameterCache.macroValues) v.store (0.0f);
-    for (auto& t : appliedMacroToggles) t.store (false);
-    for (auto& v : appliedMacroValues) v.store (0.0f);
+    for (auto& t : hostParameterCache.macroToggles)
+        t.store (false);
+    for (auto& v : hostParameterCache.macroValues)
+        v.store (0.0f);
+    for (auto& t : appliedMacroToggles)
+        t.store (false);
+    for (auto& v : appliedMacroValues)
+        v.store (0.0f);
 
     // The host parameters, in index order; the processor listens to 0..28.
     for (int i = 0; i < numHostParameters; ++i)
@@ -382,10 +392,10 @@ void FerrocantoOneV2PluginAudioProcessor::setParameterValue (int index, float va
         float normalised = value;
         switch (row.kind)
         {
-            case HostKind::toggle:  normalised = value > 0.5f ? 1.0f : 0.0f; break;
+            case HostKind::toggle: normalised = value > 0.5f ? 1.0f : 0.0f; break;
             case HostKind::choice:
             case HostKind::integer: normalised = (float) roundEven (row.maximum * value) / row.maximum; break;
-            case HostKind::real:    break;
+            case HostKind::real: break;
         }
         // A real parameter's object may hold the value snapped to its grid: it
         // tells the host, and the exact value is applied once, below.
@@ -456,19 +466,65 @@ void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, floa
 namespace
 {
     const char* const textKeyNames[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
-        "LiveSwitchName1", "LiveSwitchName2", "LiveSwitchName3", "LiveSwitchName4",
-        "LiveSwitchName5", "LiveSwitchName6", "LiveSwitchName7", "LiveSwitchName8",
-        "MacroToggleName1", "MacroToggleName2", "MacroToggleName3", "MacroToggleName4",
-        "MacroToggleName5", "MacroToggleName6", "MacroToggleName7", "MacroToggleName8",
-        "MacroParameterName1", "MacroParameterName2", "MacroParameterName3", "MacroParameterName4",
-        "MacroParameterName5", "MacroParameterName6", "MacroParameterName7", "MacroParameterName8",
-        "MacroParameterName9", "MacroParameterName10", "MacroParameterName11", "MacroParameterName12",
+        "LiveSwitchName1",
+        "LiveSwitchName2",
+        "LiveSwitchName3",
+        "LiveSwitchName4",
+        "LiveSwitchName5",
+        "LiveSwitchName6",
+        "LiveSwitchName7",
+        "LiveSwitchName8",
+        "MacroToggleName1",
+        "MacroToggleName2",
+        "MacroToggleName3",
+        "MacroToggleName4",
+        "MacroToggleName5",
+        "MacroToggleName6",
+        "MacroToggleName7",
+        "MacroToggleName8",
+        "MacroParameterName1",
+        "MacroParameterName2",
+        "MacroParameterName3",
+        "MacroParameterName4",
+        "MacroParameterName5",
+        "MacroParameterName6",
+        "MacroParameterName7",
+        "MacroParameterName8",
+        "MacroParameterName9",
+        "MacroParameterName10",
+        "MacroParameterName11",
+        "MacroParameterName12",
     };
 
     const char* const textDefaults[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
-        "A", "B", "C", "D", "E", "F", "G", "H",
-        "1", "2", "3", "4", "5", "6", "7", "8",
-        "Exp. 1", "Exp. 2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+        "A",
+        "B",
+        "C",
+        "D",
+        "E",
+        "F",
+        "G",
+        "H",
+        "1",
+        "2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "Exp. 1",
+        "Exp. 2",
+        "3",
+        "4",
+        "5",
+        "6",
+        "7",
+        "8",
+        "9",
+        "10",
+        "11",
+        "12",
     };
 }
 

@@ -48,11 +48,11 @@
 #include <set>
 #include <vector>
 
-class FerrocantoOneV2PluginAudioProcessor : public juce::AudioProcessor,
-                                            public juce::AudioProcessorParameter::Listener,
-                                            public TextParameterModel,
-                                            public juce::Timer,
-                                            private MidiMappingHost
+class FerrocantoOneV2PluginAudioProcessor : public juce::AudioProcessor
+    , public juce::AudioProcessorParameter::Listener
+    , public TextParameterModel
+    , public juce::Timer
+    , private MidiMappingHost
 {
     // MIDI: the processor's only lock, held by handleMidi for the MIDI part of
     // a block and by the message thread's reads and writes of the mapper.
@@ -82,7 +82,13 @@ public:
         dummyParameterIndex = 29
     };
 
-    enum InputChannelMode { inputLeft = 0, inputRight = 1, inputSum = 2, inputStereo = 3 };
+    enum InputChannelMode
+    {
+        inputLeft = 0,
+        inputRight = 1,
+        inputSum = 2,
+        inputStereo = 3
+    };
 
     static constexpr const char* deviceVersion = "1.1.8";
     static constexpr const char* presetVersion = "1.1";
@@ -96,7 +102,7 @@ public:
     // JUCE overrides
     const juce::String getName() const override { return "Ferrocanto Deck"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -110,7 +116,7 @@ public:
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override { parametersChanged.store (true); }
     const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    void changeProgramName (int, const juce::String&) override { }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -129,12 +135,12 @@ public:
     void applyParameter (int index, float value);
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool) override { }
 
     //==============================================================================
     // Text parameters: live-scene and macro names.
     void setText (int index, const juce::String& text) override;
-    void textChanged (int) override {}
+    void textChanged (int) override { }
     juce::String getText (int index) override;
     juce::String getTextName (int index) override;
     juce::String getDefaultText (int index) override;
@@ -147,7 +153,13 @@ public:
     std::unique_ptr<juce::XmlElement> createPatchXml (bool asPreset);
 
     // What a document is to this program. Only a loadable one changes anything.
-    enum class PatchCheck { loadable, notPatch, otherProduct, tooNew };
+    enum class PatchCheck
+    {
+        loadable,
+        notPatch,
+        otherProduct,
+        tooNew
+    };
     PatchCheck checkPatchXml (const juce::XmlElement* root) const;
 
     // The guarded reader: processing is suspended while a loadable document is
@@ -286,9 +298,9 @@ public:
     // Flags the editor's 50 ms timer polls and clears (the tuner and tap-tempo
     // flags are the MIDI mapper's).
     std::atomic<bool> parametersChanged { false };
-    std::atomic<bool> presetTooNew { false };     // a refused patch, with the texts below
-    std::atomic<int> modulesKeptAside { 0 };      // modules a load kept as placeholders (FloorModel's limit)
-    std::atomic<bool> historyChanged { false };   // preset step, restored state
+    std::atomic<bool> presetTooNew { false };                                  // a refused patch, with the texts below
+    std::atomic<int> modulesKeptAside { 0 };                                   // modules a load kept as placeholders (FloorModel's limit)
+    std::atomic<bool> historyChanged { false };                                // preset step, restored state
     std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
     std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended
     juce::String refusedDeviceVersion { deviceVersion };
@@ -414,7 +426,6 @@ private:
 
     // Text parameters.
     std::array<juce::String, numProcessorTexts> texts;
-
 
     // Undo history.
     UndoHistory history;

@@ -192,196 +192,196 @@ namespace FDEK_FILE_NAMESPACE
 
     std::string nameOf (const ::testing::TestParamInfo<Engine>& info) { return info.param.name; }
 
-// Every amp the catalogue builds has its row.
-TEST (AmpEngineTable, CoversEveryBuiltAmp)
-{
-    for (const auto& e : ModuleCatalogue::entries())
+    // Every amp the catalogue builds has its row.
+    TEST (AmpEngineTable, CoversEveryBuiltAmp)
     {
-        if (e.create == nullptr || e.create()->getCategory() != "Amp")
-            continue;
-        bool found = false;
-        for (const auto& row : engines)
-            found = found || row.id == e.id;
-        EXPECT_TRUE (found) << e.displayName << " has no row in AmpEngineSuiteTest.cpp";
-    }
-}
-
-// Parameter changes from the message thread while the audio thread runs:
-// every block stays finite and bounded, and the engine ends where it was
-// sent. (Run under the thread sanitizer, this is the race check.)
-TEST_P (AmpEngines, ChangesFromAnotherThreadWhileProcessing)
-{
-    const auto& row = GetParam();
-    auto m = AmpTest::makePrepared (row.id, {});
-    ASSERT_NE (m, nullptr);
-    std::atomic<bool> stop { false }, bad { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&] {
-        std::vector<float> l (128), r (128);
-        int n = 0;
-        while (! stop.load())
+        for (const auto& e : ModuleCatalogue::entries())
         {
-            for (int i = 0; i < 128; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (row.threadStep * n));
-            m->process (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > row.threadBound)
-                    bad.store (true);
-            blocks.fetch_add (1);
-        }
-    });
-
-    std::mt19937 random (row.seed);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    std::uniform_int_distribution<int> parameter (0, m->getNumParameters() - 1);
-    for (int i = 0; i < row.changes; ++i)
-    {
-        change (*m, parameter (random), unit (random));
-        if (i % 20 == 0)
-            m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    change (*m, AmpTest::parameterIndex (*m, "OnBypass"), 1.0f);
-    change (*m, AmpTest::parameterIndex (*m, row.final.parameter), row.final.value);
-    // Let a pending switch finish: the timer runs until the engine is playing.
-    for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m)); ++i)
-    {
-        m->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    stop.store (true);
-    audio.join();
-
-    EXPECT_FALSE (bad.load());
-    EXPECT_GT (blocks.load(), 10);
-    EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
-    EXPECT_TRUE (row.final.arrived (*m)) << row.final.parameter << " " << row.final.value;
-}
-
-// A loud sweep at full Gain through every channel at every factor: finite,
-// within the row's bound, and loud enough to show the amp passes it.
-TEST_P (ChannelAmpSound, SweepGivesFiniteBoundedOutputAtEveryFactorAndChannel)
-{
-    const auto& row = GetParam();
-    const double rate = 48000.0;
-    const auto input = AmpTest::sweep (100.0, 5000.0, 0.8, rate, 12000);
-    auto probe = AmpTest::makePrepared (row.id, {});
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < probe->getNumChannels(); ++channel)
-        {
-            if (! SanitizerBudget::plays (exponent, channel))
+            if (e.create == nullptr || e.create()->getCategory() != "Amp")
                 continue;
-            AmpTest::Settings s;
-            s.channel = channel;
-            s.oversampling = exponent;
-            s.gain = 1.0f;
-            auto m = AmpTest::makePrepared (row.id, s);
-            ASSERT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << exponent);
-
-            const auto y = AmpTest::run (*m, input, 128);
-            EXPECT_TRUE (AmpTest::allFinite (y)) << "exponent " << exponent << " channel " << channel;
-            const double p = AmpTest::peak (y);
-            EXPECT_LT (p, row.bound[channel]) << "exponent " << exponent << " channel " << channel;
-            EXPECT_GT (p, row.minimumPeak) << "the amp passes the sweep; exponent " << exponent << " channel " << channel;
+            bool found = false;
+            for (const auto& row : engines)
+                found = found || row.id == e.id;
+            EXPECT_TRUE (found) << e.displayName << " has no row in AmpEngineSuiteTest.cpp";
         }
-}
+    }
 
-// A quiet 250 Hz tone (-50 dBFS) at Gain 0.3, 0.6 and 0.9: the energy of
-// harmonics 2..10 relative to the fundamental grows at least 1.5-fold per
-// step in every channel at every factor.
-TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
-{
-    const auto& row = GetParam();
-    const double rate = 48000.0, freq = 250.0;
-    auto probe = AmpTest::makePrepared (row.id, {});
-    for (int exponent = 0; exponent <= 3; ++exponent)
-        for (int channel = 0; channel < probe->getNumChannels(); ++channel)
-        {
-            if (row.toneLevel[channel] < 0.0 || ! SanitizerBudget::plays (exponent, channel))
-                continue;
-            const double level = row.toneLevel[channel] > 0.0 ? row.toneLevel[channel] : 0.003;
-            const auto input = AmpTest::sine (freq, level, rate, 16000);
-            double previous = 0.0;
-            for (float gain : { 0.3f, 0.6f, 0.9f })
+    // Parameter changes from the message thread while the audio thread runs:
+    // every block stays finite and bounded, and the engine ends where it was
+    // sent. (Run under the thread sanitizer, this is the race check.)
+    TEST_P (AmpEngines, ChangesFromAnotherThreadWhileProcessing)
+    {
+        const auto& row = GetParam();
+        auto m = AmpTest::makePrepared (row.id, {});
+        ASSERT_NE (m, nullptr);
+        std::atomic<bool> stop { false }, bad { false };
+        std::atomic<int> blocks { 0 };
+
+        std::thread audio ([&] {
+            std::vector<float> l (128), r (128);
+            int n = 0;
+            while (! stop.load())
             {
+                for (int i = 0; i < 128; ++i, ++n)
+                    l[(size_t) i] = r[(size_t) i] = (float) (0.5 * std::sin (row.threadStep * n));
+                m->process (l.data(), r.data(), 128);
+                for (int i = 0; i < 128; ++i)
+                    if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > row.threadBound)
+                        bad.store (true);
+                blocks.fetch_add (1);
+            }
+        });
+
+        std::mt19937 random (row.seed);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        std::uniform_int_distribution<int> parameter (0, m->getNumParameters() - 1);
+        for (int i = 0; i < row.changes; ++i)
+        {
+            change (*m, parameter (random), unit (random));
+            if (i % 20 == 0)
+                m->timerCallback();
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        change (*m, AmpTest::parameterIndex (*m, "OnBypass"), 1.0f);
+        change (*m, AmpTest::parameterIndex (*m, row.final.parameter), row.final.value);
+        // Let a pending switch finish: the timer runs until the engine is playing.
+        for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m)); ++i)
+        {
+            m->timerCallback();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        stop.store (true);
+        audio.join();
+
+        EXPECT_FALSE (bad.load());
+        EXPECT_GT (blocks.load(), 10);
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
+        EXPECT_TRUE (row.final.arrived (*m)) << row.final.parameter << " " << row.final.value;
+    }
+
+    // A loud sweep at full Gain through every channel at every factor: finite,
+    // within the row's bound, and loud enough to show the amp passes it.
+    TEST_P (ChannelAmpSound, SweepGivesFiniteBoundedOutputAtEveryFactorAndChannel)
+    {
+        const auto& row = GetParam();
+        const double rate = 48000.0;
+        const auto input = AmpTest::sweep (100.0, 5000.0, 0.8, rate, 12000);
+        auto probe = AmpTest::makePrepared (row.id, {});
+        for (int exponent = 0; exponent <= 3; ++exponent)
+            for (int channel = 0; channel < probe->getNumChannels(); ++channel)
+            {
+                if (! SanitizerBudget::plays (exponent, channel))
+                    continue;
                 AmpTest::Settings s;
                 s.channel = channel;
                 s.oversampling = exponent;
-                s.gain = gain;
-                s.gainKnob = row.gainKnob;
+                s.gain = 1.0f;
                 auto m = AmpTest::makePrepared (row.id, s);
+                ASSERT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << exponent);
+
                 const auto y = AmpTest::run (*m, input, 128);
-                const double ratio = AmpTest::harmonicRatio (y, 8000, 8000, freq, rate);
-                EXPECT_GT (ratio, 1.5 * previous)
-                    << "exponent " << exponent << " channel " << channel << " gain " << gain;
-                previous = ratio;
+                EXPECT_TRUE (AmpTest::allFinite (y)) << "exponent " << exponent << " channel " << channel;
+                const double p = AmpTest::peak (y);
+                EXPECT_LT (p, row.bound[channel]) << "exponent " << exponent << " channel " << channel;
+                EXPECT_GT (p, row.minimumPeak) << "the amp passes the sweep; exponent " << exponent << " channel " << channel;
             }
-        }
-}
+    }
 
-// No click at a channel change. During the crossfade y = o a + n b with
-// o + n = 1, a the sounding channel's output, b the new channel's, and the
-// gains moving by 1/L per sample, so
-//   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
-// a and b are measured on their own (an engine that stays on the old
-// channel, and a fresh engine on the new channel fed from the change on), and
-// the bound is checked sample by sample, for every change between two
-// channels; a gain that jumped, a core started from a stale state or a
-// missing crossfade breaks it. From the crossfade's end on, the output is
-// exactly the new channel's.
-TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
-{
-    const auto& row = GetParam();
-    const float rate = 48000.0f;
-    const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
-    const size_t changeAt = 1024;
-    const auto input = AmpTest::sine (110.0, 0.25, rate, (int) changeAt + 64 + length + 512);
-    const int channels = AmpTest::makePrepared (row.id, {})->getNumChannels();
-
-    for (int from = 0; from < channels; ++from)
-        for (int to = 0; to < channels; ++to)
-        {
-            if (from == to)
-                continue;
-            AmpTest::Settings s;
-            s.blockSize = 64;
-            s.channel = from;
-            auto m = AmpTest::makePrepared (row.id, s);
-            auto stay = AmpTest::makePrepared (row.id, s);
-            s.channel = to;
-            auto fresh = AmpTest::makePrepared (row.id, s);
-
-            // Where the crossfade starts: at the change, or a block later
-            // when the timer makes the channel ready in between.
-            const size_t at = row.switchesAfterTimer ? changeAt + 64 : changeAt;
-            const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-                if (start == (int) changeAt)
-                    AmpTest::change (*m, AmpTest::parameterIndex (*m, "Channel"), AmpTest::channelValue (*m, to));
-                if (start == (int) at && row.switchesAfterTimer)
-                {
-                    EXPECT_EQ (m->getChannelTarget(), from) << "the request waits for the incoming channel";
-                    m->timerCallback();
-                }
-            });
-            const auto a = AmpTest::run (*stay, input, 64);
-            const auto b = AmpTest::run (*fresh, tail (input, at), 64);
-
-            double worst = 0.0;
-            for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
+    // A quiet 250 Hz tone (-50 dBFS) at Gain 0.3, 0.6 and 0.9: the energy of
+    // harmonics 2..10 relative to the fundamental grows at least 1.5-fold per
+    // step in every channel at every factor.
+    TEST_P (ChannelAmpSound, HarmonicsRiseWithGain)
+    {
+        const auto& row = GetParam();
+        const double rate = 48000.0, freq = 250.0;
+        auto probe = AmpTest::makePrepared (row.id, {});
+        for (int exponent = 0; exponent <= 3; ++exponent)
+            for (int channel = 0; channel < probe->getNumChannels(); ++channel)
             {
-                const double da = std::abs (a[i] - a[i - 1]);
-                const double db = std::abs (b[i - at] - b[i - at - 1]);
-                const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
-                const double jump = std::abs (y[i] - y[i - 1]);
-                worst = std::max (worst, jump / bound);
-                ASSERT_LE (jump, bound) << from << " -> " << to << " at " << i - at;
+                if (row.toneLevel[channel] < 0.0 || ! SanitizerBudget::plays (exponent, channel))
+                    continue;
+                const double level = row.toneLevel[channel] > 0.0 ? row.toneLevel[channel] : 0.003;
+                const auto input = AmpTest::sine (freq, level, rate, 16000);
+                double previous = 0.0;
+                for (float gain : { 0.3f, 0.6f, 0.9f })
+                {
+                    AmpTest::Settings s;
+                    s.channel = channel;
+                    s.oversampling = exponent;
+                    s.gain = gain;
+                    s.gainKnob = row.gainKnob;
+                    auto m = AmpTest::makePrepared (row.id, s);
+                    const auto y = AmpTest::run (*m, input, 128);
+                    const double ratio = AmpTest::harmonicRatio (y, 8000, 8000, freq, rate);
+                    EXPECT_GT (ratio, 1.5 * previous)
+                        << "exponent " << exponent << " channel " << channel << " gain " << gain;
+                    previous = ratio;
+                }
             }
-            EXPECT_GT (worst, 0.0);
-            EXPECT_EQ (m->getChannelSounding(), to);
-            EXPECT_EQ (firstExactFrom (y, b, at) - at, (size_t) length) << from << " -> " << to;
-        }
-}
+    }
+
+    // No click at a channel change. During the crossfade y = o a + n b with
+    // o + n = 1, a the sounding channel's output, b the new channel's, and the
+    // gains moving by 1/L per sample, so
+    //   |y[i] - y[i-1]| <= max (|a[i] - a[i-1]|, |b[i] - b[i-1]|) + (|a[i-1]| + |b[i-1]|) / L.
+    // a and b are measured on their own (an engine that stays on the old
+    // channel, and a fresh engine on the new channel fed from the change on), and
+    // the bound is checked sample by sample, for every change between two
+    // channels; a gain that jumped, a core started from a stale state or a
+    // missing crossfade breaks it. From the crossfade's end on, the output is
+    // exactly the new channel's.
+    TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
+    {
+        const auto& row = GetParam();
+        const float rate = 48000.0f;
+        const int length = ChannelAmpEngine::channelCrossfadeLength (rate);
+        const size_t changeAt = 1024;
+        const auto input = AmpTest::sine (110.0, 0.25, rate, (int) changeAt + 64 + length + 512);
+        const int channels = AmpTest::makePrepared (row.id, {})->getNumChannels();
+
+        for (int from = 0; from < channels; ++from)
+            for (int to = 0; to < channels; ++to)
+            {
+                if (from == to)
+                    continue;
+                AmpTest::Settings s;
+                s.blockSize = 64;
+                s.channel = from;
+                auto m = AmpTest::makePrepared (row.id, s);
+                auto stay = AmpTest::makePrepared (row.id, s);
+                s.channel = to;
+                auto fresh = AmpTest::makePrepared (row.id, s);
+
+                // Where the crossfade starts: at the change, or a block later
+                // when the timer makes the channel ready in between.
+                const size_t at = row.switchesAfterTimer ? changeAt + 64 : changeAt;
+                const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+                    if (start == (int) changeAt)
+                        AmpTest::change (*m, AmpTest::parameterIndex (*m, "Channel"), AmpTest::channelValue (*m, to));
+                    if (start == (int) at && row.switchesAfterTimer)
+                    {
+                        EXPECT_EQ (m->getChannelTarget(), from) << "the request waits for the incoming channel";
+                        m->timerCallback();
+                    }
+                });
+                const auto a = AmpTest::run (*stay, input, 64);
+                const auto b = AmpTest::run (*fresh, tail (input, at), 64);
+
+                double worst = 0.0;
+                for (size_t i = at + 1; i < at + (size_t) length + 2; ++i)
+                {
+                    const double da = std::abs (a[i] - a[i - 1]);
+                    const double db = std::abs (b[i - at] - b[i - at - 1]);
+                    const double bound = std::max (da, db) + (std::abs (a[i - 1]) + std::abs (b[i - at - 1])) / length + 1.0e-6;
+                    const double jump = std::abs (y[i] - y[i - 1]);
+                    worst = std::max (worst, jump / bound);
+                    ASSERT_LE (jump, bound) << from << " -> " << to << " at " << i - at;
+                }
+                EXPECT_GT (worst, 0.0);
+                EXPECT_EQ (m->getChannelSounding(), to);
+                EXPECT_EQ (firstExactFrom (y, b, at) - at, (size_t) length) << from << " -> " << to;
+            }
+    }
 
     // What a value of "Channel" or "Oversampling" selects, and what is stored.
     struct StepCase
@@ -402,46 +402,43 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     const StepFamily stepFamilies[] = {
-        { "Lattora", 100,
-          {
-              { 1, 0.25f, 0, 0, 0.25f }, // 0.5 -> 0 (even)
-              { 1, 0.5f, 1, 0, 0.5f },
-              { 1, 0.75f, 2, 0, 0.75f }, // 1.5 -> 2 (even)
-              { 1, 7.0f, 2, 0, 1.0f },   // out of range: the last channel
-              { 1, -3.0f, 0, 0, 0.0f },
-              { 1, nan, 0, 0, 0.0f }, // NaN: the default
-              { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-              { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
-              { 7, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
-              { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
-              { 7, 1.0f, 0, 3, 1.0f },
-              { 7, 40.0f, 0, 3, 1.0f },
-              { 7, -1.0f, 0, 0, 0.0f },
-          } },
-        { "Tollwick", 115,
-          {
-              { 9, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-              { 9, 0.17f, 0, 1, 0.17f },
-              { 9, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
-              { 9, 1.0f, 0, 3, 1.0f },
-              { 9, 40.0f, 0, 3, 1.0f },
-              { 1, 1.0f, 0, 0, 1.0f }, // NormalVolume: no channel
-          } },
-        { "Cinnabrix", 103,
-          {
-              { 1, 0.25f, 0, 0, 0.25f },
-              { 1, 0.5f, 0, 0, 0.5f }, // 0.5 -> 0 (even)
-              { 1, std::nextafter (0.5f, 1.0f), 1, 0, std::nextafter (0.5f, 1.0f) },
-              { 1, 0.75f, 1, 0, 0.75f },
-              { 1, 1.0f, 1, 0, 1.0f },
-              { 1, 7.0f, 1, 0, 1.0f },
-              { 1, -3.0f, 0, 0, 0.0f },
-              { 1, nan, 0, 0, 0.0f },
-              { 8, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
-              { 8, 0.5f, 0, 2, 0.5f },               // 1.5 -> 2
-              { 8, 1.0f, 0, 3, 1.0f },
-              { 8, 40.0f, 0, 3, 1.0f },
-          } },
+        { "Lattora", 100, {
+                              { 1, 0.25f, 0, 0, 0.25f }, // 0.5 -> 0 (even)
+                              { 1, 0.5f, 1, 0, 0.5f },
+                              { 1, 0.75f, 2, 0, 0.75f }, // 1.5 -> 2 (even)
+                              { 1, 7.0f, 2, 0, 1.0f },   // out of range: the last channel
+                              { 1, -3.0f, 0, 0, 0.0f },
+                              { 1, nan, 0, 0, 0.0f },                // NaN: the default
+                              { 7, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+                              { 7, 1.0f / 3.0f, 0, 1, 1.0f / 3.0f },
+                              { 7, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
+                              { 7, 2.0f / 3.0f, 0, 2, 2.0f / 3.0f },
+                              { 7, 1.0f, 0, 3, 1.0f },
+                              { 7, 40.0f, 0, 3, 1.0f },
+                              { 7, -1.0f, 0, 0, 0.0f },
+                          } },
+        { "Tollwick", 115, {
+                               { 9, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+                               { 9, 0.17f, 0, 1, 0.17f },
+                               { 9, 0.5f, 0, 2, 0.5f }, // 1.5 -> 2
+                               { 9, 1.0f, 0, 3, 1.0f },
+                               { 9, 40.0f, 0, 3, 1.0f },
+                               { 1, 1.0f, 0, 0, 1.0f }, // NormalVolume: no channel
+                           } },
+        { "Cinnabrix", 103, {
+                                { 1, 0.25f, 0, 0, 0.25f },
+                                { 1, 0.5f, 0, 0, 0.5f }, // 0.5 -> 0 (even)
+                                { 1, std::nextafter (0.5f, 1.0f), 1, 0, std::nextafter (0.5f, 1.0f) },
+                                { 1, 0.75f, 1, 0, 0.75f },
+                                { 1, 1.0f, 1, 0, 1.0f },
+                                { 1, 7.0f, 1, 0, 1.0f },
+                                { 1, -3.0f, 0, 0, 0.0f },
+                                { 1, nan, 0, 0, 0.0f },
+                                { 8, 1.0f / 6.0f, 0, 0, 1.0f / 6.0f }, // 0.5 -> 0
+                                { 8, 0.5f, 0, 2, 0.5f },               // 1.5 -> 2
+                                { 8, 1.0f, 0, 3, 1.0f },
+                                { 8, 40.0f, 0, 3, 1.0f },
+                            } },
     };
 
     class AmpSteps : public ::testing::TestWithParam<StepFamily>
@@ -454,46 +451,46 @@ TEST_P (ChannelAmpSound, ChannelChangeCrossfadesWithoutAClick)
         }
     };
 
-// Channel and Oversampling steps: the single-precision product value x N
-// taken to the nearest integer, ties to even; values outside 0..1 are
-// limited and NaN gives the default, so no channel or factor that does not
-// exist is ever selected. The cores run at the factor asked for; there is no
-// core past the last channel. A switch is on only above 0.5, and a parameter
-// index past the table is ignored.
-TEST_P (AmpSteps, StepsRoundHalfToEvenAndValuesAreClamped)
-{
-    const auto& family = GetParam();
-    for (const auto& c : family.cases)
+    // Channel and Oversampling steps: the single-precision product value x N
+    // taken to the nearest integer, ties to even; values outside 0..1 are
+    // limited and NaN gives the default, so no channel or factor that does not
+    // exist is ever selected. The cores run at the factor asked for; there is no
+    // core past the last channel. A switch is on only above 0.5, and a parameter
+    // index past the table is ignored.
+    TEST_P (AmpSteps, StepsRoundHalfToEvenAndValuesAreClamped)
     {
-        auto made = createModule (family.id); // a new engine, as built
-        auto* m = dynamic_cast<ChannelAmpEngine*> (made.get());
-        ASSERT_NE (m, nullptr);
-        m->setParameter (c.parameter, c.value);
-        EXPECT_EQ (m->getChannelRequested(), c.channel) << c.parameter << " " << c.value;
-        EXPECT_EQ (m->getOversamplingExponent(), c.exponent) << c.parameter << " " << c.value;
-        EXPECT_EQ (m->getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
-        for (int channel = 0; channel < m->getNumChannels(); ++channel)
+        const auto& family = GetParam();
+        for (const auto& c : family.cases)
         {
-            m->getCore (channel)->prepareFilters();
-            EXPECT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << c.exponent);
+            auto made = createModule (family.id); // a new engine, as built
+            auto* m = dynamic_cast<ChannelAmpEngine*> (made.get());
+            ASSERT_NE (m, nullptr);
+            m->setParameter (c.parameter, c.value);
+            EXPECT_EQ (m->getChannelRequested(), c.channel) << c.parameter << " " << c.value;
+            EXPECT_EQ (m->getOversamplingExponent(), c.exponent) << c.parameter << " " << c.value;
+            EXPECT_EQ (m->getParameter (c.parameter), c.stored) << c.parameter << " " << c.value;
+            for (int channel = 0; channel < m->getNumChannels(); ++channel)
+            {
+                m->getCore (channel)->prepareFilters();
+                EXPECT_EQ (m->getCore (channel)->getOversamplingFactor(), 1 << c.exponent);
+            }
+            EXPECT_EQ (m->getCore (m->getNumChannels()), nullptr);
         }
-        EXPECT_EQ (m->getCore (m->getNumChannels()), nullptr);
+
+        auto made = createModule (family.id);
+        auto& m = dynamic_cast<ChannelAmpEngine&> (*made);
+        m.setParameter (0, 0.5f);
+        m.setParameter (99, 1.0f); // ignored
+        m.parameterChanged (99);
+        EXPECT_EQ (m.getParameter (0), 0.5f);
+        m.setSampleRate (48000.0f);
+        m.setBlockSize (64, true);
+        m.prepare();
+        EXPECT_EQ (m.getFadeState(), BypassFadeState::bypassed) << "a switch is on only above 0.5";
     }
 
-    auto made = createModule (family.id);
-    auto& m = dynamic_cast<ChannelAmpEngine&> (*made);
-    m.setParameter (0, 0.5f);
-    m.setParameter (99, 1.0f); // ignored
-    m.parameterChanged (99);
-    EXPECT_EQ (m.getParameter (0), 0.5f);
-    m.setSampleRate (48000.0f);
-    m.setBlockSize (64, true);
-    m.prepare();
-    EXPECT_EQ (m.getFadeState(), BypassFadeState::bypassed) << "a switch is on only above 0.5";
-}
-
-INSTANTIATE_TEST_SUITE_P (Amps, AmpSteps, ::testing::ValuesIn (stepFamilies),
-                          [] (const ::testing::TestParamInfo<StepFamily>& info) { return std::string (info.param.name); });
-INSTANTIATE_TEST_SUITE_P (Amps, AmpEngines, ::testing::ValuesIn (engines), nameOf);
-INSTANTIATE_TEST_SUITE_P (Amps, ChannelAmpSound, ::testing::ValuesIn (channelAmps()), nameOf);
+    INSTANTIATE_TEST_SUITE_P (Amps, AmpSteps, ::testing::ValuesIn (stepFamilies),
+                              [] (const ::testing::TestParamInfo<StepFamily>& info) { return std::string (info.param.name); });
+    INSTANTIATE_TEST_SUITE_P (Amps, AmpEngines, ::testing::ValuesIn (engines), nameOf);
+    INSTANTIATE_TEST_SUITE_P (Amps, ChannelAmpSound, ::testing::ValuesIn (channelAmps()), nameOf);
 }

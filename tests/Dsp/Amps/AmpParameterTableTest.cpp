@@ -20,7 +20,7 @@ namespace FDEK_FILE_NAMESPACE
     class Bare final : public Engine
     {
     public:
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override {}
+        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
     };
 
     template <class Engine>
@@ -31,12 +31,12 @@ namespace FDEK_FILE_NAMESPACE
 
     const std::vector<const char*> lattoraNames { "OnBypass", "Channel", "Gain", "Low", "Mid", "High", "Master", "Oversampling" };
     const std::vector<float> lattoraDefaults { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
-    const std::vector<const char*> sixKnobNames { "OnBypass", "Channel", "Gain",     "Low",   "Mid",
-                                                  "High",     "Presence", "Master", "Oversampling" };
+    const std::vector<const char*> sixKnobNames { "OnBypass", "Channel", "Gain", "Low", "Mid",
+                                                  "High", "Presence", "Master", "Oversampling" };
     const std::vector<float> sixKnobDefaults { 1.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
-    const std::vector<const char*> hydraneNames { "OnBypass",    "Gain",    "CompressorOn", "Compressor", "Contour",
-                                                  "LowBoostOn",  "Low",     "MidLowFreq",   "MidLow",     "MidHighFreq",
-                                                  "MidHigh",     "HighBoostOn", "High",     "OutputVolume", "Oversampling" };
+    const std::vector<const char*> hydraneNames { "OnBypass", "Gain", "CompressorOn", "Compressor", "Contour",
+                                                  "LowBoostOn", "Low", "MidLowFreq", "MidLow", "MidHighFreq",
+                                                  "MidHigh", "HighBoostOn", "High", "OutputVolume", "Oversampling" };
     const std::vector<float> hydraneDefaults { 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f,
                                                0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f };
 
@@ -70,35 +70,35 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-INSTANTIATE_TEST_SUITE_P (Every, AmpParameterTable, ::testing::ValuesIn (rows),
-                          [] (const auto& info) { return std::string (info.param.testName); });
+    INSTANTIATE_TEST_SUITE_P (Every, AmpParameterTable, ::testing::ValuesIn (rows),
+                              [] (const auto& info) { return std::string (info.param.testName); });
 
-TEST_P (AmpParameterTable, NamesAndDefaults)
-{
-    const auto& r = GetParam();
-    auto made = createModule (r.id);
-    auto* m = dynamic_cast<ChannelAmpEngine*> (made.get());
-    ASSERT_NE (m, nullptr);
-    const int n = (int) r.names.size();
-    ASSERT_EQ (r.defaults.size(), r.names.size());
-    ASSERT_EQ (m->getNumParameters(), n);
-    EXPECT_EQ (m->getNumChannels(), r.channels);
-    for (int i = 0; i < n; ++i)
+    TEST_P (AmpParameterTable, NamesAndDefaults)
     {
-        EXPECT_STREQ (m->getParameterName (i), r.names[(size_t) i]) << i;
-        EXPECT_EQ (m->getDefaultValue (i), r.defaults[(size_t) i]) << i;
-        EXPECT_EQ (m->getParameter (i), r.defaults[(size_t) i]) << i << ": a new engine holds its defaults";
-        EXPECT_EQ (m->getMacroIndex (i), 0) << i;
-        // A knob's default is in every core, the ones not sounding too.
-        if (const int knob = m->knobOf (i); knob >= 0)
-            for (int channel = 0; channel < r.channels; ++channel)
-                EXPECT_EQ (m->getCore (channel)->getKnob (knob), r.defaults[(size_t) i]) << i << ", channel " << channel;
-    }
-    EXPECT_STREQ (m->getParameterName (n), "");
-    EXPECT_STREQ (m->getParameterName (-1), "");
-    EXPECT_EQ (m->getDefaultValue (n), 0.0f);
+        const auto& r = GetParam();
+        auto made = createModule (r.id);
+        auto* m = dynamic_cast<ChannelAmpEngine*> (made.get());
+        ASSERT_NE (m, nullptr);
+        const int n = (int) r.names.size();
+        ASSERT_EQ (r.defaults.size(), r.names.size());
+        ASSERT_EQ (m->getNumParameters(), n);
+        EXPECT_EQ (m->getNumChannels(), r.channels);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_STREQ (m->getParameterName (i), r.names[(size_t) i]) << i;
+            EXPECT_EQ (m->getDefaultValue (i), r.defaults[(size_t) i]) << i;
+            EXPECT_EQ (m->getParameter (i), r.defaults[(size_t) i]) << i << ": a new engine holds its defaults";
+            EXPECT_EQ (m->getMacroIndex (i), 0) << i;
+            // A knob's default is in every core, the ones not sounding too.
+            if (const int knob = m->knobOf (i); knob >= 0)
+                for (int channel = 0; channel < r.channels; ++channel)
+                    EXPECT_EQ (m->getCore (channel)->getKnob (knob), r.defaults[(size_t) i]) << i << ", channel " << channel;
+        }
+        EXPECT_STREQ (m->getParameterName (n), "");
+        EXPECT_STREQ (m->getParameterName (-1), "");
+        EXPECT_EQ (m->getDefaultValue (n), 0.0f);
 
-    EXPECT_STREQ (m->getName(), r.displayName) << "the module replaces the engine's name with its display name";
-    EXPECT_EQ (r.engineName(), r.expectedEngineName);
-}
+        EXPECT_STREQ (m->getName(), r.displayName) << "the module replaces the engine's name with its display name";
+        EXPECT_EQ (r.engineName(), r.expectedEngineName);
+    }
 }

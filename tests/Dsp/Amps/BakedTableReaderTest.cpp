@@ -56,73 +56,73 @@ namespace FDEK_FILE_NAMESPACE
     };
     const Rate rates[] = { { 44100.0f, 0 }, { 48000.0f, 1 }, { 96000.0f, 2 }, { 44100.0f, 3 }, { 192000.0f, 0 } };
 
-TEST (BakedTube2TableReader, SameSamplesAsThePlainReaderAtEveryRateColumn)
-{
-    const TestPlanes t;
-    for (const auto& r : rates)
+    TEST (BakedTube2TableReader, SameSamplesAsThePlainReaderAtEveryRateColumn)
     {
-        Tube2TableReaderPCA plain;
-        BakedTube2TableReader baked;
-        t.lend (plain, -4.0f, 4.0f);
-        t.lend (baked, -4.0f, 4.0f);
-        for (auto* reader : { (Tube2TableReaderPCA*) &plain, (Tube2TableReaderPCA*) &baked })
+        const TestPlanes t;
+        for (const auto& r : rates)
         {
-            reader->setSampleRate (r.rate);
-            reader->setOversampling (r.exponent);
-            reader->update();
-        }
-        ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
+            Tube2TableReaderPCA plain;
+            BakedTube2TableReader baked;
+            t.lend (plain, -4.0f, 4.0f);
+            t.lend (baked, -4.0f, 4.0f);
+            for (auto* reader : { (Tube2TableReaderPCA*) &plain, (Tube2TableReaderPCA*) &baked })
+            {
+                reader->setSampleRate (r.rate);
+                reader->setOversampling (r.exponent);
+                reader->update();
+            }
+            ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
 
-        for (int i = 0; i < 2000; ++i)
-        {
-            double a = 5.0 * std::sin (0.013 * i), b = a, c = -a, d = -a;
-            plain.processMono (a);
-            baked.processMono (b);
-            ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
-            plain.processStereo (a, c);
-            baked.processStereo (b, d);
-            ASSERT_EQ (a, b);
-            ASSERT_EQ (c, d);
+            for (int i = 0; i < 2000; ++i)
+            {
+                double a = 5.0 * std::sin (0.013 * i), b = a, c = -a, d = -a;
+                plain.processMono (a);
+                baked.processMono (b);
+                ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
+                plain.processStereo (a, c);
+                baked.processStereo (b, d);
+                ASSERT_EQ (a, b);
+                ASSERT_EQ (c, d);
+            }
         }
     }
-}
 
-// The pair with sag and bias moving: both halves, both channels, the rate
-// column picked by update.
-TEST (BakedTubePP2SagBias, SameSamplesAsThePlainPairAtEveryRateColumn)
-{
-    const TestPlanes t;
-    for (const auto& r : rates)
+    // The pair with sag and bias moving: both halves, both channels, the rate
+    // column picked by update.
+    TEST (BakedTubePP2SagBias, SameSamplesAsThePlainPairAtEveryRateColumn)
     {
-        TubePP2PCASagBias plain;
-        BakedTubePP2SagBias baked;
-        t.lend (plain, -12.0f, 20.0f);
-        t.lend (baked, -12.0f, 20.0f);
-        auto configure = [&r] (auto& pair) {
-            pair.setSampleRate (r.rate);
-            pair.setOversampling (r.exponent);
-            pair.setGridBias (-2.0f);
-            pair.setBiasRange (6.0f);
-            pair.setSagLimit (8.0f);
-            pair.setSagAmount (0.7f);
-            pair.setBias (0.3f);
-            pair.update();
-        };
-        configure (plain);
-        configure (baked);
-        ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
-
-        for (int i = 0; i < 2000; ++i)
+        const TestPlanes t;
+        for (const auto& r : rates)
         {
-            double a = 6.0 * std::sin (0.021 * i), b = a, c = -0.5 * a, d = c;
-            plain.processMono (a);
-            baked.processMono (b);
-            ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
-            plain.processStereo (a, c);
-            baked.processStereo (b, d);
-            ASSERT_EQ (a, b);
-            ASSERT_EQ (c, d);
+            TubePP2PCASagBias plain;
+            BakedTubePP2SagBias baked;
+            t.lend (plain, -12.0f, 20.0f);
+            t.lend (baked, -12.0f, 20.0f);
+            auto configure = [&r] (auto& pair) {
+                pair.setSampleRate (r.rate);
+                pair.setOversampling (r.exponent);
+                pair.setGridBias (-2.0f);
+                pair.setBiasRange (6.0f);
+                pair.setSagLimit (8.0f);
+                pair.setSagAmount (0.7f);
+                pair.setBias (0.3f);
+                pair.update();
+            };
+            configure (plain);
+            configure (baked);
+            ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
+
+            for (int i = 0; i < 2000; ++i)
+            {
+                double a = 6.0 * std::sin (0.021 * i), b = a, c = -0.5 * a, d = c;
+                plain.processMono (a);
+                baked.processMono (b);
+                ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
+                plain.processStereo (a, c);
+                baked.processStereo (b, d);
+                ASSERT_EQ (a, b);
+                ASSERT_EQ (c, d);
+            }
         }
     }
-}
 }

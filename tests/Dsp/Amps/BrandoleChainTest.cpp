@@ -24,8 +24,12 @@ namespace FDEK_FILE_NAMESPACE
         float presence = 0.65f, bias = 0.7f, sag = 0.3f;
     };
 
-    template <class S, class = void> struct IsPreAmp : std::false_type {};
-    template <class S> struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
+    { };
 
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
@@ -250,40 +254,40 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
 
-class BrandolePreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
+    class BrandolePreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
 
-TEST_P (BrandolePreAmpChain, OnLinearTablesIsItsFilterCascade)
-{
-    const auto& c = preAmpCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
+    TEST_P (BrandolePreAmpChain, OnLinearTablesIsItsFilterCascade)
+    {
+        const auto& c = preAmpCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
 
-    auto chain = c.chain();
-    chain->prepare (exponent, tables);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    auto cascade = c.cascade();
-    cascade->prepare (rate, Knobs {});
+        auto chain = c.chain();
+        chain->prepare (exponent, tables);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        auto cascade = c.cascade();
+        cascade->prepare (rate, Knobs {});
 
-    auto block = testSignal (3000, 0.4f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) (float) road.run (x, [&] (double& v) { cascade->step (v); }));
-    // Blocks of uneven length: the ramps restart at every block.
-    for (int start = 0; start < (int) block.size(); start += 700)
-        chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
+        auto block = testSignal (3000, 0.4f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) (float) road.run (x, [&] (double& v) { cascade->step (v); }));
+        // Blocks of uneven length: the ramps restart at every block.
+        for (int start = 0; start < (int) block.size(); start += 700)
+            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
 
-    expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
+        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
 
-INSTANTIATE_TEST_SUITE_P (Chains, BrandolePreAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, preAmpCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (preAmpCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
+    INSTANTIATE_TEST_SUITE_P (Chains, BrandolePreAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, preAmpCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (preAmpCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
 
     struct PowerAmpCase
     {
@@ -339,115 +343,115 @@ INSTANTIATE_TEST_SUITE_P (Chains, BrandolePreAmpChain,
         }
     };
 
-class BrandolePowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
-
-TEST_P (BrandolePowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
-{
-    const auto& c = powerAmpCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-
-    auto chain = c.chain();
-    chain->prepare (exponent, tables);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    PowerRecursion recursion;
-    recursion.prepare (rate, c, Knobs {});
-
-    auto block = testSignal (3000, 2.0f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) ((float) road.run (x, [&] (double& v) { recursion.step (v); }) * c.makeUp));
-    for (int start = 0; start < (int) block.size(); start += 512)
-        chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-    expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
-
-INSTANTIATE_TEST_SUITE_P (Chains, BrandolePowerAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-
-// The Clean and Drive power amps of an amp are one circuit: for the same
-// input their outputs stand in the ratio of their make-up gains, each a
-// float result times its gain.
-TEST (BrandolePowerAmpChain, CleanAndDriveDifferByTheirMakeUpGains)
-{
-    const auto tables = TubeTableTest::Tables::make (true);
-    struct Pair
+    class BrandolePowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
     {
-        std::unique_ptr<ChainProbe> clean, drive;
-        float cleanGain, driveGain;
     };
-    std::vector<Pair> pairs;
-    pairs.push_back ({ std::make_unique<Probe<JTM45CleanPowerAmp>>(), std::make_unique<Probe<JTM45DrivePowerAmp>>(), 0.0010625f, 0.00075f });
-    pairs.push_back ({ std::make_unique<Probe<M800CleanPowerAmp>>(), std::make_unique<Probe<M800DrivePowerAmp>>(), 0.001875f, 0.000625f });
-    pairs.push_back ({ std::make_unique<Probe<M900CleanPowerAmp>>(), std::make_unique<Probe<M900DrivePowerAmp>>(), 0.003f, 0.00105f });
 
-    for (auto& p : pairs)
+    TEST_P (BrandolePowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
     {
-        p.clean->prepare (1, tables);
-        p.drive->prepare (1, tables);
-        auto a = testSignal (1024, 3.0f), b = a;
-        p.clean->mono (a.data(), (int) a.size());
-        p.drive->mono (b.data(), (int) b.size());
-        for (size_t i = 0; i < a.size(); ++i)
+        const auto& c = powerAmpCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+
+        auto chain = c.chain();
+        chain->prepare (exponent, tables);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        PowerRecursion recursion;
+        recursion.prepare (rate, c, Knobs {});
+
+        auto block = testSignal (3000, 2.0f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) ((float) road.run (x, [&] (double& v) { recursion.step (v); }) * c.makeUp));
+        for (int start = 0; start < (int) block.size(); start += 512)
+            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
+
+        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, BrandolePowerAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The Clean and Drive power amps of an amp are one circuit: for the same
+    // input their outputs stand in the ratio of their make-up gains, each a
+    // float result times its gain.
+    TEST (BrandolePowerAmpChain, CleanAndDriveDifferByTheirMakeUpGains)
+    {
+        const auto tables = TubeTableTest::Tables::make (true);
+        struct Pair
         {
-            // Both are float (y) times a gain: undo each gain in double.
-            const double yClean = (double) a[i] / (double) p.cleanGain, yDrive = (double) b[i] / (double) p.driveGain;
-            ASSERT_NEAR (yClean, yDrive, 1.0e-6 * std::abs (yClean) + 1.0e-9) << p.cleanGain << ", sample " << i;
+            std::unique_ptr<ChainProbe> clean, drive;
+            float cleanGain, driveGain;
+        };
+        std::vector<Pair> pairs;
+        pairs.push_back ({ std::make_unique<Probe<JTM45CleanPowerAmp>>(), std::make_unique<Probe<JTM45DrivePowerAmp>>(), 0.0010625f, 0.00075f });
+        pairs.push_back ({ std::make_unique<Probe<M800CleanPowerAmp>>(), std::make_unique<Probe<M800DrivePowerAmp>>(), 0.001875f, 0.000625f });
+        pairs.push_back ({ std::make_unique<Probe<M900CleanPowerAmp>>(), std::make_unique<Probe<M900DrivePowerAmp>>(), 0.003f, 0.00105f });
+
+        for (auto& p : pairs)
+        {
+            p.clean->prepare (1, tables);
+            p.drive->prepare (1, tables);
+            auto a = testSignal (1024, 3.0f), b = a;
+            p.clean->mono (a.data(), (int) a.size());
+            p.drive->mono (b.data(), (int) b.size());
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                // Both are float (y) times a gain: undo each gain in double.
+                const double yClean = (double) a[i] / (double) p.cleanGain, yDrive = (double) b[i] / (double) p.driveGain;
+                ASSERT_NEAR (yClean, yDrive, 1.0e-6 * std::abs (yClean) + 1.0e-9) << p.cleanGain << ", sample " << i;
+            }
         }
     }
-}
 
-// On curved tables: the stereo road on equal lanes is the mono road, a
-// mono block continues into the left lane of a stereo one, and zero blocks
-// carry every memory on (the power amp's feedback moves through them).
-TEST (BrandoleChains, StereoEqualsMonoAndZeroBlocksAdvanceTheState)
-{
-    const auto tables = TubeTableTest::Tables::make (true);
-    std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-    for (const auto& c : preAmpCases)
-        makers.push_back (c.chain);
-    for (const auto& c : powerAmpCases)
-        makers.push_back (c.chain);
-
-    for (int exponent : { 0, 3 })
+    // On curved tables: the stereo road on equal lanes is the mono road, a
+    // mono block continues into the left lane of a stereo one, and zero blocks
+    // carry every memory on (the power amp's feedback moves through them).
+    TEST (BrandoleChains, StereoEqualsMonoAndZeroBlocksAdvanceTheState)
     {
-        for (const auto& make : makers)
-        {
-            auto m = make(), s = make();
-            m->prepare (exponent, tables);
-            s->prepare (exponent, tables);
-            auto mono = testSignal (600, 1.0f), left = mono, right = mono;
-            m->mono (mono.data(), 600);
-            s->stereo (left.data(), right.data(), 600);
-            for (size_t i = 0; i < mono.size(); ++i)
-            {
-                ASSERT_EQ (left[i], mono[i]) << exponent << " " << i;
-                ASSERT_EQ (right[i], mono[i]) << exponent << " " << i;
-            }
+        const auto tables = TubeTableTest::Tables::make (true);
+        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
+        for (const auto& c : preAmpCases)
+            makers.push_back (c.chain);
+        for (const auto& c : powerAmpCases)
+            makers.push_back (c.chain);
 
-            // Zeros after signal: the tails go on.
-            std::vector<float> zeros (256, 0.0f), zl (256, 0.0f), zr (256, 0.0f);
-            const double feedbackBefore = m->feedback();
-            m->mono (zeros.data(), 256);
-            s->stereo (zl.data(), zr.data(), 256);
-            double energy = 0.0;
-            for (size_t i = 0; i < zeros.size(); ++i)
+        for (int exponent : { 0, 3 })
+        {
+            for (const auto& make : makers)
             {
-                energy += (double) zeros[i] * zeros[i];
-                ASSERT_EQ (zl[i], zeros[i]);
+                auto m = make(), s = make();
+                m->prepare (exponent, tables);
+                s->prepare (exponent, tables);
+                auto mono = testSignal (600, 1.0f), left = mono, right = mono;
+                m->mono (mono.data(), 600);
+                s->stereo (left.data(), right.data(), 600);
+                for (size_t i = 0; i < mono.size(); ++i)
+                {
+                    ASSERT_EQ (left[i], mono[i]) << exponent << " " << i;
+                    ASSERT_EQ (right[i], mono[i]) << exponent << " " << i;
+                }
+
+                // Zeros after signal: the tails go on.
+                std::vector<float> zeros (256, 0.0f), zl (256, 0.0f), zr (256, 0.0f);
+                const double feedbackBefore = m->feedback();
+                m->mono (zeros.data(), 256);
+                s->stereo (zl.data(), zr.data(), 256);
+                double energy = 0.0;
+                for (size_t i = 0; i < zeros.size(); ++i)
+                {
+                    energy += (double) zeros[i] * zeros[i];
+                    ASSERT_EQ (zl[i], zeros[i]);
+                }
+                EXPECT_GT (energy, 0.0);
+                if (feedbackBefore != 0.0)
+                    EXPECT_NE (m->feedback(), feedbackBefore);
             }
-            EXPECT_GT (energy, 0.0);
-            if (feedbackBefore != 0.0)
-                EXPECT_NE (m->feedback(), feedbackBefore);
         }
     }
-}
 }

@@ -139,24 +139,17 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     const std::vector<StageCase> stageCases {
-        { "JTM45GainStageDrive", probe<JTM45GainStageDrive>(), jtm45Drive, true,
-          { "1", "0.022631", "6.134260011e-06", "2.047320027e-10" }, { "0", "0.002200000033", "1.388200019e-06", "2.047320027e-10" } },
+        { "JTM45GainStageDrive", probe<JTM45GainStageDrive>(), jtm45Drive, true, { "1", "0.022631", "6.134260011e-06", "2.047320027e-10" }, { "0", "0.002200000033", "1.388200019e-06", "2.047320027e-10" } },
         { "JTM45GainStageClean", probe<JTM45GainStageClean>(), jtm45Clean, true, { "1", "0.022" }, { "0", "0.002200000033" } },
-        { "M800GainStage", probe<M800GainStage>(), m800Gain, true,
-          { "1", "0.0333609", "1.682852e-05", "7.77568e-10" }, { "0", "0.0044", "4.49196e-06", "7.77568e-10" } },
-        { "M900CleanGainStage", probe<M900CleanGainStage>(), m900Clean, true,
-          { "1", "0.001224840003", "4.840000072e-09" }, { "0", "0.0002200000033", "0" } },
-        { "M900DriveGainStage", probe<M900DriveGainStage>(), m900Drive, false,
-          { "1", "0.02495284", "6.391045815e-06", "2.572130907e-11" }, { "0", "0.002684000033", "5.327310616e-06", "2.572130907e-11" } },
-        { "M900MasterStage", probe<M900MasterStage>(), m900Master, true,
-          { "3.3e10", "105600.0005", "0.07260000108" }, { "2.200000033e10", "0", "0" } },
+        { "M800GainStage", probe<M800GainStage>(), m800Gain, true, { "1", "0.0333609", "1.682852e-05", "7.77568e-10" }, { "0", "0.0044", "4.49196e-06", "7.77568e-10" } },
+        { "M900CleanGainStage", probe<M900CleanGainStage>(), m900Clean, true, { "1", "0.001224840003", "4.840000072e-09" }, { "0", "0.0002200000033", "0" } },
+        { "M900DriveGainStage", probe<M900DriveGainStage>(), m900Drive, false, { "1", "0.02495284", "6.391045815e-06", "2.572130907e-11" }, { "0", "0.002684000033", "5.327310616e-06", "2.572130907e-11" } },
+        { "M900MasterStage", probe<M900MasterStage>(), m900Master, true, { "3.3e10", "105600.0005", "0.07260000108" }, { "2.200000033e10", "0", "0" } },
         { "JTM45PresenceStage", probe<JTM45PresenceStage>(), presence, false, { "104700", "93.068" }, { "4700", "2.068" } },
         { "M800PresenceStage", probe<M800PresenceStage>(), presence, false, { "104700", "93.068" }, { "4700", "2.068" } },
         { "M900PresenceStage", probe<M900PresenceStage>(), presence, false, { "104700", "93.068" }, { "4700", "2.068" } },
-        { "M800PostSecondTubeStage", probe<M800PostSecondTubeStage>(), m800PostSecondTube, false,
-          { "1", "0.0209009", "2.284106e-6" }, { "0", "0.01034", "2.284106e-6" } },
-        { "M900DrivePostFirstTubeStage", probe<M900DrivePostFirstTubeStage>(), m900PostFirstTube, false,
-          { "1", "0.0032484", "4.84e-8" }, { "0", "0.0022", "0" } },
+        { "M800PostSecondTubeStage", probe<M800PostSecondTubeStage>(), m800PostSecondTube, false, { "1", "0.0209009", "2.284106e-6" }, { "0", "0.01034", "2.284106e-6" } },
+        { "M900DrivePostFirstTubeStage", probe<M900DrivePostFirstTubeStage>(), m900PostFirstTube, false, { "1", "0.0032484", "4.84e-8" }, { "0", "0.0022", "0" } },
     };
 
     struct RatePlan
@@ -172,101 +165,101 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-TEST_P (BrandoleStage, PolynomialsAtTheMiddlePositionAreTheCircuitValues)
-{
-    const auto& c = stageCases[GetParam()];
-    auto p = c.make();
-    p->prepare (44100.0f, 0.5f);
-    double den[4] = {}, num[4] = {};
-    p->analog (den, num);
-
-    ASSERT_EQ ((int) c.den.size(), p->order() + 1);
-    for (int k = 0; k <= p->order(); ++k)
+    TEST_P (BrandoleStage, PolynomialsAtTheMiddlePositionAreTheCircuitValues)
     {
-        const double unitDen = StageTest::lastDigitUnit (c.den[(size_t) k]);
-        const double unitNum = StageTest::lastDigitUnit (c.num[(size_t) k]);
-        EXPECT_NEAR (den[k], std::stod (c.den[(size_t) k]), unitDen) << c.name << " a" << k;
-        EXPECT_NEAR (num[k], std::stod (c.num[(size_t) k]), unitNum) << c.name << " b" << k;
-    }
-}
+        const auto& c = stageCases[GetParam()];
+        auto p = c.make();
+        p->prepare (44100.0f, 0.5f);
+        double den[4] = {}, num[4] = {};
+        p->analog (den, num);
 
-TEST_P (BrandoleStage, DigitalMatchesAnalogAtWarpedFrequency)
-{
-    const auto& c = stageCases[GetParam()];
-    for (float position : { 0.5f, 0.13f, 0.9f, 1.0f })
-    {
-        for (const auto& plan : ratePlans)
+        ASSERT_EQ ((int) c.den.size(), p->order() + 1);
+        for (int k = 0; k <= p->order(); ++k)
         {
-            const double fs = plan.baseRate * plan.factor;
-            auto p = c.make();
-            p->prepare ((float) fs, position);
-            double den[4] = {}, num[4] = {};
-            p->analog (den, num);
-            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                           [&] (Complex s) { return c.prototype (position, s); },
-                                           StageTest::singleStage,
-                                           std::string (c.name) + " at " + std::to_string (position) + ", "
-                                               + std::to_string ((int) plan.baseRate) + " Hz x"
-                                               + std::to_string (plan.factor));
+            const double unitDen = StageTest::lastDigitUnit (c.den[(size_t) k]);
+            const double unitNum = StageTest::lastDigitUnit (c.num[(size_t) k]);
+            EXPECT_NEAR (den[k], std::stod (c.den[(size_t) k]), unitDen) << c.name << " a" << k;
+            EXPECT_NEAR (num[k], std::stod (c.num[(size_t) k]), unitNum) << c.name << " b" << k;
         }
     }
-}
 
-TEST_P (BrandoleStage, PositionZeroMutesOnlyTheNetworksWhosePotShortsTheSignal)
-{
-    const auto& c = stageCases[GetParam()];
-    auto p = c.make();
-    p->prepare (48000.0f, 0.0f);
-    double energy = 0.0;
-    for (int i = 0; i < 4800; ++i)
+    TEST_P (BrandoleStage, DigitalMatchesAnalogAtWarpedFrequency)
     {
-        double x = std::sin (0.05 * i);
-        p->step (x);
-        energy += x * x;
+        const auto& c = stageCases[GetParam()];
+        for (float position : { 0.5f, 0.13f, 0.9f, 1.0f })
+        {
+            for (const auto& plan : ratePlans)
+            {
+                const double fs = plan.baseRate * plan.factor;
+                auto p = c.make();
+                p->prepare ((float) fs, position);
+                double den[4] = {}, num[4] = {};
+                p->analog (den, num);
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               [&] (Complex s) { return c.prototype (position, s); },
+                                               StageTest::singleStage,
+                                               std::string (c.name) + " at " + std::to_string (position) + ", "
+                                                   + std::to_string ((int) plan.baseRate) + " Hz x"
+                                                   + std::to_string (plan.factor));
+            }
+        }
     }
-    if (c.silentAtZero)
-        EXPECT_EQ (energy, 0.0) << c.name;
-    else
-        EXPECT_GT (energy, 1.0e-6) << c.name;
-}
 
-INSTANTIATE_TEST_SUITE_P (Networks, BrandoleStage, ::testing::Range<size_t> (0, stageCases.size()),
-                          [] (const auto& info) { return std::string (stageCases[info.param].name); });
-
-// At full presence the pot is shorted: H(s) = 4700 / (104700 + 47 s); at
-// none it is the whole 22 kΩ.
-TEST (BrandolePresence, PotEndsGiveTheShortedAndTheWholePot)
-{
-    JTM45PresenceStage stage;
-    double den[2], num[2];
-    stage.setPresence (1.0f);
-    stage.getAnalogCoefficients (den, num);
-    EXPECT_EQ (den[0], 104700.0);
-    EXPECT_EQ (den[1], 47.0);
-    EXPECT_EQ (num[0], 4700.0);
-    EXPECT_EQ (num[1], 0.0);
-
-    EXPECT_DOUBLE_EQ (BrandoleNetworks::presenceResistance (0.0f), 22000.0);
-}
-
-// A fixed network hands over the same constants on every update and they
-// apply at once: the second update changes nothing in a running filter.
-TEST (BrandoleFixedStage, UpdateKeepsTheDesignAndTheHistories)
-{
-    M800PostSecondTubeStage a, b;
-    for (auto* s : { &a, &b })
+    TEST_P (BrandoleStage, PositionZeroMutesOnlyTheNetworksWhosePotShortsTheSignal)
     {
-        s->setSampleRate (48000.0f);
-        s->update();
+        const auto& c = stageCases[GetParam()];
+        auto p = c.make();
+        p->prepare (48000.0f, 0.0f);
+        double energy = 0.0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            double x = std::sin (0.05 * i);
+            p->step (x);
+            energy += x * x;
+        }
+        if (c.silentAtZero)
+            EXPECT_EQ (energy, 0.0) << c.name;
+        else
+            EXPECT_GT (energy, 1.0e-6) << c.name;
     }
-    for (int i = 0; i < 300; ++i)
+
+    INSTANTIATE_TEST_SUITE_P (Networks, BrandoleStage, ::testing::Range<size_t> (0, stageCases.size()),
+                              [] (const auto& info) { return std::string (stageCases[info.param].name); });
+
+    // At full presence the pot is shorted: H(s) = 4700 / (104700 + 47 s); at
+    // none it is the whole 22 kΩ.
+    TEST (BrandolePresence, PotEndsGiveTheShortedAndTheWholePot)
     {
-        double x = std::sin (0.01 * i), y = x;
-        if (i == 150)
-            b.update();
-        a.processMono (x);
-        b.processMono (y);
-        ASSERT_EQ (x, y) << i;
+        JTM45PresenceStage stage;
+        double den[2], num[2];
+        stage.setPresence (1.0f);
+        stage.getAnalogCoefficients (den, num);
+        EXPECT_EQ (den[0], 104700.0);
+        EXPECT_EQ (den[1], 47.0);
+        EXPECT_EQ (num[0], 4700.0);
+        EXPECT_EQ (num[1], 0.0);
+
+        EXPECT_DOUBLE_EQ (BrandoleNetworks::presenceResistance (0.0f), 22000.0);
     }
-}
+
+    // A fixed network hands over the same constants on every update and they
+    // apply at once: the second update changes nothing in a running filter.
+    TEST (BrandoleFixedStage, UpdateKeepsTheDesignAndTheHistories)
+    {
+        M800PostSecondTubeStage a, b;
+        for (auto* s : { &a, &b })
+        {
+            s->setSampleRate (48000.0f);
+            s->update();
+        }
+        for (int i = 0; i < 300; ++i)
+        {
+            double x = std::sin (0.01 * i), y = x;
+            if (i == 150)
+                b.update();
+            a.processMono (x);
+            b.processMono (y);
+            ASSERT_EQ (x, y) << i;
+        }
+    }
 }

@@ -120,101 +120,101 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-INSTANTIATE_TEST_SUITE_P (Every, ChannelCores, ::testing::ValuesIn (cores),
-                          [] (const auto& info) { return std::string (info.param.testName); });
+    INSTANTIATE_TEST_SUITE_P (Every, ChannelCores, ::testing::ValuesIn (cores),
+                              [] (const auto& info) { return std::string (info.param.testName); });
 
-// The two channels of a stereo block are independent: each is what the mono
-// form makes of it (exactly, but for a core's own noise), at every factor.
-// (Every knob at its default start: the Hydrane compressor, whose detector
-// is linked across the lanes, is off.)
-TEST_P (ChannelCores, StereoChannelsAreEachTheMonoChain)
-{
-    const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 1500);
-    const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 1500);
-    for (int exponent = 0; exponent <= 3; ++exponent)
+    // The two channels of a stereo block are independent: each is what the mono
+    // form makes of it (exactly, but for a core's own noise), at every factor.
+    // (Every knob at its default start: the Hydrane compressor, whose detector
+    // is linked across the lanes, is off.)
+    TEST_P (ChannelCores, StereoChannelsAreEachTheMonoChain)
     {
-        auto stereo = setUp (GetParam(), 48000.0f, exponent, {}, false);
-        auto monoLeft = setUp (GetParam(), 48000.0f, exponent, {}, false);
-        auto monoRight = setUp (GetParam(), 48000.0f, exponent, {}, false);
+        const auto left = AmpTest::sine (220.0, 0.3, 48000.0, 1500);
+        const auto right = AmpTest::sweep (100.0, 3000.0, 0.5, 48000.0, 1500);
+        for (int exponent = 0; exponent <= 3; ++exponent)
+        {
+            auto stereo = setUp (GetParam(), 48000.0f, exponent, {}, false);
+            auto monoLeft = setUp (GetParam(), 48000.0f, exponent, {}, false);
+            auto monoRight = setUp (GetParam(), 48000.0f, exponent, {}, false);
 
-        std::vector<float> l (left), r (right);
-        for (size_t i = 0; i < l.size(); i += 100)
-            stereo->processStereo (l.data() + i, r.data() + i, 100);
-        if (GetParam().noiseFloor == 0.0)
-        {
-            EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
-            EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
-        }
-        else
-        {
-            EXPECT_LE (maxDifference (l, runMono (*monoLeft, left, 100)), GetParam().noiseFloor) << exponent;
-            EXPECT_LE (maxDifference (r, runMono (*monoRight, right, 100)), GetParam().noiseFloor) << exponent;
+            std::vector<float> l (left), r (right);
+            for (size_t i = 0; i < l.size(); i += 100)
+                stereo->processStereo (l.data() + i, r.data() + i, 100);
+            if (GetParam().noiseFloor == 0.0)
+            {
+                EXPECT_EQ (l, runMono (*monoLeft, left, 100)) << exponent;
+                EXPECT_EQ (r, runMono (*monoRight, right, 100)) << exponent;
+            }
+            else
+            {
+                EXPECT_LE (maxDifference (l, runMono (*monoLeft, left, 100)), GetParam().noiseFloor) << exponent;
+                EXPECT_LE (maxDifference (r, runMono (*monoRight, right, 100)), GetParam().noiseFloor) << exponent;
+            }
         }
     }
-}
 
-// Each knob on its own: stored by setKnob it changes nothing; its update
-// makes it heard; once the ramps are over, the core sounds as one set up with
-// that value from the start, within 1 % of its peak (what the high-gain
-// chains still remember of the old setting 8000 samples on is about 0.15 %;
-// an update that forgets its ramp changes nothing, and one that applies the
-// knob otherwise than the rebuild does is off by tens of percent).
-TEST_P (ChannelCores, EachKnobIsStoredThenTakenUpByItsUpdate)
-{
-    const auto& r = GetParam();
-    const float rate = 48000.0f;
-    const int length = 24000, changeAt = 4096, settled = 16384;
-    const auto x = AmpTest::sine (220.0, 0.1, rate, length);
-    const std::vector<float> before (x.begin(), x.begin() + changeAt);
-    const std::vector<float> stored (x.begin() + changeAt, x.begin() + 2 * changeAt);
-    const std::vector<float> after (x.begin() + 2 * changeAt, x.end());
-
-    auto untouched = setUp (r, rate, 0);
-    const auto ref = runMono (*untouched, x);
-    const std::vector<float> refStored (ref.begin() + changeAt, ref.begin() + 2 * changeAt);
-    const std::vector<float> refAfter (ref.begin() + 2 * changeAt, ref.end());
-
-    for (int knob = 0; knob < r.numKnobs; ++knob)
+    // Each knob on its own: stored by setKnob it changes nothing; its update
+    // makes it heard; once the ramps are over, the core sounds as one set up with
+    // that value from the start, within 1 % of its peak (what the high-gain
+    // chains still remember of the old setting 8000 samples on is about 0.15 %;
+    // an update that forgets its ramp changes nothing, and one that applies the
+    // knob otherwise than the rebuild does is off by tens of percent).
+    TEST_P (ChannelCores, EachKnobIsStoredThenTakenUpByItsUpdate)
     {
-        const float changed = startOf (r, knob) < 0.5f ? 0.9f : 0.1f;
-        auto core = setUp (r, rate, 0);
-        runMono (*core, before);
-        core->setKnob (knob, changed);
-        EXPECT_EQ (runMono (*core, stored), refStored) << "stored only, knob " << knob;
+        const auto& r = GetParam();
+        const float rate = 48000.0f;
+        const int length = 24000, changeAt = 4096, settled = 16384;
+        const auto x = AmpTest::sine (220.0, 0.1, rate, length);
+        const std::vector<float> before (x.begin(), x.begin() + changeAt);
+        const std::vector<float> stored (x.begin() + changeAt, x.begin() + 2 * changeAt);
+        const std::vector<float> after (x.begin() + 2 * changeAt, x.end());
 
-        core->updateKnob (knob);
-        const auto y = runMono (*core, after);
-        EXPECT_NE (y, refAfter) << "taken up by the update, knob " << knob;
+        auto untouched = setUp (r, rate, 0);
+        const auto ref = runMono (*untouched, x);
+        const std::vector<float> refStored (ref.begin() + changeAt, ref.begin() + 2 * changeAt);
+        const std::vector<float> refAfter (ref.begin() + 2 * changeAt, ref.end());
 
-        auto fromStart = setUp (r, rate, 0, [&] (ChannelCore& c) { c.setKnob (knob, changed); });
-        const auto z = runMono (*fromStart, x);
-        const double difference = maxDifference (y, z, (size_t) (settled - 2 * changeAt), 2 * (size_t) changeAt);
-        EXPECT_LE (difference, 0.01 * AmpTest::peak (z, (size_t) settled) + r.noiseFloor)
-            << "settled as if set from the start, knob " << knob;
+        for (int knob = 0; knob < r.numKnobs; ++knob)
+        {
+            const float changed = startOf (r, knob) < 0.5f ? 0.9f : 0.1f;
+            auto core = setUp (r, rate, 0);
+            runMono (*core, before);
+            core->setKnob (knob, changed);
+            EXPECT_EQ (runMono (*core, stored), refStored) << "stored only, knob " << knob;
+
+            core->updateKnob (knob);
+            const auto y = runMono (*core, after);
+            EXPECT_NE (y, refAfter) << "taken up by the update, knob " << knob;
+
+            auto fromStart = setUp (r, rate, 0, [&] (ChannelCore& c) { c.setKnob (knob, changed); });
+            const auto z = runMono (*fromStart, x);
+            const double difference = maxDifference (y, z, (size_t) (settled - 2 * changeAt), 2 * (size_t) changeAt);
+            EXPECT_LE (difference, 0.01 * AmpTest::peak (z, (size_t) settled) + r.noiseFloor)
+                << "settled as if set from the start, knob " << knob;
+        }
     }
-}
 
-// Silence in, silence out: every curve is 0 at 0 and every filter starts cleared.
-TEST_P (ChannelCores, SilenceGivesSilence)
-{
-    auto core = setUp (GetParam(), 48000.0f, 2, [] (ChannelCore& c) { c.setKnob (0, 1.0f); });
-    EXPECT_LE (AmpTest::peak (runMono (*core, std::vector<float> (1024, 0.0f))), GetParam().noiseFloor);
-}
+    // Silence in, silence out: every curve is 0 at 0 and every filter starts cleared.
+    TEST_P (ChannelCores, SilenceGivesSilence)
+    {
+        auto core = setUp (GetParam(), 48000.0f, 2, [] (ChannelCore& c) { c.setKnob (0, 1.0f); });
+        EXPECT_LE (AmpTest::peak (runMono (*core, std::vector<float> (1024, 0.0f))), GetParam().noiseFloor);
+    }
 
-// The requested factor takes effect only at prepareFilters, capped by the rate.
-TEST_P (ChannelCores, OversamplingTakesEffectAtPrepareFilters)
-{
-    auto core = setUp (GetParam(), 96000.0f, 1);
-    EXPECT_EQ (core->getOversamplingFactor(), 2);
-    core->setOversampling (3);
-    EXPECT_EQ (core->getOversamplingFactor(), 2) << "stored only";
-    core->prepareFilters();
-    EXPECT_EQ (core->getOversamplingFactor(), 4) << "8x capped to 4x at 96 kHz";
-    EXPECT_EQ (core->getOversampledRate(), 384000.0f);
-}
+    // The requested factor takes effect only at prepareFilters, capped by the rate.
+    TEST_P (ChannelCores, OversamplingTakesEffectAtPrepareFilters)
+    {
+        auto core = setUp (GetParam(), 96000.0f, 1);
+        EXPECT_EQ (core->getOversamplingFactor(), 2);
+        core->setOversampling (3);
+        EXPECT_EQ (core->getOversamplingFactor(), 2) << "stored only";
+        core->prepareFilters();
+        EXPECT_EQ (core->getOversamplingFactor(), 4) << "8x capped to 4x at 96 kHz";
+        EXPECT_EQ (core->getOversampledRate(), 384000.0f);
+    }
 
-TEST_P (ChannelCores, BlockName)
-{
-    EXPECT_STREQ (GetParam().make()->getName(), GetParam().blockName);
-}
+    TEST_P (ChannelCores, BlockName)
+    {
+        EXPECT_STREQ (GetParam().make()->getName(), GetParam().blockName);
+    }
 }

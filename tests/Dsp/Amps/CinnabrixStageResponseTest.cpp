@@ -213,81 +213,81 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-// Measured digital response against the analog prototype at the warped
-// frequency; knob settings include the pot ends (but not the muting ones).
-TEST_P (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
-{
-    const auto& c = stageCases[GetParam()];
-    const std::vector<Knobs> knobSettings {
-        { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
-        { 0.9, 0.1, 0.8, 0.3, 0.2, 0.7 },
-        { 1.0, 1.0, 0.0, 1.0, 0.0, 1.0 },
-    };
+    // Measured digital response against the analog prototype at the warped
+    // frequency; knob settings include the pot ends (but not the muting ones).
+    TEST_P (CinnabrixStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
+    {
+        const auto& c = stageCases[GetParam()];
+        const std::vector<Knobs> knobSettings {
+            { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },
+            { 0.9, 0.1, 0.8, 0.3, 0.2, 0.7 },
+            { 1.0, 1.0, 0.0, 1.0, 0.0, 1.0 },
+        };
 
-    for (const auto& knobs : knobSettings)
-        for (const auto& plan : ratePlans)
-        {
-            if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
-                continue; // no knobs
+        for (const auto& knobs : knobSettings)
+            for (const auto& plan : ratePlans)
+            {
+                if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
+                    continue; // no knobs
 
-            const double fs = plan.baseRate * plan.factor;
-            auto stage = c.make();
-            stage->prepare ((float) fs, knobs);
-            double den[7], num[7], e[8];
-            stage->analog (den, num);
-            stage->elements (e);
-            const auto prototype = c.closedForm ? StageTest::Prototype ([&] (Complex s) { return c.closedForm (e, s); })
-                                                : StageTest::polynomials (den, num, stage->order());
-            StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
-                                           StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
-        }
-}
+                const double fs = plan.baseRate * plan.factor;
+                auto stage = c.make();
+                stage->prepare ((float) fs, knobs);
+                double den[7], num[7], e[8];
+                stage->analog (den, num);
+                stage->elements (e);
+                const auto prototype = c.closedForm ? StageTest::Prototype ([&] (Complex s) { return c.closedForm (e, s); })
+                                                    : StageTest::polynomials (den, num, stage->order());
+                StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
+                                               StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
+            }
+    }
 
-// Laws of the networks at every knob setting of a grid; a mistyped constant
-// or element in a table breaks them somewhere on it. All: the poles are real
-// and negative (each network is made of resistors and capacitors around, at
-// most, an ideal amplifier). The passive networks (the MV stages and
-// JCTSPresenceMaster): in the nodal form of the voltage ratio no numerator
-// coefficient is negative or exceeds the denominator's of the same power.
-// The inverting tone stack BKVGTS: no numerator coefficient is positive; the
-// BKVG gain and presence networks: none is negative. JCGain: numerator minus
-// denominator is exactly 0.47 s.
-TEST_P (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
-{
-    const auto& c = stageCases[GetParam()];
-    const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-    int settings = 0;
-    for (double a : grid)
-        for (double b : grid)
-            for (double d : grid)
-                for (double f : { 0.0, 0.6, 1.0 })
-                {
-                    // Six knobs from four grid axes: enough to move every element of every stage.
-                    const Knobs knobs { a, b, d, f, 1.0 - a, 1.0 - d };
-                    auto stage = c.make();
-                    stage->prepare (48000.0f, knobs);
-                    double den[7], num[7];
-                    stage->analog (den, num);
-                    const int n = stage->order();
-                    const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
-                    ++settings;
+    // Laws of the networks at every knob setting of a grid; a mistyped constant
+    // or element in a table breaks them somewhere on it. All: the poles are real
+    // and negative (each network is made of resistors and capacitors around, at
+    // most, an ideal amplifier). The passive networks (the MV stages and
+    // JCTSPresenceMaster): in the nodal form of the voltage ratio no numerator
+    // coefficient is negative or exceeds the denominator's of the same power.
+    // The inverting tone stack BKVGTS: no numerator coefficient is positive; the
+    // BKVG gain and presence networks: none is negative. JCGain: numerator minus
+    // denominator is exactly 0.47 s.
+    TEST_P (CinnabrixStageResponse, NetworkLawsAtEveryKnobSetting)
+    {
+        const auto& c = stageCases[GetParam()];
+        const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+        int settings = 0;
+        for (double a : grid)
+            for (double b : grid)
+                for (double d : grid)
+                    for (double f : { 0.0, 0.6, 1.0 })
+                    {
+                        // Six knobs from four grid axes: enough to move every element of every stage.
+                        const Knobs knobs { a, b, d, f, 1.0 - a, 1.0 - d };
+                        auto stage = c.make();
+                        stage->prepare (48000.0f, knobs);
+                        double den[7], num[7];
+                        stage->analog (den, num);
+                        const int n = stage->order();
+                        const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
+                        ++settings;
 
-                    StageTest::expectStableNetwork (den, num, n, where);
-                    for (int k = 0; k <= n; ++k)
-                        switch (c.law)
-                        {
-                            case Law::passive: break;
-                            case Law::inverting: EXPECT_LE (num[k], 0.0) << where << ", b" << k; break;
-                            case Law::nonNegative: EXPECT_GE (num[k], 0.0) << where << ", b" << k; break;
-                            case Law::boost: EXPECT_DOUBLE_EQ (num[k] - den[k], k == 1 ? 0.47 : 0.0) << where << ", b" << k; break;
-                            case Law::fixed: break;
-                        }
-                    if (c.law == Law::passive)
-                        StageTest::expectPassiveNumerator (den, num, n, where);
-                }
-    EXPECT_EQ (settings, 375);
-}
+                        StageTest::expectStableNetwork (den, num, n, where);
+                        for (int k = 0; k <= n; ++k)
+                            switch (c.law)
+                            {
+                                case Law::passive: break;
+                                case Law::inverting: EXPECT_LE (num[k], 0.0) << where << ", b" << k; break;
+                                case Law::nonNegative: EXPECT_GE (num[k], 0.0) << where << ", b" << k; break;
+                                case Law::boost: EXPECT_DOUBLE_EQ (num[k] - den[k], k == 1 ? 0.47 : 0.0) << where << ", b" << k; break;
+                                case Law::fixed: break;
+                            }
+                        if (c.law == Law::passive)
+                            StageTest::expectPassiveNumerator (den, num, n, where);
+                    }
+        EXPECT_EQ (settings, 375);
+    }
 
-INSTANTIATE_TEST_SUITE_P (Stages, CinnabrixStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
-                          [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
+    INSTANTIATE_TEST_SUITE_P (Stages, CinnabrixStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
+                              [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
 }

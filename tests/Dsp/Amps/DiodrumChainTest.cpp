@@ -26,15 +26,31 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     // The roles TubeTableTest::lendAll does not know.
-    template <class C, class = void> struct Has_tube4 : std::false_type {};
-    template <class C> struct Has_tube4<C, std::void_t<decltype (std::declval<C&>().tube4)>> : std::true_type {};
-    template <class C, class = void> struct Has_tube5 : std::false_type {};
-    template <class C> struct Has_tube5<C, std::void_t<decltype (std::declval<C&>().tube5)>> : std::true_type {};
-    template <class C, class = void> struct Has_powerTubesB : std::false_type {};
-    template <class C> struct Has_powerTubesB<C, std::void_t<decltype (std::declval<C&>().powerTubesB)>> : std::true_type {};
+    template <class C, class = void>
+    struct Has_tube4 : std::false_type
+    { };
+    template <class C>
+    struct Has_tube4<C, std::void_t<decltype (std::declval<C&>().tube4)>> : std::true_type
+    { };
+    template <class C, class = void>
+    struct Has_tube5 : std::false_type
+    { };
+    template <class C>
+    struct Has_tube5<C, std::void_t<decltype (std::declval<C&>().tube5)>> : std::true_type
+    { };
+    template <class C, class = void>
+    struct Has_powerTubesB : std::false_type
+    { };
+    template <class C>
+    struct Has_powerTubesB<C, std::void_t<decltype (std::declval<C&>().powerTubesB)>> : std::true_type
+    { };
 
-    template <class S, class = void> struct IsPreamp : std::false_type {};
-    template <class S> struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreamp : std::false_type
+    { };
+    template <class S>
+    struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
+    { };
 
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
@@ -272,7 +288,12 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    enum class Feedback { none, fixed, presence };
+    enum class Feedback
+    {
+        none,
+        fixed,
+        presence
+    };
 
     template <class Presence>
     std::shared_ptr<Presence> presenceAt (float rate, float knob)
@@ -382,84 +403,84 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-TEST_P (DiodrumPreampChain, OnLinearTablesIsItsFilterCascade)
-{
-    checkChain (preampCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.4f, 2.0e-6);
-}
+    TEST_P (DiodrumPreampChain, OnLinearTablesIsItsFilterCascade)
+    {
+        checkChain (preampCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.4f, 2.0e-6);
+    }
 
-TEST_P (DiodrumPowerAmpChain, AtSmallSignalIsItsRecursion)
-{
-    checkChain (powerAmpCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.5f, 2.0e-4);
-}
+    TEST_P (DiodrumPowerAmpChain, AtSmallSignalIsItsRecursion)
+    {
+        checkChain (powerAmpCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.5f, 2.0e-4);
+    }
 
-INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPreampChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPowerAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
+    INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPreampChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+    INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPowerAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
 
-// The feedback memory starts at 0: the first sample after a restart does not
-// hear the feedback path's presence network; later ones do.
-TEST (DiodrumChains, FirstOutputAfterAClearIgnoresTheFeedbackPresence)
-{
-    const auto tables = TubeTableTest::Tables::make (false);
-    auto run = [&] (float presence) {
-        MBDRC2VinPowerAmp p;
-        Knobs k;
-        k.presence = presence;
-        prepareChain (p, 0, tables, k);
-        auto x = testSignal (64, 0.5f);
-        p.processMono (x.data(), 64);
-        return x;
-    };
-    const auto a = run (0.1f), b = run (0.9f);
-    EXPECT_EQ (a[0], b[0]);
-    bool differs = false;
-    for (size_t i = 1; i < a.size(); ++i)
-        differs = differs || a[i] != b[i];
-    EXPECT_TRUE (differs);
-}
+    // The feedback memory starts at 0: the first sample after a restart does not
+    // hear the feedback path's presence network; later ones do.
+    TEST (DiodrumChains, FirstOutputAfterAClearIgnoresTheFeedbackPresence)
+    {
+        const auto tables = TubeTableTest::Tables::make (false);
+        auto run = [&] (float presence) {
+            MBDRC2VinPowerAmp p;
+            Knobs k;
+            k.presence = presence;
+            prepareChain (p, 0, tables, k);
+            auto x = testSignal (64, 0.5f);
+            p.processMono (x.data(), 64);
+            return x;
+        };
+        const auto a = run (0.1f), b = run (0.9f);
+        EXPECT_EQ (a[0], b[0]);
+        bool differs = false;
+        for (size_t i = 1; i < a.size(); ++i)
+            differs = differs || a[i] != b[i];
+        EXPECT_TRUE (differs);
+    }
 
-// On curved tables two chains of one class run apart, and the stereo road
-// on equal lanes equals the mono road.
-TEST (DiodrumChains, SeparateStatesAndStereoEqualsMono)
-{
-    const auto tables = TubeTableTest::Tables::make (true);
-    std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-    for (const auto& c : preampCases)
-        makers.push_back (c.chain);
-    for (const auto& c : powerAmpCases)
-        makers.push_back (c.chain);
+    // On curved tables two chains of one class run apart, and the stereo road
+    // on equal lanes equals the mono road.
+    TEST (DiodrumChains, SeparateStatesAndStereoEqualsMono)
+    {
+        const auto tables = TubeTableTest::Tables::make (true);
+        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
+        for (const auto& c : preampCases)
+            makers.push_back (c.chain);
+        for (const auto& c : powerAmpCases)
+            makers.push_back (c.chain);
 
-    for (int exponent : { 0, 3 })
-        for (const auto& make : makers)
-        {
-            auto alone = make(), first = make(), second = make(), stereo = make();
-            for (auto* p : { alone.get(), first.get(), second.get(), stereo.get() })
-                p->prepare (exponent, tables, Knobs {});
-
-            // `first` and `alone` take the same signal in two halves; `second`
-            // plays something else in between, which `first` must not hear.
-            auto a = testSignal (600, 1.0f), b = a, left = a, right = a, other = testSignal (300, 3.0f);
-            alone->mono (a.data(), 300);
-            alone->mono (a.data() + 300, 300);
-            first->mono (b.data(), 300);
-            second->mono (other.data(), 300);
-            first->mono (b.data() + 300, 300);
-            stereo->stereo (left.data(), right.data(), 600);
-            for (size_t i = 0; i < a.size(); ++i)
+        for (int exponent : { 0, 3 })
+            for (const auto& make : makers)
             {
-                ASSERT_EQ (b[i], a[i]) << exponent << " " << i;
-                ASSERT_EQ (left[i], a[i]) << exponent << " " << i;
-                ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
+                auto alone = make(), first = make(), second = make(), stereo = make();
+                for (auto* p : { alone.get(), first.get(), second.get(), stereo.get() })
+                    p->prepare (exponent, tables, Knobs {});
+
+                // `first` and `alone` take the same signal in two halves; `second`
+                // plays something else in between, which `first` must not hear.
+                auto a = testSignal (600, 1.0f), b = a, left = a, right = a, other = testSignal (300, 3.0f);
+                alone->mono (a.data(), 300);
+                alone->mono (a.data() + 300, 300);
+                first->mono (b.data(), 300);
+                second->mono (other.data(), 300);
+                first->mono (b.data() + 300, 300);
+                stereo->stereo (left.data(), right.data(), 600);
+                for (size_t i = 0; i < a.size(); ++i)
+                {
+                    ASSERT_EQ (b[i], a[i]) << exponent << " " << i;
+                    ASSERT_EQ (left[i], a[i]) << exponent << " " << i;
+                    ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
+                }
             }
-        }
-}
+    }
 }

@@ -27,8 +27,12 @@ namespace FDEK_FILE_NAMESPACE
         float bias = 0.7f, sag = 0.3f;
     };
 
-    template <class S, class = void> struct IsPreAmp : std::false_type {};
-    template <class S> struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type
+    { };
 
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k)
@@ -169,7 +173,7 @@ namespace FDEK_FILE_NAMESPACE
         LinearTransformer transformer;
         double fb = 0.0;
 
-        PowerRecursion (double feedback, float coupling) : k (feedback), couplingHz (coupling) {}
+        PowerRecursion (double feedback, float coupling) : k (feedback), couplingHz (coupling) { }
 
         void prepare (float rate, int exponent, const Knobs& knobs) override
         {
@@ -276,132 +280,132 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NEAR (actual[i], expected[i], relative * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
 
-class GlaivorChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
-
-TEST_P (GlaivorChain, OnLinearTablesIsItsRecipe)
-{
-    const auto& c = chainCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-    const Knobs knobs;
-    auto probe = c.chain();
-    probe->prepare (exponent, tables, knobs);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    auto reference = c.recursion();
-    reference->prepare (rate, exponent, knobs);
-
-    auto block = testSignal (3000, c.level);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
-    for (int start = 0; start < (int) block.size(); start += 700)
-        probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
-    // The preamps within their stages' float rounding; the power amps within
-    // what the transformer's curvature leaves at this drive.
-    const double relative = c.makeUp == 1.0f ? 2.0e-6 : 2.0e-4;
-    expectClose (block, expected, relative, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
-
-INSTANTIATE_TEST_SUITE_P (Chains, GlaivorChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-
-// The two power amps of Glaivor A are one circuit: outputs in the ratio of
-// their make-up gains (B's and C's channels differ in their middle stage).
-TEST (GlaivorPowerAmpChain, GlaivorAChannelsDifferByTheirMakeUpGains)
-{
-    const auto tables = TubeTableTest::Tables::make (false);
-    const auto& n = chainCases[6];
-    const auto& v = chainCases[7];
-    auto a = n.chain(), b = v.chain();
-    a->prepare (1, tables, {});
-    b->prepare (1, tables, {});
-    auto x = testSignal (1024, 0.5f), y = x;
-    a->mono (x.data(), (int) x.size());
-    b->mono (y.data(), (int) y.size());
-    double energy = 0.0;
-    for (size_t i = 0; i < x.size(); ++i)
+    class GlaivorChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
     {
-        const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
-        ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << i;
-        energy += yn * yn;
-    }
-    EXPECT_GT (energy, 1.0e-3);
-}
-
-// The make-up gains of each pair, as the block output applies them.
-TEST (GlaivorPowerAmpChain, MakeUpGainsOfEachPair)
-{
-    EXPECT_EQ (ORAD140Ch1PowerAmp::makeUpGain, 0.0027f);
-    EXPECT_EQ (ORAD140Ch2PowerAmp::makeUpGain, 0.0031f);
-    EXPECT_EQ (ORTVCh1PowerAmp::makeUpGain, 0.0021f);
-    EXPECT_EQ (ORTVCh2PowerAmp::makeUpGain, 0.002f);
-    EXPECT_EQ (ORRVCh1PowerAmp::makeUpGain, 0.0031f);
-    EXPECT_EQ (ORRVCh2PowerAmp::makeUpGain, 0.0039f);
-}
-
-// Glaivor A's Ch1 first triode reads a curve: the same input gives the same
-// output whatever came before. Ch2's reads a 2-D table whose state carries.
-TEST (GlaivorPreAmpChain, GlaivorAFirstTriodes)
-{
-    const auto curved = TubeTableTest::Tables::make (true);
-    ORAD140Ch1Preamp ch1;
-    ORAD140Ch2Preamp ch2;
-    TubeTableTest::lendAll (ch1, curved);
-    TubeTableTest::lendAll (ch2, curved);
-    for (auto* reader : { (DspBase*) &ch1.tube1, (DspBase*) &ch2.tube1 })
-    {
-        reader->setSampleRate (baseRate);
-        reader->clearState();
-        reader->update();
-    }
-    auto run = [] (auto& reader, std::initializer_list<double> xs) {
-        std::vector<double> out;
-        for (double x : xs)
-        {
-            reader.processMono (x);
-            out.push_back (x);
-        }
-        return out;
     };
-    const auto one = run (ch1.tube1, { 1.0, 9.0, 1.0 });
-    EXPECT_EQ (one[0], one[2]);
-    const auto two = run (ch2.tube1, { 1.0, 9.0, 1.0 });
-    EXPECT_NE (two[0], two[2]);
-}
 
-// The stereo road on equal lanes is the mono road, and zero blocks after
-// signal carry the tails on.
-TEST (GlaivorChains, StereoEqualsMonoAndZerosCarryTheTails)
-{
-    const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-    for (int exponent : { 0, 3 })
-        for (const auto& c : chainCases)
+    TEST_P (GlaivorChain, OnLinearTablesIsItsRecipe)
+    {
+        const auto& c = chainCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        const Knobs knobs;
+        auto probe = c.chain();
+        probe->prepare (exponent, tables, knobs);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        auto reference = c.recursion();
+        reference->prepare (rate, exponent, knobs);
+
+        auto block = testSignal (3000, c.level);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
+        for (int start = 0; start < (int) block.size(); start += 700)
+            probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
+        // The preamps within their stages' float rounding; the power amps within
+        // what the transformer's curvature leaves at this drive.
+        const double relative = c.makeUp == 1.0f ? 2.0e-6 : 2.0e-4;
+        expectClose (block, expected, relative, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, GlaivorChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The two power amps of Glaivor A are one circuit: outputs in the ratio of
+    // their make-up gains (B's and C's channels differ in their middle stage).
+    TEST (GlaivorPowerAmpChain, GlaivorAChannelsDifferByTheirMakeUpGains)
+    {
+        const auto tables = TubeTableTest::Tables::make (false);
+        const auto& n = chainCases[6];
+        const auto& v = chainCases[7];
+        auto a = n.chain(), b = v.chain();
+        a->prepare (1, tables, {});
+        b->prepare (1, tables, {});
+        auto x = testSignal (1024, 0.5f), y = x;
+        a->mono (x.data(), (int) x.size());
+        b->mono (y.data(), (int) y.size());
+        double energy = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            const auto& tables = c.makeUp == 1.0f ? curved : linear;
-            auto m = c.chain(), s = c.chain();
-            m->prepare (exponent, tables, {});
-            s->prepare (exponent, tables, {});
-            auto mono = testSignal (600, c.level), left = mono, right = mono;
-            m->mono (mono.data(), 600);
-            s->stereo (left.data(), right.data(), 600);
-            for (size_t i = 0; i < mono.size(); ++i)
-            {
-                ASSERT_EQ (left[i], mono[i]) << c.name << " " << exponent << " " << i;
-                ASSERT_EQ (right[i], mono[i]) << c.name << " " << exponent << " " << i;
-            }
-            std::vector<float> zeros (256, 0.0f);
-            m->mono (zeros.data(), 256);
-            double energy = 0.0;
-            for (float z : zeros)
-                energy += (double) z * z;
-            EXPECT_GT (energy, 0.0) << c.name;
+            const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
+            ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << i;
+            energy += yn * yn;
         }
-}
+        EXPECT_GT (energy, 1.0e-3);
+    }
+
+    // The make-up gains of each pair, as the block output applies them.
+    TEST (GlaivorPowerAmpChain, MakeUpGainsOfEachPair)
+    {
+        EXPECT_EQ (ORAD140Ch1PowerAmp::makeUpGain, 0.0027f);
+        EXPECT_EQ (ORAD140Ch2PowerAmp::makeUpGain, 0.0031f);
+        EXPECT_EQ (ORTVCh1PowerAmp::makeUpGain, 0.0021f);
+        EXPECT_EQ (ORTVCh2PowerAmp::makeUpGain, 0.002f);
+        EXPECT_EQ (ORRVCh1PowerAmp::makeUpGain, 0.0031f);
+        EXPECT_EQ (ORRVCh2PowerAmp::makeUpGain, 0.0039f);
+    }
+
+    // Glaivor A's Ch1 first triode reads a curve: the same input gives the same
+    // output whatever came before. Ch2's reads a 2-D table whose state carries.
+    TEST (GlaivorPreAmpChain, GlaivorAFirstTriodes)
+    {
+        const auto curved = TubeTableTest::Tables::make (true);
+        ORAD140Ch1Preamp ch1;
+        ORAD140Ch2Preamp ch2;
+        TubeTableTest::lendAll (ch1, curved);
+        TubeTableTest::lendAll (ch2, curved);
+        for (auto* reader : { (DspBase*) &ch1.tube1, (DspBase*) &ch2.tube1 })
+        {
+            reader->setSampleRate (baseRate);
+            reader->clearState();
+            reader->update();
+        }
+        auto run = [] (auto& reader, std::initializer_list<double> xs) {
+            std::vector<double> out;
+            for (double x : xs)
+            {
+                reader.processMono (x);
+                out.push_back (x);
+            }
+            return out;
+        };
+        const auto one = run (ch1.tube1, { 1.0, 9.0, 1.0 });
+        EXPECT_EQ (one[0], one[2]);
+        const auto two = run (ch2.tube1, { 1.0, 9.0, 1.0 });
+        EXPECT_NE (two[0], two[2]);
+    }
+
+    // The stereo road on equal lanes is the mono road, and zero blocks after
+    // signal carry the tails on.
+    TEST (GlaivorChains, StereoEqualsMonoAndZerosCarryTheTails)
+    {
+        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
+        for (int exponent : { 0, 3 })
+            for (const auto& c : chainCases)
+            {
+                const auto& tables = c.makeUp == 1.0f ? curved : linear;
+                auto m = c.chain(), s = c.chain();
+                m->prepare (exponent, tables, {});
+                s->prepare (exponent, tables, {});
+                auto mono = testSignal (600, c.level), left = mono, right = mono;
+                m->mono (mono.data(), 600);
+                s->stereo (left.data(), right.data(), 600);
+                for (size_t i = 0; i < mono.size(); ++i)
+                {
+                    ASSERT_EQ (left[i], mono[i]) << c.name << " " << exponent << " " << i;
+                    ASSERT_EQ (right[i], mono[i]) << c.name << " " << exponent << " " << i;
+                }
+                std::vector<float> zeros (256, 0.0f);
+                m->mono (zeros.data(), 256);
+                double energy = 0.0;
+                for (float z : zeros)
+                    energy += (double) z * z;
+                EXPECT_GT (energy, 0.0) << c.name;
+            }
+    }
 }

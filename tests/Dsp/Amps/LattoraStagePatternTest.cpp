@@ -111,7 +111,7 @@ namespace FDEK_FILE_NAMESPACE
         const char* name;
         std::function<std::unique_ptr<Stage>()> make;
         bool hasKnobs;
-        bool silentWhenOtherIsZero; // Master or Gain at 0 mutes the network
+        bool silentWhenOtherIsZero;        // Master or Gain at 0 mutes the network
         bool silentWhenToneIsZero = false; // so do Low, Mid and High all at 0
     };
 
@@ -165,228 +165,228 @@ namespace FDEK_FILE_NAMESPACE
         return peak;
     }
 
-TEST (LattoraStagePattern, SilentUntilTheFirstDesign)
-{
-    for (const auto& k : kinds)
+    TEST (LattoraStagePattern, SilentUntilTheFirstDesign)
     {
-        auto stage = k.make();
-        stage->setSampleRate (48000.0f);
-        stage->blockStart();
-        Noise noise;
-        EXPECT_EQ (runNoise (*stage, noise, 2000), 0.0) << k.name;
-
-        stage->setKnobs (0.5f, 0.5f, 0.5f, 0.5f);
-        stage->update();
-        stage->blockStart();
-        EXPECT_GT (runNoise (*stage, noise, 2000), 0.0) << k.name;
-
-        stage->reset();
-        stage->blockStart();
-        EXPECT_EQ (runNoise (*stage, noise, 2000), 0.0) << k.name << " after reset";
-    }
-
-    AZLowShelf shelf;
-    shelf.setSampleRate (48000.0f);
-    double peak = 0.0;
-    Noise noise;
-    for (int i = 0; i < 2000; ++i)
-    {
-        double l = noise.next(), r = noise.next(), m = noise.next();
-        shelf.processStereoSample (l, r);
-        shelf.processSample (m);
-        peak = std::max ({ peak, std::abs (l), std::abs (r), std::abs (m) });
-    }
-    EXPECT_EQ (peak, 0.0);
-}
-
-// Unchanged positions give the same design; a fixed stage hands over the same
-// constants every time.
-TEST (LattoraStagePattern, UpdateIsRepeatable)
-{
-    for (const auto& k : kinds)
-    {
-        auto stage = k.make();
-        stage->setSampleRate (96000.0f);
-        stage->setKnobs (0.3f, 0.7f, 0.1f, 0.9f);
-        stage->reset();
-        stage->update();
-        const auto first = stage->target();
-        stage->update();
-        EXPECT_EQ (stage->target(), first) << k.name;
-        stage->reset();
-        stage->update();
-        EXPECT_EQ (stage->target(), first) << k.name;
-    }
-}
-
-// After initialise the first design applies from the next sample; a knob
-// change made later is designed at the next block start, and the coefficients
-// glide to it over the ramp of the stage's rate band.
-TEST (LattoraStagePattern, FirstDesignAtOnceLaterOnesRampFromTheNextBlock)
-{
-    struct RampCase
-    {
-        const char* name;
-        std::function<std::unique_ptr<Stage>()> make;
-        float rate;
-        int length;
-    };
-    const std::vector<RampCase> cases {
-        { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 32000.0f, 1024 },
-        { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 44100.0f, 2048 },
-        { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 352800.0f, 8192 },
-        { "KRKCleanTS", maker<KRKCleanTS>(), 22050.0f, 2048 },
-        { "KRKCleanTS", maker<KRKCleanTS>(), 44100.0f, 4096 },
-        { "KRKCleanTS", maker<KRKCleanTS>(), 88200.0f, 8192 },
-        { "KRKLeadTS", maker<KRKLeadTS>(), 96000.0f, 4096 },
-        { "KRKCleanTS", maker<KRKCleanTS>(), 176400.0f, 16384 },
-        { "JTM45ToneStackStage", maker<JTM45ToneStackStage>(), 48000.0f, 2048 },
-        { "CRVCleanLeadTS", maker<CRVCleanLeadTS>(), 192000.0f, 8192 },
-        { "CRVGain", maker<CRVGain>(), 48000.0f, 2048 },
-        { "KRKGain", maker<KRKGain>(), 384000.0f, 8192 },
-        { "MVCleanGainTS", maker<MVCleanGainTS>(), 48000.0f, 2048 },
-        { "BKVGTS", maker<BKVGTS>(), 176400.0f, 8192 },
-        { "BKVGPresence", maker<BKVGPresence>(), 96000.0f, 4096 },
-        { "MVMasterPresence", maker<MVMasterPresence>(), 22050.0f, 1024 },
-        { "JCTSPresenceMaster", maker<JCTSPresenceMaster>(), 192000.0f, 8192 },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto stage = c.make();
-        stage->setSampleRate (c.rate);
-        stage->setKnobs (0.5f, 0.5f, 0.5f, 0.5f);
-        stage->reset();
-        stage->update();
-        const auto first = stage->target();
-        EXPECT_EQ (stage->current(), first) << c.name << ": the first design applies at once";
-        EXPECT_EQ (stage->rampLength(), c.length) << c.name << " at " << c.rate;
-
-        Noise noise;
-        stage->blockStart();
-        runNoise (*stage, noise, 100);
-
-        stage->setKnobs (0.9f, 0.1f, 0.8f, 0.2f);
-        EXPECT_TRUE (stage->requested()) << c.name;
-        EXPECT_EQ (stage->target(), first) << c.name << ": nothing is designed where the knob moves";
-        runNoise (*stage, noise, 100);
-        EXPECT_EQ (stage->current(), first) << c.name;
-
-        stage->blockStart();
-        EXPECT_FALSE (stage->requested()) << c.name;
-        const auto second = stage->target();
-        EXPECT_NE (second, first) << c.name;
-        EXPECT_EQ (stage->current(), first) << c.name << ": the ramp starts with the next sample";
-
-        runNoise (*stage, noise, 1);
-        EXPECT_NE (stage->current(), first) << c.name;
-        EXPECT_NE (stage->current(), second) << c.name;
-        runNoise (*stage, noise, c.length - 2);
-        EXPECT_NE (stage->current(), second) << c.name << ": still gliding one sample before the end";
-        runNoise (*stage, noise, 1);
-        EXPECT_EQ (stage->current(), second) << c.name << ": on the target after the ramp";
-    }
-}
-
-// Every pot at either end: the split parts of a pot become 0 ohms, the design
-// stays usable and the output finite; Master or Gain at 0 mutes the network
-// (and so do all three tone pots at 0 in the MV clean gain and tone network).
-TEST (LattoraStagePattern, PotEndsGiveUsableDesigns)
-{
-    for (const auto& k : kinds)
-    {
-        if (! k.hasKnobs)
-            continue;
-        for (int corner = 0; corner < 16; ++corner)
+        for (const auto& k : kinds)
         {
-            const float low = (float) (corner & 1), mid = (float) ((corner >> 1) & 1);
-            const float high = (float) ((corner >> 2) & 1), other = (float) ((corner >> 3) & 1);
-            const std::string where = std::string (k.name) + " at " + std::to_string (low) + "/" + std::to_string (mid)
-                                      + "/" + std::to_string (high) + "/" + std::to_string (other);
-
-            // From a design in the middle, glide to the corner.
             auto stage = k.make();
-            stage->setSampleRate (44100.0f);
+            stage->setSampleRate (48000.0f);
+            stage->blockStart();
+            Noise noise;
+            EXPECT_EQ (runNoise (*stage, noise, 2000), 0.0) << k.name;
+
+            stage->setKnobs (0.5f, 0.5f, 0.5f, 0.5f);
+            stage->update();
+            stage->blockStart();
+            EXPECT_GT (runNoise (*stage, noise, 2000), 0.0) << k.name;
+
+            stage->reset();
+            stage->blockStart();
+            EXPECT_EQ (runNoise (*stage, noise, 2000), 0.0) << k.name << " after reset";
+        }
+
+        AZLowShelf shelf;
+        shelf.setSampleRate (48000.0f);
+        double peak = 0.0;
+        Noise noise;
+        for (int i = 0; i < 2000; ++i)
+        {
+            double l = noise.next(), r = noise.next(), m = noise.next();
+            shelf.processStereoSample (l, r);
+            shelf.processSample (m);
+            peak = std::max ({ peak, std::abs (l), std::abs (r), std::abs (m) });
+        }
+        EXPECT_EQ (peak, 0.0);
+    }
+
+    // Unchanged positions give the same design; a fixed stage hands over the same
+    // constants every time.
+    TEST (LattoraStagePattern, UpdateIsRepeatable)
+    {
+        for (const auto& k : kinds)
+        {
+            auto stage = k.make();
+            stage->setSampleRate (96000.0f);
+            stage->setKnobs (0.3f, 0.7f, 0.1f, 0.9f);
+            stage->reset();
+            stage->update();
+            const auto first = stage->target();
+            stage->update();
+            EXPECT_EQ (stage->target(), first) << k.name;
+            stage->reset();
+            stage->update();
+            EXPECT_EQ (stage->target(), first) << k.name;
+        }
+    }
+
+    // After initialise the first design applies from the next sample; a knob
+    // change made later is designed at the next block start, and the coefficients
+    // glide to it over the ramp of the stage's rate band.
+    TEST (LattoraStagePattern, FirstDesignAtOnceLaterOnesRampFromTheNextBlock)
+    {
+        struct RampCase
+        {
+            const char* name;
+            std::function<std::unique_ptr<Stage>()> make;
+            float rate;
+            int length;
+        };
+        const std::vector<RampCase> cases {
+            { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 32000.0f, 1024 },
+            { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 44100.0f, 2048 },
+            { "AZCleanLeadTS", maker<AZCleanLeadTS>(), 352800.0f, 8192 },
+            { "KRKCleanTS", maker<KRKCleanTS>(), 22050.0f, 2048 },
+            { "KRKCleanTS", maker<KRKCleanTS>(), 44100.0f, 4096 },
+            { "KRKCleanTS", maker<KRKCleanTS>(), 88200.0f, 8192 },
+            { "KRKLeadTS", maker<KRKLeadTS>(), 96000.0f, 4096 },
+            { "KRKCleanTS", maker<KRKCleanTS>(), 176400.0f, 16384 },
+            { "JTM45ToneStackStage", maker<JTM45ToneStackStage>(), 48000.0f, 2048 },
+            { "CRVCleanLeadTS", maker<CRVCleanLeadTS>(), 192000.0f, 8192 },
+            { "CRVGain", maker<CRVGain>(), 48000.0f, 2048 },
+            { "KRKGain", maker<KRKGain>(), 384000.0f, 8192 },
+            { "MVCleanGainTS", maker<MVCleanGainTS>(), 48000.0f, 2048 },
+            { "BKVGTS", maker<BKVGTS>(), 176400.0f, 8192 },
+            { "BKVGPresence", maker<BKVGPresence>(), 96000.0f, 4096 },
+            { "MVMasterPresence", maker<MVMasterPresence>(), 22050.0f, 1024 },
+            { "JCTSPresenceMaster", maker<JCTSPresenceMaster>(), 192000.0f, 8192 },
+        };
+
+        for (const auto& c : cases)
+        {
+            auto stage = c.make();
+            stage->setSampleRate (c.rate);
             stage->setKnobs (0.5f, 0.5f, 0.5f, 0.5f);
             stage->reset();
             stage->update();
-            stage->setKnobs (low, mid, high, other);
-            stage->blockStart();
-            for (double c : stage->target())
-                ASSERT_TRUE (std::isfinite (c)) << where;
+            const auto first = stage->target();
+            EXPECT_EQ (stage->current(), first) << c.name << ": the first design applies at once";
+            EXPECT_EQ (stage->rampLength(), c.length) << c.name << " at " << c.rate;
 
             Noise noise;
-            const double gliding = runNoise (*stage, noise, 8192);
-            EXPECT_TRUE (std::isfinite (gliding)) << where;
+            stage->blockStart();
+            runNoise (*stage, noise, 100);
 
-            // Then a steady tail: noise in, the output's level measured.
-            const double peak = runNoise (*stage, noise, 20000);
-            ASSERT_TRUE (std::isfinite (peak)) << where;
-            if ((k.silentWhenOtherIsZero && other == 0.0f)
-                || (k.silentWhenToneIsZero && low == 0.0f && mid == 0.0f && high == 0.0f))
-                EXPECT_LT (peak, 1.0e-9) << where << ": muted";
-            else
-                EXPECT_GT (peak, 1.0e-6) << where;
+            stage->setKnobs (0.9f, 0.1f, 0.8f, 0.2f);
+            EXPECT_TRUE (stage->requested()) << c.name;
+            EXPECT_EQ (stage->target(), first) << c.name << ": nothing is designed where the knob moves";
+            runNoise (*stage, noise, 100);
+            EXPECT_EQ (stage->current(), first) << c.name;
+
+            stage->blockStart();
+            EXPECT_FALSE (stage->requested()) << c.name;
+            const auto second = stage->target();
+            EXPECT_NE (second, first) << c.name;
+            EXPECT_EQ (stage->current(), first) << c.name << ": the ramp starts with the next sample";
+
+            runNoise (*stage, noise, 1);
+            EXPECT_NE (stage->current(), first) << c.name;
+            EXPECT_NE (stage->current(), second) << c.name;
+            runNoise (*stage, noise, c.length - 2);
+            EXPECT_NE (stage->current(), second) << c.name << ": still gliding one sample before the end";
+            runNoise (*stage, noise, 1);
+            EXPECT_EQ (stage->current(), second) << c.name << ": on the target after the ramp";
         }
     }
-}
 
-// Knobs turned on another thread while the audio thread runs blocks: the
-// output stays finite and, once the knobs rest, the next block designs their
-// last positions.
-TEST (LattoraStagePattern, KnobsFromAnotherThreadWhileBlocksRun)
-{
-    CRVLeadBoostTS stage;
-    stage.setSampleRate (192000.0f);
-    stage.update();
-
-    std::atomic<bool> done { false };
-    float last[3] = {};
-    std::thread knobs ([&] {
-        Noise noise;
-        for (int i = 0; i < 20000; ++i)
-        {
-            for (float& v : last)
-                v = (float) (0.5 + 0.5 * noise.next());
-            stage.setLow (last[0]);
-            stage.setMid (last[1]);
-            stage.setHigh (last[2]);
-            if (i % 16 == 0)
-                std::this_thread::yield();
-        }
-        done.store (true);
-    });
-
-    Noise signal;
-    bool allFinite = true;
-    int blocks = 0;
-    while (! done.load() || blocks < 10)
+    // Every pot at either end: the split parts of a pot become 0 ohms, the design
+    // stays usable and the output finite; Master or Gain at 0 mutes the network
+    // (and so do all three tone pots at 0 in the MV clean gain and tone network).
+    TEST (LattoraStagePattern, PotEndsGiveUsableDesigns)
     {
+        for (const auto& k : kinds)
+        {
+            if (! k.hasKnobs)
+                continue;
+            for (int corner = 0; corner < 16; ++corner)
+            {
+                const float low = (float) (corner & 1), mid = (float) ((corner >> 1) & 1);
+                const float high = (float) ((corner >> 2) & 1), other = (float) ((corner >> 3) & 1);
+                const std::string where = std::string (k.name) + " at " + std::to_string (low) + "/" + std::to_string (mid)
+                                          + "/" + std::to_string (high) + "/" + std::to_string (other);
+
+                // From a design in the middle, glide to the corner.
+                auto stage = k.make();
+                stage->setSampleRate (44100.0f);
+                stage->setKnobs (0.5f, 0.5f, 0.5f, 0.5f);
+                stage->reset();
+                stage->update();
+                stage->setKnobs (low, mid, high, other);
+                stage->blockStart();
+                for (double c : stage->target())
+                    ASSERT_TRUE (std::isfinite (c)) << where;
+
+                Noise noise;
+                const double gliding = runNoise (*stage, noise, 8192);
+                EXPECT_TRUE (std::isfinite (gliding)) << where;
+
+                // Then a steady tail: noise in, the output's level measured.
+                const double peak = runNoise (*stage, noise, 20000);
+                ASSERT_TRUE (std::isfinite (peak)) << where;
+                if ((k.silentWhenOtherIsZero && other == 0.0f)
+                    || (k.silentWhenToneIsZero && low == 0.0f && mid == 0.0f && high == 0.0f))
+                    EXPECT_LT (peak, 1.0e-9) << where << ": muted";
+                else
+                    EXPECT_GT (peak, 1.0e-6) << where;
+            }
+        }
+    }
+
+    // Knobs turned on another thread while the audio thread runs blocks: the
+    // output stays finite and, once the knobs rest, the next block designs their
+    // last positions.
+    TEST (LattoraStagePattern, KnobsFromAnotherThreadWhileBlocksRun)
+    {
+        CRVLeadBoostTS stage;
+        stage.setSampleRate (192000.0f);
+        stage.update();
+
+        std::atomic<bool> done { false };
+        float last[3] = {};
+        std::thread knobs ([&] {
+            Noise noise;
+            for (int i = 0; i < 20000; ++i)
+            {
+                for (float& v : last)
+                    v = (float) (0.5 + 0.5 * noise.next());
+                stage.setLow (last[0]);
+                stage.setMid (last[1]);
+                stage.setHigh (last[2]);
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+            done.store (true);
+        });
+
+        Noise signal;
+        bool allFinite = true;
+        int blocks = 0;
+        while (! done.load() || blocks < 10)
+        {
+            stage.startCoefficientRamp();
+            for (int n = 0; n < 64; ++n)
+            {
+                double x = signal.next();
+                stage.processMono (x);
+                allFinite = allFinite && std::isfinite (x);
+            }
+            ++blocks;
+        }
+        knobs.join();
         stage.startCoefficientRamp();
-        for (int n = 0; n < 64; ++n)
-        {
-            double x = signal.next();
-            stage.processMono (x);
-            allFinite = allFinite && std::isfinite (x);
-        }
-        ++blocks;
-    }
-    knobs.join();
-    stage.startCoefficientRamp();
-    EXPECT_TRUE (allFinite);
+        EXPECT_TRUE (allFinite);
 
-    double den[6], num[6], expectedDen[6], expectedNum[6];
-    stage.getAnalogCoefficients (den, num);
-    CRVLeadBoostTS reference;
-    reference.setLow (last[0]);
-    reference.setMid (last[1]);
-    reference.setHigh (last[2]);
-    reference.getAnalogCoefficients (expectedDen, expectedNum);
-    for (int k = 0; k < 6; ++k)
-    {
-        EXPECT_EQ (den[k], expectedDen[k]);
-        EXPECT_EQ (num[k], expectedNum[k]);
+        double den[6], num[6], expectedDen[6], expectedNum[6];
+        stage.getAnalogCoefficients (den, num);
+        CRVLeadBoostTS reference;
+        reference.setLow (last[0]);
+        reference.setMid (last[1]);
+        reference.setHigh (last[2]);
+        reference.getAnalogCoefficients (expectedDen, expectedNum);
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ (den[k], expectedDen[k]);
+            EXPECT_EQ (num[k], expectedNum[k]);
+        }
+        EXPECT_FALSE (stage.isUpdateRequested());
     }
-    EXPECT_FALSE (stage.isUpdateRequested());
-}
 }

@@ -32,7 +32,10 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     const std::vector<Knobs> knobSettings {
-        { 0.5, 0.5, 0.5, 0.5 }, { 0.1, 0.9, 0.3, 0.8 }, { 0.8, 0.2, 0.95, 0.3 }, { 1.0, 0.0, 1.0, 1.0 },
+        { 0.5, 0.5, 0.5, 0.5 },
+        { 0.1, 0.9, 0.3, 0.8 },
+        { 0.8, 0.2, 0.95, 0.3 },
+        { 1.0, 0.0, 1.0, 1.0 },
         { 0.0, 1.0, 0.0, 0.6 },
     };
 
@@ -51,7 +54,13 @@ namespace FDEK_FILE_NAMESPACE
     struct StackCircuit
     {
         double c1, c, r4, rt, rm, rlMax;
-        enum Load { none, master81, master16, divider } load;
+        enum Load
+        {
+            none,
+            master81,
+            master16,
+            divider
+        } load;
         double va = 0.0, vb = 0.0; // divider
         bool lattoraLaws;          // cubic bass law; else 81:1 log bass law
     };
@@ -65,7 +74,18 @@ namespace FDEK_FILE_NAMESPACE
         const double ma = k.rm * p.mid, mb = k.rm * (1.0 - p.mid);
         const double rl = k.lattoraLaws ? k.rlMax * p.low * p.low * p.low : 1.0e6 * log81 (p.low);
 
-        enum { gnd = 0, in = 1, T, N, B, W, O, X, Out };
+        enum
+        {
+            gnd = 0,
+            in = 1,
+            T,
+            N,
+            B,
+            W,
+            O,
+            X,
+            Out
+        };
         StageTest::Network net;
         net.capacitor (in, T, k.c1);
         net.resistor (in, N, k.r4);
@@ -188,56 +208,56 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-// Measured digital response against the analog prototype (the nodal solution
-// of the circuit, or the stage's polynomials) at the warped frequency.
-TEST_P (LattoraStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
-{
-    const auto& c = stageCases[GetParam()];
-    // The networks given by polynomials alone need fewer runs: the knobs
-    // only move coefficients that the laws test below covers.
-    const bool circuit = c.circuit != nullptr;
-    const size_t numKnobSettings = circuit ? knobSettings.size() : 2;
+    // Measured digital response against the analog prototype (the nodal solution
+    // of the circuit, or the stage's polynomials) at the warped frequency.
+    TEST_P (LattoraStageResponse, DigitalMatchesAnalogAtWarpedFrequency)
+    {
+        const auto& c = stageCases[GetParam()];
+        // The networks given by polynomials alone need fewer runs: the knobs
+        // only move coefficients that the laws test below covers.
+        const bool circuit = c.circuit != nullptr;
+        const size_t numKnobSettings = circuit ? knobSettings.size() : 2;
 
-    for (size_t ki = 0; ki < numKnobSettings; ++ki)
-        for (const auto& plan : ratePlans)
-        {
-            const Knobs& knobs = knobSettings[ki];
-            const double fs = plan.baseRate * plan.factor;
-            auto stage = c.make();
-            stage->prepare ((float) fs, knobs);
-            double den[7], num[7];
-            stage->analog (den, num);
-            const auto prototype = circuit ? StageTest::Prototype ([&] (Complex s) { return stackResponse (*c.circuit, knobs, s); })
-                                           : StageTest::polynomials (den, num, stage->order());
-            StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
-                                           StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
-        }
-}
-
-// Every network here is made of resistors and capacitors, so at any knob
-// setting its poles are real and negative, and in the nodal form of the
-// voltage ratio no numerator coefficient is negative or exceeds the
-// denominator's of the same power. A mistyped constant or element in a
-// table breaks these laws somewhere on the grid of positions.
-TEST_P (LattoraStageResponse, RCNetworkLawsAtEveryKnobSetting)
-{
-    const auto& c = stageCases[GetParam()];
-    const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-    for (double low : grid)
-        for (double mid : grid)
-            for (double high : grid)
+        for (size_t ki = 0; ki < numKnobSettings; ++ki)
+            for (const auto& plan : ratePlans)
             {
-                const Knobs knobs { low, mid, high, 1.0 - mid };
+                const Knobs& knobs = knobSettings[ki];
+                const double fs = plan.baseRate * plan.factor;
                 auto stage = c.make();
-                stage->prepare (48000.0f, knobs);
+                stage->prepare ((float) fs, knobs);
                 double den[7], num[7];
                 stage->analog (den, num);
-                const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
-                StageTest::expectStableNetwork (den, num, stage->order(), where);
-                StageTest::expectPassiveNumerator (den, num, stage->order(), where);
+                const auto prototype = circuit ? StageTest::Prototype ([&] (Complex s) { return stackResponse (*c.circuit, knobs, s); })
+                                               : StageTest::polynomials (den, num, stage->order());
+                StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
+                                               StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
             }
-}
+    }
 
-INSTANTIATE_TEST_SUITE_P (Stages, LattoraStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
-                          [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
+    // Every network here is made of resistors and capacitors, so at any knob
+    // setting its poles are real and negative, and in the nodal form of the
+    // voltage ratio no numerator coefficient is negative or exceeds the
+    // denominator's of the same power. A mistyped constant or element in a
+    // table breaks these laws somewhere on the grid of positions.
+    TEST_P (LattoraStageResponse, RCNetworkLawsAtEveryKnobSetting)
+    {
+        const auto& c = stageCases[GetParam()];
+        const double grid[] = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+        for (double low : grid)
+            for (double mid : grid)
+                for (double high : grid)
+                {
+                    const Knobs knobs { low, mid, high, 1.0 - mid };
+                    auto stage = c.make();
+                    stage->prepare (48000.0f, knobs);
+                    double den[7], num[7];
+                    stage->analog (den, num);
+                    const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
+                    StageTest::expectStableNetwork (den, num, stage->order(), where);
+                    StageTest::expectPassiveNumerator (den, num, stage->order(), where);
+                }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Stages, LattoraStageResponse, ::testing::Range<size_t> (0, stageCases.size()),
+                              [] (const ::testing::TestParamInfo<size_t>& info) { return std::string (stageCases[info.param].name); });
 }

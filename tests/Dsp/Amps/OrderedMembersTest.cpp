@@ -35,7 +35,7 @@ namespace FDEK_FILE_NAMESPACE
         auto engine = std::make_unique<Engine>();
         const void* addresses[] = { &engine->template channelOf<(int) channel>()... };
         const TubeTableChannelCore* attached[] = { &engine->template channelOf<(int) channel>()... };
-        for (size_t i = 0; i < sizeof... (channel); ++i)
+        for (size_t i = 0; i < sizeof...(channel); ++i)
         {
             EXPECT_EQ (engine->getChannel ((int) i), attached[i]) << "channel " << i;
             if (i > 0)
@@ -43,29 +43,29 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-TEST (OrderedMembers, ConstructsFirstToLastAndDestroysLastToFirst)
-{
-    events.clear();
+    TEST (OrderedMembers, ConstructsFirstToLastAndDestroysLastToFirst)
     {
-        OrderedMembers<Recorder<'a'>, Recorder<'b'>, Recorder<'c'>> members;
-        EXPECT_EQ (events, "+a+b+c");
-        EXPECT_EQ (members.get<0>().id, 'a');
-        EXPECT_EQ (members.get<2>().id, 'c');
-        std::string visited;
-        members.forEach ([&visited] (auto& m) { visited += m.id; });
-        EXPECT_EQ (visited, "abc");
-        EXPECT_EQ ((OrderedMembers<Recorder<'a'>, Recorder<'b'>, Recorder<'c'>>::size), 3u);
+        events.clear();
+        {
+            OrderedMembers<Recorder<'a'>, Recorder<'b'>, Recorder<'c'>> members;
+            EXPECT_EQ (events, "+a+b+c");
+            EXPECT_EQ (members.get<0>().id, 'a');
+            EXPECT_EQ (members.get<2>().id, 'c');
+            std::string visited;
+            members.forEach ([&visited] (auto& m) { visited += m.id; });
+            EXPECT_EQ (visited, "abc");
+            EXPECT_EQ ((OrderedMembers<Recorder<'a'>, Recorder<'b'>, Recorder<'c'>>::size), 3u);
+        }
+        EXPECT_EQ (events, "+a+b+c-c-b-a");
     }
-    EXPECT_EQ (events, "+a+b+c-c-b-a");
-}
 
-TEST (OrderedMembers, TubeTableEnginesBuildTheirChannelsInChannelOrder)
-{
-    expectChannelOrder<JTM45> (std::make_index_sequence<2>());
-    expectChannelOrder<ORAD140> (std::make_index_sequence<2>());
-    expectChannelOrder<ORTV> (std::make_index_sequence<2>());
-    expectChannelOrder<ORRV> (std::make_index_sequence<2>());
-    expectChannelOrder<Mark2Amp> (std::make_index_sequence<3>());
-    expectChannelOrder<MBDRC2> (std::make_index_sequence<3>());
-}
+    TEST (OrderedMembers, TubeTableEnginesBuildTheirChannelsInChannelOrder)
+    {
+        expectChannelOrder<JTM45> (std::make_index_sequence<2>());
+        expectChannelOrder<ORAD140> (std::make_index_sequence<2>());
+        expectChannelOrder<ORTV> (std::make_index_sequence<2>());
+        expectChannelOrder<ORRV> (std::make_index_sequence<2>());
+        expectChannelOrder<Mark2Amp> (std::make_index_sequence<3>());
+        expectChannelOrder<MBDRC2> (std::make_index_sequence<3>());
+    }
 }

@@ -25,8 +25,12 @@ namespace FDEK_FILE_NAMESPACE
         float bias = 0.7f, sag = 0.3f;
     };
 
-    template <class S, class = void> struct IsPreAmp : std::false_type {};
-    template <class S> struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setVolume (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setVolume (0.0f))>> : std::true_type
+    { };
 
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k)
@@ -148,7 +152,7 @@ namespace FDEK_FILE_NAMESPACE
         OnePoleLowpass inputLowpass;
         double fb = 0.0;
 
-        explicit PowerRecursion (double feedback) : k (feedback) {}
+        explicit PowerRecursion (double feedback) : k (feedback) { }
 
         void prepare (float rate, const Knobs&) override
         {
@@ -241,98 +245,98 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
 
-class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
-
-TEST_P (PistrelChain, OnLinearTablesIsItsRecipe)
-{
-    const auto& c = chainCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-    // The C stack on both sides of its treble tap.
-    for (float high : { 0.8f, 0.2f })
+    class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
     {
-        Knobs knobs;
-        knobs.high = high;
-        auto probe = c.chain();
-        probe->prepare (exponent, tables, knobs);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto reference = c.recursion();
-        reference->prepare (rate, knobs);
+    };
 
-        auto block = testSignal (3000, c.level);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
-        for (int start = 0; start < (int) block.size(); start += 700)
-            probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
-        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent) + " high " + std::to_string (high));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Chains, PistrelChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-
-// The Normal and Vibrato power amps of an amp are one circuit: outputs in
-// the ratio of their make-up gains, each a float result times its gain.
-// (Linear tables: the curved test curve is flat at the pairs' grid biases.)
-TEST (PistrelPowerAmpChain, NormalAndVibratoDifferByTheirMakeUpGains)
-{
-    const auto tables = TubeTableTest::Tables::make (false);
-    for (size_t first : { 6u, 8u, 10u })
+    TEST_P (PistrelChain, OnLinearTablesIsItsRecipe)
     {
-        const auto& n = chainCases[first];
-        const auto& v = chainCases[first + 1];
-        auto a = n.chain(), b = v.chain();
-        a->prepare (1, tables, {});
-        b->prepare (1, tables, {});
-        auto x = testSignal (1024, 3.0f), y = x;
-        a->mono (x.data(), (int) x.size());
-        b->mono (y.data(), (int) y.size());
-        double energy = 0.0;
-        for (size_t i = 0; i < x.size(); ++i)
+        const auto& c = chainCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        // The C stack on both sides of its treble tap.
+        for (float high : { 0.8f, 0.2f })
         {
-            const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
-            ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << n.name << ", sample " << i;
-            energy += yn * yn;
+            Knobs knobs;
+            knobs.high = high;
+            auto probe = c.chain();
+            probe->prepare (exponent, tables, knobs);
+            ReferenceRoad road;
+            const float rate = road.prepare (exponent);
+            auto reference = c.recursion();
+            reference->prepare (rate, knobs);
+
+            auto block = testSignal (3000, c.level);
+            std::vector<double> expected;
+            for (float x : block)
+                expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
+            for (int start = 0; start < (int) block.size(); start += 700)
+                probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
+            expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent) + " high " + std::to_string (high));
         }
-        EXPECT_GT (energy, 1.0) << n.name;
     }
-}
 
-// The stereo road on equal lanes is the mono road, and zero blocks after
-// signal carry the tails on: the preamps on curved tables, the power amps on
-// linear ones (the curved test curve is flat at their grid biases).
-TEST (PistrelChains, StereoEqualsMonoAndZerosCarryTheTails)
-{
-    const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-    for (int exponent : { 0, 3 })
-        for (const auto& c : chainCases)
+    INSTANTIATE_TEST_SUITE_P (Chains, PistrelChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The Normal and Vibrato power amps of an amp are one circuit: outputs in
+    // the ratio of their make-up gains, each a float result times its gain.
+    // (Linear tables: the curved test curve is flat at the pairs' grid biases.)
+    TEST (PistrelPowerAmpChain, NormalAndVibratoDifferByTheirMakeUpGains)
+    {
+        const auto tables = TubeTableTest::Tables::make (false);
+        for (size_t first : { 6u, 8u, 10u })
         {
-            const auto& tables = c.makeUp == 1.0f ? curved : linear;
-            auto m = c.chain(), s = c.chain();
-            m->prepare (exponent, tables, {});
-            s->prepare (exponent, tables, {});
-            auto mono = testSignal (600, 1.0f), left = mono, right = mono;
-            m->mono (mono.data(), 600);
-            s->stereo (left.data(), right.data(), 600);
-            for (size_t i = 0; i < mono.size(); ++i)
-            {
-                ASSERT_EQ (left[i], mono[i]) << c.name << " " << exponent << " " << i;
-                ASSERT_EQ (right[i], mono[i]) << c.name << " " << exponent << " " << i;
-            }
-            std::vector<float> zeros (256, 0.0f);
-            m->mono (zeros.data(), 256);
+            const auto& n = chainCases[first];
+            const auto& v = chainCases[first + 1];
+            auto a = n.chain(), b = v.chain();
+            a->prepare (1, tables, {});
+            b->prepare (1, tables, {});
+            auto x = testSignal (1024, 3.0f), y = x;
+            a->mono (x.data(), (int) x.size());
+            b->mono (y.data(), (int) y.size());
             double energy = 0.0;
-            for (float z : zeros)
-                energy += (double) z * z;
-            EXPECT_GT (energy, 0.0) << c.name;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
+                ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << n.name << ", sample " << i;
+                energy += yn * yn;
+            }
+            EXPECT_GT (energy, 1.0) << n.name;
         }
-}
+    }
+
+    // The stereo road on equal lanes is the mono road, and zero blocks after
+    // signal carry the tails on: the preamps on curved tables, the power amps on
+    // linear ones (the curved test curve is flat at their grid biases).
+    TEST (PistrelChains, StereoEqualsMonoAndZerosCarryTheTails)
+    {
+        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
+        for (int exponent : { 0, 3 })
+            for (const auto& c : chainCases)
+            {
+                const auto& tables = c.makeUp == 1.0f ? curved : linear;
+                auto m = c.chain(), s = c.chain();
+                m->prepare (exponent, tables, {});
+                s->prepare (exponent, tables, {});
+                auto mono = testSignal (600, 1.0f), left = mono, right = mono;
+                m->mono (mono.data(), 600);
+                s->stereo (left.data(), right.data(), 600);
+                for (size_t i = 0; i < mono.size(); ++i)
+                {
+                    ASSERT_EQ (left[i], mono[i]) << c.name << " " << exponent << " " << i;
+                    ASSERT_EQ (right[i], mono[i]) << c.name << " " << exponent << " " << i;
+                }
+                std::vector<float> zeros (256, 0.0f);
+                m->mono (zeros.data(), 256);
+                double energy = 0.0;
+                for (float z : zeros)
+                    energy += (double) z * z;
+                EXPECT_GT (energy, 0.0) << c.name;
+            }
+    }
 }

@@ -25,8 +25,12 @@ namespace FDEK_FILE_NAMESPACE
         float toneCut = 0.35f, master = 0.75f, bias = 0.6f, sag = 0.3f;
     };
 
-    template <class S, class = void> struct IsPreamp : std::false_type {};
-    template <class S> struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setBoostLow (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreamp : std::false_type
+    { };
+    template <class S>
+    struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setBoostLow (0.0f))>> : std::true_type
+    { };
 
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
@@ -171,17 +175,17 @@ namespace FDEK_FILE_NAMESPACE
 
     const std::vector<PreampCase> preampCases {
         { "AC30C2", chainOf<AC30C2Preamp>(), [] {
-              return std::make_unique<PreampBranches<AC30C2NormalVolumeStage, AC30C2BoostVolumeStage, AC30C2ToneStackStage, AC30C2HighShelf>> (
-                  0.8, 6418.0f, 8284.0f, 1.0, 3.2);
-          } },
+             return std::make_unique<PreampBranches<AC30C2NormalVolumeStage, AC30C2BoostVolumeStage, AC30C2ToneStackStage, AC30C2HighShelf>> (
+                 0.8, 6418.0f, 8284.0f, 1.0, 3.2);
+         } },
         { "AC30LE", chainOf<AC30LEPreamp>(), [] {
-              return std::make_unique<PreampBranches<AC30LENormalVolumeStage, AC30LEBoostVolumeStage, AC30LEToneStackStage, AbsentNetwork>> (
-                  1.0, 6418.0f, 6535.0f, 1.0, 3.2);
-          } },
+             return std::make_unique<PreampBranches<AC30LENormalVolumeStage, AC30LEBoostVolumeStage, AC30LEToneStackStage, AbsentNetwork>> (
+                 1.0, 6418.0f, 6535.0f, 1.0, 3.2);
+         } },
         { "AC30RV", chainOf<AC30RVPreamp>(), [] {
-              return std::make_unique<PreampBranches<AC30RVNormalVolumeStage, AC30RVBoostVolumeStage, AC30RVToneStackStage, AC30RVPreThirdTubeStage>> (
-                  1.0, 3841.0f, 6506.0f, 0.446, 32.0);
-          } },
+             return std::make_unique<PreampBranches<AC30RVNormalVolumeStage, AC30RVBoostVolumeStage, AC30RVToneStackStage, AC30RVPreThirdTubeStage>> (
+                 1.0, 3841.0f, 6506.0f, 0.446, 32.0);
+         } },
     };
 
     void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, double relative,
@@ -195,39 +199,39 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NEAR (actual[i], expected[i], relative * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
 
-class TollwickPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
+    class TollwickPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
 
-TEST_P (TollwickPreampChain, OnLinearTablesIsItsTwoBranchesSummed)
-{
-    const auto& c = preampCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
+    TEST_P (TollwickPreampChain, OnLinearTablesIsItsTwoBranchesSummed)
+    {
+        const auto& c = preampCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
 
-    auto chain = c.chain();
-    chain->prepare (exponent, tables);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    auto branches = c.branches();
-    branches->prepare (rate, Knobs {});
+        auto chain = c.chain();
+        chain->prepare (exponent, tables);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        auto branches = c.branches();
+        branches->prepare (rate, Knobs {});
 
-    auto block = testSignal (3000, 0.4f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) (float) road.run (x, [&] (double& v) { branches->step (v); }));
-    for (int start = 0; start < (int) block.size(); start += 700)
-        chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
+        auto block = testSignal (3000, 0.4f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) (float) road.run (x, [&] (double& v) { branches->step (v); }));
+        for (int start = 0; start < (int) block.size(); start += 700)
+            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
 
-    expectClose (block, expected, 2.0e-6, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
+        expectClose (block, expected, 2.0e-6, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
 
-INSTANTIATE_TEST_SUITE_P (Chains, TollwickPreampChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
+    INSTANTIATE_TEST_SUITE_P (Chains, TollwickPreampChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
 
     struct PowerAmpCase
     {
@@ -314,110 +318,110 @@ INSTANTIATE_TEST_SUITE_P (Chains, TollwickPreampChain,
         }
     };
 
-class TollwickPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
-
-TEST_P (TollwickPowerAmpChain, AtSmallSignalIsItsFiltersAndTheLinearisedTransformer)
-{
-    const auto& c = powerAmpCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-
-    auto chain = c.chain();
-    chain->prepare (exponent, tables);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    PowerRecipe recipe;
-    recipe.prepare (rate, c, Knobs {});
-
-    // Small enough that the curve is straight to a part in 10^4.
-    auto block = testSignal (3000, 0.002f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.step (v); }));
-    for (int start = 0; start < (int) block.size(); start += 512)
-        chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-    expectClose (block, expected, 2.0e-4, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
-
-INSTANTIATE_TEST_SUITE_P (Chains, TollwickPowerAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-
-// On curved tables: two chains of one class run apart (one's signal leaves
-// the other's state alone), the stereo road on equal lanes is the mono road,
-// and the two first triodes of a preamp keep their own states.
-TEST (TollwickChains, SeparateStatesAndStereoEqualsMono)
-{
-    const auto tables = TubeTableTest::Tables::make (true);
-    std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-    for (const auto& c : preampCases)
-        makers.push_back (c.chain);
-    for (const auto& c : powerAmpCases)
-        makers.push_back (c.chain);
-
-    for (int exponent : { 0, 3 })
-        for (const auto& make : makers)
-        {
-            auto alone = make(), first = make(), second = make(), stereo = make();
-            for (auto* p : { alone.get(), first.get(), second.get(), stereo.get() })
-                p->prepare (exponent, tables);
-
-            // `first` and `alone` take the same signal in two halves; `second`
-            // plays something else in between, which `first` must not hear.
-            auto a = testSignal (600, 1.0f), b = a, left = a, right = a, other = testSignal (300, 3.0f);
-            alone->mono (a.data(), 300);
-            alone->mono (a.data() + 300, 300);
-            first->mono (b.data(), 300);
-            second->mono (other.data(), 300);
-            first->mono (b.data() + 300, 300);
-            stereo->stereo (left.data(), right.data(), 600);
-            for (size_t i = 0; i < a.size(); ++i)
-            {
-                ASSERT_EQ (b[i], a[i]) << exponent << " " << i;
-                ASSERT_EQ (left[i], a[i]) << exponent << " " << i;
-                ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
-            }
-        }
-
-    // Tube1 and Tube1B read one table, each with its own state.
-    AC30C2Preamp pre;
-    prepareChain (pre, 0, tables);
-    auto x = testSignal (64, 1.0f);
-    pre.processMono (x.data(), 64);
-    EXPECT_NE (pre.tube1.getLeftState(), pre.tube1B.getLeftState()) << "the normal branch is fed 0.8 of the boost's";
-}
-
-// Bias acts from the next sample with no design; ToneCut through its update,
-// from the next block.
-TEST (TollwickChains, BiasActsAtOnceToneCutThroughItsDesign)
-{
-    const auto tables = TubeTableTest::Tables::make (true);
-    auto run = [&] (auto&& change) {
-        AC30C2PowerAmp p;
-        prepareChain (p, 0, tables);
-        auto x = testSignal (256, 1.0f);
-        p.processMono (x.data(), 128);
-        change (p);
-        p.processMono (x.data() + 128, 128);
-        return x;
+    class TollwickPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
     };
-    const auto plain = run ([] (AC30C2PowerAmp&) {});
-    const auto biased = run ([] (AC30C2PowerAmp& p) { p.setBias (0.9f); });
-    const auto cutDesigned = run ([] (AC30C2PowerAmp& p) {
-        p.setToneCut (0.9f);
-        p.updateToneCutMasterStage();
-    });
-    EXPECT_EQ (biased[127], plain[127]);
-    EXPECT_NE (biased[128], plain[128]) << "Bias from the next sample";
-    bool differs = false;
-    for (size_t i = 128; i < plain.size(); ++i)
-        differs = differs || cutDesigned[i] != plain[i];
-    EXPECT_TRUE (differs);
-}
+
+    TEST_P (TollwickPowerAmpChain, AtSmallSignalIsItsFiltersAndTheLinearisedTransformer)
+    {
+        const auto& c = powerAmpCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+
+        auto chain = c.chain();
+        chain->prepare (exponent, tables);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        PowerRecipe recipe;
+        recipe.prepare (rate, c, Knobs {});
+
+        // Small enough that the curve is straight to a part in 10^4.
+        auto block = testSignal (3000, 0.002f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.step (v); }));
+        for (int start = 0; start < (int) block.size(); start += 512)
+            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
+
+        expectClose (block, expected, 2.0e-4, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, TollwickPowerAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // On curved tables: two chains of one class run apart (one's signal leaves
+    // the other's state alone), the stereo road on equal lanes is the mono road,
+    // and the two first triodes of a preamp keep their own states.
+    TEST (TollwickChains, SeparateStatesAndStereoEqualsMono)
+    {
+        const auto tables = TubeTableTest::Tables::make (true);
+        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
+        for (const auto& c : preampCases)
+            makers.push_back (c.chain);
+        for (const auto& c : powerAmpCases)
+            makers.push_back (c.chain);
+
+        for (int exponent : { 0, 3 })
+            for (const auto& make : makers)
+            {
+                auto alone = make(), first = make(), second = make(), stereo = make();
+                for (auto* p : { alone.get(), first.get(), second.get(), stereo.get() })
+                    p->prepare (exponent, tables);
+
+                // `first` and `alone` take the same signal in two halves; `second`
+                // plays something else in between, which `first` must not hear.
+                auto a = testSignal (600, 1.0f), b = a, left = a, right = a, other = testSignal (300, 3.0f);
+                alone->mono (a.data(), 300);
+                alone->mono (a.data() + 300, 300);
+                first->mono (b.data(), 300);
+                second->mono (other.data(), 300);
+                first->mono (b.data() + 300, 300);
+                stereo->stereo (left.data(), right.data(), 600);
+                for (size_t i = 0; i < a.size(); ++i)
+                {
+                    ASSERT_EQ (b[i], a[i]) << exponent << " " << i;
+                    ASSERT_EQ (left[i], a[i]) << exponent << " " << i;
+                    ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
+                }
+            }
+
+        // Tube1 and Tube1B read one table, each with its own state.
+        AC30C2Preamp pre;
+        prepareChain (pre, 0, tables);
+        auto x = testSignal (64, 1.0f);
+        pre.processMono (x.data(), 64);
+        EXPECT_NE (pre.tube1.getLeftState(), pre.tube1B.getLeftState()) << "the normal branch is fed 0.8 of the boost's";
+    }
+
+    // Bias acts from the next sample with no design; ToneCut through its update,
+    // from the next block.
+    TEST (TollwickChains, BiasActsAtOnceToneCutThroughItsDesign)
+    {
+        const auto tables = TubeTableTest::Tables::make (true);
+        auto run = [&] (auto&& change) {
+            AC30C2PowerAmp p;
+            prepareChain (p, 0, tables);
+            auto x = testSignal (256, 1.0f);
+            p.processMono (x.data(), 128);
+            change (p);
+            p.processMono (x.data() + 128, 128);
+            return x;
+        };
+        const auto plain = run ([] (AC30C2PowerAmp&) {});
+        const auto biased = run ([] (AC30C2PowerAmp& p) { p.setBias (0.9f); });
+        const auto cutDesigned = run ([] (AC30C2PowerAmp& p) {
+            p.setToneCut (0.9f);
+            p.updateToneCutMasterStage();
+        });
+        EXPECT_EQ (biased[127], plain[127]);
+        EXPECT_NE (biased[128], plain[128]) << "Bias from the next sample";
+        bool differs = false;
+        for (size_t i = 128; i < plain.size(); ++i)
+            differs = differs || cutDesigned[i] != plain[i];
+        EXPECT_TRUE (differs);
+    }
 }

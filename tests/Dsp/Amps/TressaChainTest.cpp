@@ -24,8 +24,12 @@ namespace FDEK_FILE_NAMESPACE
         float presence = 0.65f, resonance = 0.35f, bias = 0.5f, sag = 0.0f;
     };
 
-    template <class S, class = void> struct IsPreAmp : std::false_type {};
-    template <class S> struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type {};
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
+    { };
 
     // Every reader of a chain gets the test table of its kind.
     template <class Chain>
@@ -42,8 +46,7 @@ namespace FDEK_FILE_NAMESPACE
             lend (chain.tube2);
             if constexpr (! std::is_same_v<decltype (chain.tube3), NoTressaStage>)
                 lend (chain.tube3);
-            if constexpr (std::is_same_v<Chain, Mark1Ch1Preamp> || std::is_same_v<Chain, Mark2Ch3Preamp>
-                          || std::is_same_v<Chain, Mark3Ch3Preamp>)
+            if constexpr (std::is_same_v<Chain, Mark1Ch1Preamp> || std::is_same_v<Chain, Mark2Ch3Preamp> || std::is_same_v<Chain, Mark3Ch3Preamp>)
             {
                 lend (chain.tube4);
                 lend (chain.tube5);
@@ -165,8 +168,12 @@ namespace FDEK_FILE_NAMESPACE
                 s (x);
         }
 
-        template <class S, class = void> struct StageTest_HasRamp : std::false_type {};
-        template <class S> struct StageTest_HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type {};
+        template <class S, class = void>
+        struct StageTest_HasRamp : std::false_type
+        { };
+        template <class S>
+        struct StageTest_HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type
+        { };
     };
 
     template <class Gain>
@@ -202,45 +209,45 @@ namespace FDEK_FILE_NAMESPACE
         { "Mark1Ch2", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch2GainStage, Mark1PostTube2Stage, Mark1Ch2ToneStackMasterStage> (r, k, 2292.0f); } },
         { "Mark1Ch3", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch3GainStage, Mark1Ch3PostTube2Stage, Mark1Ch3ToneStackMasterStage> (r, k, 2558.0f); } },
         { "Mark2Ch1", [] (Recipe& r, const Knobs& k) {
-              r.network<Mark2PreTube1Stage>().pole (12885.0f).network<Mark2Ch1PreGainStage>();
-              r.network<Mark2Ch1GainStage> (gainAt<Mark2Ch1GainStage> (k));
-              r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch1PreToneStackStage>();
-              r.network<Mark2Ch1ToneStackMasterStage> (toneAt<Mark2Ch1ToneStackMasterStage> (k));
-          } },
+             r.network<Mark2PreTube1Stage>().pole (12885.0f).network<Mark2Ch1PreGainStage>();
+             r.network<Mark2Ch1GainStage> (gainAt<Mark2Ch1GainStage> (k));
+             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch1PreToneStackStage>();
+             r.network<Mark2Ch1ToneStackMasterStage> (toneAt<Mark2Ch1ToneStackMasterStage> (k));
+         } },
         { "Mark2Ch2", [] (Recipe& r, const Knobs& k) {
-              r.network<Mark2PreTube1Stage>().pole (12885.0f).pole (7.234f, true);
-              r.network<Mark2Ch2GainStage> (gainAt<Mark2Ch2GainStage> (k));
-              r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch2PreToneStackStage>();
-              r.network<Mark2Ch2ToneStackMasterStage> (toneAt<Mark2Ch2ToneStackMasterStage> (k));
-          } },
+             r.network<Mark2PreTube1Stage>().pole (12885.0f).pole (7.234f, true);
+             r.network<Mark2Ch2GainStage> (gainAt<Mark2Ch2GainStage> (k));
+             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch2PreToneStackStage>();
+             r.network<Mark2Ch2ToneStackMasterStage> (toneAt<Mark2Ch2ToneStackMasterStage> (k));
+         } },
         { "Mark2Ch3", [] (Recipe& r, const Knobs& k) {
-              r.network<Mark2PreTube1Stage>().pole (12885.0f);
-              r.network<Mark2Ch3GainStage> (gainAt<Mark2Ch3GainStage> (k));
-              r.pole (2522.0f).network<Mark2Ch3PostTube2Stage>().gain (0.0586875).pole (16000.0f).pole (21.922f, true);
-              r.pole (4050.0f).network<Mark1PostTube4Stage>().pole (4749.0f).network<Mark2Ch3PostTube5Stage>();
-              r.pole (16000.0f).network<Mark2Ch3PreToneStackStage>();
-              r.network<Mark2Ch3ToneStackMasterStage> (toneAt<Mark2Ch3ToneStackMasterStage> (k));
-          } },
+             r.network<Mark2PreTube1Stage>().pole (12885.0f);
+             r.network<Mark2Ch3GainStage> (gainAt<Mark2Ch3GainStage> (k));
+             r.pole (2522.0f).network<Mark2Ch3PostTube2Stage>().gain (0.0586875).pole (16000.0f).pole (21.922f, true);
+             r.pole (4050.0f).network<Mark1PostTube4Stage>().pole (4749.0f).network<Mark2Ch3PostTube5Stage>();
+             r.pole (16000.0f).network<Mark2Ch3PreToneStackStage>();
+             r.network<Mark2Ch3ToneStackMasterStage> (toneAt<Mark2Ch3ToneStackMasterStage> (k));
+         } },
         { "Mark3Ch1", [] (Recipe& r, const Knobs& k) {
-              r.pole (16000.0f).network<Mark3Ch1GainStage> (gainAt<Mark3Ch1GainStage> (k));
-              r.pole (16000.0f).network<Mark3Ch1PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
-              r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>();
-              r.network<Mark3Ch1ToneStackMasterStage> (toneAt<Mark3Ch1ToneStackMasterStage> (k));
-          } },
+             r.pole (16000.0f).network<Mark3Ch1GainStage> (gainAt<Mark3Ch1GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch1PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
+             r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>();
+             r.network<Mark3Ch1ToneStackMasterStage> (toneAt<Mark3Ch1ToneStackMasterStage> (k));
+         } },
         { "Mark3Ch2", [] (Recipe& r, const Knobs& k) {
-              r.pole (16000.0f).network<Mark3Ch2GainStage> (gainAt<Mark3Ch2GainStage> (k));
-              r.pole (16000.0f).network<Mark3Ch2PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
-              r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>().pole (16000.0f).network<Mark3Ch2PreToneStackStage>();
-              r.network<Mark3Ch2ToneStackMasterStage> (toneAt<Mark3Ch2ToneStackMasterStage> (k));
-          } },
+             r.pole (16000.0f).network<Mark3Ch2GainStage> (gainAt<Mark3Ch2GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch2PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
+             r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>().pole (16000.0f).network<Mark3Ch2PreToneStackStage>();
+             r.network<Mark3Ch2ToneStackMasterStage> (toneAt<Mark3Ch2ToneStackMasterStage> (k));
+         } },
         { "Mark3Ch3", [] (Recipe& r, const Knobs& k) {
-              r.pole (12890.0f).network<Mark3Ch3PreGainStage>();
-              r.network<Mark3Ch3GainStage> (gainAt<Mark3Ch3GainStage> (k));
-              r.pole (16000.0f).network<Mark3Ch3PostTube2Stage>().gain (0.2).pole (1665.0f).pole (21.922f, true);
-              r.pole (16000.0f).network<Mark3Ch3PostTube4Stage>().pole (16000.0f).network<Mark3Ch3PostTube5Stage>();
-              r.pole (16000.0f).network<Mark3Ch3PostTube6Stage>().network<Mark3Ch3PreToneStackStage>();
-              r.network<Mark3Ch3ToneStackMasterStage> (toneAt<Mark3Ch3ToneStackMasterStage> (k));
-          } },
+             r.pole (12890.0f).network<Mark3Ch3PreGainStage>();
+             r.network<Mark3Ch3GainStage> (gainAt<Mark3Ch3GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch3PostTube2Stage>().gain (0.2).pole (1665.0f).pole (21.922f, true);
+             r.pole (16000.0f).network<Mark3Ch3PostTube4Stage>().pole (16000.0f).network<Mark3Ch3PostTube5Stage>();
+             r.pole (16000.0f).network<Mark3Ch3PostTube6Stage>().network<Mark3Ch3PreToneStackStage>();
+             r.network<Mark3Ch3ToneStackMasterStage> (toneAt<Mark3Ch3ToneStackMasterStage> (k));
+         } },
     };
 
     //==========================================================================
@@ -268,9 +275,15 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     const std::vector<std::function<std::unique_ptr<ChainProbe>()>> preAmpChains {
-        probe<Mark1Ch1Preamp>(), probe<Mark1Ch2Preamp>(), probe<Mark1Ch3Preamp>(),
-        probe<Mark2Ch1Preamp>(), probe<Mark2Ch2Preamp>(), probe<Mark2Ch3Preamp>(),
-        probe<Mark3Ch1Preamp>(), probe<Mark3Ch2Preamp>(), probe<Mark3Ch3Preamp>(),
+        probe<Mark1Ch1Preamp>(),
+        probe<Mark1Ch2Preamp>(),
+        probe<Mark1Ch3Preamp>(),
+        probe<Mark2Ch1Preamp>(),
+        probe<Mark2Ch2Preamp>(),
+        probe<Mark2Ch3Preamp>(),
+        probe<Mark3Ch1Preamp>(),
+        probe<Mark3Ch2Preamp>(),
+        probe<Mark3Ch3Preamp>(),
     };
 
     void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
@@ -283,40 +296,40 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
     }
 
-class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
+    class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
 
-TEST_P (TressaPreAmpChain, OnLinearTablesIsItsRecipe)
-{
-    const size_t index = std::get<0> (GetParam());
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-    const Knobs knobs;
+    TEST_P (TressaPreAmpChain, OnLinearTablesIsItsRecipe)
+    {
+        const size_t index = std::get<0> (GetParam());
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        const Knobs knobs;
 
-    auto chain = preAmpChains[index]();
-    chain->prepare (exponent, tables, knobs);
-    ReferenceRoad road;
-    Recipe recipe;
-    recipe.rate = road.prepare (exponent);
-    preAmpRecipes[index].second (recipe, knobs);
+        auto chain = preAmpChains[index]();
+        chain->prepare (exponent, tables, knobs);
+        ReferenceRoad road;
+        Recipe recipe;
+        recipe.rate = road.prepare (exponent);
+        preAmpRecipes[index].second (recipe, knobs);
 
-    auto block = testSignal (3000, 0.4f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.run (v); }));
-    for (int start = 0; start < (int) block.size(); start += 700)
-        chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
+        auto block = testSignal (3000, 0.4f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.run (v); }));
+        for (int start = 0; start < (int) block.size(); start += 700)
+            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
 
-    expectClose (block, expected, std::string (preAmpRecipes[index].first) + " x" + std::to_string (1 << exponent));
-}
+        expectClose (block, expected, std::string (preAmpRecipes[index].first) + " x" + std::to_string (1 << exponent));
+    }
 
-INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, 9), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (preAmpRecipes[std::get<0> (info.param)].first) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
+    INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, 9), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (preAmpRecipes[std::get<0> (info.param)].first) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
 
     // The power amp written out: the long chain's seventh triode and its
     // networks, the coupling high-pass, the feedback of the previous
@@ -407,99 +420,99 @@ INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
         { "Mark3", probe<Mark3PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark3PresenceResonanceStage> (false, 0.05f), 0.038f },
     };
 
-class TressaPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-{
-};
-
-TEST_P (TressaPowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
-{
-    const auto& c = powerCases[std::get<0> (GetParam())];
-    const int exponent = std::get<1> (GetParam());
-    const auto tables = TubeTableTest::Tables::make (false);
-    const Knobs knobs;
-
-    auto chain = c.chain();
-    chain->prepare (exponent, tables, knobs);
-    ReferenceRoad road;
-    const float rate = road.prepare (exponent);
-    auto recursion = c.recursion (rate, exponent, knobs);
-
-    // Small enough that the pairs stay inside the table around their grid bias.
-    auto block = testSignal (3000, 0.5f);
-    std::vector<double> expected;
-    for (float x : block)
-        expected.push_back ((double) ((float) road.run (x, recursion) * c.makeUp));
-    for (int start = 0; start < (int) block.size(); start += 512)
-        chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-    expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
-}
-
-INSTANTIATE_TEST_SUITE_P (Chains, TressaPowerAmpChain,
-                          ::testing::Combine (::testing::Range<size_t> (0, 3), ::testing::Values (0, 2)),
-                          [] (const auto& info) {
-                              return std::string (powerCases[std::get<0> (info.param)].name) + "_x"
-                                     + std::to_string (1 << std::get<1> (info.param));
-                          });
-
-// The first sub-sample after clearState subtracts no feedback, so it does not
-// depend on Presence or Resonance; later ones do.
-TEST (TressaPowerAmpChain, TheFirstSubSampleAfterClearingIgnoresTheFeedbackNetwork)
-{
-    // Linear tables: the curved one is flat around the pairs' grid bias.
-    const auto tables = TubeTableTest::Tables::make (false);
-    for (const auto& c : powerCases)
+    class TressaPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
     {
-        Knobs one, other;
-        other.presence = 0.0f;
-        other.resonance = 1.0f;
-        auto a = c.chain(), b = c.chain();
-        a->prepare (0, tables, one);
-        b->prepare (0, tables, other);
-        auto x = testSignal (400, 0.8f), y = x;
-        a->mono (x.data(), 400);
-        b->mono (y.data(), 400);
-        EXPECT_EQ (x[0], y[0]) << c.name;
-        double difference = 0.0;
-        for (size_t i = 1; i < x.size(); ++i)
-            difference = std::max (difference, (double) std::abs (x[i] - y[i]));
-        EXPECT_GT (difference, 0.0) << c.name;
+    };
+
+    TEST_P (TressaPowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
+    {
+        const auto& c = powerCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        const Knobs knobs;
+
+        auto chain = c.chain();
+        chain->prepare (exponent, tables, knobs);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        auto recursion = c.recursion (rate, exponent, knobs);
+
+        // Small enough that the pairs stay inside the table around their grid bias.
+        auto block = testSignal (3000, 0.5f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) ((float) road.run (x, recursion) * c.makeUp));
+        for (int start = 0; start < (int) block.size(); start += 512)
+            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
+
+        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
     }
-}
 
-// Equal lanes give the mono road, and a silent right lane stays silent
-// beside a loud left one (the lanes keep separate state): the preamps on
-// curved tables, the power amps on linear ones (the curve is flat around
-// their grid bias).
-TEST (TressaChains, StereoLanesAreTheMonoRoadAndKeepSeparateState)
-{
-    const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-    std::vector<std::pair<std::function<std::unique_ptr<ChainProbe>()>, const TubeTableTest::Tables*>> makers;
-    for (const auto& make : preAmpChains)
-        makers.push_back ({ make, &curved });
-    for (const auto& c : powerCases)
-        makers.push_back ({ c.chain, &linear });
+    INSTANTIATE_TEST_SUITE_P (Chains, TressaPowerAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, 3), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (powerCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
 
-    for (int exponent : { 0, 3 })
-        for (const auto& [make, table] : makers)
+    // The first sub-sample after clearState subtracts no feedback, so it does not
+    // depend on Presence or Resonance; later ones do.
+    TEST (TressaPowerAmpChain, TheFirstSubSampleAfterClearingIgnoresTheFeedbackNetwork)
+    {
+        // Linear tables: the curved one is flat around the pairs' grid bias.
+        const auto tables = TubeTableTest::Tables::make (false);
+        for (const auto& c : powerCases)
         {
-            const auto& tables = *table;
-            auto m = make(), s = make(), q = make();
-            m->prepare (exponent, tables, {});
-            s->prepare (exponent, tables, {});
-            q->prepare (exponent, tables, {});
-            auto mono = testSignal (600, 0.5f), left = mono, right = mono;
-            m->mono (mono.data(), 600);
-            s->stereo (left.data(), right.data(), 600);
-            auto loud = testSignal (600, 0.5f);
-            std::vector<float> silent (600, 0.0f);
-            q->stereo (loud.data(), silent.data(), 600);
-            for (size_t i = 0; i < mono.size(); ++i)
-            {
-                ASSERT_EQ (left[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
-                ASSERT_EQ (right[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
-                ASSERT_EQ (silent[i], 0.0f) << "x" << (1 << exponent) << ", sample " << i;
-            }
+            Knobs one, other;
+            other.presence = 0.0f;
+            other.resonance = 1.0f;
+            auto a = c.chain(), b = c.chain();
+            a->prepare (0, tables, one);
+            b->prepare (0, tables, other);
+            auto x = testSignal (400, 0.8f), y = x;
+            a->mono (x.data(), 400);
+            b->mono (y.data(), 400);
+            EXPECT_EQ (x[0], y[0]) << c.name;
+            double difference = 0.0;
+            for (size_t i = 1; i < x.size(); ++i)
+                difference = std::max (difference, (double) std::abs (x[i] - y[i]));
+            EXPECT_GT (difference, 0.0) << c.name;
         }
-}
+    }
+
+    // Equal lanes give the mono road, and a silent right lane stays silent
+    // beside a loud left one (the lanes keep separate state): the preamps on
+    // curved tables, the power amps on linear ones (the curve is flat around
+    // their grid bias).
+    TEST (TressaChains, StereoLanesAreTheMonoRoadAndKeepSeparateState)
+    {
+        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
+        std::vector<std::pair<std::function<std::unique_ptr<ChainProbe>()>, const TubeTableTest::Tables*>> makers;
+        for (const auto& make : preAmpChains)
+            makers.push_back ({ make, &curved });
+        for (const auto& c : powerCases)
+            makers.push_back ({ c.chain, &linear });
+
+        for (int exponent : { 0, 3 })
+            for (const auto& [make, table] : makers)
+            {
+                const auto& tables = *table;
+                auto m = make(), s = make(), q = make();
+                m->prepare (exponent, tables, {});
+                s->prepare (exponent, tables, {});
+                q->prepare (exponent, tables, {});
+                auto mono = testSignal (600, 0.5f), left = mono, right = mono;
+                m->mono (mono.data(), 600);
+                s->stereo (left.data(), right.data(), 600);
+                auto loud = testSignal (600, 0.5f);
+                std::vector<float> silent (600, 0.0f);
+                q->stereo (loud.data(), silent.data(), 600);
+                for (size_t i = 0; i < mono.size(); ++i)
+                {
+                    ASSERT_EQ (left[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
+                    ASSERT_EQ (right[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
+                    ASSERT_EQ (silent[i], 0.0f) << "x" << (1 << exponent) << ", sample " << i;
+                }
+            }
+    }
 }

@@ -31,48 +31,48 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-TEST (TressaEngines, TwelveParametersWithResonance)
-{
-    for (ModuleId id : { 121, 122, 123 })
+    TEST (TressaEngines, TwelveParametersWithResonance)
     {
-        auto e = make (id);
-        EXPECT_EQ (e->getNumParameters(), 12) << id;
-        EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance") << id;
-    }
-}
-
-// Each engine reads its own copy: one built before a file goes missing keeps
-// sounding, one built after has none.
-TEST (TressaEngines, EachEngineLoadsItsOwnCopies)
-{
-    Mark1Amp before;
-    LibraryTables::Removed removed ("Tressa00TPAOutput.dat");
-    Mark1Amp after;
-    EXPECT_TRUE (before.areTablesLoaded());
-    EXPECT_FALSE (after.areTablesLoaded());
-    EXPECT_EQ (after.getNumTablesLoaded(), 9);
-    AmpTest::prepare (before, {});
-    EXPECT_GT (energy (AmpTest::run (before, AmpTest::sine (220.0, 0.1, 48000.0, 2048), 128), 1024), 1.0e-9);
-}
-
-// The channel is the nearest of 0, 1, 2 to twice the value, halves to even.
-TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
-{
-    Mark2Amp e;
-    AmpTest::prepare (e, {});
-    const std::pair<float, int> cases[] = { { 0.2f, 0 }, { 0.25f, 0 }, { 0.3f, 1 }, { 0.5f, 1 }, { 0.75f, 2 }, { 1.0f, 2 } };
-    for (const auto& [value, channel] : cases)
-    {
-        change (e, TressaLayout::channelParameter, value);
-        std::vector<float> l (128, 0.0f), r (l);
-        for (int block = 0; block < 24; ++block) // the warm-up, then the crossfade
+        for (ModuleId id : { 121, 122, 123 })
         {
-            e.process (l.data(), r.data(), 128);
-            e.timerCallback();
+            auto e = make (id);
+            EXPECT_EQ (e->getNumParameters(), 12) << id;
+            EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance") << id;
         }
-        EXPECT_EQ (e.getChannelTarget(), channel) << value;
     }
-}
+
+    // Each engine reads its own copy: one built before a file goes missing keeps
+    // sounding, one built after has none.
+    TEST (TressaEngines, EachEngineLoadsItsOwnCopies)
+    {
+        Mark1Amp before;
+        LibraryTables::Removed removed ("Tressa00TPAOutput.dat");
+        Mark1Amp after;
+        EXPECT_TRUE (before.areTablesLoaded());
+        EXPECT_FALSE (after.areTablesLoaded());
+        EXPECT_EQ (after.getNumTablesLoaded(), 9);
+        AmpTest::prepare (before, {});
+        EXPECT_GT (energy (AmpTest::run (before, AmpTest::sine (220.0, 0.1, 48000.0, 2048), 128), 1024), 1.0e-9);
+    }
+
+    // The channel is the nearest of 0, 1, 2 to twice the value, halves to even.
+    TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
+    {
+        Mark2Amp e;
+        AmpTest::prepare (e, {});
+        const std::pair<float, int> cases[] = { { 0.2f, 0 }, { 0.25f, 0 }, { 0.3f, 1 }, { 0.5f, 1 }, { 0.75f, 2 }, { 1.0f, 2 } };
+        for (const auto& [value, channel] : cases)
+        {
+            change (e, TressaLayout::channelParameter, value);
+            std::vector<float> l (128, 0.0f), r (l);
+            for (int block = 0; block < 24; ++block) // the warm-up, then the crossfade
+            {
+                e.process (l.data(), r.data(), 128);
+                e.timerCallback();
+            }
+            EXPECT_EQ (e.getChannelTarget(), channel) << value;
+        }
+    }
 
     // The design targets of every knob stage of every channel, by name.
     using Designs = std::map<std::string, std::vector<double>>;
@@ -105,10 +105,14 @@ TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
     {
         using L = TressaLayout::Parameter;
         const std::pair<L, const char*> routes[] = {
-            { L::gainParameter, "gain" },         { L::lowParameter, "tone stack" },
-            { L::midParameter, "tone stack" },    { L::highParameter, "tone stack" },
-            { L::masterParameter, "tone stack" }, { L::presenceParameter, "presence" },
-            { L::resonanceParameter, "presence" }, { L::biasParameter, nullptr },
+            { L::gainParameter, "gain" },
+            { L::lowParameter, "tone stack" },
+            { L::midParameter, "tone stack" },
+            { L::highParameter, "tone stack" },
+            { L::masterParameter, "tone stack" },
+            { L::presenceParameter, "presence" },
+            { L::resonanceParameter, "presence" },
+            { L::biasParameter, nullptr },
             { L::sagParameter, nullptr },
         };
         for (const auto& [parameter, stage] : routes)
@@ -135,46 +139,46 @@ TEST (TressaEngines, ChannelValuesSelectByRoundingHalvesToEven)
         }
     }
 
-// A knob designs only the stage that holds it, in the sounding channel:
-// Gain the gain network, Low, Mid, High and Master the tone stack, Presence
-// and Resonance the power amp's feedback network; Bias and Sag reach the
-// push-pull pairs without a design. Every channel stores it for its restart.
-TEST (TressaEngines, EachKnobDesignsOnlyItsStageInTheSoundingChannel)
-{
-    expectRouting<Mark1Amp>();
-    expectRouting<Mark2Amp>();
-    expectRouting<Mark3Amp>();
-}
+    // A knob designs only the stage that holds it, in the sounding channel:
+    // Gain the gain network, Low, Mid, High and Master the tone stack, Presence
+    // and Resonance the power amp's feedback network; Bias and Sag reach the
+    // push-pull pairs without a design. Every channel stores it for its restart.
+    TEST (TressaEngines, EachKnobDesignsOnlyItsStageInTheSoundingChannel)
+    {
+        expectRouting<Mark1Amp>();
+        expectRouting<Mark2Amp>();
+        expectRouting<Mark3Amp>();
+    }
 
-// Resonance takes feedback away below a few hundred hertz (its pot in the
-// feedback network's shunt), so the power amp's low end rises: a quiet
-// 80 Hz tone comes out louder at Resonance 1 than at 0 in every channel,
-// and by more than a 3 kHz tone does.
-TEST (TressaEngines, ResonanceRaisesTheLowEnd)
-{
-    const double rate = 48000.0;
-    for (ModuleId id : { 121, 122, 123 })
-        for (int channel : { 0, 1, 2 })
-        {
-            double rise[2] = {};
-            int i = 0;
-            for (double freq : { 80.0, 3000.0 })
+    // Resonance takes feedback away below a few hundred hertz (its pot in the
+    // feedback network's shunt), so the power amp's low end rises: a quiet
+    // 80 Hz tone comes out louder at Resonance 1 than at 0 in every channel,
+    // and by more than a 3 kHz tone does.
+    TEST (TressaEngines, ResonanceRaisesTheLowEnd)
+    {
+        const double rate = 48000.0;
+        for (ModuleId id : { 121, 122, 123 })
+            for (int channel : { 0, 1, 2 })
             {
-                double level[2] = {};
-                for (int k = 0; k < 2; ++k)
+                double rise[2] = {};
+                int i = 0;
+                for (double freq : { 80.0, 3000.0 })
                 {
-                    auto e = make (id);
-                    AmpTest::Settings s;
-                    s.channel = channel;
-                    s.gain = 0.2f;
-                    AmpTest::prepare (*e, s);
-                    change (*e, TressaLayout::resonanceParameter, (float) k);
-                    level[k] = energy (AmpTest::run (*e, AmpTest::sine (freq, 0.01, rate, 24000), 128), 12000);
+                    double level[2] = {};
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        auto e = make (id);
+                        AmpTest::Settings s;
+                        s.channel = channel;
+                        s.gain = 0.2f;
+                        AmpTest::prepare (*e, s);
+                        change (*e, TressaLayout::resonanceParameter, (float) k);
+                        level[k] = energy (AmpTest::run (*e, AmpTest::sine (freq, 0.01, rate, 24000), 128), 12000);
+                    }
+                    rise[i++] = level[1] / level[0];
                 }
-                rise[i++] = level[1] / level[0];
+                EXPECT_GT (rise[0], 1.2) << id << " channel " << channel;
+                EXPECT_GT (rise[0], 1.1 * rise[1]) << id << " channel " << channel;
             }
-            EXPECT_GT (rise[0], 1.2) << id << " channel " << channel;
-            EXPECT_GT (rise[0], 1.1 * rise[1]) << id << " channel " << channel;
-        }
-}
+    }
 }

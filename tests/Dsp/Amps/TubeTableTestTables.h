@@ -83,9 +83,13 @@ namespace TubeTableTest
         }
     };
 
-#define FDEK_TEST_ROLE(role)                                                                                          \
-    template <class C, class = void> struct Has_##role : std::false_type {};                                          \
-    template <class C> struct Has_##role<C, std::void_t<decltype (std::declval<C&>().role)>> : std::true_type {};
+#define FDEK_TEST_ROLE(role)                                                               \
+    template <class C, class = void>                                                       \
+    struct Has_##role : std::false_type                                                    \
+    { };                                                                                   \
+    template <class C>                                                                     \
+    struct Has_##role<C, std::void_t<decltype (std::declval<C&>().role)>> : std::true_type \
+    { };
     FDEK_TEST_ROLE (tube1)
     FDEK_TEST_ROLE (tube1B)
     FDEK_TEST_ROLE (tube2)
@@ -100,13 +104,21 @@ namespace TubeTableTest
     template <class Chain>
     void lendAll (Chain& chain, const Tables& t)
     {
-        if constexpr (Has_tube1<Chain>::value) t.lend (chain.tube1);
-        if constexpr (Has_tube1B<Chain>::value) t.lend (chain.tube1B);
-        if constexpr (Has_tube2<Chain>::value) t.lend (chain.tube2);
-        if constexpr (Has_tube3<Chain>::value) t.lend (chain.tube3);
-        if constexpr (Has_tube4<Chain>::value) t.lend (chain.tube4);
-        if constexpr (Has_diode<Chain>::value) t.lend (chain.diode);
-        if constexpr (Has_inverter<Chain>::value) t.lend (chain.inverter);
-        if constexpr (Has_powerTubes<Chain>::value) t.lend (chain.powerTubes);
+        if constexpr (Has_tube1<Chain>::value)
+            t.lend (chain.tube1);
+        if constexpr (Has_tube1B<Chain>::value)
+            t.lend (chain.tube1B);
+        if constexpr (Has_tube2<Chain>::value)
+            t.lend (chain.tube2);
+        if constexpr (Has_tube3<Chain>::value)
+            t.lend (chain.tube3);
+        if constexpr (Has_tube4<Chain>::value)
+            t.lend (chain.tube4);
+        if constexpr (Has_diode<Chain>::value)
+            t.lend (chain.diode);
+        if constexpr (Has_inverter<Chain>::value)
+            t.lend (chain.inverter);
+        if constexpr (Has_powerTubes<Chain>::value)
+            t.lend (chain.powerTubes);
     }
 }

@@ -48,9 +48,15 @@ namespace FDEK_FILE_NAMESPACE
     // The twin's memory after a render: it rests at 0 where it was not run.
     double twinMemory (JTM45DrivePreAmp& c) { return c.tube1B.getLeftState(); }
     template <const auto& Model>
-    double twinMemory (TollwickPreamp<Model>& c) { return c.tube1B.getLeftState(); }
+    double twinMemory (TollwickPreamp<Model>& c)
+    {
+        return c.tube1B.getLeftState();
+    }
     template <class Presence, const DiodrumPowerAmpCircuit& Circuit>
-    double twinMemory (DiodrumPowerAmp<Presence, Circuit>& c) { return c.powerTubesB.getEnvelope(); }
+    double twinMemory (DiodrumPowerAmp<Presence, Circuit>& c)
+    {
+        return c.powerTubesB.getEnvelope();
+    }
 
     template <class Chain>
     void lendTwin (Chain& c, const TubeTableTest::Tables& t)
@@ -124,11 +130,11 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
-TEST (TwinReaders, BrandoleDriveFirstTriodes) { expectTwinsCopied<JTM45DrivePreAmp>(); }
-TEST (TwinReaders, TollwickFirstTriodesWhereBothChannelsTakeTheInput)
-{
-    expectTwinsCopied<AC30LEPreamp>();
-    expectTwinsCopied<AC30RVPreamp>();
-}
-TEST (TwinReaders, DiodrumOutputPairs) { expectTwinsCopied<MBDRC1PowerAmp> (false); }
+    TEST (TwinReaders, BrandoleDriveFirstTriodes) { expectTwinsCopied<JTM45DrivePreAmp>(); }
+    TEST (TwinReaders, TollwickFirstTriodesWhereBothChannelsTakeTheInput)
+    {
+        expectTwinsCopied<AC30LEPreamp>();
+        expectTwinsCopied<AC30RVPreamp>();
+    }
+    TEST (TwinReaders, DiodrumOutputPairs) { expectTwinsCopied<MBDRC1PowerAmp> (false); }
 }

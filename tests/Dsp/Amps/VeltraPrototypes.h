@@ -33,7 +33,13 @@ namespace VeltraPrototype
     {
         const float g = gainTaper (variant, gain);
         const double ra = (double) (1000000.0f * g), rb = (double) (1000000.0f * (1.0f - g));
-        enum { gnd = 0, in = 1, top, wiper };
+        enum
+        {
+            gnd = 0,
+            in = 1,
+            top,
+            wiper
+        };
         StageTest::Network net;
         net.capacitor (in, top, 470e-12);
         net.resistor (top, wiper, rb);
@@ -49,7 +55,13 @@ namespace VeltraPrototype
 
     inline Complex postGainNetwork (int variant, Complex s)
     {
-        enum { gnd = 0, in = 1, a, out };
+        enum
+        {
+            gnd = 0,
+            in = 1,
+            a,
+            out
+        };
         StageTest::Network net;
         net.capacitor (in, a, variant == 1 ? 470e-12 : 3.3e-9);
         net.resistor (a, out, 2.2e6);
@@ -62,7 +74,16 @@ namespace VeltraPrototype
     {
         const double rt1 = (double) (220000.0f * high), rt2 = (double) ((1.0f - high) * 220000.0f);
         const double rm = (double) (10000.0f * mid), rl = (double) (low * low * 1000000.0f);
-        enum { gnd = 0, in = 1, top, out, bassTop, junction, bassBottom };
+        enum
+        {
+            gnd = 0,
+            in = 1,
+            top,
+            out,
+            bassTop,
+            junction,
+            bassBottom
+        };
         StageTest::Network net;
         net.capacitor (in, top, 470e-12);
         net.resistor (top, out, rt2);

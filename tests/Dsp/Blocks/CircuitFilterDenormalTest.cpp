@@ -55,32 +55,32 @@ namespace FDEK_FILE_NAMESPACE
         return result;
     }
 
-TEST (CircuitFilterDenormals, NoFormHandsOutSubnormalsWithFlushToZero)
-{
-    for (const auto& info : allForms())
+    TEST (CircuitFilterDenormals, NoFormHandsOutSubnormalsWithFlushToZero)
     {
-        const juce::ScopedNoDenormals noDenormals;
-        auto p = info.make();
-        const auto result = decay (*p);
-        EXPECT_EQ (result.subnormals, 0) << info.name;
-        EXPECT_EQ (result.nonFinite, 0) << info.name;
-        EXPECT_LT (result.lastMagnitude, 1.0e-30) << info.name;
+        for (const auto& info : allForms())
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            auto p = info.make();
+            const auto result = decay (*p);
+            EXPECT_EQ (result.subnormals, 0) << info.name;
+            EXPECT_EQ (result.nonFinite, 0) << info.name;
+            EXPECT_LT (result.lastMagnitude, 1.0e-30) << info.name;
+        }
     }
-}
 
-TEST (CircuitFilterDenormals, GuardedFormsDecayToZeroWithoutFlushToZero)
-{
-    const bool wasDisabled = juce::FloatVectorOperations::areDenormalsDisabled();
-    juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
-    for (const auto& info : allForms())
+    TEST (CircuitFilterDenormals, GuardedFormsDecayToZeroWithoutFlushToZero)
     {
-        if (! info.guarded)
-            continue;
-        auto p = info.make();
-        const auto result = decay (*p);
-        EXPECT_EQ (result.subnormals, 0) << info.name;
-        EXPECT_LT (result.lastMagnitude, 1.0e-30) << info.name;
+        const bool wasDisabled = juce::FloatVectorOperations::areDenormalsDisabled();
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+        for (const auto& info : allForms())
+        {
+            if (! info.guarded)
+                continue;
+            auto p = info.make();
+            const auto result = decay (*p);
+            EXPECT_EQ (result.subnormals, 0) << info.name;
+            EXPECT_LT (result.lastMagnitude, 1.0e-30) << info.name;
+        }
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (wasDisabled);
     }
-    juce::FloatVectorOperations::disableDenormalisedNumberSupport (wasDisabled);
-}
 }

@@ -17,11 +17,11 @@ namespace FDEK_FILE_NAMESPACE
 
     enum class Landing
     {
-        immediate,          // no ramp: a design applies from the next sample
-        crossfade,          // see the crossfade tests below
-        accumulatedNear,    // added steps, not set to the target: within round-off of it
-        interpolatedFormula,// start + L step, not set to the target
-        exactTarget         // the L-th step copies the target
+        immediate,           // no ramp: a design applies from the next sample
+        crossfade,           // see the crossfade tests below
+        accumulatedNear,     // added steps, not set to the target: within round-off of it
+        interpolatedFormula, // start + L step, not set to the target
+        exactTarget          // the L-th step copies the target
     };
 
     enum class MidRampRedesign
@@ -135,152 +135,151 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-TEST (CircuitFilterRamp, TransitionLengthsFollowTheRateBands)
-{
-    const std::pair<float, int> rates[] = { { 33999.0f, 0 }, { 34050.0f, 1 }, { 44100.0f, 1 }, { 67999.0f, 1 },
-                                            { 68000.0f, 2 }, { 135999.0f, 2 }, { 136000.0f, 3 }, { 384000.0f, 3 } };
-    for (const auto& c : rampCases())
-        for (const auto& [rate, band] : rates)
+    TEST (CircuitFilterRamp, TransitionLengthsFollowTheRateBands)
+    {
+        const std::pair<float, int> rates[] = { { 33999.0f, 0 }, { 34050.0f, 1 }, { 44100.0f, 1 }, { 67999.0f, 1 }, { 68000.0f, 2 }, { 135999.0f, 2 }, { 136000.0f, 3 }, { 384000.0f, 3 } };
+        for (const auto& c : rampCases())
+            for (const auto& [rate, band] : rates)
+            {
+                auto p = c.make();
+                p->setSampleRate (rate);
+                EXPECT_EQ (p->transitionLength(), c.lengths[(size_t) band]) << c.name << " at " << rate;
+            }
+    }
+
+    TEST (CircuitFilterRamp, EachFormLandsWhereItShould)
+    {
+        const double fs = 44100.0;
+        for (const auto& c : rampCases())
         {
+            if (c.landing == Landing::crossfade)
+                continue;
+            SCOPED_TRACE (c.name);
             auto p = c.make();
-            p->setSampleRate (rate);
-            EXPECT_EQ (p->transitionLength(), c.lengths[(size_t) band]) << c.name << " at " << rate;
-        }
-}
+            const int order = p->order();
+            const int L = std::max (1, c.lengths[1]);
+            const auto dA = prototypes (order, 500.0)[0], dB = prototypes (order, 3000.0).back(), dC = prototypes (order, 150.0)[1];
+            const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
+            Noise noise;
 
-TEST (CircuitFilterRamp, EachFormLandsWhereItShould)
-{
-    const double fs = 44100.0;
-    for (const auto& c : rampCases())
-    {
-        if (c.landing == Landing::crossfade)
-            continue;
-        SCOPED_TRACE (c.name);
-        auto p = c.make();
-        const int order = p->order();
-        const int L = std::max (1, c.lengths[1]);
-        const auto dA = prototypes (order, 500.0)[0], dB = prototypes (order, 3000.0).back(), dC = prototypes (order, 150.0)[1];
-        const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
-        Noise noise;
+            // Before any design: silence.
+            p->setSampleRate ((float) fs);
+            p->blockStart();
+            EXPECT_EQ (p->processMono (0.7), 0.0);
 
-        // Before any design: silence.
-        p->setSampleRate ((float) fs);
-        p->blockStart();
-        EXPECT_EQ (p->processMono (0.7), 0.0);
+            // The first design applies at once.
+            p->design (dA.den.data(), dA.num.data());
+            p->blockStart();
+            p->processMono (0.0);
+            EXPECT_EQ (currentOf (*p), A);
+            run (*p, 3 * L, true, noise);
+            EXPECT_EQ (currentOf (*p), A);
 
-        // The first design applies at once.
-        p->design (dA.den.data(), dA.num.data());
-        p->blockStart();
-        p->processMono (0.0);
-        EXPECT_EQ (currentOf (*p), A);
-        run (*p, 3 * L, true, noise);
-        EXPECT_EQ (currentOf (*p), A);
+            // A later design: a ramp of L calls (the immediate forms switch at once).
+            p->design (dB.den.data(), dB.num.data());
+            if (c.landing == Landing::immediate)
+            {
+                EXPECT_EQ (currentOf (*p), B);
+                continue;
+            }
+            run (*p, L / 2, true, noise);
+            const Set halfway = currentOf (*p);
+            if (c.interpolated)
+                EXPECT_EQ (halfway, lineAt (A, B, L / 2, L)); // start + n step, as the y ramps compute it
+            else
+                EXPECT_LT (distance (halfway, lineAt (A, B, L / 2, L)), 1.0e-12);
+            run (*p, L / 2 - 1, true, noise);
+            EXPECT_NE (currentOf (*p), B) << "one call early";
+            run (*p, 1, true, noise);
+            switch (c.landing)
+            {
+                case Landing::exactTarget: EXPECT_EQ (currentOf (*p), B); break;
+                case Landing::interpolatedFormula: EXPECT_EQ (currentOf (*p), lineAt (A, B, L, L)); break;
+                default: EXPECT_LT (distance (currentOf (*p), B), 1.0e-12); break;
+            }
+            const Set landed = currentOf (*p);
+            run (*p, L, true, noise);
+            EXPECT_EQ (currentOf (*p), landed) << "the coefficients rest after the ramp";
 
-        // A later design: a ramp of L calls (the immediate forms switch at once).
-        p->design (dB.den.data(), dB.num.data());
-        if (c.landing == Landing::immediate)
-        {
-            EXPECT_EQ (currentOf (*p), B);
-            continue;
-        }
-        run (*p, L / 2, true, noise);
-        const Set halfway = currentOf (*p);
-        if (c.interpolated)
-            EXPECT_EQ (halfway, lineAt (A, B, L / 2, L)); // start + n step, as the y ramps compute it
-        else
-            EXPECT_LT (distance (halfway, lineAt (A, B, L / 2, L)), 1.0e-12);
-        run (*p, L / 2 - 1, true, noise);
-        EXPECT_NE (currentOf (*p), B) << "one call early";
-        run (*p, 1, true, noise);
-        switch (c.landing)
-        {
-            case Landing::exactTarget: EXPECT_EQ (currentOf (*p), B); break;
-            case Landing::interpolatedFormula: EXPECT_EQ (currentOf (*p), lineAt (A, B, L, L)); break;
-            default: EXPECT_LT (distance (currentOf (*p), B), 1.0e-12); break;
-        }
-        const Set landed = currentOf (*p);
-        run (*p, L, true, noise);
-        EXPECT_EQ (currentOf (*p), landed) << "the coefficients rest after the ramp";
+            // A redesign halfway through a ramp from B to A.
+            const Set backToA = referenceDesign (dA, order, fs, landed);
+            p->design (dA.den.data(), dA.num.data());
+            run (*p, L / 2, true, noise);
+            const Set reached = currentOf (*p);
+            const Set C = referenceDesign (dC, order, fs, reached);
+            p->design (dC.den.data(), dC.num.data());
+            switch (c.redesign)
+            {
+                case MidRampRedesign::restarts:
+                    run (*p, L / 2, true, noise);
+                    EXPECT_LT (distance (currentOf (*p), lineAt (reached, C, L / 2, L)), 1.0e-12);
+                    run (*p, L / 2, true, noise);
+                    EXPECT_LT (distance (currentOf (*p), C), 1.0e-12);
+                    break;
 
-        // A redesign halfway through a ramp from B to A.
-        const Set backToA = referenceDesign (dA, order, fs, landed);
-        p->design (dA.den.data(), dA.num.data());
-        run (*p, L / 2, true, noise);
-        const Set reached = currentOf (*p);
-        const Set C = referenceDesign (dC, order, fs, reached);
-        p->design (dC.den.data(), dC.num.data());
-        switch (c.redesign)
-        {
-            case MidRampRedesign::restarts:
-                run (*p, L / 2, true, noise);
-                EXPECT_LT (distance (currentOf (*p), lineAt (reached, C, L / 2, L)), 1.0e-12);
-                run (*p, L / 2, true, noise);
-                EXPECT_LT (distance (currentOf (*p), C), 1.0e-12);
-                break;
+                case MidRampRedesign::stopsUntilRampStart:
+                    run (*p, 3 * L, false, noise);
+                    EXPECT_EQ (currentOf (*p), reached);
+                    run (*p, L, true, noise);
+                    EXPECT_EQ (currentOf (*p), C);
+                    break;
 
-            case MidRampRedesign::stopsUntilRampStart:
-                run (*p, 3 * L, false, noise);
-                EXPECT_EQ (currentOf (*p), reached);
-                run (*p, L, true, noise);
-                EXPECT_EQ (currentOf (*p), C);
-                break;
+                case MidRampRedesign::endsOnNewTarget:
+                    run (*p, L - L / 2 - 1, false, noise);
+                    EXPECT_LT (distance (currentOf (*p), lineAt (B, backToA, L - 1, L)), 1.0e-12) << "still on the old line";
+                    run (*p, 1, false, noise);
+                    EXPECT_EQ (currentOf (*p), C) << "the last step jumps to the new target";
+                    break;
 
-            case MidRampRedesign::endsOnNewTarget:
-                run (*p, L - L / 2 - 1, false, noise);
-                EXPECT_LT (distance (currentOf (*p), lineAt (B, backToA, L - 1, L)), 1.0e-12) << "still on the old line";
-                run (*p, 1, false, noise);
-                EXPECT_EQ (currentOf (*p), C) << "the last step jumps to the new target";
-                break;
-
-            default: break;
+                default: break;
+            }
         }
     }
-}
 
-TEST (CircuitFilterRamp, AStereoPairIsOneStep)
-{
-    for (const auto& c : rampCases())
+    TEST (CircuitFilterRamp, AStereoPairIsOneStep)
     {
-        if (c.landing == Landing::immediate || c.landing == Landing::crossfade)
-            continue;
-        auto p = c.make();
-        const auto dA = prototypes (p->order(), 500.0)[0], dB = prototypes (p->order(), 3000.0)[0];
-        p->setSampleRate (48000.0f);
-        p->design (dA.den.data(), dA.num.data());
-        p->blockStart();
-        p->design (dB.den.data(), dB.num.data());
-        p->blockStart();
-        for (int i = 0; i < 100; ++i)
+        for (const auto& c : rampCases())
         {
-            double l = 0.1, r = -0.1;
-            p->processStereo (l, r);
+            if (c.landing == Landing::immediate || c.landing == Landing::crossfade)
+                continue;
+            auto p = c.make();
+            const auto dA = prototypes (p->order(), 500.0)[0], dB = prototypes (p->order(), 3000.0)[0];
+            p->setSampleRate (48000.0f);
+            p->design (dA.den.data(), dA.num.data());
+            p->blockStart();
+            p->design (dB.den.data(), dB.num.data());
+            p->blockStart();
+            for (int i = 0; i < 100; ++i)
+            {
+                double l = 0.1, r = -0.1;
+                p->processStereo (l, r);
+            }
+            EXPECT_EQ (p->transitionCount(), 100) << c.name;
         }
-        EXPECT_EQ (p->transitionCount(), 100) << c.name;
     }
-}
 
-// Owners always start the ramp before processing; without that start a
-// freshly initialised ModSZBase6y plays its zero start set for a whole ramp.
-TEST (CircuitFilterRamp, SixthOrderWithoutRampStartWaitsOneRamp)
-{
-    ModSZBase6y f;
-    f.setSampleRate (44100.0f);
-    const auto d = prototypes (6, 1000.0)[0];
-    f.setCoefficients (d.den.data(), d.num.data());
-    double x = 0.0;
-    for (int n = 1; n < 2048; ++n)
+    // Owners always start the ramp before processing; without that start a
+    // freshly initialised ModSZBase6y plays its zero start set for a whole ramp.
+    TEST (CircuitFilterRamp, SixthOrderWithoutRampStartWaitsOneRamp)
     {
+        ModSZBase6y f;
+        f.setSampleRate (44100.0f);
+        const auto d = prototypes (6, 1000.0)[0];
+        f.setCoefficients (d.den.data(), d.num.data());
+        double x = 0.0;
+        for (int n = 1; n < 2048; ++n)
+        {
+            x = 1.0;
+            f.processMono (x);
+            ASSERT_EQ (x, 0.0) << n;
+        }
         x = 1.0;
         f.processMono (x);
-        ASSERT_EQ (x, 0.0) << n;
+        EXPECT_NE (x, 0.0);
     }
-    x = 1.0;
-    f.processMono (x);
-    EXPECT_NE (x, 0.0);
-}
 
-//==============================================================================
-// Crossfade forms
+    //==============================================================================
+    // Crossfade forms
 
     template <int N>
     void checkCrossfade()
@@ -337,94 +336,94 @@ TEST (CircuitFilterRamp, SixthOrderWithoutRampStartWaitsOneRamp)
         }
     }
 
-TEST (CircuitFilterRamp, CrossfadeBlendsOldAndNewFilters)
-{
-    checkCrossfade<1>();
-    checkCrossfade<2>();
-    checkCrossfade<3>();
-    checkCrossfade<4>();
-    checkCrossfade<5>();
-}
-
-//==============================================================================
-// Reset and unusable designs
-
-TEST (CircuitFilterRamp, ResetSilencesAndTheNextDesignAppliesAtOnce)
-{
-    for (const auto& info : allForms())
+    TEST (CircuitFilterRamp, CrossfadeBlendsOldAndNewFilters)
     {
-        auto p = info.make();
-        const int order = p->order();
-        const auto dA = prototypes (order, 400.0)[0], dB = prototypes (order, 2000.0)[0];
-        p->setSampleRate (48000.0f);
-        p->design (dA.den.data(), dA.num.data());
-        p->blockStart();
-        Noise noise;
-        run (*p, 500, true, noise);
-        p->reset();
-        p->blockStart();
-        EXPECT_EQ (p->processMono (0.5), 0.0) << info.name;
-        p->design (dB.den.data(), dB.num.data());
-        p->blockStart();
-        p->processMono (0.0);
-        EXPECT_EQ (currentOf (*p), referenceDesign (dB, order, 48000.0)) << info.name;
+        checkCrossfade<1>();
+        checkCrossfade<2>();
+        checkCrossfade<3>();
+        checkCrossfade<4>();
+        checkCrossfade<5>();
     }
-}
 
-// A denominator that vanishes at s = 2 fs, or polynomials that are not
-// finite, would make every coefficient infinite or NaN: such a design is
-// ignored and the filter plays on with what it had.
-TEST (CircuitFilterRamp, UnusableDesignsAreIgnored)
-{
-    const double fs = 48000.0, K = 2.0 * fs;
-    for (const auto& info : allForms())
+    //==============================================================================
+    // Reset and unusable designs
+
+    TEST (CircuitFilterRamp, ResetSilencesAndTheNextDesignAppliesAtOnce)
     {
-        auto p = info.make();
-        const int order = p->order();
-        const auto good = prototypes (order, 1000.0)[0];
-
-        std::vector<AnalogDesign> bad;
-        // A pole exactly at s = 2 fs: Den(2 fs) = K - K = 0.
-        bad.push_back ({ "den vanishes at 2 fs", padded ({ K, -1.0 }, order), good.num });
+        for (const auto& info : allForms())
         {
-            Polynomial den = good.den;
-            den[0] = std::numeric_limits<double>::quiet_NaN();
-            bad.push_back ({ "NaN in den", den, good.num });
-            Polynomial num = good.num;
-            num[0] = std::numeric_limits<double>::infinity();
-            bad.push_back ({ "infinity in num", good.den, num });
+            auto p = info.make();
+            const int order = p->order();
+            const auto dA = prototypes (order, 400.0)[0], dB = prototypes (order, 2000.0)[0];
+            p->setSampleRate (48000.0f);
+            p->design (dA.den.data(), dA.num.data());
+            p->blockStart();
+            Noise noise;
+            run (*p, 500, true, noise);
+            p->reset();
+            p->blockStart();
+            EXPECT_EQ (p->processMono (0.5), 0.0) << info.name;
+            p->design (dB.den.data(), dB.num.data());
+            p->blockStart();
+            p->processMono (0.0);
+            EXPECT_EQ (currentOf (*p), referenceDesign (dB, order, 48000.0)) << info.name;
         }
+    }
 
-        // Before any usable design: silence stays.
-        p->setSampleRate ((float) fs);
-        for (const auto& d : bad)
-            p->design (d.den.data(), d.num.data());
-        p->blockStart();
-        EXPECT_EQ (p->processMono (0.5), 0.0) << info.name;
-
-        p->design (good.den.data(), good.num.data());
-        p->blockStart();
-        Noise noise;
-        run (*p, 100, true, noise);
-        const Set before = currentOf (*p);
-        for (const auto& d : bad)
+    // A denominator that vanishes at s = 2 fs, or polynomials that are not
+    // finite, would make every coefficient infinite or NaN: such a design is
+    // ignored and the filter plays on with what it had.
+    TEST (CircuitFilterRamp, UnusableDesignsAreIgnored)
+    {
+        const double fs = 48000.0, K = 2.0 * fs;
+        for (const auto& info : allForms())
         {
-            p->design (d.den.data(), d.num.data());
-            for (int n = 0; n < 5000; ++n)
+            auto p = info.make();
+            const int order = p->order();
+            const auto good = prototypes (order, 1000.0)[0];
+
+            std::vector<AnalogDesign> bad;
+            // A pole exactly at s = 2 fs: Den(2 fs) = K - K = 0.
+            bad.push_back ({ "den vanishes at 2 fs", padded ({ K, -1.0 }, order), good.num });
             {
-                if (n % 64 == 0)
-                    p->blockStart();
-                const double y = p->processMono (noise.next());
-                ASSERT_TRUE (std::isfinite (y)) << info.name << ", " << d.name;
+                Polynomial den = good.den;
+                den[0] = std::numeric_limits<double>::quiet_NaN();
+                bad.push_back ({ "NaN in den", den, good.num });
+                Polynomial num = good.num;
+                num[0] = std::numeric_limits<double>::infinity();
+                bad.push_back ({ "infinity in num", good.den, num });
             }
-            EXPECT_EQ (currentOf (*p), before) << info.name << ", " << d.name;
+
+            // Before any usable design: silence stays.
+            p->setSampleRate ((float) fs);
+            for (const auto& d : bad)
+                p->design (d.den.data(), d.num.data());
+            p->blockStart();
+            EXPECT_EQ (p->processMono (0.5), 0.0) << info.name;
+
+            p->design (good.den.data(), good.num.data());
+            p->blockStart();
+            Noise noise;
+            run (*p, 100, true, noise);
+            const Set before = currentOf (*p);
+            for (const auto& d : bad)
+            {
+                p->design (d.den.data(), d.num.data());
+                for (int n = 0; n < 5000; ++n)
+                {
+                    if (n % 64 == 0)
+                        p->blockStart();
+                    const double y = p->processMono (noise.next());
+                    ASSERT_TRUE (std::isfinite (y)) << info.name << ", " << d.name;
+                }
+                EXPECT_EQ (currentOf (*p), before) << info.name << ", " << d.name;
+            }
         }
     }
-}
 
-//==============================================================================
-// What a ramp passes through. From order 3 the coefficient set is that of a
-// cascade of sections, each ramping on its own.
+    //==============================================================================
+    // What a ramp passes through. From order 3 the coefficient set is that of a
+    // cascade of sections, each ramping on its own.
 
     bool sectionsStable (const Set& c, int order)
     {
@@ -438,70 +437,69 @@ TEST (CircuitFilterRamp, UnusableDesignsAreIgnored)
         return order % 2 == 0 || std::abs (p[0]) < 1.0;
     }
 
-// Between any two stable designs, however far apart, every point of a ramp
-// is a stable filter.
-TEST (CircuitFilterRamp, EveryPointOfARampIsStable)
-{
-    Noise noise;
-    auto uniform = [&] (double a, double b) { return a + (b - a) * 0.5 * (noise.next() + 1.0); };
-    auto randomDesign = [&] (int order)
+    // Between any two stable designs, however far apart, every point of a ramp
+    // is a stable filter.
+    TEST (CircuitFilterRamp, EveryPointOfARampIsStable)
     {
-        Polynomial den { 1.0 }, num { 1.0 };
-        for (int d = 0; d < order;)
-        {
-            const double w = 2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)));
-            if (order - d >= 2 && uniform (0.0, 1.0) < 0.6)
+        Noise noise;
+        auto uniform = [&] (double a, double b) { return a + (b - a) * 0.5 * (noise.next() + 1.0); };
+        auto randomDesign = [&] (int order) {
+            Polynomial den { 1.0 }, num { 1.0 };
+            for (int d = 0; d < order;)
             {
-                den = multiply (den, pairFactor (w, std::exp (uniform (std::log (0.3), std::log (15.0)))));
-                d += 2;
-            }
-            else
-            {
-                den = multiply (den, realFactor (w));
-                d += 1;
-            }
-            num = multiply (num, realFactor (2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)))));
-        }
-        return AnalogDesign { "random", den, padded (num, order) };
-    };
-
-    for (int trial = 0; trial < 400; ++trial)
-    {
-        const int order = 3 + trial % 4;
-        const double fs = trial % 2 == 0 ? 48000.0 : 384000.0;
-        const Set A = referenceDesign (randomDesign (order), order, fs), B = referenceDesign (randomDesign (order), order, fs, A);
-        for (int n = 0; n <= 32; ++n)
-            ASSERT_TRUE (sectionsStable (lineAt (A, B, n, 32), order)) << "trial " << trial << ", point " << n << "/32";
-    }
-}
-
-// A small turn of a pot (corner up by 10 %) keeps every pole and zero in its
-// section, so halfway through the ramp the filter is close to the design
-// halfway between (the corner up by 4.9 %): within 0.5 dB, what the straight
-// line in coefficients allows a sixth order; a pole pair ramping into the
-// wrong section misses by 1.5 dB and more.
-TEST (CircuitFilterRamp, ASmallChangeRampsThroughTheDesignsInBetween)
-{
-    for (int order = 3; order <= 6; ++order)
-        for (double fs : { 48000.0, 384000.0 })
-            for (double fc : { 200.0, 4000.0 })
-                for (size_t shape = 0; shape < prototypes (order, fc).size(); ++shape)
+                const double w = 2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)));
+                if (order - d >= 2 && uniform (0.0, 1.0) < 0.6)
                 {
-                    const auto dA = prototypes (order, fc)[shape], dB = prototypes (order, fc * 1.1)[shape];
-                    const auto dM = prototypes (order, fc * std::sqrt (1.1))[shape];
-                    const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
-                    const Set mid = lineAt (A, B, 1, 2);
-                    double worst = 0.0;
-                    for (int i = 0; i < 200; ++i)
-                    {
-                        const double f = std::pow (10.0, std::log10 (0.49 * fs) * (double) i / 199.0);
-                        const auto expected = analogResponseAtWarped (dM, f, fs);
-                        if (std::abs (expected) < 1.0e-3L)
-                            continue;
-                        const auto m = digitalResponse (mid.data(), order, f, fs);
-                        worst = std::max (worst, (double) std::abs (std::log (std::abs (m) / std::abs (expected))));
-                    }
-                    EXPECT_LT (worst, 0.06) << "order " << order << ", " << dA.name << ", fc " << fc << ", fs " << fs;
+                    den = multiply (den, pairFactor (w, std::exp (uniform (std::log (0.3), std::log (15.0)))));
+                    d += 2;
                 }
-}
+                else
+                {
+                    den = multiply (den, realFactor (w));
+                    d += 1;
+                }
+                num = multiply (num, realFactor (2.0 * pi * std::exp (uniform (std::log (20.0), std::log (15000.0)))));
+            }
+            return AnalogDesign { "random", den, padded (num, order) };
+        };
+
+        for (int trial = 0; trial < 400; ++trial)
+        {
+            const int order = 3 + trial % 4;
+            const double fs = trial % 2 == 0 ? 48000.0 : 384000.0;
+            const Set A = referenceDesign (randomDesign (order), order, fs), B = referenceDesign (randomDesign (order), order, fs, A);
+            for (int n = 0; n <= 32; ++n)
+                ASSERT_TRUE (sectionsStable (lineAt (A, B, n, 32), order)) << "trial " << trial << ", point " << n << "/32";
+        }
+    }
+
+    // A small turn of a pot (corner up by 10 %) keeps every pole and zero in its
+    // section, so halfway through the ramp the filter is close to the design
+    // halfway between (the corner up by 4.9 %): within 0.5 dB, what the straight
+    // line in coefficients allows a sixth order; a pole pair ramping into the
+    // wrong section misses by 1.5 dB and more.
+    TEST (CircuitFilterRamp, ASmallChangeRampsThroughTheDesignsInBetween)
+    {
+        for (int order = 3; order <= 6; ++order)
+            for (double fs : { 48000.0, 384000.0 })
+                for (double fc : { 200.0, 4000.0 })
+                    for (size_t shape = 0; shape < prototypes (order, fc).size(); ++shape)
+                    {
+                        const auto dA = prototypes (order, fc)[shape], dB = prototypes (order, fc * 1.1)[shape];
+                        const auto dM = prototypes (order, fc * std::sqrt (1.1))[shape];
+                        const Set A = referenceDesign (dA, order, fs), B = referenceDesign (dB, order, fs, A);
+                        const Set mid = lineAt (A, B, 1, 2);
+                        double worst = 0.0;
+                        for (int i = 0; i < 200; ++i)
+                        {
+                            const double f = std::pow (10.0, std::log10 (0.49 * fs) * (double) i / 199.0);
+                            const auto expected = analogResponseAtWarped (dM, f, fs);
+                            if (std::abs (expected) < 1.0e-3L)
+                                continue;
+                            const auto m = digitalResponse (mid.data(), order, f, fs);
+                            worst = std::max (worst, (double) std::abs (std::log (std::abs (m) / std::abs (expected))));
+                        }
+                        EXPECT_LT (worst, 0.06) << "order " << order << ", " << dA.name << ", fc " << fc << ", fs " << fs;
+                    }
+    }
 }

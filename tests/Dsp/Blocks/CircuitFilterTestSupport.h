@@ -143,7 +143,15 @@ namespace CircuitFilterTest
     //==========================================================================
     // One interface over every form.
 
-    enum class Family { immediate, crossfade, ramp, fifthOrder, timeVarying, pedal };
+    enum class Family
+    {
+        immediate,
+        crossfade,
+        ramp,
+        fifthOrder,
+        timeVarying,
+        pedal
+    };
 
     struct Probe
     {
@@ -152,7 +160,7 @@ namespace CircuitFilterTest
         virtual void setSampleRate (float rate) = 0;
         virtual void reset() = 0;
         virtual void design (const double* den, const double* num) = 0;
-        virtual void beginTransition() {}
+        virtual void beginTransition() { }
         // What the owner does at the start of each block.
         virtual void blockStart() = 0;
         virtual double processMono (double x) = 0;
@@ -173,7 +181,11 @@ namespace CircuitFilterTest
         void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
         void beginTransition() override { form.beginTransition(); }
         void blockStart() override { form.beginBlock(); }
-        double processMono (double x) override { form.processMono (x); return x; }
+        double processMono (double x) override
+        {
+            form.processMono (x);
+            return x;
+        }
         void processStereo (double& l, double& r) override { form.processStereo (l, r); }
         const double* current() const override
         {
@@ -209,7 +221,11 @@ namespace CircuitFilterTest
         void reset() override { form.reset(); }
         void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
         void blockStart() override { form.startCoefficientRamp(); }
-        double processMono (double x) override { form.processMono (x); return x; }
+        double processMono (double x) override
+        {
+            form.processMono (x);
+            return x;
+        }
         void processStereo (double& l, double& r) override { form.processStereo (l, r); }
         const double* current() const override { return form.getCurrentCoefficients(); }
         int transitionLength() const override { return form.getTransitionLength(); }
@@ -231,7 +247,11 @@ namespace CircuitFilterTest
             form.beginBlock();
             form.flushTiny();
         }
-        double processMono (double x) override { form.processMono (x); return x; }
+        double processMono (double x) override
+        {
+            form.processMono (x);
+            return x;
+        }
         void processStereo (double& l, double& r) override { form.processStereo (l, r); }
         const double* current() const override { return form.getCoefficients(); }
     };
@@ -245,7 +265,7 @@ namespace CircuitFilterTest
         void setSampleRate (float rate) override { form.setSampleRate (rate); }
         void reset() override { form.reset(); }
         void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
-        void blockStart() override {}
+        void blockStart() override { }
         double processMono (double x) override
         {
             float v = (float) x;
@@ -269,12 +289,15 @@ namespace CircuitFilterTest
         std::string name;
         Family family;
         std::function<std::unique_ptr<Probe>()> make;
-        bool floatOutput;  // output rounded to float
-        bool guarded;      // the 1e-20 guard in the recursion, or the flush at block starts
+        bool floatOutput; // output rounded to float
+        bool guarded;     // the 1e-20 guard in the recursion, or the flush at block starts
     };
 
     template <class P>
-    std::function<std::unique_ptr<Probe>()> maker() { return [] { return std::make_unique<P>(); }; }
+    std::function<std::unique_ptr<Probe>()> maker()
+    {
+        return [] { return std::make_unique<P>(); };
+    }
 
     inline std::vector<FormInfo> allForms()
     {

@@ -23,20 +23,20 @@ namespace FDEK_FILE_NAMESPACE
         return (double) f;
     }
 
-TEST (FloatRounding, NeighbouringRoundingsKeepSinglePrecision)
-{
-    const double cases[][2] = { { 0.1, 1.0 / 3.0 }, { -2.718281828459045, 1e-30 }, { 1e39, -1e-46 }, { 0.0, -0.0 } };
-    for (const auto& c : cases)
+    TEST (FloatRounding, NeighbouringRoundingsKeepSinglePrecision)
     {
-        double values[2] = { c[0], c[1] };
-        roundNeighbours (values);
-        for (int i = 0; i < 2; ++i)
+        const double cases[][2] = { { 0.1, 1.0 / 3.0 }, { -2.718281828459045, 1e-30 }, { 1e39, -1e-46 }, { 0.0, -0.0 } };
+        for (const auto& c : cases)
         {
-            const double expected = viaFloat (c[i]);
-            EXPECT_TRUE (values[i] == expected || (std::isnan (values[i]) && std::isnan (expected))) << c[i];
-            EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << c[i];
+            double values[2] = { c[0], c[1] };
+            roundNeighbours (values);
+            for (int i = 0; i < 2; ++i)
+            {
+                const double expected = viaFloat (c[i]);
+                EXPECT_TRUE (values[i] == expected || (std::isnan (values[i]) && std::isnan (expected))) << c[i];
+                EXPECT_EQ (std::signbit (values[i]), std::signbit (expected)) << c[i];
+            }
         }
+        EXPECT_NE (viaFloat (0.1), 0.1); // the cases do lose precision
     }
-    EXPECT_NE (viaFloat (0.1), 0.1); // the cases do lose precision
-}
 }

@@ -88,126 +88,127 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_LT (error, 1.0e-6 * peak) << N << " at " << rate;
     }
 
-TEST (ModSZChain, AtRestTheChainIsTheCascade)
-{
-    for (float rate : { 48000.0f, 384000.0f })
+    TEST (ModSZChain, AtRestTheChainIsTheCascade)
     {
-        compareAtRest<1, ModSZBase1cD, ModSZBase1yTII> (rate);
-        compareAtRest<2, ModSZBase2cD, ModSZBase2yTII> (rate);
-        compareAtRest<3, ModSZBase3c, ModSZBase3y> (rate);
-        compareAtRest<4, ModSZBase4cD, ModSZBase4yTII> (rate);
-        compareAtRest<5, ModSZBase5c, ModSZBase5y> (rate);
-        compareAtRest<6, ModSZBase6cD, ModSZBase6yTII> (rate);
-    }
-}
-
-// Single-precision outputs in the c forms, as in the direct-form-I y forms.
-TEST (ModSZChain, SinglePrecisionOutputs)
-{
-    double den[4], num[4];
-    network<3> (den, num);
-    ModSZBase3c f;
-    f.setSampleRate (48000.0f);
-    f.setCoefficients (den, num);
-    for (int i = 0; i < 200; ++i)
-    {
-        double x = std::sin (0.1 * i);
-        f.processMono (x);
-        ASSERT_EQ (x, (double) (float) x) << i;
-    }
-}
-
-TEST (ModSZChain, GlideArithmetic)
-{
-    double den[5], num[5], other[5];
-    network<4> (den, num);
-    std::copy (num, num + 5, other);
-    for (double& v : other)
-        v *= 3.0;
-
-    ModSZBase4cD f;
-    f.setSampleRate (44100.0f);
-    // Silent before the first design.
-    double x = 1.0;
-    f.processMono (x);
-    EXPECT_EQ (x, 0.0);
-
-    // The first design applies at once; the ramp it leaves pending has no steps.
-    f.setCoefficients (den, num);
-    const std::vector<double> first (f.getCurrentCoefficients(), f.getCurrentCoefficients() + ModSZBase4cD::numCoefficients);
-    EXPECT_EQ (first, std::vector<double> (f.getTargetCoefficients(), f.getTargetCoefficients() + ModSZBase4cD::numCoefficients));
-    f.startCoefficientRamp();
-    EXPECT_EQ (f.getTransitionLength(), 2048);
-
-    // A later design glides: start + n step, the target on the 2048th step.
-    f.setCoefficients (den, other);
-    EXPECT_TRUE (f.isDesignPending());
-    f.startCoefficientRamp();
-    EXPECT_FALSE (f.isDesignPending());
-    const double* target = f.getTargetCoefficients();
-    for (int n = 1; n <= 2048; ++n)
-    {
-        double v = 0.0;
-        f.processMono (v);
-        if (n == 700 || n == 2047)
-            for (int k = 0; k < ModSZBase4cD::numCoefficients; ++k)
-                ASSERT_NEAR (f.getCurrentCoefficients()[k], first[(size_t) k] + n * (target[k] - first[(size_t) k]) / 2048.0,
-                             1e-12 * (1.0 + std::abs (target[k]))) << n << " " << k;
-    }
-    EXPECT_FALSE (f.isRamping());
-    for (int k = 0; k < ModSZBase4cD::numCoefficients; ++k)
-        EXPECT_EQ (f.getCurrentCoefficients()[k], target[k]);
-
-    // A design that cannot be normalised leaves the filter as it was.
-    const double zero[5] = {};
-    f.setCoefficients (zero, num);
-    EXPECT_FALSE (f.isDesignPending());
-}
-
-// The Cinnabrix B tone stack's roots trade places as High turns: noise
-// through it while High glides 0 -> 1 in steps of a host block (64 samples)
-// peaks no higher than through the settled filters along the way, with a
-// margin for the noise's own crest.
-TEST (ModSZChain, AGlideAcrossRootExchangesStaysBetweenItsEnds)
-{
-    const float rate = 48000.0f;
-    std::mt19937 random (5u);
-    std::uniform_real_distribution<double> unit (-1.0, 1.0);
-    std::vector<double> noise (24000);
-    for (auto& v : noise)
-        v = unit (random);
-
-    auto peakOf = [&] (auto&& setHigh, bool glide) {
-        BKVGTS stage;
-        stage.setSampleRate (rate);
-        stage.setLow (0.5f);
-        stage.setMid (0.5f);
-        setHigh (stage, 0);
-        stage.reset();
-        stage.update();
-        double peak = 0.0;
-        for (int start = 0; start < (int) noise.size(); start += 64)
+        for (float rate : { 48000.0f, 384000.0f })
         {
-            if (glide)
-                setHigh (stage, start);
-            stage.startCoefficientRamp();
-            for (int i = start; i < start + 64; ++i)
-            {
-                double x = noise[(size_t) i];
-                stage.processMono (x);
-                if (i >= 4800)
-                    peak = std::max (peak, std::abs (x));
-            }
+            compareAtRest<1, ModSZBase1cD, ModSZBase1yTII> (rate);
+            compareAtRest<2, ModSZBase2cD, ModSZBase2yTII> (rate);
+            compareAtRest<3, ModSZBase3c, ModSZBase3y> (rate);
+            compareAtRest<4, ModSZBase4cD, ModSZBase4yTII> (rate);
+            compareAtRest<5, ModSZBase5c, ModSZBase5y> (rate);
+            compareAtRest<6, ModSZBase6cD, ModSZBase6yTII> (rate);
         }
-        return peak;
-    };
+    }
 
-    double held = 0.0;
-    for (int k = 0; k <= 8; ++k)
-        held = std::max (held, peakOf ([k] (BKVGTS& s, int) { s.setHigh ((float) k / 8.0f); }, false));
-    const double during = peakOf ([] (BKVGTS& s, int start) { s.setHigh (std::min (1.0f, (float) start / 12000.0f)); }, true);
-    EXPECT_LT (during, 1.5 * held);
-}
+    // Single-precision outputs in the c forms, as in the direct-form-I y forms.
+    TEST (ModSZChain, SinglePrecisionOutputs)
+    {
+        double den[4], num[4];
+        network<3> (den, num);
+        ModSZBase3c f;
+        f.setSampleRate (48000.0f);
+        f.setCoefficients (den, num);
+        for (int i = 0; i < 200; ++i)
+        {
+            double x = std::sin (0.1 * i);
+            f.processMono (x);
+            ASSERT_EQ (x, (double) (float) x) << i;
+        }
+    }
+
+    TEST (ModSZChain, GlideArithmetic)
+    {
+        double den[5], num[5], other[5];
+        network<4> (den, num);
+        std::copy (num, num + 5, other);
+        for (double& v : other)
+            v *= 3.0;
+
+        ModSZBase4cD f;
+        f.setSampleRate (44100.0f);
+        // Silent before the first design.
+        double x = 1.0;
+        f.processMono (x);
+        EXPECT_EQ (x, 0.0);
+
+        // The first design applies at once; the ramp it leaves pending has no steps.
+        f.setCoefficients (den, num);
+        const std::vector<double> first (f.getCurrentCoefficients(), f.getCurrentCoefficients() + ModSZBase4cD::numCoefficients);
+        EXPECT_EQ (first, std::vector<double> (f.getTargetCoefficients(), f.getTargetCoefficients() + ModSZBase4cD::numCoefficients));
+        f.startCoefficientRamp();
+        EXPECT_EQ (f.getTransitionLength(), 2048);
+
+        // A later design glides: start + n step, the target on the 2048th step.
+        f.setCoefficients (den, other);
+        EXPECT_TRUE (f.isDesignPending());
+        f.startCoefficientRamp();
+        EXPECT_FALSE (f.isDesignPending());
+        const double* target = f.getTargetCoefficients();
+        for (int n = 1; n <= 2048; ++n)
+        {
+            double v = 0.0;
+            f.processMono (v);
+            if (n == 700 || n == 2047)
+                for (int k = 0; k < ModSZBase4cD::numCoefficients; ++k)
+                    ASSERT_NEAR (f.getCurrentCoefficients()[k], first[(size_t) k] + n * (target[k] - first[(size_t) k]) / 2048.0,
+                                 1e-12 * (1.0 + std::abs (target[k])))
+                        << n << " " << k;
+        }
+        EXPECT_FALSE (f.isRamping());
+        for (int k = 0; k < ModSZBase4cD::numCoefficients; ++k)
+            EXPECT_EQ (f.getCurrentCoefficients()[k], target[k]);
+
+        // A design that cannot be normalised leaves the filter as it was.
+        const double zero[5] = {};
+        f.setCoefficients (zero, num);
+        EXPECT_FALSE (f.isDesignPending());
+    }
+
+    // The Cinnabrix B tone stack's roots trade places as High turns: noise
+    // through it while High glides 0 -> 1 in steps of a host block (64 samples)
+    // peaks no higher than through the settled filters along the way, with a
+    // margin for the noise's own crest.
+    TEST (ModSZChain, AGlideAcrossRootExchangesStaysBetweenItsEnds)
+    {
+        const float rate = 48000.0f;
+        std::mt19937 random (5u);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        std::vector<double> noise (24000);
+        for (auto& v : noise)
+            v = unit (random);
+
+        auto peakOf = [&] (auto&& setHigh, bool glide) {
+            BKVGTS stage;
+            stage.setSampleRate (rate);
+            stage.setLow (0.5f);
+            stage.setMid (0.5f);
+            setHigh (stage, 0);
+            stage.reset();
+            stage.update();
+            double peak = 0.0;
+            for (int start = 0; start < (int) noise.size(); start += 64)
+            {
+                if (glide)
+                    setHigh (stage, start);
+                stage.startCoefficientRamp();
+                for (int i = start; i < start + 64; ++i)
+                {
+                    double x = noise[(size_t) i];
+                    stage.processMono (x);
+                    if (i >= 4800)
+                        peak = std::max (peak, std::abs (x));
+                }
+            }
+            return peak;
+        };
+
+        double held = 0.0;
+        for (int k = 0; k <= 8; ++k)
+            held = std::max (held, peakOf ([k] (BKVGTS& s, int) { s.setHigh ((float) k / 8.0f); }, false));
+        const double during = peakOf ([] (BKVGTS& s, int start) { s.setHigh (std::min (1.0f, (float) start / 12000.0f)); }, true);
+        EXPECT_LT (during, 1.5 * held);
+    }
 
     // Two designs of order N far apart: the poles and zeros of network<N>,
     // and the same network with its poles an octave and a half lower and its
@@ -283,85 +284,85 @@ TEST (ModSZChain, AGlideAcrossRootExchangesStaysBetweenItsEnds)
         return error / peak;
     }
 
-TEST (ModSZChain, StatesHandedOverGoOnAsTheChainAlone)
-{
-    struct Case
+    TEST (ModSZChain, StatesHandedOverGoOnAsTheChainAlone)
     {
-        const char* form;
-        double (*run) (float, int&);
-    };
-    const Case cases[] = {
-        { "3cD", againstTheChainAlone<3, ModSZBase3cD> },
-        { "4cD", againstTheChainAlone<4, ModSZBase4cD> },
-        { "5cD", againstTheChainAlone<5, ModSZBase5cD> },
-        { "6cD", againstTheChainAlone<6, ModSZBase6cD> },
-    };
-    for (float rate : { 48000.0f, 384000.0f })
-        for (const auto& c : cases)
+        struct Case
         {
-            int handOvers = 0;
-            const double error = c.run (rate, handOvers);
-            // Into the chain and back for each stay on it; the second and
-            // third moves share one.
-            EXPECT_EQ (handOvers, 6) << c.form << " at " << rate;
-            EXPECT_LT (error, 1.0e-7) << c.form << " at " << rate;
-        }
-}
-
-// A sine through the Cinnabrix B tone stack while High moves 0.1 -> 0.9 and
-// later 0.9 -> 0 (where the network's order drops, and part of its state
-// shows in no output): where the stage goes onto the chain and where it comes
-// back, its output is the chain's alone (fed the same designs), so the
-// hand-overs add no step. The glide itself bends the level where it starts
-// and stops, as it does on the chain alone.
-TEST (ModSZChain, AHandOverInTheMiddleOfASineHasNoStep)
-{
-    const float rate = 48000.0f;
-    BKVGTS stage;
-    stage.setSampleRate (rate);
-    stage.setLow (0.5f);
-    stage.setMid (0.5f);
-    stage.setHigh (0.1f);
-    stage.reset();
-    stage.update();
-    IntegratorChain::Glide<6, false> chain;
-    chain.setSampleRate (rate);
-    chain.initialise();
-    auto design = [&] {
-        double den[7], num[7];
-        stage.getAnalogCoefficients (den, num);
-        chain.setCoefficients (den, num);
-    };
-    design();
-
-    std::vector<int> switches;
-    bool wasOnChain = false;
-    double peak = 0.0, error = 0.0;
-    for (int start = 0; start < 14400; start += 64)
-    {
-        const bool move = start == 1984 || start == 7040;
-        if (move)
-            stage.setHigh (start == 1984 ? 0.9f : 0.0f);
-        stage.startCoefficientRamp();
-        if (move)
-            design();
-        chain.startPendingRamp();
-        for (int i = start; i < start + 64; ++i)
-        {
-            const double x = 0.5 * std::sin (2.0 * 3.141592653589793 * 330.0 * i / rate);
-            double y = x;
-            stage.processMono (y);
-            chain.advance();
-            const double r = chain.runLeft (x);
-            peak = std::max (peak, std::abs (r));
-            error = std::max (error, std::abs (y - r));
-            if (stage.isOnChain() != wasOnChain)
-                switches.push_back (i);
-            wasOnChain = stage.isOnChain();
-        }
+            const char* form;
+            double (*run) (float, int&);
+        };
+        const Case cases[] = {
+            { "3cD", againstTheChainAlone<3, ModSZBase3cD> },
+            { "4cD", againstTheChainAlone<4, ModSZBase4cD> },
+            { "5cD", againstTheChainAlone<5, ModSZBase5cD> },
+            { "6cD", againstTheChainAlone<6, ModSZBase6cD> },
+        };
+        for (float rate : { 48000.0f, 384000.0f })
+            for (const auto& c : cases)
+            {
+                int handOvers = 0;
+                const double error = c.run (rate, handOvers);
+                // Into the chain and back for each stay on it; the second and
+                // third moves share one.
+                EXPECT_EQ (handOvers, 6) << c.form << " at " << rate;
+                EXPECT_LT (error, 1.0e-7) << c.form << " at " << rate;
+            }
     }
-    EXPECT_EQ (switches, (std::vector<int> { 1984, 4031, 7040, 9087 }));
-    EXPECT_GT (peak, 0.1);
-    EXPECT_LT (error, 1.0e-5 * peak);
-}
+
+    // A sine through the Cinnabrix B tone stack while High moves 0.1 -> 0.9 and
+    // later 0.9 -> 0 (where the network's order drops, and part of its state
+    // shows in no output): where the stage goes onto the chain and where it comes
+    // back, its output is the chain's alone (fed the same designs), so the
+    // hand-overs add no step. The glide itself bends the level where it starts
+    // and stops, as it does on the chain alone.
+    TEST (ModSZChain, AHandOverInTheMiddleOfASineHasNoStep)
+    {
+        const float rate = 48000.0f;
+        BKVGTS stage;
+        stage.setSampleRate (rate);
+        stage.setLow (0.5f);
+        stage.setMid (0.5f);
+        stage.setHigh (0.1f);
+        stage.reset();
+        stage.update();
+        IntegratorChain::Glide<6, false> chain;
+        chain.setSampleRate (rate);
+        chain.initialise();
+        auto design = [&] {
+            double den[7], num[7];
+            stage.getAnalogCoefficients (den, num);
+            chain.setCoefficients (den, num);
+        };
+        design();
+
+        std::vector<int> switches;
+        bool wasOnChain = false;
+        double peak = 0.0, error = 0.0;
+        for (int start = 0; start < 14400; start += 64)
+        {
+            const bool move = start == 1984 || start == 7040;
+            if (move)
+                stage.setHigh (start == 1984 ? 0.9f : 0.0f);
+            stage.startCoefficientRamp();
+            if (move)
+                design();
+            chain.startPendingRamp();
+            for (int i = start; i < start + 64; ++i)
+            {
+                const double x = 0.5 * std::sin (2.0 * 3.141592653589793 * 330.0 * i / rate);
+                double y = x;
+                stage.processMono (y);
+                chain.advance();
+                const double r = chain.runLeft (x);
+                peak = std::max (peak, std::abs (r));
+                error = std::max (error, std::abs (y - r));
+                if (stage.isOnChain() != wasOnChain)
+                    switches.push_back (i);
+                wasOnChain = stage.isOnChain();
+            }
+        }
+        EXPECT_EQ (switches, (std::vector<int> { 1984, 4031, 7040, 9087 }));
+        EXPECT_GT (peak, 0.1);
+        EXPECT_LT (error, 1.0e-5 * peak);
+    }
 }

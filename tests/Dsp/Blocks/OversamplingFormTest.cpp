@@ -75,73 +75,73 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-// A long white-noise signal through one filter, stereo and mono, against the
-// tabulated transfer function computed far more precisely: the relative
-// error stays far below -120 dB at every factor.
-TEST (OversamplingFilter, LongRandomSignalMatchesTheTabulatedSets)
-{
-    std::mt19937 random (7);
-    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
-    std::vector<double> input (1 << 15);
-    for (auto& v : input)
-        v = uniform (random);
-
-    for (int exponent = 1; exponent <= 3; ++exponent)
+    // A long white-noise signal through one filter, stereo and mono, against the
+    // tabulated transfer function computed far more precisely: the relative
+    // error stays far below -120 dB at every factor.
+    TEST (OversamplingFilter, LongRandomSignalMatchesTheTabulatedSets)
     {
-        const auto reference = directFormReference (exponent, input);
-        Owner stereo, mono;
-        stereo.prepare (exponent);
-        mono.prepare (exponent);
-        std::vector<double> left (input.size()), right (input.size()), single (input.size());
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            double l = input[i], r = -input[i], m = input[i];
-            stereo.decimateStereo (l, r);
-            mono.decimateMono (m);
-            left[i] = l;
-            right[i] = -r;
-            single[i] = m;
-        }
-        const double db = errorDb (left, reference);
-        EXPECT_LT (db, -150.0) << (1 << exponent) << "x";
-        EXPECT_LT (errorDb (right, reference), -150.0) << (1 << exponent) << "x";
-        EXPECT_EQ (single, left) << (1 << exponent) << "x";
-        std::printf ("[ figures  ] %dx: parallel form vs tabulated set, relative error %.1f dB\n", 1 << exponent, db);
-    }
-}
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+        std::vector<double> input (1 << 15);
+        for (auto& v : input)
+            v = uniform (random);
 
-// Stereo, then mono, then stereo again: the left lane's state carries over
-// both ways, so the left output is that of an owner that stayed in stereo.
-TEST (OversamplingBase2, LeftStateCarriesOverBetweenMonoAndStereo)
-{
-    for (int exponent = 1; exponent <= 3; ++exponent)
-    {
-        Owner switching, stereo;
-        switching.prepare (exponent);
-        stereo.prepare (exponent);
-        const int n = 200;
-        for (int block = 0; block < 5; ++block)
+        for (int exponent = 1; exponent <= 3; ++exponent)
         {
-            std::vector<float> l (n), r (n);
-            for (int i = 0; i < n; ++i)
+            const auto reference = directFormReference (exponent, input);
+            Owner stereo, mono;
+            stereo.prepare (exponent);
+            mono.prepare (exponent);
+            std::vector<double> left (input.size()), right (input.size()), single (input.size());
+            for (size_t i = 0; i < input.size(); ++i)
             {
-                l[(size_t) i] = (float) (0.6 * std::sin (0.031 * (block * n + i)));
-                r[(size_t) i] = (float) (0.4 * std::cos (0.17 * (block * n + i)));
+                double l = input[i], r = -input[i], m = input[i];
+                stereo.decimateStereo (l, r);
+                mono.decimateMono (m);
+                left[i] = l;
+                right[i] = -r;
+                single[i] = m;
             }
-            auto sl = l, sr = r, ml = l;
-            stereo.processStereo (sl.data(), sr.data(), n);
-            if (block % 2 == 1)
-            {
-                switching.processMono (ml.data(), n);
-                EXPECT_EQ (ml, sl) << exponent << " block " << block;
-            }
-            else
-            {
-                auto swr = r;
-                switching.processStereo (ml.data(), swr.data(), n);
-                EXPECT_EQ (ml, sl) << exponent << " block " << block;
-            }
+            const double db = errorDb (left, reference);
+            EXPECT_LT (db, -150.0) << (1 << exponent) << "x";
+            EXPECT_LT (errorDb (right, reference), -150.0) << (1 << exponent) << "x";
+            EXPECT_EQ (single, left) << (1 << exponent) << "x";
+            std::printf ("[ figures  ] %dx: parallel form vs tabulated set, relative error %.1f dB\n", 1 << exponent, db);
         }
     }
-}
+
+    // Stereo, then mono, then stereo again: the left lane's state carries over
+    // both ways, so the left output is that of an owner that stayed in stereo.
+    TEST (OversamplingBase2, LeftStateCarriesOverBetweenMonoAndStereo)
+    {
+        for (int exponent = 1; exponent <= 3; ++exponent)
+        {
+            Owner switching, stereo;
+            switching.prepare (exponent);
+            stereo.prepare (exponent);
+            const int n = 200;
+            for (int block = 0; block < 5; ++block)
+            {
+                std::vector<float> l (n), r (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    l[(size_t) i] = (float) (0.6 * std::sin (0.031 * (block * n + i)));
+                    r[(size_t) i] = (float) (0.4 * std::cos (0.17 * (block * n + i)));
+                }
+                auto sl = l, sr = r, ml = l;
+                stereo.processStereo (sl.data(), sr.data(), n);
+                if (block % 2 == 1)
+                {
+                    switching.processMono (ml.data(), n);
+                    EXPECT_EQ (ml, sl) << exponent << " block " << block;
+                }
+                else
+                {
+                    auto swr = r;
+                    switching.processStereo (ml.data(), swr.data(), n);
+                    EXPECT_EQ (ml, sl) << exponent << " block " << block;
+                }
+            }
+        }
+    }
 }

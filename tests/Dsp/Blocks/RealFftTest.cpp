@@ -68,8 +68,8 @@ TEST (RealFftFloat, PackingSignsAndUnscaledInverseAtEveryLength)
         struct Input
         {
             const char* name;
-            int reBin, imBin;      // the only nonzero bin (besides none)
-            double re, im;         // its value
+            int reBin, imBin; // the only nonzero bin (besides none)
+            double re, im;    // its value
         };
         // DC of ones -> X[0] = N; alternating +-1 -> X[N/2] = N; cos(2 pi 5 n/N)
         // -> X[5] = N/2; sin(2 pi 5 n/N) -> X[5] = -i N/2 (the sign of Im).

@@ -98,70 +98,70 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (stage.updates, 2);
     }
 
-TEST (StageHandOver, ARequestIsDesignedAtTheNextBlockStart)
-{
-    checkRequestReachesBlockStart<PotStage<ModSZBase3y>>();
-    checkRequestReachesBlockStart<PotStage<SZBase5x>>();
-    checkRequestReachesBlockStart<PotStage<FxSZBase2>>();
-}
-
-// The time-varying form starts its ramp in the same call that designs.
-TEST (StageHandOver, TheRampStartsWithTheDesign)
-{
-    PotStage<ModSZBase3y> stage;
-    stage.setSampleRate (44100.0f);
-    stage.update();
-    stage.startCoefficientRamp();
-    double x = 0.0;
-    for (int n = 0; n < 3000; ++n)
-        stage.processMono (x);
-    stage.setPot (0.1);
-    stage.startCoefficientRamp();
-    EXPECT_TRUE (stage.isRamping());
-    EXPECT_EQ (stage.getTransitionCount(), 0);
-}
-
-// A control hammered from another thread while blocks run: every output is
-// finite and, once the changes stop, the next block designs the last value.
-TEST (StageHandOver, ChangesFromAnotherThreadWhileBlocksRun)
-{
-    PotStage<ModSZBase3y> stage;
-    stage.setSampleRate (96000.0f);
-    stage.update();
-
-    std::atomic<bool> done { false };
-    double lastValue = 0.0;
-    std::thread controls ([&] {
-        Noise noise;
-        for (int i = 0; i < 20000; ++i)
-        {
-            lastValue = 0.5 + 0.5 * noise.next();
-            stage.setPot (lastValue);
-            if (i % 16 == 0)
-                std::this_thread::yield();
-        }
-        done.store (true);
-    });
-
-    Noise signal;
-    int blocks = 0;
-    bool allFinite = true;
-    while (! done.load() || blocks < 10)
+    TEST (StageHandOver, ARequestIsDesignedAtTheNextBlockStart)
     {
-        stage.startCoefficientRamp();
-        for (int n = 0; n < 64; ++n)
-        {
-            double x = signal.next();
-            stage.processMono (x);
-            allFinite = allFinite && std::isfinite (x);
-        }
-        ++blocks;
+        checkRequestReachesBlockStart<PotStage<ModSZBase3y>>();
+        checkRequestReachesBlockStart<PotStage<SZBase5x>>();
+        checkRequestReachesBlockStart<PotStage<FxSZBase2>>();
     }
-    controls.join();
-    stage.startCoefficientRamp();
 
-    EXPECT_TRUE (allFinite);
-    EXPECT_GT (stage.updates, 1);
-    EXPECT_EQ (targetOf (stage), expectedDesign (3, lastValue, 96000.0));
-}
+    // The time-varying form starts its ramp in the same call that designs.
+    TEST (StageHandOver, TheRampStartsWithTheDesign)
+    {
+        PotStage<ModSZBase3y> stage;
+        stage.setSampleRate (44100.0f);
+        stage.update();
+        stage.startCoefficientRamp();
+        double x = 0.0;
+        for (int n = 0; n < 3000; ++n)
+            stage.processMono (x);
+        stage.setPot (0.1);
+        stage.startCoefficientRamp();
+        EXPECT_TRUE (stage.isRamping());
+        EXPECT_EQ (stage.getTransitionCount(), 0);
+    }
+
+    // A control hammered from another thread while blocks run: every output is
+    // finite and, once the changes stop, the next block designs the last value.
+    TEST (StageHandOver, ChangesFromAnotherThreadWhileBlocksRun)
+    {
+        PotStage<ModSZBase3y> stage;
+        stage.setSampleRate (96000.0f);
+        stage.update();
+
+        std::atomic<bool> done { false };
+        double lastValue = 0.0;
+        std::thread controls ([&] {
+            Noise noise;
+            for (int i = 0; i < 20000; ++i)
+            {
+                lastValue = 0.5 + 0.5 * noise.next();
+                stage.setPot (lastValue);
+                if (i % 16 == 0)
+                    std::this_thread::yield();
+            }
+            done.store (true);
+        });
+
+        Noise signal;
+        int blocks = 0;
+        bool allFinite = true;
+        while (! done.load() || blocks < 10)
+        {
+            stage.startCoefficientRamp();
+            for (int n = 0; n < 64; ++n)
+            {
+                double x = signal.next();
+                stage.processMono (x);
+                allFinite = allFinite && std::isfinite (x);
+            }
+            ++blocks;
+        }
+        controls.join();
+        stage.startCoefficientRamp();
+
+        EXPECT_TRUE (allFinite);
+        EXPECT_GT (stage.updates, 1);
+        EXPECT_EQ (targetOf (stage), expectedDesign (3, lastValue, 96000.0));
+    }
 }

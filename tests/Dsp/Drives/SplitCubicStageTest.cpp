@@ -73,35 +73,35 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
-TEST (SplitCubicStages, BigFuzzToneGlidesWithoutSurge)
-{
-    expectNoSurge<BigMuffToneStage> ("tone", { { 0.0f, 0.108f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.05f, 0.2f }, { 0.3f, 0.0f } });
-}
-
-TEST (SplitCubicStages, BigFuzzSustainGlidesWithoutSurge)
-{
-    expectNoSurge<BigMuffSustainStage> ("sustain", { { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.2f, 0.7f } });
-}
-
-// The tone network's sections keep their roles at every setting: the edge
-// holds the zero at DC and a real pole, the body a stable pair. (That the two
-// together are the network is PedalStageResponseTest's check against H(s).)
-TEST (SplitCubicStages, ToneSectionsKeepTheirRoles)
-{
-    for (float knob : { 0.0f, 0.1f, 0.5f, 1.0f })
+    TEST (SplitCubicStages, BigFuzzToneGlidesWithoutSurge)
     {
-        BigMuffToneStage stage;
-        stage.setSampleRate (48000.0f);
-        stage.setKnob (0, knob);
-        stage.update();
-        const double* b = stage.getBody().getTargetCoefficients();
-        const double* e = stage.getEdge().getTargetCoefficients();
-        // Edge: the zero at DC (b0 = -b1) and a pole inside the unit circle.
-        EXPECT_NEAR (e[1] + e[2], 0.0, 1e-12 * std::abs (e[1])) << knob;
-        EXPECT_LT (std::abs (e[0]), 1.0) << knob;
-        // Body: a stable biquad (the stability triangle).
-        EXPECT_LT (std::abs (b[1]), 1.0) << knob;
-        EXPECT_LT (std::abs (b[0]), 1.0 + b[1]) << knob;
+        expectNoSurge<BigMuffToneStage> ("tone", { { 0.0f, 0.108f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.05f, 0.2f }, { 0.3f, 0.0f } });
     }
-}
+
+    TEST (SplitCubicStages, BigFuzzSustainGlidesWithoutSurge)
+    {
+        expectNoSurge<BigMuffSustainStage> ("sustain", { { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.2f, 0.7f } });
+    }
+
+    // The tone network's sections keep their roles at every setting: the edge
+    // holds the zero at DC and a real pole, the body a stable pair. (That the two
+    // together are the network is PedalStageResponseTest's check against H(s).)
+    TEST (SplitCubicStages, ToneSectionsKeepTheirRoles)
+    {
+        for (float knob : { 0.0f, 0.1f, 0.5f, 1.0f })
+        {
+            BigMuffToneStage stage;
+            stage.setSampleRate (48000.0f);
+            stage.setKnob (0, knob);
+            stage.update();
+            const double* b = stage.getBody().getTargetCoefficients();
+            const double* e = stage.getEdge().getTargetCoefficients();
+            // Edge: the zero at DC (b0 = -b1) and a pole inside the unit circle.
+            EXPECT_NEAR (e[1] + e[2], 0.0, 1e-12 * std::abs (e[1])) << knob;
+            EXPECT_LT (std::abs (e[0]), 1.0) << knob;
+            // Body: a stable biquad (the stability triangle).
+            EXPECT_LT (std::abs (b[1]), 1.0) << knob;
+            EXPECT_LT (std::abs (b[0]), 1.0 + b[1]) << knob;
+        }
+    }
 }

@@ -33,8 +33,7 @@ namespace PitchMeasure
 
         // |sum of windowed x e^(-2 pi i f n)|, the phasor turned by one complex
         // multiply per sample.
-        auto magnitude = [&] (double hz)
-        {
+        auto magnitude = [&] (double hz) {
             const std::complex<double> turn = std::polar (1.0, -2.0 * SignalMeasure::pi * hz / rate);
             std::complex<double> phasor = 1.0, sum = 0.0;
             for (size_t i = 0; i < windowed.size(); ++i)

@@ -28,43 +28,43 @@ namespace FDEK_FILE_NAMESPACE
         return 20 * std::log10 (std::abs (sum));
     }
 
-TEST (TwoTimesResampler, EllipticFilterResponse)
-{
-    EllipticHalfBand f;
-    std::vector<double> h (1 << 14);
-    for (size_t i = 0; i < h.size(); ++i)
-        h[i] = f.step (i == 0 ? 1.0 : 0.0);
-
-    double worstPass = 0.0, leastStop = 1e9;
-    for (double fr = 0.0; fr <= 0.196; fr += 0.0005)
-        worstPass = std::max (worstPass, std::abs (responseDb (h, fr)));
-    for (double fr = 0.248; fr <= 0.5; fr += 0.0005)
-        leastStop = std::min (leastStop, -responseDb (h, fr));
-    EXPECT_LT (worstPass, 0.001);
-    EXPECT_GE (leastStop, 59.5);
-    EXPECT_NEAR (responseDb (h, 0.2126), -3.0, 0.1);
-    EXPECT_NEAR (responseDb (h, 0.2407), -40.0, 1.0);
-}
-
-TEST (TwoTimesResampler, PassingCircuitKeepsConstantsAndTones)
-{
-    TwoTimesResampler r;
-    auto identity = [] (double v) { return v; };
-    double out = 0.0;
-    for (int i = 0; i < 2000; ++i)
-        out = r.processMono (0.4, identity);
-    EXPECT_NEAR (out, 0.4, 0.4 * 1e-5); // the published coefficients: DC gain 1 within 1e-5
-
-    // A tone at 0.35 of the module rate (0.175 of the doubled rate) keeps its level.
-    r.clearState();
-    double peak = 0.0;
-    for (int i = 0; i < 20000; ++i)
+    TEST (TwoTimesResampler, EllipticFilterResponse)
     {
-        double l = std::sin (2 * pi * 0.35 * i), rr = 0.5 * std::cos (2 * pi * 0.35 * i);
-        r.processStereo (l, rr, [] (double&, double&) {});
-        if (i > 10000)
-            peak = std::max (peak, std::abs (l));
+        EllipticHalfBand f;
+        std::vector<double> h (1 << 14);
+        for (size_t i = 0; i < h.size(); ++i)
+            h[i] = f.step (i == 0 ? 1.0 : 0.0);
+
+        double worstPass = 0.0, leastStop = 1e9;
+        for (double fr = 0.0; fr <= 0.196; fr += 0.0005)
+            worstPass = std::max (worstPass, std::abs (responseDb (h, fr)));
+        for (double fr = 0.248; fr <= 0.5; fr += 0.0005)
+            leastStop = std::min (leastStop, -responseDb (h, fr));
+        EXPECT_LT (worstPass, 0.001);
+        EXPECT_GE (leastStop, 59.5);
+        EXPECT_NEAR (responseDb (h, 0.2126), -3.0, 0.1);
+        EXPECT_NEAR (responseDb (h, 0.2407), -40.0, 1.0);
     }
-    EXPECT_NEAR (peak, 1.0, 0.01);
-}
+
+    TEST (TwoTimesResampler, PassingCircuitKeepsConstantsAndTones)
+    {
+        TwoTimesResampler r;
+        auto identity = [] (double v) { return v; };
+        double out = 0.0;
+        for (int i = 0; i < 2000; ++i)
+            out = r.processMono (0.4, identity);
+        EXPECT_NEAR (out, 0.4, 0.4 * 1e-5); // the published coefficients: DC gain 1 within 1e-5
+
+        // A tone at 0.35 of the module rate (0.175 of the doubled rate) keeps its level.
+        r.clearState();
+        double peak = 0.0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            double l = std::sin (2 * pi * 0.35 * i), rr = 0.5 * std::cos (2 * pi * 0.35 * i);
+            r.processStereo (l, rr, [] (double&, double&) {});
+            if (i > 10000)
+                peak = std::max (peak, std::abs (l));
+        }
+        EXPECT_NEAR (peak, 1.0, 0.01);
+    }
 } // namespace

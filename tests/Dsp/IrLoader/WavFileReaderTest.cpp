@@ -96,226 +96,226 @@ namespace FDEK_FILE_NAMESPACE
         return cases;
     }
 
-TEST (WavFileReader, ReadsEachWidthLayoutAndChunkList)
-{
-    int index = 0;
-    for (const auto& c : readCases())
+    TEST (WavFileReader, ReadsEachWidthLayoutAndChunkList)
     {
-        SCOPED_TRACE (std::string (c.name) + " (case " + std::to_string (index++) + ", big-endian " + (c.spec.bigEndian ? "yes" : "no") + ")");
-        const auto bytes = WavBytes::image (c.spec);
-        WavFileReader r;
-        ASSERT_TRUE (r.openFromMemory (bytes.data(), bytes.size())) << WavFileReader::describe (r.getRefusal());
-        EXPECT_EQ (r.getNumChannels(), c.channels);
-        EXPECT_EQ (r.getSampleRate(), 48000);
-        ASSERT_EQ (r.getNumSamples(), (int) c.expected.size());
-        for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ (r.getSample ((int) i), c.expected[i]) << "sample " << i;
-        EXPECT_EQ (r.getSample (-1), 0.0);
-        EXPECT_EQ (r.getSample (r.getNumSamples()), 0.0);
+        int index = 0;
+        for (const auto& c : readCases())
+        {
+            SCOPED_TRACE (std::string (c.name) + " (case " + std::to_string (index++) + ", big-endian " + (c.spec.bigEndian ? "yes" : "no") + ")");
+            const auto bytes = WavBytes::image (c.spec);
+            WavFileReader r;
+            ASSERT_TRUE (r.openFromMemory (bytes.data(), bytes.size())) << WavFileReader::describe (r.getRefusal());
+            EXPECT_EQ (r.getNumChannels(), c.channels);
+            EXPECT_EQ (r.getSampleRate(), 48000);
+            ASSERT_EQ (r.getNumSamples(), (int) c.expected.size());
+            for (size_t i = 0; i < c.expected.size(); ++i)
+                EXPECT_EQ (r.getSample ((int) i), c.expected[i]) << "sample " << i;
+            EXPECT_EQ (r.getSample (-1), 0.0);
+            EXPECT_EQ (r.getSample (r.getNumSamples()), 0.0);
+        }
     }
-}
 
-TEST (WavFileReader, KeepsAnyStoredRate)
-{
-    for (uint32_t rate : { 8000u, 22050u, 44100u, 192000u, 384000u })
+    TEST (WavFileReader, KeepsAnyStoredRate)
+    {
+        for (uint32_t rate : { 8000u, 22050u, 44100u, 192000u, 384000u })
+        {
+            auto s = spec (1, 1, 16);
+            s.sampleRate = rate;
+            s.sampleBytes = WavBytes::codes (s, { 1 });
+            const auto bytes = WavBytes::image (s);
+            WavFileReader r;
+            ASSERT_TRUE (r.openFromMemory (bytes.data(), bytes.size()));
+            EXPECT_EQ (r.getSampleRate(), (int) rate);
+        }
+    }
+
+    // The chunks are found where they are: a data chunk before the format chunk
+    // reads as the same samples.
+    TEST (WavFileReader, DataBeforeTheFormatChunkReadsTheSame)
     {
         auto s = spec (1, 1, 16);
-        s.sampleRate = rate;
-        s.sampleBytes = WavBytes::codes (s, { 1 });
-        const auto bytes = WavBytes::image (s);
-        WavFileReader r;
-        ASSERT_TRUE (r.openFromMemory (bytes.data(), bytes.size()));
-        EXPECT_EQ (r.getSampleRate(), (int) rate);
-    }
-}
-
-// The chunks are found where they are: a data chunk before the format chunk
-// reads as the same samples.
-TEST (WavFileReader, DataBeforeTheFormatChunkReadsTheSame)
-{
-    auto s = spec (1, 1, 16);
-    s.sampleBytes = WavBytes::codes (s, { 1, -2, 3 });
-    const auto plain = WavBytes::image (s);
-    std::vector<uint8_t> swapped (plain.begin(), plain.begin() + 12);
-    swapped.insert (swapped.end(), plain.begin() + 36, plain.end());
-    swapped.insert (swapped.end(), plain.begin() + 12, plain.begin() + 36);
-    WavFileReader a, b;
-    ASSERT_TRUE (a.openFromMemory (plain.data(), plain.size()));
-    ASSERT_TRUE (b.openFromMemory (swapped.data(), swapped.size())) << WavFileReader::describe (b.getRefusal());
-    ASSERT_EQ (b.getNumSamples(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (b.getSample (i), a.getSample (i));
-}
-
-TEST (WavFileReader, RefusesWithAReasonAndStaysEmpty)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        Refusal reason;
-    };
-    std::vector<Case> cases;
-    auto add = [&] (const char* name, WavBytes::Spec s, Refusal reason, std::vector<int64_t> values = { 1, 2, 3, 4 }) {
-        if (s.sampleBytes.empty() && s.bits >= 8 && s.bits <= 64)
-            s.sampleBytes = WavBytes::codes (s, values);
-        cases.push_back ({ name, WavBytes::image (s), reason });
-    };
-    add ("8-bit", spec (1, 1, 8), Refusal::unsupportedBits);
-    add ("64-bit float", spec (3, 1, 64), Refusal::unsupportedBits);
-    add ("extensible", spec (0xFFFE, 2, 16), Refusal::unsupportedFormat);
-    add ("A-law", spec (6, 1, 16), Refusal::unsupportedFormat);
-    add ("zero channels", spec (1, 0, 16), Refusal::badChannelCount);
-    add ("negative channels", spec (1, -2, 16), Refusal::badChannelCount);
-    add ("65535 channels", spec (1, -1, 16), Refusal::badChannelCount); // stored as 0xFFFF
-    add ("65 channels", spec (1, 65, 16), Refusal::badChannelCount);
-    auto align0 = spec (1, 1, 16);
-    align0.blockAlign = 0;
-    add ("zero block align", align0, Refusal::badBlockAlign);
-    auto alignShort = spec (1, 4, 16);
-    alignShort.blockAlign = 2; // one sample per frame of four would read past the data
-    add ("block align below a frame", alignShort, Refusal::badBlockAlign);
-    auto noData = spec (1, 1, 16);
-    noData.sampleBytes = { 0x01 }; // less than one frame
-    add ("less than a frame", noData, Refusal::noSamples);
-    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity() })
-    {
-        auto s = spec (3, 1, 32);
-        s.sampleBytes = WavBytes::floats (s, { 0.5f, bad });
-        add ("non-finite float", s, Refusal::nonFiniteSamples);
-        s.bigEndian = true;
-        s.sampleBytes = WavBytes::floats (s, { 0.5f, bad });
-        add ("non-finite float, big-endian", s, Refusal::nonFiniteSamples);
-    }
-    for (float loud : { 3.0e38f, -16.0001f, 1.0e5f })
-    {
-        auto s = spec (3, 1, 32);
-        s.sampleBytes = WavBytes::floats (s, { 0.5f, loud });
-        add ("float beyond the samples a response may hold", s, Refusal::samplesOutOfRange);
+        s.sampleBytes = WavBytes::codes (s, { 1, -2, 3 });
+        const auto plain = WavBytes::image (s);
+        std::vector<uint8_t> swapped (plain.begin(), plain.begin() + 12);
+        swapped.insert (swapped.end(), plain.begin() + 36, plain.end());
+        swapped.insert (swapped.end(), plain.begin() + 12, plain.begin() + 36);
+        WavFileReader a, b;
+        ASSERT_TRUE (a.openFromMemory (plain.data(), plain.size()));
+        ASSERT_TRUE (b.openFromMemory (swapped.data(), swapped.size())) << WavFileReader::describe (b.getRefusal());
+        ASSERT_EQ (b.getNumSamples(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (b.getSample (i), a.getSample (i));
     }
 
-    auto good = WavBytes::image ([] {
+    TEST (WavFileReader, RefusesWithAReasonAndStaysEmpty)
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector<uint8_t> bytes;
+            Refusal reason;
+        };
+        std::vector<Case> cases;
+        auto add = [&] (const char* name, WavBytes::Spec s, Refusal reason, std::vector<int64_t> values = { 1, 2, 3, 4 }) {
+            if (s.sampleBytes.empty() && s.bits >= 8 && s.bits <= 64)
+                s.sampleBytes = WavBytes::codes (s, values);
+            cases.push_back ({ name, WavBytes::image (s), reason });
+        };
+        add ("8-bit", spec (1, 1, 8), Refusal::unsupportedBits);
+        add ("64-bit float", spec (3, 1, 64), Refusal::unsupportedBits);
+        add ("extensible", spec (0xFFFE, 2, 16), Refusal::unsupportedFormat);
+        add ("A-law", spec (6, 1, 16), Refusal::unsupportedFormat);
+        add ("zero channels", spec (1, 0, 16), Refusal::badChannelCount);
+        add ("negative channels", spec (1, -2, 16), Refusal::badChannelCount);
+        add ("65535 channels", spec (1, -1, 16), Refusal::badChannelCount); // stored as 0xFFFF
+        add ("65 channels", spec (1, 65, 16), Refusal::badChannelCount);
+        auto align0 = spec (1, 1, 16);
+        align0.blockAlign = 0;
+        add ("zero block align", align0, Refusal::badBlockAlign);
+        auto alignShort = spec (1, 4, 16);
+        alignShort.blockAlign = 2; // one sample per frame of four would read past the data
+        add ("block align below a frame", alignShort, Refusal::badBlockAlign);
+        auto noData = spec (1, 1, 16);
+        noData.sampleBytes = { 0x01 }; // less than one frame
+        add ("less than a frame", noData, Refusal::noSamples);
+        for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity() })
+        {
+            auto s = spec (3, 1, 32);
+            s.sampleBytes = WavBytes::floats (s, { 0.5f, bad });
+            add ("non-finite float", s, Refusal::nonFiniteSamples);
+            s.bigEndian = true;
+            s.sampleBytes = WavBytes::floats (s, { 0.5f, bad });
+            add ("non-finite float, big-endian", s, Refusal::nonFiniteSamples);
+        }
+        for (float loud : { 3.0e38f, -16.0001f, 1.0e5f })
+        {
+            auto s = spec (3, 1, 32);
+            s.sampleBytes = WavBytes::floats (s, { 0.5f, loud });
+            add ("float beyond the samples a response may hold", s, Refusal::samplesOutOfRange);
+        }
+
+        auto good = WavBytes::image ([] {
+            auto s = spec (1, 1, 16);
+            s.sampleBytes = WavBytes::codes (s, { 1, 2 });
+            return s;
+        }());
+        auto notRiff = good;
+        std::memcpy (notRiff.data(), "RIFS", 4);
+        cases.push_back ({ "not RIFF", notRiff, Refusal::notRiffWave });
+        auto notWave = good;
+        std::memcpy (notWave.data() + 8, "AVI ", 4);
+        cases.push_back ({ "not WAVE", notWave, Refusal::notRiffWave });
+        cases.push_back ({ "header cut short", std::vector<uint8_t> (good.begin(), good.begin() + 10), Refusal::notRiffWave });
+        cases.push_back ({ "format chunk cut short", std::vector<uint8_t> (good.begin(), good.begin() + 30), Refusal::noFormatChunk });
+        cases.push_back ({ "no data chunk", std::vector<uint8_t> (good.begin(), good.begin() + 36), Refusal::noDataChunk });
+        auto dataTagOnly = good;
+        std::memcpy (dataTagOnly.data() + 36, "dat ", 4);
+        cases.push_back ({ "data tag misspelt", dataTagOnly, Refusal::noDataChunk });
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            WavFileReader r;
+            EXPECT_FALSE (r.openFromMemory (c.bytes.data(), c.bytes.size()));
+            EXPECT_EQ (r.getRefusal(), c.reason) << WavFileReader::describe (r.getRefusal());
+            EXPECT_STRNE (WavFileReader::describe (r.getRefusal()), "");
+            EXPECT_FALSE (r.isLoaded());
+            EXPECT_EQ (r.getNumSamples(), 0);
+            EXPECT_EQ (r.getNumChannels(), 1);
+            EXPECT_EQ (r.getSampleRate(), 0);
+            EXPECT_EQ (r.getSamples(), nullptr);
+            EXPECT_EQ (r.getSample (0), 0.0);
+        }
+    }
+
+    TEST (WavFileReader, RefusedOpenAfterALoadEmptiesTheReader)
+    {
         auto s = spec (1, 1, 16);
         s.sampleBytes = WavBytes::codes (s, { 1, 2 });
-        return s;
-    }());
-    auto notRiff = good;
-    std::memcpy (notRiff.data(), "RIFS", 4);
-    cases.push_back ({ "not RIFF", notRiff, Refusal::notRiffWave });
-    auto notWave = good;
-    std::memcpy (notWave.data() + 8, "AVI ", 4);
-    cases.push_back ({ "not WAVE", notWave, Refusal::notRiffWave });
-    cases.push_back ({ "header cut short", std::vector<uint8_t> (good.begin(), good.begin() + 10), Refusal::notRiffWave });
-    cases.push_back ({ "format chunk cut short", std::vector<uint8_t> (good.begin(), good.begin() + 30), Refusal::noFormatChunk });
-    cases.push_back ({ "no data chunk", std::vector<uint8_t> (good.begin(), good.begin() + 36), Refusal::noDataChunk });
-    auto dataTagOnly = good;
-    std::memcpy (dataTagOnly.data() + 36, "dat ", 4);
-    cases.push_back ({ "data tag misspelt", dataTagOnly, Refusal::noDataChunk });
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        const auto good = WavBytes::image (s);
         WavFileReader r;
-        EXPECT_FALSE (r.openFromMemory (c.bytes.data(), c.bytes.size()));
-        EXPECT_EQ (r.getRefusal(), c.reason) << WavFileReader::describe (r.getRefusal());
-        EXPECT_STRNE (WavFileReader::describe (r.getRefusal()), "");
-        EXPECT_FALSE (r.isLoaded());
+        ASSERT_TRUE (r.openFromMemory (good.data(), good.size()));
+        r.release();
         EXPECT_EQ (r.getNumSamples(), 0);
-        EXPECT_EQ (r.getNumChannels(), 1);
-        EXPECT_EQ (r.getSampleRate(), 0);
-        EXPECT_EQ (r.getSamples(), nullptr);
+        ASSERT_TRUE (r.openFromMemory (good.data(), good.size()));
+        const uint8_t junk[] = { 'R', 'I', 'F', 'F', 0, 0, 0, 0 };
+        EXPECT_FALSE (r.openFromMemory (junk, sizeof (junk)));
+        EXPECT_EQ (r.getNumSamples(), 0);
         EXPECT_EQ (r.getSample (0), 0.0);
     }
-}
 
-TEST (WavFileReader, RefusedOpenAfterALoadEmptiesTheReader)
-{
-    auto s = spec (1, 1, 16);
-    s.sampleBytes = WavBytes::codes (s, { 1, 2 });
-    const auto good = WavBytes::image (s);
-    WavFileReader r;
-    ASSERT_TRUE (r.openFromMemory (good.data(), good.size()));
-    r.release();
-    EXPECT_EQ (r.getNumSamples(), 0);
-    ASSERT_TRUE (r.openFromMemory (good.data(), good.size()));
-    const uint8_t junk[] = { 'R', 'I', 'F', 'F', 0, 0, 0, 0 };
-    EXPECT_FALSE (r.openFromMemory (junk, sizeof (junk)));
-    EXPECT_EQ (r.getNumSamples(), 0);
-    EXPECT_EQ (r.getSample (0), 0.0);
-}
-
-TEST (WavFileReader, OpensRegularFilesOnlyAndNeverBlocks)
-{
-    const auto folder = Platform::commonApplicationDataDirectory().getChildFile ("wav-reader");
-    folder.createDirectory();
-
-    auto s = spec (1, 2, 24);
-    s.sampleBytes = WavBytes::codes (s, { -8388608, 8388607 });
-    const auto wav = folder.getChildFile ("ok.wav");
-    WavBytes::write (wav, s);
+    TEST (WavFileReader, OpensRegularFilesOnlyAndNeverBlocks)
     {
-        WavFileReader r;
-        ASSERT_TRUE (r.open (wav));
-        EXPECT_EQ (r.getSample (0), -1.0);
-        EXPECT_EQ (r.getSample (1), 1.0);
-    }
+        const auto folder = Platform::commonApplicationDataDirectory().getChildFile ("wav-reader");
+        folder.createDirectory();
 
-    const auto fifo = folder.getChildFile ("pipe.wav");
-    fifo.deleteFile();
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        auto s = spec (1, 2, 24);
+        s.sampleBytes = WavBytes::codes (s, { -8388608, 8388607 });
+        const auto wav = folder.getChildFile ("ok.wav");
+        WavBytes::write (wav, s);
+        {
+            WavFileReader r;
+            ASSERT_TRUE (r.open (wav));
+            EXPECT_EQ (r.getSample (0), -1.0);
+            EXPECT_EQ (r.getSample (1), 1.0);
+        }
 
-    const auto big = folder.getChildFile ("big.wav");
-    {
-        // Sparse: 65 MB claimed by the file system, nothing written.
+        const auto fifo = folder.getChildFile ("pipe.wav");
+        fifo.deleteFile();
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+        const auto big = folder.getChildFile ("big.wav");
+        {
+            // Sparse: 65 MB claimed by the file system, nothing written.
+            big.deleteFile();
+            juce::FileOutputStream out (big);
+            ASSERT_TRUE (out.openedOk());
+        }
+        ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), WavFileReader::maxFileBytes + 1), 0);
+
+        struct Case
+        {
+            const char* name;
+            juce::File file;
+            Refusal reason;
+        };
+        const Case cases[] = {
+            { "missing", folder.getChildFile ("missing.wav"), Refusal::cannotOpen },
+            { "folder", folder, Refusal::cannotOpen },
+            { "FIFO", fifo, Refusal::cannotOpen },
+            { "device", juce::File ("/dev/zero"), Refusal::cannotOpen },
+            { "no path", juce::File(), Refusal::cannotOpen },
+            { "above the size cap", big, Refusal::tooLarge },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            WavFileReader r;
+            EXPECT_FALSE (r.open (c.file));
+            EXPECT_EQ (r.getRefusal(), c.reason);
+        }
+        fifo.deleteFile();
         big.deleteFile();
-        juce::FileOutputStream out (big);
-        ASSERT_TRUE (out.openedOk());
     }
-    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), WavFileReader::maxFileBytes + 1), 0);
 
-    struct Case
+    TEST (WavFileReader, ByteSwaps)
     {
-        const char* name;
-        juce::File file;
-        Refusal reason;
-    };
-    const Case cases[] = {
-        { "missing", folder.getChildFile ("missing.wav"), Refusal::cannotOpen },
-        { "folder", folder, Refusal::cannotOpen },
-        { "FIFO", fifo, Refusal::cannotOpen },
-        { "device", juce::File ("/dev/zero"), Refusal::cannotOpen },
-        { "no path", juce::File(), Refusal::cannotOpen },
-        { "above the size cap", big, Refusal::tooLarge },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        WavFileReader r;
-        EXPECT_FALSE (r.open (c.file));
-        EXPECT_EQ (r.getRefusal(), c.reason);
+        EXPECT_EQ (WavFileReader::swapBytes16 (0x1234), 0x3412);
+        EXPECT_EQ (WavFileReader::swapBytes16 (WavFileReader::swapBytes16 (0x1234)), 0x1234);
+        EXPECT_EQ (WavFileReader::swapBytes16 (0x0100), 1);
+        EXPECT_EQ (WavFileReader::swapBytes16 ((int16_t) 0xFFFE), -257);
+        EXPECT_EQ (WavFileReader::swapBytes32 (0x01020304), 0x04030201);
+        EXPECT_EQ (WavFileReader::swapBytes32 (-1), -1);
+        const uint8_t one[4] = { 0x00, 0x00, 0x80, 0x3F };
+        float f;
+        std::memcpy (&f, one, 4);
+        const float swapped = WavFileReader::swapBytesFloat (f);
+        uint8_t out[4];
+        std::memcpy (out, &swapped, 4);
+        EXPECT_EQ (out[0], 0x3F);
+        EXPECT_EQ (out[1], 0x80);
+        EXPECT_EQ (out[2], 0x00);
+        EXPECT_EQ (out[3], 0x00);
     }
-    fifo.deleteFile();
-    big.deleteFile();
-}
-
-TEST (WavFileReader, ByteSwaps)
-{
-    EXPECT_EQ (WavFileReader::swapBytes16 (0x1234), 0x3412);
-    EXPECT_EQ (WavFileReader::swapBytes16 (WavFileReader::swapBytes16 (0x1234)), 0x1234);
-    EXPECT_EQ (WavFileReader::swapBytes16 (0x0100), 1);
-    EXPECT_EQ (WavFileReader::swapBytes16 ((int16_t) 0xFFFE), -257);
-    EXPECT_EQ (WavFileReader::swapBytes32 (0x01020304), 0x04030201);
-    EXPECT_EQ (WavFileReader::swapBytes32 (-1), -1);
-    const uint8_t one[4] = { 0x00, 0x00, 0x80, 0x3F };
-    float f;
-    std::memcpy (&f, one, 4);
-    const float swapped = WavFileReader::swapBytesFloat (f);
-    uint8_t out[4];
-    std::memcpy (out, &swapped, 4);
-    EXPECT_EQ (out[0], 0x3F);
-    EXPECT_EQ (out[1], 0x80);
-    EXPECT_EQ (out[2], 0x00);
-    EXPECT_EQ (out[3], 0x00);
-}
 }

@@ -137,69 +137,69 @@ namespace FDEK_FILE_NAMESPACE
         return "ModuleViewController remove " + fc (0, 99); // refused: nothing there
     }
 
-class FloorModelView : public ::testing::TestWithParam<int>
-{
-};
-
-TEST_P (FloorModelView, RandomEditsKeepViewAndModelEqualAndUndoRestoresBoth)
-{
-    const auto preset = writeContainerPreset();
+    class FloorModelView : public ::testing::TestWithParam<int>
     {
+    };
+
+    TEST_P (FloorModelView, RandomEditsKeepViewAndModelEqualAndUndoRestoresBoth)
+    {
+        const auto preset = writeContainerPreset();
+        {
+            RealRig rig;
+            for (int id : { 100, 2201, 300 })
+                rig.floor.addModule (0, id, &rig.controller);
+            rig.floor.addModule (1, 200, &rig.controller);
+            rig.controller.loadView();
+            ASSERT_TRUE (viewMatchesModel (rig));
+            const auto before = floorText (rig.floor);
+
+            juce::Random random (GetParam());
+            for (int step = 0; step < 200; ++step)
+            {
+                const auto message = randomEdit (random, rig.floor, preset);
+                rig.send (message);
+                ASSERT_TRUE (viewMatchesModel (rig)) << "after step " << step << ": " << message;
+            }
+
+            // Most edits were carried out (a few are refused on purpose).
+            EXPECT_GT (rig.history.getNumEntries(), 100);
+            while (rig.history.canUndo())
+            {
+                ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
+                ASSERT_TRUE (viewMatchesModel (rig));
+            }
+            EXPECT_EQ (floorText (rig.floor), before);
+        }
+        EXPECT_EQ (LiveObjectCount<ModuleViewController>::getLiveCount(), 0);
+        EXPECT_EQ (LiveObjectCount<InsertView>::getLiveCount(), 0);
+        EXPECT_EQ (LiveObjectCount<FloorView>::getLiveCount(), 0);
+    }
+
+    // Each edit on its own: undo gives the floor before it, redo the floor after it.
+    TEST_P (FloorModelView, EachEditUndoesToTheFloorBeforeItAndRedoesToTheFloorAfter)
+    {
+        const auto preset = writeContainerPreset();
         RealRig rig;
         for (int id : { 100, 2201, 300 })
             rig.floor.addModule (0, id, &rig.controller);
         rig.floor.addModule (1, 200, &rig.controller);
         rig.controller.loadView();
-        ASSERT_TRUE (viewMatchesModel (rig));
-        const auto before = floorText (rig.floor);
-
         juce::Random random (GetParam());
         for (int step = 0; step < 200; ++step)
         {
+            const auto before = floorText (rig.floor);
             const auto message = randomEdit (random, rig.floor, preset);
+            const int entries = rig.history.getNumEntries();
             rig.send (message);
-            ASSERT_TRUE (viewMatchesModel (rig)) << "after step " << step << ": " << message;
-        }
-
-        // Most edits were carried out (a few are refused on purpose).
-        EXPECT_GT (rig.history.getNumEntries(), 100);
-        while (rig.history.canUndo())
-        {
+            if (rig.history.getNumEntries() == entries)
+                continue;
+            const auto after = floorText (rig.floor);
             ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
-            ASSERT_TRUE (viewMatchesModel (rig));
+            ASSERT_EQ (floorText (rig.floor), before) << "undo of step " << step << ": " << message;
+            ASSERT_TRUE (rig.replay.redo (*rig.history.redo()));
+            ASSERT_EQ (floorText (rig.floor), after) << "redo of step " << step << ": " << message;
         }
-        EXPECT_EQ (floorText (rig.floor), before);
     }
-    EXPECT_EQ (LiveObjectCount<ModuleViewController>::getLiveCount(), 0);
-    EXPECT_EQ (LiveObjectCount<InsertView>::getLiveCount(), 0);
-    EXPECT_EQ (LiveObjectCount<FloorView>::getLiveCount(), 0);
-}
 
-// Each edit on its own: undo gives the floor before it, redo the floor after it.
-TEST_P (FloorModelView, EachEditUndoesToTheFloorBeforeItAndRedoesToTheFloorAfter)
-{
-    const auto preset = writeContainerPreset();
-    RealRig rig;
-    for (int id : { 100, 2201, 300 })
-        rig.floor.addModule (0, id, &rig.controller);
-    rig.floor.addModule (1, 200, &rig.controller);
-    rig.controller.loadView();
-    juce::Random random (GetParam());
-    for (int step = 0; step < 200; ++step)
-    {
-        const auto before = floorText (rig.floor);
-        const auto message = randomEdit (random, rig.floor, preset);
-        const int entries = rig.history.getNumEntries();
-        rig.send (message);
-        if (rig.history.getNumEntries() == entries)
-            continue;
-        const auto after = floorText (rig.floor);
-        ASSERT_TRUE (rig.replay.undo (*rig.history.undo()));
-        ASSERT_EQ (floorText (rig.floor), before) << "undo of step " << step << ": " << message;
-        ASSERT_TRUE (rig.replay.redo (*rig.history.redo()));
-        ASSERT_EQ (floorText (rig.floor), after) << "redo of step " << step << ": " << message;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Seeds, FloorModelView, ::testing::Values (7, 1234, 987654));
+    INSTANTIATE_TEST_SUITE_P (Seeds, FloorModelView, ::testing::Values (7, 1234, 987654));
 }

@@ -47,74 +47,74 @@ namespace FDEK_FILE_NAMESPACE
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
-TEST (FloorShots, AFullFloorBuiltAndDestroyedAHundredTimesLeavesNothingAlive)
-{
-    const int before = liveObjects();
-    for (int round = 0; round < 100; ++round)
+    TEST (FloorShots, AFullFloorBuiltAndDestroyedAHundredTimesLeavesNothingAlive)
     {
+        const int before = liveObjects();
+        for (int round = 0; round < 100; ++round)
+        {
+            FloorGuiTest::RealRig rig;
+            fillFloor (rig);
+            rig.controller.loadView();
+            ASSERT_TRUE (FloorGuiTest::viewMatchesModel (rig));
+            ASSERT_GT (liveObjects(), before);
+        }
+        EXPECT_EQ (liveObjects(), before);
+    }
+
+    TEST (FloorShots, OpeningAndPaintingAFortyModuleFloor)
+    {
+        FloorGuiTest::RealRig rig;
+        const int ids[] = { 100, 200, 127, 300, 2103, 401, 124, 2103 };
+        for (int i = 0; i < 40; ++i)
+            rig.floor.addModule (0, ids[i % 8], &rig.controller);
+
+        const auto start = std::chrono::steady_clock::now();
+        rig.controller.loadView();
+        rig.view().applyLayout();
+        const auto loaded = std::chrono::steady_clock::now();
+        const auto image = GuiTest::render (rig.view());
+        const auto painted = std::chrono::steady_clock::now();
+        // What a window shows: the floor component with its 1000-pixel viewport.
+        const auto window = GuiTest::render (rig.floorComponent);
+        const auto shown = std::chrono::steady_clock::now();
+        auto ms = [] (auto a, auto b) { return std::chrono::duration<double, std::milli> (b - a).count(); };
+        std::cout << "40-module floor: loadView " << ms (start, loaded) << " ms, whole floor painted " << ms (loaded, painted)
+                  << " ms (" << image.getWidth() << " x " << image.getHeight() << "), viewport painted "
+                  << ms (painted, shown) << " ms (" << window.getWidth() << " x " << window.getHeight() << ")" << std::endl;
+        EXPECT_EQ (rig.view().getNumModuleViews(), 40);
+    }
+
+    TEST (FloorShots, OnePicturePerPanelClass)
+    {
+        const char* target = std::getenv ("FDEK_FLOOR_SHOTS");
+        if (target == nullptr)
+            GTEST_SKIP() << "set FDEK_FLOOR_SHOTS to a folder to write the floor pictures";
+        const juce::File folder (target);
+        folder.createDirectory();
+
         FloorGuiTest::RealRig rig;
         fillFloor (rig);
         rig.controller.loadView();
-        ASSERT_TRUE (FloorGuiTest::viewMatchesModel (rig));
-        ASSERT_GT (liveObjects(), before);
-    }
-    EXPECT_EQ (liveObjects(), before);
-}
+        rig.view().applyLayout();
 
-TEST (FloorShots, OpeningAndPaintingAFortyModuleFloor)
-{
-    FloorGuiTest::RealRig rig;
-    const int ids[] = { 100, 200, 127, 300, 2103, 401, 124, 2103 };
-    for (int i = 0; i < 40; ++i)
-        rig.floor.addModule (0, ids[i % 8], &rig.controller);
-
-    const auto start = std::chrono::steady_clock::now();
-    rig.controller.loadView();
-    rig.view().applyLayout();
-    const auto loaded = std::chrono::steady_clock::now();
-    const auto image = GuiTest::render (rig.view());
-    const auto painted = std::chrono::steady_clock::now();
-    // What a window shows: the floor component with its 1000-pixel viewport.
-    const auto window = GuiTest::render (rig.floorComponent);
-    const auto shown = std::chrono::steady_clock::now();
-    auto ms = [] (auto a, auto b) { return std::chrono::duration<double, std::milli> (b - a).count(); };
-    std::cout << "40-module floor: loadView " << ms (start, loaded) << " ms, whole floor painted " << ms (loaded, painted)
-              << " ms (" << image.getWidth() << " x " << image.getHeight() << "), viewport painted "
-              << ms (painted, shown) << " ms (" << window.getWidth() << " x " << window.getHeight() << ")" << std::endl;
-    EXPECT_EQ (rig.view().getNumModuleViews(), 40);
-}
-
-TEST (FloorShots, OnePicturePerPanelClass)
-{
-    const char* target = std::getenv ("FDEK_FLOOR_SHOTS");
-    if (target == nullptr)
-        GTEST_SKIP() << "set FDEK_FLOOR_SHOTS to a folder to write the floor pictures";
-    const juce::File folder (target);
-    folder.createDirectory();
-
-    FloorGuiTest::RealRig rig;
-    fillFloor (rig);
-    rig.controller.loadView();
-    rig.view().applyLayout();
-
-    for (int scale : { 1, 2 })
-        write (GuiTest::render (rig.floorComponent, (float) scale),
-               folder.getChildFile ("floor_" + juce::String (scale * 100) + ".png"));
-
-    // The first panel of each class, and the stand-in once.
-    std::map<std::string, ModuleViewController*> firsts;
-    for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
-    {
-        auto* panel = rig.view().getModuleView (i);
-        firsts.emplace (typeid (*panel).name(), panel);
-    }
-    for (auto& entry : firsts)
-    {
-        auto* panel = entry.second;
-        juce::String name = juce::String (typeid (*panel).name()).trimCharactersAtStart ("0123456789");
         for (int scale : { 1, 2 })
-            write (GuiTest::render (*panel, (float) scale),
-                   folder.getChildFile ("panel_" + name + "_" + juce::String (scale * 100) + ".png"));
+            write (GuiTest::render (rig.floorComponent, (float) scale),
+                   folder.getChildFile ("floor_" + juce::String (scale * 100) + ".png"));
+
+        // The first panel of each class, and the stand-in once.
+        std::map<std::string, ModuleViewController*> firsts;
+        for (int i = 0; i < rig.view().getNumModuleViews(); ++i)
+        {
+            auto* panel = rig.view().getModuleView (i);
+            firsts.emplace (typeid (*panel).name(), panel);
+        }
+        for (auto& entry : firsts)
+        {
+            auto* panel = entry.second;
+            juce::String name = juce::String (typeid (*panel).name()).trimCharactersAtStart ("0123456789");
+            for (int scale : { 1, 2 })
+                write (GuiTest::render (*panel, (float) scale),
+                       folder.getChildFile ("panel_" + name + "_" + juce::String (scale * 100) + ".png"));
+        }
     }
-}
 }

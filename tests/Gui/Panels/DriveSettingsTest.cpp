@@ -47,8 +47,7 @@ TEST (DriveSettings, TheMeterFollowsThePublishedLevelInsideItsStrip)
     {
         float level;
         int frame;
-    } cases[] = { { 0.0f, 0 }, { 0.5f, 5 }, { 1.0f, 10 }, { 2.0f, 10 }, { -1.0f, 0 },
-                  { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.26f, 3 } };
+    } cases[] = { { 0.0f, 0 }, { 0.5f, 5 }, { 1.0f, 10 }, { 2.0f, 10 }, { -1.0f, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.26f, 3 } };
     for (const auto& c : cases)
     {
         level.store (c.level);
@@ -61,8 +60,8 @@ TEST (DriveSettings, PressesOnThePageMoveThePanel)
 {
     struct Panel : ModuleViewController
     {
-        Panel() : ModuleViewController (nullptr, nullptr, "panel") {}
-        void actionListenerCallback (const juce::String&) override {}
+        Panel() : ModuleViewController (nullptr, nullptr, "panel") { }
+        void actionListenerCallback (const juce::String&) override { }
     } panel;
     DistortionModuleSettingComponent page (nullptr, "settingComponent_");
     panel.addAndMakeVisible (page);

@@ -22,122 +22,122 @@ namespace FDEK_FILE_NAMESPACE
         return out;
     }
 
-TEST (IRChooser, SiblingWavFilesInNaturalOrderThenThePseudoEntries)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fdek_ir_chooser");
-    folder.deleteRecursively();
-    folder.createDirectory();
-    for (auto name : { "b.wav", "A.wav", "c.WAV", "IR10.wav", "IR2.wav", "notes.txt" })
-        folder.getChildFile (name).replaceWithText ("x");
-
-    ComboBoxIRQuad box;
-    struct Listener : ComboBoxCustom::Listener
+    TEST (IRChooser, SiblingWavFilesInNaturalOrderThenThePseudoEntries)
     {
-        int calls = 0;
-        void comboBoxCustomChanged (ComboBoxCustom*) override { ++calls; }
-    } listener;
-    box.addListener (&listener);
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fdek_ir_chooser");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        for (auto name : { "b.wav", "A.wav", "c.WAV", "IR10.wav", "IR2.wav", "notes.txt" })
+            folder.getChildFile (name).replaceWithText ("x");
 
-    box.refreshItems (folder.getChildFile ("b.wav").getFullPathName());
-    EXPECT_EQ (itemsOf (box).joinIntoString (","), "A=1,b=2,c=3,IR2=4,IR10=5,dry signal=6,empty=7");
-    EXPECT_EQ (box.getText(), "b");
-    EXPECT_EQ (box.getSelectedPath(), folder.getChildFile ("b.wav").getFullPathName());
+        ComboBoxIRQuad box;
+        struct Listener : ComboBoxCustom::Listener
+        {
+            int calls = 0;
+            void comboBoxCustomChanged (ComboBoxCustom*) override { ++calls; }
+        } listener;
+        box.addListener (&listener);
 
-    struct Case
-    {
-        juce::String text;
-        const char* shown;
-        const char* items;
-    } cases[] = {
-        { "dry signal", "dry signal", "dry signal=1,empty=2" },
-        { "empty", "empty", "dry signal=1,empty=2" },
-        { folder.getChildFile ("deleted.wav").getFullPathName(), "A", nullptr },
-        { folder.getChildFile ("gone/x.wav").getFullPathName(), "dry signal", "dry signal=1,empty=2" },
-        { "", "dry signal", "dry signal=1,empty=2" },
-    };
-    for (const auto& c : cases)
-    {
-        box.refreshItems (c.text);
-        EXPECT_EQ (box.getText(), juce::String (c.shown)) << c.text;
-        if (c.items != nullptr)
-            EXPECT_EQ (itemsOf (box).joinIntoString (","), juce::String (c.items));
+        box.refreshItems (folder.getChildFile ("b.wav").getFullPathName());
+        EXPECT_EQ (itemsOf (box).joinIntoString (","), "A=1,b=2,c=3,IR2=4,IR10=5,dry signal=6,empty=7");
+        EXPECT_EQ (box.getText(), "b");
+        EXPECT_EQ (box.getSelectedPath(), folder.getChildFile ("b.wav").getFullPathName());
+
+        struct Case
+        {
+            juce::String text;
+            const char* shown;
+            const char* items;
+        } cases[] = {
+            { "dry signal", "dry signal", "dry signal=1,empty=2" },
+            { "empty", "empty", "dry signal=1,empty=2" },
+            { folder.getChildFile ("deleted.wav").getFullPathName(), "A", nullptr },
+            { folder.getChildFile ("gone/x.wav").getFullPathName(), "dry signal", "dry signal=1,empty=2" },
+            { "", "dry signal", "dry signal=1,empty=2" },
+        };
+        for (const auto& c : cases)
+        {
+            box.refreshItems (c.text);
+            EXPECT_EQ (box.getText(), juce::String (c.shown)) << c.text;
+            if (c.items != nullptr)
+                EXPECT_EQ (itemsOf (box).joinIntoString (","), juce::String (c.items));
+        }
+        EXPECT_EQ (box.getSelectedPath(), "dry signal");
+        GuiTest::pump();
+        EXPECT_EQ (listener.calls, 0);
+        folder.deleteRecursively();
     }
-    EXPECT_EQ (box.getSelectedPath(), "dry signal");
-    GuiTest::pump();
-    EXPECT_EQ (listener.calls, 0);
-    folder.deleteRecursively();
-}
 
-TEST (IRThumbnail, BarsAboveAndBelowTheCentreLineClippedAtTwelve)
-{
-    IRThumbnail thumbnail;
-    thumbnail.setSize (139, 25);
-    using R = juce::Rectangle<int>;
-    const R centre (0, 12, 139, 1);
-
-    // Never fed: only the centre line.
-    EXPECT_EQ (thumbnail.makeBars().getNumRectangles(), 1);
-    EXPECT_TRUE (thumbnail.makeBars().containsRectangle (centre));
-
-    std::vector<double> data (150, 0.0);
-    data[0] = 1.0;     // a full bar above
-    data[1] = -0.05;   // 0.6 pixels: nothing
-    data[2] = -0.5;    // 6 pixels below
-    data[3] = 5.0;     // clipped to 12
-    data[4] = std::numeric_limits<double>::quiet_NaN();
-    data[145] = 1.0;   // stored, never drawn
-    thumbnail.setThumbnailData (data.data());
-    const auto bars = thumbnail.makeBars();
-    juce::RectangleList<int> expected;
-    expected.add (R (0, 0, 1, 12));
-    expected.add (R (2, 13, 1, 6));
-    expected.add (R (3, 0, 1, 12));
-    expected.add (centre);
-    EXPECT_EQ (bars.getBounds(), R (0, 0, 139, 19));
-    for (auto& r : expected)
-        EXPECT_TRUE (bars.containsRectangle (r)) << r.toString();
-    EXPECT_FALSE (bars.intersectsRectangle (R (1, 13, 1, 12)));
-    EXPECT_FALSE (bars.intersectsRectangle (R (4, 0, 1, 12)));
-
-    // Null keeps what was there; the tints differ by channel.
-    thumbnail.setThumbnailData (nullptr);
-    EXPECT_EQ (thumbnail.makeBars().getBounds(), bars.getBounds());
-    EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 15, 0, (juce::uint8) 128));
-    thumbnail.setRightChannel (true);
-    EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 23, 23, (juce::uint8) 128));
-}
-
-TEST (AnchoredWarning, PassesPressesAndDragsToItsPanel)
-{
-    struct Panel : ModuleViewController
+    TEST (IRThumbnail, BarsAboveAndBelowTheCentreLineClippedAtTwelve)
     {
-        Panel() : ModuleViewController (nullptr, nullptr, "panel") {}
-        void actionListenerCallback (const juce::String&) override {}
-    } panel;
-    HalvexAnchoredWarning warning ("anchoredWarning_");
-    panel.addAndMakeVisible (warning);
-    warning.setBounds (panel.getLocalBounds());
-    EXPECT_EQ (warning.getLabel().getBounds(), juce::Rectangle<int> (10, 10, panel.getWidth() - 20, panel.getHeight() - 20));
-    bool self = true, children = true;
-    warning.getLabel().getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self || children);
-    EXPECT_EQ (warning.getLabel().getText(), HalvexAnchoredWarning::text);
+        IRThumbnail thumbnail;
+        thumbnail.setSize (139, 25);
+        using R = juce::Rectangle<int>;
+        const R centre (0, 12, 139, 1);
 
-    GuiTest::Recorder recorder;
-    panel.addActionListener (&recorder);
-    warning.mouseDrag (GuiTest::mouse (warning, { 20, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
-    warning.mouseUp (GuiTest::mouse (warning, { 20, 20 }, GuiTest::none()));
-    EXPECT_EQ (recorder.take(),
-               (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+        // Never fed: only the centre line.
+        EXPECT_EQ (thumbnail.makeBars().getNumRectangles(), 1);
+        EXPECT_TRUE (thumbnail.makeBars().containsRectangle (centre));
 
-    // A right press opens the panel's menu (the panel darkens).
-    warning.mouseDown (GuiTest::mouse (warning, { 20, 20 }, GuiTest::right()));
-    EXPECT_TRUE (panel.isHighlighted());
-    juce::PopupMenu::dismissAllActiveMenus();
+        std::vector<double> data (150, 0.0);
+        data[0] = 1.0;   // a full bar above
+        data[1] = -0.05; // 0.6 pixels: nothing
+        data[2] = -0.5;  // 6 pixels below
+        data[3] = 5.0;   // clipped to 12
+        data[4] = std::numeric_limits<double>::quiet_NaN();
+        data[145] = 1.0; // stored, never drawn
+        thumbnail.setThumbnailData (data.data());
+        const auto bars = thumbnail.makeBars();
+        juce::RectangleList<int> expected;
+        expected.add (R (0, 0, 1, 12));
+        expected.add (R (2, 13, 1, 6));
+        expected.add (R (3, 0, 1, 12));
+        expected.add (centre);
+        EXPECT_EQ (bars.getBounds(), R (0, 0, 139, 19));
+        for (auto& r : expected)
+            EXPECT_TRUE (bars.containsRectangle (r)) << r.toString();
+        EXPECT_FALSE (bars.intersectsRectangle (R (1, 13, 1, 12)));
+        EXPECT_FALSE (bars.intersectsRectangle (R (4, 0, 1, 12)));
 
-    HalvexAnchoredWarning orphan ("anchoredWarning_");
-    orphan.setSize (100, 100);
-    orphan.mouseDown (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::left()));
-    orphan.mouseUp (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::none()));
-}
+        // Null keeps what was there; the tints differ by channel.
+        thumbnail.setThumbnailData (nullptr);
+        EXPECT_EQ (thumbnail.makeBars().getBounds(), bars.getBounds());
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 15, 0, (juce::uint8) 128));
+        thumbnail.setRightChannel (true);
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 23, 23, (juce::uint8) 128));
+    }
+
+    TEST (AnchoredWarning, PassesPressesAndDragsToItsPanel)
+    {
+        struct Panel : ModuleViewController
+        {
+            Panel() : ModuleViewController (nullptr, nullptr, "panel") { }
+            void actionListenerCallback (const juce::String&) override { }
+        } panel;
+        HalvexAnchoredWarning warning ("anchoredWarning_");
+        panel.addAndMakeVisible (warning);
+        warning.setBounds (panel.getLocalBounds());
+        EXPECT_EQ (warning.getLabel().getBounds(), juce::Rectangle<int> (10, 10, panel.getWidth() - 20, panel.getHeight() - 20));
+        bool self = true, children = true;
+        warning.getLabel().getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children);
+        EXPECT_EQ (warning.getLabel().getText(), HalvexAnchoredWarning::text);
+
+        GuiTest::Recorder recorder;
+        panel.addActionListener (&recorder);
+        warning.mouseDrag (GuiTest::mouse (warning, { 20, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
+        warning.mouseUp (GuiTest::mouse (warning, { 20, 20 }, GuiTest::none()));
+        EXPECT_EQ (recorder.take(),
+                   (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+
+        // A right press opens the panel's menu (the panel darkens).
+        warning.mouseDown (GuiTest::mouse (warning, { 20, 20 }, GuiTest::right()));
+        EXPECT_TRUE (panel.isHighlighted());
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        HalvexAnchoredWarning orphan ("anchoredWarning_");
+        orphan.setSize (100, 100);
+        orphan.mouseDown (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::left()));
+        orphan.mouseUp (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::none()));
+    }
 }

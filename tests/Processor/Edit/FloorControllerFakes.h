@@ -33,7 +33,8 @@ struct FakePanelRecord
     bool liveEditorShown = false;
 };
 
-class FakePanel : public ModuleViewControllerInterface, public FakePanelRecord
+class FakePanel : public ModuleViewControllerInterface
+    , public FakePanelRecord
 {
 public:
     bool isContainer() const override { return false; }
@@ -62,7 +63,11 @@ public:
     FakeFloorView() { insertPoints.push_back (std::make_unique<juce::ActionBroadcaster>()); }
 
     // Wiring
-    void setPopupParent (juce::Component* parent) override { popupParent = parent; ++popupParentCalls; }
+    void setPopupParent (juce::Component* parent) override
+    {
+        popupParent = parent;
+        ++popupParentCalls;
+    }
     void setSharedFolderState (const SharedFolderState& folders) override { sharedFolders = folders; }
     void setAddModuleMenu (AddModuleMenuBuilder* menu) override { addMenu = menu; }
     void setEditListener (juce::ActionListener* listener) override { editListener = listener; }
@@ -76,7 +81,7 @@ public:
     }
 
     ModuleViewControllerInterface* appendModuleViewByName (ModuleModel* module, int floorId, const juce::String& moduleName,
-                                                  juce::ActionListener*) override
+                                                           juce::ActionListener*) override
     {
         log.add ("append " + juce::String (floorId) + " " + moduleName);
         if (auto* target = resolve (floorId))
@@ -85,7 +90,7 @@ public:
     }
 
     ModuleViewControllerInterface* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
-                                            juce::ActionListener*) override
+                                                     juce::ActionListener*) override
     {
         log.add ("insert " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
         if (auto* target = resolve (floorId))
@@ -94,7 +99,7 @@ public:
     }
 
     ModuleViewControllerInterface* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
-                                             juce::ActionListener*) override
+                                                      juce::ActionListener*) override
     {
         log.add ("replace " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
         if (auto* target = resolve (floorId))
@@ -151,8 +156,16 @@ public:
     }
     int getNumModuleViews() override { return (int) panels.size(); }
 
-    void showInsertViews() override { ++showInsertCount; insertPointsInFront = true; }
-    void hideInsertViews() override { ++hideInsertCount; insertPointsInFront = false; }
+    void showInsertViews() override
+    {
+        ++showInsertCount;
+        insertPointsInFront = true;
+    }
+    void hideInsertViews() override
+    {
+        ++hideInsertCount;
+        insertPointsInFront = false;
+    }
     void computeLayout() override { log.add ("computeLayout"); }
     void animateToLayout() override { log.add ("animateToLayout"); }
     void showLiveEditOverlay() override { overlayShown = true; }
@@ -189,9 +202,9 @@ private:
     void put (std::unique_ptr<ModuleViewControllerInterface> panel, int column);
 };
 
-class FakeContainerPanel : public ModuleViewControllerInterface,
-                           public ModuleContainerViewControllerInterface,
-                           public FakePanelRecord
+class FakeContainerPanel : public ModuleViewControllerInterface
+    , public ModuleContainerViewControllerInterface
+    , public FakePanelRecord
 {
 public:
     bool isContainer() const override { return true; }
@@ -370,7 +383,11 @@ public:
     void updateUndoRedoButtons() override { ++buttonUpdates; }
     void showTrashTarget() override { trashShown = true; }
     void hideTrashTarget() override { trashShown = false; }
-    void copyLiveSwitchName (int s, int d) override { sceneNames.set (d, sceneNames[s]); calls.add ("copyName"); }
+    void copyLiveSwitchName (int s, int d) override
+    {
+        sceneNames.set (d, sceneNames[s]);
+        calls.add ("copyName");
+    }
     void swapLiveSwitchNames (int a, int b) override
     {
         const auto name = sceneNames[a];
@@ -416,7 +433,7 @@ public:
         log.shown = true;
     }
     void setSuspendParentModal (bool flag) override { log.suspendParentModal = flag; }
-    void centreAroundComponent (juce::Component*, int, int) override {}
+    void centreAroundComponent (juce::Component*, int, int) override { }
     void bringToFront() override { log.atFront = true; }
 
     AlertLog& log;

@@ -12,7 +12,8 @@
 
 // "Cabinet Modeler" stand-in: on/off, two mic-slot switches and the four
 // cabinet and microphone texts.
-class TestCabinetModule : public TableModuleModel, public TextParameterTable
+class TestCabinetModule : public TableModuleModel
+    , public TextParameterTable
 {
 public:
     static constexpr ParameterSpec specs[] = {
@@ -22,7 +23,10 @@ public:
         { "Gain", ParameterKind::continuous, 0, 0.5f },
     };
     static constexpr TextParameterTable::Entry textTable[] = {
-        { "CabTypeA", "none" }, { "MicTypeA", "none" }, { "CabTypeB", "none" }, { "MicTypeB", "none" },
+        { "CabTypeA", "none" },
+        { "MicTypeA", "none" },
+        { "CabTypeB", "none" },
+        { "MicTypeB", "none" },
     };
 
     TestCabinetModule() : TextParameterTable (textTable, 4)
@@ -31,8 +35,8 @@ public:
         initialiseParameters (specs, 4);
     }
     void setBlockSize (int n, bool) override { blockSize = n; }
-    void allocateBuffers (int, bool) override {}
-    void prepare() override {}
+    void allocateBuffers (int, bool) override { }
+    void prepare() override { }
 };
 
 namespace ControllerTest

@@ -44,7 +44,7 @@ public:
         blockSize = n;
         allocateBuffers (n, reallocate);
     }
-    void allocateBuffers (int, bool) override {}
+    void allocateBuffers (int, bool) override { }
     void prepare() override { preparedCount.fetch_add (1); }
     void clearState() override { cleared.store (true); }
 
@@ -79,7 +79,7 @@ public:
 class TestWidenerModule : public TestGainModule
 {
 public:
-    TestWidenerModule() : TestGainModule ("Test Widener") {}
+    TestWidenerModule() : TestGainModule ("Test Widener") { }
     int getNumOutputsUsed() const override { return 2; }
     void process (float* left, float* right, int n) override
     {

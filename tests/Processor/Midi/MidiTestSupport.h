@@ -36,7 +36,11 @@ struct FakeMidiHost : MidiMappingHost
     int getMacroSwitchType() override { return macroSwitchType; }
     void applyMacro (int macroIndex, float value) override { macros.emplace_back (macroIndex, value); }
     bool isTunerOn() override { return tunerOn; }
-    void setTunerOn (bool on) override { tunerOn = on; ++tunerCalls; }
+    void setTunerOn (bool on) override
+    {
+        tunerOn = on;
+        ++tunerCalls;
+    }
     void changePreset (int direction) override { presetSteps.push_back (direction); }
     void announceMidiLearnt() override { ++learntAnnouncements; }
     void updateMidiPanels() override { ++panelUpdates; }

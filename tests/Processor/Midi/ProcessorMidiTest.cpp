@@ -57,134 +57,134 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-TEST (ProcessorMidi, MappedMidiDrivesParametersAndTheTunerThroughTheAudioRoad)
-{
-    auto p = makeProcessor();
-    prepare (*p);
-    EXPECT_EQ (p->getMidiMapper().getLearnWindow(), 144000) << "three seconds of samples";
-
-    p->setMidiMappingNumber (16, 20); // MacroParameter1, "CC"
-    p->setMidiMappingNumber (31, 21); // Tuner
-    process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 127), MidiBlock::cc (1, 21, 127) }));
-    EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
-    EXPECT_TRUE (p->isTunerOn());
-    EXPECT_TRUE (p->tunerChanged.load());
-
-    // Live-edit mode: MIDI does nothing.
-    p->setLiveEditMode (true);
-    process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 0) }));
-    EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
-}
-
-TEST (ProcessorMidi, ALearnIsAnnouncedToTheEditorOnTheNextTick)
-{
-    auto p = makeProcessor();
-    EditorRig rig (*p);
-    prepare (*p);
-
-    p->setMidiLearn (true, 30);
-    process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
-    process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
-    EXPECT_EQ (p->getMidiMappingNumber (30), 64);
-    EXPECT_EQ (p->getMidiMappingType (30), 1);
-    EXPECT_TRUE (rig.editor.handedOn.isEmpty()) << "nothing before the timer";
-
-    p->timerCallback();
-    EXPECT_EQ (rig.editor.handedOn, juce::StringArray { "PluginProcessor midiLearnt " });
-    EXPECT_TRUE (rig.editor.calls.contains ("updateOtherMidiPanel"));
-    EXPECT_EQ (p->createMidiLearnOldXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 128);
-    EXPECT_EQ (p->createMidiLearnNewXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 64);
-
-    p->timerCallback();
-    EXPECT_EQ (rig.editor.handedOn.size(), 1);
-}
-
-TEST (ProcessorMidi, ALearnWithoutAudioTimesOutAfterTwentyFourTicks)
-{
-    auto p = makeProcessor();
-    EditorRig rig (*p);
-    p->setMidiLearn (true, 3);
-    for (int tick = 0; tick < 23; ++tick)
-        p->timerCallback();
-    EXPECT_TRUE (p->getMidiMapper().isLearnActive());
-    EXPECT_TRUE (rig.editor.calls.isEmpty());
-
-    p->timerCallback();
-    EXPECT_FALSE (p->getMidiMapper().isLearnActive());
-    p->timerCallback();
-    EXPECT_TRUE (rig.editor.calls.contains ("updateLiveSwitchPanel"));
-    EXPECT_TRUE (rig.editor.handedOn.isEmpty()) << "nothing was learned";
-}
-
-TEST (ProcessorMidi, PresetStepsFromMidiAreTakenOnePerTickNextFirst)
-{
-    auto folder = Platform::mainPresetFolder();
-    folder.deleteRecursively();
-    folder.createDirectory();
-    for (const char* name : { "A.hfdkp", "B.hfdkp", "C.hfdkp" })
+    TEST (ProcessorMidi, MappedMidiDrivesParametersAndTheTunerThroughTheAudioRoad)
     {
-        auto source = makeProcessor();
-        ASSERT_TRUE (source->createPatchXml (true)->writeTo (folder.getChildFile (name)));
+        auto p = makeProcessor();
+        prepare (*p);
+        EXPECT_EQ (p->getMidiMapper().getLearnWindow(), 144000) << "three seconds of samples";
+
+        p->setMidiMappingNumber (16, 20); // MacroParameter1, "CC"
+        p->setMidiMappingNumber (31, 21); // Tuner
+        process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 127), MidiBlock::cc (1, 21, 127) }));
+        EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
+        EXPECT_TRUE (p->isTunerOn());
+        EXPECT_TRUE (p->tunerChanged.load());
+
+        // Live-edit mode: MIDI does nothing.
+        p->setLiveEditMode (true);
+        process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 0) }));
+        EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
     }
 
-    auto p = makeProcessor();
-    prepare (*p);
-    p->selectPreset ("B.hfdkp");
-    p->setMidiMappingNumber (28, 22); // previous
-    p->setMidiMappingNumber (29, 21); // next
-    process (*p, MidiBlock::of ({ MidiBlock::cc (1, 22, 127), MidiBlock::cc (1, 21, 127) }));
+    TEST (ProcessorMidi, ALearnIsAnnouncedToTheEditorOnTheNextTick)
+    {
+        auto p = makeProcessor();
+        EditorRig rig (*p);
+        prepare (*p);
 
-    p->timerCallback();
-    EXPECT_EQ (p->currentPresetPath, "C.hfdkp");
-    p->timerCallback();
-    EXPECT_EQ (p->currentPresetPath, "B.hfdkp");
-    p->timerCallback();
-    EXPECT_EQ (p->currentPresetPath, "B.hfdkp");
-    EXPECT_EQ (p->getHistory().getNumEntries(), 2);
+        p->setMidiLearn (true, 30);
+        process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
+        process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
+        EXPECT_EQ (p->getMidiMappingNumber (30), 64);
+        EXPECT_EQ (p->getMidiMappingType (30), 1);
+        EXPECT_TRUE (rig.editor.handedOn.isEmpty()) << "nothing before the timer";
 
-    folder.deleteRecursively();
-}
-
-TEST (ProcessorMidi, ATapSequenceEndsThreeSecondsAfterItsLastTap)
-{
-    auto p = makeProcessor();
-    p->tapTempo();
-    juce::Thread::sleep (250);
-    p->tapTempo();
-
-    for (int tick = 0; tick < 11; ++tick)
         p->timerCallback();
-    EXPECT_FALSE (p->tapTempoPairPending.load()) << "the tempo follows the taps; the pair waits for the end";
+        EXPECT_EQ (rig.editor.handedOn, juce::StringArray { "PluginProcessor midiLearnt " });
+        EXPECT_TRUE (rig.editor.calls.contains ("updateOtherMidiPanel"));
+        EXPECT_EQ (p->createMidiLearnOldXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 128);
+        EXPECT_EQ (p->createMidiLearnNewXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 64);
 
-    p->timerCallback();
-    ASSERT_TRUE (p->tapTempoPairPending.load());
-    const float tapped = p->getManualTempo();
-    EXPECT_GT (tapped, 150.0f); // 240 for an exact quarter second
-    EXPECT_LE (tapped, 240.0f);
-    EXPECT_FLOAT_EQ (p->getMidiMapper().getTapTempoBefore(), 120.0f);
-    EXPECT_FLOAT_EQ (p->getMidiMapper().getTapTempoAfter(), tapped);
-}
+        p->timerCallback();
+        EXPECT_EQ (rig.editor.handedOn.size(), 1);
+    }
 
-TEST (ProcessorMidi, SettingsFilesLoadAndSaveThroughTheProcessor)
-{
-    auto p = makeProcessor();
-    p->setMidiMappingNumber (9, 99);
-    p->setMidiInputChannel (4);
-    auto file = juce::File::createTempFile ("fdekmidisetting");
-    ASSERT_TRUE (p->writeMidiSettingFile (file));
+    TEST (ProcessorMidi, ALearnWithoutAudioTimesOutAfterTwentyFourTicks)
+    {
+        auto p = makeProcessor();
+        EditorRig rig (*p);
+        p->setMidiLearn (true, 3);
+        for (int tick = 0; tick < 23; ++tick)
+            p->timerCallback();
+        EXPECT_TRUE (p->getMidiMapper().isLearnActive());
+        EXPECT_TRUE (rig.editor.calls.isEmpty());
 
-    auto q = makeProcessor();
-    q->setMidiMappingNumber (3, 10);
-    EXPECT_EQ (q->loadMidiSettingFile (file), MidiProperties::LoadResult::midiProperties);
-    EXPECT_EQ (q->getMidiMappingNumber (9), 99);
-    EXPECT_EQ (q->getMidiMappingNumber (3), 128);
-    EXPECT_EQ (q->getMidiInputChannel(), 4);
-    EXPECT_EQ (q->getMidiSettingFilePath(), file.getFullPathName());
+        p->timerCallback();
+        EXPECT_FALSE (p->getMidiMapper().isLearnActive());
+        p->timerCallback();
+        EXPECT_TRUE (rig.editor.calls.contains ("updateLiveSwitchPanel"));
+        EXPECT_TRUE (rig.editor.handedOn.isEmpty()) << "nothing was learned";
+    }
 
-    ASSERT_TRUE (file.replaceWithText ("<x><CustomMidiProperties midiChannel=\"2\"/></x>"));
-    EXPECT_TRUE (q->loadFootswitchMapFile (file));
-    EXPECT_TRUE (q->hasCustomMidiProperties());
-    file.deleteFile();
-    EXPECT_FALSE (q->loadFootswitchMapFile (file));
-}
+    TEST (ProcessorMidi, PresetStepsFromMidiAreTakenOnePerTickNextFirst)
+    {
+        auto folder = Platform::mainPresetFolder();
+        folder.deleteRecursively();
+        folder.createDirectory();
+        for (const char* name : { "A.hfdkp", "B.hfdkp", "C.hfdkp" })
+        {
+            auto source = makeProcessor();
+            ASSERT_TRUE (source->createPatchXml (true)->writeTo (folder.getChildFile (name)));
+        }
+
+        auto p = makeProcessor();
+        prepare (*p);
+        p->selectPreset ("B.hfdkp");
+        p->setMidiMappingNumber (28, 22); // previous
+        p->setMidiMappingNumber (29, 21); // next
+        process (*p, MidiBlock::of ({ MidiBlock::cc (1, 22, 127), MidiBlock::cc (1, 21, 127) }));
+
+        p->timerCallback();
+        EXPECT_EQ (p->currentPresetPath, "C.hfdkp");
+        p->timerCallback();
+        EXPECT_EQ (p->currentPresetPath, "B.hfdkp");
+        p->timerCallback();
+        EXPECT_EQ (p->currentPresetPath, "B.hfdkp");
+        EXPECT_EQ (p->getHistory().getNumEntries(), 2);
+
+        folder.deleteRecursively();
+    }
+
+    TEST (ProcessorMidi, ATapSequenceEndsThreeSecondsAfterItsLastTap)
+    {
+        auto p = makeProcessor();
+        p->tapTempo();
+        juce::Thread::sleep (250);
+        p->tapTempo();
+
+        for (int tick = 0; tick < 11; ++tick)
+            p->timerCallback();
+        EXPECT_FALSE (p->tapTempoPairPending.load()) << "the tempo follows the taps; the pair waits for the end";
+
+        p->timerCallback();
+        ASSERT_TRUE (p->tapTempoPairPending.load());
+        const float tapped = p->getManualTempo();
+        EXPECT_GT (tapped, 150.0f); // 240 for an exact quarter second
+        EXPECT_LE (tapped, 240.0f);
+        EXPECT_FLOAT_EQ (p->getMidiMapper().getTapTempoBefore(), 120.0f);
+        EXPECT_FLOAT_EQ (p->getMidiMapper().getTapTempoAfter(), tapped);
+    }
+
+    TEST (ProcessorMidi, SettingsFilesLoadAndSaveThroughTheProcessor)
+    {
+        auto p = makeProcessor();
+        p->setMidiMappingNumber (9, 99);
+        p->setMidiInputChannel (4);
+        auto file = juce::File::createTempFile ("fdekmidisetting");
+        ASSERT_TRUE (p->writeMidiSettingFile (file));
+
+        auto q = makeProcessor();
+        q->setMidiMappingNumber (3, 10);
+        EXPECT_EQ (q->loadMidiSettingFile (file), MidiProperties::LoadResult::midiProperties);
+        EXPECT_EQ (q->getMidiMappingNumber (9), 99);
+        EXPECT_EQ (q->getMidiMappingNumber (3), 128);
+        EXPECT_EQ (q->getMidiInputChannel(), 4);
+        EXPECT_EQ (q->getMidiSettingFilePath(), file.getFullPathName());
+
+        ASSERT_TRUE (file.replaceWithText ("<x><CustomMidiProperties midiChannel=\"2\"/></x>"));
+        EXPECT_TRUE (q->loadFootswitchMapFile (file));
+        EXPECT_TRUE (q->hasCustomMidiProperties());
+        file.deleteFile();
+        EXPECT_FALSE (q->loadFootswitchMapFile (file));
+    }
 }

@@ -21,10 +21,19 @@ TEST (ModuleCatalogue, HoldsTheNinetyThreeKindsInIdOrder)
 
     // Spot checks of the groups.
     const std::pair<int, const char*> checks[] = {
-        { 100, "Lattora Amp I" }, { 127, "Veltra Amp" }, { 200, "Cabinet Modeler" }, { 304, "Pro Overdrive" },
-        { 405, "Bass Grindelo Distortion" }, { 700, "T-Treble Booster" }, { 1104, "HPLP Filter" },
-        { 1903, "Lo-Fi Delay" }, { 2005, "C-Spring Reverb" }, { 2104, "Spoolix" }, { 2105, "IRQuad" },
-        { 2201, "Container" }, { 9999, "Not Available" },
+        { 100, "Lattora Amp I" },
+        { 127, "Veltra Amp" },
+        { 200, "Cabinet Modeler" },
+        { 304, "Pro Overdrive" },
+        { 405, "Bass Grindelo Distortion" },
+        { 700, "T-Treble Booster" },
+        { 1104, "HPLP Filter" },
+        { 1903, "Lo-Fi Delay" },
+        { 2005, "C-Spring Reverb" },
+        { 2104, "Spoolix" },
+        { 2105, "IRQuad" },
+        { 2201, "Container" },
+        { 9999, "Not Available" },
     };
     for (const auto& [id, name] : checks)
         EXPECT_EQ (moduleNameForId (id), name) << id;

@@ -16,7 +16,14 @@ namespace FDEK_FILE_NAMESPACE
 {
     namespace GainLayout
     {
-        enum Parameter { onBypassParameter = 0, gainParameter, oversamplingParameter, typeParameter, numParameters };
+        enum Parameter
+        {
+            onBypassParameter = 0,
+            gainParameter,
+            oversamplingParameter,
+            typeParameter,
+            numParameters
+        };
 
         inline constexpr ParameterSpec parameters[numParameters] = {
             { "OnBypass", ParameterKind::toggle, 0, 1.0f },
@@ -132,139 +139,139 @@ namespace FDEK_FILE_NAMESPACE
         return out;
     }
 
-TEST (ModuleEngine, ParametersComeFromTheTable)
-{
-    GainEngine m;
-    ASSERT_EQ (m.getNumParameters(), 4);
-    EXPECT_STREQ (m.getParameterName (1), "Gain");
-    EXPECT_EQ (m.getParameter (1), 0.25f) << "defaults applied";
-    m.setParameter (1, 7.0f);
-    EXPECT_EQ (m.getParameter (1), 1.0f);
-    m.setParameter (1, std::nanf (""));
-    EXPECT_EQ (m.getParameter (1), 0.25f);
-    m.setParameter (5, 0.5f); // out of the table: ignored
-
-    m.setParameter (1, 0.625f);
-    GainEngine copy;
-    copy.readModuleStateXml (m.createModuleStateXml()->getFirstChildElement(), nullptr, false);
-    EXPECT_EQ (copy.getParameter (1), 0.625f) << "the state form is the table's";
-}
-
-TEST (ModuleEngine, AKnobTakesEffectByRequestAtTheNextBlock)
-{
-    auto m = makePrepared();
-    EXPECT_EQ (runOnes (*m, 128, 128).back(), 1.0f) << "0.25 x 4";
-    m->setParameter (GainLayout::gainParameter, 0.5f);
-    EXPECT_EQ (runOnes (*m, 128, 128).back(), 1.0f) << "stored only";
-    m->parameterChanged (GainLayout::gainParameter);
-    m->parameterChanged (GainLayout::gainParameter);
-    EXPECT_EQ (runOnes (*m, 128, 128).front(), 2.0f);
-    EXPECT_EQ (m->requestsPerformed, 1) << "a parameter changed twice counts once";
-}
-
-TEST (ModuleEngine, ALongBlockRunsInPiecesLikeShortBlocks)
-{
-    auto a = makePrepared (128);
-    auto b = makePrepared (128);
-    change (*a, GainLayout::onBypassParameter, 0.0f);
-    change (*b, GainLayout::onBypassParameter, 0.0f);
-    change (*a, GainLayout::onBypassParameter, 1.0f);
-    change (*b, GainLayout::onBypassParameter, 1.0f);
-    const auto whole = runOnes (*a, 3000, 3000);
-    const auto pieces = runOnes (*b, 3000, 128);
-    EXPECT_EQ (whole, pieces);
-}
-
-TEST (ModuleEngine, OnOffFadesOverFourAndAHalfMilliseconds)
-{
-    auto m = makePrepared();
-    m->setParameter (GainLayout::gainParameter, 0.0f); // wet silent: the output is the dry gain
-    m->parameterChanged (GainLayout::gainParameter);
-    change (*m, GainLayout::onBypassParameter, 0.0f);
-    const int length = ModuleEngine::bypassFadeLength (48000.0f);
-    ASSERT_EQ (length, 215); // the single-precision product 48000 x 0.0045 lies just below 216
-    const auto out = runOnes (*m, 512, 128);
-    for (int i = 0; i <= length; ++i)
-        ASSERT_NEAR (out[(size_t) i], (float) i / (float) length, 1.0e-5f) << i;
-    EXPECT_EQ (out.back(), 1.0f);
-    EXPECT_EQ (m->getFadeState(), BypassFadeState::bypassed);
-}
-
-TEST (ModuleEngine, TheRebuildRunsOnTheTimerBehindSilence)
-{
-    for (const int parameter : { (int) GainLayout::oversamplingParameter, (int) GainLayout::typeParameter })
+    TEST (ModuleEngine, ParametersComeFromTheTable)
     {
-        SCOPED_TRACE (parameter);
-        auto m = makePrepared();
-        change (*m, parameter, 1.0f);
-        const int length = ModuleEngine::silenceFadeLength (48000.0f);
-        auto out = runOnes (*m, length + 256, 128);
-        EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
-        EXPECT_TRUE (m->isSilentReached());
-        EXPECT_EQ (out.back(), 0.0f);
+        GainEngine m;
+        ASSERT_EQ (m.getNumParameters(), 4);
+        EXPECT_STREQ (m.getParameterName (1), "Gain");
+        EXPECT_EQ (m.getParameter (1), 0.25f) << "defaults applied";
+        m.setParameter (1, 7.0f);
+        EXPECT_EQ (m.getParameter (1), 1.0f);
+        m.setParameter (1, std::nanf (""));
+        EXPECT_EQ (m.getParameter (1), 0.25f);
+        m.setParameter (5, 0.5f); // out of the table: ignored
 
-        // Held: no request is performed and the output stays silent.
-        change (*m, GainLayout::gainParameter, 0.5f);
-        EXPECT_EQ (runOnes (*m, 128, 128).back(), 0.0f);
-        EXPECT_EQ (m->rebuilds, 0);
-
-        m->timerCallback();
-        EXPECT_EQ (m->rebuilds, 1);
-        EXPECT_FALSE (m->isSilentReached());
-        EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingInFromSilence);
-        out = runOnes (*m, length + 256, 128);
-        EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
-        EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
+        m.setParameter (1, 0.625f);
+        GainEngine copy;
+        copy.readModuleStateXml (m.createModuleStateXml()->getFirstChildElement(), nullptr, false);
+        EXPECT_EQ (copy.getParameter (1), 0.625f) << "the state form is the table's";
     }
-}
 
-// Switched off, an engine is cleared; switched on again while a tone plays,
-// it must not start as a fresh body would on the running tone (a jump into a
-// resonance that rings on past the 4.5 ms fade). Against an engine never
-// switched off, the difference once the fade has ended stays under a
-// quarter of what that fresh start leaves at the same moment (a ramp of
-// 4.5 ms into a 1 kHz resonance excites it some 30 dB less than a jump),
-// whatever the tone's phase at the switch.
-TEST (ModuleEngine, ABodySwitchedOnAgainDoesNotRingFromAJump)
-{
-    auto tone = [] (int i) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / 48000.0); };
-    const int fade = ModuleEngine::bypassFadeLength (48000.0f);
-    for (int switchOn : { 9600, 9600 + 64, 9600 + 128, 9600 + 192 })
+    TEST (ModuleEngine, AKnobTakesEffectByRequestAtTheNextBlock)
     {
-        SCOPED_TRACE (switchOn);
-        RingingEngine always, switched;
-        for (auto* m : { &always, &switched })
+        auto m = makePrepared();
+        EXPECT_EQ (runOnes (*m, 128, 128).back(), 1.0f) << "0.25 x 4";
+        m->setParameter (GainLayout::gainParameter, 0.5f);
+        EXPECT_EQ (runOnes (*m, 128, 128).back(), 1.0f) << "stored only";
+        m->parameterChanged (GainLayout::gainParameter);
+        m->parameterChanged (GainLayout::gainParameter);
+        EXPECT_EQ (runOnes (*m, 128, 128).front(), 2.0f);
+        EXPECT_EQ (m->requestsPerformed, 1) << "a parameter changed twice counts once";
+    }
+
+    TEST (ModuleEngine, ALongBlockRunsInPiecesLikeShortBlocks)
+    {
+        auto a = makePrepared (128);
+        auto b = makePrepared (128);
+        change (*a, GainLayout::onBypassParameter, 0.0f);
+        change (*b, GainLayout::onBypassParameter, 0.0f);
+        change (*a, GainLayout::onBypassParameter, 1.0f);
+        change (*b, GainLayout::onBypassParameter, 1.0f);
+        const auto whole = runOnes (*a, 3000, 3000);
+        const auto pieces = runOnes (*b, 3000, 128);
+        EXPECT_EQ (whole, pieces);
+    }
+
+    TEST (ModuleEngine, OnOffFadesOverFourAndAHalfMilliseconds)
+    {
+        auto m = makePrepared();
+        m->setParameter (GainLayout::gainParameter, 0.0f); // wet silent: the output is the dry gain
+        m->parameterChanged (GainLayout::gainParameter);
+        change (*m, GainLayout::onBypassParameter, 0.0f);
+        const int length = ModuleEngine::bypassFadeLength (48000.0f);
+        ASSERT_EQ (length, 215); // the single-precision product 48000 x 0.0045 lies just below 216
+        const auto out = runOnes (*m, 512, 128);
+        for (int i = 0; i <= length; ++i)
+            ASSERT_NEAR (out[(size_t) i], (float) i / (float) length, 1.0e-5f) << i;
+        EXPECT_EQ (out.back(), 1.0f);
+        EXPECT_EQ (m->getFadeState(), BypassFadeState::bypassed);
+    }
+
+    TEST (ModuleEngine, TheRebuildRunsOnTheTimerBehindSilence)
+    {
+        for (const int parameter : { (int) GainLayout::oversamplingParameter, (int) GainLayout::typeParameter })
         {
-            m->setSampleRate (48000.0f);
-            m->setBlockSize (64, true);
-            m->prepare();
+            SCOPED_TRACE (parameter);
+            auto m = makePrepared();
+            change (*m, parameter, 1.0f);
+            const int length = ModuleEngine::silenceFadeLength (48000.0f);
+            auto out = runOnes (*m, length + 256, 128);
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
+            EXPECT_TRUE (m->isSilentReached());
+            EXPECT_EQ (out.back(), 0.0f);
+
+            // Held: no request is performed and the output stays silent.
+            change (*m, GainLayout::gainParameter, 0.5f);
+            EXPECT_EQ (runOnes (*m, 128, 128).back(), 0.0f);
+            EXPECT_EQ (m->rebuilds, 0);
+
+            m->timerCallback();
+            EXPECT_EQ (m->rebuilds, 1);
+            EXPECT_FALSE (m->isSilentReached());
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::fadingInFromSilence);
+            out = runOnes (*m, length + 256, 128);
+            EXPECT_EQ (out.back(), 2.0f) << "the request that waited took effect";
+            EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
         }
-        Resonator fresh;
-        double worstSwitched = 0.0, worstFresh = 0.0;
-        std::vector<float> a (64), b (64);
-        for (int start = 0; start < switchOn + fade + 960; start += 64)
+    }
+
+    // Switched off, an engine is cleared; switched on again while a tone plays,
+    // it must not start as a fresh body would on the running tone (a jump into a
+    // resonance that rings on past the 4.5 ms fade). Against an engine never
+    // switched off, the difference once the fade has ended stays under a
+    // quarter of what that fresh start leaves at the same moment (a ramp of
+    // 4.5 ms into a 1 kHz resonance excites it some 30 dB less than a jump),
+    // whatever the tone's phase at the switch.
+    TEST (ModuleEngine, ABodySwitchedOnAgainDoesNotRingFromAJump)
+    {
+        auto tone = [] (int i) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * i / 48000.0); };
+        const int fade = ModuleEngine::bypassFadeLength (48000.0f);
+        for (int switchOn : { 9600, 9600 + 64, 9600 + 128, 9600 + 192 })
         {
-            if (start == 4800)
-                change (switched, GainLayout::onBypassParameter, 0.0f);
-            if (start == switchOn)
-                change (switched, GainLayout::onBypassParameter, 1.0f);
-            for (int i = 0; i < 64; ++i)
-                a[(size_t) i] = b[(size_t) i] = tone (start + i);
-            always.processMono (a.data(), 64);
-            switched.processMono (b.data(), 64);
-            for (int i = 0; i < 64; ++i)
+            SCOPED_TRACE (switchOn);
+            RingingEngine always, switched;
+            for (auto* m : { &always, &switched })
             {
-                const float f = start + i >= switchOn ? fresh.process (tone (start + i)) : 0.0f;
-                if (start + i > switchOn + fade)
+                m->setSampleRate (48000.0f);
+                m->setBlockSize (64, true);
+                m->prepare();
+            }
+            Resonator fresh;
+            double worstSwitched = 0.0, worstFresh = 0.0;
+            std::vector<float> a (64), b (64);
+            for (int start = 0; start < switchOn + fade + 960; start += 64)
+            {
+                if (start == 4800)
+                    change (switched, GainLayout::onBypassParameter, 0.0f);
+                if (start == switchOn)
+                    change (switched, GainLayout::onBypassParameter, 1.0f);
+                for (int i = 0; i < 64; ++i)
+                    a[(size_t) i] = b[(size_t) i] = tone (start + i);
+                always.processMono (a.data(), 64);
+                switched.processMono (b.data(), 64);
+                for (int i = 0; i < 64; ++i)
                 {
-                    worstSwitched = std::max (worstSwitched, (double) std::abs (b[(size_t) i] - a[(size_t) i]));
-                    worstFresh = std::max (worstFresh, (double) std::abs (f - a[(size_t) i]));
+                    const float f = start + i >= switchOn ? fresh.process (tone (start + i)) : 0.0f;
+                    if (start + i > switchOn + fade)
+                    {
+                        worstSwitched = std::max (worstSwitched, (double) std::abs (b[(size_t) i] - a[(size_t) i]));
+                        worstFresh = std::max (worstFresh, (double) std::abs (f - a[(size_t) i]));
+                    }
                 }
             }
+            EXPECT_EQ (switched.getFadeState(), BypassFadeState::active);
+            EXPECT_GT (worstFresh, 1.0e-3) << "the fresh start rings";
+            EXPECT_LT (worstSwitched, 0.25 * worstFresh);
         }
-        EXPECT_EQ (switched.getFadeState(), BypassFadeState::active);
-        EXPECT_GT (worstFresh, 1.0e-3) << "the fresh start rings";
-        EXPECT_LT (worstSwitched, 0.25 * worstFresh);
     }
-}
 }

@@ -126,107 +126,107 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-TEST_P (StoredFixtures, FloorReadDirectlyKeepsTheUnknownModule)
-{
-    auto root = parseFixture (GetParam());
-    ASSERT_NE (root, nullptr);
-    const auto* floorXml = findFloor (*root);
-    ASSERT_NE (floorXml, nullptr);
-
-    FloorModel floor;
-    floor.setSampleRate (48000.0f);
-    floor.setBlockSize (64, true);
-    floor.readFloorXml (*floorXml, nullptr);
-    floor.setNumInputs (2);
-    floor.arrangeChannels();
-    floor.prepare();
-    float left[64] = {}, right[64] = {};
-    floor.process (left, right, 64);
-
-    auto written = std::make_unique<juce::XmlElement> ("halvexPatch");
-    written->addChildElement (floor.createFloorXml (0).release());
-    expectKeptUnchanged (GetParam(), *written);
-}
-
-TEST_P (StoredFixtures, PresetRoadLoadsOrRefusesWithoutFault)
-{
-    const auto& f = GetParam();
-    auto folder = Platform::mainPresetFolder();
-    folder.deleteRecursively();
-    ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (Fixtures::file (f.file).copyFileTo (folder.getChildFile (f.file)));
-
-    auto p = makeProcessor();
-    p->selectPreset (f.file);
-    p->changePreset (0);
-    EXPECT_FALSE (p->isSuspended());
-    EXPECT_EQ (p->currentPresetPath, f.file);
-    if (f.isOurPatch)
-        expectKeptUnchanged (f, *p->createPatchXml (true));
-    runOneBlock (*p);
-    folder.deleteRecursively();
-}
-
-TEST_P (StoredFixtures, HostStateRoadRoundTripsWithoutFault)
-{
-    const auto& f = GetParam();
-    const auto wrapped = envelope (Fixtures::bytes (f.file));
-
-    auto p = makeProcessor();
-    p->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-    EXPECT_FALSE (p->isSuspended());
-    runOneBlock (*p);
-
-    // What it saves, a fresh instance restores with the module still kept;
-    // the blob is JUCE's envelope, as its own reader takes it.
-    juce::MemoryBlock state;
-    p->getStateInformation (state);
-    auto decoded = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (decoded, nullptr);
-    auto expected = p->createPatchXml (false);
-    expected->setAttribute ("presetPath", p->currentPresetPath);
-    // (read back from text, as an empty text element is no child once written)
-    EXPECT_TRUE (decoded->isEquivalentTo (juce::parseXML (expected->toString()).get(), false));
-    auto again = makeProcessor();
-    again->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FALSE (again->isSuspended());
-    if (f.isOurPatch)
+    TEST_P (StoredFixtures, FloorReadDirectlyKeepsTheUnknownModule)
     {
-        expectKeptUnchanged (f, *p->createPatchXml (false));
-        expectKeptUnchanged (f, *again->createPatchXml (false));
+        auto root = parseFixture (GetParam());
+        ASSERT_NE (root, nullptr);
+        const auto* floorXml = findFloor (*root);
+        ASSERT_NE (floorXml, nullptr);
+
+        FloorModel floor;
+        floor.setSampleRate (48000.0f);
+        floor.setBlockSize (64, true);
+        floor.readFloorXml (*floorXml, nullptr);
+        floor.setNumInputs (2);
+        floor.arrangeChannels();
+        floor.prepare();
+        float left[64] = {}, right[64] = {};
+        floor.process (left, right, 64);
+
+        auto written = std::make_unique<juce::XmlElement> ("halvexPatch");
+        written->addChildElement (floor.createFloorXml (0).release());
+        expectKeptUnchanged (GetParam(), *written);
     }
-}
 
-INSTANTIATE_TEST_SUITE_P (Hostile, StoredFixtures, ::testing::ValuesIn (fixtures),
-                          [] (const auto& info) { return std::string (info.param.isOurPatch ? "InOurPatch" : "BareFloor"); });
-
-// The preset written back after loading the stored file, line by line: the
-// same text, except that JUCE's writer restarts the indentation at zero for an
-// element that follows a text node (so only leading blanks differ there).
-TEST (StoredFixturesText, PresetWrittenBackMatchesTheStoredFileLineByLine)
-{
-    const char* name = "unknown-module-in-container-stray-text.hfdkp";
-    ASSERT_TRUE (Fixtures::file (name).existsAsFile());
-    const auto stored = Fixtures::file (name).loadFileAsString();
-    auto root = XmlGuard::parseFile (Fixtures::file (name), XmlGuard::patchLimits);
-    ASSERT_NE (root, nullptr);
-
-    auto p = makeProcessor();
-    p->loadPatchXml (root.get(), true);
-    auto file = juce::File::createTempFile ("hfdkp");
-    ASSERT_TRUE (p->createPatchXml (true)->writeTo (file));
-    const auto written = file.loadFileAsString();
-    file.deleteFile();
-
-    const auto a = juce::StringArray::fromLines (stored), b = juce::StringArray::fromLines (written);
-    ASSERT_EQ (a.size(), b.size());
-    int reindented = 0;
-    for (int i = 0; i < a.size(); ++i)
+    TEST_P (StoredFixtures, PresetRoadLoadsOrRefusesWithoutFault)
     {
-        EXPECT_EQ (a[i].trimStart(), b[i].trimStart()) << "line " << i + 1;
-        reindented += a[i] != b[i] ? 1 : 0;
+        const auto& f = GetParam();
+        auto folder = Platform::mainPresetFolder();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (Fixtures::file (f.file).copyFileTo (folder.getChildFile (f.file)));
+
+        auto p = makeProcessor();
+        p->selectPreset (f.file);
+        p->changePreset (0);
+        EXPECT_FALSE (p->isSuspended());
+        EXPECT_EQ (p->currentPresetPath, f.file);
+        if (f.isOurPatch)
+            expectKeptUnchanged (f, *p->createPatchXml (true));
+        runOneBlock (*p);
+        folder.deleteRecursively();
     }
-    // The eight children of the element after the text node and its closing tag.
-    EXPECT_EQ (reindented, 9);
-}
+
+    TEST_P (StoredFixtures, HostStateRoadRoundTripsWithoutFault)
+    {
+        const auto& f = GetParam();
+        const auto wrapped = envelope (Fixtures::bytes (f.file));
+
+        auto p = makeProcessor();
+        p->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_FALSE (p->isSuspended());
+        runOneBlock (*p);
+
+        // What it saves, a fresh instance restores with the module still kept;
+        // the blob is JUCE's envelope, as its own reader takes it.
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        auto decoded = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (decoded, nullptr);
+        auto expected = p->createPatchXml (false);
+        expected->setAttribute ("presetPath", p->currentPresetPath);
+        // (read back from text, as an empty text element is no child once written)
+        EXPECT_TRUE (decoded->isEquivalentTo (juce::parseXML (expected->toString()).get(), false));
+        auto again = makeProcessor();
+        again->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_FALSE (again->isSuspended());
+        if (f.isOurPatch)
+        {
+            expectKeptUnchanged (f, *p->createPatchXml (false));
+            expectKeptUnchanged (f, *again->createPatchXml (false));
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Hostile, StoredFixtures, ::testing::ValuesIn (fixtures),
+                              [] (const auto& info) { return std::string (info.param.isOurPatch ? "InOurPatch" : "BareFloor"); });
+
+    // The preset written back after loading the stored file, line by line: the
+    // same text, except that JUCE's writer restarts the indentation at zero for an
+    // element that follows a text node (so only leading blanks differ there).
+    TEST (StoredFixturesText, PresetWrittenBackMatchesTheStoredFileLineByLine)
+    {
+        const char* name = "unknown-module-in-container-stray-text.hfdkp";
+        ASSERT_TRUE (Fixtures::file (name).existsAsFile());
+        const auto stored = Fixtures::file (name).loadFileAsString();
+        auto root = XmlGuard::parseFile (Fixtures::file (name), XmlGuard::patchLimits);
+        ASSERT_NE (root, nullptr);
+
+        auto p = makeProcessor();
+        p->loadPatchXml (root.get(), true);
+        auto file = juce::File::createTempFile ("hfdkp");
+        ASSERT_TRUE (p->createPatchXml (true)->writeTo (file));
+        const auto written = file.loadFileAsString();
+        file.deleteFile();
+
+        const auto a = juce::StringArray::fromLines (stored), b = juce::StringArray::fromLines (written);
+        ASSERT_EQ (a.size(), b.size());
+        int reindented = 0;
+        for (int i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ (a[i].trimStart(), b[i].trimStart()) << "line " << i + 1;
+            reindented += a[i] != b[i] ? 1 : 0;
+        }
+        // The eight children of the element after the text node and its closing tag.
+        EXPECT_EQ (reindented, 9);
+    }
 }

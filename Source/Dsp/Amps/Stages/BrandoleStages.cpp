@@ -5,9 +5,9 @@ namespace BrandoleNetworks
     namespace
     {
         //                                          taper                offset   p       q        r           u         v           w            d
-        constexpr GainNetworkRow jtm45DriveRow { &StageTapers::audio81, 0.0,     2.2e-8, 2.244e-8, 0.000235,   9.68e-18, 5.17e-12,   5.2734e-12,  2.2748e-21 };
-        constexpr GainNetworkRow m800Row       { &StageTapers::audio16, 0.0,     2.2e-8, 2.3e-8,   0.0105609,  2.2e-17,  4.8598e-12, 1.54207e-11, 4.8598e-21 };
-        constexpr GainNetworkRow m900DriveRow  { &StageTapers::audio81, 22000.0, 2.2e-8, 2.42e-8,  0.00048884, 4.84e-17, 1.0648e-13, 1.181928e-12, 2.34256e-22 };
+        constexpr GainNetworkRow jtm45DriveRow { &StageTapers::audio81, 0.0, 2.2e-8, 2.244e-8, 0.000235, 9.68e-18, 5.17e-12, 5.2734e-12, 2.2748e-21 };
+        constexpr GainNetworkRow m800Row { &StageTapers::audio16, 0.0, 2.2e-8, 2.3e-8, 0.0105609, 2.2e-17, 4.8598e-12, 1.54207e-11, 4.8598e-21 };
+        constexpr GainNetworkRow m900DriveRow { &StageTapers::audio81, 22000.0, 2.2e-8, 2.42e-8, 0.00048884, 4.84e-17, 1.0648e-13, 1.181928e-12, 2.34256e-22 };
     }
 
     void gainNetwork (const GainNetworkRow& row, float position, double* den, double* num) noexcept

@@ -89,42 +89,42 @@ namespace BrandoleNetworks
 class JTM45GainStageDrive final : public BrandoleKnobStage<ModSZBase3y>
 {
 public:
-    JTM45GainStageDrive() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Drive) {}
+    JTM45GainStageDrive() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Drive) { }
     void setGain (float value) noexcept { setPosition (value); }
 };
 
 class JTM45GainStageClean final : public BrandoleKnobStage<ModSZBase1y>
 {
 public:
-    JTM45GainStageClean() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Clean) {}
+    JTM45GainStageClean() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Clean) { }
     void setGain (float value) noexcept { setPosition (value); }
 };
 
 class M800GainStage final : public BrandoleKnobStage<ModSZBase3y>
 {
 public:
-    M800GainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m800Gain) {}
+    M800GainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m800Gain) { }
     void setGain (float value) noexcept { setPosition (value); }
 };
 
 class M900CleanGainStage final : public BrandoleKnobStage<ModSZBase2y>
 {
 public:
-    M900CleanGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Clean) {}
+    M900CleanGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Clean) { }
     void setGain (float value) noexcept { setPosition (value); }
 };
 
 class M900DriveGainStage final : public BrandoleKnobStage<ModSZBase3y>
 {
 public:
-    M900DriveGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Drive) {}
+    M900DriveGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Drive) { }
     void setGain (float value) noexcept { setPosition (value); }
 };
 
 class M900MasterStage final : public BrandoleKnobStage<ModSZBase2y>
 {
 public:
-    M900MasterStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Master) {}
+    M900MasterStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Master) { }
     void setMaster (float value) noexcept { setPosition (value); }
 };
 
@@ -133,7 +133,7 @@ template <int Model>
 class BrandolePresenceStage final : public BrandoleKnobStage<ModSZBase1y>
 {
 public:
-    BrandolePresenceStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::presence) {}
+    BrandolePresenceStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::presence) { }
     void setPresence (float value) noexcept { setPosition (value); }
 };
 

@@ -28,8 +28,22 @@
 class MVCleanGainTS final : public CircuitTermStage<ModSZBase6yTII, 4, 6>
 {
 public:
-    enum Position { gainPosition, lowPosition, midPosition, highPosition };
-    enum Element { gainTop, gainBottom, low, middle, highTop, highBottom };
+    enum Position
+    {
+        gainPosition,
+        lowPosition,
+        midPosition,
+        highPosition
+    };
+    enum Element
+    {
+        gainTop,
+        gainBottom,
+        low,
+        middle,
+        highTop,
+        highBottom
+    };
 
     MVCleanGainTS() noexcept;
 
@@ -49,8 +63,15 @@ public:
 class MVLeadGain final : public CircuitTermStage<ModSZBase3yTII, 1, 2>
 {
 public:
-    enum Position { gainPosition };
-    enum Element { gainTop, gainBottom };
+    enum Position
+    {
+        gainPosition
+    };
+    enum Element
+    {
+        gainTop,
+        gainBottom
+    };
 
     MVLeadGain() noexcept;
 
@@ -63,8 +84,19 @@ public:
 class MVLeadTS final : public CircuitTermStage<ModSZBase3yTII, 3, 4>
 {
 public:
-    enum Position { lowPosition, midPosition, highPosition };
-    enum Element { lowMiddle, middle, highTop, highBottom };
+    enum Position
+    {
+        lowPosition,
+        midPosition,
+        highPosition
+    };
+    enum Element
+    {
+        lowMiddle,
+        middle,
+        highTop,
+        highBottom
+    };
 
     MVLeadTS() noexcept;
 
@@ -82,8 +114,18 @@ public:
 class MVMasterPresence final : public CircuitTermStage<ModSZBase2yTII, 2, 4>
 {
 public:
-    enum Position { presencePosition, masterPosition };
-    enum Element { masterTop, masterBottom, presenceTop, presenceBottom };
+    enum Position
+    {
+        presencePosition,
+        masterPosition
+    };
+    enum Element
+    {
+        masterTop,
+        masterBottom,
+        presenceTop,
+        presenceBottom
+    };
 
     MVMasterPresence() noexcept;
 

@@ -24,8 +24,15 @@
 class BKVGGain final : public CircuitTermStage<ModSZBase2yTII, 1, 2>
 {
 public:
-    enum Position { gainPosition };
-    enum Element { gainTop, gainBottom };
+    enum Position
+    {
+        gainPosition
+    };
+    enum Element
+    {
+        gainTop,
+        gainBottom
+    };
 
     BKVGGain() noexcept;
 
@@ -38,10 +45,23 @@ public:
 class BKVGTS final : public CircuitTermStage<ModSZBase6cD, 3, 5>
 {
 public:
-    enum Position { lowPosition, midPosition, highPosition };
-    enum Element { lowBottom, lowMiddle, middle, highTop, highBottom };
+    enum Position
+    {
+        lowPosition,
+        midPosition,
+        highPosition
+    };
+    enum Element
+    {
+        lowBottom,
+        lowMiddle,
+        middle,
+        highTop,
+        highBottom
+    };
 
-    BKVGTS() noexcept;
+    BKVGTS()
+    noexcept;
 
     void setLow (float position) noexcept { setPosition (lowPosition, position); }
     void setMid (float position) noexcept { setPosition (midPosition, position); }
@@ -57,8 +77,15 @@ public:
 class BKVGPresence final : public CircuitTermStage<ModSZBase1yTII, 1, 2>
 {
 public:
-    enum Position { presencePosition };
-    enum Element { presenceTop, presenceBottom };
+    enum Position
+    {
+        presencePosition
+    };
+    enum Element
+    {
+        presenceTop,
+        presenceBottom
+    };
 
     BKVGPresence() noexcept;
 

@@ -41,8 +41,14 @@ public:
 class JCGain final : public CircuitTermStage<ModSZBase2yTII, 1, 1>
 {
 public:
-    enum Position { gainPosition };
-    enum Element { gain };
+    enum Position
+    {
+        gainPosition
+    };
+    enum Element
+    {
+        gain
+    };
 
     JCGain() noexcept;
 
@@ -55,8 +61,24 @@ public:
 class JCTSPresenceMaster final : public CircuitTermStage<ModSZBase4cD, 5, 7>
 {
 public:
-    enum Position { lowPosition, midPosition, highPosition, presencePosition, masterPosition };
-    enum Element { low, middle, highTop, highBottom, presence, masterTop, masterBottom };
+    enum Position
+    {
+        lowPosition,
+        midPosition,
+        highPosition,
+        presencePosition,
+        masterPosition
+    };
+    enum Element
+    {
+        low,
+        middle,
+        highTop,
+        highBottom,
+        presence,
+        masterTop,
+        masterBottom
+    };
 
     JCTSPresenceMaster() noexcept;
 

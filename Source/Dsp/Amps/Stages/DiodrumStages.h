@@ -44,26 +44,55 @@ protected:
 namespace DiodrumNetworks
 {
     // Elements of A's tone stack.
-    enum ToneStackAElement { aHighTop, aHighBottom, aLow, aMid, aGainTop, aGainBottom };
+    enum ToneStackAElement
+    {
+        aHighTop,
+        aHighBottom,
+        aLow,
+        aMid,
+        aGainTop,
+        aGainBottom
+    };
     // Elements of A's presence-and-master network.
-    enum PresenceMasterElement { pmPresence, pmMasterTop, pmMasterBottom };
+    enum PresenceMasterElement
+    {
+        pmPresence,
+        pmMasterTop,
+        pmMasterBottom
+    };
     // Elements of the gain networks.
-    enum GainElement { gainTop, gainBottom };
+    enum GainElement
+    {
+        gainTop,
+        gainBottom
+    };
     // Elements of B's and C's tone stacks (RP only where a presence pot is).
-    enum ToneStackElement { highTop, highBottom, low, mid, masterTop, masterBottom, presence };
+    enum ToneStackElement
+    {
+        highTop,
+        highBottom,
+        low,
+        mid,
+        masterTop,
+        masterBottom,
+        presence
+    };
     // The presence pot of the power amps.
-    enum PresenceElement { presencePart };
+    enum PresenceElement
+    {
+        presencePart
+    };
 
     // Taper of a 361:1 law: (361^x - 1) / 360, in single precision.
     float taper361 (float x) noexcept;
 
-    void toneStackA (const float* positions, double* elements) noexcept;     // Low, Mid, High, Gain
+    void toneStackA (const float* positions, double* elements) noexcept;      // Low, Mid, High, Gain
     void presenceMasterA (const float* positions, double* elements) noexcept; // Presence, Master
-    void gainB (const float* positions, double* elements) noexcept;          // Gain
-    void toneStackB (const float* positions, double* elements) noexcept;     // Low, Mid, High, Master, Presence
-    void toneStackC (const float* positions, double* elements) noexcept;     // Low, Mid, High, Master, Presence
-    void presence250k (const float* positions, double* elements) noexcept;   // Presence, reversed
-    void presence100k (const float* positions, double* elements) noexcept;   // Presence, reversed
+    void gainB (const float* positions, double* elements) noexcept;           // Gain
+    void toneStackB (const float* positions, double* elements) noexcept;      // Low, Mid, High, Master, Presence
+    void toneStackC (const float* positions, double* elements) noexcept;      // Low, Mid, High, Master, Presence
+    void presence250k (const float* positions, double* elements) noexcept;    // Presence, reversed
+    void presence100k (const float* positions, double* elements) noexcept;    // Presence, reversed
 
     extern const CircuitTermTable<4> c1ClnToneStack, c1PusToneStack, c1PusPresenceMaster, c2RawToneStack, c2VinModToneStack;
     extern const CircuitTermTable<3> c1ClnPresenceMaster, rawGain, vinModGain;
@@ -90,7 +119,7 @@ template <const CircuitTermTable<4>& Terms>
 class DiodrumGainToneStack final : public DiodrumKnobStage<ModSZBase4c, 4, 6>
 {
 public:
-    DiodrumGainToneStack() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::toneStackA) {}
+    DiodrumGainToneStack() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::toneStackA) { }
     void setLow (float value) noexcept { setPosition (0, value); }
     void setMid (float value) noexcept { setPosition (1, value); }
     void setHigh (float value) noexcept { setPosition (2, value); }
@@ -101,7 +130,7 @@ template <class Base, const CircuitTermTable<Base::order>& Terms>
 class DiodrumPresenceMaster final : public DiodrumKnobStage<Base, 2, 3>
 {
 public:
-    DiodrumPresenceMaster() noexcept : DiodrumKnobStage<Base, 2, 3> (Terms, &DiodrumNetworks::presenceMasterA) {}
+    DiodrumPresenceMaster() noexcept : DiodrumKnobStage<Base, 2, 3> (Terms, &DiodrumNetworks::presenceMasterA) { }
     void setPresence (float value) noexcept { this->setPosition (0, value); }
     void setMaster (float value) noexcept { this->setPosition (1, value); }
 };
@@ -110,7 +139,7 @@ template <const CircuitTermTable<3>& Terms>
 class DiodrumGainStage final : public DiodrumKnobStage<ModSZBase3y, 1, 2>
 {
 public:
-    DiodrumGainStage() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::gainB) {}
+    DiodrumGainStage() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::gainB) { }
     void setGain (float value) noexcept { setPosition (0, value); }
 };
 
@@ -119,7 +148,7 @@ template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law, bool
 class DiodrumMasterToneStack final : public DiodrumKnobStage<Base, 5, 7>
 {
 public:
-    DiodrumMasterToneStack() noexcept : DiodrumKnobStage<Base, 5, 7> (Terms, Law) {}
+    DiodrumMasterToneStack() noexcept : DiodrumKnobStage<Base, 5, 7> (Terms, Law) { }
     void setLow (float value) noexcept { this->setPosition (0, value); }
     void setMid (float value) noexcept { this->setPosition (1, value); }
     void setHigh (float value) noexcept { this->setPosition (2, value); }
@@ -135,7 +164,7 @@ template <const CircuitTermTable<2>& Terms, auto Law>
 class DiodrumPresenceStage final : public DiodrumKnobStage<ModSZBase2y, 1, 1>
 {
 public:
-    DiodrumPresenceStage() noexcept : DiodrumKnobStage (Terms, Law) {}
+    DiodrumPresenceStage() noexcept : DiodrumKnobStage (Terms, Law) { }
     void setPresence (float value) noexcept { setPosition (0, value); }
 };
 

@@ -59,12 +59,12 @@ namespace GlaivorNetworks
     void master (const GlaivorMasterNetwork& n, float position, double* den, double* num) noexcept;
 
     //                                            RS        CA       RL        CX       pot      taper                      CB
-    inline constexpr GlaivorGainNetwork orad140Ch1 { 0.0,      4.7e-9,  470000.0, 0.0,     250000.0, &StageTapers::audio81, 1.0e-10 };
-    inline constexpr GlaivorGainNetwork orad140Ch2 { 0.0,      2.2e-9,  470000.0, 0.0,     250000.0, &StageTapers::audio81, 0.0 };
-    inline constexpr GlaivorGainNetwork ortv1      { 220000.0, 1.0e-9,  470000.0, 0.0,     1.0e6,    &StageTapers::audio32, 1.0e-10 };
-    inline constexpr GlaivorGainNetwork ortv2      { 220000.0, 2.2e-9,  470000.0, 0.0,     1.0e6,    &StageTapers::audio32, 0.0 };
-    inline constexpr GlaivorGainNetwork orrv1      { 220000.0, 1.0e-9,  220000.0, 4.7e-10, 1.0e6,    &StageTapers::audio16, 1.0e-10 };
-    inline constexpr GlaivorGainNetwork orrv2      { 220000.0, 2.2e-9,  470000.0, 0.0,     1.0e6,    &StageTapers::audio16, 0.0 };
+    inline constexpr GlaivorGainNetwork orad140Ch1 { 0.0, 4.7e-9, 470000.0, 0.0, 250000.0, &StageTapers::audio81, 1.0e-10 };
+    inline constexpr GlaivorGainNetwork orad140Ch2 { 0.0, 2.2e-9, 470000.0, 0.0, 250000.0, &StageTapers::audio81, 0.0 };
+    inline constexpr GlaivorGainNetwork ortv1 { 220000.0, 1.0e-9, 470000.0, 0.0, 1.0e6, &StageTapers::audio32, 1.0e-10 };
+    inline constexpr GlaivorGainNetwork ortv2 { 220000.0, 2.2e-9, 470000.0, 0.0, 1.0e6, &StageTapers::audio32, 0.0 };
+    inline constexpr GlaivorGainNetwork orrv1 { 220000.0, 1.0e-9, 220000.0, 4.7e-10, 1.0e6, &StageTapers::audio16, 1.0e-10 };
+    inline constexpr GlaivorGainNetwork orrv2 { 220000.0, 2.2e-9, 470000.0, 0.0, 1.0e6, &StageTapers::audio16, 0.0 };
 
     inline constexpr GlaivorMasterNetwork orad140Master { 100000.0, &StageTapers::audio81 };
     inline constexpr GlaivorMasterNetwork ortvMaster { 220000.0, &StageTapers::audio81 };

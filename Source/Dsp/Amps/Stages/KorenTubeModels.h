@@ -80,7 +80,7 @@ struct TriodeModel
     static constexpr float defaultPlateKnob = 0.62f;
     static constexpr double plateScale = 350.0;
 
-    int typeCode = 1;                      // tube index + 1
+    int typeCode = 1; // tube index + 1
     double plateVoltage = 217.00000166893005;
     double kp = 0, mu = 0, kvb = 0, ex = 0, kg1 = 0;
     double plateOverKp = 0, inverseMu = 0, gridScale = 0, restCurrent = 0;

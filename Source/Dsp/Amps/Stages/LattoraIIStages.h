@@ -25,11 +25,31 @@
 class CRVToneStack : public ModSZBase5cD
 {
 public:
-    enum Element { lowA, lowB, highA, highB, middle, numElements };
+    enum Element
+    {
+        lowA,
+        lowB,
+        highA,
+        highB,
+        middle,
+        numElements
+    };
 
-    void setLow (float position) noexcept { low.set (position); requestUpdate(); }
-    void setMid (float position) noexcept { mid.set (position); requestUpdate(); }
-    void setHigh (float position) noexcept { high.set (position); requestUpdate(); }
+    void setLow (float position) noexcept
+    {
+        low.set (position);
+        requestUpdate();
+    }
+    void setMid (float position) noexcept
+    {
+        mid.set (position);
+        requestUpdate();
+    }
+    void setHigh (float position) noexcept
+    {
+        high.set (position);
+        requestUpdate();
+    }
 
     float getLow() const noexcept { return (float) low.get(); }
     float getMid() const noexcept { return (float) mid.get(); }
@@ -75,7 +95,11 @@ class CRVGain final : public ModSZBase3yTII
 public:
     CRVGain() { reset(); }
 
-    void setGain (float position) noexcept { gain.set (position); requestUpdate(); }
+    void setGain (float position) noexcept
+    {
+        gain.set (position);
+        requestUpdate();
+    }
     float getGain() const noexcept { return (float) gain.get(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;

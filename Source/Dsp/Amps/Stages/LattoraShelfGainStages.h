@@ -67,7 +67,11 @@ class KRKGain final : public ModSZBase2yTII
 public:
     KRKGain() { reset(); }
 
-    void setGain (float position) noexcept { gain.set (position); requestUpdate(); }
+    void setGain (float position) noexcept
+    {
+        gain.set (position);
+        requestUpdate();
+    }
     float getGain() const noexcept { return (float) gain.get(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;

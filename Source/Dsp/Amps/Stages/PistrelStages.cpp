@@ -56,7 +56,17 @@ namespace PistrelNetworks
 
     void fvToneStack (const PistrelToneStackSetting& setting, double* den, double* num) noexcept
     {
-        enum Node { IN = 1, A, B, C, D, E, O, W };
+        enum Node
+        {
+            IN = 1,
+            A,
+            B,
+            C,
+            D,
+            E,
+            O,
+            W
+        };
         const double RA = 250000.0 * (double) StageTapers::audioA (setting.high);
         const double RB = 250000.0 * (double) StageTapers::audio81 (setting.low);
         const double RM = 10000.0 * (double) setting.mid;

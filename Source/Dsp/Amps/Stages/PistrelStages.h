@@ -105,19 +105,19 @@ namespace PistrelNetworks
 class FTToneStack final : public PistrelToneStackStage<ModSZBase4c>
 {
 public:
-    FTToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::ftToneStack) {}
+    FTToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::ftToneStack) { }
 };
 
 class FSToneStack final : public PistrelToneStackStage<ModSZBase4c>
 {
 public:
-    FSToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fsToneStack) {}
+    FSToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fsToneStack) { }
 };
 
 class FVToneStack final : public PistrelToneStackStage<ModSZBase5c>
 {
 public:
-    FVToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fvToneStack) {}
+    FVToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fvToneStack) { }
 };
 
 // A and B carry the same coupling network; each chain names its own.

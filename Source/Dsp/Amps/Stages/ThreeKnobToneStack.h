@@ -54,12 +54,12 @@
 
 struct ThreeKnobToneStackComponents
 {
-    double c1;          // treble capacitor (F)
-    double c;           // the two capacitors from N (F)
-    double r4;          // slope resistor (ohms)
-    double treblePot;   // Rt
-    double middlePot;   // Rm
-    double bassPot;     // RLmax
+    double c1;        // treble capacitor (F)
+    double c;         // the two capacitors from N (F)
+    double r4;        // slope resistor (ohms)
+    double treblePot; // Rt
+    double middlePot; // Rm
+    double bassPot;   // RLmax
 };
 
 struct ThreeKnobToneStackElements
@@ -129,9 +129,21 @@ class ThreeKnobToneStack : public Base
 public:
     ThreeKnobToneStack() { this->reset(); }
 
-    void setLow (float position) noexcept { low.set (position); this->requestUpdate(); }
-    void setMid (float position) noexcept { mid.set (position); this->requestUpdate(); }
-    void setHigh (float position) noexcept { high.set (position); this->requestUpdate(); }
+    void setLow (float position) noexcept
+    {
+        low.set (position);
+        this->requestUpdate();
+    }
+    void setMid (float position) noexcept
+    {
+        mid.set (position);
+        this->requestUpdate();
+    }
+    void setHigh (float position) noexcept
+    {
+        high.set (position);
+        this->requestUpdate();
+    }
 
     float getLow() const noexcept { return (float) low.get(); }
     float getMid() const noexcept { return (float) mid.get(); }
@@ -185,10 +197,10 @@ enum class ToneStackLoad
 struct LoadedToneStackOutput
 {
     ToneStackLoad load;
-    double va, vb;                   // the fixed divider's resistors (ohms)
-    double masterPot = 1000000.0;    // the master pot's track (ohms)
-    bool middleRheostat = false;     // the middle pot wired as a variable resistor: MB = 0
-    double coefficientScale = 1.0;   // every coefficient times this (a common factor of the nodal form)
+    double va, vb;                 // the fixed divider's resistors (ohms)
+    double masterPot = 1000000.0;  // the master pot's track (ohms)
+    bool middleRheostat = false;   // the middle pot wired as a variable resistor: MB = 0
+    double coefficientScale = 1.0; // every coefficient times this (a common factor of the nodal form)
 };
 
 template <class Base, const ThreeKnobToneStackComponents& Components, const LoadedToneStackOutput& Output>
@@ -201,9 +213,21 @@ class LoadedThreeKnobToneStack : public Base
 public:
     LoadedThreeKnobToneStack() { this->reset(); }
 
-    void setLow (float position) noexcept { low.set (position); this->requestUpdate(); }
-    void setHigh (float position) noexcept { high.set (position); this->requestUpdate(); }
-    void setMid (float position) noexcept { mid.set (position); this->requestUpdate(); }
+    void setLow (float position) noexcept
+    {
+        low.set (position);
+        this->requestUpdate();
+    }
+    void setHigh (float position) noexcept
+    {
+        high.set (position);
+        this->requestUpdate();
+    }
+    void setMid (float position) noexcept
+    {
+        mid.set (position);
+        this->requestUpdate();
+    }
 
     template <bool Enabled = hasMaster, std::enable_if_t<Enabled, int> = 0>
     void setMaster (float position) noexcept
@@ -269,14 +293,14 @@ private:
 namespace ToneStackComponents
 {
     //                                                    C1       C       R4      Rt       Rm      RLmax
-    inline constexpr ThreeKnobToneStackComponents azCleanLead   { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 250000 };
-    inline constexpr ThreeKnobToneStackComponents azLeadBoost   { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 1000000 };
-    inline constexpr ThreeKnobToneStackComponents krkClean      { 4.7e-10, 2.2e-8, 100000, 250000, 25000, 1000000 };
-    inline constexpr ThreeKnobToneStackComponents krkLead       { 5.6e-10, 2.2e-8, 150000, 250000, 25000, 250000 };
-    inline constexpr ThreeKnobToneStackComponents krkLeadBoost  { 4.7e-10, 2.2e-8, 150000, 250000, 25000, 1000000 };
-    inline constexpr ThreeKnobToneStackComponents jtm45         { 2.7e-10, 2.2e-8, 56000, 250000, 25000, 1000000 };
-    inline constexpr ThreeKnobToneStackComponents m800          { 4.7e-10, 2.2e-8, 33000, 250000, 22000, 1000000 };
-    inline constexpr ThreeKnobToneStackComponents m900          { 4.7e-10, 2.2e-8, 33000, 220000, 22000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents azCleanLead { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 250000 };
+    inline constexpr ThreeKnobToneStackComponents azLeadBoost { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents krkClean { 4.7e-10, 2.2e-8, 100000, 250000, 25000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents krkLead { 5.6e-10, 2.2e-8, 150000, 250000, 25000, 250000 };
+    inline constexpr ThreeKnobToneStackComponents krkLeadBoost { 4.7e-10, 2.2e-8, 150000, 250000, 25000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents jtm45 { 2.7e-10, 2.2e-8, 56000, 250000, 25000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents m800 { 4.7e-10, 2.2e-8, 33000, 250000, 22000, 1000000 };
+    inline constexpr ThreeKnobToneStackComponents m900 { 4.7e-10, 2.2e-8, 33000, 220000, 22000, 1000000 };
 
     inline constexpr LoadedToneStackOutput jtm45Output { ToneStackLoad::masterPot81, 0.0, 0.0 };
     inline constexpr LoadedToneStackOutput m800Output { ToneStackLoad::masterPot16, 0.0, 0.0 };
@@ -300,32 +324,46 @@ namespace ToneStackComponents
 }
 
 // Lattora I (clean and lead cores; lead-boost core).
-class AZCleanLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azCleanLead> {};
-class AZLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azLeadBoost> {};
+class AZCleanLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azCleanLead>
+{ };
+class AZLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azLeadBoost>
+{ };
 
 // Lattora III (clean core with the long accumulating ramp; lead and lead-boost cores).
-class KRKCleanTS final : public ThreeKnobToneStack<ModSZBase3x, ToneStackComponents::krkClean> {};
-class KRKLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLead> {};
-class KRKLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLeadBoost> {};
+class KRKCleanTS final : public ThreeKnobToneStack<ModSZBase3x, ToneStackComponents::krkClean>
+{ };
+class KRKLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLead>
+{ };
+class KRKLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLeadBoost>
+{ };
 
 // Brandole preamps: the master pot (JTM45, M800) or a fixed divider (M900) loads the stack.
 class JTM45ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output>
+{ };
 class M800ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m800, ToneStackComponents::m800Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m800, ToneStackComponents::m800Output>
+{ };
 class M900ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m900, ToneStackComponents::m900Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m900, ToneStackComponents::m900Output>
+{ };
 
 // Glaivor preamps (Low, High, Mid and, in B and C, Master).
 class ORAD140Ch1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch1, ToneStackComponents::orad140Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch1, ToneStackComponents::orad140Output>
+{ };
 class ORAD140Ch2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch2, ToneStackComponents::orad140Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch2, ToneStackComponents::orad140Output>
+{ };
 class ORTVCh1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh1, ToneStackComponents::glaivorCh1Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh1, ToneStackComponents::glaivorCh1Output>
+{ };
 class ORTVCh2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh2, ToneStackComponents::glaivorCh2Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh2, ToneStackComponents::glaivorCh2Output>
+{ };
 class ORRVCh1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh1, ToneStackComponents::orrvCh1Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh1, ToneStackComponents::orrvCh1Output>
+{ };
 class ORRVCh2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh2, ToneStackComponents::glaivorCh2Output> {};
+    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh2, ToneStackComponents::glaivorCh2Output>
+{ };

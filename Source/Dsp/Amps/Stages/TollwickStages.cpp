@@ -150,7 +150,6 @@ namespace TollwickNetworks
         constexpr CircuitTerm b2[] = { { 1.034e-10, RT | RV } };
     }
 
-
     const CircuitTermTable<2> c2NormalVolume {
         { circuitTermRow (c2NormalVolumeTerms::a0), circuitTermRow (c2NormalVolumeTerms::a1), circuitTermRow (c2NormalVolumeTerms::a2) },
         { {}, circuitTermRow (c2NormalVolumeTerms::b1), circuitTermRow (c2NormalVolumeTerms::b2) }

@@ -55,14 +55,28 @@ protected:
 namespace TollwickNetworks
 {
     // A volume pot of `total` ohms: elements RA (wiper to top) and RB (wiper to ground).
-    enum VolumeElement { volumeTop, volumeBottom };
+    enum VolumeElement
+    {
+        volumeTop,
+        volumeBottom
+    };
 
     // The tone stacks: bass pot RL1 = 1 MΩ v (RL in A) and RL2 the rest of it,
     // treble pot RT1 = 1 MΩ x BoostHigh and RT2 the rest.
-    enum ToneElement { lowPart, lowRest, highPart, highRest };
+    enum ToneElement
+    {
+        lowPart,
+        lowRest,
+        highPart,
+        highRest
+    };
 
     // The tone-cut pot RT and the master pot RV.
-    enum ToneCutElement { toneCut, master };
+    enum ToneCutElement
+    {
+        toneCut,
+        master
+    };
 
     void volume500k (const float* positions, double* elements) noexcept;
     void volume1M (const float* positions, double* elements) noexcept;
@@ -107,7 +121,7 @@ template <const CircuitTermTable<3>& Terms>
 class TollwickToneStackStage final : public TollwickKnobStage<ModSZBase3y, 2, 4>
 {
 public:
-    TollwickToneStackStage() noexcept : TollwickKnobStage (Terms, &TollwickNetworks::toneStack) {}
+    TollwickToneStackStage() noexcept : TollwickKnobStage (Terms, &TollwickNetworks::toneStack) { }
     void setBoostLow (float value) noexcept { setPosition (0, value); }
     void setBoostHigh (float value) noexcept { setPosition (1, value); }
 };
@@ -116,7 +130,7 @@ template <class Base, const CircuitTermTable<Base::order>& Terms>
 class TollwickToneCutMasterStage final : public TollwickKnobStage<Base, 2, 2>
 {
 public:
-    TollwickToneCutMasterStage() noexcept : TollwickKnobStage<Base, 2, 2> (Terms, &TollwickNetworks::toneCutMaster) {}
+    TollwickToneCutMasterStage() noexcept : TollwickKnobStage<Base, 2, 2> (Terms, &TollwickNetworks::toneCutMaster) { }
     void setToneCut (float value) noexcept { this->setPosition (0, value); }
     void setMaster (float value) noexcept { this->setPosition (1, value); }
 };

@@ -203,13 +203,13 @@ namespace TressaNetworks
         float mark3Ch3Master (float x) noexcept { return scaled (81.0f, 0.0125f, scaled (9.0f, 0.125f, x)); }
 
         //                                        C1        C2       C3       RS        treble    bass       middle   RCG      RLD
-        constexpr ToneStackParts mark1Parts    { 5.7e-10, 2.2e-8, 2.2e-8, 47000.0, 250000.0, 1000000.0, 50000.0, 47000.0, 2200000.0, &bass361, &mark1Master };
-        constexpr ToneStackParts mark2Ch1Parts { 5.7e-10, 2.2e-8, 2.2e-8, 33000.0, 250000.0, 1000000.0, 25000.0, 0.0,     2200000.0, &bass361, &mark2Ch1Master };
-        constexpr ToneStackParts mark2Ch2Parts { 5.7e-10, 2.2e-8, 2.2e-8, 33000.0, 250000.0, 1000000.0, 25000.0, 0.0,     2200000.0, &bass361, &mark2Ch2Master };
+        constexpr ToneStackParts mark1Parts { 5.7e-10, 2.2e-8, 2.2e-8, 47000.0, 250000.0, 1000000.0, 50000.0, 47000.0, 2200000.0, &bass361, &mark1Master };
+        constexpr ToneStackParts mark2Ch1Parts { 5.7e-10, 2.2e-8, 2.2e-8, 33000.0, 250000.0, 1000000.0, 25000.0, 0.0, 2200000.0, &bass361, &mark2Ch1Master };
+        constexpr ToneStackParts mark2Ch2Parts { 5.7e-10, 2.2e-8, 2.2e-8, 33000.0, 250000.0, 1000000.0, 25000.0, 0.0, 2200000.0, &bass361, &mark2Ch2Master };
         constexpr ToneStackParts mark2Ch3Parts { 4.7e-10, 2.2e-8, 2.2e-8, 47000.0, 250000.0, 1000000.0, 50000.0, 47000.0, 2200000.0, &bass361, &mark2Ch3Master };
-        constexpr ToneStackParts mark3Ch1Parts { 2.5e-10, 1e-7,   2.2e-8, 100000.0, 250000.0, 250000.0, 25000.0, 0.0,    10000000.0, &bass32, &mark3Ch1Master };
-        constexpr ToneStackParts mark3Ch2Parts { 4.7e-10, 1e-7,   2.2e-8, 47000.0, 250000.0, 250000.0,  25000.0, 0.0,    10000000.0, &bass32, &mark3Ch2Master };
-        constexpr ToneStackParts mark3Ch3Parts { 4.7e-10, 2.2e-8, 2.2e-8, 47000.0, 250000.0, 1000000.0, 25000.0, 0.0,    10000000.0, &bass361, &mark3Ch3Master };
+        constexpr ToneStackParts mark3Ch1Parts { 2.5e-10, 1e-7, 2.2e-8, 100000.0, 250000.0, 250000.0, 25000.0, 0.0, 10000000.0, &bass32, &mark3Ch1Master };
+        constexpr ToneStackParts mark3Ch2Parts { 4.7e-10, 1e-7, 2.2e-8, 47000.0, 250000.0, 250000.0, 25000.0, 0.0, 10000000.0, &bass32, &mark3Ch2Master };
+        constexpr ToneStackParts mark3Ch3Parts { 4.7e-10, 2.2e-8, 2.2e-8, 47000.0, 250000.0, 1000000.0, 25000.0, 0.0, 10000000.0, &bass361, &mark3Ch3Master };
 
         void toneStack (const ToneStackParts& parts, const CircuitTermTable<3>& table, const float* p, double* den,
                         double* num) noexcept

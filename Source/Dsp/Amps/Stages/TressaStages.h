@@ -150,7 +150,7 @@ template <class Base, int Model>
 class TressaGainStage final : public TressaKnobStage<Base, 1>
 {
 public:
-    TressaGainStage() noexcept : TressaKnobStage<Base, 1> (lawOf()) {}
+    TressaGainStage() noexcept : TressaKnobStage<Base, 1> (lawOf()) { }
     void setGain (float value) noexcept { this->setPosition (0, value); }
 
 private:
@@ -158,8 +158,8 @@ private:
     {
         using namespace TressaNetworks;
         constexpr typename TressaKnobStage<Base, 1>::Law laws[] = { &mark1Ch1Gain, &mark1Ch2Gain, &mark1Ch3Gain,
-                                                                     &mark2Ch1Gain, &mark2Ch2Gain, &mark2Ch3Gain,
-                                                                     &mark3Ch1Gain, &mark3Ch2Gain, &mark3Ch3Gain };
+                                                                    &mark2Ch1Gain, &mark2Ch2Gain, &mark2Ch3Gain,
+                                                                    &mark3Ch1Gain, &mark3Ch2Gain, &mark3Ch3Gain };
         return laws[Model];
     }
 };
@@ -180,7 +180,7 @@ template <int Model>
 class TressaToneStackStage final : public TressaKnobStage<ModSZBase3y, 4>
 {
 public:
-    TressaToneStackStage() noexcept : TressaKnobStage (lawOf()) {}
+    TressaToneStackStage() noexcept : TressaKnobStage (lawOf()) { }
     void setLow (float value) noexcept { setPosition (TressaNetworks::lowPosition, value); }
     void setMid (float value) noexcept { setPosition (TressaNetworks::midPosition, value); }
     void setHigh (float value) noexcept { setPosition (TressaNetworks::highPosition, value); }

@@ -20,20 +20,12 @@ namespace
     constexpr uint32_t constantTerm = CircuitTerms::constantTerm;
 
     constexpr CircuitTerm stackA0[] = { { 1, constantTerm } };
-    constexpr CircuitTerm stackA1[] = { { 1.0047e-7, RL }, { 1.2247e-7, RM }, { 4.7e-10, RT1 }, { 4.7e-10, RT2 },
-                                        { 0.005734, constantTerm } };
-    constexpr CircuitTerm stackA2[] = { { 2.21034e-15, RL | RM }, { 4.7e-17, RL | RT1 }, { 4.7e-17, RL | RT2 },
-                                        { 5.734e-17, RM | RT1 },  { 5.734e-17, RM | RT2 }, { 1.0609498e-10, RL },
-                                        { 2.69498e-12, RM },      { 2.69498e-12, RT1 },    { 2.69498e-12, RT2 } };
-    constexpr CircuitTerm stackA3[] = { { 1.034e-24, RL | RM | RT1 }, { 1.034e-24, RL | RM | RT2 },
-                                        { 4.8598e-20, RL | RM },      { 4.8598e-20, RL | RT1 },
-                                        { 4.8598e-20, RL | RT2 } };
+    constexpr CircuitTerm stackA1[] = { { 1.0047e-7, RL }, { 1.2247e-7, RM }, { 4.7e-10, RT1 }, { 4.7e-10, RT2 }, { 0.005734, constantTerm } };
+    constexpr CircuitTerm stackA2[] = { { 2.21034e-15, RL | RM }, { 4.7e-17, RL | RT1 }, { 4.7e-17, RL | RT2 }, { 5.734e-17, RM | RT1 }, { 5.734e-17, RM | RT2 }, { 1.0609498e-10, RL }, { 2.69498e-12, RM }, { 2.69498e-12, RT1 }, { 2.69498e-12, RT2 } };
+    constexpr CircuitTerm stackA3[] = { { 1.034e-24, RL | RM | RT1 }, { 1.034e-24, RL | RM | RT2 }, { 4.8598e-20, RL | RM }, { 4.8598e-20, RL | RT1 }, { 4.8598e-20, RL | RT2 } };
     constexpr CircuitTerm stackB1[] = { { 1.0047e-7, RL }, { 1.2247e-7, RM }, { 4.7e-10, RT1 } };
-    constexpr CircuitTerm stackB2[] = { { 2.21034e-15, RL | RM }, { 4.7e-17, RL | RT1 }, { 4.7e-17, RL | RT2 },
-                                        { 5.734e-17, RM | RT1 },  { 5.734e-17, RM | RT2 }, { 2.69498e-12, RL },
-                                        { 2.69498e-12, RM },      { 2.69498e-12, RT1 } };
-    constexpr CircuitTerm stackB3[] = { { 1.034e-24, RL | RM | RT1 }, { 1.034e-24, RL | RM | RT2 },
-                                        { 4.8598e-20, RL | RM },      { 4.8598e-20, RL | RT1 } };
+    constexpr CircuitTerm stackB2[] = { { 2.21034e-15, RL | RM }, { 4.7e-17, RL | RT1 }, { 4.7e-17, RL | RT2 }, { 5.734e-17, RM | RT1 }, { 5.734e-17, RM | RT2 }, { 2.69498e-12, RL }, { 2.69498e-12, RM }, { 2.69498e-12, RT1 } };
+    constexpr CircuitTerm stackB3[] = { { 1.034e-24, RL | RM | RT1 }, { 1.034e-24, RL | RM | RT2 }, { 4.8598e-20, RL | RM }, { 4.8598e-20, RL | RT1 } };
 
     const CircuitTermTable<3> stackTable {
         { circuitTermRow (stackA0), circuitTermRow (stackA1), circuitTermRow (stackA2), circuitTermRow (stackA3) },

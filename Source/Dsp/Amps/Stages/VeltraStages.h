@@ -47,7 +47,11 @@ public:
     void setVariant (int newVariant) noexcept { variant.store (newVariant, std::memory_order_relaxed); }
     int getVariant() const noexcept { return variant.load (std::memory_order_relaxed); }
 
-    void setGain (float position) noexcept { gain.set (position); requestUpdate(); }
+    void setGain (float position) noexcept
+    {
+        gain.set (position);
+        requestUpdate();
+    }
     float getGain() const noexcept { return (float) gain.get(); }
 
     // RA (below the wiper) and RB (above it) in ohms at the stored position.
@@ -86,13 +90,32 @@ private:
 class VeltraTonestack final : public ModSZBase3y
 {
 public:
-    enum Element { bass, middle, trebleLower, trebleUpper, numElements }; // RL, RM, RT1, RT2
+    enum Element
+    {
+        bass,
+        middle,
+        trebleLower,
+        trebleUpper,
+        numElements
+    }; // RL, RM, RT1, RT2
 
     VeltraTonestack() { reset(); }
 
-    void setLow (float position) noexcept { low.set (position); requestUpdate(); }
-    void setMid (float position) noexcept { mid.set (position); requestUpdate(); }
-    void setHigh (float position) noexcept { high.set (position); requestUpdate(); }
+    void setLow (float position) noexcept
+    {
+        low.set (position);
+        requestUpdate();
+    }
+    void setMid (float position) noexcept
+    {
+        mid.set (position);
+        requestUpdate();
+    }
+    void setHigh (float position) noexcept
+    {
+        high.set (position);
+        requestUpdate();
+    }
 
     float getLow() const noexcept { return (float) low.get(); }
     float getMid() const noexcept { return (float) mid.get(); }
@@ -113,7 +136,11 @@ class VeltraPresence final : public ModSZBase2y
 public:
     VeltraPresence() { reset(); }
 
-    void setPresence (float position) noexcept { presence.set (position); requestUpdate(); }
+    void setPresence (float position) noexcept
+    {
+        presence.set (position);
+        requestUpdate();
+    }
     float getPresence() const noexcept { return (float) presence.get(); }
 
     // RP1 and RP2 in ohms at the stored position.

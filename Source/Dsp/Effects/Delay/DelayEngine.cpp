@@ -19,13 +19,13 @@ const ParameterSpec DelayEngine::parameters[numDelayParameters] = {
     { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "Wet" },
 };
 
-const float DelayEngine::syncEighths[numSyncEntries] = { 0.166f, 0.25f, 0.375f, 0.333f, 0.5f,  0.75f,
-                                                        0.666f, 1.0f,  1.5f,   1.333f, 2.0f,  3.0f,
-                                                        2.666f, 4.0f,  6.0f,   8.0f,   16.0f };
+const float DelayEngine::syncEighths[numSyncEntries] = { 0.166f, 0.25f, 0.375f, 0.333f, 0.5f, 0.75f,
+                                                         0.666f, 1.0f, 1.5f, 1.333f, 2.0f, 3.0f,
+                                                         2.666f, 4.0f, 6.0f, 8.0f, 16.0f };
 
 const char* const DelayEngine::syncLabels[numSyncEntries] = { "1/32T", "1/32", "1/32D", "1/16T", "1/16", "1/16D",
-                                                             "1/8T",  "1/8",  "1/8D",  "1/4T",  "1/4",  "1/4D",
-                                                             "1/2T",  "1/2",  "1/2D",  "1/1",   "2/1" };
+                                                              "1/8T", "1/8", "1/8D", "1/4T", "1/4", "1/4D",
+                                                              "1/2T", "1/2", "1/2D", "1/1", "2/1" };
 
 DelayEngine::DelayEngine (const char* dspName)
     : EffectEngine (dspName, { parameters, numDelayParameters, onBypass, -1 },

@@ -81,10 +81,11 @@ BossTransistorRectifier::BossTransistorRectifier()
 
 void BossTransistorRectifier::restoreRestPoint() noexcept { saved = { restPoint, restPoint }; }
 
-
 void BossTransistorRectifier::setSampleRate (float rate)
 {
-    sustainLength = rate < 34050.0f ? 64 : rate < 68000.0f ? 128 : rate < 136000.0f ? 256 : 512;
+    sustainLength = rate < 34050.0f ? 64 : rate < 68000.0f ? 128
+                                       : rate < 136000.0f  ? 256
+                                                           : 512;
     for (NL1TableReader* t : { static_cast<NL1TableReader*> (&tableB), static_cast<NL1TableReader*> (&tableC) })
     {
         t->setSampleRate (rate);

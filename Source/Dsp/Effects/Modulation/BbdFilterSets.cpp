@@ -14,7 +14,7 @@ namespace RegenerationPrototypes
         den[0] = 1.0;
         den[1] = (c1 + c2) * p + c1 * r2 + c3 * r3 + c2 * r1 + c3 * rb;
         den[2] = c1 * c2 * r1 * (p + r2) + c1 * c3 * r3 * (p + r2) + c1 * c2 * r2 * p + c2 * c3 * r1 * r3
-               + c2 * c3 * r3 * p + c1 * c3 * rb * (ra + r2) + c2 * c3 * rb * (ra + r1);
+                 + c2 * c3 * r3 * p + c1 * c3 * rb * (ra + r2) + c2 * c3 * rb * (ra + r1);
         den[3] = c1 * c2 * c3 * (r1 * r3 * p + r1 * r2 * r3 + r2 * r3 * p + r1 * r2 * rb + (r1 + r2) * ra * rb);
         num[0] = 0.0;
         num[1] = 0.0;

@@ -3,15 +3,30 @@
 namespace
 {
     template <class... Blocks>
-    void setRate (float fs, Blocks&... blocks) { (blocks.setSampleRate (fs), ...); }
+    void setRate (float fs, Blocks&... blocks)
+    {
+        (blocks.setSampleRate (fs), ...);
+    }
     template <class... Blocks>
-    void clearAll (Blocks&... blocks) { (blocks.clearState(), ...); }
+    void clearAll (Blocks&... blocks)
+    {
+        (blocks.clearState(), ...);
+    }
     template <class... Blocks>
-    void initialiseAll (Blocks&... blocks) { (blocks.initialise(), ...); }
+    void initialiseAll (Blocks&... blocks)
+    {
+        (blocks.initialise(), ...);
+    }
     template <class... Blocks>
-    void updateAll (Blocks&... blocks) { (blocks.update(), ...); }
+    void updateAll (Blocks&... blocks)
+    {
+        (blocks.update(), ...);
+    }
     template <class... Blocks>
-    void flushAll (Blocks&... blocks) { (blocks.flushTiny(), ...); }
+    void flushAll (Blocks&... blocks)
+    {
+        (blocks.flushTiny(), ...);
+    }
 
     template <int N>
     void bbd (Lanes<N> x) noexcept

@@ -36,9 +36,9 @@ struct PhaserVoicing
 
     float r0, k, c;
     Precision precision;
-    double feedbackGain;   // applied to the ladder output for the next sample
-    bool inputHighpass;    // 33 Hz before the ladder
-    bool fixedSections;    // two fixed sections either side of the swept stages
+    double feedbackGain; // applied to the ladder output for the next sample
+    bool inputHighpass;  // 33 Hz before the ladder
+    bool fixedSections;  // two fixed sections either side of the swept stages
 };
 
 class PhaserEngine : public ModulationEngine

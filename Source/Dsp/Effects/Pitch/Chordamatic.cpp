@@ -6,18 +6,18 @@
 
 namespace
 {
-const float unityLevel = std::log (16.5f) / std::log (32.0f);
+    const float unityLevel = std::log (16.5f) / std::log (32.0f);
 
-// i mod n in 0 .. n - 1 for any i, without a division in the usual case
-// (i within one length either side), which is every sample's case here.
-inline int wrapIndex (int i, int n) noexcept
-{
-    if (i >= n)
-        i -= n;
-    else if (i < 0)
-        i += n;
-    return (i >= 0 && i < n) ? i : ((i % n) + n) % n;
-}
+    // i mod n in 0 .. n - 1 for any i, without a division in the usual case
+    // (i within one length either side), which is every sample's case here.
+    inline int wrapIndex (int i, int n) noexcept
+    {
+        if (i >= n)
+            i -= n;
+        else if (i < 0)
+            i += n;
+        return (i >= 0 && i < n) ? i : ((i % n) + n) % n;
+    }
 } // namespace
 
 const ParameterSpec Chordamatic::parameters[numHarmonizerParameters] = {

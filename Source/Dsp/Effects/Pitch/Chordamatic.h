@@ -75,11 +75,11 @@ public:
     void initialise() override;
 
     // The knob laws.
-    static float levelGain (float x) noexcept;      // 2 (32^x - 1) / 31
-    static float intervalRatio (float x) noexcept;  // 2^((48 x - 24) / 12)
-    static int cents (float x) noexcept;            // round (100 x) - 50
-    static float lowpassHz (float x) noexcept;      // 100 .. 20000
-    static float lowpassQValue (float x) noexcept;  // 0.707 .. 2.828
+    static float levelGain (float x) noexcept;     // 2 (32^x - 1) / 31
+    static float intervalRatio (float x) noexcept; // 2^((48 x - 24) / 12)
+    static int cents (float x) noexcept;           // round (100 x) - 50
+    static float lowpassHz (float x) noexcept;     // 100 .. 20000
+    static float lowpassQValue (float x) noexcept; // 0.707 .. 2.828
 
     // The voices' rate and the factor of the host rate over it.
     static void rateSplit (float hostRate, float& voiceRate, int& factor) noexcept;

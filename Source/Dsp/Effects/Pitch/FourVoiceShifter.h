@@ -66,8 +66,8 @@ public:
                               float l4) noexcept;
 
     // The per-sample slots do nothing: processing goes through the two above.
-    void processMono (double&) override {}
-    void processStereo (double&, double&) override {}
+    void processMono (double&) override { }
+    void processStereo (double&, double&) override { }
 
 private:
     struct Smoother

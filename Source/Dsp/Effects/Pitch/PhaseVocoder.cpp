@@ -15,18 +15,18 @@
 // takes the attribute only on a function's first declaration, which is the
 // class's in the header, shared with every other compiler.
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define FDEK_SANITIZER_RUNTIME 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define FDEK_SANITIZER_RUNTIME 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define FDEK_SANITIZER_RUNTIME 1
+#define FDEK_SANITIZER_RUNTIME 1
 #endif
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
     && ! defined(FDEK_SANITIZER_RUNTIME) && ! defined(FDEK_SANITIZED_BUILD)
- #define FDEK_FRAME_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#define FDEK_FRAME_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
- #define FDEK_FRAME_CLONES
+#define FDEK_FRAME_CLONES
 #endif
 
 namespace

@@ -57,7 +57,7 @@ public:
 
     void clearState() override;
     void reset() override { clearState(); }
-    void initialise() override {}
+    void initialise() override { }
 
     void processMono (double& x) override;
     void processStereo (double& left, double& right) override;

@@ -15,60 +15,60 @@ const ParameterSpec TimeVaryingPitchShifter::parameters[numShifterParameters] = 
 
 namespace
 {
-// Nearest integer, halves away from zero.
-int roundHalfAway (double v) noexcept { return (int) std::round (v); }
-int roundHalfAway (float v) noexcept { return (int) std::round (v); }
+    // Nearest integer, halves away from zero.
+    int roundHalfAway (double v) noexcept { return (int) std::round (v); }
+    int roundHalfAway (float v) noexcept { return (int) std::round (v); }
 
-// Sums of |b[o + k] - a[k]| over k = 0, kStep, 2 kStep .. below len, for
-// the offsets o = first + l oStep of the lanes: each summed in the order
-// of one offset alone (k ascending), so the floats are those of one
-// offset at a time, but several at once, so that the additions do not
-// wait for each other (and vectorise where the offsets lie side by side).
-template <int lanes>
-inline void absoluteDifferences (const float* a, const float* b, int first, int oStep, int len, int kStep,
-                                 float* sums) noexcept
-{
-    float s[lanes] = {};
-    for (int k = 0; k < len; k += kStep)
+    // Sums of |b[o + k] - a[k]| over k = 0, kStep, 2 kStep .. below len, for
+    // the offsets o = first + l oStep of the lanes: each summed in the order
+    // of one offset alone (k ascending), so the floats are those of one
+    // offset at a time, but several at once, so that the additions do not
+    // wait for each other (and vectorise where the offsets lie side by side).
+    template <int lanes>
+    inline void absoluteDifferences (const float* a, const float* b, int first, int oStep, int len, int kStep,
+                                     float* sums) noexcept
     {
-        const float x = a[k];
-        const float* row = b + first + k;
-        for (int l = 0; l < lanes; ++l)
-            s[l] += std::abs (row[l * oStep] - x);
-    }
-    for (int l = 0; l < lanes; ++l)
-        sums[l] = s[l];
-}
-
-// The least sum over offsets from, from + oStep, ... below to (the first
-// of equal ones), eight offsets at a time.
-inline int leastDifference (const float* a, const float* b, int from, int to, int oStep, int len, int kStep) noexcept
-{
-    constexpr int lanes = 8;
-    int best = from;
-    float bestSum = 0.0f;
-    float sums[lanes];
-    for (int o = from; o < to;)
-    {
-        int count = 1;
-        if (o + (lanes - 1) * oStep < to)
+        float s[lanes] = {};
+        for (int k = 0; k < len; k += kStep)
         {
-            absoluteDifferences<lanes> (a, b, o, oStep, len, kStep, sums);
-            count = lanes;
+            const float x = a[k];
+            const float* row = b + first + k;
+            for (int l = 0; l < lanes; ++l)
+                s[l] += std::abs (row[l * oStep] - x);
         }
-        else
-            absoluteDifferences<1> (a, b, o, oStep, len, kStep, sums);
-        for (int l = 0; l < count; ++l, o += oStep)
+        for (int l = 0; l < lanes; ++l)
+            sums[l] = s[l];
+    }
+
+    // The least sum over offsets from, from + oStep, ... below to (the first
+    // of equal ones), eight offsets at a time.
+    inline int leastDifference (const float* a, const float* b, int from, int to, int oStep, int len, int kStep) noexcept
+    {
+        constexpr int lanes = 8;
+        int best = from;
+        float bestSum = 0.0f;
+        float sums[lanes];
+        for (int o = from; o < to;)
         {
-            if (o == from || sums[l] < bestSum)
+            int count = 1;
+            if (o + (lanes - 1) * oStep < to)
             {
-                bestSum = sums[l];
-                best = o;
+                absoluteDifferences<lanes> (a, b, o, oStep, len, kStep, sums);
+                count = lanes;
+            }
+            else
+                absoluteDifferences<1> (a, b, o, oStep, len, kStep, sums);
+            for (int l = 0; l < count; ++l, o += oStep)
+            {
+                if (o == from || sums[l] < bestSum)
+                {
+                    bestSum = sums[l];
+                    best = o;
+                }
             }
         }
+        return best;
     }
-    return best;
-}
 } // namespace
 
 TimeVaryingPitchShifter::TimeVaryingPitchShifter()

@@ -69,15 +69,15 @@ public:
     // The sizes of a rate (see setSampleRate).
     struct Sizes
     {
-        int ring = 0;       // N: fs / 15
-        int lag = 0;        // P: the lag of a downward splice, fs / 30
-        int upMatch = 0;    // S: match length of an upward splice
-        int downMatch = 0;  // X: match length of a downward splice, bound of the crossfade
-        int downMatch36 = 0;// X while a setting is at -36 semitones
-        int fadeBase = 0;   // M: crossfade base length
-        int segment = 0;    // scratch and fade buffers
-        int step = 0;       // search step
-        int closeness = 0;  // T: distance that triggers an upward splice
+        int ring = 0;        // N: fs / 15
+        int lag = 0;         // P: the lag of a downward splice, fs / 30
+        int upMatch = 0;     // S: match length of an upward splice
+        int downMatch = 0;   // X: match length of a downward splice, bound of the crossfade
+        int downMatch36 = 0; // X while a setting is at -36 semitones
+        int fadeBase = 0;    // M: crossfade base length
+        int segment = 0;     // scratch and fade buffers
+        int step = 0;        // search step
+        int closeness = 0;   // T: distance that triggers an upward splice
         float smoothing = 0.0f;
     };
     static Sizes sizesFor (float rate) noexcept;

@@ -10,7 +10,8 @@ double ChirpFractionalDelay::matchChirpDelay (float M, float K, float a, float f
     h = (double) mk * (1.0 - (double) a2) / (1.0 + 2.0 * (double) a * std::cos ((double) K * w) + (double) a2);
     // The ring holds 16384 samples; a longer match is out of reach.
     const double whole = std::floor (h);
-    D = whole < 0.0 ? 0 : whole > (double) (ringSize - 1) ? ringSize - 1 : (int) whole;
+    D = whole < 0.0 ? 0 : whole > (double) (ringSize - 1) ? ringSize - 1
+                                                          : (int) whole;
     const double o = h - whole;
     const double t = std::cos (w);
     c = (std::sqrt (o * o * t * t + 1.0 - o * o) - t * o) / (o + 1.0);

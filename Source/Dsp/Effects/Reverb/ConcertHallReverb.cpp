@@ -45,8 +45,8 @@ ConcertHallReverb::Lengths ConcertHallReverb::getLengths() const noexcept
     for (int h = 0; h < 2; ++h)
     {
         const int order[10] = { allpasses[h][0].getLength(), allpasses[h][1].getLength(), delays[h][0].getLength(),
-                                mods[h][0].getLength(),      allpasses[h][2].getLength(), delays[h][1].getLength(),
-                                mods[h][1].getLength(),      allpasses[h][3].getLength(), allpasses[h][4].getLength(),
+                                mods[h][0].getLength(), allpasses[h][2].getLength(), delays[h][1].getLength(),
+                                mods[h][1].getLength(), allpasses[h][3].getLength(), allpasses[h][4].getLength(),
                                 delays[h][2].getLength() };
         for (int k = 0; k < 10; ++k)
             l.halves[h][k] = order[k];

@@ -16,7 +16,9 @@ PlateReverb3::PlateReverb3() : ReverbEngine ("PlateReverb3", 46000.0f, true)
 
 int PlateReverb3::reductionOf (float fs) noexcept
 {
-    return fs < 34050.0f ? 1 : fs < 68000.0f ? 2 : fs < 136200.0f ? 4 : 8;
+    return fs < 34050.0f ? 1 : fs < 68000.0f ? 2
+                           : fs < 136200.0f  ? 4
+                                             : 8;
 }
 
 void PlateReverb3::setTankRate (float fs)

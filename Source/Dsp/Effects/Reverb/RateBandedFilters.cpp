@@ -68,8 +68,7 @@ namespace RateBandedDesign
     {
         b = { 1.0 };
         a = { 1.0 };
-        auto multiply = [] (std::vector<double>& p, double c0, double c1, double c2)
-        {
+        auto multiply = [] (std::vector<double>& p, double c0, double c1, double c2) {
             std::vector<double> r (p.size() + 2, 0.0);
             for (size_t i = 0; i < p.size(); ++i)
             {

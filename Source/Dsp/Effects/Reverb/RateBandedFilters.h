@@ -39,8 +39,8 @@ namespace RateBandedDesign
     struct Spec
     {
         Response response;
-        int order;         // even
-        float cutoffs[2];  // Hz: for the 44.1 kHz family (22.05, 44.1, 88.2, 176.4) and the 48 kHz one
+        int order;        // even
+        float cutoffs[2]; // Hz: for the 44.1 kHz family (22.05, 44.1, 88.2, 176.4) and the 48 kHz one
     };
 
     constexpr int numBands = 8;
@@ -239,7 +239,7 @@ public:
     using Base = RateBandedFilter<Design::spec.order>;
     using DesignRow = Design;
 
-    FixedBandFilter() : Base (designSets()) {}
+    FixedBandFilter() : Base (designSets()) { }
 
     static const typename Base::Sets& designSets()
     {
@@ -253,13 +253,31 @@ namespace RateBandedDesigns
     using RateBandedDesign::Response;
     using RateBandedDesign::Spec;
 
-    struct CrossLow10k { static constexpr Spec spec { Response::butterworthLowpass, 4, { 10000.0f, 10000.0f } }; };
-    struct CrossHigh10k { static constexpr Spec spec { Response::butterworthHighpass, 4, { 10000.0f, 10000.0f } }; };
-    struct Chebyshev4k2 { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 4200.0f, 4200.0f } }; };
-    struct LP4k2_6P { static constexpr Spec spec { Response::chebyshevLowpass, 6, { 4200.0f, 4200.0f } }; };
-    struct Chebyshev5k { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5000.0f } }; };
+    struct CrossLow10k
+    {
+        static constexpr Spec spec { Response::butterworthLowpass, 4, { 10000.0f, 10000.0f } };
+    };
+    struct CrossHigh10k
+    {
+        static constexpr Spec spec { Response::butterworthHighpass, 4, { 10000.0f, 10000.0f } };
+    };
+    struct Chebyshev4k2
+    {
+        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 4200.0f, 4200.0f } };
+    };
+    struct LP4k2_6P
+    {
+        static constexpr Spec spec { Response::chebyshevLowpass, 6, { 4200.0f, 4200.0f } };
+    };
+    struct Chebyshev5k
+    {
+        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5000.0f } };
+    };
     // The 48 kHz family's sets put the cut-off at 5442 Hz.
-    struct ChirpDownSampleOld { static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5442.0f } }; };
+    struct ChirpDownSampleOld
+    {
+        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5442.0f } };
+    };
 }
 
 using CrossLow10k = FixedBandFilter<RateBandedDesigns::CrossLow10k>;

@@ -82,7 +82,7 @@ protected:
     // Gains, cut-offs, LFO rates, then every coefficient.
     virtual void prepareTank() = 0;
     // The Tone knob moved (audio thread).
-    virtual void toneChanged() {}
+    virtual void toneChanged() { }
     // The Tone knob's law (the room and plate curve; the hall takes it linear).
     virtual float toneOf (float x) const noexcept { return toneLaw (x); }
     // The value smoothed per sample: the room and plate tone, the hall decay.

@@ -94,7 +94,9 @@ ChirpLowDSOld::ChirpLowDSOld()
 void ChirpLowDSOld::setSampleRate (float fs)
 {
     DspBase::setSampleRate (fs);
-    M = fs < 34050.0f ? 2 : fs < 68000.0f ? 4 : fs < 136000.0f ? 8 : 16;
+    M = fs < 34050.0f ? 2 : fs < 68000.0f ? 4
+                        : fs < 136000.0f  ? 8
+                                          : 16;
     decimation.setSampleRate (fs);
     interpolation.setSampleRate (fs);
     highpass.setSampleRate (fs);
@@ -393,7 +395,9 @@ void CinnabrixSpring::setSampleRate (float fs)
     equaliser.setFrequency (5500.0f);
     equaliser.update();
 
-    const int band = fs < 34050.0f ? 0 : fs < 68000.0f ? 1 : fs < 136000.0f ? 2 : 3;
+    const int band = fs < 34050.0f ? 0 : fs < 68000.0f ? 1
+                                     : fs < 136000.0f  ? 2
+                                                       : 3;
     constexpr int depthsA[4] = { 2, 4, 8, 16 }, depthsB[4] = { 3, 5, 10, 20 };
     const int depthA = depthsA[band], depthB = depthsB[band];
     const int order[4] = { aLeft, aRight, bLeft, bRight };

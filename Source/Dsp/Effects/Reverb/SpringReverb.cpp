@@ -18,24 +18,26 @@ namespace
     // Noise depths of the low lines of A and B, and the modulation depths of
     // the A and B lines, by the eight rate bands (the high lines' noise is
     // half their low line's).
-    constexpr float noiseDepths[8][2] = { { 3.0f, 5.0f }, { 3.2653062f, 5.442177f }, { 6.0f, 10.0f }, { 6.5306125f, 10.884354f },
-                                          { 12.0f, 20.0f }, { 13.061225f, 21.768707f }, { 24.0f, 40.0f }, { 26.12245f, 43.537415f } };
-    constexpr float modDepths[8][2] = { { 6.5f, 4.5f }, { 7.07483f, 4.897959f }, { 13.0f, 9.0f }, { 14.14966f, 9.795918f },
-                                        { 26.0f, 18.0f }, { 28.29932f, 19.591837f }, { 52.0f, 36.0f }, { 56.59864f, 39.183674f } };
+    constexpr float noiseDepths[8][2] = { { 3.0f, 5.0f }, { 3.2653062f, 5.442177f }, { 6.0f, 10.0f }, { 6.5306125f, 10.884354f }, { 12.0f, 20.0f }, { 13.061225f, 21.768707f }, { 24.0f, 40.0f }, { 26.12245f, 43.537415f } };
+    constexpr float modDepths[8][2] = { { 6.5f, 4.5f }, { 7.07483f, 4.897959f }, { 13.0f, 9.0f }, { 14.14966f, 9.795918f }, { 26.0f, 18.0f }, { 28.29932f, 19.591837f }, { 52.0f, 36.0f }, { 56.59864f, 39.183674f } };
 
     struct Decimation
     {
         int M, H;
         bool upsampled;
     };
-    constexpr Decimation decimations[7] = { { 3, 1, false }, { 5, 2, false }, { 11, 2, true }, { 10, 4, false },
-                                            { 11, 4, false }, { 20, 8, false }, { 22, 8, false } };
+    constexpr Decimation decimations[7] = { { 3, 1, false }, { 5, 2, false }, { 11, 2, true }, { 10, 4, false }, { 11, 4, false }, { 20, 8, false }, { 22, 8, false } };
 
     int bandOf8 (float fs) noexcept { return RateBandedDesign::bandOf (fs); }
 
     int bandOf7 (float fs) noexcept
     {
-        return fs < 34050.0f ? 0 : fs < 46000.0f ? 1 : fs < 68000.0f ? 2 : fs < 92000.0f ? 3 : fs < 136200.0f ? 4 : fs < 184200.0f ? 5 : 6;
+        return fs < 34050.0f ? 0 : fs < 46000.0f ? 1
+                               : fs < 68000.0f   ? 2
+                               : fs < 92000.0f   ? 3
+                               : fs < 136200.0f  ? 4
+                               : fs < 184200.0f  ? 5
+                                                 : 6;
     }
 
     uint32_t nextDraw (uint32_t& state) noexcept

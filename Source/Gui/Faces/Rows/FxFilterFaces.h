@@ -49,8 +49,7 @@ namespace Faces::FilterFx
         std::array<ControlRow, 9> rows {};
         rows[0] = power (topRight, nullptr, L::none);
         for (int k = 0; k < 7; ++k)
-            rows[(size_t) k + 1] = { "slider", bands.keys[k], { 39 + 20 * k, 32, 19, 98 }, "fader", -1, bands.names[k],
-                                     L::below, "text=gainEq" };
+            rows[(size_t) k + 1] = { "slider", bands.keys[k], { 39 + 20 * k, 32, 19, 98 }, "fader", -1, bands.names[k], L::below, "text=gainEq" };
         rows[8] = knob ("Level", { 147, 182, 40, 48 }, "LEVEL", L::above, "knob", "text=graphicEq");
         return rows;
     }

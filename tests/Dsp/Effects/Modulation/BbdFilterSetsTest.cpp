@@ -104,42 +104,25 @@ namespace FDEK_FILE_NAMESPACE
         return {
             { "CE2PreEmphasis", make<CE2PreEmphasisFilter>, { { 47000, 3.196 }, { -47000, -18.2172 } } },
             { "CE2DeEmphasis", make<CE2DeEmphasisFilter>, { { 47000, 18.2172 }, { -47000, -3.196 } } },
-            { "CE2AntiAliasing", make<CE2AntiAliasingFilter>,
-              { { 1, 0.0037241, 1.63467e-7, 3.7072002e-12, 4.197006e-17 }, { 0, 0.0033 } } },
-            { "CE2Reconstruction", make<CE2ReconstructionFilter>,
-              { { 1, 0.0121812, 5.369548e-7, 1.22045088e-11, 1.38501198e-16 }, { 0, 0.01089 } } },
-            { "DimensionPreEmphasis", make<DimensionPreEmphasisFilter>,
-              { { 47000, 6253.209, 0.293797 }, { -33000, -3308.8407, -0.88407 } } },
+            { "CE2AntiAliasing", make<CE2AntiAliasingFilter>, { { 1, 0.0037241, 1.63467e-7, 3.7072002e-12, 4.197006e-17 }, { 0, 0.0033 } } },
+            { "CE2Reconstruction", make<CE2ReconstructionFilter>, { { 1, 0.0121812, 5.369548e-7, 1.22045088e-11, 1.38501198e-16 }, { 0, 0.01089 } } },
+            { "DimensionPreEmphasis", make<DimensionPreEmphasisFilter>, { { 47000, 6253.209, 0.293797 }, { -33000, -3308.8407, -0.88407 } } },
             { "DimensionDeEmphasis", make<DimensionDeEmphasisFilter>, { { 33000, 8.8407 }, { -47000, -2.209 } } },
-            { "DimensionCross", make<DimensionCrossFilter>,
-              { { 267000, 85168.2452, 11.3706 }, { 0, 22000, 5.6232 } } },
-            { "DimensionAntiAliasing", make<DimensionCAntiAliasing>,
-              { { 1, 0.1000803, 1.13070268e-6, 9.99004732e-12, 1.8612e-17 }, { 0, 0.1 } } },
-            { "DimensionReconstruction", make<DimensionCReconstructionFilter>,
-              { { 1, 0.0154405, 1.7324692e-7, 1.50704708e-12, 2.7843552e-18 }, { 0, 0.01496 } } },
-            { "TriAntiAliasing", make<TriAntiAliasingFilter>,
-              { { 1, 0.1000803, 1.13070268e-6, 9.99004732e-12, 1.8612e-17 }, { 0, 0.1 } } },
-            { "TriReconstruction", make<TriReconstructionFilter>,
-              { { 1, 0.0154405, 1.7324692e-7, 1.50704708e-12, 2.7843552e-18 }, { 0, 0.01496 } } },
-            { "RoyalInput", make<DeluxeElectricMistressInputFilter>,
-              { { 1.015e-8, 1.0165e-10, 1.5e-15 }, { 1e-8, 1.36e-10 } } },
-            { "RoyalPreEmphasis", make<DeluxeElectricMistressPreEmphasis>,
-              { { 5170, 0.132775, 5.814088e-7 }, { -5600, -1.23704 } } },
-            { "RoyalWet", make<DeluxeElectricMistressWetFilter>,
-              { { 1, 0.00489209, 1.131196e-6 }, { 0, 0.0044, 1.131196e-6 } } },
+            { "DimensionCross", make<DimensionCrossFilter>, { { 267000, 85168.2452, 11.3706 }, { 0, 22000, 5.6232 } } },
+            { "DimensionAntiAliasing", make<DimensionCAntiAliasing>, { { 1, 0.1000803, 1.13070268e-6, 9.99004732e-12, 1.8612e-17 }, { 0, 0.1 } } },
+            { "DimensionReconstruction", make<DimensionCReconstructionFilter>, { { 1, 0.0154405, 1.7324692e-7, 1.50704708e-12, 2.7843552e-18 }, { 0, 0.01496 } } },
+            { "TriAntiAliasing", make<TriAntiAliasingFilter>, { { 1, 0.1000803, 1.13070268e-6, 9.99004732e-12, 1.8612e-17 }, { 0, 0.1 } } },
+            { "TriReconstruction", make<TriReconstructionFilter>, { { 1, 0.0154405, 1.7324692e-7, 1.50704708e-12, 2.7843552e-18 }, { 0, 0.01496 } } },
+            { "RoyalInput", make<DeluxeElectricMistressInputFilter>, { { 1.015e-8, 1.0165e-10, 1.5e-15 }, { 1e-8, 1.36e-10 } } },
+            { "RoyalPreEmphasis", make<DeluxeElectricMistressPreEmphasis>, { { 5170, 0.132775, 5.814088e-7 }, { -5600, -1.23704 } } },
+            { "RoyalWet", make<DeluxeElectricMistressWetFilter>, { { 1, 0.00489209, 1.131196e-6 }, { 0, 0.0044, 1.131196e-6 } } },
             { "JetPreEmphasis", make<Flanger117PreEmphasis>, { { 1, 3.3051e-5, 1.683e-12 }, { 1, 0.000363 } } },
             { "JetAntiAliasing", make<Flanger117AntiAliasing>, { { 150000, 1.5 }, { -100000 } } },
-            { "JetReconstruction", make<Flanger117Reconstruction>,
-              { { -20001, -60.763737935, -0.00233683245299, -4.55670505205e-8, -4.53344898731e-13,
-                  -3.78246049078e-18 },
-                { 0, 60 } } },
+            { "JetReconstruction", make<Flanger117Reconstruction>, { { -20001, -60.763737935, -0.00233683245299, -4.55670505205e-8, -4.53344898731e-13, -3.78246049078e-18 }, { 0, 60 } } },
             { "JetDeEmphasis", make<Flanger117DeEmphasis>, { { 150000, 3354.45, 1.1979 }, { 0, -2200, -0.0726 } } },
-            { "ElectroDryPreEmphasis", make<ElectricMistresDryPreEmphasisFilter>,
-              { { 1e-6, 3.42395e-9, 2.50152e-13, 2.2176e-18 }, { 0, -3.30165e-9, -5.61e-13 } } },
-            { "ElectroDryDeEmphasis", make<ElectricMistressDryDeEmphasisFilter>,
-              { { 160000, 26.88 }, { -100000, -6.8 } } },
-            { "ElectroDelayDeEmphasis", make<ElectricMistressDelayDeEmphasisFilter>,
-              { { 1, 0.00040937 }, { 1, 2.397e-5 } } },
+            { "ElectroDryPreEmphasis", make<ElectricMistresDryPreEmphasisFilter>, { { 1e-6, 3.42395e-9, 2.50152e-13, 2.2176e-18 }, { 0, -3.30165e-9, -5.61e-13 } } },
+            { "ElectroDryDeEmphasis", make<ElectricMistressDryDeEmphasisFilter>, { { 160000, 26.88 }, { -100000, -6.8 } } },
+            { "ElectroDelayDeEmphasis", make<ElectricMistressDelayDeEmphasisFilter>, { { 1, 0.00040937 }, { 1, 2.397e-5 } } },
         };
     }
 
@@ -153,85 +136,85 @@ namespace FDEK_FILE_NAMESPACE
         return x;
     }
 
-TEST (BbdFilterSets, EveryFixedFilterIsItsAnalogPrototype)
-{
-    // The Jet reconstruction's coefficients are given to 12 digits here, as
-    // the circuit analysis states them; the class holds more.
-    for (const auto& c : fixedCases())
-        for (float fs : { 44100.0f, 96000.0f })
-        {
-            auto f = c.build (fs);
-            const double tolerance = c.name == "JetReconstruction" ? 1e-7 : 1e-9;
-            EXPECT_LT (worstError (*f, c.prototype, fs), tolerance) << c.name << " at " << fs;
-        }
-}
-
-TEST (BbdFilterSets, StereoMatchesMono)
-{
-    const auto x = noise (2000);
-    for (const auto& c : fixedCases())
+    TEST (BbdFilterSets, EveryFixedFilterIsItsAnalogPrototype)
     {
-        auto mono = c.build (48000.0f), stereo = c.build (48000.0f);
-        for (double v : x)
-        {
-            double m = v, l = v, r = -0.5 * v;
-            mono->processMono (m);
-            stereo->processStereo (l, r);
-            ASSERT_EQ (l, m) << c.name;
-            ASSERT_NEAR (r, -0.5 * m, 1e-12 * (1.0 + std::abs (m))) << c.name;
-        }
+        // The Jet reconstruction's coefficients are given to 12 digits here, as
+        // the circuit analysis states them; the class holds more.
+        for (const auto& c : fixedCases())
+            for (float fs : { 44100.0f, 96000.0f })
+            {
+                auto f = c.build (fs);
+                const double tolerance = c.name == "JetReconstruction" ? 1e-7 : 1e-9;
+                EXPECT_LT (worstError (*f, c.prototype, fs), tolerance) << c.name << " at " << fs;
+            }
     }
-}
 
-TEST (BbdFilterSets, EmphasisPairs)
-{
-    // Ensemble: pre-emphasis then de-emphasis is the identity.
+    TEST (BbdFilterSets, StereoMatchesMono)
     {
-        CE2PreEmphasisFilter pre;
-        CE2DeEmphasisFilter de;
-        for (ModuleBase* f : std::initializer_list<ModuleBase*> { &pre, &de })
+        const auto x = noise (2000);
+        for (const auto& c : fixedCases())
         {
-            f->setSampleRate (44100.0f);
-            f->update();
-        }
-        for (double v : noise (5000))
-        {
-            double y = v;
-            pre.processMono (y);
-            de.processMono (y);
-            ASSERT_NEAR (y, v, 1e-12);
+            auto mono = c.build (48000.0f), stereo = c.build (48000.0f);
+            for (double v : x)
+            {
+                double m = v, l = v, r = -0.5 * v;
+                mono->processMono (m);
+                stereo->processStereo (l, r);
+                ASSERT_EQ (l, m) << c.name;
+                ASSERT_NEAR (r, -0.5 * m, 1e-12 * (1.0 + std::abs (m))) << c.name;
+            }
         }
     }
 
-    // Jet: the shelves cancel, leaving -0.667 x 0.022 s / (1 + 0.022 s), a
-    // 7.2 Hz high-pass, within the residue of the pre-emphasis's far pole.
+    TEST (BbdFilterSets, EmphasisPairs)
     {
-        const double fs = 48000.0;
-        Flanger117PreEmphasis pre;
-        Flanger117DeEmphasis de;
-        pre.setSampleRate ((float) fs);
-        de.setSampleRate ((float) fs);
-        pre.update();
-        de.update();
-        std::vector<double> h (96000);
-        for (size_t i = 0; i < h.size(); ++i)
+        // Ensemble: pre-emphasis then de-emphasis is the identity.
         {
-            double x = i == 0 ? 1.0 : 0.0;
-            pre.processMono (x);
-            de.processMono (x);
-            h[i] = x;
+            CE2PreEmphasisFilter pre;
+            CE2DeEmphasisFilter de;
+            for (ModuleBase* f : std::initializer_list<ModuleBase*> { &pre, &de })
+            {
+                f->setSampleRate (44100.0f);
+                f->update();
+            }
+            for (double v : noise (5000))
+            {
+                double y = v;
+                pre.processMono (y);
+                de.processMono (y);
+                ASSERT_NEAR (y, v, 1e-12);
+            }
         }
-        for (double hz : { 7.23, 50.0, 300.0, 1000.0, 5000.0 })
+
+        // Jet: the shelves cancel, leaving -0.667 x 0.022 s / (1 + 0.022 s), a
+        // 7.2 Hz high-pass, within the residue of the pre-emphasis's far pole.
         {
-            const cd z = std::polar (radius, 2.0 * pi * hz / fs);
-            const cd s = 2.0 * fs * (z - 1.0) / (z + 1.0);
-            const cd highpass = -2200.0 / 150000.0 * s / (1.0 + 0.022 * s);
-            EXPECT_LT (std::abs (zTransform (h, z) / highpass - 1.0), 0.005) << hz;
+            const double fs = 48000.0;
+            Flanger117PreEmphasis pre;
+            Flanger117DeEmphasis de;
+            pre.setSampleRate ((float) fs);
+            de.setSampleRate ((float) fs);
+            pre.update();
+            de.update();
+            std::vector<double> h (96000);
+            for (size_t i = 0; i < h.size(); ++i)
+            {
+                double x = i == 0 ? 1.0 : 0.0;
+                pre.processMono (x);
+                de.processMono (x);
+                h[i] = x;
+            }
+            for (double hz : { 7.23, 50.0, 300.0, 1000.0, 5000.0 })
+            {
+                const cd z = std::polar (radius, 2.0 * pi * hz / fs);
+                const cd s = 2.0 * fs * (z - 1.0) / (z + 1.0);
+                const cd highpass = -2200.0 / 150000.0 * s / (1.0 + 0.022 * s);
+                EXPECT_LT (std::abs (zTransform (h, z) / highpass - 1.0), 0.005) << hz;
+            }
+            EXPECT_NEAR (-2200.0 / 150000.0 / 0.022, -0.6667, 1e-4);
+            EXPECT_NEAR (1.0 / (2.0 * pi * 0.022), 7.23, 0.01);
         }
-        EXPECT_NEAR (-2200.0 / 150000.0 / 0.022, -0.6667, 1e-4);
-        EXPECT_NEAR (1.0 / (2.0 * pi * 0.022), 7.23, 0.01);
     }
-}
 
     // The regeneration networks in the short forms of the analysis.
     struct Legs
@@ -270,152 +253,151 @@ TEST (BbdFilterSets, EmphasisPairs)
                  { 1.0, 3.3e-5 * rb + 0.002244, 7.4052e-8 * rb } };
     }
 
-TEST (BbdFilterSets, RegenerationNetworksFollowTheFeedbackPot)
-{
-    const double fs = 44100.0;
-    for (float feedback : { 0.0f, 0.5f, 1.0f })
+    TEST (BbdFilterSets, RegenerationNetworksFollowTheFeedbackPot)
     {
+        const double fs = 44100.0;
+        for (float feedback : { 0.0f, 0.5f, 1.0f })
+        {
+            double den[4], num[4];
+            RegenerationPrototypes::royal (feedback, den, num);
+            const auto r = royal (feedback);
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_NEAR (den[k], r.den[(size_t) k], 1e-9 * std::abs (r.den[(size_t) k])) << feedback << " d" << k;
+                EXPECT_NEAR (num[k], r.num[(size_t) k], 1e-9 * std::abs (r.num[(size_t) k]) + 1e-30) << feedback;
+            }
+
+            DeluxeElectricMistressFeedbackFilter royalFilter;
+            Flanger117FilterRegen jetFilter;
+            ElectricMistressFeedbackPreEmphasisFilter electroFilter;
+            royalFilter.setFeedback (feedback);
+            jetFilter.setFeedback (feedback);
+            electroFilter.setFeedback (feedback);
+            electroFilter.setSecondPot (1.0f);
+            struct Case
+            {
+                ModuleBase* filter;
+                Prototype prototype;
+                const char* name;
+            };
+            const Case cases[] = { { &royalFilter, r, "royal" }, { &jetFilter, jet (feedback), "jet" }, { &electroFilter, electro (feedback), "electro" } };
+            for (const auto& c : cases)
+            {
+                c.filter->setSampleRate ((float) fs);
+                c.filter->update();
+                if (feedback == 0.0f && std::string (c.name) != "electro")
+                {
+                    // No regeneration at all.
+                    const auto h = impulseResponse (*c.filter, 64);
+                    for (double v : h)
+                        ASSERT_EQ (v, 0.0) << c.name;
+                    continue;
+                }
+                EXPECT_LT (worstError (*c.filter, c.prototype, fs), 1e-9) << c.name << " at " << feedback;
+            }
+        }
+
+        // The values of the analysis at Feedback 1.
         double den[4], num[4];
-        RegenerationPrototypes::royal (feedback, den, num);
-        const auto r = royal (feedback);
+        RegenerationPrototypes::royal (1.0f, den, num);
+        const double d[] = { 1.0, 0.00513409, 2.25634178e-6, 2.49932276e-10 };
+        const double c[] = { 0.0, 0.0, 4.84e-7, 1.069156e-11 };
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_NEAR (den[k], r.den[(size_t) k], 1e-9 * std::abs (r.den[(size_t) k])) << feedback << " d" << k;
-            EXPECT_NEAR (num[k], r.num[(size_t) k], 1e-9 * std::abs (r.num[(size_t) k]) + 1e-30) << feedback;
+            EXPECT_NEAR (den[k], d[k], 1e-9 * d[k]) << k;
+            EXPECT_NEAR (num[k], c[k], 1e-9 * c[k]) << k;
         }
+        double jd[2], jn[2];
+        RegenerationPrototypes::jet (1.0f, jd, jn);
+        EXPECT_DOUBLE_EQ (jd[1], 0.005);
+        EXPECT_DOUBLE_EQ (jn[1], 0.005);
+        RegenerationPrototypes::jet (0.5f, jd, jn);
+        EXPECT_NEAR (jn[1] / jd[1], 0.9, 1e-6);
+        double ed[3], en[3];
+        RegenerationPrototypes::electro (0.0f, 1.0f, ed, en);
+        EXPECT_EQ (en[0], 1.0);
+        EXPECT_DOUBLE_EQ (en[1], 0.002244);
+        EXPECT_EQ (en[2], 0.0);
+    }
 
+    TEST (BbdFilterSets, RegenerationChangesRampInWithoutSteps)
+    {
+        // A Feedback change while noise runs: the ramped and crossfaded networks
+        // reach the new response over their transition without a jump.
         DeluxeElectricMistressFeedbackFilter royalFilter;
-        Flanger117FilterRegen jetFilter;
-        ElectricMistressFeedbackPreEmphasisFilter electroFilter;
-        royalFilter.setFeedback (feedback);
-        jetFilter.setFeedback (feedback);
-        electroFilter.setFeedback (feedback);
-        electroFilter.setSecondPot (1.0f);
-        struct Case
+        royalFilter.setSampleRate (48000.0f);
+        royalFilter.setFeedback (0.2f);
+        royalFilter.update();
+        const auto x = noise (6000);
+        double previous = 0.0, biggestStep = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            ModuleBase* filter;
-            Prototype prototype;
-            const char* name;
-        };
-        const Case cases[] = { { &royalFilter, r, "royal" }, { &jetFilter, jet (feedback), "jet" },
-                               { &electroFilter, electro (feedback), "electro" } };
-        for (const auto& c : cases)
-        {
-            c.filter->setSampleRate ((float) fs);
-            c.filter->update();
-            if (feedback == 0.0f && std::string (c.name) != "electro")
+            if (i == 1000)
             {
-                // No regeneration at all.
-                const auto h = impulseResponse (*c.filter, 64);
-                for (double v : h)
-                    ASSERT_EQ (v, 0.0) << c.name;
-                continue;
+                royalFilter.setFeedback (1.0f);
+                royalFilter.update();
             }
-            EXPECT_LT (worstError (*c.filter, c.prototype, fs), 1e-9) << c.name << " at " << feedback;
+            double y = x[i];
+            royalFilter.processMono (y);
+            ASSERT_TRUE (std::isfinite (y));
+            if (i > 0)
+                biggestStep = std::max (biggestStep, std::abs (y - previous));
+            previous = y;
         }
+        EXPECT_LT (biggestStep, 1.0);
+        // After the 2048-sample ramp it is the Feedback 1 filter.
+        DeluxeElectricMistressFeedbackFilter fresh;
+        fresh.setSampleRate (48000.0f);
+        fresh.setFeedback (1.0f);
+        fresh.update();
+        royalFilter.clearState();
+        const auto ramped = impulseResponse (royalFilter, 500), direct = impulseResponse (fresh, 500);
+        for (size_t i = 0; i < ramped.size(); ++i)
+            ASSERT_NEAR (ramped[i], direct[i], 1e-9) << i;
     }
 
-    // The values of the analysis at Feedback 1.
-    double den[4], num[4];
-    RegenerationPrototypes::royal (1.0f, den, num);
-    const double d[] = { 1.0, 0.00513409, 2.25634178e-6, 2.49932276e-10 };
-    const double c[] = { 0.0, 0.0, 4.84e-7, 1.069156e-11 };
-    for (int k = 0; k < 4; ++k)
+    TEST (PhaserAllpass, ImpulseDelayAndDc)
     {
-        EXPECT_NEAR (den[k], d[k], 1e-9 * d[k]) << k;
-        EXPECT_NEAR (num[k], c[k], 1e-9 * c[k]) << k;
-    }
-    double jd[2], jn[2];
-    RegenerationPrototypes::jet (1.0f, jd, jn);
-    EXPECT_DOUBLE_EQ (jd[1], 0.005);
-    EXPECT_DOUBLE_EQ (jn[1], 0.005);
-    RegenerationPrototypes::jet (0.5f, jd, jn);
-    EXPECT_NEAR (jn[1] / jd[1], 0.9, 1e-6);
-    double ed[3], en[3];
-    RegenerationPrototypes::electro (0.0f, 1.0f, ed, en);
-    EXPECT_EQ (en[0], 1.0);
-    EXPECT_DOUBLE_EQ (en[1], 0.002244);
-    EXPECT_EQ (en[2], 0.0);
-}
-
-TEST (BbdFilterSets, RegenerationChangesRampInWithoutSteps)
-{
-    // A Feedback change while noise runs: the ramped and crossfaded networks
-    // reach the new response over their transition without a jump.
-    DeluxeElectricMistressFeedbackFilter royalFilter;
-    royalFilter.setSampleRate (48000.0f);
-    royalFilter.setFeedback (0.2f);
-    royalFilter.update();
-    const auto x = noise (6000);
-    double previous = 0.0, biggestStep = 0.0;
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        if (i == 1000)
+        PhaserAllpassSection section;
+        section.setCoefficient (0.5f);
+        const double expected[] = { 0.5, -0.75, -0.375, -0.1875, -0.09375 };
+        for (size_t i = 0; i < std::size (expected); ++i)
         {
-            royalFilter.setFeedback (1.0f);
-            royalFilter.update();
+            double x = i == 0 ? 1.0 : 0.0;
+            section.process (x);
+            EXPECT_DOUBLE_EQ (x, expected[i]) << i;
         }
-        double y = x[i];
-        royalFilter.processMono (y);
-        ASSERT_TRUE (std::isfinite (y));
-        if (i > 0)
-            biggestStep = std::max (biggestStep, std::abs (y - previous));
-        previous = y;
-    }
-    EXPECT_LT (biggestStep, 1.0);
-    // After the 2048-sample ramp it is the Feedback 1 filter.
-    DeluxeElectricMistressFeedbackFilter fresh;
-    fresh.setSampleRate (48000.0f);
-    fresh.setFeedback (1.0f);
-    fresh.update();
-    royalFilter.clearState();
-    const auto ramped = impulseResponse (royalFilter, 500), direct = impulseResponse (fresh, 500);
-    for (size_t i = 0; i < ramped.size(); ++i)
-        ASSERT_NEAR (ramped[i], direct[i], 1e-9) << i;
-}
 
-TEST (PhaserAllpass, ImpulseDelayAndDc)
-{
-    PhaserAllpassSection section;
-    section.setCoefficient (0.5f);
-    const double expected[] = { 0.5, -0.75, -0.375, -0.1875, -0.09375 };
-    for (size_t i = 0; i < std::size (expected); ++i)
-    {
-        double x = i == 0 ? 1.0 : 0.0;
-        section.process (x);
-        EXPECT_DOUBLE_EQ (x, expected[i]) << i;
-    }
+        PhaserAllpassStage stage;
+        const double in[] = { 0.3, -0.7, 0.2, 0.9 };
+        double previous = 0.0;
+        for (double v : in)
+        {
+            double x = v;
+            stage.process (x, 0.0f);
+            EXPECT_EQ (x, -previous);
+            previous = v;
+        }
 
-    PhaserAllpassStage stage;
-    const double in[] = { 0.3, -0.7, 0.2, 0.9 };
-    double previous = 0.0;
-    for (double v : in)
-    {
-        double x = v;
-        stage.process (x, 0.0f);
-        EXPECT_EQ (x, -previous);
-        previous = v;
-    }
+        PhaserAllpassStage dc;
+        double y = 0.0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            y = 1.0;
+            dc.process (y, 0.9f);
+        }
+        EXPECT_NEAR (y, -1.0, 1e-9);
 
-    PhaserAllpassStage dc;
-    double y = 0.0;
-    for (int i = 0; i < 2000; ++i)
-    {
-        y = 1.0;
-        dc.process (y, 0.9f);
+        // Stereo: each channel its own coefficient and state.
+        PhaserAllpassStage s, m1, m2;
+        for (double v : in)
+        {
+            double l = v, r = -v, a = v, b = -v;
+            s.processStereo (l, r, 0.3f, -0.6f);
+            m1.process (a, 0.3f);
+            m2.process (b, -0.6f);
+            EXPECT_EQ (l, a);
+            EXPECT_EQ (r, b);
+        }
     }
-    EXPECT_NEAR (y, -1.0, 1e-9);
-
-    // Stereo: each channel its own coefficient and state.
-    PhaserAllpassStage s, m1, m2;
-    for (double v : in)
-    {
-        double l = v, r = -v, a = v, b = -v;
-        s.processStereo (l, r, 0.3f, -0.6f);
-        m1.process (a, 0.3f);
-        m2.process (b, -0.6f);
-        EXPECT_EQ (l, a);
-        EXPECT_EQ (r, b);
-    }
-}
 }

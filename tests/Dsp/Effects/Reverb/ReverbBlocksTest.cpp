@@ -53,348 +53,347 @@ namespace FDEK_FILE_NAMESPACE
         return -std::arg (responseAt (h, w + dw) / responseAt (h, w - dw)) / (2.0 * dw);
     }
 
-TEST (ReverbBlocks, SchroederAllpassImpulseAndFlatMagnitude)
-{
-    DelayingAllpassFilterS ap;
-    ap.setLength (3);
-    ap.setGain (0.5f);
-    const auto h = impulseResponse ([&] (double x) { ap.processMono (x); return x; }, 10);
-    const double expected[10] = { 0.5, 0, 0, 0.75, 0, 0, -0.375, 0, 0, 0.1875 };
-    for (int i = 0; i < 10; ++i)
-        EXPECT_DOUBLE_EQ (h[(size_t) i], expected[i]) << i;
-
-    DelayingAllpassFilterS longer;
-    longer.setLength (7);
-    longer.setGain (0.7f);
-    const auto g = impulseResponse ([&] (double x) { longer.processMono (x); return x; }, 4000);
-    for (double w = 0.01; w < pi; w += 0.1)
-        EXPECT_NEAR (std::abs (responseAt (g, w)), 1.0, 1e-12) << w;
-}
-
-TEST (ReverbBlocks, ModulatedAllpassReadPosition)
-{
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<double> noise (-1.0, 1.0);
-
-    // m = 0 (and m below 0) is the plain all-pass of the same length and gain.
-    for (float m : { 0.0f, -0.5f })
+    TEST (ReverbBlocks, SchroederAllpassImpulseAndFlatMagnitude)
     {
-        DelayingAllpassFilterS plain;
-        ModDelayingAllpassFilterS mod;
-        plain.setLength (13);
-        mod.setLength (13, 5);
-        plain.setGain (0.6f);
-        mod.setGain (0.6f);
-        for (int i = 0; i < 500; ++i)
+        DelayingAllpassFilterS ap;
+        ap.setLength (3);
+        ap.setGain (0.5f);
+        const auto h = impulseResponse ([&] (double x) { ap.processMono (x); return x; }, 10);
+        const double expected[10] = { 0.5, 0, 0, 0.75, 0, 0, -0.375, 0, 0, 0.1875 };
+        for (int i = 0; i < 10; ++i)
+            EXPECT_DOUBLE_EQ (h[(size_t) i], expected[i]) << i;
+
+        DelayingAllpassFilterS longer;
+        longer.setLength (7);
+        longer.setGain (0.7f);
+        const auto g = impulseResponse ([&] (double x) { longer.processMono (x); return x; }, 4000);
+        for (double w = 0.01; w < pi; w += 0.1)
+            EXPECT_NEAR (std::abs (responseAt (g, w)), 1.0, 1e-12) << w;
+    }
+
+    TEST (ReverbBlocks, ModulatedAllpassReadPosition)
+    {
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<double> noise (-1.0, 1.0);
+
+        // m = 0 (and m below 0) is the plain all-pass of the same length and gain.
+        for (float m : { 0.0f, -0.5f })
         {
-            double a = noise (rng), b = a;
-            plain.processMono (a);
-            mod.process (b, m);
-            ASSERT_EQ (a, b) << i;
+            DelayingAllpassFilterS plain;
+            ModDelayingAllpassFilterS mod;
+            plain.setLength (13);
+            mod.setLength (13, 5);
+            plain.setGain (0.6f);
+            mod.setGain (0.6f);
+            for (int i = 0; i < 500; ++i)
+            {
+                double a = noise (rng), b = a;
+                plain.processMono (a);
+                mod.process (b, m);
+                ASSERT_EQ (a, b) << i;
+            }
+        }
+
+        // The delay is L - m D: with g = 0 the block is that delay; m = 1 and
+        // m above 1 give L - D; m D = 0.5 reads halfway between the oldest and
+        // the next-oldest sample.
+        struct Case
+        {
+            float m;
+            int depth;
+            double delay;
+        };
+        const Case cases[] = { { 1.0f, 2, 8.0 }, { 3.0f, 2, 8.0 }, { 0.25f, 2, 9.5 }, { 0.5f, 4, 8.0 } };
+        for (const auto& c : cases)
+        {
+            ModDelayingAllpassFilterS mod;
+            mod.setLength (10, c.depth);
+            mod.setGain (0.0f);
+            std::vector<double> y;
+            for (int i = 0; i < 30; ++i)
+            {
+                double x = i == 0 ? 1.0 : 0.0;
+                mod.process (x, c.m);
+                y.push_back (x);
+            }
+            const int whole = (int) c.delay;
+            const double frac = c.delay - whole;
+            for (int i = 0; i < 30; ++i)
+            {
+                const double expected = i == whole ? 1.0 - frac : (i == whole + 1 ? frac : 0.0);
+                EXPECT_DOUBLE_EQ (y[(size_t) i], expected) << "m " << c.m << " at " << i;
+            }
         }
     }
 
-    // The delay is L - m D: with g = 0 the block is that delay; m = 1 and
-    // m above 1 give L - D; m D = 0.5 reads halfway between the oldest and
-    // the next-oldest sample.
-    struct Case
+    TEST (ReverbBlocks, DelayLineTapsAndSharedPosition)
     {
-        float m;
-        int depth;
-        double delay;
-    };
-    const Case cases[] = { { 1.0f, 2, 8.0 }, { 3.0f, 2, 8.0 }, { 0.25f, 2, 9.5 }, { 0.5f, 4, 8.0 } };
-    for (const auto& c : cases)
-    {
-        ModDelayingAllpassFilterS mod;
-        mod.setLength (10, c.depth);
-        mod.setGain (0.0f);
-        std::vector<double> y;
-        for (int i = 0; i < 30; ++i)
+        DelayLineS line;
+        line.setLength (4);
+        std::vector<double> out;
+        for (int i = 1; i <= 10; ++i)
         {
-            double x = i == 0 ? 1.0 : 0.0;
-            mod.process (x, c.m);
-            y.push_back (x);
+            double x = i;
+            line.processMono (x);
+            out.push_back (x);
+            EXPECT_EQ (line.readTap (1), (double) i);
+            if (i >= 4)
+            {
+                EXPECT_EQ (line.readTap (4), (double) (i - 3));
+                EXPECT_EQ (line.readTap (0), (double) (i - 3)); // position 0: the oldest
+            }
         }
-        const int whole = (int) c.delay;
-        const double frac = c.delay - whole;
-        for (int i = 0; i < 30; ++i)
-        {
-            const double expected = i == whole ? 1.0 - frac : (i == whole + 1 ? frac : 0.0);
-            EXPECT_DOUBLE_EQ (y[(size_t) i], expected) << "m " << c.m << " at " << i;
-        }
-    }
-}
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ (out[(size_t) i], i >= 4 ? (double) (i - 3) : 0.0);
 
-TEST (ReverbBlocks, DelayLineTapsAndSharedPosition)
-{
-    DelayLineS line;
-    line.setLength (4);
-    std::vector<double> out;
-    for (int i = 1; i <= 10; ++i)
-    {
-        double x = i;
+        // One stereo step advances both channels once; identical inputs, identical outputs.
+        DelayingAllpassFilterS ap;
+        ap.setLength (5);
+        ap.setGain (0.4f);
+        DelayingAllpassFilterS mono;
+        mono.setLength (5);
+        mono.setGain (0.4f);
+        for (int i = 0; i < 40; ++i)
+        {
+            double l = std::sin (i * 0.3), r = l, m = l;
+            ap.processStereo (l, r);
+            mono.processMono (m);
+            ASSERT_EQ (l, r);
+            ASSERT_EQ (l, m);
+        }
+
+        // A shorter length restarts cleanly (ASan watches the memory).
+        line.setLength (2);
+        double x = 3.0;
         line.processMono (x);
-        out.push_back (x);
-        EXPECT_EQ (line.readTap (1), (double) i);
-        if (i >= 4)
+        EXPECT_EQ (x, 0.0);
+        EXPECT_EQ (line.readTap (2), 0.0);
+    }
+
+    TEST (ReverbBlocks, NearestPrime)
+    {
+        struct Case
         {
-            EXPECT_EQ (line.readTap (4), (double) (i - 3));
-            EXPECT_EQ (line.readTap (0), (double) (i - 3)); // position 0: the oldest
-        }
-    }
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (out[(size_t) i], i >= 4 ? (double) (i - 3) : 0.0);
-
-    // One stereo step advances both channels once; identical inputs, identical outputs.
-    DelayingAllpassFilterS ap;
-    ap.setLength (5);
-    ap.setGain (0.4f);
-    DelayingAllpassFilterS mono;
-    mono.setLength (5);
-    mono.setGain (0.4f);
-    for (int i = 0; i < 40; ++i)
-    {
-        double l = std::sin (i * 0.3), r = l, m = l;
-        ap.processStereo (l, r);
-        mono.processMono (m);
-        ASSERT_EQ (l, r);
-        ASSERT_EQ (l, m);
-    }
-
-    // A shorter length restarts cleanly (ASan watches the memory).
-    line.setLength (2);
-    double x = 3.0;
-    line.processMono (x);
-    EXPECT_EQ (x, 0.0);
-    EXPECT_EQ (line.readTap (2), 0.0);
-}
-
-TEST (ReverbBlocks, NearestPrime)
-{
-    struct Case
-    {
-        int n;
-        int up, down;
-    };
-    const Case cases[] = { { 0, 0, 0 }, { 1, 1, 1 }, { 2, 2, 2 }, { 3, 3, 3 }, { 4, 5, 3 }, { 8, 11, 7 },
-                           { 9, 11, 7 }, { 2420, 2423, 2417 }, { 3000, 3001, 2999 }, { 7919, 7919, 7919 }, { -6, -6, -6 } };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (nearestPrime (c.n, true), c.up) << c.n;
-        EXPECT_EQ (nearestPrime (c.n, false), c.down) << c.n;
-    }
-    // The fast test agrees with the table rule (no i in 2..n/2 divides n)
-    // over every length up to 20000 ...
-    auto tableRule = [] (int n) {
-        for (int i = 2; i <= n / 2; ++i)
-            if (n % i == 0)
-                return false;
-        return true;
-    };
-    for (int n = -3; n <= 20000; ++n)
-        ASSERT_EQ (nearestPrime (n, true) == n, tableRule (n)) << n;
-    // ... and finds the neighbours of the longest lines (384 kHz), squares of primes included.
-    EXPECT_EQ (nearestPrime (100000, true), 100003);
-    EXPECT_EQ (nearestPrime (100000, false), 99991);
-    EXPECT_EQ (nearestPrime (317 * 317, false), 100483);
-    EXPECT_EQ (nearestPrime (317 * 317, true), 100493);
-    // The length rule: single-precision factor, truncated, then prime.
-    EXPECT_EQ (reverbLength (2420, 48000.0f, 44100.0f, true), 2647);
-    EXPECT_EQ (reverbLength (2859, 44100.0f, 44100.0f, true), 2861);
-}
-
-TEST (ChirpBlocks, SingleSectionAndPureDelay)
-{
-    ChirpHighDS one;
-    one.setNumStages (1.0f);
-    one.setCoefficient (0.6f);
-    const auto h = impulseResponse ([&] (double x) { one.processMono (x); return x; }, 4);
-    const double a = (double) 0.6f;
-    const double expected[4] = { a, 1 - a * a, -a * (1 - a * a), a * a * (1 - a * a) };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR (h[(size_t) i], expected[i], 1e-15) << i;
-
-    ChirpLowDS delay;
-    delay.setNumStages (37.0f);
-    delay.setCoefficient (0.0f);
-    const auto d = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 50);
-    for (int i = 0; i < 50; ++i)
-        EXPECT_EQ (d[(size_t) i], i == 37 ? 1.0 : 0.0) << i;
-
-    ChirpHighDS high;
-    ChirpLowDS low;
-    high.setNumStages (150.0f);
-    low.setNumStages (150.0f);
-    EXPECT_EQ (high.getNumStages(), 100);
-    EXPECT_EQ (low.getNumStages(), 110);
-    high.setNumStages (99.9f);
-    EXPECT_EQ (high.getNumStages(), 99);
-    high.setCoefficient (0.1f);
-    high.initialise();
-    EXPECT_EQ (high.getNumStages(), 100);
-    EXPECT_EQ (high.getCoefficient(), 0.6);
-}
-
-// Two cascades stepped as a pair give exactly what each gives alone, with
-// unequal lengths and coefficients, in mono and stereo.
-TEST (ChirpBlocks, PairStepsAsTwoLoneCascades)
-{
-    std::mt19937 random (3);
-    std::uniform_real_distribution<double> d (-1.0, 1.0);
-    ChirpLowDS p, q, loneP, loneQ;
-    p.setNumStages (110.0f);
-    loneP.setNumStages (110.0f);
-    q.setNumStages (37.0f);
-    loneQ.setNumStages (37.0f);
-    p.setCoefficient (0.7f);
-    loneP.setCoefficient (0.7f);
-    q.setCoefficient (-0.55f);
-    loneQ.setCoefficient (-0.55f);
-    for (int i = 0; i < 3000; ++i)
-    {
-        double x[2] = { d (random), d (random) }, y[2] = { d (random), d (random) };
-        double lx[2] = { x[0], x[1] }, ly[2] = { y[0], y[1] };
-        if (i < 1500)
+            int n;
+            int up, down;
+        };
+        const Case cases[] = { { 0, 0, 0 }, { 1, 1, 1 }, { 2, 2, 2 }, { 3, 3, 3 }, { 4, 5, 3 }, { 8, 11, 7 }, { 9, 11, 7 }, { 2420, 2423, 2417 }, { 3000, 3001, 2999 }, { 7919, 7919, 7919 }, { -6, -6, -6 } };
+        for (const auto& c : cases)
         {
-            ChirpLowDS::processPair (p, Lanes<1>::over (x), q, Lanes<1>::over (y));
-            loneP.processMono (lx[0]);
-            loneQ.processMono (ly[0]);
-            ASSERT_EQ (x[0], lx[0]) << i;
-            ASSERT_EQ (y[0], ly[0]) << i;
+            EXPECT_EQ (nearestPrime (c.n, true), c.up) << c.n;
+            EXPECT_EQ (nearestPrime (c.n, false), c.down) << c.n;
         }
-        else
-        {
-            ChirpLowDS::processPair (p, Lanes<2>::over (x), q, Lanes<2>::over (y));
-            loneP.processStereo (lx[0], lx[1]);
-            loneQ.processStereo (ly[0], ly[1]);
-            for (int c = 0; c < 2; ++c)
-            {
-                ASSERT_EQ (x[c], lx[c]) << i;
-                ASSERT_EQ (y[c], ly[c]) << i;
-            }
-        }
+        // The fast test agrees with the table rule (no i in 2..n/2 divides n)
+        // over every length up to 20000 ...
+        auto tableRule = [] (int n) {
+            for (int i = 2; i <= n / 2; ++i)
+                if (n % i == 0)
+                    return false;
+            return true;
+        };
+        for (int n = -3; n <= 20000; ++n)
+            ASSERT_EQ (nearestPrime (n, true) == n, tableRule (n)) << n;
+        // ... and finds the neighbours of the longest lines (384 kHz), squares of primes included.
+        EXPECT_EQ (nearestPrime (100000, true), 100003);
+        EXPECT_EQ (nearestPrime (100000, false), 99991);
+        EXPECT_EQ (nearestPrime (317 * 317, false), 100483);
+        EXPECT_EQ (nearestPrime (317 * 317, true), 100493);
+        // The length rule: single-precision factor, truncated, then prime.
+        EXPECT_EQ (reverbLength (2420, 48000.0f, 44100.0f, true), 2647);
+        EXPECT_EQ (reverbLength (2859, 44100.0f, 44100.0f, true), 2861);
     }
-}
 
-// Runs of two cascades, and of one, give exactly what as many steps give:
-// runs of every length from 1 to the longest (the diagonal's edges), unequal
-// stage counts (stages beyond the shorter one, fewer stages than the
-// diagonal), mono runs between stereo ones.
-TEST (ChirpBlocks, RunsStepAsSteps)
-{
-    struct Case
+    TEST (ChirpBlocks, SingleSectionAndPureDelay)
     {
-        int stagesP, stagesQ;
-        float aP, aQ;
-    };
-    for (const Case k : { Case { 100, 100, 0.7f, 0.777f }, Case { 110, 37, -0.5f, -0.566f }, Case { 3, 6, 0.6f, -0.3f },
-                          Case { 1, 2, 0.5f, 0.25f } })
+        ChirpHighDS one;
+        one.setNumStages (1.0f);
+        one.setCoefficient (0.6f);
+        const auto h = impulseResponse ([&] (double x) { one.processMono (x); return x; }, 4);
+        const double a = (double) 0.6f;
+        const double expected[4] = { a, 1 - a * a, -a * (1 - a * a), a * a * (1 - a * a) };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (h[(size_t) i], expected[i], 1e-15) << i;
+
+        ChirpLowDS delay;
+        delay.setNumStages (37.0f);
+        delay.setCoefficient (0.0f);
+        const auto d = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 50);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ (d[(size_t) i], i == 37 ? 1.0 : 0.0) << i;
+
+        ChirpHighDS high;
+        ChirpLowDS low;
+        high.setNumStages (150.0f);
+        low.setNumStages (150.0f);
+        EXPECT_EQ (high.getNumStages(), 100);
+        EXPECT_EQ (low.getNumStages(), 110);
+        high.setNumStages (99.9f);
+        EXPECT_EQ (high.getNumStages(), 99);
+        high.setCoefficient (0.1f);
+        high.initialise();
+        EXPECT_EQ (high.getNumStages(), 100);
+        EXPECT_EQ (high.getCoefficient(), 0.6);
+    }
+
+    // Two cascades stepped as a pair give exactly what each gives alone, with
+    // unequal lengths and coefficients, in mono and stereo.
+    TEST (ChirpBlocks, PairStepsAsTwoLoneCascades)
     {
-        std::mt19937 random (11);
+        std::mt19937 random (3);
         std::uniform_real_distribution<double> d (-1.0, 1.0);
-        ChirpLowDS p, q, stepP, stepQ, lone, stepLone;
-        lone.setNumStages ((float) k.stagesQ);
-        stepLone.setNumStages ((float) k.stagesQ);
-        lone.setCoefficient (k.aP);
-        stepLone.setCoefficient (k.aP);
-        p.setNumStages ((float) k.stagesP);
-        stepP.setNumStages ((float) k.stagesP);
-        q.setNumStages ((float) k.stagesQ);
-        stepQ.setNumStages ((float) k.stagesQ);
-        p.setCoefficient (k.aP);
-        stepP.setCoefficient (k.aP);
-        q.setCoefficient (k.aQ);
-        stepQ.setCoefficient (k.aQ);
-        int length = 1;
-        for (int runIndex = 0; runIndex < 60; ++runIndex)
+        ChirpLowDS p, q, loneP, loneQ;
+        p.setNumStages (110.0f);
+        loneP.setNumStages (110.0f);
+        q.setNumStages (37.0f);
+        loneQ.setNumStages (37.0f);
+        p.setCoefficient (0.7f);
+        loneP.setCoefficient (0.7f);
+        q.setCoefficient (-0.55f);
+        loneQ.setCoefficient (-0.55f);
+        for (int i = 0; i < 3000; ++i)
         {
-            length = runIndex < 6 ? runIndex + 1 : (length * 37 + 11 + runIndex) % ChirpLowDS::maxRun + 1;
-            // Mono runs of odd and even lengths: a stereo step after an odd
-            // number of mono ones reads the right lanes of the other slots.
-            const bool stereo = runIndex % 3 != 1;
-            // x, y for the runs; u, v the same values for the steps.
-            double x[2][ChirpLowDS::maxRun], y[2][ChirpLowDS::maxRun], u[2][ChirpLowDS::maxRun], v[2][ChirpLowDS::maxRun];
-            double z[2][ChirpLowDS::maxRun], w[2][ChirpLowDS::maxRun];
-            for (int c = 0; c < 2; ++c)
-                for (int t = 0; t < length; ++t)
-                {
-                    u[c][t] = x[c][t] = d (random);
-                    v[c][t] = y[c][t] = d (random);
-                    w[c][t] = z[c][t] = d (random);
-                }
-            for (int t = 0; t < length; ++t)
+            double x[2] = { d (random), d (random) }, y[2] = { d (random), d (random) };
+            double lx[2] = { x[0], x[1] }, ly[2] = { y[0], y[1] };
+            if (i < 1500)
             {
-                double a[2] = { u[0][t], u[1][t] }, b[2] = { v[0][t], v[1][t] };
-                if (stereo)
-                    ChirpLowDS::processPair (stepP, Lanes<2>::over (a), stepQ, Lanes<2>::over (b));
-                else
-                    ChirpLowDS::processPair (stepP, Lanes<1>::over (a), stepQ, Lanes<1>::over (b));
-                u[0][t] = a[0], u[1][t] = a[1], v[0][t] = b[0], v[1][t] = b[1];
-                if (stereo)
-                    stepLone.processStereo (w[0][t], w[1][t]);
-                else
-                    stepLone.processMono (w[0][t]);
-            }
-            if (stereo)
-            {
-                ChirpLowDS::processRunPair (p, LaneBlock<2> { { x[0], x[1] }, length }, q, LaneBlock<2> { { y[0], y[1] }, length });
-                lone.processRun (LaneBlock<2> { { z[0], z[1] }, length });
+                ChirpLowDS::processPair (p, Lanes<1>::over (x), q, Lanes<1>::over (y));
+                loneP.processMono (lx[0]);
+                loneQ.processMono (ly[0]);
+                ASSERT_EQ (x[0], lx[0]) << i;
+                ASSERT_EQ (y[0], ly[0]) << i;
             }
             else
             {
-                ChirpLowDS::processRunPair (p, LaneBlock<1> { { x[0] }, length }, q, LaneBlock<1> { { y[0] }, length });
-                lone.processRun (LaneBlock<1> { { z[0] }, length });
+                ChirpLowDS::processPair (p, Lanes<2>::over (x), q, Lanes<2>::over (y));
+                loneP.processStereo (lx[0], lx[1]);
+                loneQ.processStereo (ly[0], ly[1]);
+                for (int c = 0; c < 2; ++c)
+                {
+                    ASSERT_EQ (x[c], lx[c]) << i;
+                    ASSERT_EQ (y[c], ly[c]) << i;
+                }
             }
-            for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        }
+    }
+
+    // Runs of two cascades, and of one, give exactly what as many steps give:
+    // runs of every length from 1 to the longest (the diagonal's edges), unequal
+    // stage counts (stages beyond the shorter one, fewer stages than the
+    // diagonal), mono runs between stereo ones.
+    TEST (ChirpBlocks, RunsStepAsSteps)
+    {
+        struct Case
+        {
+            int stagesP, stagesQ;
+            float aP, aQ;
+        };
+        for (const Case k : { Case { 100, 100, 0.7f, 0.777f }, Case { 110, 37, -0.5f, -0.566f }, Case { 3, 6, 0.6f, -0.3f },
+                              Case { 1, 2, 0.5f, 0.25f } })
+        {
+            std::mt19937 random (11);
+            std::uniform_real_distribution<double> d (-1.0, 1.0);
+            ChirpLowDS p, q, stepP, stepQ, lone, stepLone;
+            lone.setNumStages ((float) k.stagesQ);
+            stepLone.setNumStages ((float) k.stagesQ);
+            lone.setCoefficient (k.aP);
+            stepLone.setCoefficient (k.aP);
+            p.setNumStages ((float) k.stagesP);
+            stepP.setNumStages ((float) k.stagesP);
+            q.setNumStages ((float) k.stagesQ);
+            stepQ.setNumStages ((float) k.stagesQ);
+            p.setCoefficient (k.aP);
+            stepP.setCoefficient (k.aP);
+            q.setCoefficient (k.aQ);
+            stepQ.setCoefficient (k.aQ);
+            int length = 1;
+            for (int runIndex = 0; runIndex < 60; ++runIndex)
+            {
+                length = runIndex < 6 ? runIndex + 1 : (length * 37 + 11 + runIndex) % ChirpLowDS::maxRun + 1;
+                // Mono runs of odd and even lengths: a stereo step after an odd
+                // number of mono ones reads the right lanes of the other slots.
+                const bool stereo = runIndex % 3 != 1;
+                // x, y for the runs; u, v the same values for the steps.
+                double x[2][ChirpLowDS::maxRun], y[2][ChirpLowDS::maxRun], u[2][ChirpLowDS::maxRun], v[2][ChirpLowDS::maxRun];
+                double z[2][ChirpLowDS::maxRun], w[2][ChirpLowDS::maxRun];
+                for (int c = 0; c < 2; ++c)
+                    for (int t = 0; t < length; ++t)
+                    {
+                        u[c][t] = x[c][t] = d (random);
+                        v[c][t] = y[c][t] = d (random);
+                        w[c][t] = z[c][t] = d (random);
+                    }
                 for (int t = 0; t < length; ++t)
                 {
-                    ASSERT_EQ (x[c][t], u[c][t]) << k.stagesP << " run " << runIndex << " step " << t;
-                    ASSERT_EQ (y[c][t], v[c][t]) << k.stagesQ << " run " << runIndex << " step " << t;
-                    ASSERT_EQ (z[c][t], w[c][t]) << k.stagesQ << " alone, run " << runIndex << " step " << t;
+                    double a[2] = { u[0][t], u[1][t] }, b[2] = { v[0][t], v[1][t] };
+                    if (stereo)
+                        ChirpLowDS::processPair (stepP, Lanes<2>::over (a), stepQ, Lanes<2>::over (b));
+                    else
+                        ChirpLowDS::processPair (stepP, Lanes<1>::over (a), stepQ, Lanes<1>::over (b));
+                    u[0][t] = a[0], u[1][t] = a[1], v[0][t] = b[0], v[1][t] = b[1];
+                    if (stereo)
+                        stepLone.processStereo (w[0][t], w[1][t]);
+                    else
+                        stepLone.processMono (w[0][t]);
                 }
+                if (stereo)
+                {
+                    ChirpLowDS::processRunPair (p, LaneBlock<2> { { x[0], x[1] }, length }, q, LaneBlock<2> { { y[0], y[1] }, length });
+                    lone.processRun (LaneBlock<2> { { z[0], z[1] }, length });
+                }
+                else
+                {
+                    ChirpLowDS::processRunPair (p, LaneBlock<1> { { x[0] }, length }, q, LaneBlock<1> { { y[0] }, length });
+                    lone.processRun (LaneBlock<1> { { z[0] }, length });
+                }
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int t = 0; t < length; ++t)
+                    {
+                        ASSERT_EQ (x[c][t], u[c][t]) << k.stagesP << " run " << runIndex << " step " << t;
+                        ASSERT_EQ (y[c][t], v[c][t]) << k.stagesQ << " run " << runIndex << " step " << t;
+                        ASSERT_EQ (z[c][t], w[c][t]) << k.stagesQ << " alone, run " << runIndex << " step " << t;
+                    }
+            }
         }
     }
-}
 
-TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
-{
-    struct Case
+    TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
     {
-        int stages;
-        float a;
-    };
-    for (const Case c : { Case { 100, -0.85f }, Case { 100, 0.7f }, Case { 55, -0.5f } })
-    {
-        ChirpHighDS cascade;
-        cascade.setNumStages ((float) c.stages);
-        cascade.setCoefficient (c.a);
-        double l2 = 0.0;
-        const auto h = impulseResponse ([&] (double x) { double r = x; cascade.processStereo (x, r); l2 = r; return x; }, 40000);
-        const double a = (double) c.a;
-        for (double w : { 0.2, 0.8, 1.5, 2.4 })
+        struct Case
         {
-            const double law = c.stages * (1 - a * a) / (1 + 2 * a * std::cos (w) + a * a);
-            EXPECT_NEAR (groupDelay (h, w), law, 1e-3 * law) << c.stages << " " << c.a << " at " << w;
+            int stages;
+            float a;
+        };
+        for (const Case c : { Case { 100, -0.85f }, Case { 100, 0.7f }, Case { 55, -0.5f } })
+        {
+            ChirpHighDS cascade;
+            cascade.setNumStages ((float) c.stages);
+            cascade.setCoefficient (c.a);
+            double l2 = 0.0;
+            const auto h = impulseResponse ([&] (double x) { double r = x; cascade.processStereo (x, r); l2 = r; return x; }, 40000);
+            const double a = (double) c.a;
+            for (double w : { 0.2, 0.8, 1.5, 2.4 })
+            {
+                const double law = c.stages * (1 - a * a) / (1 + 2 * a * std::cos (w) + a * a);
+                EXPECT_NEAR (groupDelay (h, w), law, 1e-3 * law) << c.stages << " " << c.a << " at " << w;
+            }
+            EXPECT_NEAR (std::abs (responseAt (h, 1.0)), 1.0, 1e-9);
         }
-        EXPECT_NEAR (std::abs (responseAt (h, 1.0)), 1.0, 1e-9);
     }
-}
 
-TEST (ChirpBlocks, MatchedFractionalDelay)
-{
-    ChirpFractionalDelay delay;
-    delay.setSampleRate (44100.0f);
-    const double c = delay.matchChirpDelay (100.0f, 2.0f, -0.5f, 10000.0f);
-    EXPECT_NEAR (delay.getMatchedDelay(), 67.946, 1e-3);
-    EXPECT_EQ (delay.getWholeDelay(), 67);
-    EXPECT_NEAR (c, 0.1108, 1e-4);
+    TEST (ChirpBlocks, MatchedFractionalDelay)
+    {
+        ChirpFractionalDelay delay;
+        delay.setSampleRate (44100.0f);
+        const double c = delay.matchChirpDelay (100.0f, 2.0f, -0.5f, 10000.0f);
+        EXPECT_NEAR (delay.getMatchedDelay(), 67.946, 1e-3);
+        EXPECT_EQ (delay.getWholeDelay(), 67);
+        EXPECT_NEAR (c, 0.1108, 1e-4);
 
-    // Its group delay at the matched frequency is the cascade's (stretched by K).
-    const auto h = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 4000);
-    EXPECT_NEAR (groupDelay (h, 2 * pi * 10000.0 / 44100.0), delay.getMatchedDelay(), 1e-4);
-    EXPECT_NEAR (std::abs (responseAt (h, 0.7)), 1.0, 1e-9);
-}
+        // Its group delay at the matched frequency is the cascade's (stretched by K).
+        const auto h = impulseResponse ([&] (double x) { delay.processMono (x); return x; }, 4000);
+        EXPECT_NEAR (groupDelay (h, 2 * pi * 10000.0 / 44100.0), delay.getMatchedDelay(), 1e-4);
+        EXPECT_NEAR (std::abs (responseAt (h, 0.7)), 1.0, 1e-9);
+    }
 
     // |H|^2 of the analog prototype at the pre-warped frequency, relative to
     // its gain at DC (low-pass) or at infinity (high-pass).
@@ -478,84 +477,81 @@ TEST (ChirpBlocks, MatchedFractionalDelay)
         }
     }
 
-TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
-{
-    checkAgainstPrototype<CrossLow10k> ("CrossLow10k");
-    checkAgainstPrototype<CrossHigh10k> ("CrossHigh10k");
-    checkAgainstPrototype<SpringLowpassFilter> ("SpringLowpassFilter");
-    checkAgainstPrototype<LP4k2_6P> ("LP4k2_6P");
-    checkAgainstPrototype<CinnabrixSpringLowpassFilter> ("CinnabrixSpringLowpassFilter");
-    checkAgainstPrototype<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
-}
-
-TEST (RateBandedFilters, PrintedRowsAt44100)
-{
-    struct Row
+    TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
     {
-        RateBandedDesign::Spec spec;
-        double b0;
-        std::vector<double> a;
-    };
-    const Row rows[] = {
-        { RateBandedDesigns::CrossLow10k::spec, 0.06917528698, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
-        { RateBandedDesigns::CrossHigh10k::spec, 0.1243229204, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
-        { RateBandedDesigns::LP4k2_6P::spec, 6.913104229e-05, { -4.559238331, 9.057939042, -9.972932447, 6.394158619, -2.258232337, 0.34272984 } },
-        { RateBandedDesigns::Chebyshev4k2::spec, 4.554476801e-08,
-          { -8.130131335, 30.46377272, -69.17598399, 105.3027166, -112.186956, 84.66086793, -44.66502052, 15.7612516, -3.358673165, 0.3282028303 } },
-    };
-    for (const auto& row : rows)
-    {
-        std::vector<double> b, a;
-        RateBandedDesign::directForm (RateBandedDesign::design (row.spec, 44100.0), b, a);
-        // The printed sets agree with the design to about 3e-7 (a single-
-        // precision step in the tool that printed them).
-        EXPECT_NEAR (b[0], row.b0, 5e-7 * row.b0);
-        ASSERT_EQ (a.size(), row.a.size() + 1);
-        for (size_t k = 0; k < row.a.size(); ++k)
-            EXPECT_NEAR (a[k + 1], row.a[k], 5e-7 * std::abs (row.a[k]) + 1e-9) << k;
+        checkAgainstPrototype<CrossLow10k> ("CrossLow10k");
+        checkAgainstPrototype<CrossHigh10k> ("CrossHigh10k");
+        checkAgainstPrototype<SpringLowpassFilter> ("SpringLowpassFilter");
+        checkAgainstPrototype<LP4k2_6P> ("LP4k2_6P");
+        checkAgainstPrototype<CinnabrixSpringLowpassFilter> ("CinnabrixSpringLowpassFilter");
+        checkAgainstPrototype<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
     }
-}
 
-TEST (RateBandedFilters, BandsSwitchAtTheirBounds)
-{
-    struct Case
+    TEST (RateBandedFilters, PrintedRowsAt44100)
     {
-        float rate;
-        int band;
-    };
-    const Case cases[] = { { 23024.0f, 0 }, { 23025.0f, 1 }, { 34049.0f, 1 }, { 34050.0f, 2 }, { 45999.0f, 2 }, { 46000.0f, 3 },
-                           { 68000.0f, 4 }, { 91999.0f, 4 }, { 92000.0f, 5 }, { 136199.0f, 5 }, { 136200.0f, 6 },
-                           { 184199.0f, 6 }, { 184200.0f, 7 }, { 384000.0f, 7 } };
-    for (const auto& c : cases)
-        EXPECT_EQ (RateBandedDesign::bandOf (c.rate), c.band) << c.rate;
-
-    // A rate change keeps the histories; a constant settles to itself (low-
-    // pass) or to 0 (high-pass); a tiny tail ends in exact zeros.
-    for (float fs : { 22050.0f, 48000.0f, 192000.0f })
-    {
-        SpringLowpassFilter lp;
-        CrossHigh10k hp;
-        lp.setSampleRate (fs);
-        hp.setSampleRate (fs);
-        double y = 0.0, z = 0.0;
-        for (int i = 0; i < (int) fs; ++i)
+        struct Row
         {
-            y = 0.25;
-            z = 0.25;
-            lp.processMono (y);
-            hp.processMono (z);
-        }
-        EXPECT_NEAR (y, 0.25, 1e-12) << fs;
-        EXPECT_NEAR (z, 0.0, 1e-12) << fs;
-        // The tail ends far below any signal and never in subnormal numbers
-        // (the guard rounds it to a grid of about 1e-36).
-        for (int i = 0; i < 3 * (int) fs; ++i)
+            RateBandedDesign::Spec spec;
+            double b0;
+            std::vector<double> a;
+        };
+        const Row rows[] = {
+            { RateBandedDesigns::CrossLow10k::spec, 0.06917528698, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+            { RateBandedDesigns::CrossHigh10k::spec, 0.1243229204, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+            { RateBandedDesigns::LP4k2_6P::spec, 6.913104229e-05, { -4.559238331, 9.057939042, -9.972932447, 6.394158619, -2.258232337, 0.34272984 } },
+            { RateBandedDesigns::Chebyshev4k2::spec, 4.554476801e-08, { -8.130131335, 30.46377272, -69.17598399, 105.3027166, -112.186956, 84.66086793, -44.66502052, 15.7612516, -3.358673165, 0.3282028303 } },
+        };
+        for (const auto& row : rows)
         {
-            y = 0.0;
-            lp.processMono (y);
-            ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << i;
+            std::vector<double> b, a;
+            RateBandedDesign::directForm (RateBandedDesign::design (row.spec, 44100.0), b, a);
+            // The printed sets agree with the design to about 3e-7 (a single-
+            // precision step in the tool that printed them).
+            EXPECT_NEAR (b[0], row.b0, 5e-7 * row.b0);
+            ASSERT_EQ (a.size(), row.a.size() + 1);
+            for (size_t k = 0; k < row.a.size(); ++k)
+                EXPECT_NEAR (a[k + 1], row.a[k], 5e-7 * std::abs (row.a[k]) + 1e-9) << k;
         }
-        EXPECT_LT (std::abs (y), 1e-30) << fs;
     }
-}
+
+    TEST (RateBandedFilters, BandsSwitchAtTheirBounds)
+    {
+        struct Case
+        {
+            float rate;
+            int band;
+        };
+        const Case cases[] = { { 23024.0f, 0 }, { 23025.0f, 1 }, { 34049.0f, 1 }, { 34050.0f, 2 }, { 45999.0f, 2 }, { 46000.0f, 3 }, { 68000.0f, 4 }, { 91999.0f, 4 }, { 92000.0f, 5 }, { 136199.0f, 5 }, { 136200.0f, 6 }, { 184199.0f, 6 }, { 184200.0f, 7 }, { 384000.0f, 7 } };
+        for (const auto& c : cases)
+            EXPECT_EQ (RateBandedDesign::bandOf (c.rate), c.band) << c.rate;
+
+        // A rate change keeps the histories; a constant settles to itself (low-
+        // pass) or to 0 (high-pass); a tiny tail ends in exact zeros.
+        for (float fs : { 22050.0f, 48000.0f, 192000.0f })
+        {
+            SpringLowpassFilter lp;
+            CrossHigh10k hp;
+            lp.setSampleRate (fs);
+            hp.setSampleRate (fs);
+            double y = 0.0, z = 0.0;
+            for (int i = 0; i < (int) fs; ++i)
+            {
+                y = 0.25;
+                z = 0.25;
+                lp.processMono (y);
+                hp.processMono (z);
+            }
+            EXPECT_NEAR (y, 0.25, 1e-12) << fs;
+            EXPECT_NEAR (z, 0.0, 1e-12) << fs;
+            // The tail ends far below any signal and never in subnormal numbers
+            // (the guard rounds it to a grid of about 1e-36).
+            for (int i = 0; i < 3 * (int) fs; ++i)
+            {
+                y = 0.0;
+                lp.processMono (y);
+                ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << i;
+            }
+            EXPECT_LT (std::abs (y), 1e-30) << fs;
+        }
+    }
 } // namespace
