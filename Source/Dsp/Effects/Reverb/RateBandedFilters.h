@@ -123,68 +123,20 @@ public:
     template <int N>
     void process (LaneBlock<N> x) noexcept
     {
-        using L = std::conditional_t<N == 2, StereoLanes, double>;
-        struct State
-        {
-            L x1, x2, y1, y2;
-        };
-        State state[numSections];
-        const auto load = [this] (int c, int k) -> History& { return history[(size_t) (c * numSections + k)]; };
-        for (int k = 0; k < numSections; ++k)
-        {
-            if constexpr (N == 2)
-                state[k] = { StereoLanes::of (load (0, k).x1, load (1, k).x1), StereoLanes::of (load (0, k).x2, load (1, k).x2),
-                             StereoLanes::of (load (0, k).y1, load (1, k).y1), StereoLanes::of (load (0, k).y2, load (1, k).y2) };
-            else
-                state[k] = { load (0, k).x1, load (0, k).x2, load (0, k).y1, load (0, k).y2 };
-        }
-        const L tiny = LaneMath::splat<L> (1e-20);
-        constexpr int chunk = 256;
-        L row[chunk];
-        for (int start = 0; start < x.length; start += chunk)
-        {
-            const int n = x.length - start < chunk ? x.length - start : chunk;
-            for (int t = 0; t < n; ++t)
-            {
-                if constexpr (N == 2)
-                    row[t] = StereoLanes::of (x.v[0][start + t], x.v[1][start + t]);
-                else
-                    row[t] = x.v[0][start + t];
-            }
-            diagonalRun<numSections> (row, n,
-                                      [&] (int k, L v) {
-                                          const auto& s = (*sections)[(size_t) k];
-                                          State& h = state[k];
-                                          const L y = LaneMath::splat<L> (s.b0) * v + LaneMath::splat<L> (s.b1) * h.x1
-                                                      + LaneMath::splat<L> (s.b2) * h.x2 - LaneMath::splat<L> (s.a1) * h.y1
-                                                      - LaneMath::splat<L> (s.a2) * h.y2 + tiny;
-                                          h.x2 = h.x1;
-                                          h.x1 = v;
-                                          h.y2 = h.y1;
-                                          h.y1 = y - tiny; // tiny values end as exact zeros
-                                          return h.y1;
-                                      });
-            for (int t = 0; t < n; ++t)
-            {
-                if constexpr (N == 2)
-                {
-                    x.v[0][start + t] = row[t].left();
-                    x.v[1][start + t] = row[t].right();
-                }
-                else
-                    x.v[0][start + t] = row[t];
-            }
-        }
-        for (int k = 0; k < numSections; ++k)
-        {
-            if constexpr (N == 2)
-            {
-                load (0, k) = { state[k].x1.left(), state[k].x2.left(), state[k].y1.left(), state[k].y2.left() };
-                load (1, k) = { state[k].x1.right(), state[k].x2.right(), state[k].y1.right(), state[k].y2.right() };
-            }
-            else
-                load (0, k) = { state[k].x1, state[k].x2, state[k].y1, state[k].y2 };
-        }
+        RateBandedFilter* one[1] = { this };
+        runFilters<N, 1> (one, &x);
+    }
+
+    // Two filters of this order over two runs of one length (an owner's two
+    // paths through the same design): exactly p's run, then q's, but with
+    // the two filters' recursions side by side, so twice as many are in
+    // flight on the run's diagonal.
+    template <int N>
+    static void processRunPair (RateBandedFilter& p, LaneBlock<N> x, RateBandedFilter& q, LaneBlock<N> y) noexcept
+    {
+        RateBandedFilter* two[2] = { &p, &q };
+        const LaneBlock<N> runs[2] = { x, y };
+        runFilters<N, 2> (two, runs);
     }
 
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
@@ -223,6 +175,92 @@ private:
     {
         double x1, x2, y1, y2;
     };
+
+    // C filters over C runs of one length (x[j] through f[j]), in place.
+    template <int N, int C>
+    static void runFilters (RateBandedFilter* const* f, const LaneBlock<N>* x) noexcept
+    {
+        using L = std::conditional_t<N == 2, StereoLanes, double>;
+        struct State
+        {
+            L x1, x2, y1, y2;
+        };
+        struct Value
+        {
+            L v[C];
+        };
+        State state[numSections][C];
+        for (int j = 0; j < C; ++j)
+            for (int k = 0; k < numSections; ++k)
+            {
+                const History& h0 = f[j]->history[(size_t) k];
+                if constexpr (N == 2)
+                {
+                    const History& h1 = f[j]->history[(size_t) (numSections + k)];
+                    state[k][j] = { StereoLanes::of (h0.x1, h1.x1), StereoLanes::of (h0.x2, h1.x2), StereoLanes::of (h0.y1, h1.y1),
+                                    StereoLanes::of (h0.y2, h1.y2) };
+                }
+                else
+                    state[k][j] = { h0.x1, h0.x2, h0.y1, h0.y2 };
+            }
+        const L tiny = LaneMath::splat<L> (1e-20);
+        const int length = x[0].length;
+        constexpr int chunk = 256;
+        Value row[chunk];
+        for (int start = 0; start < length; start += chunk)
+        {
+            const int n = length - start < chunk ? length - start : chunk;
+            for (int j = 0; j < C; ++j)
+                for (int t = 0; t < n; ++t)
+                {
+                    if constexpr (N == 2)
+                        row[t].v[j] = StereoLanes::of (x[j].v[0][start + t], x[j].v[1][start + t]);
+                    else
+                        row[t].v[j] = x[j].v[0][start + t];
+                }
+            diagonalRun<numSections> (row, n, [&] (int k, const Value& in) {
+                Value out;
+                FDEK_UNROLL
+                for (int j = 0; j < C; ++j)
+                {
+                    const auto& s = (*f[j]->sections)[(size_t) k];
+                    State& h = state[k][j];
+                    const L v = in.v[j];
+                    const L y = LaneMath::splat<L> (s.b0) * v + LaneMath::splat<L> (s.b1) * h.x1 + LaneMath::splat<L> (s.b2) * h.x2
+                                - LaneMath::splat<L> (s.a1) * h.y1 - LaneMath::splat<L> (s.a2) * h.y2 + tiny;
+                    h.x2 = h.x1;
+                    h.x1 = v;
+                    h.y2 = h.y1;
+                    h.y1 = y - tiny; // tiny values end as exact zeros
+                    out.v[j] = h.y1;
+                }
+                return out;
+            });
+            for (int j = 0; j < C; ++j)
+                for (int t = 0; t < n; ++t)
+                {
+                    if constexpr (N == 2)
+                    {
+                        x[j].v[0][start + t] = row[t].v[j].left();
+                        x[j].v[1][start + t] = row[t].v[j].right();
+                    }
+                    else
+                        x[j].v[0][start + t] = row[t].v[j];
+                }
+        }
+        for (int j = 0; j < C; ++j)
+            for (int k = 0; k < numSections; ++k)
+            {
+                const State& h = state[k][j];
+                if constexpr (N == 2)
+                {
+                    f[j]->history[(size_t) k] = { h.x1.left(), h.x2.left(), h.y1.left(), h.y2.left() };
+                    f[j]->history[(size_t) (numSections + k)] = { h.x1.right(), h.x2.right(), h.y1.right(), h.y2.right() };
+                }
+                else
+                    f[j]->history[(size_t) k] = { h.x1, h.x2, h.y1, h.y2 };
+            }
+    }
 
     const Sets& setsRef;
     const std::array<RateBandedDesign::Section, numSections>* sections = nullptr;

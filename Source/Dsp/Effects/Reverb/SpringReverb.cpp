@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -262,11 +263,40 @@ namespace
         return x;
     }
 
+    // The two springs' one-poles over their runs, sample by sample side by
+    // side: two independent recursions in flight instead of one.
     template <int N>
-    void highpassRun (OnePole& filter, LaneBlock<N> x) noexcept
+    void highpassPair (OnePole* filters, LaneBlock<N> x, LaneBlock<N> y) noexcept
     {
         for (int k = 0; k < x.length; ++k)
-            highpassLanes (filter, x.at (k));
+        {
+            highpassLanes (filters[0], x.at (k));
+            highpassLanes (filters[1], y.at (k));
+        }
+    }
+
+    template <class Filter, class = void>
+    struct HasRunPair : std::false_type
+    {
+    };
+    template <class Filter>
+    struct HasRunPair<Filter, std::void_t<decltype (&Filter::template processRunPair<1>)>> : std::true_type
+    {
+    };
+
+    // The two springs' stages of one kind over their runs (in place): a
+    // pair's own run form where it has one, else sample by sample side by side.
+    template <int N, class Filter>
+    void pairRun (Filter* filters, LaneBlock<N> x, LaneBlock<N> y) noexcept
+    {
+        if constexpr (HasRunPair<Filter>::value)
+            Filter::processRunPair (filters[0], x, filters[1], y);
+        else
+            for (int k = 0; k < x.length; ++k)
+            {
+                x.at (k).through (filters[0]);
+                y.at (k).through (filters[1]);
+            }
     }
 }
 
@@ -334,34 +364,36 @@ void SpringReverb::renderRun (float* const* io, int n, bool filtered) noexcept
             }
         for (int c = 0; c < N; ++c)
             highOut[s][c] = run.lineOut[s][c][n - 1];
-        const auto p = laneRun<N> (run.p[s], n);
-        highpassRun (highCuts[s], p);
+    }
+    const LaneBlock<N> p[2] = { laneRun<N> (run.p[0], n), laneRun<N> (run.p[1], n) };
+    const LaneBlock<N> halves[2] = { laneRun<N> (run.halves[0], n), laneRun<N> (run.halves[1], n) };
+    highpassPair (highCuts, p[0], p[1]);
+    for (int s = 0; s < 2; ++s)
         for (int c = 0; c < N; ++c)
             std::copy (run.p[s][c], run.p[s][c] + n, run.halves[s][c]);
-        laneRun<N> (run.halves[s], n).through (splitLows1[s]);
-    }
+    pairRun (splitLows1, halves[0], halves[1]);
     chirpRun<N> (highChirps, n, highPhase, H);
+    pairRun (splitLows2, halves[0], halves[1]);
+    pairRun (splitHighs1, p[0], p[1]);
+    pairRun (splitHighs2, p[0], p[1]);
+    pairRun (alignDelays, p[0], p[1]);
     for (int s = 0; s < 2; ++s)
     {
-        laneRun<N> (run.halves[s], n).through (splitLows2[s]);
-        const auto p = laneRun<N> (run.p[s], n);
-        p.through (splitHighs1[s]);
-        p.through (splitHighs2[s]);
-        p.through (alignDelays[s]);
         for (int c = 0; c < N; ++c)
         {
             for (int k = 0; k < n; ++k)
                 run.p[s][c][k] += run.halves[s][c][k]; // q + p: the band's sum
         }
-        highLines[s].writeRun (p);
+        highLines[s].writeRun (p[s]);
     }
 
     // Low bands.
+    const LaneBlock<N> a[2] = { laneRun<N> (run.a[0], n), laneRun<N> (run.a[1], n) };
+    const LaneBlock<N> lineOut[2] = { laneRun<N> (run.lineOut[0], n), laneRun<N> (run.lineOut[1], n) };
     for (int s = 0; s < 2; ++s)
-    {
-        const auto out = laneRun<N> (run.lineOut[s], n);
-        lowLines[s].readRun (out, run.lfo[s]);
-        out.through (toneShelves[s]);
+        lowLines[s].readRun (lineOut[s], run.lfo[s]);
+    pairRun (toneShelves, lineOut[0], lineOut[1]);
+    for (int s = 0; s < 2; ++s)
         for (int c = 0; c < N; ++c)
             for (int k = 0; k < n; ++k)
             {
@@ -369,49 +401,40 @@ void SpringReverb::renderRun (float* const* io, int n, bool filtered) noexcept
                 const double high = k == 0 ? highSum[s][c] : run.p[s][c][k - 1];
                 run.a[s][c][k] = 0.05 * high + tap (c, k, lowTaps[c][s]) + signs[c][s] * g * fed;
             }
-        highpassRun (lowCuts[s], laneRun<N> (run.a[s], n));
-    }
+    highpassPair (lowCuts, a[0], a[1]);
     if (! filtered)
     {
         for (int s = 0; s < 2; ++s)
-        {
             for (int c = 0; c < N; ++c)
                 std::copy (run.a[s][c], run.a[s][c] + n, run.halves[s][c]);
-            laneRun<N> (run.halves[s], n).through (decimators[s]);
-        }
+        pairRun (decimators, halves[0], halves[1]);
         chirpRun<N> (lowChirps, n, lowPhase, M);
+        pairRun (interpolators, halves[0], halves[1]);
         for (int s = 0; s < 2; ++s)
-        {
-            laneRun<N> (run.halves[s], n).through (interpolators[s]);
             for (int c = 0; c < N; ++c)
                 std::copy (run.halves[s][c], run.halves[s][c] + n, run.a[s][c]);
-        }
     }
     else
     {
         // Upsampled by two: each sample and a zero, of which the second
         // half-sample's reconstruction comes down through postDowns.
+        pairRun (preUps, a[0], a[1]);
         for (int s = 0; s < 2; ++s)
-        {
-            const auto x = laneRun<N> (run.a[s], n);
-            x.through (preUps[s]);
             for (int c = 0; c < N; ++c)
                 for (int k = 0; k < n; ++k)
                 {
                     run.halves[s][c][2 * k] = run.a[s][c][k] * 2.0;
                     run.halves[s][c][2 * k + 1] = 0.0;
                 }
-            laneRun<N> (run.halves[s], 2 * n).through (interpUps[s]);
-        }
+        const LaneBlock<N> doubled[2] = { laneRun<N> (run.halves[0], 2 * n), laneRun<N> (run.halves[1], 2 * n) };
+        pairRun (interpUps, doubled[0], doubled[1]);
         chirpRun<N> (lowChirps, 2 * n, lowPhase, M);
+        pairRun (reconUps, doubled[0], doubled[1]);
         for (int s = 0; s < 2; ++s)
-        {
-            laneRun<N> (run.halves[s], 2 * n).through (reconUps[s]);
             for (int c = 0; c < N; ++c)
                 for (int k = 0; k < n; ++k)
                     run.a[s][c][k] = run.halves[s][c][2 * k + 1];
-            laneRun<N> (run.a[s], n).through (postDowns[s]);
-        }
+        pairRun (postDowns, a[0], a[1]);
     }
 
     for (int s = 0; s < 2; ++s)

@@ -487,6 +487,81 @@ namespace FDEK_FILE_NAMESPACE
         checkAgainstPrototype<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
     }
 
+    // A run (LaneBlock) and a pair of runs give bit for bit what stepping
+    // each filter sample by sample gives, over mono and stereo runs mixed
+    // (a stereo run after mono ones starts its right lane where the last
+    // stereo step left it), of lengths across the run form's 256 chunks.
+    template <class Filter>
+    void checkRunsStepAsSteps (const char* name)
+    {
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> d (-1.0, 1.0);
+        for (float fs : { 44100.0f, 48000.0f, 192000.0f })
+        {
+            Filter stepP, stepQ, lone, p, q;
+            for (Filter* f : { &stepP, &stepQ, &lone, &p, &q })
+                f->setSampleRate (fs);
+            for (int runIndex = 0; runIndex < 40; ++runIndex)
+            {
+                const int length = runIndex < 4 ? runIndex + 1 : (runIndex * 97 + 13) % 600 + 1;
+                const bool stereo = runIndex % 3 != 1;
+                std::vector<double> u[2], v[2], x[2], y[2], z[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    u[c].resize ((size_t) length);
+                    v[c].resize ((size_t) length);
+                    for (int t = 0; t < length; ++t)
+                    {
+                        u[c][(size_t) t] = d (random);
+                        v[c][(size_t) t] = d (random);
+                    }
+                    x[c] = z[c] = u[c];
+                    y[c] = v[c];
+                }
+                for (int t = 0; t < length; ++t)
+                {
+                    if (stereo)
+                    {
+                        stepP.processStereo (u[0][(size_t) t], u[1][(size_t) t]);
+                        stepQ.processStereo (v[0][(size_t) t], v[1][(size_t) t]);
+                    }
+                    else
+                    {
+                        stepP.processMono (u[0][(size_t) t]);
+                        stepQ.processMono (v[0][(size_t) t]);
+                    }
+                }
+                if (stereo)
+                {
+                    Filter::processRunPair (p, LaneBlock<2> { { x[0].data(), x[1].data() }, length }, q,
+                                            LaneBlock<2> { { y[0].data(), y[1].data() }, length });
+                    LaneBlock<2> { { z[0].data(), z[1].data() }, length }.through (lone);
+                }
+                else
+                {
+                    Filter::processRunPair (p, LaneBlock<1> { { x[0].data() }, length }, q, LaneBlock<1> { { y[0].data() }, length });
+                    LaneBlock<1> { { z[0].data() }, length }.through (lone);
+                }
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int t = 0; t < length; ++t)
+                    {
+                        ASSERT_EQ (x[c][(size_t) t], u[c][(size_t) t]) << name << " " << fs << " run " << runIndex << " step " << t;
+                        ASSERT_EQ (y[c][(size_t) t], v[c][(size_t) t]) << name << " " << fs << " run " << runIndex << " step " << t;
+                        ASSERT_EQ (z[c][(size_t) t], u[c][(size_t) t]) << name << " alone " << fs << " run " << runIndex << " step " << t;
+                    }
+            }
+        }
+    }
+
+    TEST (RateBandedFilters, RunsAndPairRunsStepAsSteps)
+    {
+        checkRunsStepAsSteps<CrossLow10k> ("CrossLow10k");
+        checkRunsStepAsSteps<CrossHigh10k> ("CrossHigh10k");
+        checkRunsStepAsSteps<SpringLowpassFilter> ("SpringLowpassFilter");
+        checkRunsStepAsSteps<LP4k2_6P> ("LP4k2_6P");
+        checkRunsStepAsSteps<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
+    }
+
     TEST (RateBandedFilters, PrintedRowsAt44100)
     {
         struct Row
