@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -287,54 +288,73 @@ void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
     }
     if (T > 0)
     {
+        // Both lanes of a stereo run packed in one value (one spring, one
+        // coefficient, one stage count), each lane computed as alone.
+        using L = std::conditional_t<N == 2, StereoLanes, double>;
+        const auto pack = [] (const double* lane0, const double* lane1) -> L {
+            if constexpr (N == 2)
+                return StereoLanes::of (*lane0, *lane1);
+            else
+                return *lane0;
+        };
+        const auto unpack = [] (L value, double& lane0, double& lane1) {
+            if constexpr (N == 2)
+            {
+                lane0 = value.left();
+                lane1 = value.right();
+            }
+            else
+                lane0 = value;
+        };
         const int cur = (int) ((counter + (unsigned) T - 1) & 1u), prev = (int) (counter & 1u) ^ 1;
-        for (int c = 0; c < N; ++c)
-        {
-            double row[maxRun];
-            for (int t = 0; t < T; ++t)
-                row[t] = v[c][steps[t]];
-            auto& chain = nodes[(size_t) c];
-            int k = 0;
-            const auto group = [&] (auto size) {
-                constexpr int G = decltype (size)::value;
-                double xs[G], ys[G], xOlder[G], yOlder[G];
-                for (int j = 0; j < G; ++j)
+        const int other = N == 2 ? 1 : 0;
+        double unused = 0.0;
+        L row[maxRun];
+        for (int t = 0; t < T; ++t)
+            row[t] = pack (&v[0][steps[t]], &v[other][steps[t]]);
+        const L aL = LaneMath::splat<L> (a);
+        auto& chain0 = nodes[0];
+        auto& chain1 = nodes[(size_t) other];
+        int k = 0;
+        const auto group = [&] (auto size) {
+            constexpr int G = decltype (size)::value;
+            L xs[G], ys[G], xOlder[G], yOlder[G];
+            for (int j = 0; j < G; ++j)
+            {
+                xs[j] = pack (&chain0[(size_t) (k + j)].x[prev], &chain1[(size_t) (k + j)].x[prev]);
+                ys[j] = pack (&chain0[(size_t) (k + j)].y[prev], &chain1[(size_t) (k + j)].y[prev]);
+            }
+            diagonalRun<G> (row, T, [&] (int j, L in) {
+                const L X = in - aL * xs[j];
+                const L Y = aL * (X - ys[j]) + xs[j];
+                const L out = aL * Y + ys[j];
+                xOlder[j] = xs[j];
+                yOlder[j] = ys[j];
+                xs[j] = X;
+                ys[j] = Y;
+                return out;
+            });
+            for (int j = 0; j < G; ++j)
+            {
+                // The last two steps' values, each in its step's slot, as stepped.
+                Node& n0 = chain0[(size_t) (k + j)];
+                Node& n1 = chain1[(size_t) (k + j)];
+                unpack (xs[j], n0.x[cur], N == 2 ? n1.x[cur] : unused);
+                unpack (ys[j], n0.y[cur], N == 2 ? n1.y[cur] : unused);
+                if (T >= 2)
                 {
-                    xs[j] = chain[(size_t) (k + j)].x[prev];
-                    ys[j] = chain[(size_t) (k + j)].y[prev];
+                    unpack (xOlder[j], n0.x[cur ^ 1], N == 2 ? n1.x[cur ^ 1] : unused);
+                    unpack (yOlder[j], n0.y[cur ^ 1], N == 2 ? n1.y[cur ^ 1] : unused);
                 }
-                diagonalRun<G> (row, T,
-                                [&] (int j, double in) {
-                                    const double X = in - a * xs[j];
-                                    const double Y = a * (X - ys[j]) + xs[j];
-                                    const double out = a * Y + ys[j];
-                                    xOlder[j] = xs[j];
-                                    yOlder[j] = ys[j];
-                                    xs[j] = X;
-                                    ys[j] = Y;
-                                    return out;
-                                });
-                for (int j = 0; j < G; ++j)
-                {
-                    // The last two steps' values, each in its step's slot, as stepped.
-                    Node& node = chain[(size_t) (k + j)];
-                    node.x[cur] = xs[j];
-                    node.y[cur] = ys[j];
-                    if (T >= 2)
-                    {
-                        node.x[cur ^ 1] = xOlder[j];
-                        node.y[cur ^ 1] = yOlder[j];
-                    }
-                }
-                k += G;
-            };
-            while (k + 4 <= stages)
-                group (std::integral_constant<int, 4> {});
-            while (k < stages)
-                group (std::integral_constant<int, 1> {});
-            for (int t = 0; t < T; ++t)
-                v[c][steps[t]] = row[t];
-        }
+            }
+            k += G;
+        };
+        while (k + 4 <= stages)
+            group (std::integral_constant<int, 4> {});
+        while (k < stages)
+            group (std::integral_constant<int, 1> {});
+        for (int t = 0; t < T; ++t)
+            unpack (row[t], v[0][steps[t]], N == 2 ? v[other][steps[t]] : unused);
         counter += (unsigned) T;
     }
     lanes.through (interpolation);
