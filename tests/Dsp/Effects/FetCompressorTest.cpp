@@ -154,13 +154,13 @@ namespace FDEK_FILE_NAMESPACE
         for (int i = 0; i < 1000; ++i)
             EXPECT_GT (rest.processSample (0.0), 5e15);
 
-        // Full scale from rest: about 13 mV per doubled-rate step, about 230 Newton steps.
+        // Full scale from rest: about 13 mV per doubled-rate step, over a hundred solver steps.
         auto loud = makeRectifier (88200.0f, 0.2f);
         loud.processSample (9.0);
         EXPECT_NEAR (loud.getEnvelope (0), 0.013, 0.003);
         EXPECT_LE (loud.getWorstIterations(), OS2FullRectifier::maxIterations);
-        EXPECT_GT (loud.getWorstIterations(), 150);
-        std::printf ("FET rectifier: %d Newton steps from rest at 9 V (bound %d)\n", loud.getWorstIterations(),
+        EXPECT_GT (loud.getWorstIterations(), 80);
+        std::printf ("FET rectifier: %d solver steps from rest at 9 V (bound %d)\n", loud.getWorstIterations(),
                      OS2FullRectifier::maxIterations);
 
         // Not a number in: the last finite state stands.

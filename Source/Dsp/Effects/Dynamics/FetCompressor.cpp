@@ -55,29 +55,33 @@ namespace
     }
 } // namespace
 
-// Backward Euler on the envelope capacitor; Newton on the envelope e and
-// the junction f. The capacitor's equation is linear in both,
+// Backward Euler on the envelope capacitor; the envelope e and the
+// junction f solved together. The capacitor's equation is linear in both,
 //     (ePrev - e) + a ((f - e) / 1500 - G e) = 0,  so  e = (ePrev + k f) / D,
-// and every Newton iterate of the pair lies on that line from the first
-// step on: the pair's iterates are those of Newton on f alone with e taken
-// from the line. The solve starts where the junction's last two values
-// point (the root is the same, and a good start saves an iteration), and
-// the diodes' currents exp (25 (+-x - f)) are computed once per solve: a
-// Newton step that moves the junction by df scales both by exp (25 df).
-// The lanes (one channel or two) are solved side by side, each with its own
-// stopping rule. The bound and the finiteness check keep a pathological
-// input from hanging or poisoning the state: the last finite solution
-// stands.
+// and the pair's equations reduce to one in f alone, a line less two
+// exponentials: h (f) = slope f - ePrev / (1500 D) - Is (up - 1) - Is (down - 1)
+// with the diodes' currents up, down = exp (25 (+-x - f)), so h' = slope + 25
+// Is (up + down) and h'' = -25 (h' - slope). Each step is Halley's (cubic
+// convergence: from where the junction's last two values point, one step
+// lands within about 300 |step|^3 of the root, far below a double's
+// resolution of the junction once the step is below 3e-6 V, and the solve
+// stops there). Far from the root (a loud onset from rest) a step is at
+// most twice Newton's, which is what the exponentials allow. The currents
+// are computed once per solve: a step that moves the junction by df scales
+// both by exp (25 df). The lanes (one channel or two) take every step side
+// by side, a finished lane's step zero, so the loop has no per-lane branch.
+// The bound and the finiteness check keep a pathological input from
+// hanging or poisoning the state: the last finite solution stands.
 template <int N>
 void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
 {
-    constexpr double nextStepBound = 1e-14;
+    constexpr double lastStepBound = 3e-6;
     const double k = a / 1500.0;
     const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
     const double kOverD = k * inverseD;
     const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
-    double ePrevOverD[N], ePrevOverR[N], up[N], down[N], ce[N], cf[N];
-    bool done[N], moved[N];
+    double ePrevOverD[N], ePrevOverR[N], up[N], down[N], cf[N];
+    bool live[N], moved[N];
     int n[N];
     for (int c = 0; c < N; ++c)
     {
@@ -88,59 +92,49 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
         // tenth of the diodes' 40 mV per e-fold); else from the last.
         const double change = s.junction - s.previousJunction;
         cf[c] = s.junction + (std::abs (change) < 0.004 ? change : 0.0);
-        ce[c] = ePrevOverD[c] + kOverD * cf[c];
         up[c] = std::exp (25.0 * (x[c] - cf[c]));
         down[c] = std::exp (25.0 * (-x[c] - cf[c]));
-        done[c] = moved[c] = false;
+        live[c] = true;
+        moved[c] = false;
         n[c] = 0;
     }
-    int remaining = N;
-    for (int i = 0; i < maxIterations && remaining > 0; ++i)
+    for (int i = 0; i < maxIterations; ++i)
+    {
+        bool any = false;
         for (int c = 0; c < N; ++c)
         {
-            if (done[c])
-                continue;
-            ++n[c];
-            // (f - e (f)) / 1500 as slope f - ePrev / (1500 D): a multiply
-            // where a division by 1500 sat on the path between two steps.
-            const double h = (slope * cf[c] - ePrevOverR[c]) - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
-            const double df = h / (slope + 6.5e-5 * (up[c] + down[c]));
-            const double nf = cf[c] - df;
-            const double ne = ePrevOverD[c] + kOverD * nf;
-            const double de = ce[c] - ne;
-            if (! (std::isfinite (ne) && std::isfinite (nf)))
-            {
-                done[c] = true;
-                --remaining;
-                continue;
-            }
-            ce[c] = ne;
-            cf[c] = nf;
-            moved[c] = true;
-            // Close to the root (the currents change by less than a tenth
-            // over the step) Newton's next step is |h'' / 2 h'| df^2: below
-            // the bound the solve has converged, and the step the 1e-12
-            // rule would still take changes the junction by less than that.
             const double w = 6.5e-5 * (up[c] + down[c]);
-            const bool close = std::abs (df) < 0.004 && 12.5 * w * df * df <= nextStepBound * (slope + w);
-            if (std::max (std::abs (de), std::abs (df)) <= 1e-12 || close)
-            {
-                done[c] = true;
-                --remaining;
-                continue;
-            }
-            const double m = stepExp (25.0 * df);
+            const double h = (slope * cf[c] - ePrevOverR[c]) - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
+            const double d1 = slope + w;
+            // Halley: 2 h h' / (2 h'^2 - h h''), the denominator kept at
+            // least h'^2 (at most twice Newton's step).
+            const double d1d1 = d1 * d1;
+            const double df = (2.0 * h * d1) / std::max (2.0 * d1d1 + 25.0 * w * h, d1d1);
+            const double nf = cf[c] - df;
+            const bool finite = std::isfinite (nf);
+            const bool stepped = live[c] && finite;
+            cf[c] = stepped ? nf : cf[c];
+            moved[c] = moved[c] || stepped;
+            n[c] += live[c] ? 1 : 0;
+            const bool last = ! finite || std::abs (df) <= lastStepBound;
+            live[c] = live[c] && ! last;
+            const double m = live[c] ? stepExp (25.0 * df) : 1.0;
             up[c] *= m;
             down[c] *= m;
+            any = any || live[c];
         }
+        if (! any)
+            break;
+    }
     for (int c = 0; c < N; ++c)
     {
         lastIterations = n[c];
         worstIterations = std::max (worstIterations, n[c]);
         Node& s = *node[c];
-        if (moved[c]) // else the state stays as it was
+        const double e = ePrevOverD[c] + kOverD * cf[c];
+        if (moved[c] && std::isfinite (e)) // else the state stays as it was
         {
-            s.envelope = ce[c];
+            s.envelope = e;
             s.previousJunction = s.junction;
             s.junction = cf[c];
         }
