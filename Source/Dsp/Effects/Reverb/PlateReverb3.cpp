@@ -122,72 +122,100 @@ void PlateReverb3::disperseRun (int n) noexcept
             dispersed[c][k] += lows[c][k];
 }
 
-template <int N>
-void PlateReverb3::tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept
+int PlateReverb3::runLength() const noexcept { return std::clamp (delays[3].getLength(), 1, maxRun); }
+
+// Stage by stage over the run: the loop closes only through the last
+// stage's line, whose returns for a run no longer than it were all written
+// before the run, so they are read first; every other recursion (the
+// all-passes' rings, the tone low-passes) lies within its stage. Per sample
+// each stage does what the sample's own pass through the tank did, in the
+// same order; each output tap is read right after its line takes the
+// sample, and the taps are summed in the same order.
+template <int N, int Sides>
+void PlateReverb3::tankRun (int n) noexcept
 {
-    highpassLanes (inputHighpass, x);
+    double g[maxRun], toneWeight[maxRun];
+    float m[4][maxRun];
+    for (int k = 0; k < n; ++k)
+    {
+        g[k] = nextDecayGain();
+        toneWeight[k] = (double) smoothNext();
+        float values[4];
+        readLfos (values);
+        for (int s = 0; s < 4; ++s)
+            m[s][k] = values[s];
+    }
+    LaneBlock<N> x {};
+    for (int c = 0; c < N; ++c)
+        x.v[c] = dispersed[c];
+    x.length = n;
+    for (int k = 0; k < n; ++k)
+        highpassLanes (inputHighpass, x.at (k));
     for (auto& a : inputAllpasses)
         x.through (a);
 
-    double d[N];
     for (int c = 0; c < N; ++c)
-    {
-        d[c] = x[c];
-        x[c] = g * feedback[c] + d[c];
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        x.through (mods[k], m[k]);
-        x.through (allpassesA[k]);
-        x.through (allpassesB[k]);
-        double h[N];
+        for (int k = 0; k < n; ++k)
+        {
+            diffused[c][k] = x.v[c][k];
+            const double fed = k == 0 ? feedback[c] : delays[3].readAhead (k - 1, c);
+            x.v[c][k] = g[k] * fed + diffused[c][k];
+        }
+    for (int side = 0; side < Sides; ++side)
         for (int c = 0; c < N; ++c)
-            h[c] = x[c];
-        x.through (toneLowpasses[k]);
-        for (int c = 0; c < N; ++c)
-            x[c] = x[c] + (h[c] - x[c]) * toneWeight;
-        x.through (delays[k]);
-        if (k < 3)
+            std::fill (wet[side][c], wet[side][c] + n, 0.0);
+    for (int s = 0; s < 4; ++s)
+    {
+        for (int k = 0; k < n; ++k)
+            x.at (k).through (mods[s], m[s][k]);
+        x.through (allpassesA[s]);
+        x.through (allpassesB[s]);
+        for (int k = 0; k < n; ++k)
+        {
+            double h[N];
             for (int c = 0; c < N; ++c)
-                x[c] = x[c] * g + d[c];
+                h[c] = x.v[c][k];
+            x.at (k).through (toneLowpasses[s]);
+            for (int c = 0; c < N; ++c)
+                x.v[c][k] = x.v[c][k] + (h[c] - x.v[c][k]) * toneWeight[k];
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            x.at (k).through (delays[s]);
+            for (int side = 0; side < Sides; ++side)
+                for (int c = 0; c < N; ++c)
+                    wet[side][c][k] += tapGains[side][s] * delays[s].readTap (taps[side][s], c);
+            if (s < 3)
+                for (int c = 0; c < N; ++c)
+                    x.v[c][k] = x.v[c][k] * g[k] + diffused[c][k];
+        }
     }
     for (int c = 0; c < N; ++c)
-        feedback[c] = x[c];
-}
-
-double PlateReverb3::tapSum (int side, int lane) const noexcept
-{
-    double sum = 0.0;
-    for (int t = 0; t < 4; ++t)
-        sum += tapGains[side][t] * delays[t].readTap (taps[side][t], lane);
-    return sum * outputScale;
+        feedback[c] = x.v[c][n - 1];
 }
 
 void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += maxRun)
+    const int length = runLength();
+    for (int start = 0; start < numSamples; start += length)
     {
-        const int n = std::min (maxRun, numSamples - start);
+        const int n = std::min (length, numSamples - start);
         float* x = samples + start;
         for (int k = 0; k < n; ++k)
             dispersed[0][k] = (double) x[k];
         disperseRun<1> (n);
-        int k = 0;
-        renderLfoTankMono (
-            x, n,
-            [this, &k] (auto v, const float* m, double w, double g) {
-                v[0] = dispersed[0][k++];
-                tank (v, m, w, g);
-            },
-            [this] (int side, int lane) { return tapSum (side, lane); });
+        tankRun<1, 1> (n);
+        for (int k = 0; k < n; ++k)
+            mixMono (x[k], wet[0][0][k] * outputScale, (double) x[k]);
     }
 }
 
 void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += maxRun)
+    const int length = runLength();
+    for (int start = 0; start < numSamples; start += length)
     {
-        const int n = std::min (maxRun, numSamples - start);
+        const int n = std::min (length, numSamples - start);
         float* l = left + start;
         float* r = right + start;
         for (int k = 0; k < n; ++k)
@@ -196,23 +224,18 @@ void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) no
             dispersed[1][k] = (double) r[k];
         }
         disperseRun<2> (n);
-        int k = 0;
-        renderLfoTankDualMono (
-            l, r, n,
-            [this, &k] (auto v, const float* m, double w, double g) {
-                v[0] = dispersed[0][k];
-                v[1] = dispersed[1][k++];
-                tank (v, m, w, g);
-            },
-            [this] (int side, int lane) { return tapSum (side, lane); });
+        tankRun<2, 1> (n);
+        for (int k = 0; k < n; ++k)
+            mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[0][1][k] * outputScale, (double) l[k], (double) r[k]);
     }
 }
 
 void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += maxRun)
+    const int length = runLength();
+    for (int start = 0; start < numSamples; start += length)
     {
-        const int n = std::min (maxRun, numSamples - start);
+        const int n = std::min (length, numSamples - start);
         float* l = left + start;
         float* r = right + start;
         for (int k = 0; k < n; ++k)
@@ -221,13 +244,8 @@ void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexce
             dispersed[0][k] = (dryL + dryR) * 0.5; // the frame's own mid
         }
         disperseRun<1> (n);
-        int k = 0;
-        renderLfoTankWide (
-            l, r, n,
-            [this, &k] (auto v, const float* m, double w, double g) {
-                v[0] = dispersed[0][k++];
-                tank (v, m, w, g);
-            },
-            [this] (int side, int lane) { return tapSum (side, lane); });
+        tankRun<1, 2> (n);
+        for (int k = 0; k < n; ++k)
+            mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[1][0][k] * outputScale, (double) l[k], (double) r[k]);
     }
 }

@@ -55,10 +55,12 @@ private:
     // The dispersion of a run of the tank's inputs (dispersed), in place.
     template <int N>
     void disperseRun (int numSamples) noexcept;
-    // Input chain and tank for one dispersed sample; the tank's diffused input.
-    template <int N>
-    void tank (Lanes<N> x, const float* m, double toneWeight, double g) noexcept;
-    double tapSum (int side, int lane) const noexcept;
+    // The tank over a run of dispersed inputs (N lanes), and the output
+    // taps' sums of each sample (Sides tap sets) into wet.
+    template <int N, int Sides>
+    void tankRun (int numSamples) noexcept;
+    // The longest run the tank takes: its loop's line must hold the run's returns.
+    int runLength() const noexcept;
 
     CrossLow10k bandLowpass1, bandLowpass2;
     CrossHigh10k bandHighpass1, bandHighpass2;
@@ -74,4 +76,5 @@ private:
     DelayLineS delays[4];
     int taps[2][4] {};
     double dispersed[2][maxRun] {}, lows[2][maxRun] {};
+    double diffused[2][maxRun] {}, wet[2][2][maxRun] {};
 };

@@ -174,6 +174,16 @@ public:
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
+    // What process returns j steps from now (0 <= j < L): a loop closed
+    // through this line knows that many of its returns ahead.
+    double readAhead (int j, int lane = 0) const noexcept
+    {
+        int i = ring.write + j;
+        if (i >= ring.length)
+            i -= ring.length;
+        return ring.channel (lane)[i];
+    }
+
     // The value written k - 1 samples before the last one (k = 1 the newest,
     // k = L the oldest); k = 0 reads the oldest too.
     double readTap (int k, int lane = 0) const noexcept
