@@ -443,6 +443,13 @@ void ModuleContainerModel::process (float* left, float* right, int numSamples)
     if (numSamples <= 0)
         return;
 
+    // The container's own sums (the crossover filters, the mix, the volumes,
+    // the on/off fade) run outside its modules' engines, which flush
+    // denormals only for themselves: without this, a crossover band decaying
+    // inside a long block hands subnormal numbers on whenever the caller's
+    // thread has flush-to-zero off.
+    juce::ScopedNoDenormals noDenormals;
+
     if (loading.load())
     {
         juce::FloatVectorOperations::clear (left, numSamples);

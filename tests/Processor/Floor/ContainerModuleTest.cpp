@@ -186,6 +186,31 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // A loud block, then silence: at the highest crossover the bands ring
+    // down within a few dozen samples, through the whole subnormal range,
+    // and must end in zeros, also when the calling thread has flush-to-zero
+    // off (a host's thread, a test).
+    TEST (ContainerModule, CrossoverTailHandsOutNoSubnormalsWhateverTheCallersFlushMode)
+    {
+        const bool wasDisabled = juce::FloatVectorOperations::areDenormalsDisabled();
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+        ContainerRig rig (44100.0f);
+        rig.set (ModuleContainerModel::typeParam, 1.0f);
+        rig.set (ModuleContainerModel::crossoverFrequencyParam, 1.0f);
+        int subnormals = 0;
+        for (int b = 0; b < 4; ++b)
+        {
+            rig.run (b == 0 ? 1.0f : 0.0f, b == 0 ? -0.5f : 0.0f);
+            for (const auto* channel : { &rig.l, &rig.r })
+                for (float v : *channel)
+                    subnormals += std::fpclassify (v) == FP_SUBNORMAL ? 1 : 0;
+        }
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (wasDisabled);
+        EXPECT_EQ (subnormals, 0);
+        EXPECT_EQ (rig.l.back(), 0.0f);
+        EXPECT_EQ (rig.r.back(), 0.0f);
+    }
+
     TEST (ContainerModule, MonoInputIsCopiedAndMonoLineSpreads)
     {
         // Parallel, line 0 ends mono, line 1 ends stereo (a widener): line 0's
