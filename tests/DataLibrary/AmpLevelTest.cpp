@@ -4,6 +4,7 @@
 // built by later work; until then this measures and prints the reference.
 
 #include "support/AmpLevels.h"
+#include "support/SanitizerBudget.h"
 
 #include "Platform/PlatformPaths.h"
 #include "DataLibrary/LibraryFiles.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 TEST (AmpLevels, TubeTableAmpsSitAroundTheChannelStageMedian)
 {
@@ -47,12 +49,18 @@ TEST (AmpLevels, TubeTableAmpsSitAroundTheChannelStageMedian)
         return false;
     };
 
+    // Under a sanitizer each amp plays two of the four channel settings, the
+    // amps taking turns.
+    const float channels[] = { -1.0f, 0.0f, 0.5f, 1.0f };
     for (ModuleId id = 106; id <= 123; ++id)
     {
         if (! ModuleCatalogue::isBuilt (id))
             continue;
-        for (float channel : { -1.0f, 0.0f, 0.5f, 1.0f })
+        for (int c = 0; c < (int) std::size (channels); ++c)
         {
+            if (! SanitizerBudget::plays (id, c))
+                continue;
+            const float channel = channels[c];
             const auto l = AmpLevels::measure (id, channel);
             std::printf ("  tube-table amp %d channel %.1f: %.1f dB RMS, peak %.1f dBFS\n", id, channel, l.rmsDb, l.peakDb);
             EXPECT_LT (l.peakDb, 0.0) << id << " channel " << channel;

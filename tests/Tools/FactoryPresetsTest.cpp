@@ -17,6 +17,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "RenderTool.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -341,9 +342,14 @@ namespace FDEK_FILE_NAMESPACE
         const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
         std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
         std::vector<AmpLevels::Level> presetLevels;
+        std::vector<juce::String> presetNames;
+        int index = 0;
         for (const auto& written : set.report.written)
         {
             SCOPED_TRACE (written.storedPath.toStdString());
+            // Under a sanitizer every preset loads and writes back, every
+            // other one plays.
+            const bool plays = SanitizerBudget::plays (index++);
             juce::MemoryBlock stored;
             ASSERT_TRUE (written.file.loadFileAsData (stored));
             auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
@@ -370,13 +376,17 @@ namespace FDEK_FILE_NAMESPACE
                 auto again = container->createFilterXml();
                 again->removeAttribute ("columnId");
                 EXPECT_TRUE (bytesOf (*again) == stored);
-                playable = patchHoldingContainer (*document);
+                if (plays)
+                    playable = patchHoldingContainer (*document);
             }
+            if (! plays)
+                continue;
 
             const auto r = render (playable);
             ASSERT_TRUE (r.ok) << r.message;
             EXPECT_TRUE (r.finite);
             presetLevels.push_back (r.level);
+            presetNames.push_back (written.storedPath);
             EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
             EXPECT_LT (r.level.peakDb, 0.0);
             std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
@@ -389,7 +399,7 @@ namespace FDEK_FILE_NAMESPACE
         const double presetMedian = AmpLevels::medianDb (presetLevels);
         std::printf ("  median of the presets %.1f dB RMS\n", presetMedian);
         for (size_t i = 0; i < presetLevels.size(); ++i)
-            EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << set.report.written[i].storedPath;
+            EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << presetNames[i];
     }
 
     // The amps as they come, each with its default cabinet and every knob at its

@@ -21,4 +21,13 @@ namespace SanitizerBudget
     // value of a and each value of b keeps points when the other runs over
     // at least `stride` values.
     constexpr bool plays (int a, int b = 0, int stride = 2) { return ! thinned || (a + b) % stride == 0; }
+
+    // How many rounds a case that repeats the same work plays: all of them in
+    // a normal build, one in `divisor` (at least one) under a sanitizer.
+    constexpr int rounds (int normal, int divisor = 10)
+    {
+        if (! thinned)
+            return normal;
+        return normal / divisor > 0 ? normal / divisor : 1;
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "Gui/Faces/FacePanel.h"
 #include "support/FileNamespace.h"
+#include "support/SanitizerBudget.h"
 
 #include <chrono>
 #include <iostream>
@@ -47,10 +48,12 @@ namespace FDEK_FILE_NAMESPACE
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
+    // Under a sanitizer ten rounds: what it looks for (a leak, a use after
+    // free) shows in every round alike.
     TEST (FloorShots, AFullFloorBuiltAndDestroyedAHundredTimesLeavesNothingAlive)
     {
         const int before = liveObjects();
-        for (int round = 0; round < 100; ++round)
+        for (int round = 0; round < SanitizerBudget::rounds (100); ++round)
         {
             FloorGuiTest::RealRig rig;
             fillFloor (rig);
