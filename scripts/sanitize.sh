@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite with sanitizers in their own build folders and runs it;
-# exits non-zero on any finding.
+# exits non-zero on any finding. A failing test step does not stop the run:
+# the thread tests still run after failures in the first suite, and the end
+# says which steps failed.
 #
 #   build       the normal build, for its embedded artwork only
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite
@@ -54,6 +56,17 @@ took() {
     step_start=$SECONDS
 }
 
+# A test step that fails is noted and the run goes on.
+failed=()
+tests() {
+    local name=$1
+    shift
+    if ! "${runner[@]}" ctest "$@"; then
+        failed+=("$name")
+    fi
+    took "$name"
+}
+
 # A new build folder uses Ninja where it is installed: it starts a target's
 # compiles before the libraries it links are built, where make waits.
 configure() {
@@ -80,8 +93,7 @@ configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" "${artwo
 cmake --build build-asan -j"$jobs"
 took "build-asan built"
 seed_durations build-asan
-"${runner[@]}" ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
-took "build-asan tests"
+tests "build-asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1800
 
 echo "== ThreadSanitizer (build-tsan), thread tests only"
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${optimise[@]}" "${artwork[@]}" -DFDEK_SANITIZE=thread -DFDEK_BUILD_BENCH=OFF
@@ -93,7 +105,10 @@ if [ "${count:-0}" -lt 8 ]; then
     exit 1
 fi
 seed_durations build-tsan
-"${runner[@]}" ctest --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
-took "build-tsan thread tests"
+tests "build-tsan thread tests" --test-dir build-tsan -j"$jobs" --output-on-failure --timeout 1800 -R "$thread_tests"
 
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "== sanitizer findings or failures in: ${failed[*]} (${SECONDS} s in all)" >&2
+    exit 1
+fi
 echo "== sanitizers clean (${SECONDS} s in all)"
