@@ -9,6 +9,12 @@
 // player runs with the default folders does not stop these tests, and a
 // second copy on the same folders ends at once. The tests share one X
 // display, so they run one at a time (a ctest resource lock).
+//
+// Every wait is for something the program does (a window shown, painted or
+// moved, the process ended), polled up to a limit that a sanitized build
+// (several times slower) gets longer. One pause stays: see settle().
+
+#include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,39 @@
 
 namespace
 {
+    // The limit of a wait for something the program does: a sanitized build
+    // runs several times slower, so it gets a longer one. A wait still ends
+    // as soon as what it waits for has happened.
+    constexpr int waitLimit (int normalMilliseconds)
+    {
+        return SanitizerBudget::thinned ? 6 * normalMilliseconds : normalMilliseconds;
+    }
+
+    // Polls `done` until it holds, for at most timeoutMs; whether it held.
+    template <typename Condition>
+    bool waitUntil (Condition&& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::Thread::sleep (20);
+        }
+        return true;
+    }
+
+    // The program can miss a close request that comes within its first
+    // moments on screen (under a bare X server about one start in two when
+    // the request follows the first paint at once, none after 300 ms; a
+    // second request is acted on). Until that is mended, the tests leave a
+    // new window that moment before they act on it, as a player would;
+    // longer in a sanitized build.
+    void settle()
+    {
+        juce::Thread::sleep (waitLimit (500));
+    }
+
     // One X connection for the whole run; the window-manager atoms the
     // program looks up are created here (a bare server has none).
     struct X
@@ -80,14 +119,40 @@ namespace
 
         std::optional<Window> waitFor (const juce::String& title, int timeoutMs)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            while (juce::Time::getMillisecondCounter() < end)
-            {
-                if (auto w = find (title))
-                    return w;
-                juce::Thread::sleep (50);
-            }
-            return std::nullopt;
+            std::optional<Window> w;
+            waitUntil ([&] { return (w = find (title)).has_value(); }, timeoutMs);
+            return w;
+        }
+
+        // Whether the screen shows more than one colour in `area` (the
+        // window's own coordinates): the program has painted it. Read from
+        // the root window, clipped to the screen, so a window that is going
+        // away cannot make the read fail.
+        bool painted (Window w, juce::Rectangle<int> area)
+        {
+            const auto screen = juce::Rectangle<int> (0, 0, DisplayWidth (display, DefaultScreen (display)),
+                                                      DisplayHeight (display, DefaultScreen (display)));
+            const auto r = area.translated (bounds (w).getX(), bounds (w).getY()).getIntersection (screen);
+            if (r.isEmpty())
+                return false;
+            XImage* image = XGetImage (display, DefaultRootWindow (display), r.getX(), r.getY(), (unsigned) r.getWidth(),
+                                       (unsigned) r.getHeight(), AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return false;
+            const auto first = XGetPixel (image, 0, 0);
+            bool varied = false;
+            for (int py = 0; py < r.getHeight() && ! varied; ++py)
+                for (int px = 0; px < r.getWidth() && ! varied; ++px)
+                    varied = XGetPixel (image, px, py) != first;
+            XDestroyImage (image);
+            return varied;
+        }
+
+        // Until the window's whole area has been painted (its first paint
+        // draws everything at once).
+        bool waitUntilPainted (Window w, int timeoutMs)
+        {
+            return waitUntil ([&] { return painted (w, { 0, 0, bounds (w).getWidth(), bounds (w).getHeight() }); }, timeoutMs);
         }
 
         // What a window manager sends when the user closes a window.
@@ -210,8 +275,9 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
 {
     Program program (root);
     ASSERT_TRUE (program.start());
-    const auto window = x().waitFor (title, 20000);
+    const auto window = x().waitFor (title, waitLimit (20000));
     ASSERT_TRUE (window.has_value()) << "no window";
+    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000))) << "the window was never painted";
     const auto area = x().bounds (*window);
     EXPECT_EQ (area.getWidth(), 1080);
     EXPECT_GE (area.getHeight(), 748); // the editor plus the menu bar
@@ -220,11 +286,11 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
     run ("command -v xwd >/dev/null && xwd -root -silent > '" + root.getChildFile ("window.xwd").getFullPathName()
          + "' 2>/dev/null");
 
-    juce::Thread::sleep (300);
+    settle();
     x().requestClose (*window);
-    const int ms = program.waitForEnd (5000, closeOutcome);
-    ASSERT_GE (ms, 0) << "still running 5 s after the close request; " << program.whyStillRunning;
-    EXPECT_LT (ms, 2000);
+    const int ms = program.waitForEnd (waitLimit (5000), closeOutcome);
+    ASSERT_GE (ms, 0) << "still running " << waitLimit (5000) << " ms after the close request; " << program.whyStillRunning;
+    EXPECT_LT (ms, waitLimit (2000));
 
     // The three keys; the patch decodes (JUCE's base-64 form) to a patch.
     ASSERT_TRUE (program.propertiesFile().existsAsFile());
@@ -260,27 +326,27 @@ TEST_F (StandaloneShell, OneInstancePerSetOfFolders)
     // The player's own copy, running.
     Program player (root.getChildFile ("player"));
     ASSERT_TRUE (player.start());
-    ASSERT_TRUE (x().waitFor (title, 20000).has_value()) << "no window";
+    ASSERT_TRUE (x().waitFor (title, waitLimit (20000)).has_value()) << "no window";
 
     // A second copy on the same folders leaves it alone and ends.
     Program same (root.getChildFile ("player"));
     ASSERT_TRUE (same.start());
-    EXPECT_GE (same.waitForEnd (10000), 0) << "a second copy on the same folders kept running";
+    EXPECT_GE (same.waitForEnd (waitLimit (10000)), 0) << "a second copy on the same folders kept running";
 
     // A copy with folders of its own comes up beside it.
     Program own (root.getChildFile ("own"));
     ASSERT_TRUE (own.start());
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (x().findAll (title).size() < 2 && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (50);
+    waitUntil ([&] { return x().findAll (title).size() >= 2; }, waitLimit (20000));
     const auto windows = x().findAll (title);
     EXPECT_EQ (windows.size(), 2u) << "the copy with its own folders has no window";
 
-    juce::Thread::sleep (300);
+    for (auto w : windows)
+        EXPECT_TRUE (x().waitUntilPainted (w, waitLimit (20000)));
+    settle();
     for (auto w : windows)
         x().requestClose (w);
-    EXPECT_GE (own.waitForEnd (10000), 0);
-    EXPECT_GE (player.waitForEnd (10000), 0);
+    EXPECT_GE (own.waitForEnd (waitLimit (10000)), 0);
+    EXPECT_GE (player.waitForEnd (waitLimit (10000)), 0);
 }
 
 TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
@@ -290,26 +356,30 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
     {
         Program program (root);
         ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, 20000);
+        const auto window = x().waitFor (title, waitLimit (20000));
         ASSERT_TRUE (window.has_value());
+        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+        settle();
         XMoveWindow (x().display, *window, 123, 77);
         XSync (x().display, False);
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (waitUntil ([&] { return x().bounds (*window).getPosition() == juce::Point<int> (123, 77); },
+                                waitLimit (5000)));
         moved = x().bounds (*window);
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (20000, closeOutcome), 0) << program.whyStillRunning;
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
         firstState = program.value ("filterState");
         ASSERT_TRUE (firstState.isNotEmpty());
     }
     {
         Program program (root);
         ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, 20000);
+        const auto window = x().waitFor (title, waitLimit (20000));
         ASSERT_TRUE (window.has_value());
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+        settle();
         EXPECT_EQ (x().bounds (*window).getPosition(), moved.getPosition());
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (20000, closeOutcome), 0) << program.whyStillRunning;
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
         // The patch came back as it was and was stored again unchanged.
         EXPECT_EQ (program.value ("filterState"), firstState);
     }
@@ -319,9 +389,10 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
 {
     Program program (root);
     ASSERT_TRUE (program.start());
-    const auto window = x().waitFor (title, 20000);
+    const auto window = x().waitFor (title, waitLimit (20000));
     ASSERT_TRUE (window.has_value());
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+    settle();
 
     // "Preference" in the menu bar, then its one item.
     const auto area = x().bounds (*window);
@@ -337,17 +408,17 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
         click (area.getX() + 30, area.getY() + 10);
         juce::Thread::sleep (600);
         click (area.getX() + 50, area.getY() + 36);
-        dialog = x().waitFor ("Audio Settings", 3000);
+        dialog = x().waitFor ("Audio Settings", waitLimit (3000));
         if (! dialog)
             run ("xdotool key Escape");
     }
     ASSERT_TRUE (dialog.has_value()) << "the audio settings dialog did not open";
 
     x().requestClose (*window);
-    const int ms = program.waitForEnd (5000, closeOutcome);
+    const int ms = program.waitForEnd (waitLimit (5000), closeOutcome);
     ASSERT_GE (ms, 0) << program.whyStillRunning;
-    EXPECT_GE (ms, 400);  // the dialog is dismissed first ...
-    EXPECT_LT (ms, 2000); // ... then the retry ends the program
+    EXPECT_GE (ms, 400);              // the dialog is dismissed first ...
+    EXPECT_LT (ms, waitLimit (2000)); // ... then the retry ends the program
     // The device state was saved when the dialog went away.
     EXPECT_TRUE (program.properties() != nullptr);
 }
@@ -378,13 +449,18 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
 
         Program program (folders);
         ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, 20000);
+        const auto window = x().waitFor (title, waitLimit (20000));
         ASSERT_TRUE (window.has_value());
         XMoveWindow (x().display, *window, 0, 0);
         XSync (x().display, False);
-        juce::Thread::sleep (800);
-        const auto area = x().bounds (*window);
         const double s = percent / 100.0;
+        // At the view size and drawn (the browser's icons with it).
+        ASSERT_TRUE (waitUntil ([&] { return x().bounds (*window).getWidth() == juce::roundToInt (1080 * s); },
+                                waitLimit (20000)))
+            << x().bounds (*window).toString();
+        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+        settle();
+        const auto area = x().bounds (*window);
         // Editor coordinates (below the 24-pixel menu bar): the first icon of
         // the browser strip, then the middle of the floor.
         const int menuBar = area.getHeight() - juce::roundToInt (748 * s);
@@ -397,12 +473,14 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
             drag << " mousemove " << at (320 + (540 - 320) * step / 10, 80 + (390 - 80) * step / 10) << " sleep 0.05";
         drag << " sleep 0.3 mouseup 1";
         ASSERT_EQ (run (drag), 0);
-        juce::Thread::sleep (500);
 
-        // How soon the program ends is the close tests' business; here it
-        // only has to end, on a busy machine too.
+        // The drop is handled with the button's release, which the program
+        // reads before the close request sent after it; what the drop asks
+        // of the floor is queued before the quit. How soon the program ends
+        // is the close tests' business; here it only has to end, on a busy
+        // machine too.
         x().requestClose (*window);
-        ASSERT_GE (program.waitForEnd (20000), 0);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
         juce::MemoryBlock state;
         ASSERT_TRUE (state.fromBase64Encoding (program.value ("filterState")));
         auto patch = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
