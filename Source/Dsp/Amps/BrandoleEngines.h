@@ -14,85 +14,71 @@
 // Master after Presence.
 
 #include "Dsp/Amps/BrandoleChains.h"
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 namespace BrandoleLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        presenceParameter,
-        biasParameter,
-        sagParameter,
-        masterParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Clean, Drive"),
+        AmpRows::gain(),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::presence(),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::master(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knobs the channels route.
-    enum Knob
-    {
-        gainKnob,
-        lowKnob,
-        midKnob,
-        highKnob,
-        presenceKnob,
-        biasKnob,
-        sagKnob,
-        masterKnob
-    };
-
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Clean, Drive" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob, "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
-        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
-        { "Presence", K::continuous, 0, 0.5f, presenceKnob, "PRES" },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
-        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 9, 7, 8, 10 };
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 2, 1.0f, 1.0f
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     // Knob routes: the preamps with Master on the tone stack (A, B) or on its
     // own network (C), and the power amps (Bias and Sag need no design).
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preAmpRoutes[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { masterKnob, &Pre::setMaster, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
     };
 
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preAmpRoutesWithMasterStage[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { masterKnob, &Pre::setMaster, &Pre::updateMasterStage },
+    inline constexpr ParameterRow<Pre> preAmpRoutesWithMasterStage[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateMasterStage> (rows, "Master"),
     };
 
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
-        { presenceKnob, &Power::setPresence, &Power::updatePresenceStage },
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     // The power amps' tables are the last two of every amp's list.

@@ -80,12 +80,13 @@ void ChannelAmpEngine::setKnob (int knob, float value) noexcept
 
 void ChannelAmpEngine::applyParameter (int index, float value)
 {
-    if (index == layout.channelParameter)
-        setChannelIndex (stepOf (value, layout.numChannels - 1));
-    else if (index == layout.oversamplingParameter)
-        setOversamplingExponent (stepOf (value, 3));
-    else if (knobOf (index) >= 0)
-        setKnob (knobOf (index), value);
+    if (index < 0 || index >= layout.numParameters)
+        return;
+    const auto& row = layout.rows[index];
+    if (row.spec.target >= 0)
+        setKnob (row.spec.target, value);
+    else
+        ParameterRows::store (row, *this, value);
 }
 
 //==============================================================================

@@ -24,8 +24,11 @@
 
 #include "Dsp/Amps/ChannelCore.h"
 #include "Processor/Module/ModuleEngine.h"
+#include "Processor/Module/ParameterRow.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <tuple>
 
@@ -34,11 +37,17 @@ class ChannelAmpEngine : public ModuleEngine
 public:
     static constexpr int maxChannels = 3;
 
-    // What sets one engine apart: its knob table (a parameter whose target is
-    // not -1 is that knob of the cores), the engine's own switches in it, its
-    // channel count and its input and output gains.
+    // A parameter of a channel amp: a knob of the cores (its spec's target
+    // numbers it; every core stores it, the request makes the target
+    // channel's stage take it) or one of the engine's own switches below.
+    using Row = ParameterRow<ChannelAmpEngine>;
+
+    // What sets one engine apart: its rows and their specs (in index order),
+    // where its own switches are, its channel count and its input and output
+    // gains. layoutOf derives it from the rows.
     struct Layout
     {
+        const Row* rows;
         const ParameterSpec* parameters;
         int numParameters;
         int onBypassParameter;     // toggle
@@ -51,6 +60,42 @@ public:
 
     // The choice texts every channel amp's oversampling parameter shows.
     static constexpr const char* oversamplingChoices = "1x, 2x, 4x, 8x";
+
+    // The engine's own rows: the power switch (the frame's on/off fade), the
+    // channel (one step per channel, crossfaded at the request) and the
+    // oversampling factor (rebuilt behind silence).
+    static constexpr Row onBypassRow (const char* label) noexcept
+    {
+        return { { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, label } };
+    }
+    static constexpr Row channelRow (const char* choices, const char* label) noexcept
+    {
+        return { { "Channel", ParameterKind::choice, ParameterRows::choiceCount (choices) - 1, 0.0f, -1, label, nullptr,
+                   choices },
+                 [] (ChannelAmpEngine& e, float v) { e.setChannelIndex (stepOf (v, e.layout.numChannels - 1)); } };
+    }
+    static constexpr Row oversamplingRow() noexcept
+    {
+        return { { "Oversampling", ParameterKind::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, oversamplingChoices },
+                 [] (ChannelAmpEngine& e, float v) { e.setOversamplingExponent (stepOf (v, 3)); },
+                 ParameterApplies::handOver };
+    }
+
+    template <std::size_t N>
+    static constexpr Layout layoutOf (const std::array<Row, N>& rows, const std::array<ParameterSpec, N>& specs,
+                                      float inputGain, float outputGain) noexcept
+    {
+        const int channel = ParameterRows::indexOf (rows, "Channel");
+        return { rows.data(),
+                 specs.data(),
+                 (int) N,
+                 ParameterRows::indexOf (rows, "OnBypass"),
+                 channel,
+                 ParameterRows::indexOf (rows, "Oversampling"),
+                 channel >= 0 ? rows[(std::size_t) channel].spec.steps + 1 : 1,
+                 inputGain,
+                 outputGain };
+    }
 
     ~ChannelAmpEngine() override;
 

@@ -21,45 +21,42 @@
 // ramp). The other core takes the stored values when it is next brought into
 // play.
 
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Dsp/Amps/CinnabrixChannelCores.h"
 
 namespace CinnabrixLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        presenceParameter,
-        masterParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: each knob drives that knob of the cores.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("CLN, OVD"),
+        AmpRows::drives (AmpRows::gain(), CinnabrixKnob::gain),
+        AmpRows::drives (AmpRows::low(), CinnabrixKnob::low),
+        AmpRows::drives (AmpRows::mid(), CinnabrixKnob::mid),
+        AmpRows::drives (AmpRows::high(), CinnabrixKnob::high),
+        AmpRows::drives (AmpRows::presence(), CinnabrixKnob::presence),
+        AmpRows::drives (AmpRows::master(), CinnabrixKnob::master),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knob table: key, kind, steps, default, the cores' knob, the panel's label, choices.
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "CLN, OVD" },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::gain), "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::low), "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::mid), "MID" },
-        { "High", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::high), "HIGH" },
-        { "Presence", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::presence), "PRES" },
-        { "Master", K::continuous, 0, 0.5f, knobNumber (CinnabrixKnob::master), "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 2, inputGain, outputGain
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
 }
 
 template <class CleanCore, class LeadCore>

@@ -14,101 +14,88 @@
 // Raw and Vin power amps and Mod preamp.
 
 #include "Dsp/Amps/DiodrumChains.h"
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 namespace DiodrumLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        presenceParameter,
-        masterParameter,
-        biasParameter,
-        sagParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Channel 1, Channel 2, Channel 3"),
+        AmpRows::gain(),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::presence(),
+        AmpRows::master(),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    enum Knob
-    {
-        gainKnob,
-        lowKnob,
-        midKnob,
-        highKnob,
-        presenceKnob,
-        masterKnob,
-        biasKnob,
-        sagKnob
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 2, 0.0f, -1, "CHANNEL", nullptr, "Channel 1, Channel 2, Channel 3" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob, "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
-        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
-        { "Presence", K::continuous, 0, 0.5f, presenceKnob, "PRES" },
-        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
-
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 3, 1.0f, 1.0f
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     //==========================================================================
     // Knob routes.
     template <class Pre>
-    inline constexpr KnobRoute<Pre> aPreampRoutes[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateToneStack },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { presenceKnob, &Pre::setPresence, &Pre::updatePresenceMasterStage },
-        { masterKnob, &Pre::setMaster, &Pre::updatePresenceMasterStage },
+    inline constexpr ParameterRow<Pre> aPreampRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateToneStack> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setPresence, &Pre::updatePresenceMasterStage> (rows, "Presence"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master"),
     };
 
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preampRoutes[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { masterKnob, &Pre::setMaster, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preampRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
     };
 
     // A preamp whose tone stack carries the Presence pot.
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preampRoutesWithPresence[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { presenceKnob, &Pre::setPresence, &Pre::updateToneStack },
-        { masterKnob, &Pre::setMaster, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preampRoutesWithPresence[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setPresence, &Pre::updateToneStack> (rows, "Presence"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
     };
 
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     // A power amp with a presence network.
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutesWithPresence[] = {
-        { presenceKnob, &Power::setPresence, &Power::updatePresenceStage },
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutesWithPresence[] = {
+        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     //==========================================================================

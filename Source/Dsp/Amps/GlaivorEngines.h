@@ -19,84 +19,72 @@
 // audible: no chain reads another's state.
 
 #include "Dsp/Amps/GlaivorChains.h"
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 namespace GlaivorLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        masterParameter,
-        biasParameter,
-        sagParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass ("power"),
+        AmpRows::channel ("Ch1, Ch2"),
+        AmpRows::gain ("gain"),
+        AmpRows::low ("low"),
+        AmpRows::mid ("mid"),
+        AmpRows::high ("high"),
+        AmpRows::master ("master"),
+        AmpRows::bias ("bias"),
+        AmpRows::sag ("sag"),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    enum Knob
-    {
-        gainKnob,
-        lowKnob,
-        midKnob,
-        highKnob,
-        masterKnob,
-        biasKnob,
-        sagKnob
-    };
-
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "power" },
-        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Ch1, Ch2" },
-        { "Gain", K::continuous, 0, 0.5f, gainKnob, "gain" },
-        { "Low", K::continuous, 0, 0.5f, lowKnob, "low" },
-        { "Mid", K::continuous, 0, 0.5f, midKnob, "mid" },
-        { "High", K::continuous, 0, 0.5f, highKnob, "high" },
-        { "Master", K::continuous, 0, 0.5f, masterKnob, "master" },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob, "bias" },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob, "sag" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 2, 1.0f, 1.0f
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     // Preamps: Gain and the tone stack, with (B, C) or without (A) Master.
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preAmpRoutes[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
     };
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preAmpRoutesWithMaster[] = {
-        { gainKnob, &Pre::setGain, &Pre::updateGainStage },
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { masterKnob, &Pre::setMaster, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preAmpRoutesWithMaster[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
     };
 
     // Power amps: Bias and Sag, and Master where the power amp has its network.
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutesWithMaster[] = {
-        { masterKnob, &Power::setMaster, &Power::updateMasterStage },
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutesWithMaster[] = {
+        knobRoute<Power, &Power::setMaster, &Power::updateMasterStage> (rows, "Master"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     // A channel's loans, from the index of its first table (B and C list a

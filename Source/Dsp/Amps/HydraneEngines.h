@@ -18,57 +18,54 @@
 // band); a switch counts as on above 0.5, and the compressor switch acts only
 // when that changes.
 
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Dsp/Amps/HydraneChain.h"
 
 namespace HydraneLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        gainParameter,
-        compressorOnParameter,
-        compressorParameter,
-        contourParameter,
-        lowBoostOnParameter,
-        lowParameter,
-        midLowFreqParameter,
-        midLowParameter,
-        midHighFreqParameter,
-        midHighParameter,
-        highBoostOnParameter,
-        highParameter,
-        outputVolumeParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: each knob drives that knob of the chain.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::drives (AmpRows::gain(), HydraneKnob::gain),
+        AmpRows::drives (AmpRows::toggle ("CompressorOn", "ON"), HydraneKnob::compressorOn),
+        AmpRows::drives (AmpRows::knob ("Compressor", "COMP"), HydraneKnob::compressor),
+        AmpRows::drives (AmpRows::knob ("Contour", "CONTOUR"), HydraneKnob::contour),
+        AmpRows::drives (AmpRows::toggle ("LowBoostOn", "BOOST"), HydraneKnob::lowBoostOn),
+        AmpRows::drives (AmpRows::low(), HydraneKnob::low),
+        AmpRows::drives (AmpRows::knob ("MidLowFreq", "FREQ"), HydraneKnob::midLowFreq),
+        AmpRows::drives (AmpRows::knob ("MidLow", "MID LOW"), HydraneKnob::midLow),
+        AmpRows::drives (AmpRows::knob ("MidHighFreq", "FREQ"), HydraneKnob::midHighFreq),
+        AmpRows::drives (AmpRows::knob ("MidHigh", "MID HIGH"), HydraneKnob::midHigh),
+        AmpRows::drives (AmpRows::toggle ("HighBoostOn", "BOOST"), HydraneKnob::highBoostOn),
+        AmpRows::drives (AmpRows::high(), HydraneKnob::high),
+        AmpRows::drives (AmpRows::knob ("OutputVolume", "VOLUME"), HydraneKnob::outputVolume),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knob table: key, kind, steps, default, the chain's knob, choices.
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::gain), "GAIN" },
-        { "CompressorOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::compressorOn), "ON" },
-        { "Compressor", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::compressor), "COMP" },
-        { "Contour", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::contour), "CONTOUR" },
-        { "LowBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::lowBoostOn), "BOOST" },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::low), "LOW" },
-        { "MidLowFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLowFreq), "FREQ" },
-        { "MidLow", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midLow), "MID LOW" },
-        { "MidHighFreq", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHighFreq), "FREQ" },
-        { "MidHigh", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::midHigh), "MID HIGH" },
-        { "HighBoostOn", K::toggle, 0, 0.0f, knobNumber (HydraneKnob::highBoostOn), "BOOST" },
-        { "High", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::high), "HIGH" },
-        { "OutputVolume", K::continuous, 0, 0.5f, knobNumber (HydraneKnob::outputVolume), "VOLUME" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int compressorOnParameter = ParameterRows::at (rows, "CompressorOn");
+    inline constexpr int compressorParameter = ParameterRows::at (rows, "Compressor");
+    inline constexpr int contourParameter = ParameterRows::at (rows, "Contour");
+    inline constexpr int lowBoostOnParameter = ParameterRows::at (rows, "LowBoostOn");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midLowFreqParameter = ParameterRows::at (rows, "MidLowFreq");
+    inline constexpr int midLowParameter = ParameterRows::at (rows, "MidLow");
+    inline constexpr int midHighFreqParameter = ParameterRows::at (rows, "MidHighFreq");
+    inline constexpr int midHighParameter = ParameterRows::at (rows, "MidHigh");
+    inline constexpr int highBoostOnParameter = ParameterRows::at (rows, "HighBoostOn");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int outputVolumeParameter = ParameterRows::at (rows, "OutputVolume");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, -1 /* no channels */, oversamplingParameter, 1, inputGain, outputGain
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
 }
 
 template <class Chain>

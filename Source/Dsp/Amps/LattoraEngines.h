@@ -16,43 +16,40 @@
 // change recomputes only the target channel's core; the others take the
 // stored values when they are next brought into play.
 
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Dsp/Amps/LattoraChannelCores.h"
 
 namespace LattoraLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        masterParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: each knob drives that knob of the cores.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("1, 2, 3", "CHN"),
+        AmpRows::drives (AmpRows::gain(), LattoraKnob::gain),
+        AmpRows::drives (AmpRows::low(), LattoraKnob::low),
+        AmpRows::drives (AmpRows::mid(), LattoraKnob::mid),
+        AmpRows::drives (AmpRows::high(), LattoraKnob::high),
+        AmpRows::drives (AmpRows::master(), LattoraKnob::master),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knob table: key, kind, steps, default, the cores' knob, the panel's label, choices.
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 2, 0.0f, -1, "CHN", nullptr, "1, 2, 3" },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::gain), "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::low), "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::mid), "MID" },
-        { "High", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::high), "HIGH" },
-        { "Master", K::continuous, 0, 0.5f, knobNumber (LattoraKnob::master), "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 3, inputGain, outputGain
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
 }
 
 template <class CleanCore, class LeadCore, class LeadBoostCore>

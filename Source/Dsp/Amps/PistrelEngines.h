@@ -13,69 +13,57 @@
 // the push-pull pair at every sub-sample and need none.
 
 #include "Dsp/Amps/PistrelChains.h"
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 namespace PistrelLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        volumeParameter,
-        brightParameter,
-        biasParameter,
-        sagParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Normal, Vibrato"),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::knob ("Volume", "VOLUME"),
+        AmpRows::toggle ("BrightOn", "BRIGHT"),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    enum Knob
-    {
-        lowKnob,
-        midKnob,
-        highKnob,
-        volumeKnob,
-        brightKnob,
-        biasKnob,
-        sagKnob
-    };
-
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 1, 0.0f, -1, "CHANNEL", nullptr, "Normal, Vibrato" },
-        { "Low", K::continuous, 0, 0.5f, lowKnob, "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, midKnob, "MID" },
-        { "High", K::continuous, 0, 0.5f, highKnob, "HIGH" },
-        { "Volume", K::continuous, 0, 0.5f, volumeKnob, "VOLUME" },
-        { "BrightOn", K::toggle, 0, 0.0f, brightKnob, "BRIGHT" },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int volumeParameter = ParameterRows::at (rows, "Volume");
+    inline constexpr int brightParameter = ParameterRows::at (rows, "BrightOn");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 2, 1.0f, 1.0f
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preAmpRoutes[] = {
-        { lowKnob, &Pre::setLow, &Pre::updateToneStack },
-        { midKnob, &Pre::setMid, &Pre::updateToneStack },
-        { highKnob, &Pre::setHigh, &Pre::updateToneStack },
-        { volumeKnob, &Pre::setVolume, &Pre::updateToneStack },
-        { brightKnob, &Pre::setBrightKnob, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setVolume, &Pre::updateToneStack> (rows, "Volume"),
+        knobRoute<Pre, &Pre::setBrightKnob, &Pre::updateToneStack> (rows, "BrightOn"),
     };
 
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     enum Table

@@ -14,70 +14,56 @@
 // design.
 
 #include "Dsp/Amps/TollwickChains.h"
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/TubeTableAmpEngine.h"
 
 namespace TollwickLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        normalVolumeParameter,
-        boostVolumeParameter,
-        boostLowParameter,
-        boostHighParameter,
-        toneCutParameter,
-        masterParameter,
-        biasParameter,
-        sagParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::knob ("NormalVolume", "VOLUME"),
+        AmpRows::knob ("BoostVolume", "VOLUME"),
+        AmpRows::knob ("BoostLow", "LOW"),
+        AmpRows::knob ("BoostHigh", "HIGH"),
+        AmpRows::knob ("ToneCut", "CUT"),
+        AmpRows::master(),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knobs the channel routes.
-    enum Knob
-    {
-        normalVolumeKnob,
-        boostVolumeKnob,
-        boostLowKnob,
-        boostHighKnob,
-        toneCutKnob,
-        masterKnob,
-        biasKnob,
-        sagKnob
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int normalVolumeParameter = ParameterRows::at (rows, "NormalVolume");
+    inline constexpr int boostVolumeParameter = ParameterRows::at (rows, "BoostVolume");
+    inline constexpr int boostLowParameter = ParameterRows::at (rows, "BoostLow");
+    inline constexpr int boostHighParameter = ParameterRows::at (rows, "BoostHigh");
+    inline constexpr int toneCutParameter = ParameterRows::at (rows, "ToneCut");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "NormalVolume", K::continuous, 0, 0.5f, normalVolumeKnob, "VOLUME" },
-        { "BoostVolume", K::continuous, 0, 0.5f, boostVolumeKnob, "VOLUME" },
-        { "BoostLow", K::continuous, 0, 0.5f, boostLowKnob, "LOW" },
-        { "BoostHigh", K::continuous, 0, 0.5f, boostHighKnob, "HIGH" },
-        { "ToneCut", K::continuous, 0, 0.5f, toneCutKnob, "CUT" },
-        { "Master", K::continuous, 0, 0.5f, masterKnob, "MASTER" },
-        { "Bias", K::continuous, 0, 0.5f, biasKnob, "BIAS" },
-        { "Sag", K::continuous, 0, 0.0f, sagKnob, "SAG" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
-
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, -1 /* one channel */, oversamplingParameter, 1, 1.0f, 1.0f
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr KnobRoute<Pre> preampRoutes[] = {
-        { normalVolumeKnob, &Pre::setNormalVolume, &Pre::updateNormalVolumeStage },
-        { boostVolumeKnob, &Pre::setBoostVolume, &Pre::updateBoostVolumeStage },
-        { boostLowKnob, &Pre::setBoostLow, &Pre::updateToneStack },
-        { boostHighKnob, &Pre::setBoostHigh, &Pre::updateToneStack },
+    inline constexpr ParameterRow<Pre> preampRoutes[] = {
+        knobRoute<Pre, &Pre::setNormalVolume, &Pre::updateNormalVolumeStage> (rows, "NormalVolume"),
+        knobRoute<Pre, &Pre::setBoostVolume, &Pre::updateBoostVolumeStage> (rows, "BoostVolume"),
+        knobRoute<Pre, &Pre::setBoostLow, &Pre::updateToneStack> (rows, "BoostLow"),
+        knobRoute<Pre, &Pre::setBoostHigh, &Pre::updateToneStack> (rows, "BoostHigh"),
     };
 
     template <class Power>
-    inline constexpr KnobRoute<Power> powerAmpRoutes[] = {
-        { toneCutKnob, &Power::setToneCut, &Power::updateToneCutMasterStage },
-        { masterKnob, &Power::setMaster, &Power::updateToneCutMasterStage },
-        { biasKnob, &Power::setBias, nullptr },
-        { sagKnob, &Power::setSag, nullptr },
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setToneCut, &Power::updateToneCutMasterStage> (rows, "ToneCut"),
+        knobRoute<Power, &Power::setMaster, &Power::updateToneCutMasterStage> (rows, "Master"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
 
     // Four 2-D tables: the first triodes (both channels' first triode reads

@@ -5,9 +5,11 @@
 // drives. What the channel does with knobs and tables is data, one
 // description per channel:
 //
-//   knob routes   per chain, the engine's knob number, the chain's setter and
-//                 the update of the stage group behind it (none for the
-//                 knobs the push-pull pair reads on every sample)
+//   knob routes   per chain, a row per knob it takes (ParameterRow): the
+//                 engine's row of the knob (its spec, whose target is the
+//                 knob's number), the chain's setter and the design of the
+//                 stage group behind it (none for the knobs the push-pull
+//                 pair reads on every sample)
 //   table loans   per chain, which of the engine's tables goes to which of
 //                 its readers (lendTo<Chain, &Chain::reader>)
 //
@@ -30,19 +32,26 @@
 #include "Dsp/Amps/ChannelCore.h"
 #include "Dsp/Amps/DeviceTableSet.h"
 #include "Dsp/Blocks/TableReaders.h"
+#include "Processor/Module/ParameterRow.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <type_traits>
 
-template <class Chain>
-struct KnobRoute
+// A chain's route of the knob with that key in the engine's rows: the
+// chain's setter, and the design of the stage behind it (none: the knob
+// needs no design). Set and designed at a request, set on a rebuild.
+template <class Chain, auto Set, auto Design = nullptr, class Rows>
+constexpr ParameterRow<Chain> knobRoute (const Rows& engineRows, const char* key) noexcept
 {
-    int knob;
-    void (Chain::*set) (float);
-    void (Chain::*update)(); // nullptr: the knob needs no design
-};
+    ParameterRow<Chain> row { engineRows[(std::size_t) ParameterRows::at (engineRows, key)].spec,
+                              &ParameterRows::setWith<Chain, Set>, ParameterApplies::blockStart };
+    if constexpr (! std::is_same_v<decltype (Design), std::nullptr_t>)
+        row.design = &ParameterRows::run<Chain, Design>;
+    return row;
+}
 
 template <class Chain>
 struct TableLoan
@@ -89,8 +98,8 @@ struct TableRows
 template <class Pre, class Power>
 struct TubeTableChannelDescription
 {
-    TableRows<KnobRoute<Pre>> preRoutes;
-    TableRows<KnobRoute<Power>> powerRoutes;
+    TableRows<ParameterRow<Pre>> preRoutes;
+    TableRows<ParameterRow<Power>> powerRoutes;
     TableRows<TableLoan<Pre>> preLoans;
     TableRows<TableLoan<Power>> powerLoans;
 };
@@ -259,11 +268,11 @@ private:
     void route (Chain& chain, const Routes& routes, int knob)
     {
         for (const auto& r : routes)
-            if (r.knob == knob)
+            if (r.spec.target == knob)
             {
-                (chain.*r.set) (getKnob (knob));
-                if (r.update != nullptr)
-                    (chain.*r.update)();
+                r.setter (chain, getKnob (knob));
+                if (r.design != nullptr)
+                    r.design (chain);
             }
     }
 
@@ -298,9 +307,9 @@ private:
     {
         takeOversamplingRequest();
         for (const auto& r : Description.preRoutes)
-            (pre.*r.set) (getKnob (r.knob));
+            r.setter (pre, getKnob (r.spec.target));
         for (const auto& r : Description.powerRoutes)
-            (power.*r.set) (getKnob (r.knob));
+            r.setter (power, getKnob (r.spec.target));
         pre.setOversampling (getRequestedExponent());
         power.setOversampling (getRequestedExponent());
     }

@@ -15,45 +15,42 @@
 // Master its master volume ramp); the others take the stored values when
 // they are next brought into play.
 
+#include "Dsp/Amps/AmpRows.h"
 #include "Dsp/Amps/ChannelAmpEngine.h"
 #include "Dsp/Amps/VeltraChannelChain.h"
 
 namespace VeltraLayout
 {
-    enum Parameter
-    {
-        onBypassParameter = 0,
-        channelParameter,
-        gainParameter,
-        lowParameter,
-        midParameter,
-        highParameter,
-        presenceParameter,
-        masterParameter,
-        oversamplingParameter,
-        numParameters
-    };
+    // The table, in stored order: each knob drives that knob of the cores.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Clean, Crunch, Lead"),
+        AmpRows::drives (AmpRows::gain(), VeltraKnob::gain),
+        AmpRows::drives (AmpRows::low(), VeltraKnob::low),
+        AmpRows::drives (AmpRows::mid(), VeltraKnob::mid),
+        AmpRows::drives (AmpRows::high(), VeltraKnob::high),
+        AmpRows::drives (AmpRows::presence(), VeltraKnob::presence),
+        AmpRows::drives (AmpRows::master(), VeltraKnob::master),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The knob table: key, kind, steps, default, the chains' knob, the panel's label, choices.
-    using K = ParameterKind;
-    inline constexpr ParameterSpec parameters[numParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "Channel", K::choice, 2, 0.0f, -1, "CHANNEL", nullptr, "Clean, Crunch, Lead" },
-        { "Gain", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::gain), "GAIN" },
-        { "Low", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::low), "LOW" },
-        { "Mid", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::mid), "MID" },
-        { "High", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::high), "HIGH" },
-        { "Presence", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::presence), "PRES" },
-        { "Master", K::continuous, 0, 0.5f, knobNumber (VeltraKnob::master), "MASTER" },
-        { "Oversampling", K::choice, 3, 0.0f, -1, "OVERSAMPLING", nullptr, ChannelAmpEngine::oversamplingChoices },
-    };
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 0.8f;
     inline constexpr float outputGain = 1.0f; // none
 
-    inline constexpr ChannelAmpEngine::Layout layout {
-        parameters, numParameters, onBypassParameter, channelParameter, oversamplingParameter, 3, inputGain, outputGain
-    };
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
 }
 
 class Veltra : public ChannelAmpEngineWith<VeltraAmpClean, VeltraAmpCrunch, VeltraAmpLead>

@@ -1,6 +1,8 @@
 #include "Gui/Controls/HalvexKnobVariants.h"
 
+#include "Dsp/Effects/Frame/ChoiceTexts.h"
 #include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ParameterRow.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,9 +112,11 @@ namespace
         return table[(size_t) variant];
     }
 
-    juce::String signedSemitone (int value)
+    // A step's text, as the engine's choice list names it.
+    juce::String choiceText (const char* choices, int index)
     {
-        return value > 0 ? "+" + juce::String (value) : juce::String (value);
+        const auto text = ParameterRows::choiceAt (choices, index);
+        return juce::String (text.data(), text.size());
     }
 }
 
@@ -128,26 +132,20 @@ juce::String KnobVariants::text (KnobVariant variant, double value)
 
 juce::String KnobVariants::modDelaySyncText (int index)
 {
-    static const char* const names[] = { "8/1", "4/1", "2/1", "1/1", "1/2D", "1/2", "1/2T", "1/4D", "1/4", "1/4T",
-                                         "1/8D", "1/8", "1/8T", "1/16D", "1/16", "1/16T", "1/32D", "1/32", "1/32T" };
-    return index >= 0 && index < 19 ? juce::String (names[index]) : juce::String();
+    return choiceText (ChoiceTexts::rateDivisions, index);
 }
 
 juce::String KnobVariants::delaySyncText (int index)
 {
-    static const char* const names[] = { "1/32T", "1/32", "1/32D", "1/16T", "1/16", "1/16D", "1/8T", "1/8", "1/8D",
-                                         "1/4T", "1/4", "1/4D", "1/2T", "1/2", "1/2D", "1/1", "2/1" };
-    return index >= 0 && index < 17 ? juce::String (names[index]) : juce::String();
+    return choiceText (ChoiceTexts::delayDivisions, index);
 }
 
 juce::String KnobVariants::semitone49Text (int index)
 {
-    return index >= 0 && index <= 48 ? signedSemitone (index - 24) : juce::String();
+    return choiceText (ChoiceTexts::semitones, index);
 }
 
 juce::String KnobVariants::semitone50Text (int index)
 {
-    if (index == 0)
-        return "-36";
-    return index >= 1 && index <= 49 ? signedSemitone (index - 25) : juce::String();
+    return choiceText (ChoiceTexts::heelToeSemitones, index);
 }

@@ -15,6 +15,11 @@
 //               is asked for; the request then starts the silent hand-over
 //               (a fade to silence, the rebuild on the message thread)
 //
+// A row may also name the design that makes its value heard while playing
+// (a stage's redesign, gliding from the next block start): the amps' chains
+// set a knob's value and design its stage at a request, and on a rebuild
+// set every value first and design every stage once.
+//
 // From an engine's rows come its ParameterSpec array, its index constants
 // (indexOf, by key, at compile time) and the delivery (store, request): no
 // switch over indices, and adding a knob is its row plus the stage that uses
@@ -24,6 +29,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 enum class ParameterApplies
 {
@@ -36,10 +42,12 @@ template <class Target>
 struct ParameterRow
 {
     using Setter = void (*) (Target&, float value);
+    using Design = void (*) (Target&);
 
     ParameterSpec spec;
     Setter setter = nullptr; // none: the engine reads the stored value where it uses it
     ParameterApplies applies = ParameterApplies::atOnce;
+    Design design = nullptr; // none: the setter alone makes the value heard
 };
 
 namespace ParameterRows
@@ -52,6 +60,19 @@ namespace ParameterRows
             ++b;
         }
         return *a == *b;
+    }
+
+    // A member function as a row's setter or design (the class named, so a
+    // member of a base class serves the derived one).
+    template <class Target, auto Member>
+    void setWith (Target& target, float value) noexcept
+    {
+        (target.*Member) (value);
+    }
+    template <class Target, auto Member>
+    void run (Target& target) noexcept
+    {
+        (target.*Member)();
     }
 
     // The key of a row, or of the parameter description taken from it.
@@ -70,6 +91,49 @@ namespace ParameterRows
             if (sameKey (keyOf (rows[i]), key))
                 return (int) i;
         return -1;
+    }
+
+    // A key with no row: not a constant expression, so `at` with such a key
+    // does not compile.
+    inline void noRowHasThatKey() noexcept { }
+
+    // The index of the row with that key, for index constants.
+    template <class Row, std::size_t N>
+    constexpr int at (const std::array<Row, N>& rows, const char* key) noexcept
+    {
+        const int index = indexOf (rows, key);
+        if (index < 0)
+            noRowHasThatKey();
+        return index;
+    }
+
+    // The number of steps a comma-separated choice list names.
+    constexpr int choiceCount (const char* choices) noexcept
+    {
+        int count = 1;
+        for (; *choices != 0; ++choices)
+            count += *choices == ',' ? 1 : 0;
+        return count;
+    }
+
+    // The text of a step of a choice list, without the spaces around it;
+    // empty outside the list.
+    constexpr std::string_view choiceAt (const char* choices, int index) noexcept
+    {
+        if (choices == nullptr || index < 0)
+            return {};
+        for (; index > 0 && *choices != 0; ++choices)
+            index -= *choices == ',' ? 1 : 0;
+        if (index > 0)
+            return {};
+        while (*choices == ' ')
+            ++choices;
+        std::size_t length = 0;
+        while (choices[length] != 0 && choices[length] != ',')
+            ++length;
+        while (length > 0 && choices[length - 1] == ' ')
+            --length;
+        return { choices, length };
     }
 
     // True when no two rows share a key.

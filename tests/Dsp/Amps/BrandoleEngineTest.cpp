@@ -86,7 +86,7 @@ namespace FDEK_FILE_NAMESPACE
         e.process (l.data(), r.data(), 128);
 
         for (int c : { 0, 1 })
-            EXPECT_EQ (e.getChannel (c)->getKnob (BrandoleLayout::gainKnob), 0.8f) << c;
+            EXPECT_EQ (e.getChannel (c)->getKnob (AmpRows::knobOf (BrandoleLayout::rows, "Gain")), 0.8f) << c;
         EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.8f);
         EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";

@@ -70,7 +70,7 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (4), 0.2f);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getGainStage().getPosition (0), 0.9f);
             for (int c : { 0, 1, 2 })
-                EXPECT_EQ (e.getChannel (c)->getKnob (presenceKnob), 0.2f) << c;
+                EXPECT_EQ (e.getChannel (c)->getKnob (AmpRows::knobOf (rows, "Presence")), 0.2f) << c;
             // The idle channels take it when they come into play.
             EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainStage().getPosition (0), 0.5f);
 

@@ -17,7 +17,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using AmpTest::energy;
-    using L = GlaivorLayout::Parameter;
+    namespace L = GlaivorLayout;
 
     std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
     {

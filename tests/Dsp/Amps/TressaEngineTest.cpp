@@ -103,8 +103,8 @@ namespace FDEK_FILE_NAMESPACE
     template <class Engine>
     void expectRouting()
     {
-        using L = TressaLayout::Parameter;
-        const std::pair<L, const char*> routes[] = {
+        namespace L = TressaLayout;
+        const std::pair<int, const char*> routes[] = {
             { L::gainParameter, "gain" },
             { L::lowParameter, "tone stack" },
             { L::midParameter, "tone stack" },

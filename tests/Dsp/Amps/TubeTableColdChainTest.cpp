@@ -19,7 +19,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
-    using L = GlaivorLayout::Parameter;
+    namespace L = GlaivorLayout;
 
     struct Player
     {

@@ -2,8 +2,10 @@
 // free laws computed here from their definitions, the 0.01 Hz floor, odd
 // tempos, and a tempo change reaching a synced engine at the next block.
 
+#include "Dsp/Effects/Frame/ChoiceTexts.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/ModulationRate.h"
+#include "Processor/Module/ParameterRow.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +46,9 @@ namespace FDEK_FILE_NAMESPACE
             ASSERT_EQ (ModulationRate::divisionIndex (x), 8) << x;
         }
         EXPECT_EQ (ModulationRate::divisionPeriods[ModulationRate::divisionIndex (0.25f)], 6.0f);
-        EXPECT_STREQ (ModulationRate::divisionLabels[8], "1/4");
-        EXPECT_STREQ (ModulationRate::divisionLabels[18], "1/32T");
+        EXPECT_EQ (ParameterRows::choiceCount (ChoiceTexts::rateDivisions), ModulationRate::numDivisions);
+        EXPECT_EQ (ParameterRows::choiceAt (ChoiceTexts::rateDivisions, 8), "1/4");
+        EXPECT_EQ (ParameterRows::choiceAt (ChoiceTexts::rateDivisions, 18), "1/32T");
     }
 
     TEST (ModulationRate, Frequencies)

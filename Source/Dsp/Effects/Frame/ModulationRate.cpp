@@ -8,10 +8,6 @@ namespace ModulationRate
     const float divisionPeriods[numDivisions] = { 64.0f, 32.0f, 16.0f, 8.0f, 6.0f, 4.0f, 2.666f, 3.0f, 2.0f, 1.333f,
                                                   1.5f, 1.0f, 0.666f, 0.75f, 0.5f, 0.333f, 0.375f, 0.25f, 0.166f };
 
-    const char* const divisionLabels[numDivisions] = { "8/1", "4/1", "2/1", "1/1", "1/2D", "1/2", "1/2T",
-                                                       "1/4D", "1/4", "1/4T", "1/8D", "1/8", "1/8T", "1/16D",
-                                                       "1/16", "1/16T", "1/32D", "1/32", "1/32T" };
-
     int divisionIndex (float rateSync) noexcept
     {
         const float product = rateSync * 18.0f;

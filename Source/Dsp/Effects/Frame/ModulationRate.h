@@ -22,8 +22,7 @@ namespace ModulationRate
     // 2.666, not 8/3).
     extern const float divisionPeriods[numDivisions];
 
-    // The panel's label per division ("8/1" .. "1/32T").
-    extern const char* const divisionLabels[numDivisions];
+    // The divisions' texts are the rate choice's (ChoiceTexts::rateDivisions).
 
     // The division of a RateSync value; 8 (a quarter note) outside the table.
     int divisionIndex (float rateSync) noexcept;
