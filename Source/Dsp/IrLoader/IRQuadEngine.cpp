@@ -6,39 +6,11 @@
 
 namespace
 {
-    using K = ParameterKind;
     using M = IRQuadEngine;
-
-    const ParameterSpec irQuadParameters[M::numIRQuadParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
-        { "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f, -1, "ROUTING", nullptr, "S1+S2+S3+S4, (S1+S2+S3)*S4, (S1+S2)*S3*S4, S1*S2+S3*S4, S1*S2*S3*S4" },
-        { "IR1On", K::toggle, 0, 1.0f, -1, "IR 1" },
-        { "IR1PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 1" },
-        { "IR1Delay", K::continuous, 0, 0.5f, -1, "Delay 1" },
-        { "IR1Level", K::continuous, 0, 1.0f, -1, "Level 1" },
-        { "IR1Pan", K::continuous, 0, 0.5f, -1, "Pan 1" },
-        { "IR2On", K::toggle, 0, 0.0f, -1, "IR 2" },
-        { "IR2PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 2" },
-        { "IR2Delay", K::continuous, 0, 0.5f, -1, "Delay 2" },
-        { "IR2Level", K::continuous, 0, 1.0f, -1, "Level 2" },
-        { "IR2Pan", K::continuous, 0, 0.5f, -1, "Pan 2" },
-        { "IR3On", K::toggle, 0, 0.0f, -1, "IR 3" },
-        { "IR3PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 3" },
-        { "IR3Delay", K::continuous, 0, 0.5f, -1, "Delay 3" },
-        { "IR3Level", K::continuous, 0, 1.0f, -1, "Level 3" },
-        { "IR3Pan", K::continuous, 0, 0.5f, -1, "Pan 3" },
-        { "IR4On", K::toggle, 0, 0.0f, -1, "IR 4" },
-        { "IR4PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 4" },
-        { "IR4Delay", K::continuous, 0, 0.5f, -1, "Delay 4" },
-        { "IR4Level", K::continuous, 0, 1.0f, -1, "Level 4" },
-        { "IR4Pan", K::continuous, 0, 0.5f, -1, "Pan 4" },
-        { "OutputLevel", K::continuous, 0, 0.2f, -1, "OUTPUT" },
-    };
 
     const char* const textNames[IRQuad::numSlots] = { "IR1Path", "IR2Path", "IR3Path", "IR4Path" };
 
-    const ModuleEngine::Table irQuadTable { irQuadParameters, M::numIRQuadParameters, M::onBypass, -1 };
+    const ModuleEngine::Table irQuadTable { IRQuadRows::parameters.data(), M::numIRQuadParameters, M::onBypass, -1 };
     const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
 
     constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
@@ -95,21 +67,31 @@ int IRQuadEngine::getSlotDelay (int slot) const noexcept
 }
 
 //==============================================================================
+void IRQuadRows::reshape (IRQuadEngine& engine)
+{
+    engine.requestRebuild (0);
+}
+
+void IRQuadRows::setOutputLevel (IRQuadEngine& engine, float value)
+{
+    engine.outputVolume.setTargetGain (value); // ramped from the next block on
+}
+
 void IRQuadEngine::applyEffectParameter (int index, float value)
 {
-    // The frame runs the stereo rule for "StereoOn"; the output level ramps
-    // from the next block on.
-    if (index == outputLevel)
-        outputVolume.setTargetGain (value);
+    // The frame runs the stereo rule for "StereoOn".
+    if (index >= 0 && index < numIRQuadParameters)
+        ParameterRows::store (IRQuadRows::rows[(std::size_t) index], *this, value);
 }
 
 void IRQuadEngine::parameterChanged (int index)
 {
-    // The frame stamps an on/off request (carried out at block start); the
-    // output level ramps by itself; everything else shapes the response.
+    // The frame stamps an on/off request (carried out at block start); a row
+    // that shapes the response asks for a new one.
     ModuleEngine::parameterChanged (index);
-    if (index > onBypass && index < outputLevel)
-        requestRebuild (0);
+    if (index >= 0 && index < numIRQuadParameters)
+        if (const auto design = IRQuadRows::rows[(std::size_t) index].design)
+            design (*this);
 }
 
 //==============================================================================
@@ -215,7 +197,7 @@ void IRQuadEngine::prepareBody()
     // it), playing from the first block: taken over here, under the build's
     // lock, a build that the timer starts meanwhile cannot leave the first
     // blocks on a silent response.
-    outputVolume.setTargetGain (getParameter (outputLevel));
+    IRQuadRows::setOutputLevel (*this, getParameter (outputLevel));
     outputVolume.initialise();
     outputVolume.update();
     pendingReloads.fetch_or (allSlots, std::memory_order_acq_rel);

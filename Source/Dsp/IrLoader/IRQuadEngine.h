@@ -31,36 +31,106 @@
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Processor/Module/ParameterRow.h"
 #include "Processor/Module/SmoothVolume.h"
 #include "Processor/Module/TextParameterModel.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
+
+class IRQuadEngine;
+
+// The engine's parameters, in stored order: the power switch, the stereo
+// option, the routing, the four slots' rows (on, phase, delay, level, pan;
+// slot 1 on, the others off) and the output level. Every row but the power
+// switch and the output level shapes the response: its design asks for a
+// new build (at once on the message thread, else by the timer). The output
+// level reaches its ramp where it is stored.
+namespace IRQuadRows
+{
+    using K = ParameterKind;
+    using Row = ParameterRow<IRQuadEngine>;
+
+    // What the rows drive (IRQuadEngine.cpp).
+    void reshape (IRQuadEngine& engine);
+    void setOutputLevel (IRQuadEngine& engine, float value);
+
+    constexpr Row shaping (ParameterSpec spec) noexcept { return { spec, nullptr, ParameterApplies::atOnce, reshape }; }
+
+    inline constexpr std::array rows {
+        Row { { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" } },
+        shaping ({ "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" }),
+        shaping ({ "IRType", K::choice, IRQuad::numRoutings - 1, 0.0f, -1, "ROUTING", nullptr,
+                   "S1+S2+S3+S4, (S1+S2+S3)*S4, (S1+S2)*S3*S4, S1*S2+S3*S4, S1*S2*S3*S4" }),
+        shaping ({ "IR1On", K::toggle, 0, 1.0f, -1, "IR 1" }),
+        shaping ({ "IR1PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 1" }),
+        shaping ({ "IR1Delay", K::continuous, 0, 0.5f, -1, "Delay 1" }),
+        shaping ({ "IR1Level", K::continuous, 0, 1.0f, -1, "Level 1" }),
+        shaping ({ "IR1Pan", K::continuous, 0, 0.5f, -1, "Pan 1" }),
+        shaping ({ "IR2On", K::toggle, 0, 0.0f, -1, "IR 2" }),
+        shaping ({ "IR2PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 2" }),
+        shaping ({ "IR2Delay", K::continuous, 0, 0.5f, -1, "Delay 2" }),
+        shaping ({ "IR2Level", K::continuous, 0, 1.0f, -1, "Level 2" }),
+        shaping ({ "IR2Pan", K::continuous, 0, 0.5f, -1, "Pan 2" }),
+        shaping ({ "IR3On", K::toggle, 0, 0.0f, -1, "IR 3" }),
+        shaping ({ "IR3PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 3" }),
+        shaping ({ "IR3Delay", K::continuous, 0, 0.5f, -1, "Delay 3" }),
+        shaping ({ "IR3Level", K::continuous, 0, 1.0f, -1, "Level 3" }),
+        shaping ({ "IR3Pan", K::continuous, 0, 0.5f, -1, "Pan 3" }),
+        shaping ({ "IR4On", K::toggle, 0, 0.0f, -1, "IR 4" }),
+        shaping ({ "IR4PhaseOn", K::toggle, 0, 0.0f, -1, "Phase 4" }),
+        shaping ({ "IR4Delay", K::continuous, 0, 0.5f, -1, "Delay 4" }),
+        shaping ({ "IR4Level", K::continuous, 0, 1.0f, -1, "Level 4" }),
+        shaping ({ "IR4Pan", K::continuous, 0, 0.5f, -1, "Pan 4" }),
+        Row { { "OutputLevel", K::continuous, 0, 0.2f, -1, "OUTPUT" }, setOutputLevel },
+    };
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // True when every slot's rows repeat slot 1's, in its order, under keys
+    // that differ only in the slot's digit ("IR1Delay", "IR2Delay", ...).
+    constexpr bool slotsRepeatTheFirst (int first, int perSlot) noexcept
+    {
+        for (int slot = 1; slot < IRQuad::numSlots; ++slot)
+            for (int k = 0; k < perSlot; ++k)
+            {
+                const auto& one = rows[(std::size_t) (first + k)].spec;
+                const auto& other = rows[(std::size_t) (first + slot * perSlot + k)].spec;
+                if (one.kind != other.kind)
+                    return false;
+                const char* a = one.name;
+                const char* b = other.name;
+                for (; *a != 0 && *b != 0; ++a, ++b)
+                    if (*a != *b && ! (*a == '1' && *b == '1' + slot))
+                        return false;
+                if (*a != *b)
+                    return false;
+            }
+        return true;
+    }
+}
 
 class IRQuadEngine : public EffectEngine
     , public TextParameterModel
 {
 public:
-    // Per slot: On, PhaseOn, Delay, Level, Pan from slotBase (slot).
-    enum Parameter
-    {
-        onBypass,
-        stereoOn,
-        irType,
-        firstSlotParameter,
-        outputLevel = firstSlotParameter + 5 * IRQuad::numSlots,
-        numIRQuadParameters
-    };
-    enum SlotParameter
-    {
-        slotOn,
-        slotPhaseOn,
-        slotDelay,
-        slotLevel,
-        slotPan,
-        numSlotParameters
-    };
+    // The index constants, from the rows. Slot s's rows start at slotBase (s),
+    // each slot's in the order of slotOn .. slotPan.
+    static constexpr int onBypass = ParameterRows::at (IRQuadRows::rows, "OnBypass");
+    static constexpr int stereoOn = ParameterRows::at (IRQuadRows::rows, "StereoOn");
+    static constexpr int irType = ParameterRows::at (IRQuadRows::rows, "IRType");
+    static constexpr int firstSlotParameter = ParameterRows::at (IRQuadRows::rows, "IR1On");
+    static constexpr int outputLevel = ParameterRows::at (IRQuadRows::rows, "OutputLevel");
+    static constexpr int numIRQuadParameters = (int) IRQuadRows::rows.size();
+
+    static constexpr int slotOn = ParameterRows::at (IRQuadRows::rows, "IR1On") - firstSlotParameter;
+    static constexpr int slotPhaseOn = ParameterRows::at (IRQuadRows::rows, "IR1PhaseOn") - firstSlotParameter;
+    static constexpr int slotDelay = ParameterRows::at (IRQuadRows::rows, "IR1Delay") - firstSlotParameter;
+    static constexpr int slotLevel = ParameterRows::at (IRQuadRows::rows, "IR1Level") - firstSlotParameter;
+    static constexpr int slotPan = ParameterRows::at (IRQuadRows::rows, "IR1Pan") - firstSlotParameter;
+    static constexpr int numSlotParameters = ParameterRows::at (IRQuadRows::rows, "IR2On") - firstSlotParameter;
     static constexpr int slotBase (int slot) noexcept { return firstSlotParameter + numSlotParameters * slot; }
 
     IRQuadEngine();
@@ -121,6 +191,9 @@ private:
     // the active one at once.
     void build (bool takeOverNow = false);
 
+    friend void IRQuadRows::reshape (IRQuadEngine&);
+    friend void IRQuadRows::setOutputLevel (IRQuadEngine&, float);
+
     IRQuadImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };
     SmoothVolumeFx outputVolume;
@@ -135,3 +208,10 @@ private:
     int batchDepth = 0; // readModuleStateXml gathers its builds into one
     bool batchWantsRebuild = false;
 };
+
+static_assert (ParameterRows::keysUnique (IRQuadRows::rows), "a key used twice");
+// Checked once the engine is complete (slotBase is its function).
+static_assert (IRQuadEngine::slotPan + 1 == IRQuadEngine::numSlotParameters
+                   && IRQuadEngine::slotBase (IRQuad::numSlots) == IRQuadEngine::outputLevel
+                   && IRQuadRows::slotsRepeatTheFirst (IRQuadEngine::firstSlotParameter, IRQuadEngine::numSlotParameters),
+               "four slots of the same rows between the routing and the output level");
