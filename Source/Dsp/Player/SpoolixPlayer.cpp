@@ -11,13 +11,6 @@
 
 namespace
 {
-    using K = ParameterKind;
-
-    const ParameterSpec spoolixParameters[SpoolixPlayer::numSpoolixParameters] = {
-        { "OnBypass", K::continuous, 0, 0.0f, -1, "On" },
-        { "OutputLevel", K::continuous, 0, 0.5f, -1, "LEVEL" },
-    };
-
     const char* const textNames[SpoolixPlayer::numSpoolixTexts] = { "AudioFilePath", "RecordedAudioFilePath" };
 
     void nameThread (std::thread& t, const char* name)
@@ -52,10 +45,10 @@ SpoolixPlayer::SpoolixPlayer()
 {
     name = "Spoolix";
     count = numSpoolixTexts;
-    initialiseParameters (spoolixParameters, numSpoolixParameters);
+    initialiseParameters (SpoolixRows::parameters.data(), numSpoolixParameters);
     formats.registerBasicFormats();
 
-    outputVolume.setTargetGain (2.0f * getParameter (outputLevel));
+    SpoolixRows::setOutputLevel (*this, getParameter (outputLevel));
     outputVolume.update(); // the first ramp jumps to the target
 
     playFifo.allocate (playbackFifoFrames);
@@ -95,11 +88,16 @@ void SpoolixPlayer::setSampleRate (float rate)
     TableModuleModel::setSampleRate (rate);
 }
 
+void SpoolixRows::setOutputLevel (SpoolixPlayer& player, float value)
+{
+    player.outputVolume.setTargetGain (2.0f * value); // the next block ramps to it
+}
+
 void SpoolixPlayer::setParameter (int index, float value)
 {
     const float stored = storeParameter (index, value);
-    if (index == outputLevel)
-        outputVolume.setTargetGain (2.0f * stored); // the next block ramps to it
+    if (index >= 0 && index < numSpoolixParameters)
+        ParameterRows::store (SpoolixRows::rows[(std::size_t) index], *this, stored);
 }
 
 void SpoolixPlayer::setBlockSize (int numSamples, bool reallocate)
@@ -126,7 +124,7 @@ void SpoolixPlayer::prepare()
 
 void SpoolixPlayer::update()
 {
-    outputVolume.setTargetGain (2.0f * getParameter (outputLevel));
+    SpoolixRows::setOutputLevel (*this, getParameter (outputLevel));
     outputVolume.update();
     {
         const std::lock_guard<std::mutex> lock (controlLock);

@@ -26,27 +26,48 @@
 
 #include "Dsp/Blocks/StereoFrameFifo.h"
 #include "Processor/Module/ModuleModel.h"
+#include "Processor/Module/ParameterRow.h"
 #include "Processor/Module/SmoothVolume.h"
 #include "Processor/Module/TextParameterModel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+class SpoolixPlayer;
+
+// The player's parameters, in stored order: the on switch (stored only:
+// nothing reads it) and the output level (0..2 x, which its row hands to
+// the output ramp where it is stored).
+namespace SpoolixRows
+{
+    using K = ParameterKind;
+    using Row = ParameterRow<SpoolixPlayer>;
+
+    // The output ramp's target (SpoolixPlayer.cpp).
+    void setOutputLevel (SpoolixPlayer& player, float value);
+
+    inline constexpr std::array rows {
+        Row { { "OnBypass", K::continuous, 0, 0.0f, -1, "On" } },
+        Row { { "OutputLevel", K::continuous, 0, 0.5f, -1, "LEVEL" }, setOutputLevel },
+    };
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+}
 
 class SpoolixPlayer : public TableModuleModel
     , public TextParameterModel
 {
 public:
-    enum Parameter
-    {
-        onBypass,
-        outputLevel,
-        numSpoolixParameters
-    };
+    // The index constants, from the rows.
+    static constexpr int onBypass = ParameterRows::at (SpoolixRows::rows, "OnBypass");
+    static constexpr int outputLevel = ParameterRows::at (SpoolixRows::rows, "OutputLevel");
+    static constexpr int numSpoolixParameters = (int) SpoolixRows::rows.size();
     enum Text
     {
         audioFilePath,
@@ -129,6 +150,8 @@ private:
     void finishRecording (bool audioRunning);
     void queueResync (double seconds);
     double heardPosition() const;
+
+    friend void SpoolixRows::setOutputLevel (SpoolixPlayer&, float);
 
     juce::AudioFormatManager formats;
     SmoothVolumeFx outputVolume;
