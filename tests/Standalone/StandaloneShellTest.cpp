@@ -20,8 +20,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +61,11 @@ namespace
         return true;
     }
 
-    // The program can miss a close request that comes within its first
-    // moments on screen (under a bare X server about one start in two when
-    // the request follows the first paint at once, none after 300 ms; a
-    // second request is acted on). Until that is mended, the tests leave a
-    // new window that moment before they act on it, as a player would;
-    // longer in a sanitized build.
+    // The tests leave a new window a moment after its first paint before they
+    // act on it, as a player would; longer in a sanitized build. The program
+    // once missed a close request in those first moments (an X event read
+    // off the connection during the window's set-up waited unread); a close
+    // request sent the moment the window maps has a test of its own.
     void settle()
     {
         juce::Thread::sleep (waitLimit (500));
@@ -155,9 +157,11 @@ namespace
             return waitUntil ([&] { return painted (w, { 0, 0, bounds (w).getWidth(), bounds (w).getHeight() }); }, timeoutMs);
         }
 
-        // What a window manager sends when the user closes a window.
-        void requestClose (Window w)
+        // What a window manager sends when the user closes a window; through
+        // another connection to the same server when one is given.
+        void requestClose (Window w, Display* through = nullptr)
         {
+            auto* d = through != nullptr ? through : display;
             XEvent e {};
             e.xclient.type = ClientMessage;
             e.xclient.window = w;
@@ -165,8 +169,8 @@ namespace
             e.xclient.format = 32;
             e.xclient.data.l[0] = (long) deleteWindow;
             e.xclient.data.l[1] = CurrentTime;
-            XSendEvent (display, w, False, NoEventMask, &e);
-            XFlush (display);
+            XSendEvent (d, w, False, NoEventMask, &e);
+            XFlush (d);
         }
 
         juce::Rectangle<int> bounds (Window w)
@@ -261,6 +265,72 @@ namespace
     };
 
     constexpr const char* title = "Ferrocanto Deck";
+
+    // A connection of a test's own, told of every window mapped on the root:
+    // the server reports the map to it as it reports it to the program, so
+    // the test can act in the program's first moments on screen.
+    struct MapWatch
+    {
+        Display* display = XOpenDisplay (nullptr);
+        // A window mapped and gone before its name is read is no failure
+        // (Xlib's default handler would end the test program on it).
+        XErrorHandler previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+        MapWatch()
+        {
+            if (display == nullptr)
+                return;
+            XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+            XSync (display, False);
+        }
+
+        ~MapWatch()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+            XSetErrorHandler (previousHandler);
+        }
+
+        // The first window named exactly `name` that maps from now on.
+        std::optional<Window> waitForMap (const juce::String& name, int timeoutMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                if (XPending (display) == 0)
+                {
+                    pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+                    poll (&connection, 1, 50);
+                    continue;
+                }
+                XEvent e {};
+                XNextEvent (display, &e);
+                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow (display) && nameOf (e.xmap.window) == name)
+                    return e.xmap.window;
+            }
+            return std::nullopt;
+        }
+
+        // WM_NAME as set, whatever its encoding's type (the program sets UTF-8).
+        juce::String nameOf (Window w)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            juce::String name;
+            if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
+                                    &after, &data)
+                    == Success
+                && data != nullptr && format == 8)
+                name = juce::String::fromUTF8 ((const char*) data, (int) items);
+            if (data != nullptr)
+                XFree (data);
+            return name;
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (MapWatch)
+    };
 
     // After a close request that did not end the program: whether the request
     // was not acted on, or the program hung on its way out.
@@ -421,6 +491,27 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     EXPECT_LT (ms, waitLimit (2000)); // ... then the retry ends the program
     // The device state was saved when the dialog went away.
     EXPECT_TRUE (program.properties() != nullptr);
+}
+
+// A close request that arrives the moment the main window maps, before any
+// paint: a window manager's close button is there that early, and on a quiet
+// desktop nothing else arrives after it to wake the program.
+TEST_F (StandaloneShell, ACloseRequestTheMomentTheWindowMapsEndsIt)
+{
+    MapWatch watch;
+    ASSERT_NE (watch.display, nullptr);
+    Program program (root);
+    ASSERT_TRUE (program.start());
+    const auto window = watch.waitForMap (title, waitLimit (20000));
+    ASSERT_TRUE (window.has_value()) << "no window was mapped";
+    x().requestClose (*window, watch.display);
+
+    // With the program awake it ends in well under a second; a lost request
+    // leaves it asleep for good, so only a hang fails, on a busy machine too.
+    const int ms = program.waitForEnd (waitLimit (20000), closeOutcome);
+    ASSERT_GE (ms, 0) << "still running " << waitLimit (20000) << " ms after the close request; "
+                      << program.whyStillRunning;
+    std::cout << "ended " << ms << " ms after the close request\n";
 }
 
 // A module icon dragged from the browser onto the empty floor (one insert

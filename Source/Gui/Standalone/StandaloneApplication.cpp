@@ -306,6 +306,7 @@ FerrocantoOneV2Application::FerrocantoOneV2Application() = default;
 
 FerrocantoOneV2Application::~FerrocantoOneV2Application()
 {
+    pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();
 }
@@ -351,10 +352,12 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();
+    pendingWindowEvents = std::make_unique<PendingWindowEvents>();
 }
 
 void FerrocantoOneV2Application::shutdown()
 {
+    pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -13,6 +13,7 @@
 // holder's AudioProcessorPlayer.
 
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "Gui/Standalone/PendingWindowEvents.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -129,4 +130,8 @@ private:
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     HalvexDeck_LookAndFeel lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    // From the end of initialise to shutdown: no X event the window's own
+    // set-up read off the connection is left waiting (a close request that
+    // came in its first moments on screen among them).
+    std::unique_ptr<PendingWindowEvents> pendingWindowEvents;
 };

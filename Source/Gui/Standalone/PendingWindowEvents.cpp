@@ -1,0 +1,95 @@
+#include "Gui/Standalone/PendingWindowEvents.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// JUCE's X window system and its table of Xlib functions are declared only
+// with the X headers in front of them, which the rest of the program keeps
+// out (their macros clash with ordinary names). This file alone takes them,
+// in the order and with the options juce_gui_basics.h would use.
+#if ! JUCE_GUI_BASICS_INCLUDE_XHEADERS
+#include <X11/Xlib.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xmd.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+#if JUCE_USE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
+#if JUCE_USE_XINERAMA
+#include <X11/extensions/Xinerama.h>
+#endif
+#if JUCE_USE_XSHM
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+#if JUCE_USE_XRENDER
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrender.h>
+#endif
+#if JUCE_USE_XCURSOR
+#include <X11/Xcursor/Xcursor.h>
+#endif
+#undef SIZEOF
+#undef KeyPress
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+#include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
+#endif
+
+// The loop's registry of descriptor callbacks: calling the X connection's
+// entry runs the very handler poll() would have run.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+namespace
+{
+    constexpr int checkIntervalMs = 50;
+}
+
+PendingWindowEvents::PendingWindowEvents()
+{
+    // The first look comes as soon as the loop dispatches timers.
+    startTimer (1);
+}
+
+PendingWindowEvents::~PendingWindowEvents()
+{
+    stopTimer();
+}
+
+bool PendingWindowEvents::dispatchQueued()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || ! windowSystem->isX11Available())
+        return false;
+    auto* display = windowSystem->getDisplay();
+    if (display == nullptr)
+        return false;
+    auto* x = juce::X11Symbols::getInstance();
+    int queued = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        queued = x->xEventsQueued (display, QueuedAlready);
+    }
+    if (queued <= 0)
+        return false;
+    // The handler takes the lock itself, and reads until the queue is empty.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
+    return true;
+}
+
+void PendingWindowEvents::timerCallback()
+{
+    if (getTimerInterval() != checkIntervalMs)
+        startTimer (checkIntervalMs);
+    dispatchQueued();
+}
+
+#endif
