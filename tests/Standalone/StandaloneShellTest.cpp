@@ -514,6 +514,42 @@ TEST_F (StandaloneShell, ACloseRequestTheMomentTheWindowMapsEndsIt)
     std::cout << "ended " << ms << " ms after the close request\n";
 }
 
+// A move the moment the main window maps (a player dragging it at once, a
+// window manager placing it) stays: the window's own set-up does not put it
+// back where it opened, at 100 % nor at 200 % (a larger window).
+TEST_F (StandaloneShell, AMoveTheMomentTheWindowMapsStays)
+{
+    for (int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        const auto folders = root.getChildFile (juce::String (percent));
+        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
+                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
+
+        MapWatch watch;
+        ASSERT_NE (watch.display, nullptr);
+        Program program (folders);
+        ASSERT_TRUE (program.start());
+        const auto window = watch.waitForMap (title, waitLimit (20000));
+        ASSERT_TRUE (window.has_value()) << "no window was mapped";
+        const juce::Point<int> moved (123, 77);
+        XMoveWindow (watch.display, *window, moved.x, moved.y);
+        XSync (watch.display, False);
+
+        // Once painted and settled the program has done its set-up.
+        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000))) << "the window was never painted";
+        settle();
+        EXPECT_EQ (x().bounds (*window).getPosition().toString(), moved.toString());
+
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+        // The program itself took in the move: it stores where the window was.
+        EXPECT_TRUE (program.value ("mainWindowPos").startsWith ("123 77 ")) << program.value ("mainWindowPos");
+    }
+}
+
 // A module icon dragged from the browser onto the empty floor (one insert
 // point covers it) adds the module; at 100 % and, when the screen is large
 // enough, at 200 %.

@@ -154,22 +154,36 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     const int base = EditorLayout::requiredHeight (moduleListViewType, macroParameterViewType);
     height = juce::jmax (height, EditorLayout::nearest (base * scale));
 
+    // The frame the native window adds (0 under a bare X server, and with a
+    // window manager until it has framed the window); whether it changed.
+    const auto readNativeFrame = [this] {
+        const auto before = std::make_pair (frameExtraWidth, nativeFrameHeight);
+        if (auto* peer = getPeer())
+            if (auto frame = peer->getFrameSizeIfPresent())
+            {
+                frameExtraWidth = frame->getLeftAndRight();
+                nativeFrameHeight = frame->getTopAndBottom();
+            }
+        return before != std::make_pair (frameExtraWidth, nativeFrameHeight);
+    };
+    const auto sizeToFrameAndBar = [this, base] {
+        scaleMenuBar (scale);
+        setResizeLimits (EditorLayout::nearest (EditorLayout::unscaledWidth * scale) + frameExtraWidth,
+                         EditorLayout::nearest (base * scale) + frameExtraHeight, ViewSettings::maximumExtent,
+                         ViewSettings::maximumExtent);
+    };
+
+    // The window is made whole before it is shown. Once on screen it may be
+    // moved (by the user, or a window manager placing it) before the program
+    // has read that move; growing it then by the menu bar's height would
+    // place it again from its old bounds and undo the move. So the native
+    // window is made first, unmapped, and takes its bar, limits and saved
+    // position there.
     setResizable (true, true);
     centreWithSize (width, height);
-    setVisible (true);
     addToDesktop();
-
-    // The frame the native window adds (0 under a bare X server).
-    if (auto* peer = getPeer())
-        if (auto frame = peer->getFrameSizeIfPresent())
-        {
-            frameExtraWidth = frame->getLeftAndRight();
-            nativeFrameHeight = frame->getTopAndBottom();
-        }
-    scaleMenuBar (scale);
-    setResizeLimits (EditorLayout::nearest (EditorLayout::unscaledWidth * scale) + frameExtraWidth,
-                     EditorLayout::nearest (base * scale) + frameExtraHeight, ViewSettings::maximumExtent,
-                     ViewSettings::maximumExtent);
+    readNativeFrame();
+    sizeToFrameAndBar();
 
     if (settings != nullptr)
     {
@@ -177,6 +191,10 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
         if (position.isNotEmpty())
             restoreWindowStateFromString (position);
     }
+
+    setVisible (true);
+    if (readNativeFrame())
+        sizeToFrameAndBar();
 
     setWantsKeyboardFocus (true);
     if (auto* content = getContentComponent())
@@ -288,6 +306,12 @@ void StandaloneFilterWindow::actionListenerCallback (const juce::String& message
     // The limits first, so the new size is not clipped by the old ones.
     setResizeLimits (minWidth + frameExtraWidth, minHeight + frameExtraHeight, ViewSettings::maximumExtent,
                      ViewSettings::maximumExtent);
+    // A report may repeat the size the window has (the view size already
+    // chosen, a view type that keeps the height). The window's bounds may
+    // not yet hold a move made meanwhile, and placing the window again from
+    // them would undo it: an unchanged size leaves the window where it is.
+    if (getWidth() == width + frameExtraWidth && getHeight() == height + frameExtraHeight)
+        return;
     // A new view size grows or shrinks the window about its centre and keeps
     // it on its screen as far as it fits (a larger one starts at the screen's
     // top-left corner, where its menu and title bar stay reachable).
