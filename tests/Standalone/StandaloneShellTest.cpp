@@ -484,11 +484,14 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     }
     ASSERT_TRUE (dialog.has_value()) << "the audio settings dialog did not open";
 
+    // The dialog is dismissed first, then the retry (500 ms later) ends the
+    // program. How much later is the machine's business: under load one run
+    // took 2.8 s, so only a hang (a retry that never ends it) fails here.
     x().requestClose (*window);
-    const int ms = program.waitForEnd (waitLimit (5000), closeOutcome);
-    ASSERT_GE (ms, 0) << program.whyStillRunning;
-    EXPECT_GE (ms, 400);              // the dialog is dismissed first ...
-    EXPECT_LT (ms, waitLimit (2000)); // ... then the retry ends the program
+    const int ms = program.waitForEnd (waitLimit (20000), closeOutcome);
+    ASSERT_GE (ms, 0) << "still running " << waitLimit (20000) << " ms after the close request; "
+                      << program.whyStillRunning;
+    EXPECT_GE (ms, 400); // not before the retry
     // The device state was saved when the dialog went away.
     EXPECT_TRUE (program.properties() != nullptr);
 }
