@@ -23,7 +23,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    using P = DelayEngine::Parameter;
+    using P = DelayEngine;
 
     // The frame around a bare line: what goes in comes out the line's delay
     // later (the tape line without flutter), so lags measure the frame's laws.

@@ -3,22 +3,6 @@
 
 #include <cmath>
 
-const ParameterSpec DelayEngine::parameters[numDelayParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "PingpongOn", ParameterKind::toggle, 0, 0.0f, -1, "Ping-Pong" },
-    { "DelaySyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Delay Sync" },
-    { "Delay", ParameterKind::continuous, 0, 0.5f, -1, "Delay" },
-    { "DelaySync", ParameterKind::choice, 16, 0.625f, -1, "Delay", nullptr, ChoiceTexts::delayDivisions },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "Feedback" },
-    { "StereoModOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "RateSyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
-    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "Rate" },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Depth", ParameterKind::continuous, 0, 0.0f, -1, "Depth" },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "Dry" },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "Wet" },
-};
-
 const float DelayEngine::syncEighths[numSyncEntries] = { 0.166f, 0.25f, 0.375f, 0.333f, 0.5f, 0.75f,
                                                          0.666f, 1.0f, 1.5f, 1.333f, 2.0f, 3.0f,
                                                          2.666f, 4.0f, 6.0f, 8.0f, 16.0f };
@@ -28,8 +12,7 @@ const char* const DelayEngine::syncLabels[numSyncEntries] = { "1/32T", "1/32", "
                                                               "1/2T", "1/2", "1/2D", "1/1", "2/1" };
 
 DelayEngine::DelayEngine (const char* dspName)
-    : EffectEngine (dspName, { parameters, numDelayParameters, onBypass, -1 },
-                    Frame { Dispatch::stereoOption, -1, { delaySyncOn, rateSyncOn } })
+    : EffectEngine (dspName, rows, parameters, Frame { Dispatch::stereoOption, -1, { delaySyncOn, rateSyncOn } })
 {
     lfoSmoother.setCutoff (1.0f);
 }
@@ -101,12 +84,6 @@ void DelayEngine::initialise()
 }
 
 //==============================================================================
-void DelayEngine::applyEffectParameter (int index, float)
-{
-    if (index == pingpongOn || index == stereoModOn)
-        setStereoOn (getParameter (pingpongOn) > 0.5f || getParameter (stereoModOn) > 0.5f);
-}
-
 void DelayEngine::updateDelayTime() noexcept { setLineDelay (requestedDelayMs (getTempo())); }
 
 void DelayEngine::updateLfoRate() noexcept
@@ -115,36 +92,22 @@ void DelayEngine::updateLfoRate() noexcept
                                 getParameter (rate), getParameter (rateSync), getTempo());
 }
 
-bool DelayEngine::performRequest (int index)
+void DelayEngine::updateDepth() noexcept
 {
-    switch (index)
-    {
-        case delaySyncOn:
-        case delay:
-        case delaySync:
-            updateDelayTime();
-            break;
-        case rateSyncOn:
-        case rate:
-        case rateSync:
-            updateLfoRate();
-            break;
-        case depth:
-            setLineDepth (depthMs (getParameter (depth)));
-            startLineDepthGlide();
-            break;
-        case dryLevel:
-            dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
-            dryVolume.startRamp();
-            break;
-        case wetLevel:
-            wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
-            wetVolume.startRamp();
-            break;
-        default:
-            break;
-    }
-    return true;
+    setLineDepth (depthMs (getParameter (depth)));
+    startLineDepthGlide();
+}
+
+void DelayEngine::updateDryLevel() noexcept
+{
+    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+    dryVolume.startRamp();
+}
+
+void DelayEngine::updateWetLevel() noexcept
+{
+    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+    wetVolume.startRamp();
 }
 
 void DelayEngine::tempoChanged (float)

@@ -41,26 +41,52 @@
 
 class DelayEngine : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        pingpongOn,
-        delaySyncOn,
-        delay,
-        delaySync,
-        feedback,
-        stereoModOn,
-        rateSyncOn,
-        rate,
-        rateSync,
-        depth,
-        dryLevel,
-        wetLevel,
-        numDelayParameters
-    };
+    // What the rows drive: the stereo rule (either switch widens a mono
+    // input) at once; at block start the delay time, the LFO's rate, the
+    // depth's glide and the level ramps, from the stored values.
+    void widen (float) { setStereoOn (getParameter (pingpongOn) > 0.5f || getParameter (stereoModOn) > 0.5f); }
+    void updateDelayTime() noexcept;
+    void updateLfoRate() noexcept;
+    void updateDepth() noexcept;
+    void updateDryLevel() noexcept;
+    void updateWetLevel() noexcept;
 
-    static const ParameterSpec parameters[numDelayParameters];
+    using Rows = EffectRows<DelayEngine>;
+
+public:
+    // Feedback has no row's setter: the loop reads it at each block.
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::setAtOnce<&DelayEngine::widen> (Rows::toggle ("PingpongOn", "Ping-Pong")),
+        Rows::design<&DelayEngine::updateDelayTime> (Rows::toggle ("DelaySyncOn", "Delay Sync")),
+        Rows::design<&DelayEngine::updateDelayTime> (Rows::knob ("Delay", "Delay")),
+        Rows::design<&DelayEngine::updateDelayTime> (Rows::choice ("DelaySync", "Delay", ChoiceTexts::delayDivisions, 0.625f)),
+        Rows::knob ("Feedback", "Feedback"),
+        Rows::setAtOnce<&DelayEngine::widen> (Rows::toggle ("StereoModOn", "Stereo Mod")),
+        Rows::design<&DelayEngine::updateLfoRate> (Rows::toggle ("RateSyncOn", "Rate Sync")),
+        Rows::design<&DelayEngine::updateLfoRate> (Rows::knob ("Rate", "Rate")),
+        Rows::design<&DelayEngine::updateLfoRate> (Rows::choice ("RateSync", "Rate", ChoiceTexts::rateDivisions, 0.16666667f)),
+        Rows::design<&DelayEngine::updateDepth> (Rows::knob ("Depth", "Depth", 0.0f)),
+        Rows::design<&DelayEngine::updateDryLevel> (Rows::knob ("DryLevel", "Dry")),
+        Rows::design<&DelayEngine::updateWetLevel> (Rows::knob ("WetLevel", "Wet")),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int pingpongOn = ParameterRows::at (rows, "PingpongOn");
+    static constexpr int delaySyncOn = ParameterRows::at (rows, "DelaySyncOn");
+    static constexpr int delay = ParameterRows::at (rows, "Delay");
+    static constexpr int delaySync = ParameterRows::at (rows, "DelaySync");
+    static constexpr int feedback = ParameterRows::at (rows, "Feedback");
+    static constexpr int stereoModOn = ParameterRows::at (rows, "StereoModOn");
+    static constexpr int rateSyncOn = ParameterRows::at (rows, "RateSyncOn");
+    static constexpr int rate = ParameterRows::at (rows, "Rate");
+    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
+    static constexpr int depth = ParameterRows::at (rows, "Depth");
+    static constexpr int dryLevel = ParameterRows::at (rows, "DryLevel");
+    static constexpr int wetLevel = ParameterRows::at (rows, "WetLevel");
+    static constexpr int numDelayParameters = (int) rows.size();
 
     static constexpr float maxDelayMs = 4000.0f;
 
@@ -107,8 +133,6 @@ public:
 protected:
     explicit DelayEngine (const char* dspName);
 
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void tempoChanged (float beatsPerMinute) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
@@ -127,8 +151,6 @@ protected:
     // The per-sample chains over a block (right null in mono).
     virtual void runChain (float* left, float* right, int numSamples, bool pingpong, bool stereoMod) noexcept = 0;
 
-    void updateDelayTime() noexcept;
-    void updateLfoRate() noexcept;
     void advanceTempoLed (int numSamples) noexcept;
 
     // The next LFO value per lane, through the smoother.

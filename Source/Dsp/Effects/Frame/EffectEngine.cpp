@@ -6,7 +6,13 @@
 #include <cmath>
 
 EffectEngine::EffectEngine (const char* dspName, const Table& engineTable, const Frame& effectFrame)
-    : ModuleEngine (dspName, engineTable), frame (effectFrame)
+    : EffectEngine (dspName, engineTable, effectFrame, Delivery {})
+{
+}
+
+EffectEngine::EffectEngine (const char* dspName, const Table& engineTable, const Frame& effectFrame,
+                            const Delivery& rows)
+    : ModuleEngine (dspName, engineTable), frame (effectFrame), delivery (rows)
 {
 }
 
@@ -75,7 +81,16 @@ void EffectEngine::applyParameter (int index, float value)
 {
     if (index == frame.stereoOnParameter)
         setStereoOn (value > 0.5f);
+    if (delivery.rows != nullptr && index >= 0 && index < table.numParameters)
+        delivery.deliver (*this, delivery.rows, index, value, false);
     applyEffectParameter (index, value);
+}
+
+bool EffectEngine::performRequest (int index)
+{
+    if (delivery.rows != nullptr && index >= 0 && index < table.numParameters)
+        delivery.deliver (*this, delivery.rows, index, getParameter (index), true);
+    return true;
 }
 
 void EffectEngine::setStereoOn (bool on)

@@ -24,17 +24,23 @@
 //                A tempo that is not finite or not positive is handed on as
 //                it is; rate laws treat it as tempo 0 (EffectRate)
 //
-// An engine: derives from EffectEngine, passes its parameter table (row 0
-// "OnBypass") and its Frame, calls initialiseEngine once its members exist,
-// and overrides processBody (right null in mono). Values reach it through
-// applyParameter (any thread: keep them in atomics), requests through
-// performRequest (audio thread: coefficients, ramps, rates), a reset through
-// clearState and prepareBody. A block of no samples changes nothing.
+// An engine: derives from EffectEngine, passes its parameter rows
+// (EffectRows.h; row 0 "OnBypass"), their ParameterSpec array and its Frame,
+// calls initialiseEngine once its members exist, and overrides processBody
+// (right null in mono). A stored value reaches what its row drives: the
+// row's setter at once (any thread: keep it in atomics) or at the start of
+// the next block after a request (audio thread: coefficients, ramps, rates),
+// then the row's design. A reset goes through clearState and prepareBody. A
+// block of no samples changes nothing.
 
 #include "Dsp/Effects/Frame/ChoiceTexts.h"
+#include "Dsp/Effects/Frame/EffectRows.h"
 #include "Processor/Module/ModuleEngine.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <type_traits>
 
 class EffectEngine : public ModuleEngine
 {
@@ -79,10 +85,24 @@ public:
     bool isArrangeMessagePending() const noexcept { return messagePending.load (std::memory_order_relaxed); }
 
 protected:
+    // The engine's rows (static storage, Target the engine or a base of it
+    // that derives from EffectEngine) and their ParameterSpec array.
+    template <class Target, std::size_t N>
+    EffectEngine (const char* dspName, const std::array<ParameterRow<Target>, N>& rows,
+                  const std::array<ParameterSpec, N>& specs, const Frame& effectFrame)
+        : EffectEngine (dspName, Table { specs.data(), (int) N, ParameterRows::indexOf (rows, "OnBypass"), -1 },
+                        effectFrame, Delivery { rows.data(), &deliverThrough<Target> })
+    {
+    }
+
     EffectEngine (const char* dspName, const Table& engineTable, const Frame& effectFrame);
 
-    // ModuleEngine: the stereo switch runs the stereo rule, then applyEffectParameter.
+    // ModuleEngine: the stereo switch runs the stereo rule, then the row's
+    // setter (atOnce), then applyEffectParameter.
     void applyParameter (int index, float value) final;
+
+    // Audio thread, block start: the row's setter (blockStart), then its design.
+    bool performRequest (int index) override;
 
     // Any thread: a parameter other than on/off was stored (0..1).
     virtual void applyEffectParameter (int /*index*/, float /*value*/) { }
@@ -93,6 +113,31 @@ protected:
     const Frame frame;
 
 private:
+    // The rows, their type known only to deliverThrough.
+    struct Delivery
+    {
+        const void* rows = nullptr;
+        void (*deliver) (EffectEngine&, const void* rows, int index, float value, bool atRequest) = nullptr;
+    };
+
+    EffectEngine (const char* dspName, const Table& engineTable, const Frame& effectFrame, const Delivery& rows);
+
+    template <class Target>
+    static void deliverThrough (EffectEngine& engine, const void* rows, int index, float value, bool atRequest)
+    {
+        static_assert (std::is_base_of_v<EffectEngine, Target>, "rows drive an effect engine");
+        const auto& row = static_cast<const ParameterRow<Target>*> (rows)[index];
+        auto& target = static_cast<Target&> (engine);
+        if (! atRequest)
+        {
+            ParameterRows::store (row, target, value);
+            return;
+        }
+        ParameterRows::request (row, target, value);
+        if (row.design != nullptr)
+            row.design (target);
+    }
+
     void checkTempo() noexcept;
     void sendArrangeMessage();
 
@@ -102,4 +147,6 @@ private:
     std::atomic<bool> wideAnnounced { true };
     std::atomic<bool> messagePending { false };
     std::atomic<int> messagesSent { 0 };
+
+    const Delivery delivery;
 };
