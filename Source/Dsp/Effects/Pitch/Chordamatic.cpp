@@ -6,8 +6,6 @@
 
 namespace
 {
-    const float unityLevel = std::log (16.5f) / std::log (32.0f);
-
     // i mod n in 0 .. n - 1 for any i, without a division in the usual case
     // (i within one length either side), which is every sample's case here.
     inline int wrapIndex (int i, int n) noexcept
@@ -20,41 +18,8 @@ namespace
     }
 } // namespace
 
-const ParameterSpec Chordamatic::parameters[numHarmonizerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "DryAlignOn", ParameterKind::toggle, 0, 0.0f, -1, "Dry Align" },
-    { "DryLevel", ParameterKind::continuous, 0, unityLevel, -1, "Dry" },
-    { "DryPanning", ParameterKind::continuous, 0, 0.5f, -1, "Dry Pan" },
-    { "Pitch1Level", ParameterKind::continuous, 0, 0.0f, -1, "Level 1" },
-    { "Pitch1Panning", ParameterKind::continuous, 0, 0.5f, -1, "Pan 1" },
-    { "Pitch1SemiTone", ParameterKind::choice, 48, 0.0f, -1, "Pitch 1", "st", ChoiceTexts::semitones },
-    { "Pitch2Level", ParameterKind::continuous, 0, 0.0f, -1, "Level 2" },
-    { "Pitch2Panning", ParameterKind::continuous, 0, 0.5f, -1, "Pan 2" },
-    { "Pitch2SemiTone", ParameterKind::choice, 48, 0.25f, -1, "Pitch 2", "st", ChoiceTexts::semitones },
-    { "Pitch3Level", ParameterKind::continuous, 0, 0.0f, -1, "Level 3" },
-    { "Pitch3Panning", ParameterKind::continuous, 0, 0.5f, -1, "Pan 3" },
-    { "Pitch3SemiTone", ParameterKind::choice, 48, 0.75f, -1, "Pitch 3", "st", ChoiceTexts::semitones },
-    { "Pitch4Level", ParameterKind::continuous, 0, 0.0f, -1, "Level 4" },
-    { "Pitch4Panning", ParameterKind::continuous, 0, 0.5f, -1, "Pan 4" },
-    { "Pitch4SemiTone", ParameterKind::choice, 48, 1.0f, -1, "Pitch 4", "st", ChoiceTexts::semitones },
-    { "DetuneDryIn", ParameterKind::toggle, 0, 0.0f, -1, "Dry" },
-    { "DetuneP1P2In", ParameterKind::toggle, 0, 0.0f, -1, "P1P2" },
-    { "DetuneP3P4In", ParameterKind::toggle, 0, 1.0f, -1, "P3P4" },
-    { "DetuneCent", ParameterKind::continuous, 0, 0.5f, -1, "Cent" },
-    { "DetuneLevel", ParameterKind::continuous, 0, 0.0f, -1, "Level" },
-    { "EnvelopeLinkOn", ParameterKind::toggle, 0, 1.0f, -1, "LR Envelope Link" },
-    { "EnvelopeDryIn", ParameterKind::toggle, 0, 0.0f, -1, "Dry" },
-    { "EnvelopeSensitivity", ParameterKind::continuous, 0, 0.0f, -1, "Sens" },
-    { "EnvelopeAttack", ParameterKind::continuous, 0, 0.5f, -1, "Attack" },
-    { "LowpassDryIn", ParameterKind::toggle, 0, 0.0f, -1, "Dry" },
-    { "LowpassFreq", ParameterKind::continuous, 0, 1.0f, -1, "Freq" },
-    { "LowpassQ", ParameterKind::continuous, 0, 0.0f, -1, "Q" },
-    { "Level", ParameterKind::continuous, 0, unityLevel, -1, "Level" },
-};
-
 Chordamatic::Chordamatic()
-    : EffectEngine ("Chordamatic", { parameters, numHarmonizerParameters, onBypass, -1 },
-                    Frame { Dispatch::alwaysStereo })
+    : EffectEngine ("Chordamatic", rows, parameters, Frame { Dispatch::alwaysStereo })
 {
     dryRingLeft = std::make_unique<double[]> ((size_t) dryRingLength);
     dryRingRight = std::make_unique<double[]> ((size_t) dryRingLength);
@@ -170,27 +135,16 @@ void Chordamatic::setOutputLowpass() noexcept
     outputLowpass.update();
 }
 
-bool Chordamatic::performRequest (int index)
+void Chordamatic::updateDryLevel() noexcept
 {
-    switch (index)
-    {
-        case dryLevel:
-            dryVolume.setTargetGain (levelGain (getParameter (dryLevel)));
-            dryVolume.startRamp();
-            break;
-        case level:
-            outputVolume.setTargetGain (levelGain (getParameter (level)));
-            outputVolume.startRamp();
-            break;
-        case lowpassFreq:
-        case lowpassQ:
-            setOutputLowpass();
-            break;
+    dryVolume.setTargetGain (levelGain (getParameter (dryLevel)));
+    dryVolume.startRamp();
+}
 
-        default:
-            break;
-    }
-    return true;
+void Chordamatic::updateOutputLevel() noexcept
+{
+    outputVolume.setTargetGain (levelGain (getParameter (level)));
+    outputVolume.startRamp();
 }
 
 void Chordamatic::setPanTargets() noexcept

@@ -30,43 +30,84 @@
 
 class Chordamatic : public EffectEngine
 {
+    // What the rows drive at block start: the dry and output level ramps and
+    // the output low-pass. The voices, the detune, the follower and the pans
+    // take the stored values at each block.
+    void updateDryLevel() noexcept;
+    void updateOutputLevel() noexcept;
+    void setOutputLowpass() noexcept;
+
+    using Rows = EffectRows<Chordamatic>;
+
 public:
-    enum Parameter
-    {
-        onBypass,
-        dryAlignOn,
-        dryLevel,
-        dryPanning,
-        pitch1Level,
-        pitch1Panning,
-        pitch1SemiTone,
-        pitch2Level,
-        pitch2Panning,
-        pitch2SemiTone,
-        pitch3Level,
-        pitch3Panning,
-        pitch3SemiTone,
-        pitch4Level,
-        pitch4Panning,
-        pitch4SemiTone,
-        detuneDryIn,
-        detuneP1P2In,
-        detuneP3P4In,
-        detuneCent,
-        detuneLevel,
-        envelopeLinkOn,
-        envelopeDryIn,
-        envelopeSensitivity,
-        envelopeAttack,
-        lowpassDryIn,
-        lowpassFreq,
-        lowpassQ,
-        level,
-        numHarmonizerParameters
-    };
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::toggle ("DryAlignOn", "Dry Align"),
+        Rows::design<&Chordamatic::updateDryLevel> (Rows::knob ("DryLevel", "Dry", EffectKnobs::logPotUnity)),
+        Rows::knob ("DryPanning", "Dry Pan"),
+        Rows::knob ("Pitch1Level", "Level 1", 0.0f),
+        Rows::knob ("Pitch1Panning", "Pan 1"),
+        Rows::choice ("Pitch1SemiTone", "Pitch 1", ChoiceTexts::semitones, 0.0f, "st"),
+        Rows::knob ("Pitch2Level", "Level 2", 0.0f),
+        Rows::knob ("Pitch2Panning", "Pan 2"),
+        Rows::choice ("Pitch2SemiTone", "Pitch 2", ChoiceTexts::semitones, 0.25f, "st"),
+        Rows::knob ("Pitch3Level", "Level 3", 0.0f),
+        Rows::knob ("Pitch3Panning", "Pan 3"),
+        Rows::choice ("Pitch3SemiTone", "Pitch 3", ChoiceTexts::semitones, 0.75f, "st"),
+        Rows::knob ("Pitch4Level", "Level 4", 0.0f),
+        Rows::knob ("Pitch4Panning", "Pan 4"),
+        Rows::choice ("Pitch4SemiTone", "Pitch 4", ChoiceTexts::semitones, 1.0f, "st"),
+        Rows::toggle ("DetuneDryIn", "Dry"),
+        Rows::toggle ("DetuneP1P2In", "P1P2"),
+        Rows::toggle ("DetuneP3P4In", "P3P4", 1.0f),
+        Rows::knob ("DetuneCent", "Cent"),
+        Rows::knob ("DetuneLevel", "Level", 0.0f),
+        Rows::toggle ("EnvelopeLinkOn", "LR Envelope Link", 1.0f),
+        Rows::toggle ("EnvelopeDryIn", "Dry"),
+        Rows::knob ("EnvelopeSensitivity", "Sens", 0.0f),
+        Rows::knob ("EnvelopeAttack", "Attack"),
+        Rows::toggle ("LowpassDryIn", "Dry"),
+        Rows::design<&Chordamatic::setOutputLowpass> (Rows::knob ("LowpassFreq", "Freq", 1.0f)),
+        Rows::design<&Chordamatic::setOutputLowpass> (Rows::knob ("LowpassQ", "Q", 0.0f)),
+        Rows::design<&Chordamatic::updateOutputLevel> (Rows::knob ("Level", "Level", EffectKnobs::logPotUnity)),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int dryAlignOn = ParameterRows::at (rows, "DryAlignOn");
+    static constexpr int dryLevel = ParameterRows::at (rows, "DryLevel");
+    static constexpr int dryPanning = ParameterRows::at (rows, "DryPanning");
+    static constexpr int pitch1Level = ParameterRows::at (rows, "Pitch1Level");
+    static constexpr int pitch1Panning = ParameterRows::at (rows, "Pitch1Panning");
+    static constexpr int pitch1SemiTone = ParameterRows::at (rows, "Pitch1SemiTone");
+    static constexpr int pitch2Level = ParameterRows::at (rows, "Pitch2Level");
+    static constexpr int pitch2Panning = ParameterRows::at (rows, "Pitch2Panning");
+    static constexpr int pitch2SemiTone = ParameterRows::at (rows, "Pitch2SemiTone");
+    static constexpr int pitch3Level = ParameterRows::at (rows, "Pitch3Level");
+    static constexpr int pitch3Panning = ParameterRows::at (rows, "Pitch3Panning");
+    static constexpr int pitch3SemiTone = ParameterRows::at (rows, "Pitch3SemiTone");
+    static constexpr int pitch4Level = ParameterRows::at (rows, "Pitch4Level");
+    static constexpr int pitch4Panning = ParameterRows::at (rows, "Pitch4Panning");
+    static constexpr int pitch4SemiTone = ParameterRows::at (rows, "Pitch4SemiTone");
+    static constexpr int detuneDryIn = ParameterRows::at (rows, "DetuneDryIn");
+    static constexpr int detuneP1P2In = ParameterRows::at (rows, "DetuneP1P2In");
+    static constexpr int detuneP3P4In = ParameterRows::at (rows, "DetuneP3P4In");
+    static constexpr int detuneCent = ParameterRows::at (rows, "DetuneCent");
+    static constexpr int detuneLevel = ParameterRows::at (rows, "DetuneLevel");
+    static constexpr int envelopeLinkOn = ParameterRows::at (rows, "EnvelopeLinkOn");
+    static constexpr int envelopeDryIn = ParameterRows::at (rows, "EnvelopeDryIn");
+    static constexpr int envelopeSensitivity = ParameterRows::at (rows, "EnvelopeSensitivity");
+    static constexpr int envelopeAttack = ParameterRows::at (rows, "EnvelopeAttack");
+    static constexpr int lowpassDryIn = ParameterRows::at (rows, "LowpassDryIn");
+    static constexpr int lowpassFreq = ParameterRows::at (rows, "LowpassFreq");
+    static constexpr int lowpassQ = ParameterRows::at (rows, "LowpassQ");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int numHarmonizerParameters = (int) rows.size();
     static constexpr int numVoices = 4;
 
-    static const ParameterSpec parameters[numHarmonizerParameters];
+    // A voice's parameter: field 0 its level, 1 its pan, 2 its interval.
+    static constexpr int voiceParameter (int voice, int field) noexcept { return pitch1Level + 3 * voice + field; }
 
     Chordamatic();
 
@@ -92,15 +133,12 @@ public:
     const SwellGain& getSwell() const noexcept { return swell; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    static int voiceParameter (int voice, int field) noexcept { return pitch1Level + 3 * voice + field; }
     void writeVoiceSettings() noexcept;
     void restartVoicesIfMoved() noexcept;
-    void setOutputLowpass() noexcept;
     void blockSettings() noexcept;
     void configureSwell() noexcept;
     void setPanTargets() noexcept;
@@ -131,3 +169,10 @@ private:
     int dryRingLength = 2048;
     int ringIndex = 0;
 };
+
+// A voice's level, pan and interval rows follow each other, voice after voice.
+static_assert (Chordamatic::voiceParameter (1, 0) == Chordamatic::pitch2Level
+                   && Chordamatic::voiceParameter (2, 1) == Chordamatic::pitch3Panning
+                   && Chordamatic::voiceParameter (3, 2) == Chordamatic::pitch4SemiTone
+                   && Chordamatic::voiceParameter (Chordamatic::numVoices, 0) == Chordamatic::detuneDryIn,
+               "the voices' rows, three each");

@@ -3,16 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-const ParameterSpec TimeVaryingPitchShifter::parameters[numShifterParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "PedalPosition", ParameterKind::continuous, 0, 0.0f, -1, "Pedal" },
-    { "PitchStart", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Heel", "st", ChoiceTexts::heelToeSemitones },
-    { "PitchEnd", ParameterKind::choice, 49, 25.0f / 49.0f, -1, "Toe", "st", ChoiceTexts::heelToeSemitones },
-    { "DryLevel", ParameterKind::continuous, 0, 0.0f, -1, "Dry" },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "Wet" },
-    { "LinkOn", ParameterKind::toggle, 0, 1.0f, -1, "LR Pitch Tracker Link" },
-};
-
 namespace
 {
     // Nearest integer, halves away from zero.
@@ -72,7 +62,7 @@ namespace
 } // namespace
 
 TimeVaryingPitchShifter::TimeVaryingPitchShifter()
-    : EffectEngine ("TimeVaryingPitchShifter", { parameters, numShifterParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("TimeVaryingPitchShifter", rows, parameters, Frame {})
 {
     initialiseEngine();
 }
@@ -187,27 +177,16 @@ void TimeVaryingPitchShifter::updatePitchRatio() noexcept
     outputLowpass.update();
 }
 
-bool TimeVaryingPitchShifter::performRequest (int index)
+void TimeVaryingPitchShifter::updateDryLevel() noexcept
 {
-    switch (index)
-    {
-        case pedalPosition:
-        case pitchStart:
-        case pitchEnd:
-            updatePitchRatio();
-            break;
-        case dryLevel:
-            dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
-            dryVolume.startRamp();
-            break;
-        case wetLevel:
-            wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
-            wetVolume.startRamp();
-            break;
-        default:
-            break;
-    }
-    return true;
+    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+    dryVolume.startRamp();
+}
+
+void TimeVaryingPitchShifter::updateWetLevel() noexcept
+{
+    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+    wetVolume.startRamp();
 }
 
 void TimeVaryingPitchShifter::prepareBody()

@@ -32,20 +32,37 @@
 
 class TimeVaryingPitchShifter : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        pedalPosition,
-        pitchStart,
-        pitchEnd,
-        dryLevel,
-        wetLevel,
-        linkOn,
-        numShifterParameters
-    };
+    // What the rows drive at block start: the target ratio, the level ramps.
+    // LinkOn is read at each block.
+    void updatePitchRatio() noexcept;
+    void updateDryLevel() noexcept;
+    void updateWetLevel() noexcept;
 
-    static const ParameterSpec parameters[numShifterParameters];
+    using Rows = EffectRows<TimeVaryingPitchShifter>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::design<&TimeVaryingPitchShifter::updatePitchRatio> (Rows::knob ("PedalPosition", "Pedal", 0.0f)),
+        Rows::design<&TimeVaryingPitchShifter::updatePitchRatio> (
+            Rows::choice ("PitchStart", "Heel", ChoiceTexts::heelToeSemitones, 25.0f / 49.0f, "st")),
+        Rows::design<&TimeVaryingPitchShifter::updatePitchRatio> (
+            Rows::choice ("PitchEnd", "Toe", ChoiceTexts::heelToeSemitones, 25.0f / 49.0f, "st")),
+        Rows::design<&TimeVaryingPitchShifter::updateDryLevel> (Rows::knob ("DryLevel", "Dry", 0.0f)),
+        Rows::design<&TimeVaryingPitchShifter::updateWetLevel> (Rows::knob ("WetLevel", "Wet")),
+        Rows::toggle ("LinkOn", "LR Pitch Tracker Link", 1.0f),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int pedalPosition = ParameterRows::at (rows, "PedalPosition");
+    static constexpr int pitchStart = ParameterRows::at (rows, "PitchStart");
+    static constexpr int pitchEnd = ParameterRows::at (rows, "PitchEnd");
+    static constexpr int dryLevel = ParameterRows::at (rows, "DryLevel");
+    static constexpr int wetLevel = ParameterRows::at (rows, "WetLevel");
+    static constexpr int linkOn = ParameterRows::at (rows, "LinkOn");
+    static constexpr int numShifterParameters = (int) rows.size();
 
     TimeVaryingPitchShifter();
 
@@ -91,7 +108,6 @@ public:
     float getOutputCutoff() const noexcept { return outputLowpass.getFrequency(); }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
@@ -104,7 +120,6 @@ private:
         int k = 0;      // fade counter
     };
 
-    void updatePitchRatio() noexcept;
     void stepRatio() noexcept;
     // The read index and fraction of a head, spliced if due; fills the fade
     // buffers of the given rings.
