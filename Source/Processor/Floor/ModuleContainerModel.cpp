@@ -4,16 +4,6 @@
 
 namespace
 {
-    const ParameterSpec containerParameters[ModuleContainerModel::numContainerParameters] = {
-        { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-        { "Type", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Serial, Parallel, Crossover" },
-        { "InputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Input" },
-        { "CrossoverFrequency", ParameterKind::continuous, 0, 0.5f, -1, "Crossover" },
-        { "OutputVolume", ParameterKind::continuous, 0, 0.5f, -1, "Output" },
-        { "ParallelMix", ParameterKind::continuous, 0, 0.5f, -1, "Mix" },
-        { "ShowSideBarOn", ParameterKind::toggle, 0, 0.0f, -1, "Side Bar" },
-    };
-
     constexpr const char* filePathKey = "FilePath";
 } // namespace
 
@@ -33,7 +23,7 @@ ModuleContainerModel::ModuleContainerModel()
 
     ModuleContainerModel::clearState();
     ModuleContainerModel::initialise();
-    initialiseParameters (containerParameters, numContainerParameters);
+    initialiseParameters (ContainerRows::parameters.data(), numContainerParameters);
     lastOn = isOn();
 }
 
@@ -91,7 +81,7 @@ void ModuleContainerModel::applyAllParameters()
 {
     requestedBaseOn.store (isOn());
     for (int i = 0; i < numContainerParameters; ++i)
-        applyParameterValue (i, values.get (i));
+        ParameterRows::store (ContainerRows::rows[(std::size_t) i], *this, values.get (i));
     post (putStateRequest | fadeRequest | partsRequest);
 }
 
@@ -137,27 +127,48 @@ void ModuleContainerModel::setParameter (int index, float value)
 {
     if (index < 0 || index >= numContainerParameters)
         return;
+    const auto& row = ContainerRows::rows[(std::size_t) index];
     if (! std::isfinite (value))
-        value = containerParameters[index].defaultValue;
+        value = row.spec.defaultValue;
     value = juce::jlimit (0.0f, 1.0f, value);
     values.set (index, value);
     setMarked();
-    applyParameterValue (index, value);
+    ParameterRows::store (row, *this, value);
 }
 
-void ModuleContainerModel::applyParameterValue (int index, float value)
+void ContainerRows::setOn (ModuleContainerModel& c, float value)
 {
-    switch (index)
-    {
-        case onBypassParam: setOn (value > 0.5f); break;
-        case typeParam: setType (ModuleXml::roundHalfEven ((double) value * 2.0)); break;
-        case inputVolumeParam: setInputVolume (2.0f * value); break;
-        case crossoverFrequencyParam: setCrossoverFrequency (value); break;
-        case outputVolumeParam: setOutputVolume (2.0f * value); break;
-        case parallelMixParam: setParallelMix (value); break;
-        case showSideBarParam: setShowSideBar (value > 0.5f); break;
-        default: break;
-    }
+    c.setOn (value > 0.5f);
+}
+
+void ContainerRows::setType (ModuleContainerModel& c, float value)
+{
+    c.setType (ModuleXml::roundHalfEven ((double) value * 2.0));
+}
+
+void ContainerRows::setInputVolume (ModuleContainerModel& c, float value)
+{
+    c.setInputVolume (2.0f * value);
+}
+
+void ContainerRows::setCrossoverFrequency (ModuleContainerModel& c, float value)
+{
+    c.setCrossoverFrequency (value);
+}
+
+void ContainerRows::setOutputVolume (ModuleContainerModel& c, float value)
+{
+    c.setOutputVolume (2.0f * value);
+}
+
+void ContainerRows::setParallelMix (ModuleContainerModel& c, float value)
+{
+    c.setParallelMix (value);
+}
+
+void ContainerRows::setShowSideBar (ModuleContainerModel& c, float value)
+{
+    c.setShowSideBar (value > 0.5f);
 }
 
 void ModuleContainerModel::parameterChanged (int index)
@@ -169,12 +180,12 @@ void ModuleContainerModel::parameterChanged (int index)
 
 float ModuleContainerModel::getDefaultValue (int index)
 {
-    return index >= 0 && index < numContainerParameters ? containerParameters[index].defaultValue : 0.0f;
+    return index >= 0 && index < numContainerParameters ? ContainerRows::parameters[(std::size_t) index].defaultValue : 0.0f;
 }
 
 const char* ModuleContainerModel::getParameterName (int index)
 {
-    return index >= 0 && index < numContainerParameters ? containerParameters[index].name : "";
+    return index >= 0 && index < numContainerParameters ? ContainerRows::parameters[(std::size_t) index].name : "";
 }
 
 void ModuleContainerModel::setType (int newType)
@@ -215,7 +226,7 @@ void ModuleContainerModel::setLoading (bool isLoadingNow)
 void ModuleContainerModel::resetToDefaults()
 {
     for (int i = 0; i < numContainerParameters; ++i)
-        setParameter (i, containerParameters[i].defaultValue);
+        setParameter (i, ContainerRows::parameters[(std::size_t) i].defaultValue);
     setText (0, defaultFilePath);
     // A container cleared while switched off comes back on: fade it in, or its
     // lines would stay unprocessed while it shows as on.

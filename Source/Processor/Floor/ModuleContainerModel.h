@@ -25,11 +25,46 @@
 
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Floor/LinkwitzRiley4th.h"
+#include "Processor/Module/ParameterRow.h"
 #include "Processor/Module/SmoothVolume.h"
 #include "Processor/Module/TextParameterModel.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <vector>
+
+class ModuleContainerModel;
+
+// The container's parameters, in stored order. Each row hands its stored
+// value (0..1) where it is stored to the container's own setter: on above
+// 0.5, the type's step, the volumes as gains 0..2, the crossover frequency
+// and the mix as they are, the side bar above 0.5.
+namespace ContainerRows
+{
+    using K = ParameterKind;
+    using Row = ParameterRow<ModuleContainerModel>;
+
+    // What the rows drive (ModuleContainerModel.cpp).
+    void setOn (ModuleContainerModel& container, float value);
+    void setType (ModuleContainerModel& container, float value);
+    void setInputVolume (ModuleContainerModel& container, float value);
+    void setCrossoverFrequency (ModuleContainerModel& container, float value);
+    void setOutputVolume (ModuleContainerModel& container, float value);
+    void setParallelMix (ModuleContainerModel& container, float value);
+    void setShowSideBar (ModuleContainerModel& container, float value);
+
+    inline constexpr std::array rows {
+        Row { { "OnBypass", K::toggle, 0, 1.0f, -1, "On" }, setOn },
+        Row { { "Type", K::choice, 2, 0.0f, -1, "Type", nullptr, "Serial, Parallel, Crossover" }, setType },
+        Row { { "InputVolume", K::continuous, 0, 0.5f, -1, "Input" }, setInputVolume },
+        Row { { "CrossoverFrequency", K::continuous, 0, 0.5f, -1, "Crossover" }, setCrossoverFrequency },
+        Row { { "OutputVolume", K::continuous, 0, 0.5f, -1, "Output" }, setOutputVolume },
+        Row { { "ParallelMix", K::continuous, 0, 0.5f, -1, "Mix" }, setParallelMix },
+        Row { { "ShowSideBarOn", K::toggle, 0, 0.0f, -1, "Side Bar" }, setShowSideBar },
+    };
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+}
 
 class ModuleContainerModel : public ModuleModel
     , public TextParameterModel
@@ -42,17 +77,15 @@ public:
         parallel = 1,
         crossover = 2
     };
-    enum Parameter
-    {
-        onBypassParam = 0,
-        typeParam,
-        inputVolumeParam,
-        crossoverFrequencyParam,
-        outputVolumeParam,
-        parallelMixParam,
-        showSideBarParam,
-        numContainerParameters
-    };
+    // The index constants, from the rows.
+    static constexpr int onBypassParam = ParameterRows::at (ContainerRows::rows, "OnBypass");
+    static constexpr int typeParam = ParameterRows::at (ContainerRows::rows, "Type");
+    static constexpr int inputVolumeParam = ParameterRows::at (ContainerRows::rows, "InputVolume");
+    static constexpr int crossoverFrequencyParam = ParameterRows::at (ContainerRows::rows, "CrossoverFrequency");
+    static constexpr int outputVolumeParam = ParameterRows::at (ContainerRows::rows, "OutputVolume");
+    static constexpr int parallelMixParam = ParameterRows::at (ContainerRows::rows, "ParallelMix");
+    static constexpr int showSideBarParam = ParameterRows::at (ContainerRows::rows, "ShowSideBarOn");
+    static constexpr int numContainerParameters = (int) ContainerRows::rows.size();
 
     static constexpr const char* arrangeMessage = "ModuleViewController arrangeModelInputsOutputs";
     static constexpr const char* defaultFilePath = "Init.hfdkcntr";
@@ -133,7 +166,6 @@ private:
     void updateFilters() noexcept;
     void advanceMix() noexcept;
     void mixLines (float* left, float* right, int numSamples, float scale) noexcept;
-    void applyParameterValue (int index, float value);
 
     juce::CriticalSection lock;
     std::atomic<bool> loading { false };
