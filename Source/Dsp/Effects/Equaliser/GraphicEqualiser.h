@@ -18,34 +18,80 @@
 
 #include <array>
 
+class GraphicEqualiser;
+
+// A pedal: its name, its band frequencies and its rows (the equalisers'
+// layout with its bands' keys and labels).
 struct GraphicEqualiserModel
 {
     const char* dspName;
-    float frequencies[7];
-    ParameterSpec parameters[9]; // OnBypass, seven bands low to high, Level
+    std::array<float, 7> frequencies;
+    std::array<ParameterRow<GraphicEqualiser>, 9> rows; // OnBypass, seven bands low to high, Level
+    std::array<ParameterSpec, 9> parameters;
 };
-
-namespace GraphicEqualiserModels
-{
-    extern const GraphicEqualiserModel guitar; // "BossGE7"
-    extern const GraphicEqualiserModel bass;   // "BossGE7B"
-    extern const GraphicEqualiserModel wide;   // "BossGEB7"
-}
 
 class GraphicEqualiser : public EffectEngine
 {
 public:
-    enum Parameter
-    {
-        onBypass,
-        band1,
-        band7 = band1 + 6,
-        level,
-        numEqualiserParameters
-    };
     static constexpr int numBands = 7;
+
+private:
+    // What the rows drive at block start: a band's design, the level's glide.
+    template <int band>
+    void designBand() noexcept
+    {
+        designBandAt (band);
+    }
+    void designBandAt (int band) noexcept;
+    void startLevelGlide() noexcept;
+
+    using Rows = EffectRows<GraphicEqualiser>;
+
+public:
+    // The equalisers' layout: the sliders -15 .. +15 dB, flat at the
+    // middle, low to high, then the level. The pedals' rows differ only in
+    // their bands' keys and labels (modelOf names them).
+    static constexpr auto layout = Rows::table ({
+        Rows::onBypass(),
+        Rows::design<&GraphicEqualiser::designBand<0>> (Rows::knob ("Band1", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<1>> (Rows::knob ("Band2", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<2>> (Rows::knob ("Band3", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<3>> (Rows::knob ("Band4", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<4>> (Rows::knob ("Band5", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<5>> (Rows::knob ("Band6", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::designBand<6>> (Rows::knob ("Band7", "", 0.5f, "dB")),
+        Rows::design<&GraphicEqualiser::startLevelGlide> (Rows::knob ("Level", "LEVEL", 0.5f, "dB")),
+    });
+
+    static constexpr int onBypass = ParameterRows::at (layout, "OnBypass");
+    static constexpr int band1 = ParameterRows::at (layout, "Band1");
+    static constexpr int band7 = ParameterRows::at (layout, "Band7");
+    static constexpr int level = ParameterRows::at (layout, "Level");
+    static constexpr int numEqualiserParameters = (int) layout.size();
+    static_assert (band7 == band1 + numBands - 1, "the bands side by side, low to high");
+
     static constexpr float peakQ = 1.414f;
     static constexpr float shelfQ = 0.707f;
+
+    // A pedal of the layout: its bands' keys and labels, low to high.
+    struct Band
+    {
+        const char* key;
+        const char* label;
+        float frequency;
+    };
+    static constexpr GraphicEqualiserModel modelOf (const char* dspName, const Band (&bands)[numBands]) noexcept
+    {
+        GraphicEqualiserModel m { dspName, {}, layout, {} };
+        for (int b = 0; b < numBands; ++b)
+        {
+            m.frequencies[(size_t) b] = bands[b].frequency;
+            m.rows[(size_t) (band1 + b)].spec.name = bands[b].key;
+            m.rows[(size_t) (band1 + b)].spec.label = bands[b].label;
+        }
+        m.parameters = ParameterRows::specsOf (m.rows);
+        return m;
+    }
 
     explicit GraphicEqualiser (const GraphicEqualiserModel& model);
 
@@ -62,7 +108,6 @@ public:
 
 protected:
     void processBody (float* left, float* right, int numSamples) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
 
 private:
@@ -72,6 +117,39 @@ private:
     std::array<BiquadPeakEQ*, numBands> bands {};
     LevelRamp levelRamp;
 };
+
+namespace GraphicEqualiserModels
+{
+    // guitar 100 Hz .. 6.4 kHz in octaves
+    inline constexpr GraphicEqualiserModel guitar = GraphicEqualiser::modelOf (
+        "BossGE7", { { "FreqLevel100", "100", 100.0f },
+                     { "FreqLevel200", "200", 200.0f },
+                     { "FreqLevel400", "400", 400.0f },
+                     { "FreqLevel800", "800", 800.0f },
+                     { "FreqLevel1.6k", "1.6k", 1600.0f },
+                     { "FreqLevel3.2k", "3.2k", 3200.0f },
+                     { "FreqLevel6.4k", "6.4k", 6400.0f } });
+
+    // bass 62.5 Hz .. 4 kHz in octaves
+    inline constexpr GraphicEqualiserModel bass = GraphicEqualiser::modelOf (
+        "BossGE7B", { { "FreqLevel62", "62", 62.5f },
+                      { "FreqLevel125", "125", 125.0f },
+                      { "FreqLevel250", "250", 250.0f },
+                      { "FreqLevel500", "500", 500.0f },
+                      { "FreqLevel1k", "1k", 1000.0f },
+                      { "FreqLevel2k", "2k", 2000.0f },
+                      { "FreqLevel4k", "4k", 4000.0f } });
+
+    // wide 50 Hz .. 10 kHz, bands 3 and 4 only 100 Hz apart
+    inline constexpr GraphicEqualiserModel wide = GraphicEqualiser::modelOf (
+        "BossGEB7", { { "FreqLevel50", "50", 50.0f },
+                      { "FreqLevel120", "120", 120.0f },
+                      { "FreqLevel400", "400", 400.0f },
+                      { "FreqLevel500", "500", 500.0f },
+                      { "FreqLevel800", "800", 800.0f },
+                      { "FreqLevel4.5k", "4.5k", 4500.0f },
+                      { "FreqLevel10k", "10k", 10000.0f } });
+}
 
 // The three engines, each a row.
 struct BossGE7 : GraphicEqualiser
