@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-const ParameterSpec KillSwitch::parameters[numKillSwitchParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 0.0f, -1, "On" },
-};
-
 KillSwitch::KillSwitch()
-    : EffectEngine ("KillSwitch", { parameters, numKillSwitchParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("KillSwitch", rows, parameters, Frame {})
 {
     initialiseEngine();
 }

@@ -10,14 +10,14 @@
 
 class KillSwitch : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        numKillSwitchParameters
-    };
+    using Rows = EffectRows<KillSwitch>;
 
-    static const ParameterSpec parameters[numKillSwitchParameters];
+public:
+    static constexpr auto rows = Rows::table ({ Rows::onBypass ("On", 0.0f) });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int numKillSwitchParameters = (int) rows.size();
 
     KillSwitch();
 

@@ -6,25 +6,13 @@
 
 namespace
 {
-    // The level knob's default: the position where the gain is 1.
-    const float unityLevel = std::log (16.5f) / std::log (32.0f);
-
     // Pan law breakpoints at 0, 1/12, .. 1, and the last again so that hard right
     // reads a defined entry with weight 0.
     constexpr float panTable[14] = { 0.0f, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f, 1.0f, 1.0f };
 } // namespace
 
-const ParameterSpec StereoPanner::parameters[numPannerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Source", ParameterKind::choice, 3, 1.0f, -1, "Source", nullptr, "Off, Left, Right, Stereo" },
-    { "Level", ParameterKind::continuous, 0, unityLevel, -1, "Level" },
-    { "Width", ParameterKind::continuous, 0, 1.0f, -1, "WIDTH" },
-    { "Panning", ParameterKind::continuous, 0, 0.5f, -1, "PAN" },
-    { "PhaseOn", ParameterKind::toggle, 0, 0.0f, -1, "PHASE" },
-};
-
 StereoPanner::StereoPanner()
-    : EffectEngine ("StereoPanner", { parameters, numPannerParameters, onBypass, -1 }, Frame { Dispatch::alwaysStereo })
+    : EffectEngine ("StereoPanner", rows, parameters, Frame { Dispatch::alwaysStereo })
 {
     volumeRamp.setSampleRate (sampleRate);
     initialiseEngine();
@@ -54,18 +42,12 @@ void StereoPanner::panGains (float position, float& gainLeft, float& gainRight) 
     gainRight = std::sqrt (l) * r2;
 }
 
-void StereoPanner::applyEffectParameter (int index, float value)
+void StereoPanner::setLevelTarget (float value) noexcept
 {
-    if (index == level)
-        volumeRamp.setTargetGain (levelGain (value)); // the ramp starts at the next block
+    volumeRamp.setTargetGain (levelGain (value)); // the ramp starts at the next block
 }
 
-bool StereoPanner::performRequest (int index)
-{
-    if (index == level)
-        volumeRamp.update();
-    return true;
-}
+void StereoPanner::startLevelRamp() noexcept { volumeRamp.update(); }
 
 void StereoPanner::prepareBody()
 {

@@ -18,17 +18,33 @@
 
 class StereoPanner : public EffectEngine
 {
+    // What the rows drive: the level's target at once, its ramp at block
+    // start. Source, Width, Panning and the phase are read at each block.
+    void setLevelTarget (float value) noexcept;
+    void startLevelRamp() noexcept;
+
+    using Rows = EffectRows<StereoPanner>;
+
 public:
-    enum Parameter
-    {
-        onBypass,
-        source,
-        level,
-        width,
-        panning,
-        phaseOn,
-        numPannerParameters
-    };
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::choice ("Source", "Source", "Off, Left, Right, Stereo", 1.0f),
+        Rows::design<&StereoPanner::startLevelRamp> (
+            Rows::setAtOnce<&StereoPanner::setLevelTarget> (Rows::knob ("Level", "Level", EffectKnobs::logPotUnity))),
+        Rows::knob ("Width", "WIDTH", 1.0f),
+        Rows::knob ("Panning", "PAN"),
+        Rows::toggle ("PhaseOn", "PHASE"),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int source = ParameterRows::at (rows, "Source");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int width = ParameterRows::at (rows, "Width");
+    static constexpr int panning = ParameterRows::at (rows, "Panning");
+    static constexpr int phaseOn = ParameterRows::at (rows, "PhaseOn");
+    static constexpr int numPannerParameters = (int) rows.size();
 
     enum Source
     {
@@ -37,8 +53,6 @@ public:
         rightInput,
         stereo
     };
-
-    static const ParameterSpec parameters[numPannerParameters];
 
     StereoPanner();
 
@@ -52,8 +66,6 @@ public:
     static void panGains (float position, float& gainLeft, float& gainRight) noexcept;
 
 protected:
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 

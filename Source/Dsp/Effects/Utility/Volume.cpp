@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-const ParameterSpec Volume::parameters[numVolumeParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "PotType", ParameterKind::choice, 3, 0.0f, -1, "Pot Type", nullptr, "Linear, Log, AntiLog, W-Taper" },
-    { "MaxOutputType", ParameterKind::choice, 2, 0.0f, -1, "Max Output", nullptr, "0 dB, +6 dB, +12 dB" },
-    { "Level", ParameterKind::continuous, 0, 1.0f, -1, "Level" },
-    { "PhaseOn", ParameterKind::toggle, 0, 0.0f, -1, "Phase" },
-};
-
 namespace
 {
     // The W-shaped taper's breakpoints at level 0, 0.1, .. 1, and the last again
@@ -20,7 +12,7 @@ namespace
 } // namespace
 
 Volume::Volume()
-    : EffectEngine ("Volume", { parameters, numVolumeParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("Volume", rows, parameters, Frame {})
 {
     volumeRamp.setSampleRate (sampleRate);
     initialiseEngine();
@@ -64,12 +56,14 @@ float Volume::gainOf (int taper, int maxOutput, float x) noexcept
     return t * multiplier;
 }
 
-void Volume::applyEffectParameter (int index, float value)
+void Volume::showPotType (float value) noexcept
 {
-    if (index == potType)
-        potTypeShown.store (std::clamp (stepOf (value, 3), 0, 3), std::memory_order_relaxed);
-    else if (index == maxOutputType)
-        maxOutputShown.store (std::clamp (stepOf (value, 2), 0, 2), std::memory_order_relaxed);
+    potTypeShown.store (std::clamp (stepOf (value, 3), 0, 3), std::memory_order_relaxed);
+}
+
+void Volume::showMaxOutput (float value) noexcept
+{
+    maxOutputShown.store (std::clamp (stepOf (value, 2), 0, 2), std::memory_order_relaxed);
 }
 
 void Volume::computeGain() noexcept
@@ -84,15 +78,6 @@ void Volume::startPhaseGlide() noexcept
     const int length = juce::jmax (1, bypassFadeLength (sampleRate));
     phaseStep = (target - phaseGain) / (float) length;
     phaseCount = phaseStep != 0.0f ? length : 0;
-}
-
-bool Volume::performRequest (int index)
-{
-    if (index == potType || index == maxOutputType || index == level)
-        computeGain();
-    else if (index == phaseOn)
-        startPhaseGlide();
-    return true;
 }
 
 void Volume::prepareBody()

@@ -15,16 +15,34 @@
 
 class Volume : public EffectEngine
 {
+    // What the rows drive: the taper and the maximum shown at once (any
+    // thread); at block start the gain's ramp and the polarity's glide.
+    void showPotType (float value) noexcept;
+    void showMaxOutput (float value) noexcept;
+    void computeGain() noexcept;
+    void startPhaseGlide() noexcept;
+
+    using Rows = EffectRows<Volume>;
+
 public:
-    enum Parameter
-    {
-        onBypass,
-        potType,
-        maxOutputType,
-        level,
-        phaseOn,
-        numVolumeParameters
-    };
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::design<&Volume::computeGain> (
+            Rows::setAtOnce<&Volume::showPotType> (Rows::choice ("PotType", "Pot Type", "Linear, Log, AntiLog, W-Taper"))),
+        Rows::design<&Volume::computeGain> (
+            Rows::setAtOnce<&Volume::showMaxOutput> (Rows::choice ("MaxOutputType", "Max Output", "0 dB, +6 dB, +12 dB"))),
+        Rows::design<&Volume::computeGain> (Rows::knob ("Level", "Level", 1.0f)),
+        Rows::design<&Volume::startPhaseGlide> (Rows::toggle ("PhaseOn", "Phase")),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int potType = ParameterRows::at (rows, "PotType");
+    static constexpr int maxOutputType = ParameterRows::at (rows, "MaxOutputType");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int phaseOn = ParameterRows::at (rows, "PhaseOn");
+    static constexpr int numVolumeParameters = (int) rows.size();
 
     enum Taper
     {
@@ -33,8 +51,6 @@ public:
         antiLog,
         wTaper
     };
-
-    static const ParameterSpec parameters[numVolumeParameters];
 
     Volume();
 
@@ -52,15 +68,11 @@ public:
     float getPhaseGain() const noexcept { return phaseGain; }
 
 protected:
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    void computeGain() noexcept;
     float phaseTarget() const noexcept { return getParameter (phaseOn) > 0.5f ? -1.0f : 1.0f; }
-    void startPhaseGlide() noexcept;
 
     SmoothVolumeFx volumeRamp;
     // Audio thread: the polarity in use and its glide.
