@@ -3,16 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-const ParameterSpec HPLPFilter::parameters[numFilterParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "HPOrderType", ParameterKind::choice, 3, 0.0f, -1, "HP Slope", nullptr, "6 dB, 12 dB, 18 dB, 24 dB" },
-    { "LPOrderType", ParameterKind::choice, 3, 0.0f, -1, "LP Slope", nullptr, "6 dB, 12 dB, 18 dB, 24 dB" },
-    { "HPFreq", ParameterKind::continuous, 0, 0.0f, -1, "HP" },
-    { "LPFreq", ParameterKind::continuous, 0, 1.0f, -1, "LP" },
-};
-
 HPLPFilter::HPLPFilter()
-    : EffectEngine ("HPLPFilter", { parameters, numFilterParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("HPLPFilter", rows, parameters, Frame {})
 {
     initialiseEngine();
 }
@@ -66,15 +58,6 @@ void HPLPFilter::setLowpass() noexcept
         s.setCutoff (fc);
         s.update();
     }
-}
-
-bool HPLPFilter::performRequest (int index)
-{
-    if (index == hpFreq)
-        setHighpass();
-    else if (index == lpFreq)
-        setLowpass();
-    return true;
 }
 
 void HPLPFilter::prepareBody()

@@ -15,19 +15,31 @@
 
 class HPLPFilter : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        hpOrderType,
-        lpOrderType,
-        hpFreq,
-        lpFreq,
-        numFilterParameters
-    };
-    static constexpr int maxSections = 4;
+    // What the rows drive at block start: a cascade's cutoff. The orders
+    // are read at each block.
+    void setHighpass() noexcept;
+    void setLowpass() noexcept;
 
-    static const ParameterSpec parameters[numFilterParameters];
+    using Rows = EffectRows<HPLPFilter>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::choice ("HPOrderType", "HP Slope", "6 dB, 12 dB, 18 dB, 24 dB"),
+        Rows::choice ("LPOrderType", "LP Slope", "6 dB, 12 dB, 18 dB, 24 dB"),
+        Rows::design<&HPLPFilter::setHighpass> (Rows::knob ("HPFreq", "HP", 0.0f)),
+        Rows::design<&HPLPFilter::setLowpass> (Rows::knob ("LPFreq", "LP", 1.0f)),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int hpOrderType = ParameterRows::at (rows, "HPOrderType");
+    static constexpr int lpOrderType = ParameterRows::at (rows, "LPOrderType");
+    static constexpr int hpFreq = ParameterRows::at (rows, "HPFreq");
+    static constexpr int lpFreq = ParameterRows::at (rows, "LPFreq");
+    static constexpr int numFilterParameters = (int) rows.size();
+    static constexpr int maxSections = 4;
 
     HPLPFilter();
 
@@ -43,14 +55,10 @@ public:
     static int sectionsOf (float orderValue) noexcept;
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    void setHighpass() noexcept;
-    void setLowpass() noexcept;
-
     std::array<OnePoleHighpass, maxSections> highpass;
     std::array<OnePoleLowpass, maxSections> lowpass;
 };

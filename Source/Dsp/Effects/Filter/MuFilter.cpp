@@ -145,21 +145,7 @@ void MuVoice::process (float* l, float* r, int numSamples, const Settings& s) no
 }
 
 //==============================================================================
-const ParameterSpec MuFilter::parameters[numMuParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "kFilterType", ParameterKind::choice, 2, 0.0f, -1, "Type", nullptr, "Low Pass, Band Pass, High Pass" },
-    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f, -1, "Sweep Down" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "PedalPos", ParameterKind::continuous, 0, 0.0f, -1, "PEDAL" },
-    { "Range", ParameterKind::continuous, 0, 0.5f, -1, "RANGE" },
-    { "Q", ParameterKind::continuous, 0, 0.5f, -1, "Q" },
-    { "EnvAmount", ParameterKind::continuous, 0, 0.0f, -1, "AMOUNT" },
-    { "EnvAttack", ParameterKind::continuous, 0, 0.2f, -1, "ATTACK" },
-    { "EnvRelease", ParameterKind::continuous, 0, 0.5f, -1, "RELEASE" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-};
-
-MuFilter::MuFilter() : EffectEngine ("MuFilter", { parameters, numMuParameters, onBypass, -1 }, Frame {})
+MuFilter::MuFilter() : EffectEngine ("MuFilter", rows, parameters, Frame {})
 {
     initialiseEngine();
 }
@@ -206,28 +192,22 @@ void MuFilter::allocateBodyBuffers (int numSamples, bool grow)
     allocate (copyRight, numSamples, grow);
 }
 
-bool MuFilter::performRequest (int index)
+void MuFilter::startTypeCrossfade() noexcept
 {
-    if (index == filterType)
-    {
-        const int selected = selectedType();
-        targetType = selected;
-        crossfading = false;
-        if (selected == activeType)
-            return true; // the active block goes on alone
+    const int selected = selectedType();
+    targetType = selected;
+    crossfading = false;
+    if (selected == activeType)
+        return; // the active block goes on alone
 
-        voices[(size_t) targetType].prepare (settings());
-        setFadeLength (RateBands::rampLength (sampleRate)); // shared with the switch fade
-        oldGain = 1.0f;
-        newGain = 0.0f;
-        crossfading = true;
-    }
-    else if (index == envAttack || index == envRelease)
-    {
-        voices[(size_t) targetType].updateTimes (settings());
-    }
-    return true;
+    voices[(size_t) targetType].prepare (settings());
+    setFadeLength (RateBands::rampLength (sampleRate)); // shared with the switch fade
+    oldGain = 1.0f;
+    newGain = 0.0f;
+    crossfading = true;
 }
+
+void MuFilter::updateTimes() noexcept { voices[(size_t) targetType].updateTimes (settings()); }
 
 void MuFilter::prepareBody()
 {

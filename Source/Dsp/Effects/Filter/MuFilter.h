@@ -16,6 +16,7 @@
 #include "Dsp/Blocks/EnvelopeFollower.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Filter/PedalFilterRows.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 
 #include <array>
@@ -75,25 +76,30 @@ private:
 };
 
 class MuFilter : public EffectEngine
+    , public PedalFilterRows::Indices<2>
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        filterType,
-        sweepDownOn,
-        linkOn,
-        pedalPos,
-        range,
-        q,
-        envAmount,
-        envAttack,
-        envRelease,
-        level,
-        numMuParameters
-    };
+    // What the rows drive at block start: the crossfade to the type chosen,
+    // the follower's times.
+    void startTypeCrossfade() noexcept;
+    void updateTimes() noexcept;
 
-    static const ParameterSpec parameters[numMuParameters];
+    using Rows = EffectRows<MuFilter>;
+
+public:
+    // The type, then the pedal's rows.
+    static constexpr auto rows = PedalFilterRows::after (
+        Rows::table ({
+            Rows::onBypass(),
+            Rows::design<&MuFilter::startTypeCrossfade> (Rows::choice ("kFilterType", "Type", "Low Pass, Band Pass, High Pass")),
+        }),
+        &ParameterRows::run<MuFilter, &MuFilter::updateTimes>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+    static_assert (ParameterRows::at (rows, "SweepDownOn") == sweepDownOn, "the pedal's rows after the type");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int filterType = ParameterRows::at (rows, "kFilterType");
+    static constexpr int numMuParameters = (int) rows.size();
 
     MuFilter();
 
@@ -105,7 +111,6 @@ public:
     bool isCrossfading() const noexcept { return crossfading; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void allocateBodyBuffers (int numSamples, bool grow) override;
     void processBody (float* left, float* right, int numSamples) override;

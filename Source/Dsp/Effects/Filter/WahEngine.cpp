@@ -38,21 +38,8 @@ namespace WahModels
     };
 } // namespace WahModels
 
-const ParameterSpec WahEngine::parameters[numWahParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "SweepDownOn", ParameterKind::toggle, 0, 0.0f, -1, "Sweep Down" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "PedalPos", ParameterKind::continuous, 0, 0.0f, -1, "PEDAL" },
-    { "Range", ParameterKind::continuous, 0, 0.5f, -1, "RANGE" },
-    { "Q", ParameterKind::continuous, 0, 0.5f, -1, "Q" },
-    { "EnvAmount", ParameterKind::continuous, 0, 0.0f, -1, "AMOUNT" },
-    { "EnvAttack", ParameterKind::continuous, 0, 0.2f, -1, "ATTACK" },
-    { "EnvRelease", ParameterKind::continuous, 0, 0.5f, -1, "RELEASE" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-};
-
 WahEngine::WahEngine (const WahModel& m)
-    : EffectEngine (m.dspName, { parameters, numWahParameters, onBypass, -1 }, Frame {}), model (m)
+    : EffectEngine (m.dspName, rows, parameters, Frame {}), model (m)
 {
     initialiseEngine();
 }
@@ -97,15 +84,11 @@ void WahEngine::setFollower() noexcept
     follower.setRelease (1500.0f * getParameter (envRelease));
 }
 
-bool WahEngine::performRequest (int index)
+void WahEngine::updateFollowerTimes() noexcept
 {
-    if (index == envAttack || index == envRelease)
-    {
-        setFollower();
-        follower.updateAttack();
-        follower.updateRelease();
-    }
-    return true;
+    setFollower();
+    follower.updateAttack();
+    follower.updateRelease();
 }
 
 void WahEngine::prepareBody()

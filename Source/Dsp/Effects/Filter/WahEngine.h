@@ -24,6 +24,7 @@
 
 #include "Dsp/Blocks/EnvelopeFollower.h"
 #include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Filter/PedalFilterRows.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 
 struct WahModel
@@ -72,24 +73,22 @@ namespace WahModels
 }
 
 class WahEngine : public EffectEngine
+    , public PedalFilterRows::Indices<1>
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        sweepDownOn,
-        linkOn,
-        pedalPos,
-        range,
-        q,
-        envAmount,
-        envAttack,
-        envRelease,
-        level,
-        numWahParameters
-    };
+    // What the rows drive at block start: the follower's times.
+    void updateFollowerTimes() noexcept;
 
-    static const ParameterSpec parameters[numWahParameters];
+    using Rows = EffectRows<WahEngine>;
+
+public:
+    static constexpr auto rows = PedalFilterRows::after (Rows::table ({ Rows::onBypass() }),
+                                                         &ParameterRows::run<WahEngine, &WahEngine::updateFollowerTimes>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+    static_assert (ParameterRows::at (rows, "SweepDownOn") == sweepDownOn, "the pedal's rows after the switch");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int numWahParameters = (int) rows.size();
 
     explicit WahEngine (const WahModel& model);
 
@@ -110,7 +109,6 @@ public:
     const WahModel& getModel() const noexcept { return model; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
