@@ -5,67 +5,9 @@
 
 namespace
 {
-    using K = ParameterKind;
-
-    const ParameterSpec cabinetParameters[ModuleCabinetStandardModel::numCabinetParameters] = {
-        { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" },
-        { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" },
-        { "CabOnA", K::toggle, 0, 0.0f, -1, "Cab A" },
-        { "MicPhaseOnA", K::toggle, 0, 0.0f, -1, "Phase A" },
-        { "MicAngleA", K::toggle, 0, 0.0f, -1, "Angle A" },
-        { "MicAxisA", K::continuous, 0, 0.0f, -1, "Axis A" },
-        { "MicDistanceA", K::continuous, 0, 0.0f, -1, "Distance A" },
-        { "MicDelayA", K::continuous, 0, 0.0f, -1, "Delay A" },
-        { "MicPanningA", K::continuous, 0, 0.5f, -1, "Pan A" },
-        { "MicVolumeA", K::continuous, 0, 0.5f, -1, "Volume A" },
-        { "CabOnB", K::toggle, 0, 0.0f, -1, "Cab B" },
-        { "MicPhaseOnB", K::toggle, 0, 0.0f, -1, "Phase B" },
-        { "MicAngleB", K::toggle, 0, 0.0f, -1, "Angle B" },
-        { "MicAxisB", K::continuous, 0, 0.0f, -1, "Axis B" },
-        { "MicDistanceB", K::continuous, 0, 0.0f, -1, "Distance B" },
-        { "MicDelayB", K::continuous, 0, 0.0f, -1, "Delay B" },
-        { "MicPanningB", K::continuous, 0, 0.5f, -1, "Pan B" },
-        { "MicVolumeB", K::continuous, 0, 0.5f, -1, "Volume B" },
-        { "MicMixAB", K::continuous, 0, 0.5f, -1, "MIX" },
-        { "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" },
-    };
-
     const char* const textNames[ModuleCabinetStandardModel::numCabinetTexts] = { "CabTypeA", "MicTypeA", "CabTypeB", "MicTypeB" };
 
-    // MODULESTATE order: each slot's names follow its on switch.
-    struct StateEntry
-    {
-        bool isText;
-        int index;
-    };
-    const StateEntry stateOrder[] = {
-        { false, 0 },
-        { false, 1 },
-        { false, 2 },
-        { true, 0 },
-        { true, 1 },
-        { false, 3 },
-        { false, 4 },
-        { false, 5 },
-        { false, 6 },
-        { false, 7 },
-        { false, 8 },
-        { false, 9 },
-        { false, 10 },
-        { true, 2 },
-        { true, 3 },
-        { false, 11 },
-        { false, 12 },
-        { false, 13 },
-        { false, 14 },
-        { false, 15 },
-        { false, 16 },
-        { false, 17 },
-        { false, 18 },
-        { false, 19 },
-    };
-
-    const ModuleEngine::Table cabinetTable { cabinetParameters, ModuleCabinetStandardModel::numCabinetParameters,
+    const ModuleEngine::Table cabinetTable { CabinetRows::parameters.data(), ModuleCabinetStandardModel::numCabinetParameters,
                                              ModuleCabinetStandardModel::onBypass, -1 };
 
     bool isMessageThread()
@@ -108,13 +50,26 @@ void ModuleCabinetStandardModel::initialise()
 }
 
 //==============================================================================
+void CabinetRows::rebuild (ModuleCabinetStandardModel& cabinet)
+{
+    cabinet.requestRebuild();
+}
+
+void CabinetRows::setStereo (ModuleCabinetStandardModel& cabinet, float value)
+{
+    cabinet.applyStereoOption (value > 0.5f);
+}
+
 void ModuleCabinetStandardModel::applyParameter (int index, float value)
 {
-    if (index != stereoOn)
-        return;
+    if (index >= 0 && index < numCabinetParameters)
+        ParameterRows::store (CabinetRows::rows[(std::size_t) index], *this, value);
+}
+
+void ModuleCabinetStandardModel::applyStereoOption (bool stereo)
+{
     if (getNumInputsUsed() == 1)
     {
-        const bool stereo = value > 0.5f;
         stereoActive.store (stereo);
         if (stereo != stereoNotified.load())
         {
@@ -131,10 +86,12 @@ void ModuleCabinetStandardModel::applyParameter (int index, float value)
 void ModuleCabinetStandardModel::parameterChanged (int index)
 {
     // The frame stamps the request (the on/off fade is carried out at block
-    // start); everything else is a new response, built off the audio thread.
+    // start); a row that shapes the response asks for a new one, built off
+    // the audio thread.
     ModuleEngine::parameterChanged (index);
-    if (index > onBypass && index < numCabinetParameters)
-        requestRebuild();
+    if (index >= 0 && index < numCabinetParameters)
+        if (const auto design = CabinetRows::rows[(std::size_t) index].design)
+            design (*this);
 }
 
 //==============================================================================
@@ -225,15 +182,17 @@ void ModuleCabinetStandardModel::rebuildImpulseResponse()
 {
     CabinetImpulseBuilder::Settings s;
     s.stereo = isSwitchOn (stereoOn);
-    auto slot = [this] (CabinetImpulseBuilder::Slot& slot, int first, int cabinetText, int microphoneText) {
-        slot.on = isSwitchOn (first);
-        slot.invert = isSwitchOn (first + 1);
-        slot.angleSet1 = isSwitchOn (first + 2);
-        slot.axis = getParameter (first + 3);
-        slot.distance = getParameter (first + 4);
-        slot.delay = getParameter (first + 5);
-        slot.panning = getParameter (first + 6);
-        slot.volume = getParameter (first + 7);
+    // Slot B's rows repeat slot A's: a slot's are A's moved by its on switch.
+    auto slot = [this] (CabinetImpulseBuilder::Slot& slot, int on, int cabinetText, int microphoneText) {
+        const int shift = on - cabOnA;
+        slot.on = isSwitchOn (on);
+        slot.invert = isSwitchOn (micPhaseOnA + shift);
+        slot.angleSet1 = isSwitchOn (micAngleA + shift);
+        slot.axis = getParameter (micAxisA + shift);
+        slot.distance = getParameter (micDistanceA + shift);
+        slot.delay = getParameter (micDelayA + shift);
+        slot.panning = getParameter (micPanningA + shift);
+        slot.volume = getParameter (micVolumeA + shift);
         slot.cabinet = getText (cabinetText);
         slot.microphone = getText (microphoneText);
     };
@@ -275,23 +234,26 @@ int ModuleCabinetStandardModel::getNumOutputsUsed() const
 //==============================================================================
 std::unique_ptr<juce::XmlElement> ModuleCabinetStandardModel::createModuleStateXml()
 {
+    // The values in index order, each slot's names (cabinet, microphone)
+    // right after its on switch.
     auto state = std::make_unique<juce::XmlElement> ("MODULESTATE");
-    for (const auto& entry : stateOrder)
+    auto writeText = [this, &state] (int text) {
+        auto* t = state->createNewChildElement ("Text");
+        t->setAttribute ("property", textNames[text]);
+        t->setAttribute ("type", "text");
+        t->addTextElement (getText (text));
+    };
+    for (int index = 0; index < numCabinetParameters; ++index)
     {
-        if (entry.isText)
+        const auto& spec = CabinetRows::parameters[(std::size_t) index];
+        auto* v = state->createNewChildElement ("Value");
+        v->setAttribute ("property", spec.name);
+        v->setAttribute ("type", spec.kind == ParameterKind::toggle ? "boolean" : "number");
+        v->addTextElement (formatParameterValue (spec, getParameter (index)));
+        if (index == cabOnA || index == cabOnB)
         {
-            auto* t = state->createNewChildElement ("Text");
-            t->setAttribute ("property", textNames[entry.index]);
-            t->setAttribute ("type", "text");
-            t->addTextElement (getText (entry.index));
-        }
-        else
-        {
-            const auto& spec = cabinetParameters[entry.index];
-            auto* v = state->createNewChildElement ("Value");
-            v->setAttribute ("property", spec.name);
-            v->setAttribute ("type", spec.kind == ParameterKind::toggle ? "boolean" : "number");
-            v->addTextElement (formatParameterValue (spec, getParameter (entry.index)));
+            writeText (index == cabOnA ? cabTypeA : cabTypeB);
+            writeText (index == cabOnA ? micTypeA : micTypeB);
         }
     }
     return state;

@@ -29,40 +29,114 @@
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Module/ModuleEngine.h"
+#include "Processor/Module/ParameterRow.h"
 #include "Processor/Module/TextParameterModel.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+
+class ModuleCabinetStandardModel;
+
+// The modeller's parameters, in stored order: the power switch, the stereo
+// option, slot A's rows (cabinet on, phase, angle set, axis, distance,
+// delay, pan, volume), slot B's, the A/B mix and the volume. Every row but
+// the power switch shapes the response: its design asks for a new build (at
+// once on the message thread, else by the timer). The stereo option's
+// setter, where it is stored, also tells the floor when a mono input starts
+// or stops giving two outputs.
+namespace CabinetRows
+{
+    using K = ParameterKind;
+    using Row = ParameterRow<ModuleCabinetStandardModel>;
+
+    // What the rows drive (ModuleCabinetStandardModel.cpp).
+    void rebuild (ModuleCabinetStandardModel& cabinet);
+    void setStereo (ModuleCabinetStandardModel& cabinet, float value);
+
+    constexpr Row shaping (ParameterSpec spec) noexcept { return { spec, nullptr, ParameterApplies::atOnce, rebuild }; }
+
+    inline constexpr std::array rows {
+        Row { { "OnBypass", K::toggle, 0, 1.0f, -1, "POWER" } },
+        Row { { "StereoOn", K::toggle, 0, 0.0f, -1, "STEREO" }, setStereo, ParameterApplies::atOnce, rebuild },
+        shaping ({ "CabOnA", K::toggle, 0, 0.0f, -1, "Cab A" }),
+        shaping ({ "MicPhaseOnA", K::toggle, 0, 0.0f, -1, "Phase A" }),
+        shaping ({ "MicAngleA", K::toggle, 0, 0.0f, -1, "Angle A" }),
+        shaping ({ "MicAxisA", K::continuous, 0, 0.0f, -1, "Axis A" }),
+        shaping ({ "MicDistanceA", K::continuous, 0, 0.0f, -1, "Distance A" }),
+        shaping ({ "MicDelayA", K::continuous, 0, 0.0f, -1, "Delay A" }),
+        shaping ({ "MicPanningA", K::continuous, 0, 0.5f, -1, "Pan A" }),
+        shaping ({ "MicVolumeA", K::continuous, 0, 0.5f, -1, "Volume A" }),
+        shaping ({ "CabOnB", K::toggle, 0, 0.0f, -1, "Cab B" }),
+        shaping ({ "MicPhaseOnB", K::toggle, 0, 0.0f, -1, "Phase B" }),
+        shaping ({ "MicAngleB", K::toggle, 0, 0.0f, -1, "Angle B" }),
+        shaping ({ "MicAxisB", K::continuous, 0, 0.0f, -1, "Axis B" }),
+        shaping ({ "MicDistanceB", K::continuous, 0, 0.0f, -1, "Distance B" }),
+        shaping ({ "MicDelayB", K::continuous, 0, 0.0f, -1, "Delay B" }),
+        shaping ({ "MicPanningB", K::continuous, 0, 0.5f, -1, "Pan B" }),
+        shaping ({ "MicVolumeB", K::continuous, 0, 0.5f, -1, "Volume B" }),
+        shaping ({ "MicMixAB", K::continuous, 0, 0.5f, -1, "MIX" }),
+        shaping ({ "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" }),
+    };
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // True when the perSlot rows from b repeat those from a, of the same
+    // kinds, under keys that differ only in their last letter, A for B.
+    constexpr bool slotBRepeatsA (int a, int b, int perSlot) noexcept
+    {
+        for (int k = 0; k < perSlot; ++k)
+        {
+            const auto& one = rows[(std::size_t) (a + k)].spec;
+            const auto& other = rows[(std::size_t) (b + k)].spec;
+            if (one.kind != other.kind)
+                return false;
+            const char* x = one.name;
+            const char* y = other.name;
+            while (*x != 0 && *x == *y)
+            {
+                ++x;
+                ++y;
+            }
+            if (! (x[0] == 'A' && y[0] == 'B' && x[1] == 0 && y[1] == 0))
+                return false;
+        }
+        return true;
+    }
+}
 
 class ModuleCabinetStandardModel : public ModuleEngine
     , public TextParameterModel
 {
 public:
-    enum Parameter
-    {
-        onBypass,
-        stereoOn,
-        cabOnA,
-        micPhaseOnA,
-        micAngleA,
-        micAxisA,
-        micDistanceA,
-        micDelayA,
-        micPanningA,
-        micVolumeA,
-        cabOnB,
-        micPhaseOnB,
-        micAngleB,
-        micAxisB,
-        micDistanceB,
-        micDelayB,
-        micPanningB,
-        micVolumeB,
-        micMixAB,
-        micVolumeAB,
-        numCabinetParameters
-    };
+    // The index constants, from the rows. Slot B's rows repeat slot A's, in
+    // the same order (micPhaseOnA - cabOnA == micPhaseOnB - cabOnB, ...).
+    static constexpr int onBypass = ParameterRows::at (CabinetRows::rows, "OnBypass");
+    static constexpr int stereoOn = ParameterRows::at (CabinetRows::rows, "StereoOn");
+    static constexpr int cabOnA = ParameterRows::at (CabinetRows::rows, "CabOnA");
+    static constexpr int micPhaseOnA = ParameterRows::at (CabinetRows::rows, "MicPhaseOnA");
+    static constexpr int micAngleA = ParameterRows::at (CabinetRows::rows, "MicAngleA");
+    static constexpr int micAxisA = ParameterRows::at (CabinetRows::rows, "MicAxisA");
+    static constexpr int micDistanceA = ParameterRows::at (CabinetRows::rows, "MicDistanceA");
+    static constexpr int micDelayA = ParameterRows::at (CabinetRows::rows, "MicDelayA");
+    static constexpr int micPanningA = ParameterRows::at (CabinetRows::rows, "MicPanningA");
+    static constexpr int micVolumeA = ParameterRows::at (CabinetRows::rows, "MicVolumeA");
+    static constexpr int cabOnB = ParameterRows::at (CabinetRows::rows, "CabOnB");
+    static constexpr int micPhaseOnB = ParameterRows::at (CabinetRows::rows, "MicPhaseOnB");
+    static constexpr int micAngleB = ParameterRows::at (CabinetRows::rows, "MicAngleB");
+    static constexpr int micAxisB = ParameterRows::at (CabinetRows::rows, "MicAxisB");
+    static constexpr int micDistanceB = ParameterRows::at (CabinetRows::rows, "MicDistanceB");
+    static constexpr int micDelayB = ParameterRows::at (CabinetRows::rows, "MicDelayB");
+    static constexpr int micPanningB = ParameterRows::at (CabinetRows::rows, "MicPanningB");
+    static constexpr int micVolumeB = ParameterRows::at (CabinetRows::rows, "MicVolumeB");
+    static constexpr int micMixAB = ParameterRows::at (CabinetRows::rows, "MicMixAB");
+    static constexpr int micVolumeAB = ParameterRows::at (CabinetRows::rows, "MicVolumeAB");
+    static constexpr int numCabinetParameters = (int) CabinetRows::rows.size();
+
+    static_assert (ParameterRows::keysUnique (CabinetRows::rows), "a key used twice");
+    static_assert (micVolumeA + 1 == cabOnB && CabinetRows::slotBRepeatsA (cabOnA, cabOnB, cabOnB - cabOnA),
+                   "slot B's rows repeat slot A's, right after them");
 
     enum Text
     {
@@ -145,6 +219,10 @@ private:
     void requestRebuild();
     void announceArrangement();
     void rebuildImpulseResponse();
+    void applyStereoOption (bool stereo);
+
+    friend void CabinetRows::rebuild (ModuleCabinetStandardModel&);
+    friend void CabinetRows::setStereo (ModuleCabinetStandardModel&, float);
 
     CabinetImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };
