@@ -3,7 +3,7 @@
 // The drawing helpers every painter shares: the one light (from the top
 // left), shadows, rims, lenses and push-button caps (docs/Design.md).
 
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 #include <juce_graphics/juce_graphics.h>
 

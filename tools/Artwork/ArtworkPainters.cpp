@@ -2,7 +2,7 @@
 
 #include "Artwork/ArtworkDrawing.h"
 
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 #include <cmath>
 #include <functional>

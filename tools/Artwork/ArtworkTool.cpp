@@ -9,7 +9,7 @@
 // byte matches the files the build's own run wrote: two runs, one result.
 
 #include "Artwork/ArtworkPainters.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

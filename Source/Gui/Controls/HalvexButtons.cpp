@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/ControlMessage.h"
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 namespace
 {

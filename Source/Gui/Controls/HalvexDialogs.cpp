@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/DialogResult.h"
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Gui/Floor/FloorViewHost.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Gui/Controls/HalvexSplashScreen.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 HalvexSplashScreen::HalvexSplashScreen (const juce::String& name) : juce::Component (name)
 {

@@ -1,7 +1,7 @@
 #include "Gui/Controls/LiveSwitchComponent.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Processor/Module/ModuleModel.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Gui/Controls/MidiEditorComponent.h"
 
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 namespace
 {

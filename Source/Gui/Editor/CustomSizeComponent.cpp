@@ -1,6 +1,6 @@
 #include "Gui/Editor/CustomSizeComponent.h"
 
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 
 CustomSizeComponent::CustomSizeComponent (const juce::String& name) : HalvexDialogWindow (name)
 {

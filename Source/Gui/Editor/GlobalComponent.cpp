@@ -1,7 +1,7 @@
 #include "Gui/Editor/GlobalComponent.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Processor/Plugin/PluginProcessor.h"
 
 namespace

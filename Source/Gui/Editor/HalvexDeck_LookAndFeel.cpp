@@ -1,7 +1,7 @@
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Processor/Module/ModuleModel.h"
 
 namespace P = HalvexPalette;

@@ -4,7 +4,7 @@
 #include "Gui/Controls/DialogResult.h"
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"

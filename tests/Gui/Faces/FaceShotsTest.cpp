@@ -14,7 +14,7 @@
 
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Faces/Kinds/OverlayKind.h"
-#include "Gui/Editor/HalvexPalette.h"
+#include "Gui/Controls/HalvexPalette.h"
 #include "Gui/Faces/AmpTables.h"
 #include "support/FileNamespace.h"
 
