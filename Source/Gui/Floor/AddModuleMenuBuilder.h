@@ -9,13 +9,17 @@
 // An amp followed by a cabinet answers band + ampPlusCabinetOffset + amp id:
 // module ids stay below that offset, so the two never mix.
 //
+// The editor's AddModuleMenuInterface (Processor/Edit/FloorView.h): the floor
+// controller hands it to the views without knowing the class.
+//
 // Stateless; message thread only.
 
+#include "Processor/Edit/FloorView.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class AddModuleMenuBuilder
+class AddModuleMenuBuilder : public AddModuleMenuInterface
 {
 public:
     static constexpr int ampPlusCabinetOffset = 5000;
@@ -28,11 +32,11 @@ public:
     static constexpr int bandReplace = 30000;
 
     AddModuleMenuBuilder() = default;
-    virtual ~AddModuleMenuBuilder() = default;
+    ~AddModuleMenuBuilder() override = default;
 
     // The menu for a place on the floor of that id: "Container" is enabled
     // only on the main floor (containers do not nest).
-    virtual juce::PopupMenu buildAddModuleMenu (int floorId, int band) const;
+    juce::PopupMenu buildAddModuleMenu (int floorId, int band) const override;
 
     // What a result k = result - band means.
     struct Choice

@@ -74,7 +74,7 @@ void FloorView::setSharedFolderState (const SharedFolderState& folders)
             panel->setSharedFolderState (&sharedFolders);
 }
 
-void FloorView::setAddModuleMenu (AddModuleMenuBuilder* menu)
+void FloorView::setAddModuleMenu (AddModuleMenuInterface* menu)
 {
     addModuleMenu = menu;
     for (auto& point : insertViews)

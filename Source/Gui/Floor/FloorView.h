@@ -49,7 +49,7 @@ public:
     // Wiring
     void setPopupParent (juce::Component* parent) override { popupParent = parent; }
     void setSharedFolderState (const SharedFolderState& folders) override;
-    void setAddModuleMenu (AddModuleMenuBuilder* menu) override;
+    void setAddModuleMenu (AddModuleMenuInterface* menu) override;
     void setEditListener (juce::ActionListener* newListener) override { listener = newListener; }
     void setMacroNames (const juce::StringArray* names) override { macroNames = names; }
     void setPresetExclusionList (const juce::StringArray* list) override { presetExclusions = list; }
@@ -123,7 +123,7 @@ protected:
     juce::Component* popupParent = nullptr;
     SharedFolderState sharedFolders {};
     bool hasSharedFolders = false;
-    AddModuleMenuBuilder* addModuleMenu = nullptr;
+    AddModuleMenuInterface* addModuleMenu = nullptr;
     std::vector<std::unique_ptr<InsertView>> insertViews;
     std::vector<std::unique_ptr<ModuleViewController>> moduleViews;
     std::vector<std::unique_ptr<InsertViewTB>> topInsertViews, bottomInsertViews;

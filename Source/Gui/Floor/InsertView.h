@@ -18,7 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class AddModuleMenuBuilder;
+class AddModuleMenuInterface;
 
 class InsertView : public juce::Component
     , public juce::DragAndDropTarget
@@ -32,8 +32,8 @@ public:
     virtual int getFloorId() const { return floorId; }
     virtual void setColumnId (int id) { columnId = id; }
     virtual int getColumnId() const { return columnId; }
-    virtual void setAddModuleMenu (AddModuleMenuBuilder* menu) { addModuleMenu = menu; }
-    AddModuleMenuBuilder* getAddModuleMenu() const noexcept { return addModuleMenu; }
+    virtual void setAddModuleMenu (AddModuleMenuInterface* menu) { addModuleMenu = menu; }
+    AddModuleMenuInterface* getAddModuleMenu() const noexcept { return addModuleMenu; }
 
     // Messages for a menu result and for a drop (empty: none), from this
     // point's floor and column; exposed so both can be checked as tables.
@@ -62,7 +62,7 @@ private:
     bool menuPending = false;
     int floorId = 0;
     int columnId = 0;
-    AddModuleMenuBuilder* addModuleMenu = nullptr;
+    AddModuleMenuInterface* addModuleMenu = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (InsertView)
 };
@@ -78,7 +78,7 @@ public:
     virtual int getFloorId() const { return floorId; }
     virtual void setColumnId (int id) { columnId = id; }
     virtual int getColumnId() const { return columnId; }
-    virtual void setAddModuleMenu (AddModuleMenuBuilder* menu) { addModuleMenu = menu; }
+    virtual void setAddModuleMenu (AddModuleMenuInterface* menu) { addModuleMenu = menu; }
     bool getIsTop() const noexcept { return isTop; }
 
     static juce::String menuResultMessage (int result, int floorId, int columnId);
@@ -93,7 +93,7 @@ private:
     bool highlighted = false;
     int floorId = 0;
     int columnId = 0;
-    AddModuleMenuBuilder* addModuleMenu = nullptr;
+    AddModuleMenuInterface* addModuleMenu = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (InsertViewTB)
 };

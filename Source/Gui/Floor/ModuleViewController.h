@@ -23,7 +23,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ModuleModel;
-class AddModuleMenuBuilder;
 
 // The live-edit overlay: a dark veil with the scene's on switch.
 class LiveSwitchEditor : public juce::Component
@@ -59,7 +58,7 @@ public:
     bool isContainer() const override { return false; }
     virtual bool usesSharedFolderState() const { return false; }
     virtual void setSharedFolderState (const SharedFolderState*) { }
-    virtual void setAddModuleMenu (AddModuleMenuBuilder* menu) { addModuleMenu = menu; }
+    virtual void setAddModuleMenu (AddModuleMenuInterface* menu) { addModuleMenu = menu; }
     virtual void setFloorId (int id) { floorId = id; }
     int getFloorId() const noexcept { return floorId; }
     virtual void setColumnId (int id) { columnId = id; }
@@ -130,7 +129,7 @@ protected:
     juce::Colour panelColour;
     int floorId = 0;
     int columnId = 0;
-    AddModuleMenuBuilder* addModuleMenu = nullptr;
+    AddModuleMenuInterface* addModuleMenu = nullptr;
     int liveIndex = -1;
     LiveSwitchEditor liveSwitchEditor;
 

@@ -124,7 +124,7 @@ void ModuleContainerViewController::setSharedFolderState (const SharedFolderStat
             line.setSharedFolderState (*folders);
 }
 
-void ModuleContainerViewController::setAddModuleMenu (AddModuleMenuBuilder* menu)
+void ModuleContainerViewController::setAddModuleMenu (AddModuleMenuInterface* menu)
 {
     ModuleViewController::setAddModuleMenu (menu);
     for (auto& line : lines)

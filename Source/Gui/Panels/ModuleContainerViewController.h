@@ -38,7 +38,7 @@ public:
     bool isContainer() const override { return true; }
     bool usesSharedFolderState() const override { return true; }
     void setSharedFolderState (const SharedFolderState* folders) override;
-    void setAddModuleMenu (AddModuleMenuBuilder* menu) override;
+    void setAddModuleMenu (AddModuleMenuInterface* menu) override;
     void setMacroNames (const juce::StringArray* names) override;
     void showLiveSwitchEditor (int liveIndex, bool on) override;
 

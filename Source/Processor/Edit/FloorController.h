@@ -75,7 +75,7 @@ public:
     virtual void setAutoScrollZoneB (ViewportMoveViewInterface* zone);
     // The add-module menu the editor owns (the controller only hands it to the
     // views when the editor is set); nullptr detaches it.
-    void setAddModuleMenu (AddModuleMenuBuilder* menu) noexcept { addModuleMenu = menu; }
+    void setAddModuleMenu (AddModuleMenuInterface* menu) noexcept { addModuleMenu = menu; }
 
     // Whole floor.
     virtual void clearModelModules();
@@ -125,7 +125,7 @@ public:
     virtual void applyMacro (int macroIndex, float value);
 
     void refreshMacroViews();
-    AddModuleMenuBuilder* getAddModuleMenu() const noexcept { return addModuleMenu; }
+    AddModuleMenuInterface* getAddModuleMenu() const noexcept { return addModuleMenu; }
 
     void actionListenerCallback (const juce::String& message) override;
 
@@ -188,7 +188,7 @@ private:
     ViewportMoveViewInterface* autoScrollZoneB = nullptr;
     std::unique_ptr<HalvexAlert> replaceAlert;
     juce::String pendingReplaceMessage;
-    AddModuleMenuBuilder* addModuleMenu = nullptr;
+    AddModuleMenuInterface* addModuleMenu = nullptr;
     HalvexAlertFactory alertFactory;
     std::atomic<bool> liveSwitchUiPending { false };
 

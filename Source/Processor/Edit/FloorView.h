@@ -25,6 +25,7 @@
 namespace juce
 {
     class Component;
+    class PopupMenu;
 }
 
 class FloorViewInterface;
@@ -58,10 +59,19 @@ public:
     virtual FloorViewInterface* getLineView (int line) = 0;
 };
 
-// The menu of modules that the insert points and panels offer
-// (Gui/Floor/AddModuleMenuBuilder.h). Owned by the editor, which gives it to
-// the floor controller; the controller hands it to the view.
-class AddModuleMenuBuilder;
+// The menu of modules that the insert points and panels offer. The editor
+// owns the one that builds it (Gui/Floor/AddModuleMenuBuilder.h) and gives it
+// to the floor controller, which only hands it on to the view: the processor
+// names no menu class of the editor's.
+class AddModuleMenuInterface
+{
+public:
+    virtual ~AddModuleMenuInterface() = default;
+
+    // The menu for a place on the floor of that id; each item answers its
+    // module id plus the caller's band.
+    virtual juce::PopupMenu buildAddModuleMenu (int floorId, int band) const = 0;
+};
 
 // An auto-scroll drop zone at one end of the floor's viewport.
 class ViewportMoveViewInterface
@@ -87,7 +97,7 @@ public:
     // Wiring, handed on to every panel created afterwards.
     virtual void setPopupParent (juce::Component* parent) = 0;
     virtual void setSharedFolderState (const SharedFolderState& folders) = 0;
-    virtual void setAddModuleMenu (AddModuleMenuBuilder* menu) = 0;
+    virtual void setAddModuleMenu (AddModuleMenuInterface* menu) = 0;
     virtual void setEditListener (juce::ActionListener* listener) = 0;
     virtual void setMacroNames (const juce::StringArray* macroNames) = 0;
     virtual void setPresetExclusionList (const juce::StringArray* exclusions) = 0;

@@ -69,7 +69,7 @@ public:
         ++popupParentCalls;
     }
     void setSharedFolderState (const SharedFolderState& folders) override { sharedFolders = folders; }
-    void setAddModuleMenu (AddModuleMenuBuilder* menu) override { addMenu = menu; }
+    void setAddModuleMenu (AddModuleMenuInterface* menu) override { addMenu = menu; }
     void setEditListener (juce::ActionListener* listener) override { editListener = listener; }
     void setMacroNames (const juce::StringArray* names) override { macroNames = names; }
     void setPresetExclusionList (const juce::StringArray* list) override { exclusions = list; }
@@ -183,7 +183,7 @@ public:
     juce::Component* popupParent = nullptr;
     int popupParentCalls = 0;
     SharedFolderState sharedFolders {};
-    AddModuleMenuBuilder* addMenu = nullptr;
+    AddModuleMenuInterface* addMenu = nullptr;
     juce::ActionListener* editListener = nullptr;
     const juce::StringArray* macroNames = nullptr;
     const juce::StringArray* exclusions = nullptr;
