@@ -8,7 +8,7 @@
 
 #include "Dsp/Amps/PistrelChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
-#include "Dsp/Amps/TubeTableTestTables.h"
+#include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -16,7 +16,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = 48000.0f;
+    constexpr float baseRate = TubeTableTest::chainRate;
 
     struct Knobs
     {
@@ -54,19 +54,7 @@ namespace FDEK_FILE_NAMESPACE
         chain.restart();
     }
 
-    std::vector<float> testSignal (int n, float level)
-    {
-        std::vector<float> x ((size_t) n);
-        uint32_t seed = 4711u;
-        for (int i = 0; i < n; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.2;
-            const double t = (double) i / (double) baseRate;
-            x[(size_t) i] = (float) (level * (std::sin (2.0 * 3.14159265358979 * (110.0 + 4000.0 * t) * t) + noise));
-        }
-        return x;
-    }
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4711u, 110.0, 4000.0 }); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -177,22 +165,9 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    struct ChainProbe
-    {
-        virtual ~ChainProbe() = default;
-        virtual void prepare (int exponent, const TubeTableTest::Tables& t, const Knobs& k) = 0;
-        virtual void mono (float* x, int n) = 0;
-        virtual void stereo (float* l, float* r, int n) = 0;
-    };
-
+    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
     template <class Chain>
-    struct Probe final : ChainProbe
-    {
-        Chain chain;
-        void prepare (int exponent, const TubeTableTest::Tables& t, const Knobs& k) override { prepareChain (chain, exponent, t, k); }
-        void mono (float* x, int n) override { chain.processMono (x, n); }
-        void stereo (float* l, float* r, int n) override { chain.processStereo (l, r, n); }
-    };
+    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
 
     struct ChainCase
     {
@@ -237,12 +212,7 @@ namespace FDEK_FILE_NAMESPACE
 
     void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
     {
-        double peak = 0.0;
-        for (double v : expected)
-            peak = std::max (peak, std::abs (v));
-        ASSERT_GT (peak, 1.0e-6) << where;
-        for (size_t i = 0; i < actual.size(); ++i)
-            ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
+        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-6, where);
     }
 
     class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
@@ -323,20 +293,11 @@ namespace FDEK_FILE_NAMESPACE
                 auto m = c.chain(), s = c.chain();
                 m->prepare (exponent, tables, {});
                 s->prepare (exponent, tables, {});
-                auto mono = testSignal (600, 1.0f), left = mono, right = mono;
-                m->mono (mono.data(), 600);
-                s->stereo (left.data(), right.data(), 600);
-                for (size_t i = 0; i < mono.size(); ++i)
-                {
-                    ASSERT_EQ (left[i], mono[i]) << c.name << " " << exponent << " " << i;
-                    ASSERT_EQ (right[i], mono[i]) << c.name << " " << exponent << " " << i;
-                }
+                auto mono = testSignal (600, 1.0f);
+                TubeTableTest::expectStereoIsMono (*m, *s, mono, std::string (c.name) + " x" + std::to_string (1 << exponent));
                 std::vector<float> zeros (256, 0.0f);
                 m->mono (zeros.data(), 256);
-                double energy = 0.0;
-                for (float z : zeros)
-                    energy += (double) z * z;
-                EXPECT_GT (energy, 0.0) << c.name;
+                EXPECT_GT (TubeTableTest::energy (zeros), 0.0) << c.name;
             }
     }
 }

@@ -9,7 +9,7 @@
 
 #include "Dsp/Amps/TollwickChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
-#include "Dsp/Amps/TubeTableTestTables.h"
+#include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -17,7 +17,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = 48000.0f;
+    constexpr float baseRate = TubeTableTest::chainRate;
 
     struct Knobs
     {
@@ -55,29 +55,11 @@ namespace FDEK_FILE_NAMESPACE
         chain.restart();
     }
 
-    std::vector<float> testSignal (int n, float level)
-    {
-        std::vector<float> x ((size_t) n);
-        uint32_t seed = 777u;
-        for (int i = 0; i < n; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.2;
-            const double t = (double) i / (double) baseRate;
-            x[(size_t) i] = (float) (level * (std::sin (2.0 * 3.14159265358979 * (90.0 + 5000.0 * t) * t) + noise));
-        }
-        return x;
-    }
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 777u, 90.0, 5000.0 }); }
 
     using TubeTableTest::ReferenceRoad;
 
-    template <class Stage>
-    void prepareStage (Stage& s, float rate)
-    {
-        s.setSampleRate (rate);
-        s.reset();
-        s.update();
-    }
+    using TubeTableTest::prepareStage;
 
     using TubeTableTest::prepareOnePole;
 
@@ -143,22 +125,9 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    struct ChainProbe
-    {
-        virtual ~ChainProbe() = default;
-        virtual void prepare (int exponent, const TubeTableTest::Tables& t) = 0;
-        virtual void mono (float* x, int n) = 0;
-        virtual void stereo (float* l, float* r, int n) = 0;
-    };
-
+    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
     template <class Chain>
-    struct Probe final : ChainProbe
-    {
-        Chain chain;
-        void prepare (int exponent, const TubeTableTest::Tables& t) override { prepareChain (chain, exponent, t); }
-        void mono (float* x, int n) override { chain.processMono (x, n); }
-        void stereo (float* l, float* r, int n) override { chain.processStereo (l, r, n); }
-    };
+    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
 
     template <class T>
     std::function<std::unique_ptr<ChainProbe>()> chainOf()
@@ -191,12 +160,7 @@ namespace FDEK_FILE_NAMESPACE
     void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, double relative,
                       const std::string& where)
     {
-        double peak = 0.0;
-        for (double v : expected)
-            peak = std::max (peak, std::abs (v));
-        ASSERT_GT (peak, 1.0e-6) << where;
-        for (size_t i = 0; i < actual.size(); ++i)
-            ASSERT_NEAR (actual[i], expected[i], relative * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
+        TubeTableTest::expectClose (actual, expected, relative, 1.0e-6, where);
     }
 
     class TollwickPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
@@ -368,25 +332,13 @@ namespace FDEK_FILE_NAMESPACE
         for (int exponent : { 0, 3 })
             for (const auto& make : makers)
             {
-                auto alone = make(), first = make(), second = make(), stereo = make();
-                for (auto* p : { alone.get(), first.get(), second.get(), stereo.get() })
-                    p->prepare (exponent, tables);
-
-                // `first` and `alone` take the same signal in two halves; `second`
-                // plays something else in between, which `first` must not hear.
-                auto a = testSignal (600, 1.0f), b = a, left = a, right = a, other = testSignal (300, 3.0f);
-                alone->mono (a.data(), 300);
-                alone->mono (a.data() + 300, 300);
-                first->mono (b.data(), 300);
-                second->mono (other.data(), 300);
-                first->mono (b.data() + 300, 300);
-                stereo->stereo (left.data(), right.data(), 600);
-                for (size_t i = 0; i < a.size(); ++i)
-                {
-                    ASSERT_EQ (b[i], a[i]) << exponent << " " << i;
-                    ASSERT_EQ (left[i], a[i]) << exponent << " " << i;
-                    ASSERT_EQ (right[i], a[i]) << exponent << " " << i;
-                }
+                const auto where = "x" + std::to_string (1 << exponent);
+                TubeTableTest::expectSeparateStates (make, exponent, tables, testSignal (600, 1.0f), testSignal (300, 3.0f), where);
+                auto mono = make(), stereo = make();
+                mono->prepare (exponent, tables);
+                stereo->prepare (exponent, tables);
+                auto signal = testSignal (600, 1.0f);
+                TubeTableTest::expectStereoIsMono (*mono, *stereo, signal, where);
             }
 
         // Tube1 and Tube1B read one table, each with its own state.

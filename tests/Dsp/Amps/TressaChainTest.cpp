@@ -8,7 +8,7 @@
 
 #include "Dsp/Amps/TressaChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
-#include "Dsp/Amps/TubeTableTestTables.h"
+#include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -16,7 +16,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = 48000.0f;
+    constexpr float baseRate = TubeTableTest::chainRate;
 
     struct Knobs
     {
@@ -98,19 +98,7 @@ namespace FDEK_FILE_NAMESPACE
         chain.restart();
     }
 
-    std::vector<float> testSignal (int n, float level)
-    {
-        std::vector<float> x ((size_t) n);
-        uint32_t seed = 4242u;
-        for (int i = 0; i < n; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.2;
-            const double t = (double) i / (double) baseRate;
-            x[(size_t) i] = (float) (level * (std::sin (2.0 * 3.14159265358979 * (90.0 + 5000.0 * t) * t) + noise));
-        }
-        return x;
-    }
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4242u, 90.0, 5000.0 }); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -251,22 +239,9 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     //==========================================================================
-    struct ChainProbe
-    {
-        virtual ~ChainProbe() = default;
-        virtual void prepare (int exponent, const TubeTableTest::Tables& t, const Knobs& k) = 0;
-        virtual void mono (float* x, int n) = 0;
-        virtual void stereo (float* l, float* r, int n) = 0;
-    };
-
+    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
     template <class Chain>
-    struct Probe final : ChainProbe
-    {
-        Chain chain;
-        void prepare (int exponent, const TubeTableTest::Tables& t, const Knobs& k) override { prepareChain (chain, exponent, t, k); }
-        void mono (float* x, int n) override { chain.processMono (x, n); }
-        void stereo (float* l, float* r, int n) override { chain.processStereo (l, r, n); }
-    };
+    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
 
     template <class T>
     std::function<std::unique_ptr<ChainProbe>()> probe()
@@ -288,12 +263,7 @@ namespace FDEK_FILE_NAMESPACE
 
     void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
     {
-        double peak = 0.0;
-        for (double v : expected)
-            peak = std::max (peak, std::abs (v));
-        ASSERT_GT (peak, 1.0e-14) << where; // the passive networks attenuate a lot between unit-gain triodes
-        for (size_t i = 0; i < actual.size(); ++i)
-            ASSERT_NEAR (actual[i], expected[i], 2.0e-6 * peak + 1.0e-7 * std::abs (expected[i])) << where << ", sample " << i;
+        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-14, where); // the passive networks attenuate a lot between unit-gain triodes
     }
 
     class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
@@ -501,18 +471,15 @@ namespace FDEK_FILE_NAMESPACE
                 m->prepare (exponent, tables, {});
                 s->prepare (exponent, tables, {});
                 q->prepare (exponent, tables, {});
-                auto mono = testSignal (600, 0.5f), left = mono, right = mono;
-                m->mono (mono.data(), 600);
-                s->stereo (left.data(), right.data(), 600);
+                const auto where = "x" + std::to_string (1 << exponent);
+                auto mono = testSignal (600, 0.5f);
+                TubeTableTest::expectStereoIsMono (*m, *s, mono, where);
+                // A lane fed silence stays silent beside a loud one.
                 auto loud = testSignal (600, 0.5f);
                 std::vector<float> silent (600, 0.0f);
                 q->stereo (loud.data(), silent.data(), 600);
-                for (size_t i = 0; i < mono.size(); ++i)
-                {
-                    ASSERT_EQ (left[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
-                    ASSERT_EQ (right[i], mono[i]) << "x" << (1 << exponent) << ", sample " << i;
-                    ASSERT_EQ (silent[i], 0.0f) << "x" << (1 << exponent) << ", sample " << i;
-                }
+                for (size_t i = 0; i < silent.size(); ++i)
+                    ASSERT_EQ (silent[i], 0.0f) << where << ", sample " << i;
             }
     }
 }
