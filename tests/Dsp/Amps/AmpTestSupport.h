@@ -5,6 +5,7 @@
 
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
+#include "Dsp/Amps/TubeTableAmpEngine.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
@@ -85,6 +86,21 @@ namespace AmpTest
             prepare (*m, s);
         }
         return m;
+    }
+
+    // One of a tube-table family's three engines by its catalogue id: the
+    // family's ids are first, first + 1 and first + 2, in the order of the
+    // engines named. nullptr for an id of another family.
+    template <ModuleId first, class A, class B, class C>
+    std::unique_ptr<TubeTableAmpEngine> familyEngine (ModuleId id)
+    {
+        if (id == first)
+            return std::make_unique<A>();
+        if (id == first + 1)
+            return std::make_unique<B>();
+        if (id == first + 2)
+            return std::make_unique<C>();
+        return nullptr;
     }
 
     // Index of the first sample from which y equals ref (which starts at

@@ -22,15 +22,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using AmpTest::energy;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 106: return std::make_unique<JTM45>();
-            case 107: return std::make_unique<JCM800>();
-            default: return std::make_unique<JCM900>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<106, JTM45, JCM800, JCM900>;
 
     int chainRuns (const TubeTableAmpEngine& e)
     {

@@ -21,15 +21,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using namespace DiodrumLayout;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 118: return std::make_unique<MBDRC1>();
-            case 119: return std::make_unique<MBDRC2>();
-            default: return std::make_unique<MBDRC3>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<118, MBDRC1, MBDRC2, MBDRC3>;
 
     TEST (DiodrumEngines, TablesLoadAndOneArrayServesEveryChannel)
     {

@@ -19,15 +19,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::energy;
     namespace L = GlaivorLayout;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 112: return std::make_unique<ORAD140>();
-            case 113: return std::make_unique<ORTV>();
-            default: return std::make_unique<ORRV>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<112, ORAD140, ORTV, ORRV>;
 
     // Glaivor A's one power-tube table is one array lent to both power amps
     // (the engine frees it once; the sanitizer builds watch that).

@@ -17,15 +17,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using AmpTest::energy;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 109: return std::make_unique<FT>();
-            case 110: return std::make_unique<FS>();
-            default: return std::make_unique<FV>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<109, FT, FS, FV>;
 
     // BrightOn is a switch: on only above 0.5, in the target channel's tone stack.
     TEST (PistrelEngines, BrightOnCountsAsOnAboveOneHalf)

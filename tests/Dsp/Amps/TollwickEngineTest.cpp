@@ -20,15 +20,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using namespace TollwickLayout;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 115: return std::make_unique<AC30C2>();
-            case 116: return std::make_unique<AC30LE>();
-            default: return std::make_unique<AC30RV>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<115, AC30C2, AC30LE, AC30RV>;
 
     TEST (TollwickEngines, ParametersDefaultsAndTheOneChannelForm)
     {

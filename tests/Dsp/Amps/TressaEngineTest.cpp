@@ -21,15 +21,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using AmpTest::energy;
 
-    std::unique_ptr<TubeTableAmpEngine> make (ModuleId id)
-    {
-        switch (id)
-        {
-            case 121: return std::make_unique<Mark1Amp>();
-            case 122: return std::make_unique<Mark2Amp>();
-            default: return std::make_unique<Mark3Amp>();
-        }
-    }
+    constexpr auto make = &AmpTest::familyEngine<121, Mark1Amp, Mark2Amp, Mark3Amp>;
 
     TEST (TressaEngines, TwelveParametersWithResonance)
     {
