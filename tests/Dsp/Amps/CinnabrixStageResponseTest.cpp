@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
-#include "Dsp/Amps/StageTestSupport.h"
+#include "Dsp/Amps/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -24,10 +24,9 @@ namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Complex;
 
-    struct Knobs
-    {
-        double gain, low, mid, high, presence, master;
-    };
+    using Knobs = StageTest::ProbeKnobs;
+    using StageTest::ClosedForm;
+    using StageTest::probe;
 
     struct RatePlan
     {
@@ -42,7 +41,6 @@ namespace FDEK_FILE_NAMESPACE
     //==========================================================================
     // The small networks written out from their element values (e: the
     // stage's elements in its own order); each returns H(s).
-    using ClosedForm = std::function<Complex (const double* e, Complex s)>;
 
     Complex ratio (std::initializer_list<long double> num, std::initializer_list<long double> den, Complex s)
     {
@@ -109,62 +107,6 @@ namespace FDEK_FILE_NAMESPACE
                       { 39000.0L, 6403.2813L, 262.8484503606L, 0.00126146987226L, 1.2325092e-10L }, s);
     }
 
-    //==========================================================================
-    struct StageProbe
-    {
-        virtual ~StageProbe() = default;
-        virtual int order() const = 0;
-        virtual void prepare (float rate, const Knobs& knobs) = 0; // rate, positions, reset, first design
-        virtual void analog (double* den, double* num) const = 0;
-        virtual void elements (double* e) const = 0;
-        virtual void step (double& x) = 0;
-    };
-
-    template <class Stage>
-    struct Probe final : StageProbe
-    {
-        Stage stage;
-
-        static constexpr bool hasTone = StageTest::HasSetLow<Stage>::value;
-        static constexpr bool hasGain = StageTest::HasSetGain<Stage>::value;
-        static constexpr bool hasPresence = StageTest::HasSetPresence<Stage>::value;
-        static constexpr bool hasMaster = StageTest::HasSetMaster<Stage>::value;
-        static constexpr bool ramped = StageTest::HasRamp<Stage>::value;
-
-        int order() const override { return Stage::order; }
-
-        void prepare (float rate, const Knobs& k) override
-        {
-            stage.setSampleRate (rate);
-            if constexpr (hasTone)
-            {
-                stage.setLow ((float) k.low);
-                stage.setMid ((float) k.mid);
-                stage.setHigh ((float) k.high);
-            }
-            if constexpr (hasGain)
-                stage.setGain ((float) k.gain);
-            if constexpr (hasPresence)
-                stage.setPresence ((float) k.presence);
-            if constexpr (hasMaster)
-                stage.setMaster ((float) k.master);
-            stage.reset();
-            stage.update();
-            if constexpr (ramped)
-                stage.startCoefficientRamp();
-        }
-
-        void analog (double* den, double* num) const override { stage.getAnalogCoefficients (den, num); }
-
-        void elements (double* e) const override
-        {
-            if constexpr (ramped)
-                stage.getElements (e);
-        }
-
-        void step (double& x) override { stage.processMono (x); }
-    };
-
     // The law of a network's numerator (see NetworkLawsAtEveryKnobSetting).
     enum class Law
     {
@@ -178,16 +120,10 @@ namespace FDEK_FILE_NAMESPACE
     struct StageCase
     {
         const char* name;
-        std::function<std::unique_ptr<StageProbe>()> make;
+        StageTest::ProbeMaker make;
         ClosedForm closedForm; // empty: checked against its own polynomials
         Law law;
     };
-
-    template <class Stage>
-    std::function<std::unique_ptr<StageProbe>()> probe()
-    {
-        return [] { return std::make_unique<Probe<Stage>>(); };
-    }
 
     const std::vector<StageCase> stageCases {
         { "MVCleanGainTS", probe<MVCleanGainTS>(), {}, Law::passive },
@@ -230,16 +166,8 @@ namespace FDEK_FILE_NAMESPACE
                 if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
                     continue; // no knobs
 
-                const double fs = plan.baseRate * plan.factor;
-                auto stage = c.make();
-                stage->prepare ((float) fs, knobs);
-                double den[7], num[7], e[8];
-                stage->analog (den, num);
-                stage->elements (e);
-                const auto prototype = c.closedForm ? StageTest::Prototype ([&] (Complex s) { return c.closedForm (e, s); })
-                                                    : StageTest::polynomials (den, num, stage->order());
-                StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
-                                               StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
+                StageTest::expectResponseAtRate (c.make, plan.baseRate * plan.factor, knobs, testFrequencies, c.closedForm,
+                                                 std::string (c.name) + ", " + describe (knobs, plan));
             }
     }
 

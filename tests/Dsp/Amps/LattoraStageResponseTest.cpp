@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Stages/LattoraStages.h"
-#include "Dsp/Amps/StageTestSupport.h"
+#include "Dsp/Amps/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -111,63 +111,18 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     //==========================================================================
-    // One interface over the stages under test.
-    struct StageProbe
-    {
-        virtual ~StageProbe() = default;
-        virtual int order() const = 0;
-        virtual void prepare (float rate, const Knobs& knobs) = 0; // rate, positions, reset, first design
-        virtual void analog (double* den, double* num) const = 0;
-        virtual void step (double& x) = 0;
-    };
+    using StageTest::probe;
 
-    template <class Stage>
-    struct Probe final : StageProbe
-    {
-        Stage stage;
-
-        int order() const override { return Stage::order; }
-
-        void prepare (float rate, const Knobs& k) override
-        {
-            stage.setSampleRate (rate);
-            if constexpr (hasTone)
-            {
-                stage.setLow ((float) k.low);
-                stage.setMid ((float) k.mid);
-                stage.setHigh ((float) k.high);
-            }
-            if constexpr (hasMaster)
-                stage.setMaster ((float) k.master);
-            if constexpr (hasGain)
-                stage.setGain ((float) k.high);
-            stage.reset();
-            stage.update();
-            if constexpr (ramped)
-                stage.startCoefficientRamp();
-        }
-
-        void analog (double* den, double* num) const override { stage.getAnalogCoefficients (den, num); }
-        void step (double& x) override { stage.processMono (x); }
-
-        static constexpr bool hasTone = StageTest::HasSetLow<Stage>::value;
-        static constexpr bool hasMaster = StageTest::HasSetMaster<Stage>::value;
-        static constexpr bool hasGain = StageTest::HasSetGain<Stage>::value;
-        static constexpr bool ramped = StageTest::HasRamp<Stage>::value;
-    };
+    // The gain networks take the high knob's position; no stage here has a
+    // presence knob.
+    StageTest::ProbeKnobs probeKnobs (const Knobs& k) { return { k.high, k.low, k.mid, k.high, 0.0, k.master }; }
 
     struct StageCase
     {
         const char* name;
-        std::function<std::unique_ptr<StageProbe>()> make;
+        StageTest::ProbeMaker make;
         const StackCircuit* circuit; // null: checked against its polynomials
     };
-
-    template <class Stage>
-    std::function<std::unique_ptr<StageProbe>()> probe()
-    {
-        return [] { return std::make_unique<Probe<Stage>>(); };
-    }
 
     const StackCircuit azCleanLead { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 250000, StackCircuit::none, 0, 0, true };
     const StackCircuit azLeadBoost { 5.6e-11, 2.2e-8, 150000, 1000000, 20000, 1000000, StackCircuit::none, 0, 0, true };
@@ -222,15 +177,11 @@ namespace FDEK_FILE_NAMESPACE
             for (const auto& plan : ratePlans)
             {
                 const Knobs& knobs = knobSettings[ki];
-                const double fs = plan.baseRate * plan.factor;
-                auto stage = c.make();
-                stage->prepare ((float) fs, knobs);
-                double den[7], num[7];
-                stage->analog (den, num);
-                const auto prototype = circuit ? StageTest::Prototype ([&] (Complex s) { return stackResponse (*c.circuit, knobs, s); })
-                                               : StageTest::polynomials (den, num, stage->order());
-                StageTest::expectStageMatches ([&] (double& x) { stage->step (x); }, den, fs, testFrequencies, prototype,
-                                               StageTest::doubleStage, std::string (c.name) + ", " + describe (knobs, plan));
+                StageTest::ClosedForm closedForm;
+                if (circuit)
+                    closedForm = [&] (const double*, Complex s) { return stackResponse (*c.circuit, knobs, s); };
+                StageTest::expectResponseAtRate (c.make, plan.baseRate * plan.factor, probeKnobs (knobs), testFrequencies, closedForm,
+                                                 std::string (c.name) + ", " + describe (knobs, plan));
             }
     }
 
@@ -249,7 +200,7 @@ namespace FDEK_FILE_NAMESPACE
                 {
                     const Knobs knobs { low, mid, high, 1.0 - mid };
                     auto stage = c.make();
-                    stage->prepare (48000.0f, knobs);
+                    stage->prepare (48000.0f, probeKnobs (knobs));
                     double den[7], num[7];
                     stage->analog (den, num);
                     const std::string where = std::string (c.name) + ", " + describe (knobs, { 48000.0, 1 });
