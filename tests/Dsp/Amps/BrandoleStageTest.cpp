@@ -210,13 +210,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto& c = stageCases[GetParam()];
         auto p = c.make();
         p->prepare (48000.0f, 0.0f);
-        double energy = 0.0;
-        for (int i = 0; i < 4800; ++i)
-        {
-            double x = std::sin (0.05 * i);
-            p->step (x);
-            energy += x * x;
-        }
+        const double energy = StageTest::sineEnergy ([&] (double& x) { p->step (x); });
         if (c.silentAtZero)
             EXPECT_EQ (energy, 0.0) << c.name;
         else

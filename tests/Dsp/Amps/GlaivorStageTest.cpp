@@ -341,13 +341,7 @@ namespace FDEK_FILE_NAMESPACE
         const bool unloadedStack = c.toneStack && std::string (c.name).rfind ("ORAD140", 0) == 0;
         p->set (unloadedStack ? Knobs { 0.0f, 0.0f, 0.0f, 0.0f } : Knobs { 0.6f, 0.4f, 0.7f, 0.0f });
         p->prepare (48000.0f);
-        double energy = 0.0;
-        for (int i = 0; i < 4800; ++i)
-        {
-            double x = std::sin (0.05 * i);
-            p->step (x);
-            energy += x * x;
-        }
+        const double energy = StageTest::sineEnergy ([&] (double& x) { p->step (x); });
         EXPECT_EQ (energy, 0.0) << c.name;
     }
 

@@ -311,6 +311,22 @@ namespace StageTest
         return worst;
     }
 
+    // What a per-sample stage (`step (x)` in place) gives out for 4800
+    // samples of a sine of 0.05 rad a sample, as energy: exactly 0 where the
+    // network is muted.
+    template <typename Step>
+    double sineEnergy (Step&& step)
+    {
+        double energy = 0.0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            double x = std::sin (0.05 * i);
+            step (x);
+            energy += x * x;
+        }
+        return energy;
+    }
+
     // H (s) of the analog prototype.
     using Prototype = std::function<Complex (Complex s)>;
 

@@ -263,14 +263,7 @@ namespace FDEK_FILE_NAMESPACE
             if (end.zero.size() == (size_t) a.order + 1 && end.zero[0][0] == 'b')
             {
                 p->prepare (48000.0f);
-                double energy = 0.0;
-                for (int i = 0; i < 4800; ++i)
-                {
-                    double x = std::sin (0.05 * i);
-                    p->step (x);
-                    energy += x * x;
-                }
-                EXPECT_EQ (energy, 0.0) << c.name;
+                EXPECT_EQ (StageTest::sineEnergy ([&] (double& x) { p->step (x); }), 0.0) << c.name;
             }
         }
     }
