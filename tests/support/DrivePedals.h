@@ -17,6 +17,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace DrivePedals
@@ -87,6 +88,56 @@ namespace DrivePedals
         for (size_t i = from; i < x.size(); ++i)
             sum += (double) x[i] * x[i];
         return std::sqrt (sum / (double) (x.size() - from));
+    }
+
+    // A logarithmic sweep from startHz to span times startHz.
+    inline std::vector<float> logSweep (int n, double rate, double startHz, double span, double amplitude = 1.0)
+    {
+        std::vector<float> x ((size_t) n);
+        double phase = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += 2.0 * M_PI * startHz * std::pow (span, (double) i / n) / rate;
+            x[(size_t) i] = (float) (amplitude * std::sin (phase));
+        }
+        return x;
+    }
+
+    // The energy of harmonics 2..highest of hz over the fundamental's, on the
+    // second half of y (the first is left to settle).
+    inline double harmonicRatio (const std::vector<float>& y, double rate, double hz, int highest)
+    {
+        const int n = (int) y.size();
+        auto energyAt = [&] (double f) {
+            std::complex<double> sum = 0.0;
+            for (int i = n / 2; i < n; ++i)
+                sum += (double) y[(size_t) i] * std::polar (1.0, -2.0 * M_PI * f * i / rate);
+            return std::norm (sum);
+        };
+        double harmonics = 0.0;
+        for (int k = 2; k <= highest; ++k)
+            harmonics += energyAt (hz * k);
+        return harmonics / energyAt (hz);
+    }
+
+    // A pedal whose data is missing or broken: silent while on, and once
+    // switched off, past its fade, the dry input itself (a 300 Hz tone at
+    // 44.1 kHz in blocks of 128).
+    template <class Engine>
+    void expectSilentOnButDryOff (Engine& e, int onBypass, const std::string& what)
+    {
+        std::vector<float> x (2048);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = sine ((int) i, 300.0, 44100.0, 0.5);
+        auto on = x;
+        render (e, on, 128);
+        for (float v : on)
+            ASSERT_EQ (v, 0.0f) << what;
+        auto off = x;
+        set (e, onBypass, 0.0f);
+        render (e, off, 128);
+        for (size_t i = 200; i < off.size(); ++i)
+            ASSERT_EQ (off[i], x[i]) << what << ", sample " << i;
     }
 
     // H(j 2 pi hz) of a network row at the given knobs.

@@ -231,13 +231,7 @@ namespace FDEK_FILE_NAMESPACE
                 p.setParameter (volume, 1.0f);
             });
             const int n = (int) (0.4 * fs);
-            std::vector<float> y ((size_t) n);
-            double phase = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                phase += 2.0 * M_PI * 40.0 * std::pow (100.0, (double) i / n) / fs;
-                y[(size_t) i] = (float) std::sin (phase);
-            }
+            auto y = logSweep (n, fs, 40.0, 100.0);
             render (*e, y, 128);
             for (float v : y)
                 ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 8.0f) << "x" << (1 << x) << ": " << v;
@@ -252,16 +246,7 @@ namespace FDEK_FILE_NAMESPACE
             for (int i = 0; i < n; ++i)
                 y[(size_t) i] = sine (i, 110.0, fs, 0.02);
             render (*e, y, 128);
-            auto energyAt = [&] (double hz) {
-                std::complex<double> sum = 0.0;
-                for (int i = n / 2; i < n; ++i)
-                    sum += (double) y[(size_t) i] * std::polar (1.0, -2.0 * M_PI * hz * i / fs);
-                return std::norm (sum);
-            };
-            double harmonics = 0.0;
-            for (int k = 2; k <= 12; ++k)
-                harmonics += energyAt (110.0 * k);
-            const double ratio = harmonics / energyAt (110.0);
+            const double ratio = harmonicRatio (y, fs, 110.0, 12);
             EXPECT_GT (ratio, previous) << g;
             previous = ratio;
         }
@@ -275,18 +260,7 @@ namespace FDEK_FILE_NAMESPACE
             auto e = make<GKDDBassDrive> (44100.0f, 128);
             DriveTables::install (DriveTables::Shape::saturating);
             ASSERT_TRUE (e->hasMissingData()) << file;
-            std::vector<float> x (2048);
-            for (size_t i = 0; i < x.size(); ++i)
-                x[i] = sine ((int) i, 300.0, 44100.0, 0.5);
-            auto on = x;
-            render (*e, on, 128);
-            for (float v : on)
-                ASSERT_EQ (v, 0.0f) << file;
-            auto off = x;
-            set (*e, onBypass, 0.0f);
-            render (*e, off, 128);
-            for (size_t i = 200; i < off.size(); ++i)
-                ASSERT_EQ (off[i], x[i]) << file;
+            expectSilentOnButDryOff (*e, onBypass, file);
         }
     }
 }

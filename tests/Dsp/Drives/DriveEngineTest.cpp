@@ -9,6 +9,7 @@
 #include "Dsp/Drives/FuzzEngines.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/AnalogSections.h"
+#include "support/DrivePedals.h"
 #include "support/DriveTables.h"
 #include "support/FileNamespace.h"
 
@@ -43,43 +44,17 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
+    using DrivePedals::harmonicRatio;
+    using DrivePedals::logSweep;
+    using DrivePedals::render;
+    using DrivePedals::rms;
+    using DrivePedals::set;
+    using DrivePedals::sine;
+
     template <class Engine>
     std::unique_ptr<Engine> makeEngine (float rate, int blockSize, std::function<void (Engine&)> set = {})
     {
-        auto e = std::make_unique<Engine>();
-        if (set)
-            set (*e);
-        e->reset();
-        e->setSampleRate (rate);
-        e->setBlockSize (blockSize, true);
-        e->prepare();
-        return e;
-    }
-
-    void render (DriveEngine& e, std::vector<float>& left, std::vector<float>* right, int blockSize,
-                 std::function<void (int)> between = {})
-    {
-        for (int start = 0; start < (int) left.size(); start += blockSize)
-        {
-            if (between)
-                between (start);
-            const int n = std::min (blockSize, (int) left.size() - start);
-            if (right != nullptr)
-                e.processStereo (left.data() + start, right->data() + start, n);
-            else
-                e.processMono (left.data() + start, n);
-        }
-    }
-
-    void set (DriveEngine& e, int p, float v)
-    {
-        e.setParameter (p, v);
-        e.parameterChanged (p);
-    }
-
-    float sine (int i, double hz, double rate, double amplitude)
-    {
-        return (float) (amplitude * std::sin (2.0 * M_PI * hz * (double) i / rate));
+        return DrivePedals::make<Engine> (rate, blockSize, std::move (set));
     }
 
     //==============================================================================
@@ -222,14 +197,6 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
                + sine (i, 1500.0, rate, 0.4 * amplitude);
     }
 
-    double rms (const std::vector<float>& x, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < x.size(); ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (x.size() - from));
-    }
-
     TEST (DriveEngines, BelowTheirLimitsEachPedalIsItsFilterCascade)
     {
         DriveTables::Scoped linear (DriveTables::Shape::linear);
@@ -287,15 +254,7 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
                     x.setParameter (P::level, 1.0f);
                 });
                 // A logarithmic sweep from 100 Hz to 5 kHz at full scale.
-                const int n = (int) (0.4 * fs);
-                std::vector<float> x ((size_t) n);
-                double phase = 0.0;
-                for (int i = 0; i < n; ++i)
-                {
-                    const double hz = 100.0 * std::pow (50.0, (double) i / n);
-                    phase += 2.0 * M_PI * hz / fs;
-                    x[(size_t) i] = (float) std::sin (phase);
-                }
+                auto x = logSweep ((int) (0.4 * fs), fs, 100.0, 50.0);
                 render (*engine, x, nullptr, 128);
                 for (float v : x)
                     ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 16.0f) << typeid (Engine).name() << " x" << (1 << e) << ": " << v;
@@ -312,16 +271,7 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
                 for (int i = 0; i < n; ++i)
                     y[(size_t) i] = sine (i, 220.0, fs, 0.05);
                 render (*engine, y, nullptr, 128);
-                auto energyAt = [&] (double hz) {
-                    std::complex<double> sum = 0.0;
-                    for (int i = n / 2; i < n; ++i)
-                        sum += (double) y[(size_t) i] * std::polar (1.0, -2.0 * M_PI * hz * i / fs);
-                    return std::norm (sum);
-                };
-                double harmonics = 0.0;
-                for (int k = 2; k <= 12; ++k)
-                    harmonics += energyAt (220.0 * k);
-                const double ratio = harmonics / energyAt (220.0);
+                const double ratio = harmonicRatio (y, fs, 220.0, 12);
                 EXPECT_GT (ratio, previous) << typeid (Engine).name() << " at drive " << drive;
                 previous = ratio;
             }

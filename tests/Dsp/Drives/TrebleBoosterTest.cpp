@@ -250,13 +250,7 @@ namespace FDEK_FILE_NAMESPACE
                 x.setParameter (P::hpFreq, 0.0f);
             });
             const int n = (int) (0.4 * fs);
-            std::vector<float> x ((size_t) n);
-            double phase = 0.0;
-            for (int i = 0; i < n; ++i)
-            {
-                phase += 2.0 * M_PI * 100.0 * std::pow (100.0, (double) i / n) / fs;
-                x[(size_t) i] = (float) (2.0 * std::sin (phase));
-            }
+            auto x = logSweep (n, fs, 100.0, 100.0, 2.0);
             render (*b, x, nullptr, 128);
             for (float v : x)
                 ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 8.0f) << "x" << (1 << e) << ": " << v;
@@ -271,16 +265,7 @@ namespace FDEK_FILE_NAMESPACE
             for (int i = 0; i < n; ++i)
                 y[(size_t) i] = sine (i, 440.0, fs, amplitude);
             render (*b, y, nullptr, 128);
-            auto energyAt = [&] (double hz) {
-                std::complex<double> sum = 0.0;
-                for (int i = n / 2; i < n; ++i)
-                    sum += (double) y[(size_t) i] * std::polar (1.0, -2.0 * M_PI * hz * i / fs);
-                return std::norm (sum);
-            };
-            double harmonics = 0.0;
-            for (int k = 2; k <= 10; ++k)
-                harmonics += energyAt (440.0 * k);
-            const double ratio = harmonics / energyAt (440.0);
+            const double ratio = harmonicRatio (y, fs, 440.0, 10);
             EXPECT_GT (ratio, previous) << amplitude;
             previous = ratio;
         }
@@ -292,18 +277,7 @@ namespace FDEK_FILE_NAMESPACE
         auto e = make<TollwickTrebleBooster> (44100.0f, 128);
         DriveTables::install (DriveTables::Shape::saturating);
         ASSERT_TRUE (e->hasMissingData());
-        std::vector<float> x (2048);
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] = sine ((int) i, 300.0, 44100.0, 0.5);
-        auto on = x;
-        render (*e, on, nullptr, 128);
-        for (float v : on)
-            ASSERT_EQ (v, 0.0f);
-        auto off = x;
-        set (*e, P::onBypass, 0.0f);
-        render (*e, off, nullptr, 128);
-        for (size_t i = 200; i < off.size(); ++i)
-            ASSERT_EQ (off[i], x[i]);
+        expectSilentOnButDryOff (*e, P::onBypass, "TTBR1Output.dat missing");
         e->timerCallback();
 
         // A curve of one point is broken too (the linear lookup needs two).
