@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -49,6 +50,31 @@ namespace FDEK_FILE_NAMESPACE
         return form.getCoefficients();
     }
 
+    // The worst relative error of a form's design of d at fs. ModSZBase6y
+    // glides towards its design: its target is the design.
+    template <class Form, int order>
+    double worstOfForm (const AnalogDesign& d, double fs)
+    {
+        Form f;
+        if constexpr (std::is_same_v<Form, ModSZBase6y>)
+        {
+            f.setSampleRate ((float) fs);
+            f.setCoefficients (d.den.data(), d.num.data());
+            return worstRelativeError (d, f.getTargetCoefficients(), order, fs);
+        }
+        else
+            return worstRelativeError (d, designedBy (f, d, fs), order, fs);
+    }
+
+    // By order, the form that designs it.
+    double (*const designOfOrder[]) (const AnalogDesign&, double) = { nullptr,
+                                                                      &worstOfForm<SZBase1s, 1>,
+                                                                      &worstOfForm<SZBase2s, 2>,
+                                                                      &worstOfForm<SZBase3s, 3>,
+                                                                      &worstOfForm<SZBase4s, 4>,
+                                                                      &worstOfForm<SZBase5s, 5>,
+                                                                      &worstOfForm<ModSZBase6y, 6> };
+
     // Orders 1..6 (6 through ModSZBase6y, the only sixth-order family), corners
     // 20 Hz..10 kHz, every supported rate, five prototype shapes per order.
     TEST (CircuitFilterResponse, DesignMatchesAnalogPrototypeToOnePartPerMillion)
@@ -61,47 +87,7 @@ namespace FDEK_FILE_NAMESPACE
                 for (double fs : allRates)
                     for (const auto& d : prototypes (order, fc))
                     {
-                        double worst = 0.0;
-                        switch (order)
-                        {
-                            case 1:
-                            {
-                                SZBase1s f;
-                                worst = worstRelativeError (d, designedBy (f, d, fs), 1, fs);
-                                break;
-                            }
-                            case 2:
-                            {
-                                SZBase2s f;
-                                worst = worstRelativeError (d, designedBy (f, d, fs), 2, fs);
-                                break;
-                            }
-                            case 3:
-                            {
-                                SZBase3s f;
-                                worst = worstRelativeError (d, designedBy (f, d, fs), 3, fs);
-                                break;
-                            }
-                            case 4:
-                            {
-                                SZBase4s f;
-                                worst = worstRelativeError (d, designedBy (f, d, fs), 4, fs);
-                                break;
-                            }
-                            case 5:
-                            {
-                                SZBase5s f;
-                                worst = worstRelativeError (d, designedBy (f, d, fs), 5, fs);
-                                break;
-                            }
-                            default:
-                            {
-                                ModSZBase6y f;
-                                f.setSampleRate ((float) fs);
-                                f.setCoefficients (d.den.data(), d.num.data());
-                                worst = worstRelativeError (d, f.getTargetCoefficients(), 6, fs);
-                            }
-                        }
+                        const double worst = designOfOrder[order](d, fs);
                         EXPECT_LT (worst, 1.0e-6) << "order " << order << ", " << d.name << ", fc " << fc << ", fs " << fs;
                         worstOfOrder = std::max (worstOfOrder, worst);
                     }
