@@ -3,6 +3,7 @@
 // and unlinked stereo, and a gate switched back on starting closed.
 
 #include "Dsp/Effects/Dynamics/NoiseGate.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    void prepare (NoiseGate& g, float fs, int inputs)
-    {
-        g.reset();
-        g.setSampleRate (fs);
-        g.setBlockSize (512, true);
-        g.setTempo (120.0f);
-        g.prepare();
-        g.setNumInputsUsed (inputs);
-    }
+    using EffectTest::prepare;
 
     // Samples until the gain (output / input of a constant) first reaches `level`.
     int samplesTo (NoiseGate& g, float input, float level, bool rising, int limit)

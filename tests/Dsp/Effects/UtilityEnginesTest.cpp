@@ -5,6 +5,7 @@
 
 #include "Dsp/Effects/Utility/StereoPanner.h"
 #include "Dsp/Effects/Utility/Volume.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,11 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
+    // Blocks of 256.
     template <class Engine>
     void prepare (Engine& e, float fs, int inputs)
     {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (256, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
+        EffectTest::prepare (e, fs, inputs, 256);
     }
 
     void change (ModuleModel& m, int index, float value)

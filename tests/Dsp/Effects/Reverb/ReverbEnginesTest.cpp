@@ -9,6 +9,7 @@
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 #include "Dsp/Effects/Reverb/RoomReverb.h"
 #include "Dsp/Effects/Reverb/ShimmerReverb.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
 
@@ -25,15 +26,8 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (ModuleModel& e, float fs, int inputs, int blockSize = 256)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (blockSize, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    // Blocks of 256 unless a test asks for others.
+    void prepare (ModuleModel& e, float fs, int inputs, int blockSize = 256) { EffectTest::prepare (e, fs, inputs, blockSize); }
 
     void change (ModuleModel& m, int index, float value)
     {
@@ -41,28 +35,12 @@ namespace FDEK_FILE_NAMESPACE
         m.parameterChanged (index);
     }
 
-    // Runs left (and right) through the engine in blocks.
     void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right, int blockSize = 256)
     {
-        for (size_t i = 0; i < left.size(); i += (size_t) blockSize)
-        {
-            const int n = (int) std::min ((size_t) blockSize, left.size() - i);
-            if (right == nullptr)
-                e.processMono (left.data() + i, n);
-            else
-                e.processStereo (left.data() + i, right->data() + i, n);
-        }
+        EffectTest::run (e, left, right, blockSize);
     }
 
-    std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& x : v)
-            x = d (rng);
-        return v;
-    }
+    using EffectTest::noise;
 
     // Cookbook band-pass (0 dB peak), written here for the octave band.
     struct BandPass

@@ -4,6 +4,7 @@
 // tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -138,27 +139,9 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    void prepare (ModuleModel& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (256, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
-
-    void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right)
-    {
-        for (size_t i = 0; i < left.size(); i += 256)
-        {
-            const int n = (int) std::min<size_t> (256, left.size() - i);
-            if (right == nullptr)
-                e.processMono (left.data() + i, n);
-            else
-                e.processStereo (left.data() + i, right->data() + i, n);
-        }
-    }
+    // Blocks of 256.
+    void prepare (ModuleModel& e, float fs, int inputs) { EffectTest::prepare (e, fs, inputs, 256); }
+    void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right) { EffectTest::run (e, left, right, 256); }
 
     // A chain run over runs of steps gives what it gives step by step: runs of
     // every length up to the longest, mono runs between stereo ones, and a line

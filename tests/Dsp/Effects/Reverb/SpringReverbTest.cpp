@@ -3,6 +3,7 @@
 // laws, its modes, and the tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/SpringReverb.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +17,11 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr double pi = 3.14159265358979323846;
 
-    void prepare (ModuleModel& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (256, true);
-        e.setTempo (120.0f);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    // Blocks of 256.
+    void prepare (ModuleModel& e, float fs, int inputs) { EffectTest::prepare (e, fs, inputs, 256); }
+    void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right) { EffectTest::run (e, left, right, 256); }
 
-    void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right)
-    {
-        for (size_t i = 0; i < left.size(); i += 256)
-        {
-            const int n = (int) std::min<size_t> (256, left.size() - i);
-            if (right == nullptr)
-                e.processMono (left.data() + i, n);
-            else
-                e.processStereo (left.data() + i, right->data() + i, n);
-        }
-    }
-
-    std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& x : v)
-            x = d (rng);
-        return v;
-    }
+    using EffectTest::noise;
 
     TEST (SpringReverb, LineTapsAndPlainDelay)
     {
