@@ -20,7 +20,6 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr float fs = 48000.0f;
 
     // What differs: the side chain's state by channel, and how far apart a
@@ -51,13 +50,7 @@ namespace FDEK_FILE_NAMESPACE
         static constexpr double unlinkedRatio = 10.0;
     };
 
-    std::vector<float> tone (double amplitude, double hz, size_t n)
-    {
-        std::vector<float> v (n);
-        for (size_t i = 0; i < n; ++i)
-            v[i] = (float) (amplitude * std::sin (2 * pi * hz * (double) i / fs));
-        return v;
-    }
+    std::vector<float> tone (double amplitude, double hz, size_t n) { return EffectTest::tone (amplitude, hz, fs, n); }
 
     template <class Engine>
     void processMono (Engine& e, std::vector<float>& v)

@@ -3,6 +3,8 @@
 // What the effect engines' tests share.
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <random>
 #include <vector>
 
@@ -21,6 +23,14 @@ namespace EffectTest
         e.setNumInputsUsed (inputs);
     }
 
+    // A parameter change as a panel or a host makes it.
+    template <class Engine>
+    void change (Engine& e, int index, float value)
+    {
+        e.setParameter (index, value);
+        e.parameterChanged (index);
+    }
+
     // Runs left (and right, where given) through the engine in place, in
     // blocks of blockSize (the last one shorter).
     template <class Engine>
@@ -34,6 +44,35 @@ namespace EffectTest
             else
                 e.processStereo (left.data() + i, right->data() + i, n);
         }
+    }
+
+    // n samples of a sine at the rate, from sample `offset` of it on.
+    inline std::vector<float> tone (double amplitude, double hz, float fs, size_t n, size_t offset = 0)
+    {
+        constexpr double pi = 3.14159265358979323846;
+        std::vector<float> v (n);
+        for (size_t i = 0; i < n; ++i)
+            v[i] = (float) (amplitude * std::sin (2 * pi * hz * (double) (i + offset) / fs));
+        return v;
+    }
+
+    // The response at w (radians a sample) of a block run a sample at a time
+    // (processMono on a double): n samples of a sine in, the output's
+    // component at w over the input's, measured on the second half (the first
+    // is left to settle).
+    template <class Block>
+    std::complex<double> sineResponse (Block& block, double w, size_t n)
+    {
+        const size_t start = n / 2;
+        std::complex<double> acc {};
+        for (size_t i = 0; i < n; ++i)
+        {
+            double x = std::sin (w * (double) i);
+            block.processMono (x);
+            if (i >= start)
+                acc += x * std::exp (std::complex<double> (0.0, -w * (double) i));
+        }
+        return acc * (2.0 / (double) (n - start)) * std::complex<double> (0.0, 1.0);
     }
 
     // Uniform noise in [-0.5, 0.5], the same for a seed.

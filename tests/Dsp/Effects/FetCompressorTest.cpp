@@ -22,21 +22,7 @@ namespace FDEK_FILE_NAMESPACE
 
     using EffectTest::prepare;
 
-    std::vector<float> tone (double amplitude, double hz, float fs, size_t n)
-    {
-        std::vector<float> v (n);
-        for (size_t i = 0; i < n; ++i)
-            v[i] = (float) (amplitude * std::sin (2 * pi * hz * (double) i / fs));
-        return v;
-    }
-
-    double rms (const std::vector<float>& v, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < v.size(); ++i)
-            sum += (double) v[i] * v[i];
-        return std::sqrt (sum / (double) (v.size() - from));
-    }
+    using EffectTest::tone;
 
     OS2FullRectifier makeRectifier (float rate, float release)
     {
@@ -65,16 +51,7 @@ namespace FDEK_FILE_NAMESPACE
             {
                 g.clearState();
                 const double w = 2 * pi * hz / fs;
-                const size_t n = (size_t) fs, start = n / 2;
-                std::complex<double> acc {};
-                for (size_t i = 0; i < n; ++i)
-                {
-                    double x = std::sin (w * (double) i);
-                    g.processMono (x);
-                    if (i >= start)
-                        acc += x * std::exp (std::complex<double> (0.0, -w * (double) i));
-                }
-                const auto measured = acc * (2.0 / (double) (n - start)) * std::complex<double> (0.0, 1.0);
+                const auto measured = EffectTest::sineResponse (g, w, (size_t) fs);
                 const std::complex<double> s (0.0, 2.0 * fs * std::tan (w / 2.0));
                 const auto expected = (0.010017558139534883 * s + (compression * 100000.0 + 150000.0 + rg) * 4.7082523255813945e-8 * s * s)
                                       / (1.0 + (rg * 4.7e-6 + 0.010017558139534883) * s + rg * 4.7082523255813945e-8 * s * s);

@@ -81,11 +81,7 @@ namespace FDEK_FILE_NAMESPACE
 
     using EffectTest::prepare;
 
-    void change (GraphicEqualiser& e, int index, float value)
-    {
-        e.setParameter (index, value);
-        e.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     TEST (GraphicEqualiser, MagnitudeIsTheProductOfTheCookbookBands)
     {

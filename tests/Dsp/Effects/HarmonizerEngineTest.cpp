@@ -5,6 +5,7 @@
 
 #include "Dsp/Effects/Pitch/Chordamatic.h"
 #include "PitchMeasure.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
 
@@ -30,11 +31,7 @@ namespace FDEK_FILE_NAMESPACE
         e.prepare();
     }
 
-    void change (ModuleModel& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     const float unity = std::log (16.5f) / std::log (32.0f);
 

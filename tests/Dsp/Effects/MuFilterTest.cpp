@@ -19,11 +19,7 @@ namespace FDEK_FILE_NAMESPACE
 
     using EffectTest::prepare;
 
-    void change (MuFilter& e, int index, float value)
-    {
-        e.setParameter (index, value);
-        e.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     // The circuit: R from the sweep, C from Range, Rq from Q.
     std::complex<double> analog (int type, double R, double C, double Rq, std::complex<double> s)

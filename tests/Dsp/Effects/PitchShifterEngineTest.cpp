@@ -5,6 +5,7 @@
 
 #include "Dsp/Effects/Pitch/TimeVaryingPitchShifter.h"
 #include "PitchMeasure.h"
+#include "Dsp/Effects/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
 
@@ -30,11 +31,7 @@ namespace FDEK_FILE_NAMESPACE
         e.setNumInputsUsed (inputs);
     }
 
-    void change (ModuleModel& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     float positionOf (int semitones) { return semitones == -36 ? 0.0f : (float) (semitones + 25) / 49.0f; }
 

@@ -23,11 +23,7 @@ namespace FDEK_FILE_NAMESPACE
         EffectTest::prepare (e, fs, inputs, 256);
     }
 
-    void change (ModuleModel& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     // Piecewise-linear reading of breakpoints at 0, 1/n, .. 1.
     double breakpoints (const std::vector<double>& points, double x)

@@ -24,21 +24,7 @@ namespace FDEK_FILE_NAMESPACE
 
     using EffectTest::prepare;
 
-    std::vector<float> tone (double amplitude, double hz, float fs, size_t n, size_t offset = 0)
-    {
-        std::vector<float> v (n);
-        for (size_t i = 0; i < n; ++i)
-            v[i] = (float) (amplitude * std::sin (2 * pi * hz * (double) (i + offset) / fs));
-        return v;
-    }
-
-    double rms (const std::vector<float>& v, size_t from)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < v.size(); ++i)
-            sum += (double) v[i] * v[i];
-        return std::sqrt (sum / (double) (v.size() - from));
-    }
+    using EffectTest::tone;
 
     // The circuit's exponential as the model defines it, in long double.
     long double junctionL (long double v) { return powl (1.0L + 40.0L * v / 4096.0L, 4096.0L); }
@@ -61,16 +47,7 @@ namespace FDEK_FILE_NAMESPACE
                 f.setSampleRate (fs);
                 f.update();
                 const double w = 2 * pi * hz / fs;
-                const size_t n = (size_t) fs * 2, start = n / 2;
-                std::complex<double> acc {};
-                for (size_t i = 0; i < n; ++i)
-                {
-                    double x = std::sin (w * (double) i);
-                    f.processMono (x);
-                    if (i >= start)
-                        acc += x * std::exp (std::complex<double> (0.0, -w * (double) i));
-                }
-                const auto measured = acc * (2.0 / (double) (n - start)) * std::complex<double> (0.0, 1.0);
+                const auto measured = EffectTest::sineResponse (f, w, (size_t) fs * 2);
                 // s at which the unwarped bilinear map evaluates the prototype.
                 const std::complex<double> s (0.0, 2.0 * fs * std::tan (w / 2.0));
                 const auto expected = (1000000.0 + 15150.0 * s) / (1002000.0 + 17180.3 * s + 0.3 * s * s);

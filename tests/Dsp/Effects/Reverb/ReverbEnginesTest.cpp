@@ -29,11 +29,7 @@ namespace FDEK_FILE_NAMESPACE
     // Blocks of 256 unless a test asks for others.
     void prepare (ModuleModel& e, float fs, int inputs, int blockSize = 256) { EffectTest::prepare (e, fs, inputs, blockSize); }
 
-    void change (ModuleModel& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
+    using EffectTest::change;
 
     void run (ModuleModel& e, std::vector<float>& left, std::vector<float>* right, int blockSize = 256)
     {
