@@ -25,26 +25,6 @@ namespace FDEK_FILE_NAMESPACE
         float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, presence = 0.35f, master = 0.75f, bias = 0.6f, sag = 0.3f;
     };
 
-    // The roles TubeTableTest::lendAll does not know.
-    template <class C, class = void>
-    struct Has_tube4 : std::false_type
-    { };
-    template <class C>
-    struct Has_tube4<C, std::void_t<decltype (std::declval<C&>().tube4)>> : std::true_type
-    { };
-    template <class C, class = void>
-    struct Has_tube5 : std::false_type
-    { };
-    template <class C>
-    struct Has_tube5<C, std::void_t<decltype (std::declval<C&>().tube5)>> : std::true_type
-    { };
-    template <class C, class = void>
-    struct Has_powerTubesB : std::false_type
-    { };
-    template <class C>
-    struct Has_powerTubesB<C, std::void_t<decltype (std::declval<C&>().powerTubesB)>> : std::true_type
-    { };
-
     template <class S, class = void>
     struct IsPreamp : std::false_type
     { };
@@ -72,12 +52,6 @@ namespace FDEK_FILE_NAMESPACE
         chain.setPresence (k.presence);
         chain.setOversampling (exponent);
         TubeTableTest::lendAll (chain, tables);
-        if constexpr (Has_tube4<Chain>::value)
-            tables.lend (chain.tube4);
-        if constexpr (Has_tube5<Chain>::value)
-            tables.lend (chain.tube5);
-        if constexpr (Has_powerTubesB<Chain>::value)
-            tables.lend (chain.powerTubesB);
         chain.restart();
     }
 

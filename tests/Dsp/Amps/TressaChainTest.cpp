@@ -31,49 +31,6 @@ namespace FDEK_FILE_NAMESPACE
     struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
     { };
 
-    // Every reader of a chain gets the test table of its kind.
-    template <class Chain>
-    void lendEvery (Chain& chain, const TubeTableTest::Tables& t)
-    {
-        auto lend = [&t] (auto& reader) {
-            using R = std::remove_reference_t<decltype (reader)>;
-            if constexpr (std::is_base_of_v<TableReader1D, R> || std::is_base_of_v<TableReader2D, R>)
-                t.lend (reader);
-        };
-        if constexpr (IsPreAmp<Chain>::value)
-        {
-            lend (chain.tube1);
-            lend (chain.tube2);
-            if constexpr (! std::is_same_v<decltype (chain.tube3), NoTressaStage>)
-                lend (chain.tube3);
-            if constexpr (std::is_same_v<Chain, Mark1Ch1Preamp> || std::is_same_v<Chain, Mark2Ch3Preamp> || std::is_same_v<Chain, Mark3Ch3Preamp>)
-            {
-                lend (chain.tube4);
-                lend (chain.tube5);
-                lend (chain.tube6);
-                lend (chain.diode);
-            }
-            if constexpr (std::is_same_v<Chain, Mark1Ch2Preamp> || std::is_same_v<Chain, Mark1Ch3Preamp>)
-            {
-                lend (chain.tube4);
-                lend (chain.tube5);
-                lend (chain.tube6);
-            }
-            if constexpr (std::is_same_v<Chain, Mark3Ch1Preamp> || std::is_same_v<Chain, Mark3Ch2Preamp>)
-            {
-                lend (chain.tube4);
-                lend (chain.tube5);
-            }
-        }
-        else
-        {
-            lend (chain.tube7);
-            lend (chain.inverter);
-            lend (chain.powerTubes);
-            lend (chain.powerTubesB);
-        }
-    }
-
     template <class Chain>
     void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
     {
@@ -94,7 +51,7 @@ namespace FDEK_FILE_NAMESPACE
             chain.setSag (k.sag);
         }
         chain.setOversampling (exponent);
-        lendEvery (chain, tables);
+        TubeTableTest::lendAll (chain, tables);
         chain.restart();
     }
 

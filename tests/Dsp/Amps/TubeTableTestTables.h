@@ -95,12 +95,17 @@ namespace TubeTableTest
     FDEK_TEST_ROLE (tube2)
     FDEK_TEST_ROLE (tube3)
     FDEK_TEST_ROLE (tube4)
+    FDEK_TEST_ROLE (tube5)
+    FDEK_TEST_ROLE (tube6)
+    FDEK_TEST_ROLE (tube7)
     FDEK_TEST_ROLE (diode)
     FDEK_TEST_ROLE (inverter)
     FDEK_TEST_ROLE (powerTubes)
+    FDEK_TEST_ROLE (powerTubesB)
 #undef FDEK_TEST_ROLE
 
-    // Lends every role the chain has.
+    // Lends every role the chain has (a part that is absent from this chain
+    // of the family takes nothing).
     template <class Chain>
     void lendAll (Chain& chain, const Tables& t)
     {
@@ -114,11 +119,19 @@ namespace TubeTableTest
             t.lend (chain.tube3);
         if constexpr (Has_tube4<Chain>::value)
             t.lend (chain.tube4);
+        if constexpr (Has_tube5<Chain>::value)
+            t.lend (chain.tube5);
+        if constexpr (Has_tube6<Chain>::value)
+            t.lend (chain.tube6);
+        if constexpr (Has_tube7<Chain>::value)
+            t.lend (chain.tube7);
         if constexpr (Has_diode<Chain>::value)
             t.lend (chain.diode);
         if constexpr (Has_inverter<Chain>::value)
             t.lend (chain.inverter);
         if constexpr (Has_powerTubes<Chain>::value)
             t.lend (chain.powerTubes);
+        if constexpr (Has_powerTubesB<Chain>::value)
+            t.lend (chain.powerTubesB);
     }
 }

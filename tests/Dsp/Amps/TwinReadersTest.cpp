@@ -76,8 +76,6 @@ namespace FDEK_FILE_NAMESPACE
         setKnobs (*chain);
         chain->setOversampling (exponent);
         TubeTableTest::lendAll (*chain, tables);
-        if constexpr (std::is_same_v<Chain, MBDRC1PowerAmp>)
-            tables.lend (chain->tube5);
         lendTwin (*chain, twinTable);
         chain->restart();
 
