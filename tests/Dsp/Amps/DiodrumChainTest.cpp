@@ -403,16 +403,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : powerAmpCases)
             makers.push_back (c.chain);
 
-        for (int exponent : { 0, 3 })
-            for (const auto& make : makers)
-            {
-                const auto where = "x" + std::to_string (1 << exponent);
-                TubeTableTest::expectSeparateStates (make, exponent, tables, testSignal (600, 1.0f), testSignal (300, 3.0f), where);
-                auto mono = make(), stereo = make();
-                mono->prepare (exponent, tables);
-                stereo->prepare (exponent, tables);
-                auto signal = testSignal (600, 1.0f);
-                TubeTableTest::expectStereoIsMono (*mono, *stereo, signal, where);
-            }
+        for (const auto& make : makers)
+            TubeTableTest::expectApartAndStereoIsMono (make, tables, testSignal);
     }
 }

@@ -147,6 +147,23 @@ namespace TubeTableTest
             ASSERT_EQ (b[i], a[i]) << where << ", sample " << i;
     }
 
+    // At 1x and 8x: two chains of one class run apart, and on equal lanes
+    // the stereo road is the mono road; signal (n, level) is the family's.
+    template <class Knobs, class Signal>
+    void expectApartAndStereoIsMono (const ProbeMaker<Knobs>& make, const Tables& tables, Signal&& signal)
+    {
+        for (int exponent : { 0, 3 })
+        {
+            const auto where = "x" + std::to_string (1 << exponent);
+            expectSeparateStates (make, exponent, tables, signal (600, 1.0f), signal (300, 3.0f), where);
+            auto mono = make(), stereo = make();
+            mono->prepare (exponent, tables);
+            stereo->prepare (exponent, tables);
+            auto x = signal (600, 1.0f);
+            expectStereoIsMono (*mono, *stereo, x, where);
+        }
+    }
+
     inline double energy (const std::vector<float>& x)
     {
         double sum = 0.0;
