@@ -214,14 +214,7 @@ namespace FDEK_FILE_NAMESPACE
                     l[i] = d (random);
                     r[i] = d (random);
                 }
-                for (size_t i = 0; i < l.size(); i += (size_t) block)
-                {
-                    const int n = (int) std::min<size_t> ((size_t) block, l.size() - i);
-                    if (inputs == 1)
-                        e.processMono (l.data() + i, n);
-                    else
-                        e.processStereo (l.data() + i, r.data() + i, n);
-                }
+                EffectTest::run (e, l, inputs == 1 ? nullptr : &r, block);
                 if (reference[0].empty())
                 {
                     reference[0] = l;

@@ -122,14 +122,7 @@ namespace FDEK_FILE_NAMESPACE
                     e.setParameter (SpringReverb::reverb, 0.9f);
                     prepare (e, fs, inputs);
                     auto l = noise (9000, 4), r = noise (9000, 5);
-                    for (size_t i = 0; i < l.size(); i += (size_t) block)
-                    {
-                        const int n = (int) std::min<size_t> ((size_t) block, l.size() - i);
-                        if (inputs == 1)
-                            e.processMono (l.data() + i, n);
-                        else
-                            e.processStereo (l.data() + i, r.data() + i, n);
-                    }
+                    EffectTest::run (e, l, inputs == 1 ? nullptr : &r, block);
                     if (reference[0].empty())
                     {
                         reference[0] = l;
