@@ -17,7 +17,9 @@
 // function of the direct form: a tenth-order direct form at 176.4 or 192 kHz
 // puts its poles so close to z = 1 that rounding its coefficients to double
 // moves them visibly (or out of the unit circle); the sections keep every
-// pole where the design put it.
+// pole where the design put it. Each section runs in transposed direct
+// form II: two states instead of the direct form's two past inputs and two
+// past outputs, so a run carries half as much from one step to the next.
 
 #include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
@@ -104,12 +106,7 @@ public:
             for (int c = 0; c < N; ++c)
             {
                 auto& h = history[(size_t) (c * numSections + k)];
-                const double y = s.b0 * v[c] + s.b1 * h.x1 + s.b2 * h.x2 - s.a1 * h.y1 - s.a2 * h.y2 + 1e-20;
-                h.x2 = h.x1;
-                h.x1 = v[c];
-                h.y2 = h.y1;
-                h.y1 = y - 1e-20; // tiny values end as exact zeros
-                v[c] = h.y1;
+                v[c] = step (s, h.s1, h.s2, v[c], 1e-20);
             }
         }
         for (int c = 0; c < N; ++c)
@@ -117,9 +114,9 @@ public:
     }
 
     // A run of samples (LaneBlock<N>::through): the sections advance along
-    // the run's diagonal (DiagonalRun.h) with their states in registers and
-    // a stereo pair's lanes packed in one value; each lane's arithmetic is
-    // that of process, sample by sample.
+    // the run's diagonal (DiagonalRun.h) with their states and coefficients
+    // in registers and a stereo pair's lanes packed in one value; each lane's
+    // arithmetic is that of process, sample by sample.
     template <int N>
     void process (LaneBlock<N> x) noexcept
     {
@@ -173,8 +170,24 @@ private:
 
     struct History
     {
-        double x1, x2, y1, y2;
+        double s1, s2;
     };
+
+    // One section's step in transposed direct form II, written once for the
+    // sample form (double coefficients) and the run form (coefficients and
+    // values in lanes), so both do the same arithmetic in the same order.
+    // The order keeps the recursion short: from one output to the next, a
+    // product, a difference, a sum and the guard's difference; the input's
+    // terms and the guard's sum come off that path. The guard: values too
+    // small to survive the sum with tiny end as exact zeros.
+    template <class Coefficients, class L>
+    static FDEK_FILTER_INLINE L step (const Coefficients& s, L& s1, L& s2, L v, L tiny) noexcept
+    {
+        const L y = s.b0 * v + tiny + s1 - tiny;
+        s1 = s.b1 * v + s2 - s.a1 * y;
+        s2 = s.b2 * v - s.a2 * y;
+        return y;
+    }
 
     // C filters over C runs of one length (x[j] through f[j]), in place.
     template <int N, int C>
@@ -183,13 +196,19 @@ private:
         using L = std::conditional_t<N == 2, StereoLanes, double>;
         struct State
         {
-            L x1, x2, y1, y2;
+            L s1, s2;
+        };
+        // A section's coefficients in every lane, made once for the run.
+        struct Coefficients
+        {
+            L b0, b1, b2, a1, a2;
         };
         struct Value
         {
             L v[C];
         };
         State state[numSections][C];
+        Coefficients coefficients[numSections][C];
         for (int j = 0; j < C; ++j)
             for (int k = 0; k < numSections; ++k)
             {
@@ -197,11 +216,13 @@ private:
                 if constexpr (N == 2)
                 {
                     const History& h1 = f[j]->history[(size_t) (numSections + k)];
-                    state[k][j] = { StereoLanes::of (h0.x1, h1.x1), StereoLanes::of (h0.x2, h1.x2), StereoLanes::of (h0.y1, h1.y1),
-                                    StereoLanes::of (h0.y2, h1.y2) };
+                    state[k][j] = { StereoLanes::of (h0.s1, h1.s1), StereoLanes::of (h0.s2, h1.s2) };
                 }
                 else
-                    state[k][j] = { h0.x1, h0.x2, h0.y1, h0.y2 };
+                    state[k][j] = { h0.s1, h0.s2 };
+                const auto& s = (*f[j]->sections)[(size_t) k];
+                coefficients[k][j] = { LaneMath::splat<L> (s.b0), LaneMath::splat<L> (s.b1), LaneMath::splat<L> (s.b2),
+                                       LaneMath::splat<L> (s.a1), LaneMath::splat<L> (s.a2) };
             }
         const L tiny = LaneMath::splat<L> (1e-20);
         const int length = x[0].length;
@@ -222,18 +243,7 @@ private:
                 Value out;
                 FDEK_UNROLL
                 for (int j = 0; j < C; ++j)
-                {
-                    const auto& s = (*f[j]->sections)[(size_t) k];
-                    State& h = state[k][j];
-                    const L v = in.v[j];
-                    const L y = LaneMath::splat<L> (s.b0) * v + LaneMath::splat<L> (s.b1) * h.x1 + LaneMath::splat<L> (s.b2) * h.x2
-                                - LaneMath::splat<L> (s.a1) * h.y1 - LaneMath::splat<L> (s.a2) * h.y2 + tiny;
-                    h.x2 = h.x1;
-                    h.x1 = v;
-                    h.y2 = h.y1;
-                    h.y1 = y - tiny; // tiny values end as exact zeros
-                    out.v[j] = h.y1;
-                }
+                    out.v[j] = step (coefficients[k][j], state[k][j].s1, state[k][j].s2, in.v[j], tiny);
                 return out;
             });
             for (int j = 0; j < C; ++j)
@@ -254,11 +264,11 @@ private:
                 const State& h = state[k][j];
                 if constexpr (N == 2)
                 {
-                    f[j]->history[(size_t) k] = { h.x1.left(), h.x2.left(), h.y1.left(), h.y2.left() };
-                    f[j]->history[(size_t) (numSections + k)] = { h.x1.right(), h.x2.right(), h.y1.right(), h.y2.right() };
+                    f[j]->history[(size_t) k] = { h.s1.left(), h.s2.left() };
+                    f[j]->history[(size_t) (numSections + k)] = { h.s1.right(), h.s2.right() };
                 }
                 else
-                    f[j]->history[(size_t) k] = { h.x1, h.x2, h.y1, h.y2 };
+                    f[j]->history[(size_t) k] = { h.s1, h.s2 };
             }
     }
 
