@@ -30,18 +30,22 @@ TEST (AmpLevels, TubeTableAmpsSitAroundTheChannelStageMedian)
     EXPECT_TRUE (std::isfinite (median));
 
     // Clean channels that share every table they read with a louder channel
-    // of the same amp (Tressa A, B and C channel 1 with their channel 2):
-    // the gap between the two comes from their fixed gain networks and
-    // master tapers alone, so no table scale lifts the one without the
-    // other, and the master's taper passes about 1 % at mid position. These
-    // may sit under the window at their defaults (not over it); somewhere
-    // between there and Master 1 they reach it, as a player sets them.
+    // of the same amp (Tressa A, B and C channel 1 with their channel 2;
+    // Diodrum A channel 1 with its channels 2 and 3): the gap between the
+    // two comes from their fixed gain networks and master tapers alone, so
+    // no table scale lifts the one without the other, and the master's
+    // taper passes about 1 % (Tressa) or 5 % (Diodrum A) at mid position.
+    // A clean channel's power amp is not driven into its limits at the
+    // defaults, where the louder channels' are, so it plays the test's notes
+    // quieter. These may sit under the window at their defaults (not over
+    // it); somewhere between there and Master 1 they reach it, as a player
+    // sets them.
     struct SharedTableChannel
     {
         ModuleId id;
         float channel;
     };
-    const SharedTableChannel sharedTableChannels[] = { { 121, 0.0f }, { 122, 0.0f }, { 123, 0.0f } };
+    const SharedTableChannel sharedTableChannels[] = { { 118, 0.0f }, { 121, 0.0f }, { 122, 0.0f }, { 123, 0.0f } };
     auto sharesTables = [&] (ModuleId id, float channel) {
         for (const auto& s : sharedTableChannels)
             if (s.id == id && s.channel == std::max (channel, 0.0f))

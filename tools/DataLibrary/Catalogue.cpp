@@ -485,21 +485,33 @@ namespace DataLibrary
 
             // ---------------------------------------------- Diodrum
             // The driver (Tube5) feeds the phase inverter through the output
-            // network, whose mid-band gain is 1/1000: that network is drawn
-            // for a driver table in millivolts, so this table gives its plate
-            // swing in millivolts and the inverter sees the driver's swing in
-            // volts (in volts the inverter saw a thousandth of it and the
-            // pairs hardly moved: the amps sat 30-50 dB under the level rule).
-            // Driven so, the pairs run into their limits at the defaults, and
-            // the power make-up is tuned, as Glaivor's and Tollwick's are, so
-            // that every channel sits near the channel-stage amps' median.
-            constexpr double driverMillivolts = -1000.0;
+            // network (MBDROutputStage), which the chain holds as its
+            // circuit's shape at 1/569.6 of the circuit's level: its gain
+            // rises from 0.57/569.6 in the mid band to b2/a2 = 1/569.6 where
+            // its capacitors pass everything. A passive network of that shape
+            // (a divider whose series resistor a treble capacitor bridges)
+            // reaches at most 1 there: 1 less what the driver's own plate
+            // resistance takes against the divider, a few k against hundreds
+            // of k, under 1 %. The driver table carries the factor, so the
+            // inverter sees the plate swing through the physical network:
+            // 0.57 in the mid band, 1 at the top. (A factor of 1000, the
+            // driver read in millivolts, made the network a gain of 1.76 at
+            // the top, which no passive network has: the inverter saw 4.9 dB
+            // too much and the clean channel clipped its power amp at
+            // -20 dBFS, 22 % THD.)
+            // The power make-up is tuned, as Glaivor's and Tollwick's are, so
+            // that the channels sit around the channel-stage amps' median; A's
+            // clean channel reads every table its louder channels read and
+            // sits under the window at its defaults (the level test says why).
+            constexpr double outputNetworkTop = 3.201669375e-10 / 1.823804244375e-7; // b2 / a2
+            constexpr double driverThroughOutputNetwork = -1.0 / outputNetworkTop;
             add (triodeRecurrent ("DDR00TP1", inputStage(), 0.0, firstBelow, firstAbove));
             add (triodeRecurrent ("DDR00TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR00TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
-            add (triodeRecurrent ("DDR00TP5", driverStage(), 0.0, laterBelow, laterAbove, driverMillivolts));
+            add (triodeRecurrent ("DDR00TP5", driverStage(), 0.0, laterBelow, laterAbove,
+                                  driverThroughOutputNetwork));
             add (inverterCoupled ("DDR00TPI"));
-            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, 0.046));
+            add (powerCurve ("DDR00TPA", 2, -54.0, 10.0, 50.0, 0.049));
             add (triodeRecurrent ("DDR10TP2", hotStage(), 0.0, laterBelow, laterAbove));
             add (triodeCurve ("DDR10TP3", unbypassed (coldStage()), 0.0, laterBelow, laterAbove));
             add (triodeRecurrent ("DDR10TP4", recoveryStage(), 0.0, laterBelow, laterAbove));

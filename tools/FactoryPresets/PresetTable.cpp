@@ -13,6 +13,7 @@ namespace FactoryPresets
             cinnabrixA = 103,
             cinnabrixB = 104,
             cinnabrixC = 105,
+            diodrumA = 118,
             tressaA = 121,
             tressaB = 122,
             tressaC = 123,
@@ -39,8 +40,14 @@ namespace FactoryPresets
         std::vector<Knob> volume (float v) { return { { "MicVolumeAB", v } }; }
 
         // An amp's own preset keeps the amp at its defaults; only an amp far
-        // below the others gets its cabinet's volume up.
-        std::vector<Knob> cabinetTrim (ModuleId amp) { return amp == hydraneValve ? volume (1.0f) : std::vector<Knob> {}; }
+        // below the others gets its cabinet's volume up: Hydrane Valve, and
+        // Diodrum A, whose clean channel (its default) leaves the power amp
+        // short of its limits where the louder amps' are at them (6 dB under
+        // the presets' median).
+        std::vector<Knob> cabinetTrim (ModuleId amp)
+        {
+            return amp == hydraneValve || amp == diodrumA ? volume (1.0f) : std::vector<Knob> {};
+        }
 
         // The Tressa amps start on their clean channel, whose master taper
         // passes about 1 % at mid position (10-20 dB under the others, more

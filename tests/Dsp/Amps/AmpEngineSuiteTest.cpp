@@ -139,12 +139,12 @@ namespace FDEK_FILE_NAMESPACE
         { 113, "GlaivorB", { 1.2, 1.2, 0.0 }, 3.0, 0.01, 0.02, 43, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
         { 114, "GlaivorC", { 1.2, 1.2, 0.0 }, 3.0, 0.01, 0.02, 47, 150, { "Channel", 1.0f, &soundsChannel<1> }, true, { 0.003, 0.003 } },
         // Diodrum: three channels; a full-Gain sweep stays within 1.5. The
-        // push-pull pairs idle in class AB: a -50 dBFS tone in the cleaner
-        // channels (A's first two, B's first) is distorted mostly by their
-        // crossover, whose share falls as Gain raises the tone, so those
-        // channels play the harmonics test louder: A's at -20 dBFS, B's at
+        // push-pull pairs idle in class AB: a -50 dBFS tone in A's channels
+        // and B's first is distorted mostly by their crossover, whose share
+        // falls as Gain raises the tone, so those channels play the harmonics
+        // test louder: A's first two at -20 dBFS, A's third and B's first at
         // -40 dBFS (louder, B's Raw channel already saturates at Gain 0.6).
-        { 118, "DiodrumA", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 53, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.1, 0.003 } },
+        { 118, "DiodrumA", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 53, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.1, 0.1, 0.01 } },
         { 119, "DiodrumB", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 59, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
         { 120, "DiodrumC", { 1.5, 1.5, 1.5 }, 1.5, 0.01, 0.02, 61, 150, { "Channel", 1.0f, &soundsChannel<2> }, true, { 0.01, 0.003, 0.003 } },
         // Tressa: three channels on the same frame; 1.5 bounds a full-Gain

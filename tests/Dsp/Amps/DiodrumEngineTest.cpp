@@ -1,11 +1,13 @@
 // The Diodrum engines: their tables lent to every channel (one array per
 // table, both power-tube pairs on the same one), each engine's routing table
-// (where Gain and Presence land by channel), the channel steps, and channel
-// changes at every oversampling factor within the click bound. (Tables
-// loaded, a missing one silencing the amps that read it:
+// (where Gain and Presence land by channel), the channel steps, channel
+// changes at every oversampling factor within the click bound, the driver
+// seeing the physical output network, and A's clean channel clean at its
+// defaults. (Tables loaded, a missing one silencing the amps that read it:
 // TubeTableEngineSuiteTest.cpp; sound, bounds, harmonics and the thread
 // test: AmpEngineSuiteTest.cpp.)
 
+#include "DataLibrary/Catalogue.h"
 #include "Dsp/Amps/AmpTestSupport.h"
 #include "Dsp/Amps/DiodrumEngines.h"
 #include "support/LibraryTables.h"
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <memory>
 
 namespace FDEK_FILE_NAMESPACE
@@ -148,5 +153,63 @@ namespace FDEK_FILE_NAMESPACE
                 }
                 EXPECT_EQ (m->getChannelSounding(), 2) << id;
             }
+    }
+
+    // The driver reaches the phase inverter through the output network,
+    // which the chain holds as its circuit's shape; the driver table's scale
+    // makes it the circuit's own. That network is passive: its gain, times
+    // the scale, stays at most 1 at every frequency and reaches 1 where its
+    // capacitors pass everything. A scale that made it a gain (1.76 at the
+    // top, the driver read in millivolts) overdrove every Diodrum power amp.
+    TEST (DiodrumEngines, DriverSeesThePassiveOutputNetwork)
+    {
+        const auto* driver = DataLibrary::findRow ("DDR00TP5");
+        ASSERT_NE (driver, nullptr);
+        auto gainAt = [&] (double hz) {
+            using namespace DiodrumNetworks;
+            const std::complex<double> s (0.0, 2.0 * AmpTest::pi * hz);
+            const auto num = outputNum[0] + s * (outputNum[1] + s * outputNum[2]);
+            const auto den = outputDen[0] + s * (outputDen[1] + s * outputDen[2]);
+            return std::abs (driver->scale * num / den);
+        };
+        double largest = 0.0;
+        for (double hz = 5.0; hz < 1.0e7; hz *= 1.02)
+            largest = std::max (largest, gainAt (hz));
+        EXPECT_LE (largest, 1.0 + 1.0e-9);
+        EXPECT_NEAR (gainAt (1.0e8), 1.0, 1.0e-4);
+        EXPECT_LT (driver->scale, 0.0) << "an amp stage's table holds the negated plate swing";
+    }
+
+    // A's first channel is its clean one. At its defaults a -20 dBFS tone (a
+    // firmly picked note) stays under 10 % THD, as a push-pull power stage
+    // short of its limits does (this one's class-AB crossover alone gives a
+    // quiet tone 2-3 %); at its limits a tone passes 10 % fast, as the
+    // driven channels do here (50-70 %). It also keeps a quarter or less of
+    // either driven channel's THD. Its power amp once clipped this tone
+    // (22 %, the driven channels 72 and 89 %).
+    TEST (DiodrumEngines, CleanChannelStaysCleanAtItsDefaults)
+    {
+        const double rate = 48000.0, freq = 220.0;
+        const auto input = AmpTest::sine (freq, 0.1, rate, 48000);
+        for (int exponent : { 0, 3 })
+        {
+            if (! SanitizerBudget::plays (118, exponent))
+                continue;
+            double thd[3] = {};
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                AmpTest::Settings s;
+                s.channel = channel;
+                s.oversampling = exponent;
+                MBDRC1 e;
+                AmpTest::prepare (e, s);
+                const auto y = AmpTest::run (e, input, 128);
+                // 0.5 s from 0.5 s on: a whole number of periods.
+                thd[channel] = std::sqrt (AmpTest::harmonicRatio (y, 24000, 24000, freq, rate));
+            }
+            EXPECT_LT (thd[0], 0.1) << "x" << (1 << exponent);
+            EXPECT_LT (4.0 * thd[0], std::min (thd[1], thd[2])) << "x" << (1 << exponent) << ": " << thd[0] << " "
+                                                                << thd[1] << " " << thd[2];
+        }
     }
 }
