@@ -100,4 +100,17 @@ struct EffectRows
             out[i] = rows[i];
         return out;
     }
+
+    // The rows with the two of those keys at each other's index (a model
+    // that stores two knobs the other way round).
+    template <std::size_t N>
+    static constexpr std::array<Row, N> swapped (std::array<Row, N> rows, const char* a, const char* b) noexcept
+    {
+        const auto i = (std::size_t) ParameterRows::at (rows, a);
+        const auto j = (std::size_t) ParameterRows::at (rows, b);
+        const Row first = rows[i];
+        rows[i] = rows[j];
+        rows[j] = first;
+        return rows;
+    }
 };

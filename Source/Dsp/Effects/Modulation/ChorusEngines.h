@@ -29,21 +29,49 @@
 template <int NumLines>
 class ChorusEngine : public ModulationEngine
 {
-public:
-    enum Parameter
+    // What the engine's own rows drive at block start: the lines' depth,
+    // the wet and dry ramps.
+    void updateDepth() noexcept
     {
-        onBypass,
-        rate,
-        rateSync,
-        depth,
-        mix,
-        level,
-        stereoOnParameter,
-        syncOn,
-        numChorusParameters
-    };
+        const float ms = depthMs (getParameter (depth));
+        for (auto& line : lines)
+        {
+            line.setDepth (ms);
+            line.startDepthGlide();
+        }
+    }
+    void updateMix() noexcept
+    {
+        setMixTargets();
+        startMixRamps();
+    }
 
-    static const ParameterSpec parameters[numChorusParameters];
+    using Rows = ModulationEngine::Rows<ChorusEngine>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::rate (0.2f),
+        Rows::rateSync (0.16666667f),
+        Rows::template design<&ChorusEngine::updateDepth> (Rows::knob ("Depth", "DEPTH", 0.2f)),
+        Rows::template design<&ChorusEngine::updateMix> (Rows::knob ("Mix", "MIX")),
+        Rows::level(),
+        Rows::stereoOn(),
+        Rows::syncOn(),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int rate = ParameterRows::at (rows, "Rate");
+    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
+    static constexpr int depth = ParameterRows::at (rows, "Depth");
+    static constexpr int mix = ParameterRows::at (rows, "Mix");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
+    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
+    static constexpr int numChorusParameters = (int) rows.size();
+
     static constexpr float baseDelayMs = 7.0f;
     static constexpr float capacitance = 4.7e-7f;
 
@@ -90,31 +118,10 @@ public:
 
 protected:
     ChorusEngine (const char* dspName, OscBaseClass& engineLfo)
-        : ModulationEngine (dspName, { parameters, numChorusParameters, onBypass, -1 },
-                            { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::modulation },
-                            engineLfo)
+        : ModulationEngine (dspName, rows, parameters, ModulationRate::FreeLaw::modulation, engineLfo)
     {
         for (auto& line : lines)
             line.setMaxDelay (ModulationDetail::lineMaxDelayMs);
-    }
-
-    bool performModulationRequest (int index) override
-    {
-        if (index == depth)
-        {
-            const float ms = depthMs (getParameter (depth));
-            for (auto& line : lines)
-            {
-                line.setDepth (ms);
-                line.startDepthGlide();
-            }
-        }
-        else if (index == mix)
-        {
-            setMixTargets();
-            startMixRamps();
-        }
-        return true;
     }
 
     virtual void setMixTargets() noexcept
@@ -188,18 +195,6 @@ protected:
     OnePole inputHighpass, outputHighpass;
     SmoothVolume wetRamp, dryRamp;
     double tap = 0.0; // the lines' second output, unused by the choruses
-};
-
-template <int NumLines>
-const ParameterSpec ChorusEngine<NumLines>::parameters[numChorusParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
-    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 //==============================================================================

@@ -35,39 +35,9 @@ namespace
     }
 }
 
-// Two tables with the same rows: the Jet holds Feedback and Delay at each
-// other's index.
-const ParameterSpec FlangerEngine::delayFirstParameters[numFlangerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
-    { "Delay", ParameterKind::continuous, 0, 0.0f, -1, "DELAY" },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
-    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
-};
-
-const ParameterSpec FlangerEngine::feedbackFirstParameters[numFlangerParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Rate", ParameterKind::continuous, 0, 0.2f, -1, "RATE" },
-    { "RateSync", ParameterKind::choice, 18, 0.16666667f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Depth", ParameterKind::continuous, 0, 0.2f, -1, "DEPTH" },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
-    { "Delay", ParameterKind::continuous, 0, 0.0f, -1, "DELAY" },
-    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
-};
-
 FlangerEngine::FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether)
-    : ModulationEngine (dspName,
-                        { jetOrder ? feedbackFirstParameters : delayFirstParameters, numFlangerParameters, onBypass, -1 },
-                        { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::modulation },
-                        oscillator),
+    : ModulationEngine (dspName, jetOrder ? jetRows : rows, jetOrder ? jetParameters : parameters,
+                        ModulationRate::FreeLaw::modulation, oscillator),
       delayParameter (jetOrder ? fifth : fourth),
       feedbackParameter (jetOrder ? fourth : fifth),
       smoothBoth (smoothBothWhenTogether)
@@ -103,36 +73,32 @@ void FlangerEngine::initialise()
     lfoSmoother.initialise();
 }
 
-bool FlangerEngine::performModulationRequest (int index)
+void FlangerEngine::updateDepth() noexcept
 {
-    if (index == depth)
+    const float ms = depthMs (getParameter (depth));
+    for (auto& line : lines)
     {
-        const float ms = depthMs (getParameter (depth));
-        for (auto& line : lines)
-        {
-            line.setDepth (ms);
-            line.startDepthGlide();
-        }
+        line.setDepth (ms);
+        line.startDepthGlide();
     }
-    else if (index == delayParameter)
+}
+
+void FlangerEngine::updateDelay() noexcept
+{
+    const float ms = delayMs (getParameter (delayParameter));
+    for (auto& line : lines)
     {
-        const float ms = delayMs (getParameter (delayParameter));
-        for (auto& line : lines)
-        {
-            line.setDelay (ms);
-            line.startDelayGlide();
-        }
+        line.setDelay (ms);
+        line.startDelayGlide();
     }
-    else if (index == feedbackParameter)
-    {
-        applyFeedback (getParameter (feedbackParameter));
-    }
-    else if (index == mix)
-    {
-        mixRamp.target = getParameter (mix);
-        mixRamp.restart();
-    }
-    return true;
+}
+
+void FlangerEngine::updateFeedback() noexcept { applyFeedback (getParameter (feedbackParameter)); }
+
+void FlangerEngine::startMixGlide() noexcept
+{
+    mixRamp.target = getParameter (mix);
+    mixRamp.restart();
 }
 
 void FlangerEngine::prepareFlanger (bool reapplyStereoOn)

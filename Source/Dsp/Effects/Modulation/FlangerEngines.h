@@ -30,25 +30,48 @@
 
 class FlangerEngine : public ModulationEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        rate,
-        rateSync,
-        depth,
-        fourth,
-        fifth,
-        mix,
-        level,
-        stereoOnParameter,
-        syncOn,
-        numFlangerParameters
-    };
+    // What the engine's own rows drive at block start: the lines' depth and
+    // delay, the feedback, the mix's glide.
+    void updateDepth() noexcept;
+    void updateDelay() noexcept;
+    void updateFeedback() noexcept;
+    void startMixGlide() noexcept;
 
-    // The Royal and Electro order (Delay 4, Feedback 5) and the Jet's (Feedback 4, Delay 5).
-    static const ParameterSpec delayFirstParameters[numFlangerParameters];
-    static const ParameterSpec feedbackFirstParameters[numFlangerParameters];
+    using Rows = ModulationEngine::Rows<FlangerEngine>;
+
+public:
+    // One list: the Royal and the Electro hold Delay at 4 and Feedback at 5,
+    // the Jet the two the other way round (jetRows).
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::rate (0.2f),
+        Rows::rateSync (0.16666667f),
+        Rows::design<&FlangerEngine::updateDepth> (Rows::knob ("Depth", "DEPTH", 0.2f)),
+        Rows::design<&FlangerEngine::updateDelay> (Rows::knob ("Delay", "DELAY", 0.0f)),
+        Rows::design<&FlangerEngine::updateFeedback> (Rows::knob ("Feedback", "FEEDBACK")),
+        Rows::design<&FlangerEngine::startMixGlide> (Rows::knob ("Mix", "MIX")),
+        Rows::level(),
+        Rows::stereoOn(),
+        Rows::syncOn(),
+    });
+    static constexpr auto jetRows = Rows::swapped (rows, "Delay", "Feedback");
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr auto jetParameters = ParameterRows::specsOf (jetRows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int rate = ParameterRows::at (rows, "Rate");
+    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
+    static constexpr int depth = ParameterRows::at (rows, "Depth");
+    static constexpr int fourth = ParameterRows::at (rows, "Delay");
+    static constexpr int fifth = ParameterRows::at (rows, "Feedback");
+    static constexpr int mix = ParameterRows::at (rows, "Mix");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
+    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
+    static constexpr int numFlangerParameters = (int) rows.size();
+    static_assert (ParameterRows::at (jetRows, "Feedback") == fourth && ParameterRows::at (jetRows, "Delay") == fifth,
+                   "the Jet's Feedback at 4, its Delay at 5");
 
     static float depthMs (float x) noexcept { return x * 9.99f + 0.01f; }
     static float delayMs (float x) noexcept { return x * 10.0f; }
@@ -65,7 +88,6 @@ public:
 protected:
     FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether);
 
-    bool performModulationRequest (int index) override;
     virtual void applyFeedback (float feedback) noexcept = 0;
 
     // prepare, shared part (after the engine's own filters are set).

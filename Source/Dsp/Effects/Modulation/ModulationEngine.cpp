@@ -1,14 +1,5 @@
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
 
-ModulationEngine::ModulationEngine (const char* dspName, const Table& engineTable, const Controls& engineControls,
-                                    OscBaseClass& engineLfo)
-    : EffectEngine (dspName, engineTable,
-                    Frame { Dispatch::stereoOption, engineControls.stereoOn, { engineControls.syncOn, -1 } }),
-      controls (engineControls),
-      lfo (engineLfo)
-{
-}
-
 void ModulationEngine::setSampleRate (float rate)
 {
     EffectEngine::setSampleRate (rate);
@@ -30,16 +21,10 @@ void ModulationEngine::updateRate() noexcept
                                 getParameter (controls.rateSync), getTempo());
 }
 
-bool ModulationEngine::performRequest (int index)
+void ModulationEngine::startLevelRamp() noexcept
 {
-    if (index == controls.rate || index == controls.rateSync || index == controls.syncOn)
-        updateRate();
-    if (index == controls.level)
-    {
-        levelRamp.setTargetGain (levelGain());
-        levelRamp.startRamp();
-    }
-    return performModulationRequest (index);
+    levelRamp.setTargetGain (levelGain());
+    levelRamp.startRamp();
 }
 
 void ModulationEngine::prepareModulation() noexcept

@@ -4,15 +4,13 @@
 // on top of the effect frame: an LFO whose rate follows Rate / RateSync /
 // SyncOn (free law of the family, or the tempo), a StereoOn switch that widens
 // a mono input, and an output Level (gain 2 x Level, unity at 0.5) ramped by
-// a SmoothVolume. Every change is carried out on the audio thread at block
-// start from the request stamps: the rate, the level ramp, and whatever the
-// engine adds through performModulationRequest.
+// a SmoothVolume. Their rows (Rows below) redesign the rate and start the
+// level ramp at block start; an engine's own rows add the rest.
 //
-// An engine: passes its table and the indices of these five controls, its
-// LFO (a member, used only after initialiseEngine), and overrides
-// processBody, performModulationRequest, prepareBody (calling
-// prepareModulation), setSampleRate, clearState and initialise (each calling
-// the base's).
+// An engine: passes its rows (the five controls found in them by key), its
+// free rate law and its LFO (a member, used only after initialiseEngine),
+// and overrides processBody, prepareBody (calling prepareModulation),
+// setSampleRate, clearState and initialise (each calling the base's).
 
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
@@ -22,6 +20,35 @@
 class ModulationEngine : public EffectEngine
 {
 public:
+    // The rows of the five controls, in the words of an engine's rows
+    // (Target: the engine): Rate, RateSync and SyncOn design the LFO's rate,
+    // StereoOn runs the frame's stereo rule, Level starts its ramp.
+    template <class Target>
+    struct Rows : EffectRows<Target>
+    {
+        using Words = EffectRows<Target>;
+        using Row = typename Words::Row;
+
+        static constexpr Row rate (float defaultValue) noexcept
+        {
+            return Words::template design<&ModulationEngine::updateRate> (Words::knob ("Rate", "RATE", defaultValue));
+        }
+        static constexpr Row rateSync (float defaultValue) noexcept
+        {
+            return Words::template design<&ModulationEngine::updateRate> (
+                Words::choice ("RateSync", "Rate", ChoiceTexts::rateDivisions, defaultValue));
+        }
+        static constexpr Row syncOn() noexcept
+        {
+            return Words::template design<&ModulationEngine::updateRate> (Words::toggle ("SyncOn", "Rate Sync"));
+        }
+        static constexpr Row stereoOn() noexcept { return Words::toggle ("StereoOn", "Stereo Mod"); }
+        static constexpr Row level() noexcept
+        {
+            return Words::template design<&ModulationEngine::startLevelRamp> (Words::knob ("Level", "LEVEL"));
+        }
+    };
+
     struct Controls
     {
         int rate, rateSync, syncOn, stereoOn, level;
@@ -40,17 +67,25 @@ public:
     float levelGain() const noexcept { return 2.0f * getParameter (controls.level); }
 
 protected:
-    ModulationEngine (const char* dspName, const Table& engineTable, const Controls& engineControls,
-                      OscBaseClass& engineLfo);
-
-    // Audio thread, block start: rate and level here, the rest to the engine.
-    bool performRequest (int index) final;
-    virtual bool performModulationRequest (int /*index*/) { return true; }
+    template <class Target, std::size_t N>
+    ModulationEngine (const char* dspName, const std::array<ParameterRow<Target>, N>& rows,
+                      const std::array<ParameterSpec, N>& specs, ModulationRate::FreeLaw law, OscBaseClass& engineLfo)
+        : EffectEngine (dspName, rows, specs,
+                        Frame { Dispatch::stereoOption, ParameterRows::indexOf (rows, "StereoOn"), { ParameterRows::indexOf (rows, "SyncOn"), -1 } }),
+          controls { ParameterRows::indexOf (rows, "Rate"), ParameterRows::indexOf (rows, "RateSync"),
+                     ParameterRows::indexOf (rows, "SyncOn"), ParameterRows::indexOf (rows, "StereoOn"),
+                     ParameterRows::indexOf (rows, "Level"), law },
+          lfo (engineLfo)
+    {
+    }
 
     void tempoChanged (float /*beatsPerMinute*/) final { updateRate(); }
 
     // The LFO's rate from the knobs and the tempo (the step glides to it).
     void updateRate() noexcept;
+
+    // The level's ramp to 2 x Level.
+    void startLevelRamp() noexcept;
 
     // prepare: the level target and rate at once, no glide pending.
     void prepareModulation() noexcept;

@@ -2,18 +2,6 @@
 
 #include <cmath>
 
-const ParameterSpec PhaserEngine::parameters[numPhaserParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "RATE" },
-    { "RateSync", ParameterKind::choice, 18, 0.5f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Depth", ParameterKind::continuous, 0, 0.5f, -1, "DEPTH" },
-    { "Feedback", ParameterKind::continuous, 0, 0.5f, -1, "FEEDBACK" },
-    { "Mix", ParameterKind::continuous, 0, 0.5f, -1, "MIX" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
-};
-
 PhaserEngine::SweepRange PhaserEngine::sweepRange (const PhaserVoicing& v, float fs, float depthValue) noexcept
 {
     const float position = depthPosition (depthValue);
@@ -74,9 +62,7 @@ PhaserEngine::SweepRange PhaserEngine::guardedSweepRange (const PhaserVoicing& v
 
 PhaserEngine::PhaserEngine (const char* dspName, const PhaserVoicing& engineVoicing, OscBaseClass& engineLfo,
                             int numStages)
-    : ModulationEngine (dspName, { parameters, numPhaserParameters, onBypass, -1 },
-                        { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::modulation },
-                        engineLfo),
+    : ModulationEngine (dspName, rows, parameters, ModulationRate::FreeLaw::modulation, engineLfo),
       voicing (engineVoicing),
       stages (numStages)
 {
@@ -124,17 +110,18 @@ void PhaserEngine::initialise()
         s.clearCoefficient();
 }
 
-bool PhaserEngine::performModulationRequest (int index)
+void PhaserEngine::updateDepth() noexcept { updateSweepRange (false); }
+
+void PhaserEngine::startMixGlide() noexcept
 {
-    if (index == depth)
-        updateSweepRange (false);
-    if (index == mix || index == feedback)
-    {
-        auto& r = index == mix ? mixRamp : feedbackRamp;
-        r.target = getParameter (index);
-        r.restart();
-    }
-    return true;
+    mixRamp.target = getParameter (mix);
+    mixRamp.restart();
+}
+
+void PhaserEngine::startFeedbackGlide() noexcept
+{
+    feedbackRamp.target = getParameter (feedback);
+    feedbackRamp.restart();
 }
 
 void PhaserEngine::prepareBody()

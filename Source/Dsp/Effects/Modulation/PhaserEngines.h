@@ -43,22 +43,39 @@ struct PhaserVoicing
 
 class PhaserEngine : public ModulationEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        rate,
-        rateSync,
-        depth,
-        feedback,
-        mix,
-        level,
-        stereoOnParameter,
-        syncOn,
-        numPhaserParameters
-    };
+    // What the engine's own rows drive at block start: the sweep's range
+    // (Depth), the mix's and the feedback's glides.
+    void updateDepth() noexcept;
+    void startMixGlide() noexcept;
+    void startFeedbackGlide() noexcept;
 
-    static const ParameterSpec parameters[numPhaserParameters];
+    using Rows = ModulationEngine::Rows<PhaserEngine>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::rate (0.5f),
+        Rows::rateSync (0.5f),
+        Rows::design<&PhaserEngine::updateDepth> (Rows::knob ("Depth", "DEPTH")),
+        Rows::design<&PhaserEngine::startFeedbackGlide> (Rows::knob ("Feedback", "FEEDBACK")),
+        Rows::design<&PhaserEngine::startMixGlide> (Rows::knob ("Mix", "MIX")),
+        Rows::level(),
+        Rows::stereoOn(),
+        Rows::syncOn(),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int rate = ParameterRows::at (rows, "Rate");
+    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
+    static constexpr int depth = ParameterRows::at (rows, "Depth");
+    static constexpr int feedback = ParameterRows::at (rows, "Feedback");
+    static constexpr int mix = ParameterRows::at (rows, "Mix");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
+    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
+    static constexpr int numPhaserParameters = (int) rows.size();
 
     // The bottom of the swing never goes below this.
     static constexpr float lowestCoefficient = -0.98f;
@@ -85,7 +102,6 @@ public:
 protected:
     PhaserEngine (const char* dspName, const PhaserVoicing& engineVoicing, OscBaseClass& engineLfo, int numStages);
 
-    bool performModulationRequest (int index) override;
     void prepareBody() override;
     // A new range (Depth) moves there along a ramp; at prepare it jumps.
     void updateSweepRange (bool jump) noexcept;

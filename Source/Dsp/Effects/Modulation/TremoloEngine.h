@@ -16,21 +16,40 @@
 template <class Oscillator>
 class TremoloEngine : public ModulationEngine
 {
-public:
-    enum Parameter
+    // What the engine's own rows drive at block start: the LFO's shape, the
+    // depth's glide.
+    void updateShape() noexcept { oscillator.setShape (getParameter (shape)); }
+    void startDepthGlide() noexcept
     {
-        onBypass,
-        stereoOnParameter,
-        rate,
-        rateSync,
-        shape,
-        depth,
-        level,
-        syncOn,
-        numTremoloParameters
-    };
+        depthRamp.target = getParameter (depth);
+        depthRamp.restart();
+    }
 
-    static const ParameterSpec parameters[numTremoloParameters];
+    using Rows = ModulationEngine::Rows<TremoloEngine>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::stereoOn(),
+        Rows::rate (0.5f),
+        Rows::rateSync (0.5f),
+        Rows::template design<&TremoloEngine::updateShape> (Rows::knob ("Shape", "SHAPE")),
+        Rows::template design<&TremoloEngine::startDepthGlide> (Rows::knob ("Depth", "DEPTH")),
+        Rows::level(),
+        Rows::syncOn(),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
+    static constexpr int rate = ParameterRows::at (rows, "Rate");
+    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
+    static constexpr int shape = ParameterRows::at (rows, "Shape");
+    static constexpr int depth = ParameterRows::at (rows, "Depth");
+    static constexpr int level = ParameterRows::at (rows, "Level");
+    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
+    static constexpr int numTremoloParameters = (int) rows.size();
 
     void setSampleRate (float fs) override
     {
@@ -61,23 +80,9 @@ public:
 
 protected:
     explicit TremoloEngine (const char* dspName)
-        : ModulationEngine (dspName, { parameters, numTremoloParameters, onBypass, -1 },
-                            { rate, rateSync, syncOn, stereoOnParameter, level, ModulationRate::FreeLaw::tremolo },
-                            oscillator)
+        : ModulationEngine (dspName, rows, parameters, ModulationRate::FreeLaw::tremolo, oscillator)
     {
         initialiseEngine();
-    }
-
-    bool performModulationRequest (int index) override
-    {
-        if (index == shape)
-            oscillator.setShape (getParameter (shape));
-        if (index == depth)
-        {
-            depthRamp.target = getParameter (depth);
-            depthRamp.restart();
-        }
-        return true;
     }
 
     void prepareBody() override
@@ -136,18 +141,6 @@ private:
     OnePoleLowpass lfoSmoother;
     OnePoleHighpass outputHighpass;
     LevelRamp depthRamp; // a Depth change glides, so it never steps the level
-};
-
-template <class Oscillator>
-const ParameterSpec TremoloEngine<Oscillator>::parameters[numTremoloParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo Mod" },
-    { "Rate", ParameterKind::continuous, 0, 0.5f, -1, "RATE" },
-    { "RateSync", ParameterKind::choice, 18, 0.5f, -1, "Rate", nullptr, ChoiceTexts::rateDivisions },
-    { "Shape", ParameterKind::continuous, 0, 0.5f, -1, "SHAPE" },
-    { "Depth", ParameterKind::continuous, 0, 0.5f, -1, "DEPTH" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "LEVEL" },
-    { "SyncOn", ParameterKind::toggle, 0, 0.0f, -1, "Rate Sync" },
 };
 
 class PulsarSineWave : public TremoloEngine<PulsarOsc>
