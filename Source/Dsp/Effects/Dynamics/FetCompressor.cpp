@@ -172,16 +172,8 @@ template void OS2FullRectifier::processLanes<1> (double*) noexcept;
 template void OS2FullRectifier::processLanes<2> (double*) noexcept;
 
 //==============================================================================
-const ParameterSpec OS2Compressor::parameters[numFetParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "Compressor", ParameterKind::continuous, 0, 0.2f, -1, "Comp" },
-    { "Release", ParameterKind::continuous, 0, 0.2f, -1, "Release" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "Level" },
-};
-
 OS2Compressor::OS2Compressor()
-    : EffectEngine ("OS2Compressor", { parameters, numFetParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("OS2Compressor", rows, parameters, Frame {})
 {
     setSampleRate (sampleRate);
     initialiseEngine();
@@ -216,24 +208,22 @@ void OS2Compressor::initialise()
     outputHighpass.initialise();
 }
 
-bool OS2Compressor::performRequest (int index)
+void OS2Compressor::updateCompression() noexcept
 {
-    if (index == compressor)
-    {
-        gainStage.setCompression (getParameter (compressor));
-        gainStage.update(); // ramps to the new coefficients
-    }
-    else if (index == releaseTime)
-    {
-        rectifier.setRelease (getParameter (releaseTime));
-        rectifier.update();
-    }
-    else if (index == level)
-    {
-        levelRamp.target = getParameter (level);
-        levelRamp.restart();
-    }
-    return true;
+    gainStage.setCompression (getParameter (compressor));
+    gainStage.update(); // ramps to the new coefficients
+}
+
+void OS2Compressor::updateRelease() noexcept
+{
+    rectifier.setRelease (getParameter (releaseTime));
+    rectifier.update();
+}
+
+void OS2Compressor::startLevelGlide() noexcept
+{
+    levelRamp.target = getParameter (level);
+    levelRamp.restart();
 }
 
 void OS2Compressor::prepareBody()

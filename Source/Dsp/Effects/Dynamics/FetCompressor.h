@@ -20,6 +20,7 @@
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
+#include "Dsp/Effects/Dynamics/CompressorRows.h"
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
@@ -86,19 +87,21 @@ private:
 };
 
 class OS2Compressor : public EffectEngine
+    , public CompressorRows::Indices<false>
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        linkOn,
-        compressor,
-        releaseTime,
-        level,
-        numFetParameters
-    };
+    // What the rows drive at block start: the compression, the release and
+    // the level's glide.
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
+    void startLevelGlide() noexcept;
 
-    static const ParameterSpec parameters[numFetParameters];
+public:
+    static constexpr auto rows = CompressorRows::rows<OS2Compressor> (
+        &ParameterRows::run<OS2Compressor, &OS2Compressor::updateCompression>,
+        &ParameterRows::run<OS2Compressor, &OS2Compressor::updateRelease>,
+        &ParameterRows::run<OS2Compressor, &OS2Compressor::startLevelGlide>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr int numFetParameters = (int) rows.size();
     static constexpr double clearedResistance = 2500.0;
 
     OS2Compressor();
@@ -115,7 +118,6 @@ public:
     const OS2FullRectifier& getRectifier() const noexcept { return rectifier; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 

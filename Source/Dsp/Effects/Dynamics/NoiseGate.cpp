@@ -3,16 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-const ParameterSpec NoiseGate::parameters[numGateParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "Threshold", ParameterKind::continuous, 0, 0.0f, -1, "Threshold" },
-    { "Attack", ParameterKind::continuous, 0, 0.134f, -1, "Attack" },
-    { "Decay", ParameterKind::continuous, 0, 0.367f, -1, "Decay" },
-};
-
 NoiseGate::NoiseGate()
-    : EffectEngine ("Noise Gate", { parameters, numGateParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("Noise Gate", rows, parameters, Frame {})
 {
     initialiseEngine();
 }

@@ -11,18 +11,26 @@
 
 class NoiseGate : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        linkOn,
-        threshold,
-        attack,
-        decay,
-        numGateParameters
-    };
+    using Rows = EffectRows<NoiseGate>;
 
-    static const ParameterSpec parameters[numGateParameters];
+public:
+    // Every knob is read at each block: no row drives anything.
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::toggle ("LinkOn", "LR Envelope Link"),
+        Rows::knob ("Threshold", "Threshold", 0.0f),
+        Rows::knob ("Attack", "Attack", 0.134f),
+        Rows::knob ("Decay", "Decay", 0.367f),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int linkOn = ParameterRows::at (rows, "LinkOn");
+    static constexpr int threshold = ParameterRows::at (rows, "Threshold");
+    static constexpr int attack = ParameterRows::at (rows, "Attack");
+    static constexpr int decay = ParameterRows::at (rows, "Decay");
+    static constexpr int numGateParameters = (int) rows.size();
 
     NoiseGate();
 

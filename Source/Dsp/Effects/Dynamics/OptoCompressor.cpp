@@ -128,16 +128,8 @@ void DODRectifierLDR::processSampleStereo (double& left, double& right) noexcept
 }
 
 //==============================================================================
-const ParameterSpec DODCompressor::parameters[numOptoParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "Compressor", ParameterKind::continuous, 0, 0.2f, -1, "Comp" },
-    { "Release", ParameterKind::continuous, 0, 0.2f, -1, "Release" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "Level" },
-};
-
 DODCompressor::DODCompressor()
-    : EffectEngine ("DODCompressor", { parameters, numOptoParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("DODCompressor", rows, parameters, Frame {})
 {
     setSampleRate (sampleRate);
     initialiseEngine();
@@ -171,25 +163,25 @@ void DODCompressor::initialise()
     outputHighpass.initialise();
 }
 
-bool DODCompressor::performRequest (int index)
+void DODCompressor::updateCompression() noexcept
 {
-    if (index == compressor)
-        for (auto* s : { &stageLeft, &stageRight })
-        {
-            s->setCompression (getParameter (compressor));
-            s->startGlide();
-        }
-    else if (index == releaseTime)
+    for (auto* s : { &stageLeft, &stageRight })
     {
-        rectifier.setRelease (getParameter (releaseTime));
-        rectifier.updateRelease();
+        s->setCompression (getParameter (compressor));
+        s->startGlide();
     }
-    else if (index == level)
-    {
-        levelRamp.target = getParameter (level);
-        levelRamp.restart();
-    }
-    return true;
+}
+
+void DODCompressor::updateRelease() noexcept
+{
+    rectifier.setRelease (getParameter (releaseTime));
+    rectifier.updateRelease();
+}
+
+void DODCompressor::startLevelGlide() noexcept
+{
+    levelRamp.target = getParameter (level);
+    levelRamp.restart();
 }
 
 void DODCompressor::prepareBody()

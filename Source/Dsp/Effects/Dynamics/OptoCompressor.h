@@ -16,6 +16,7 @@
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
+#include "Dsp/Effects/Dynamics/CompressorRows.h"
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
@@ -72,19 +73,21 @@ private:
 };
 
 class DODCompressor : public EffectEngine
+    , public CompressorRows::Indices<false>
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        linkOn,
-        compressor,
-        releaseTime,
-        level,
-        numOptoParameters
-    };
+    // What the rows drive at block start: the compression, the release and
+    // the level's glide.
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
+    void startLevelGlide() noexcept;
 
-    static const ParameterSpec parameters[numOptoParameters];
+public:
+    static constexpr auto rows = CompressorRows::rows<DODCompressor> (
+        &ParameterRows::run<DODCompressor, &DODCompressor::updateCompression>,
+        &ParameterRows::run<DODCompressor, &DODCompressor::updateRelease>,
+        &ParameterRows::run<DODCompressor, &DODCompressor::startLevelGlide>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr int numOptoParameters = (int) rows.size();
 
     DODCompressor();
 
@@ -95,7 +98,6 @@ public:
     double getLdrResistance (int channel) const noexcept { return channel == 0 ? ldrLeft : ldrRight; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 

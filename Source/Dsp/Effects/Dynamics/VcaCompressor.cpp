@@ -363,16 +363,8 @@ void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, doub
 }
 
 //==============================================================================
-const ParameterSpec BossCompressor::parameters[numVcaParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "LinkOn", ParameterKind::toggle, 0, 0.0f, -1, "LR Envelope Link" },
-    { "Release", ParameterKind::continuous, 0, 0.2f, -1, "Release" },
-    { "Compressor", ParameterKind::continuous, 0, 0.2f, -1, "Comp" },
-    { "Level", ParameterKind::continuous, 0, 0.5f, -1, "Level" },
-};
-
 BossCompressor::BossCompressor()
-    : EffectEngine ("BossCompressor", { parameters, numVcaParameters, onBypass, -1 }, Frame {})
+    : EffectEngine ("BossCompressor", rows, parameters, Frame {})
 {
     setSampleRate (sampleRate);
     initialiseEngine();
@@ -416,24 +408,22 @@ void BossCompressor::initialise()
     warmUpCounter = 0;
 }
 
-bool BossCompressor::performRequest (int index)
+void BossCompressor::updateCompression() noexcept
 {
-    if (index == releaseTime)
-    {
-        rectifier.setRelease (getParameter (releaseTime));
-        rectifier.updateRelease();
-    }
-    else if (index == compressor)
-    {
-        rectifier.setCompression (getParameter (compressor));
-        rectifier.updateSustain();
-    }
-    else if (index == level)
-    {
-        levelRamp.target = getParameter (level);
-        levelRamp.restart();
-    }
-    return true;
+    rectifier.setCompression (getParameter (compressor));
+    rectifier.updateSustain();
+}
+
+void BossCompressor::updateRelease() noexcept
+{
+    rectifier.setRelease (getParameter (releaseTime));
+    rectifier.updateRelease();
+}
+
+void BossCompressor::startLevelGlide() noexcept
+{
+    levelRamp.target = getParameter (level);
+    levelRamp.restart();
 }
 
 double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept

@@ -21,6 +21,7 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBase.h"
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
+#include "Dsp/Effects/Dynamics/CompressorRows.h"
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
@@ -158,19 +159,21 @@ private:
 };
 
 class BossCompressor : public EffectEngine
+    , public CompressorRows::Indices<true>
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        linkOn,
-        releaseTime,
-        compressor,
-        level,
-        numVcaParameters
-    };
+    // What the rows drive at block start: the compression, the release and
+    // the level's glide.
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
+    void startLevelGlide() noexcept;
 
-    static const ParameterSpec parameters[numVcaParameters];
+public:
+    static constexpr auto rows = CompressorRows::releaseFirst<BossCompressor> (
+        &ParameterRows::run<BossCompressor, &BossCompressor::updateCompression>,
+        &ParameterRows::run<BossCompressor, &BossCompressor::updateRelease>,
+        &ParameterRows::run<BossCompressor, &BossCompressor::startLevelGlide>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr int numVcaParameters = (int) rows.size();
     static constexpr int warmUpSteps = 3000;
 
     BossCompressor();
@@ -185,7 +188,6 @@ public:
     const BossTransistorRectifier& getRectifier() const noexcept { return rectifier; }
 
 protected:
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
