@@ -1,14 +1,7 @@
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
 
-const ParameterSpec CinnabrixSpringReverb::parameters[numSpringParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo" },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "WET" },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "DRY" },
-};
-
 CinnabrixSpringReverb::CinnabrixSpringReverb()
-    : EffectEngine ("Cinnabrix Spring Reverb", { parameters, numSpringParameters, onBypass, -1 },
+    : EffectEngine ("Cinnabrix Spring Reverb", rows, parameters,
                     Frame { Dispatch::stereoOption, stereoOnParameter, { -1, -1 } })
 {
     CinnabrixSpringReverb::setSampleRate (sampleRate);
@@ -33,25 +26,18 @@ void CinnabrixSpringReverb::initialise()
     spring.initialise();
 }
 
-void CinnabrixSpringReverb::applyEffectParameter (int index, float value)
+void CinnabrixSpringReverb::setSpringStereo (float value) noexcept { spring.setStereoOn (value > 0.5f); }
+
+void CinnabrixSpringReverb::startWetRamp() noexcept
 {
-    if (index == stereoOnParameter)
-        spring.setStereoOn (value > 0.5f);
+    spring.setWetLevel (getParameter (wetLevel));
+    spring.startWetRamp();
 }
 
-bool CinnabrixSpringReverb::performRequest (int index)
+void CinnabrixSpringReverb::startDryRamp() noexcept
 {
-    if (index == wetLevel)
-    {
-        spring.setWetLevel (getParameter (wetLevel));
-        spring.startWetRamp();
-    }
-    else if (index == dryLevel)
-    {
-        spring.setDryLevel (2.0f * getParameter (dryLevel));
-        spring.startDryRamp();
-    }
-    return true;
+    spring.setDryLevel (2.0f * getParameter (dryLevel));
+    spring.startDryRamp();
 }
 
 void CinnabrixSpringReverb::prepareBody()

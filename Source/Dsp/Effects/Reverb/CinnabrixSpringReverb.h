@@ -10,17 +10,29 @@
 
 class CinnabrixSpringReverb : public EffectEngine
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        stereoOnParameter,
-        wetLevel,
-        dryLevel,
-        numSpringParameters
-    };
+    // What the rows drive: the spring's stereo switch at once (after the
+    // frame's stereo rule); at block start the level ramps.
+    void setSpringStereo (float value) noexcept;
+    void startWetRamp() noexcept;
+    void startDryRamp() noexcept;
 
-    static const ParameterSpec parameters[numSpringParameters];
+    using Rows = EffectRows<CinnabrixSpringReverb>;
+
+public:
+    static constexpr auto rows = Rows::table ({
+        Rows::onBypass(),
+        Rows::setAtOnce<&CinnabrixSpringReverb::setSpringStereo> (Rows::toggle ("StereoOn", "Stereo")),
+        Rows::design<&CinnabrixSpringReverb::startWetRamp> (Rows::knob ("WetLevel", "WET")),
+        Rows::design<&CinnabrixSpringReverb::startDryRamp> (Rows::knob ("DryLevel", "DRY")),
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
+
+    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
+    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
+    static constexpr int wetLevel = ParameterRows::at (rows, "WetLevel");
+    static constexpr int dryLevel = ParameterRows::at (rows, "DryLevel");
+    static constexpr int numSpringParameters = (int) rows.size();
 
     CinnabrixSpringReverb();
 
@@ -31,8 +43,6 @@ public:
     const CinnabrixSpring& getSpring() const noexcept { return spring; }
 
 protected:
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 

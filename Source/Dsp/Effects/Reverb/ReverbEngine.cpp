@@ -3,18 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-const ParameterSpec ReverbEngine::parameters[numReverbParameters] = {
-    { "OnBypass", ParameterKind::toggle, 0, 1.0f, -1, "On" },
-    { "StereoOn", ParameterKind::toggle, 0, 0.0f, -1, "Stereo" },
-    { "Reverb", ParameterKind::continuous, 0, 0.5f, -1, "REVERB" },
-    { "Tone", ParameterKind::continuous, 0, 0.5f, -1, "TONE" },
-    { "DryLevel", ParameterKind::continuous, 0, 0.5f, -1, "DRY" },
-    { "WetLevel", ParameterKind::continuous, 0, 0.5f, -1, "WET" },
-};
-
 ReverbEngine::ReverbEngine (const char* dspName, float reference, bool lengthsUpward)
-    : EffectEngine (dspName, { parameters, numReverbParameters, onBypass, -1 },
-                    Frame { Dispatch::stereoOption, stereoOnParameter, { -1, -1 } }),
+    : EffectEngine (dspName, rows, parameters, Frame { Dispatch::stereoOption, stereoOnParameter, { -1, -1 } }),
       referenceRate (reference), upward (lengthsUpward)
 {
 }
@@ -56,38 +46,20 @@ void ReverbEngine::initialise()
     dryRamp.resetRamp();
 }
 
-void ReverbEngine::applyEffectParameter (int index, float value)
+void ReverbEngine::storeDecay (float value) noexcept { decayGain.store (decayLaw (value), std::memory_order_relaxed); }
+
+void ReverbEngine::storeTone (float value) noexcept { toneValue.store (toneOf (value), std::memory_order_relaxed); }
+
+void ReverbEngine::startDryRamp() noexcept
 {
-    switch (index)
-    {
-        case reverb:
-            decayGain.store (decayLaw (value), std::memory_order_relaxed);
-            break;
-        case tone:
-            toneValue.store (toneOf (value), std::memory_order_relaxed);
-            break;
-        default:
-            break;
-    }
+    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
+    dryRamp.startRamp();
 }
 
-bool ReverbEngine::performRequest (int index)
+void ReverbEngine::startWetRamp() noexcept
 {
-    if (index == dryLevel)
-    {
-        dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-        dryRamp.startRamp();
-    }
-    else if (index == wetLevel)
-    {
-        wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-        wetRamp.startRamp();
-    }
-    else if (index == tone)
-    {
-        toneChanged();
-    }
-    return true;
+    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
+    wetRamp.startRamp();
 }
 
 void ReverbEngine::setLfoRates (float first, float second) noexcept

@@ -33,25 +33,32 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
+#include "Dsp/Effects/Reverb/ReverbRows.h"
 #include "Processor/Module/SmoothVolume.h"
 
 #include <atomic>
 
 class ReverbEngine : public EffectEngine
+    , public ReverbRows::Indices
 {
-public:
-    enum Parameter
-    {
-        onBypass,
-        stereoOnParameter,
-        reverb,
-        tone,
-        dryLevel,
-        wetLevel,
-        numReverbParameters
-    };
+    // What the rows drive: the decay and tone values at once; at block start
+    // the engine's tone design and the level ramps.
+    void storeDecay (float value) noexcept;
+    void storeTone (float value) noexcept;
+    void runToneChanged() { toneChanged(); }
+    void startDryRamp() noexcept;
+    void startWetRamp() noexcept;
 
-    static const ParameterSpec parameters[numReverbParameters];
+public:
+    static constexpr auto rows = ReverbRows::rows<ReverbEngine> ({
+        &ParameterRows::setWith<ReverbEngine, &ReverbEngine::storeDecay>,
+        &ParameterRows::setWith<ReverbEngine, &ReverbEngine::storeTone>,
+        &ParameterRows::run<ReverbEngine, &ReverbEngine::runToneChanged>,
+        &ParameterRows::run<ReverbEngine, &ReverbEngine::startDryRamp>,
+        &ParameterRows::run<ReverbEngine, &ReverbEngine::startWetRamp>,
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr int numReverbParameters = (int) rows.size();
 
     static float decayLaw (float x) noexcept;
     static float toneLaw (float x) noexcept;
@@ -67,8 +74,6 @@ public:
 protected:
     ReverbEngine (const char* dspName, float referenceRate, bool lengthsUpward);
 
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) final;
 

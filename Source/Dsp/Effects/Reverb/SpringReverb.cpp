@@ -49,8 +49,7 @@ namespace
 }
 
 SpringReverb::SpringReverb()
-    : EffectEngine ("SpringReverb", { ReverbEngine::parameters, numSpringParameters, onBypass, -1 },
-                    Frame { Dispatch::stereoOption, stereoOnParameter, { -1, -1 } })
+    : EffectEngine ("SpringReverb", rows, parameters, Frame { Dispatch::stereoOption, stereoOnParameter, { -1, -1 } })
 {
     // The same noise in every instance and run: a generator seeded 5778.
     uint32_t state = 5778;
@@ -154,12 +153,14 @@ void SpringReverb::initialise()
     dryRamp.resetRamp();
 }
 
-void SpringReverb::applyEffectParameter (int index, float value)
+void SpringReverb::storeFeedback (float value) noexcept
 {
-    if (index == reverb)
-        feedbackGain.store (-0.815f * reverbLaw (value), std::memory_order_relaxed);
-    else if (index == tone)
-        shelfGainDb.store (-6.0f * (1.0f - toneLaw (value)), std::memory_order_relaxed);
+    feedbackGain.store (-0.815f * reverbLaw (value), std::memory_order_relaxed);
+}
+
+void SpringReverb::storeShelfGain (float value) noexcept
+{
+    shelfGainDb.store (-6.0f * (1.0f - toneLaw (value)), std::memory_order_relaxed);
 }
 
 void SpringReverb::configureShelves() noexcept
@@ -171,21 +172,16 @@ void SpringReverb::configureShelves() noexcept
     }
 }
 
-bool SpringReverb::performRequest (int index)
+void SpringReverb::startDryRamp() noexcept
 {
-    if (index == tone)
-        configureShelves(); // on the audio thread, between blocks
-    else if (index == dryLevel)
-    {
-        dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-        dryRamp.startRamp();
-    }
-    else if (index == wetLevel)
-    {
-        wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-        wetRamp.startRamp();
-    }
-    return true;
+    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
+    dryRamp.startRamp();
+}
+
+void SpringReverb::startWetRamp() noexcept
+{
+    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
+    wetRamp.startRamp();
 }
 
 void SpringReverb::prepareBody()

@@ -40,6 +40,7 @@
 #include "Dsp/Effects/Reverb/ChirpDelayLine.h"
 #include "Dsp/Effects/Reverb/RateBandedFilters.h"
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
+#include "Dsp/Effects/Reverb/ReverbRows.h"
 #include "Dsp/Effects/Reverb/SpringBlocks.h"
 #include "Processor/Module/SmoothVolume.h"
 
@@ -48,18 +49,26 @@
 #include <vector>
 
 class SpringReverb : public EffectEngine
+    , public ReverbRows::Indices
 {
+    // What the rows drive: the feedback and the shelves' gain at once; at
+    // block start the shelves' design and the level ramps.
+    void storeFeedback (float value) noexcept;
+    void storeShelfGain (float value) noexcept;
+    void configureShelves() noexcept;
+    void startDryRamp() noexcept;
+    void startWetRamp() noexcept;
+
 public:
-    enum Parameter
-    {
-        onBypass,
-        stereoOnParameter,
-        reverb,
-        tone,
-        dryLevel,
-        wetLevel,
-        numSpringParameters
-    };
+    static constexpr auto rows = ReverbRows::rows<SpringReverb> ({
+        &ParameterRows::setWith<SpringReverb, &SpringReverb::storeFeedback>,
+        &ParameterRows::setWith<SpringReverb, &SpringReverb::storeShelfGain>,
+        &ParameterRows::run<SpringReverb, &SpringReverb::configureShelves>,
+        &ParameterRows::run<SpringReverb, &SpringReverb::startDryRamp>,
+        &ParameterRows::run<SpringReverb, &SpringReverb::startWetRamp>,
+    });
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+    static constexpr int numSpringParameters = (int) rows.size();
 
     SpringReverb();
 
@@ -88,8 +97,6 @@ public:
     int getRunLength() const noexcept { return runLength; }
 
 protected:
-    void applyEffectParameter (int index, float value) override;
-    bool performRequest (int index) override;
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
 
@@ -100,7 +107,6 @@ private:
     void renderRun (float* const* io, int numSamples, bool filtered) noexcept;
     template <int N, class Cascade>
     void chirpRun (Cascade* cascades, int length, int& phase, int factor) noexcept;
-    void configureShelves() noexcept;
 
     // Per spring (A, B).
     OnePole lowCuts[2], highCuts[2];
