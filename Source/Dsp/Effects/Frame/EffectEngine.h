@@ -95,6 +95,9 @@ protected:
     {
     }
 
+    // An engine without rows (the impulse-response loader, whose requests
+    // rebuild its response): its table, and values through
+    // applyEffectParameter.
     EffectEngine (const char* dspName, const Table& engineTable, const Frame& effectFrame);
 
     // ModuleEngine: the stereo switch runs the stereo rule, then the row's
@@ -102,9 +105,10 @@ protected:
     void applyParameter (int index, float value) final;
 
     // Audio thread, block start: the row's setter (blockStart), then its design.
-    bool performRequest (int index) override;
+    bool performRequest (int index) final;
 
-    // Any thread: a parameter other than on/off was stored (0..1).
+    // Any thread: a parameter other than on/off was stored (0..1), for an
+    // engine without rows.
     virtual void applyEffectParameter (int /*index*/, float /*value*/) { }
 
     // Audio thread, block start: a sync switch is on and the tempo moved.
