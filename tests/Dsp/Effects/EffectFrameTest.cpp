@@ -1,7 +1,8 @@
 // The effect engine frame: on/off fades (lengths, exact end weights, reversal
 // without a jump, clearState once after a fade-out, empty blocks), the kill
 // switch, the stereo rule and its message (also from another thread), the
-// tempo check, the process dispatch and buffers by capacity.
+// tempo check, the process dispatch, buffers by capacity and the delivery of
+// values and requests through an engine's rows.
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Utility/KillSwitch.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -482,5 +485,82 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (l[4095], 0.0f);
             EXPECT_EQ (r[4095], 0.0f);
         }
+    }
+    //==============================================================================
+    // An engine whose rows log what reaches it: a setter at once, a setter at
+    // block start followed by its design, a setter at once with a design, and
+    // a row that drives nothing.
+    class RowProbe : public EffectEngine
+    {
+        void atOnce (float v) { log.push_back ("atOnce " + std::to_string (v)); }
+        void atBlockStart (float v) { log.push_back ("atBlockStart " + std::to_string (v)); }
+        void designBlockStart() { log.push_back ("designBlockStart"); }
+        void storeKnob (float v) { log.push_back ("storeKnob " + std::to_string (v)); }
+        void designKnob() { log.push_back ("designKnob"); }
+
+        using Rows = EffectRows<RowProbe>;
+
+    public:
+        static constexpr auto rows = Rows::table ({
+            Rows::onBypass(),
+            Rows::setAtOnce<&RowProbe::atOnce> (Rows::toggle ("Switch", "Switch")),
+            Rows::design<&RowProbe::designBlockStart> (
+                Rows::setAtBlockStart<&RowProbe::atBlockStart> (Rows::knob ("Late", "Late", 0.25f))),
+            Rows::design<&RowProbe::designKnob> (Rows::setAtOnce<&RowProbe::storeKnob> (Rows::knob ("Knob", "Knob"))),
+            Rows::knob ("Read", "Read"),
+        });
+        static constexpr auto parameters = ParameterRows::specsOf (rows);
+
+        RowProbe() : EffectEngine ("RowProbe", rows, parameters, Frame {}) { initialiseEngine(); }
+
+        std::vector<std::string> log;
+
+    protected:
+        void processBody (float*, float*, int) override { log.push_back ("block"); }
+    };
+
+    TEST (EffectFrame, RowsDeliverValuesAtOnceAndRequestsAtBlockStart)
+    {
+        RowProbe e;
+        // The defaults reach the setters that run at once, nothing else.
+        EXPECT_EQ (e.log, (std::vector<std::string> { "atOnce 0.000000", "storeKnob 0.500000" }));
+        prepareAt (e, 48000.0f);
+        e.setNumInputsUsed (1);
+        e.log.clear();
+
+        struct Case
+        {
+            const char* name;
+            std::vector<std::pair<const char*, float>> changes; // stored, then requested
+            std::vector<std::string> expected;
+        };
+        const Case cases[] = {
+            { "at once, clamped; nothing at the request", { { "Switch", 1.7f } }, { "atOnce 1.000000", "block" } },
+            { "at block start, then its design", { { "Late", 0.75f } }, { "atBlockStart 0.750000", "designBlockStart", "block" } },
+            { "a NaN stores the default", { { "Late", std::nanf ("") } }, { "atBlockStart 0.250000", "designBlockStart", "block" } },
+            { "stored at once, designed at the request", { { "Knob", 0.1f } }, { "storeKnob 0.100000", "designKnob", "block" } },
+            { "two changes: the last value, once", { { "Late", 0.2f }, { "Late", 0.4f } }, { "atBlockStart 0.400000", "designBlockStart", "block" } },
+            { "a row that drives nothing", { { "Read", 0.9f } }, { "block" } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            for (const auto& [key, value] : c.changes)
+            {
+                const int index = ParameterRows::indexOf (RowProbe::rows, key);
+                e.setParameter (index, value);
+                e.parameterChanged (index);
+            }
+            float x = 0.0f;
+            e.process (&x, &x, 1);
+            EXPECT_EQ (e.log, c.expected);
+            e.log.clear();
+        }
+
+        // Outside the table nothing is delivered.
+        e.setParameter (-1, 0.5f);
+        e.setParameter ((int) RowProbe::rows.size(), 0.5f);
+        e.parameterChanged ((int) RowProbe::rows.size());
+        EXPECT_TRUE (e.log.empty());
     }
 } // namespace
