@@ -41,9 +41,11 @@ namespace EffectModuleState
             forEachRow (module, list, [&] (int index, const ParameterSpec& spec) {
                 if (property != juce::String::fromUTF8 (module.getParameterName (index)))
                     return false;
-                module.setParameter (index, parse (spec, node->getAllSubText()));
+                const float value = parse (spec, node->getAllSubText());
                 if (notify)
-                    module.parameterChanged (index);
+                    module.writeParameter (index, value);
+                else
+                    module.setParameter (index, value);
                 return true; // the first row of that name
             });
         }

@@ -56,8 +56,7 @@ float FaceControl::value (int parameterIndex) const { return context.getModule()
 void FaceControl::write (int parameterIndex, float newValue)
 {
     auto& module = context.getModule();
-    module.setParameter (parameterIndex, newValue);
-    module.parameterChanged (parameterIndex);
+    module.writeParameter (parameterIndex, newValue);
     context.changed();
 }
 

@@ -130,8 +130,8 @@ public:
 
 protected:
     float value() const;
-    // Stores the value, lets the module react (parameterChanged) and the
-    // face follow.
+    // Writes the value (the module's writeParameter: stored and asked for)
+    // and lets the face follow.
     void write (float newValue);
     // The same for a further parameter the control drives (FaceKind::parameterOptions).
     float value (int parameterIndex) const;

@@ -270,8 +270,7 @@ void ModuleViewController::liveSwitchClicked()
     module->setLiveSwitch (liveIndex, on);
     if (module->getNumParameters() > 0)
     {
-        module->setParameter (0, on ? 1.0f : 0.0f);
-        module->parameterChanged (0);
+        module->writeParameter (0, on ? 1.0f : 0.0f);
         showPowerState (module->getParameter (0) > 0.5f);
     }
 }

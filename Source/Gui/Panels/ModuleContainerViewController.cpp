@@ -386,8 +386,7 @@ void ModuleContainerViewController::sliderValueChanged (juce::Slider* slider)
     }
     if (parameter < 0)
         return;
-    container->setParameter (parameter, value);
-    container->parameterChanged (parameter);
+    container->writeParameter (parameter, value);
 }
 
 juce::PopupMenu ModuleContainerViewController::buildTypeMenu() const
@@ -409,8 +408,7 @@ void ModuleContainerViewController::typeMenuResult (int r, int t0)
     if (r >= 1 && r <= 3 && r - 1 != t0)
     {
         const int t = r - 1;
-        container->setParameter (CM::typeParam, (float) t * 0.5f);
-        container->parameterChanged (CM::typeParam);
+        container->writeParameter (CM::typeParam, (float) t * 0.5f);
         setTypeButtonImage (t);
         showSideBarControls();
         repaint();
@@ -421,8 +419,7 @@ void ModuleContainerViewController::typeMenuResult (int r, int t0)
     if (r == 4)
     {
         const bool before = sideBarsShown();
-        container->setParameter (CM::showSideBarParam, before ? 0.0f : 1.0f);
-        container->parameterChanged (CM::showSideBarParam);
+        container->writeParameter (CM::showSideBarParam, before ? 0.0f : 1.0f);
         showSideBarControls();
         resized();
         actionListenerCallback ("HalvexTrueFalseArrangeView paramName:" + keyOf (container, CM::showSideBarParam)
@@ -533,8 +530,7 @@ void ModuleContainerViewController::buttonClicked (juce::Button* button)
 {
     if (button == &powerSwitch && container != nullptr)
     {
-        container->setParameter (CM::onBypassParam, powerSwitch.getToggleState() ? 1.0f : 0.0f);
-        container->parameterChanged (CM::onBypassParam);
+        container->writeParameter (CM::onBypassParam, powerSwitch.getToggleState() ? 1.0f : 0.0f);
     }
     else if (button == &typeButton)
     {

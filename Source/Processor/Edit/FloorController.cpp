@@ -983,8 +983,7 @@ void FloorController::applyLiveSwitchToModel (int scene)
     if (model == nullptr)
         return;
     model->forEachModuleOnAllLines ([scene] (ModuleModel& module) {
-        module.setParameter (0, module.getLiveSwitch (scene) ? 1.0f : 0.0f);
-        module.parameterChanged (0);
+        module.writeParameter (0, module.getLiveSwitch (scene) ? 1.0f : 0.0f);
     });
 }
 

@@ -228,10 +228,7 @@ void ModuleModel::applyMacro (int macroIndex, float value)
     for (int i = 0; i < getNumParameters(); ++i)
     {
         if (macroIndices.contains (i) && macroIndices.get (i) == macroIndex)
-        {
-            setParameter (i, value);
-            parameterChanged (i);
-        }
+            writeParameter (i, value);
     }
 }
 
@@ -334,9 +331,11 @@ void ModuleModel::readCommonModuleStateElement (const juce::XmlElement& e, bool 
         if (spec == nullptr || property != juce::String::fromUTF8 (spec->name))
             continue;
 
-        setParameter (i, parseParameterValue (*spec, e.getAllSubText()));
+        const float value = parseParameterValue (*spec, e.getAllSubText());
         if (notify)
-            parameterChanged (i);
+            writeParameter (i, value);
+        else
+            setParameter (i, value);
     }
 }
 

@@ -107,6 +107,19 @@ public:
     virtual bool isMarked() const { return marked.load (std::memory_order_relaxed); }
     virtual void setMarked() { marked.store (true, std::memory_order_relaxed); }
     virtual void clearMarked() { marked.store (false, std::memory_order_relaxed); }
+    // The one write of a parameter that should be heard: the value stored
+    // as setParameter stores it (limited to the parameter's range, a NaN or
+    // infinity giving its default) and the module asked to act on it
+    // (parameterChanged: an engine's request stamp, taken up at its next
+    // block). Panels, macros, live switches and notifying preset reads write
+    // through here; setParameter alone stores silently (a load whose
+    // requests follow as one, a model kept in step with its panel).
+    void writeParameter (int index, float value)
+    {
+        setParameter (index, value);
+        parameterChanged (index);
+    }
+
     virtual void setLiveSwitch (int scene, bool on);
     virtual bool getLiveSwitch (int scene) const;
     virtual void applyMacro (int macroIndex, float value);

@@ -169,6 +169,27 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (m->requestsPerformed, 1) << "a parameter changed twice counts once";
     }
 
+    // The one write stores as setParameter does (limited to 0..1, a value
+    // that is no number giving the default) and asks for the value: the next
+    // block plays what was stored, through one request per write.
+    TEST (ModuleEngine, OneWriteStoresTheLimitedValueAndAsksForIt)
+    {
+        struct Case
+        {
+            float written, stored;
+        };
+        const Case cases[] = { { 0.5f, 0.5f }, { 7.0f, 1.0f }, { -1.0f, 0.0f }, { std::nanf (""), 0.25f }, { INFINITY, 0.25f } };
+        auto m = makePrepared();
+        int requests = m->requestsPerformed;
+        for (const auto& c : cases)
+        {
+            m->writeParameter (GainLayout::gainParameter, c.written);
+            EXPECT_EQ (m->getParameter (GainLayout::gainParameter), c.stored) << c.written;
+            EXPECT_EQ (runOnes (*m, 128, 128).front(), 4.0f * c.stored) << c.written;
+            EXPECT_EQ (m->requestsPerformed, ++requests) << c.written;
+        }
+    }
+
     TEST (ModuleEngine, ALongBlockRunsInPiecesLikeShortBlocks)
     {
         auto a = makePrepared (128);
