@@ -45,6 +45,8 @@ void ChannelAmpEngine::clearState()
 
 void ChannelAmpEngine::initialise()
 {
+    // A new engine's defaults reach its cores here, the first time.
+    handStoredKnobsToEveryCore();
     for (int c = 0; c < layout.numChannels; ++c)
         if (cores[c] != nullptr)
             cores[c]->initialise();
@@ -69,24 +71,26 @@ void ChannelAmpEngine::setOversamplingExponent (int exponent) noexcept
         cores[c]->setOversampling (e);
 }
 
-void ChannelAmpEngine::setKnob (int knob, float value) noexcept
-{
-    if (knob < 0 || knob >= ChannelCore::maxKnobs)
-        return;
-    knobValues[knob].store (value, std::memory_order_relaxed);
-    for (int c = 0; c < layout.numChannels; ++c)
-        cores[c]->setKnob (knob, value);
-}
-
 void ChannelAmpEngine::applyParameter (int index, float value)
 {
-    if (index < 0 || index >= layout.numParameters)
-        return;
-    const auto& row = layout.rows[index];
-    if (row.spec.target >= 0)
-        setKnob (row.spec.target, value);
-    else
-        ParameterRows::store (row, *this, value);
+    // The engine's own rows hand their value on now; a knob row has no
+    // setter: its value stays in the store until its request.
+    if (index >= 0 && index < layout.numParameters)
+        ParameterRows::store (layout.rows[index], *this, value);
+}
+
+void ChannelAmpEngine::handStoredKnobs (ChannelCore& core) const noexcept
+{
+    for (int p = 0; p < layout.numParameters; ++p)
+        if (const int knob = layout.rows[p].spec.target; knob >= 0)
+            core.setKnob (knob, values.get (p));
+}
+
+void ChannelAmpEngine::handStoredKnobsToEveryCore() const noexcept
+{
+    for (int c = 0; c < layout.numChannels; ++c)
+        if (cores[c] != nullptr)
+            handStoredKnobs (*cores[c]);
 }
 
 //==============================================================================
@@ -108,9 +112,7 @@ void ChannelAmpEngine::prepareBody()
     const int requested = channelRequested.load (std::memory_order_relaxed);
     channelTarget = channelSounding = requested;
 
-    for (int p = 0; p < layout.numParameters; ++p)
-        if (knobOf (p) >= 0)
-            setKnob (knobOf (p), knobValues[knobOf (p)].load (std::memory_order_relaxed));
+    handStoredKnobsToEveryCore();
     setOversamplingExponent (oversamplingExponent.load (std::memory_order_relaxed));
 
     crossfading = false;
@@ -127,7 +129,10 @@ void ChannelAmpEngine::rebuild()
     // start at their targets for the new rate instead of gliding there from
     // designs made for the old one.
     if (auto* core = getCore (channelTarget))
+    {
+        handStoredKnobs (*core);
         core->reinitialise();
+    }
 }
 
 //==============================================================================
@@ -135,8 +140,14 @@ bool ChannelAmpEngine::performRequest (int index)
 {
     if (index == layout.channelParameter)
         return startChannelCrossfade();
-    if (knobOf (index) >= 0)
-        updateChannelKnob (channelTarget, knobOf (index));
+    if (const int knob = knobOf (index); knob >= 0)
+    {
+        // Every core holds the store (a silent core for when it comes into
+        // play; a design reading several knobs reads them all), then the
+        // target channel's stage takes the knob asked for.
+        handStoredKnobsToEveryCore();
+        updateChannelKnob (channelTarget, knob);
+    }
     return true;
 }
 
@@ -154,6 +165,8 @@ bool ChannelAmpEngine::startChannelCrossfade()
         // Back to the channel still sounding: the running crossfade turns round.
         std::swap (channelSounding, channelTarget);
         std::swap (crossfadeOldGain, crossfadeNewGain);
+        if (auto* core = getCore (channelTarget))
+            handStoredKnobs (*core);
         for (int k = 0; k < ChannelCore::maxKnobs; ++k)
             updateChannelKnob (channelTarget, k);
         setFadeLength (channelCrossfadeLength (sampleRate));
@@ -174,7 +187,10 @@ bool ChannelAmpEngine::startChannelCrossfade()
 bool ChannelAmpEngine::bringIntoPlay (int channel)
 {
     if (auto* core = getCore (channel))
+    {
+        handStoredKnobs (*core);
         core->reinitialise();
+    }
     return true;
 }
 

@@ -12,10 +12,14 @@
 //                   silence, the message thread reinitialises the target
 //                   channel's core (its oversampling filters, coefficient
 //                   sets and smoothers at their targets for the new rate)
-//   knobs           stored in atomics by setParameter (any thread) and handed
-//                   to every core; the request makes the target core's stage
-//                   take it; the other cores take the stored values when they
-//                   are next brought into play
+//   knobs           stored once, in the module's parameter store
+//                   (setParameter, any thread). At block start a knob's
+//                   request reads the store through the rows, hands the
+//                   stored knobs to every core and makes the target core's
+//                   stage take the one asked for. Prepare, the rebuild, a
+//                   channel brought into play and a reversed crossfade hand
+//                   the stored knobs to the cores they restart, so a core
+//                   never plays a value older than the store
 //
 // A channel request made while a crossfade runs waits for that crossfade to
 // end (asking for the channel that is still sounding reverses the running
@@ -99,7 +103,7 @@ public:
 
     ~ChannelAmpEngine() override;
 
-    // DspBase
+    // DspBase (initialise hands the stored knobs to every core first)
     void setSampleRate (float rate) override;
     void clearState() override;
     void initialise() override;
@@ -107,7 +111,7 @@ public:
     // Stores of the requested values (any thread); the requests pick them up.
     void setChannelIndex (int channel) noexcept;
     void setOversamplingExponent (int exponent) noexcept;
-    void setKnob (int knob, float value) noexcept;
+    // The knob of the cores a parameter drives (its row's target), -1 none.
     int knobOf (int parameter) const noexcept
     {
         return parameter >= 0 && parameter < layout.numParameters ? layout.parameters[parameter].target : -1;
@@ -147,6 +151,12 @@ protected:
     // ModuleEngine: the target channel's core reinitialised for the new rate.
     void rebuild() override;
 
+    // The stored value of every knob row, read from the module's store, to
+    // a core (relaxed atomics: any thread; the core's stages take them at
+    // their next update or restart).
+    void handStoredKnobs (ChannelCore& core) const noexcept;
+    void handStoredKnobsToEveryCore() const noexcept;
+
 private:
     // ModuleEngine
     void processBody (float* left, float* right, int numSamples) override;
@@ -169,7 +179,6 @@ private:
     // Requested values (any thread).
     std::atomic<int> channelRequested { 0 };
     std::atomic<int> oversamplingExponent { 0 };
-    std::atomic<float> knobValues[ChannelCore::maxKnobs] {};
 
     // The channel record (audio thread; the timer reads the target while it holds the audio thread).
     std::atomic<int> channelSoundingShared { 0 };

@@ -7,7 +7,15 @@
 // Knobs are numbered by the engine (the Lattora cores: gain, low, mid, high,
 // master). Handing a knob in (setKnob) only stores it, in an atomic, and may
 // happen on any thread while the audio thread processes; it changes nothing
-// audible. updateKnob makes a stored knob take effect (a smoother ramp or a
+// audible.
+//
+// A core keeps one copy of its knobs, the only copy besides the module's
+// parameter store, because it truly needs one: its designs read several
+// knobs by name (a tone stack takes low, mid and high at once); a silent
+// channel must hold them for when it is brought into play; and a
+// tube-table channel is prepared from them on the message thread, away from
+// the engine's store and its requests. The engine hands the store's values
+// in at a knob's request and before each restart; nothing else writes them. updateKnob makes a stored knob take effect (a smoother ramp or a
 // new filter design picked up at the next block start) and runs on the audio
 // thread between blocks, or while the core is out of the audio path.
 // setOversampling likewise only stores the requested exponent; it takes

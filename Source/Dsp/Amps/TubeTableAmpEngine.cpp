@@ -128,12 +128,17 @@ bool TubeTableAmpEngine::bringIntoPlay (int channel)
     {
         state.store (idle, std::memory_order_relaxed);
         // Knob moves made since the timer prepared it.
+        handStoredKnobs (*incoming);
         for (int k = 0; k < ChannelCore::maxKnobs; ++k)
             incoming->updateKnob (k);
         return true;
     }
     if (now == idle)
+    {
+        // The timer prepares it from the knobs it holds: the store's, now.
+        handStoredKnobs (*incoming);
         state.store (wanted, std::memory_order_release);
+    }
     return false;
 }
 

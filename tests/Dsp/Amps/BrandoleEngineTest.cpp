@@ -92,6 +92,25 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
     }
 
+    // A knob stored without a request (a silent load) reaches the channel the
+    // timer prepares for a switch: it is restarted from the store.
+    TEST (BrandoleEngines, AChannelPreparedForASwitchTakesTheStoredKnobs)
+    {
+        JTM45 e;
+        AmpTest::prepare (e, {});
+        std::vector<float> l (128, 0.0f), r (l);
+        e.process (l.data(), r.data(), 128);
+        e.setParameter (BrandoleLayout::gainParameter, 0.8f);
+
+        change (e, BrandoleLayout::channelParameter, 1.0f);
+        e.process (l.data(), r.data(), 128);
+        e.timerCallback();
+        e.process (l.data(), r.data(), 128);
+        ASSERT_EQ (e.getChannelTarget(), 1);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.5f) << "the sounding channel had no request";
+    }
+
     // The Bias pot moves the output pair's grid between cold and hot, and a
     // push-pull pair biased cold still idles with some current: it only loses
     // small-signal gain to crossover distortion, it never shuts a note off.

@@ -63,6 +63,8 @@ namespace FDEK_FILE_NAMESPACE
         m.setParameter (contourParameter, std::nanf (""));
         EXPECT_EQ (m.getParameter (contourParameter), 0.5f);
         m.setParameter (lowParameter, -2.0f);
+        EXPECT_EQ (m.getParameter (lowParameter), 0.0f);
+        m.prepare(); // the store reaches the chain
         EXPECT_EQ (m.getChain().getKnob (HydraneKnob::low), 0.0f);
     }
 

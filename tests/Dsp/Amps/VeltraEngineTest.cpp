@@ -148,6 +148,27 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
     }
 
+    // A value stored without a request (a silent load) stays in the store
+    // until the chain that plays it is restarted: a channel brought into
+    // play takes the stored knobs, while the sounding one keeps its design.
+    TEST (VeltraEngine, AChannelBroughtIntoPlayTakesTheStoredKnobs)
+    {
+        AmpTest::Settings s;
+        s.channel = 1;
+        auto m = makePrepared (s);
+        std::vector<float> l (64, 0.1f), r (l);
+        m->process (l.data(), r.data(), 64);
+
+        m->setParameter (VeltraLayout::presenceParameter, 0.9f);
+        m->process (l.data(), r.data(), 64);
+        EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f) << "stored only";
+
+        change (*m, VeltraLayout::channelParameter, 1.0f);
+        m->process (l.data(), r.data(), 64);
+        EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
+        EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f);
+    }
+
     // An oversampling change: fade to silence, the target chain rebuilt at the
     // tick, fade in; afterwards exactly a fresh engine at the new factor.
     TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
