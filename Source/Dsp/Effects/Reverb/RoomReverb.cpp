@@ -20,15 +20,8 @@ void RoomReverb::setTankRate (float fs)
         diffusers[k].setLength (length (diffuserLengths[k]));
     for (auto& line : tapLines)
         line.setLength (length (tapLineLength));
-    const int d = depth (modDepth);
-    for (int k = 0; k < 4; ++k)
-    {
-        mods[k].setLength (length (modLengths[k]), d);
-        stageAllpasses[k].setLength (length (stageAllpassLengths[k]));
-        stageDelays[k].setLength (length (stageDelayLengths[k]));
-        stageHighpasses[k].setSampleRate (fs);
-        stageLowpasses[k].setSampleRate (fs);
-    }
+    ring.setLengths (
+        fs, [this] (int n) { return length (n); }, modLengths, depth (modDepth), stageAllpassLengths, stageDelayLengths);
     for (int side = 0; side < 2; ++side)
         for (int t = 0; t < 8; ++t)
             taps[side][t] = length (tapPositions[side][t]);
@@ -41,15 +34,15 @@ RoomReverb::Lengths RoomReverb::getLengths() const noexcept
         l.diffusers[k] = diffusers[k].getLength();
     for (int k = 0; k < 4; ++k)
     {
-        l.mods[k] = mods[k].getLength();
-        l.stageAllpasses[k] = stageAllpasses[k].getLength();
-        l.stageDelays[k] = stageDelays[k].getLength();
+        l.mods[k] = ring.mods[k].getLength();
+        l.stageAllpasses[k] = ring.allpasses[k].getLength();
+        l.stageDelays[k] = ring.delays[k].getLength();
     }
     l.tapLine = tapLines[0].getLength();
     for (int side = 0; side < 2; ++side)
         for (int t = 0; t < 8; ++t)
             l.taps[side][t] = taps[side][t];
-    l.depth = mods[0].getDepth();
+    l.depth = ring.mods[0].getDepth();
     return l;
 }
 
@@ -61,14 +54,7 @@ void RoomReverb::clearTank()
         a.clearState();
     for (auto& line : tapLines)
         line.clearState();
-    for (int k = 0; k < 4; ++k)
-    {
-        mods[k].clearState();
-        stageAllpasses[k].clearState();
-        stageHighpasses[k].clearState();
-        stageLowpasses[k].clearState();
-        stageDelays[k].clearState();
-    }
+    ring.clearState();
 }
 
 void RoomReverb::prepareTank()
@@ -79,31 +65,8 @@ void RoomReverb::prepareTank()
     inputLowpass.update();
     for (auto& a : diffusers)
         a.setGain (0.6f);
-    for (int k = 0; k < 4; ++k)
-    {
-        mods[k].setGain (0.6f);
-        stageAllpasses[k].setGain (0.5f);
-        stageHighpasses[k].setCutoff (40.0f);
-        stageLowpasses[k].setCutoff (1000.0f);
-        stageHighpasses[k].update();
-        stageLowpasses[k].update();
-    }
+    ring.setVoicing (0.6f, 0.5f, 40.0f, 1000.0f);
     setLfoRates (0.4f, 0.5f);
-}
-
-template <int N>
-void RoomReverb::stage (int k, Lanes<N> x, float m, double toneWeight) noexcept
-{
-    x.through (mods[k], m);
-    x.through (stageAllpasses[k]);
-    double h[N];
-    for (int c = 0; c < N; ++c)
-        h[c] = x[c];
-    highpassLanes (stageHighpasses[k], x);
-    x.through (stageLowpasses[k]);
-    for (int c = 0; c < N; ++c)
-        x[c] = x[c] + (h[c] - x[c]) * toneWeight;
-    x.through (stageDelays[k]);
 }
 
 double RoomReverb::tapSum (int side, int lane) const noexcept
@@ -113,7 +76,7 @@ double RoomReverb::tapSum (int side, int lane) const noexcept
     for (int t = 0; t < 4; ++t)
         sum += tapGains[t] * early.readTap (taps[side][t], lane);
     for (int t = 4; t < 8; ++t)
-        sum += tapGains[t] * stageDelays[t - 4].readTap (taps[side][t], lane);
+        sum += tapGains[t] * ring.readTap (t - 4, taps[side][t], lane);
     return sum * outputScale;
 }
 
@@ -146,13 +109,7 @@ void RoomReverb::render (float* left, float* right, int numSamples) noexcept
             d[c] = v[c];
             v[c] = g * feedback[c] + d[c];
         }
-        for (int k = 0; k < 4; ++k)
-        {
-            stage (k, x, m[k], toneWeight);
-            if (k < 3)
-                for (int c = 0; c < N; ++c)
-                    v[c] = v[c] * g + d[c];
-        }
+        ring.run (x, m, toneWeight, g, [&d] (int, int c) { return d[c]; });
         for (int c = 0; c < N; ++c)
             feedback[c] = v[c];
 
@@ -197,12 +154,7 @@ void RoomReverb::renderWide (float* left, float* right, int numSamples) noexcept
 
         // The left diffused signal enters stages 1 and 3, the right one 2 and 4.
         double v = g * feedback[0] + dl;
-        for (int k = 0; k < 4; ++k)
-        {
-            stage (k, Lanes<1>::of (v), m[k], toneWeight);
-            if (k < 3)
-                v = v * g + (k % 2 == 0 ? dr : dl);
-        }
+        ring.run (Lanes<1>::of (v), m, toneWeight, g, [dl, dr] (int k, int) { return k % 2 == 0 ? dr : dl; });
         feedback[0] = v;
 
         mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);

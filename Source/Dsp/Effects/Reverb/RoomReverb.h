@@ -3,13 +3,14 @@
 // RoomReverb: a room. The input is band-limited (100 Hz high-pass, 6 kHz
 // low-pass) and diffused by four all-passes; a line between the second and
 // third all-pass gives four early reflections. The diffused signal feeds a
-// ring of four stages (LFO-modulated all-pass, all-pass, 40 Hz - 1 kHz
+// ring of four stages (FourStageRing.h: LFO-modulated all-pass, all-pass, 40 Hz - 1 kHz
 // damping mixed with the undamped signal by Tone, delay), entering again
 // after each stage; the loop output returns to its input scaled by the decay
 // gain. The wet signal sums the early taps and one tap per stage delay. Wide
 // stereo adds a second diffuser and early line for the right side and
 // alternates the two diffused signals into the stages. Lengths at 44.1 kHz.
 
+#include "Dsp/Effects/Reverb/FourStageRing.h"
 #include "Dsp/Effects/Reverb/ReverbEngine.h"
 
 class RoomReverb : public ReverbEngine
@@ -47,16 +48,11 @@ protected:
 private:
     template <int N>
     void render (float* left, float* right, int numSamples) noexcept;
-    template <int N>
-    void stage (int k, Lanes<N> x, float m, double toneWeight) noexcept;
     double tapSum (int side, int lane) const noexcept;
 
     OnePoleV2 inputHighpass, inputLowpass;
     DelayingAllpassFilterS diffusers[8];
     DelayLineS tapLines[2];
-    ModDelayingAllpassFilterS mods[4];
-    DelayingAllpassFilterS stageAllpasses[4];
-    OnePoleV2 stageHighpasses[4], stageLowpasses[4];
-    DelayLineS stageDelays[4];
+    FourStageRing<RingBandOrder::highpassFirst> ring;
     int taps[2][8] {};
 };

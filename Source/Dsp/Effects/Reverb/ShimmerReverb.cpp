@@ -18,14 +18,9 @@ void ShimmerReverb::setTankRate (float fs)
     shifter.setSampleRate (fs);
     shifter.clearState(); // its write position inside the new line
     for (int k = 0; k < 4; ++k)
-    {
         inputAllpasses[k].setLength (length (inputAllpassLengths[k]));
-        mods[k].setLength (length (modLengths[k]), depth (modDepth));
-        allpasses[k].setLength (length (allpassLengths[k]));
-        delays[k].setLength (length (delayLengths[k]));
-        lowpasses[k].setSampleRate (fs);
-        highpasses[k].setSampleRate (fs);
-    }
+    ring.setLengths (
+        fs, [this] (int n) { return length (n); }, modLengths, depth (modDepth), allpassLengths, delayLengths);
     for (int side = 0; side < 2; ++side)
         for (int t = 0; t < 4; ++t)
             taps[side][t] = tapPositions[side][t] == 0 ? 0 : length (tapPositions[side][t]);
@@ -37,43 +32,30 @@ ShimmerReverb::Lengths ShimmerReverb::getLengths() const noexcept
     for (int k = 0; k < 4; ++k)
     {
         l.inputAllpasses[k] = inputAllpasses[k].getLength();
-        l.mods[k] = mods[k].getLength();
-        l.allpasses[k] = allpasses[k].getLength();
-        l.delays[k] = delays[k].getLength();
+        l.mods[k] = ring.mods[k].getLength();
+        l.allpasses[k] = ring.allpasses[k].getLength();
+        l.delays[k] = ring.delays[k].getLength();
     }
     for (int side = 0; side < 2; ++side)
         for (int t = 0; t < 4; ++t)
             l.taps[side][t] = taps[side][t];
-    l.depth = mods[0].getDepth();
+    l.depth = ring.mods[0].getDepth();
     return l;
 }
 
 void ShimmerReverb::clearTank()
 {
     shifter.clearState();
-    for (int k = 0; k < 4; ++k)
-    {
-        inputAllpasses[k].clearState();
-        mods[k].clearState();
-        allpasses[k].clearState();
-        lowpasses[k].clearState();
-        highpasses[k].clearState();
-        delays[k].clearState();
-    }
+    for (auto& a : inputAllpasses)
+        a.clearState();
+    ring.clearState();
 }
 
 void ShimmerReverb::prepareTank()
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        inputAllpasses[k].setGain (0.5f);
-        mods[k].setGain (0.6f);
-        allpasses[k].setGain (0.6f);
-        highpasses[k].setCutoff (70.0f);
-        lowpasses[k].setCutoff (4000.0f);
-        highpasses[k].update();
-        lowpasses[k].update();
-    }
+    for (auto& a : inputAllpasses)
+        a.setGain (0.5f);
+    ring.setVoicing (0.6f, 0.6f, 70.0f, 4000.0f);
     setLfoRates (0.4f, 0.5f);
     shifter.setSemitones (12.0f);
     shifter.setFine (0.5f);
@@ -100,22 +82,7 @@ void ShimmerReverb::tank (Lanes<N> x, const float* m, double toneWeight, double 
         d[c] = x[c];
         x[c] = g * feedback[c] + d[c];
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        x.through (mods[k], m[k]);
-        x.through (allpasses[k]);
-        double h[N];
-        for (int c = 0; c < N; ++c)
-            h[c] = x[c];
-        x.through (lowpasses[k]);
-        highpassLanes (highpasses[k], x);
-        for (int c = 0; c < N; ++c)
-            x[c] = x[c] + (h[c] - x[c]) * toneWeight;
-        x.through (delays[k]);
-        if (k < 3)
-            for (int c = 0; c < N; ++c)
-                x[c] = x[c] * g + d[c];
-    }
+    ring.run (x, m, toneWeight, g, [&d] (int, int c) { return d[c]; });
     for (int c = 0; c < N; ++c)
         feedback[c] = x[c];
 }
@@ -124,7 +91,7 @@ double ShimmerReverb::tapSum (int side, int lane) const noexcept
 {
     double sum = 0.0;
     for (int t = 0; t < 4; ++t)
-        sum += tapGains[t] * delays[t].readTap (taps[side][t], lane);
+        sum += tapGains[t] * ring.readTap (t, taps[side][t], lane);
     return sum * outputScale;
 }
 

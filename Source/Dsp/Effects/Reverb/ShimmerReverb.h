@@ -3,12 +3,13 @@
 // ShimmerReverb: a plate-like tank fed with the input plus the input shifted
 // up an octave (DopplerPitchShifter with feedback, so each pass climbs one
 // octave more at a lower level): the tail rises. The diffuser is four
-// all-passes; the tank is the four-stage ring of the room and plate (a
+// all-passes; the tank is the four-stage ring of the room (FourStageRing.h: a
 // modulated all-pass, an all-pass, a 70 Hz - 4 kHz band-limit mixed with the
 // unfiltered signal by Tone, a delay). Lengths are given at 23 kHz and
 // rounded down to primes, so the tank stays as long at every rate.
 
 #include "Dsp/Effects/Reverb/DopplerPitchShifter.h"
+#include "Dsp/Effects/Reverb/FourStageRing.h"
 #include "Dsp/Effects/Reverb/ReverbEngine.h"
 
 class ShimmerReverb : public ReverbEngine
@@ -47,9 +48,6 @@ private:
 
     DopplerPitchShifter shifter;
     DelayingAllpassFilterS inputAllpasses[4];
-    ModDelayingAllpassFilterS mods[4];
-    DelayingAllpassFilterS allpasses[4];
-    OnePoleV2 lowpasses[4], highpasses[4];
-    DelayLineS delays[4];
+    FourStageRing<RingBandOrder::lowpassFirst> ring;
     int taps[2][4] {};
 };
