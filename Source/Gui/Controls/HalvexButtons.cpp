@@ -118,39 +118,6 @@ int Halvex2StateButton::chooseFrame (bool, bool down) const
 }
 
 //==============================================================================
-Halvex2StateButtonMI::Halvex2StateButtonMI (const juce::String& name) : Halvex2StateButton (name) { }
-
-juce::PopupMenu Halvex2StateButtonMI::createMacroMenu() const
-{
-    return MacroIndexMenu::create (MacroIndexMenu::Offer::toggleSwitches, macroIndex, macroNames);
-}
-
-void Halvex2StateButtonMI::handleMacroMenuResult (int result)
-{
-    MacroIndexMenu::apply (MacroIndexMenu::Offer::toggleSwitches, result, macroIndex, getName(), *this);
-}
-
-void Halvex2StateButtonMI::mouseDown (const juce::MouseEvent& e)
-{
-    if (! e.mods.isRightButtonDown())
-    {
-        Halvex2StateButton::mouseDown (e);
-        return;
-    }
-    if (isEnabled())
-        MacroMenuShow::async (createMacroMenu(), this, [this] (int r) { handleMacroMenuResult (r); });
-    juce::Button::mouseDown (e);
-}
-
-void Halvex2StateButtonMI::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        juce::Button::mouseUp (e);
-    else
-        Halvex2StateButton::mouseUp (e);
-}
-
-//==============================================================================
 HalvexLabelForButton::HalvexLabelForButton (const juce::String& name, const juce::String& text)
     : juce::Label (name, text)
 {
@@ -401,37 +368,6 @@ int Halvex5StateButton::chooseFrame (bool over, bool down) const
     if (getClickingTogglesState() && getToggleState())
         return over ? 4 : 3;
     return over ? 1 : 0;
-}
-
-Halvex5StateButtonMI::Halvex5StateButtonMI (const juce::String& name) : Halvex5StateButton (name) { }
-
-juce::PopupMenu Halvex5StateButtonMI::createMacroMenu() const
-{
-    return MacroIndexMenu::create (MacroIndexMenu::Offer::toggleSwitches, macroIndex, macroNames);
-}
-
-void Halvex5StateButtonMI::handleMacroMenuResult (int result)
-{
-    MacroIndexMenu::apply (MacroIndexMenu::Offer::toggleSwitches, result, macroIndex, getName(), *this);
-}
-
-void Halvex5StateButtonMI::mouseDown (const juce::MouseEvent& e)
-{
-    if (! e.mods.isRightButtonDown())
-    {
-        Halvex5StateButton::mouseDown (e);
-        return;
-    }
-    MacroMenuShow::async (createMacroMenu(), this, [this] (int r) { handleMacroMenuResult (r); });
-    juce::Button::mouseDown (e);
-}
-
-void Halvex5StateButtonMI::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        juce::Button::mouseUp (e);
-    else
-        Halvex5StateButton::mouseUp (e);
 }
 
 Halvex3StateButton::Halvex3StateButton (const juce::String& name) : HalvexStripButton (name, 3, Reporting::none, 0.4f) { }

@@ -78,19 +78,10 @@ public:
     int chooseFrame (bool over, bool down) const override;
 };
 
-class Halvex2StateButtonMI : public Halvex2StateButton
+class Halvex2StateButtonMI : public MacroMenuControl<Halvex2StateButton, MacroIndexMenu::Offer::toggleSwitches>
 {
 public:
-    explicit Halvex2StateButtonMI (const juce::String& name);
-
-    int macroIndex = 0;
-    const juce::StringArray* macroNames = nullptr;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    juce::PopupMenu createMacroMenu() const;
-    void handleMacroMenuResult (int result);
+    using MacroMenuControl::MacroMenuControl;
 };
 
 // A label inside a button: clicks and double-clicks go to the button, so it
@@ -212,20 +203,12 @@ public:
     int chooseFrame (bool over, bool down) const override;
 };
 
-class Halvex5StateButtonMI : public Halvex5StateButton
+// Unlike the two-state form it offers its menu also while disabled.
+class Halvex5StateButtonMI
+    : public MacroMenuControl<Halvex5StateButton, MacroIndexMenu::Offer::toggleSwitches, MacroMenuWhen::always>
 {
 public:
-    explicit Halvex5StateButtonMI (const juce::String& name);
-
-    int macroIndex = 0;
-    const juce::StringArray* macroNames = nullptr;
-
-    // Unlike the two-state form it offers its menu also while disabled.
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    juce::PopupMenu createMacroMenu() const;
-    void handleMacroMenuResult (int result);
+    using MacroMenuControl::MacroMenuControl;
 };
 
 class Halvex3StateButton : public HalvexStripButton

@@ -7,13 +7,14 @@
 // control-change message for the undo history. Step knobs report the step
 // number (value x steps) instead of the value, so their messages carry the
 // module-state form of a stepped parameter. HalvexKnobMI adds the right-click
-// menu that assigns the parameter to an expression knob.
+// menu that assigns the parameter to an expression knob (MacroMenuControl.h).
 // HalvexMacroParameterKnob (the expression knobs) hands its gestures to the
 // editor instead. HalvexImage shows one frame of a strip (meters, LEDs).
 //
 // Message thread only; the knob knows nothing of modules.
 
 #include "Gui/Controls/LiveObjectCount.h"
+#include "Gui/Controls/MacroMenuControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -97,43 +98,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexKnob)
 };
 
-// The macro-index menu rule shared by the macro-assignable knob and buttons.
-namespace MacroIndexMenu
-{
-    enum class Offer
-    {
-        expressionKnobs, // knobs: "None", then names 8 and 9 (indexes 9 and 10)
-        toggleSwitches   // buttons: "None", then names 0 to 7 (indexes 1 to 8)
-    };
-
-    juce::PopupMenu create (Offer offer, int currentIndex, const juce::StringArray* names);
-    // The macro index a menu result stands for, or -1 for none.
-    int indexForResult (Offer offer, int result) noexcept;
-    // Applies a result: when it names another index, stores it and sends the
-    // macro-index message. True when something was sent.
-    bool apply (Offer offer, int result, int& macroIndex, const juce::String& name, juce::ActionBroadcaster& sender);
-}
-
-namespace MacroMenuShow
-{
-    // Shows a context menu at the mouse; its result reaches the callback
-    // only while the component still exists.
-    void async (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> onResult);
-}
-
-class HalvexKnobMI : public HalvexKnob
+class HalvexKnobMI : public MacroMenuControl<HalvexKnob, MacroIndexMenu::Offer::expressionKnobs>
 {
 public:
     explicit HalvexKnobMI (const juce::String& name);
-
-    int macroIndex = 0;
-    const juce::StringArray* macroNames = nullptr;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    juce::PopupMenu createMacroMenu() const;
-    void handleMacroMenuResult (int result);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexKnobMI)
