@@ -31,9 +31,9 @@
 //                designed afresh for the target channel, which is warmed up.
 
 #include "Dsp/Amps/ChannelAmpEngine.h"
-#include "Dsp/Amps/DeviceTableSet.h"
 #include "Dsp/Amps/OrderedMembers.h"
 #include "Dsp/Amps/TubeTableChannel.h"
+#include "Dsp/Blocks/DeviceTableSet.h"
 
 #include <atomic>
 

@@ -30,7 +30,7 @@
 // for the claim.
 
 #include "Dsp/Amps/ChannelCore.h"
-#include "Dsp/Amps/DeviceTableSet.h"
+#include "Dsp/Blocks/DeviceTableSet.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Processor/Module/ParameterRow.h"
 

@@ -16,7 +16,7 @@
 // the constructor; isLoaded() is false unless all four files are read and
 // each grid is at least 2 x 2 (the bilinear lookup needs two points a side).
 
-#include "Dsp/Amps/DeviceTableSet.h"
+#include "Dsp/Blocks/DeviceTableSet.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Drives/CircuitStage.h"

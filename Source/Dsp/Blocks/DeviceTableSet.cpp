@@ -1,4 +1,4 @@
-#include "Dsp/Amps/DeviceTableSet.h"
+#include "Dsp/Blocks/DeviceTableSet.h"
 
 #include "Dsp/Blocks/DeviceTableFiles.h"
 
