@@ -58,12 +58,6 @@ namespace BassDriveChains
                                     R::knob ("High", &turn<Circuit::high>), R::knob ("Presence", &turn<Circuit::presence>, "Pres"),
                                     R::knob ("Volume", &turn<Circuit::volume>, "Level") };
         }
-
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (circuit);
-        }
     };
 }
 

@@ -43,7 +43,9 @@
 // An engine is DriveEngineWith<Chain>: the chain names its stages once
 // (stages()), marks the oversampled one (oversampled()) or, with more than
 // one, lists them (tableStages()), declares its knobs as rows (knobRows(),
-// each with the stage it turns) and runs a block over lanes (process). The
+// each with the stage it turns). The chain's block is the frame's: its
+// stages in list order (so the list is in signal order), each over the
+// block's lanes, then the chain's outputFactor where it declares one. The
 // pedal plays only when every table stage has its table.
 
 #include "Dsp/Blocks/Lanes.h"
@@ -229,6 +231,13 @@ namespace DriveChainDetail
     struct WarmsUp<C, std::void_t<decltype (C::warmsUp)>> : std::bool_constant<C::warmsUp>
     { };
 
+    template <class C, class = void>
+    struct HasOutputFactor : std::false_type
+    { };
+    template <class C>
+    struct HasOutputFactor<C, std::void_t<decltype (C::outputFactor)>> : std::true_type
+    { };
+
     template <class Tuple, class Call>
     void forEachTableStage (Tuple&& stages, Call&& call)
     {
@@ -334,9 +343,21 @@ private:
     void chainProcess (float* left, float* right, int numSamples) noexcept override
     {
         if (right == nullptr)
-            chain.process (BlockLanes<1>::of (left, nullptr, numSamples));
+            processChain (BlockLanes<1>::of (left, nullptr, numSamples));
         else
-            chain.process (BlockLanes<2>::of (left, right, numSamples));
+            processChain (BlockLanes<2>::of (left, right, numSamples));
+    }
+
+    template <int N>
+    void processChain (BlockLanes<N> x) noexcept
+    {
+        // A fold over the list (a chain holds no arrays or sections), so the
+        // stage calls inline into the block as the hand-written bodies did.
+        std::apply ([x] (auto&... s) { (x.through (s), ...); }, chain.stages());
+        if constexpr (DriveChainDetail::HasOutputFactor<Chain>::value)
+            for (int lane = 0; lane < N; ++lane)
+                for (int i = 0; i < x.numSamples; ++i)
+                    x[lane][i] *= Chain::outputFactor;
     }
 
     void chainSetKnob (int knob, float value) override { ParameterRows::store (knobRows[(std::size_t) knob], chain, value); }

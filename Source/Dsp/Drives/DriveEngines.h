@@ -2,9 +2,9 @@
 
 // The ten overdrive and distortion pedals: each is its chain of circuit
 // stages on the drive engine frame (DriveEngine.h). A chain lists its stages
-// once, names the oversampled diode stage, declares its Overdrive/Distortion,
-// Tone and Level knobs as rows (each with the stage it turns), and runs a
-// block stage by stage over its lanes.
+// once, in signal order, names the oversampled diode stage and declares its
+// Overdrive/Distortion, Tone and Level knobs as rows (each with the stage it
+// turns); the frame runs a block through the list, stage by stage.
 //
 //   Blues Overdrive      gain (Overdrive) > diodes > tone/level filter
 //   Boutique Overdrive   buffer > op-amp clipper (Overdrive) > tone/volume > buffer
@@ -52,13 +52,6 @@ namespace DriveChains
                 R::knob ("Level", [] (BluesOverdrive& c, float v) { c.filter.setKnob (O::BluesFilter::level, v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (gain);
-            x.through (diode);
-            x.through (filter);
-        }
     };
 
     struct BoutiqueOverdrive
@@ -78,14 +71,6 @@ namespace DriveChains
                 R::knob ("Tone", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::tone, v); }),
                 R::knob ("Level", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (bufferIn);
-            x.through (diode);
-            x.through (toneVolume);
-            x.through (bufferOut);
         }
     };
 
@@ -109,14 +94,6 @@ namespace DriveChains
                 R::knob ("Level", [] (MadOverdrive& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (bufferIn);
-            x.through (diode);
-            x.through (toneStage);
-            x.through (volume);
-        }
     };
 
     struct ModernOverdrive
@@ -136,13 +113,6 @@ namespace DriveChains
                 R::knob ("Level", [] (ModernOverdrive& c, float v) { c.toneVolume.setKnob (O::ModernToneVolume::level, v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (gain);
-            x.through (diode);
-            x.through (toneVolume);
-        }
     };
 
     struct ProOverdrive
@@ -161,13 +131,6 @@ namespace DriveChains
                 R::knob ("Tone", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::tone, v); }),
                 R::knob ("Level", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (input);
-            x.through (diode);
-            x.through (toneStage);
         }
     };
 
@@ -193,14 +156,6 @@ namespace DriveChains
                 R::knob ("Tone", [] (GainDiodeToneVolume& c, float v) { c.toneStage.setKnob (0, v); }),
                 R::knob ("Level", [] (GainDiodeToneVolume& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (gain);
-            x.through (diode);
-            x.through (toneStage);
-            x.through (volume);
         }
     };
 
@@ -231,14 +186,6 @@ namespace DriveChains
                 R::knob ("Level", [] (HeavyDistortion& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (input);
-            x.through (diode);
-            x.through (toneStage);
-            x.through (volume);
-        }
     };
 
     struct LeadDistortion
@@ -259,16 +206,6 @@ namespace DriveChains
                 R::knob ("Tone", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::tone, v); }),
                 R::knob ("Level", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (driveStage);
-            x.through (diode);
-            x.through (toneStage);
-            for (int lane = 0; lane < N; ++lane)
-                for (int i = 0; i < x.numSamples; ++i)
-                    x[lane][i] *= outputFactor;
         }
     };
 }

@@ -14,6 +14,9 @@
 //                   > tone/level (Tone, Level), then 0.65
 //   Zepp Fuzz       gain (Fuzz) > diodes > tone/volume (Tone, Level)
 //
+// Each chain's block is its stage list run in order, then its outputFactor
+// where it has one (DriveEngine.h).
+//
 // Trans and Vintage Fuzz clip twice: two table stages reading the same
 // table, both oversampled by the same factor; the pedal plays only with
 // both loaded. Mono and stereo run the same stage order.
@@ -28,14 +31,6 @@
 namespace FuzzChains
 {
     namespace F = FuzzNetworks;
-
-    template <int N>
-    void scale (BlockLanes<N> x, float factor) noexcept
-    {
-        for (int lane = 0; lane < N; ++lane)
-            for (int i = 0; i < x.numSamples; ++i)
-                x[lane][i] *= factor;
-    }
 
     struct BigFuzz
     {
@@ -58,14 +53,6 @@ namespace FuzzChains
                 R::knob ("Level", [] (BigFuzz& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (sustain);
-            x.through (diode);
-            x.through (toneStage);
-            x.through (volume);
-        }
     };
 
     struct TransFuzz
@@ -75,7 +62,8 @@ namespace FuzzChains
         BigMuff227ClippingStage firstClipper, secondClipper;
         BigMuff227OutputStage output;
 
-        auto stages() noexcept { return std::tie (sustain, toneStage, firstClipper, secondClipper, output); }
+        // The members keep their order; the list is the signal's.
+        auto stages() noexcept { return std::tie (sustain, firstClipper, secondClipper, toneStage, output); }
         auto tableStages() noexcept { return std::tie (firstClipper, secondClipper); }
         static constexpr auto knobRows() noexcept
         {
@@ -85,15 +73,6 @@ namespace FuzzChains
                 R::knob ("Tone", [] (TransFuzz& c, float v) { c.toneStage.setKnob (F::TransTone::tone, v); }),
                 R::knob ("Level", [] (TransFuzz& c, float v) { c.output.setKnob (F::TransOutput::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (sustain);
-            x.through (firstClipper);
-            x.through (secondClipper);
-            x.through (toneStage);
-            x.through (output);
         }
     };
 
@@ -117,16 +96,6 @@ namespace FuzzChains
                 R::knob ("Tone", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::tone, v); }),
                 R::knob ("Level", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (input);
-            x.through (cream);
-            x.through (postGain);
-            x.through (diode);
-            x.through (toneStage);
-            scale (x, outputFactor);
         }
     };
 
@@ -152,17 +121,6 @@ namespace FuzzChains
                 R::knob ("Level", [] (VintageFuzz& c, float v) { c.toneStage.setKnob (F::VintageTone::level, v); }),
             };
         }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (first);
-            x.through (gain);
-            x.through (firstDiode);
-            x.through (second);
-            x.through (secondDiode);
-            x.through (toneStage);
-            scale (x, outputFactor);
-        }
     };
 
     struct ZeppFuzz
@@ -181,13 +139,6 @@ namespace FuzzChains
                 R::knob ("Tone", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::tone, v); }),
                 R::knob ("Level", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::level, v); }),
             };
-        }
-        template <int N>
-        void process (BlockLanes<N> x) noexcept
-        {
-            x.through (gain);
-            x.through (diode);
-            x.through (toneVolume);
         }
     };
 }
