@@ -81,29 +81,6 @@ namespace CabinetRows
         shaping ({ "MicVolumeAB", K::continuous, 0, 0.5f, -1, "VOLUME" }),
     };
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
-
-    // True when the perSlot rows from b repeat those from a, of the same
-    // kinds, under keys that differ only in their last letter, A for B.
-    constexpr bool slotBRepeatsA (int a, int b, int perSlot) noexcept
-    {
-        for (int k = 0; k < perSlot; ++k)
-        {
-            const auto& one = rows[(std::size_t) (a + k)].spec;
-            const auto& other = rows[(std::size_t) (b + k)].spec;
-            if (one.kind != other.kind)
-                return false;
-            const char* x = one.name;
-            const char* y = other.name;
-            while (*x != 0 && *x == *y)
-            {
-                ++x;
-                ++y;
-            }
-            if (! (x[0] == 'A' && y[0] == 'B' && x[1] == 0 && y[1] == 0))
-                return false;
-        }
-        return true;
-    }
 }
 
 class ModuleCabinetStandardModel : public ModuleEngine
@@ -135,7 +112,7 @@ public:
     static constexpr int numCabinetParameters = (int) CabinetRows::rows.size();
 
     static_assert (ParameterRows::keysUnique (CabinetRows::rows), "a key used twice");
-    static_assert (micVolumeA + 1 == cabOnB && CabinetRows::slotBRepeatsA (cabOnA, cabOnB, cabOnB - cabOnA),
+    static_assert (micVolumeA + 1 == cabOnB && ParameterRows::repeats (CabinetRows::rows, cabOnA, cabOnB, cabOnB - cabOnA, 'A', 'B'),
                    "slot B's rows repeat slot A's, right after them");
 
     enum Text

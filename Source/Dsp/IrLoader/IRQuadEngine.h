@@ -89,25 +89,13 @@ namespace IRQuadRows
     };
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // True when every slot's rows repeat slot 1's, in its order, under keys
-    // that differ only in the slot's digit ("IR1Delay", "IR2Delay", ...).
+    // True when every slot's rows repeat slot 1's, under keys that differ
+    // only in the slot's digit ("IR1Delay", "IR2Delay", ...).
     constexpr bool slotsRepeatTheFirst (int first, int perSlot) noexcept
     {
         for (int slot = 1; slot < IRQuad::numSlots; ++slot)
-            for (int k = 0; k < perSlot; ++k)
-            {
-                const auto& one = rows[(std::size_t) (first + k)].spec;
-                const auto& other = rows[(std::size_t) (first + slot * perSlot + k)].spec;
-                if (one.kind != other.kind)
-                    return false;
-                const char* a = one.name;
-                const char* b = other.name;
-                for (; *a != 0 && *b != 0; ++a, ++b)
-                    if (*a != *b && ! (*a == '1' && *b == '1' + slot))
-                        return false;
-                if (*a != *b)
-                    return false;
-            }
+            if (! ParameterRows::repeats (rows, first, first + slot * perSlot, perSlot, '1', (char) ('1' + slot)))
+                return false;
         return true;
     }
 }

@@ -18,7 +18,10 @@
 // A row may also name the design that makes its value heard while playing
 // (a stage's redesign, gliding from the next block start): the amps' chains
 // set a knob's value and design its stage at a request, and on a rebuild
-// set every value first and design every stage once.
+// set every value first and design every stage once. An engine whose
+// response is built off the audio thread (the convolving cabinet and IR
+// loader) runs a row's design at the request itself: it asks for the build,
+// which the next block takes over.
 //
 // From an engine's rows come its ParameterSpec array, its index constants
 // (indexOf, by key, at compile time) and the delivery (store, request): no
@@ -144,6 +147,33 @@ namespace ParameterRows
             for (std::size_t j = i + 1; j < N; ++j)
                 if (sameKey (keyOf (rows[i]), keyOf (rows[j])))
                     return false;
+        return true;
+    }
+
+    // True when the count rows from `other` repeat the count rows from
+    // `first`, in order: of the same kinds, under keys that differ only
+    // where the first's hold `from` and the other's `to` (a slot's rows,
+    // "IR1Delay" and "IR2Delay", or "MicDelayA" and "MicDelayB").
+    template <class Target, std::size_t N>
+    constexpr bool repeats (const std::array<ParameterRow<Target>, N>& rows, int first, int other, int count, char from,
+                            char to) noexcept
+    {
+        if (first < 0 || other < 0 || count < 0 || (std::size_t) (first + count) > N || (std::size_t) (other + count) > N)
+            return false;
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& a = rows[(std::size_t) (first + k)].spec;
+            const auto& b = rows[(std::size_t) (other + k)].spec;
+            if (a.kind != b.kind)
+                return false;
+            const char* x = a.name;
+            const char* y = b.name;
+            for (; *x != 0 && *y != 0; ++x, ++y)
+                if (*x != *y && ! (*x == from && *y == to))
+                    return false;
+            if (*x != *y)
+                return false;
+        }
         return true;
     }
 
