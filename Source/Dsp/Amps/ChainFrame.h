@@ -5,7 +5,7 @@
 //
 //   ChannelCoreFrame<Derived>  the lifecycle of a ChannelCore, walked over
 //              Derived::stages(), and its knobs, walked over
-//              Derived::knobTable() (KnobTable.h): updateKnob, and
+//              Derived::knobRows() (knobRow below): updateKnob, and
 //              applyKnobs on a rebuild; clearState, initialise, update,
 //              setSampleRate (host rate now, the oversampled rate from the
 //              next prepareFilters), startCoefficientRamps (once per block)
@@ -24,11 +24,11 @@
 // A chain on it:
 //
 //   enum class MyKnob { low, high, count };
-//
 //   class MyCore : public ChannelCoreLoop<MyCore>
 //   {
 //       friend ChannelCoreFrame<MyCore>;
 //   public:
+//       using Knob = MyKnob; // the enum the frame checks the rows against
 //       MyCore() { coupling.setCutoff (20.0); MyCore::clearState(); MyCore::initialise(); }
 //       template <int N> void step (Lanes<N> x) noexcept
 //       {
@@ -38,10 +38,10 @@
 //       }
 //   private:
 //       auto stages() noexcept { return std::tie (toneStack, coupling); }
-//       static constexpr auto knobTable()            // knob -> what it drives
+//       static constexpr auto knobRows()             // knob -> what it drives
 //       {
-//           return std::array { KnobRow<MyCore, MyKnob> { MyKnob::low, &MyCore::applyTone },
-//                               KnobRow<MyCore, MyKnob> { MyKnob::high, &MyCore::applyTone } };
+//           return std::array { knobRow<MyCore, &MyCore::applyTone> (MyKnob::low),
+//                               knobRow<MyCore, &MyCore::applyTone> (MyKnob::high) };
 //       }
 //       void applyTone()
 //       {
@@ -52,18 +52,89 @@
 //       CouplingHighpass coupling;
 //   };
 //
+// A core's knobs are rows like an engine's parameters (ParameterRow<Core>,
+// made by knobRow): the row's target is the knob's number, its setter the
+// core's apply (the stored knob(s) to the stage's targets, nothing more) and
+// its design, where the knob has one, the core's update, which a request
+// runs in the apply's place (the hand-over and the start of what makes the
+// change heard: a smoother's ramp, a redesign at the next block start). A
+// knob without a design is heard through its apply alone (a network stage
+// designs anew whenever its positions change). The frame walks the rows:
+//
+//   updateKnob (k)  the stored knob k changed while playing: each row of k
+//                   runs its design (its setter when it has none)
+//   applyKnobs()    a rebuild: each distinct setter runs once, in row order
+//
+// Knobs that share one stage design name the same apply, so the stage takes
+// all its stored values at once. The cores keep their knob enums (scoped,
+// ending with `count`) beside the rows: their designs read several knobs by
+// name (a tone stack's low, mid and high), and every knob below `count`
+// needs a row (checked when the core is built).
+//
 // A stage whose calls mean something else in a chain enters the list through
 // an adapter (ChannelCoreBlocks.h). Overrides of the lifecycle calls that add
 // to them call the frame's first (a core whose rebuild does more after its
 // knobs writes applyKnobs as the frame's applyKnobs and then the rest).
 
 #include "Dsp/Amps/ChannelCore.h"
-#include "Dsp/Amps/KnobTable.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StageList.h"
+#include "Processor/Module/ParameterRow.h"
 
 #include <array>
+#include <cstddef>
 #include <tuple>
+#include <type_traits>
+
+// The engine's number of a core's knob (ParameterSpec::target).
+template <class Knob, std::enable_if_t<std::is_enum_v<Knob>, int> = 0>
+constexpr int knobNumber (Knob knob) noexcept
+{
+    return static_cast<int> (knob);
+}
+
+namespace ChainKnobs
+{
+    // A core's apply as a row's setter: it reads the stored knobs it hands
+    // on by name, so the value the row is called with is not needed.
+    template <class Core, auto Apply>
+    void apply (Core& core, float) noexcept
+    {
+        (core.*Apply)();
+    }
+
+    // Every knob of the enum has a row, and no row names a knob outside it.
+    template <class Knob, class Rows>
+    constexpr bool coverEveryKnob (const Rows& rows) noexcept
+    {
+        for (const auto& row : rows)
+            if (row.spec.target < 0 || row.spec.target >= knobNumber (Knob::count))
+                return false;
+        for (int k = 0; k < knobNumber (Knob::count); ++k)
+        {
+            bool found = false;
+            for (const auto& row : rows)
+                found = found || row.spec.target == k;
+            if (! found)
+                return false;
+        }
+        return true;
+    }
+}
+
+// A core's row of a knob: Apply hands the stored value(s) to the stage,
+// Update (none: Apply alone) is what a request runs while playing.
+template <class Core, auto Apply, auto Update = nullptr, class Knob>
+constexpr ParameterRow<Core> knobRow (Knob knob) noexcept
+{
+    static_assert (std::is_enum_v<Knob>, "knobs are named by a scoped enum");
+    ParameterRow<Core> row { { "", ParameterKind::continuous, 0, 0.0f, knobNumber (knob) },
+                             &ChainKnobs::apply<Core, Apply>,
+                             ParameterApplies::blockStart };
+    if constexpr (! std::is_same_v<decltype (Update), std::nullptr_t>)
+        row.design = &ParameterRows::run<Core, Update>;
+    return row;
+}
 
 template <class Derived>
 class ChannelCoreFrame : public ChannelCore
@@ -88,8 +159,16 @@ public:
     using ChannelCore::updateKnob;
     void updateKnob (int knob) override
     {
-        static_assert (KnobTable::coversEveryKnob (Derived::knobTable()), "every knob needs a row");
-        KnobTable::update (self(), Derived::knobTable(), knob);
+        static_assert (ChainKnobs::coverEveryKnob<typename Derived::Knob> (Derived::knobRows()),
+                       "every knob needs a row");
+        for (const auto& row : Derived::knobRows())
+            if (row.spec.target == knob)
+            {
+                if (row.design != nullptr)
+                    row.design (self());
+                else
+                    row.setter (self(), this->getKnob (knob));
+            }
     }
 
     // The host rate goes to the stages now; they run at the oversampled rate
@@ -125,7 +204,18 @@ protected:
     }
 
     // A rebuild: every stored knob to its stage, no ramps started.
-    void applyKnobs() { KnobTable::applyAll (self(), Derived::knobTable()); }
+    void applyKnobs()
+    {
+        constexpr auto rows = Derived::knobRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            bool seen = false;
+            for (std::size_t j = 0; j < i && ! seen; ++j)
+                seen = rows[j].setter == rows[i].setter;
+            if (! seen)
+                rows[i].setter (self(), this->getKnob (rows[i].spec.target));
+        }
+    }
 };
 
 template <class Derived>

@@ -33,7 +33,7 @@
 // Knobs (CinnabrixKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread and reach the members only through updateKnob (audio
 // thread, between blocks) or prepareFilters (core out of the audio path), by
-// each shape's knob table (KnobTable.h): each knob updates the one network
+// each shape's knob rows (ChainFrame.h): each knob updates the one network
 // that carries it in this core (or, for the BKVG
 // master, starts the smoother's ramp); the network designs anew at the next
 // block start and glides there over its ramp.
@@ -66,8 +66,6 @@ public:
     using Knob = CinnabrixKnob;
 
 protected:
-    using Row = KnobRow<Derived, Knob>;
-
     void applyGain() { this->self().gainNetwork.setGain (this->knob (Knob::gain)); }
 
     void applyTone()
@@ -106,17 +104,16 @@ public:
     }
 
     // Gain, Low, Mid and High all act on the one gain and tone network.
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = CinnabrixMVCleanCore;
-        using Row = typename C::Row;
         return std::array {
-            Row { CinnabrixKnob::gain, &C::applyGainTone },
-            Row { CinnabrixKnob::low, &C::applyGainTone },
-            Row { CinnabrixKnob::mid, &C::applyGainTone },
-            Row { CinnabrixKnob::high, &C::applyGainTone },
-            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
-            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
+            knobRow<C, &C::applyGainTone> (CinnabrixKnob::gain),
+            knobRow<C, &C::applyGainTone> (CinnabrixKnob::low),
+            knobRow<C, &C::applyGainTone> (CinnabrixKnob::mid),
+            knobRow<C, &C::applyGainTone> (CinnabrixKnob::high),
+            knobRow<C, &C::applyPresenceMaster> (CinnabrixKnob::presence),
+            knobRow<C, &C::applyPresenceMaster> (CinnabrixKnob::master),
         };
     }
 
@@ -177,17 +174,16 @@ public:
         CinnabrixMVLeadCore::initialise();
     }
 
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = CinnabrixMVLeadCore;
-        using Row = typename C::Row;
         return std::array {
-            Row { CinnabrixKnob::gain, &C::applyGain },
-            Row { CinnabrixKnob::low, &C::applyTone },
-            Row { CinnabrixKnob::mid, &C::applyTone },
-            Row { CinnabrixKnob::high, &C::applyTone },
-            Row { CinnabrixKnob::presence, &C::applyPresenceMaster },
-            Row { CinnabrixKnob::master, &C::applyPresenceMaster },
+            knobRow<C, &C::applyGain> (CinnabrixKnob::gain),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::low),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::mid),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::high),
+            knobRow<C, &C::applyPresenceMaster> (CinnabrixKnob::presence),
+            knobRow<C, &C::applyPresenceMaster> (CinnabrixKnob::master),
         };
     }
 
@@ -250,17 +246,16 @@ public:
         CinnabrixBKVGCore::initialise();
     }
 
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = CinnabrixBKVGCore;
-        using Row = typename C::Row;
         return std::array {
-            Row { CinnabrixKnob::gain, &C::applyGain },
-            Row { CinnabrixKnob::low, &C::applyTone },
-            Row { CinnabrixKnob::mid, &C::applyTone },
-            Row { CinnabrixKnob::high, &C::applyTone },
-            Row { CinnabrixKnob::presence, &C::applyPresence },
-            Row { CinnabrixKnob::master, &C::applyMaster, &C::updateMaster },
+            knobRow<C, &C::applyGain> (CinnabrixKnob::gain),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::low),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::mid),
+            knobRow<C, &C::applyTone> (CinnabrixKnob::high),
+            knobRow<C, &C::applyPresence> (CinnabrixKnob::presence),
+            knobRow<C, &C::applyMaster, &C::updateMaster> (CinnabrixKnob::master),
         };
     }
 
@@ -358,17 +353,16 @@ public:
     }
 
     // Low, Mid, High, Presence and Master all act on the one tone network.
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = CinnabrixJCCore;
-        using Row = typename C::Row;
         return std::array {
-            Row { CinnabrixKnob::gain, &C::applyGain },
-            Row { CinnabrixKnob::low, &C::applyToneNetwork },
-            Row { CinnabrixKnob::mid, &C::applyToneNetwork },
-            Row { CinnabrixKnob::high, &C::applyToneNetwork },
-            Row { CinnabrixKnob::presence, &C::applyToneNetwork },
-            Row { CinnabrixKnob::master, &C::applyToneNetwork },
+            knobRow<C, &C::applyGain> (CinnabrixKnob::gain),
+            knobRow<C, &C::applyToneNetwork> (CinnabrixKnob::low),
+            knobRow<C, &C::applyToneNetwork> (CinnabrixKnob::mid),
+            knobRow<C, &C::applyToneNetwork> (CinnabrixKnob::high),
+            knobRow<C, &C::applyToneNetwork> (CinnabrixKnob::presence),
+            knobRow<C, &C::applyToneNetwork> (CinnabrixKnob::master),
         };
     }
 

@@ -22,7 +22,7 @@
 //
 // Knobs (HydraneKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread; updateKnob (audio thread, between blocks) hands a
-// knob to its member by the chain's knob table (KnobTable.h): a network's new design (ramped from the next block
+// knob to its member by the chain's knob rows (ChainFrame.h): a network's new design (ramped from the next block
 // start), the pre-amp gain ramp, the compressor's threshold glide or on/off
 // crossfade, the output volume ramp. A stage whose two knobs share one
 // design takes both stored values. The compressor switch is on above 0.5 and
@@ -139,24 +139,23 @@ public:
 
     // What each knob drives. A stage whose two knobs share one design takes
     // both stored values.
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = HydraneChain;
-        using Row = KnobRow<C, Knob>;
         return std::array {
-            Row { Knob::gain, &C::applyGain, &C::updateGain },
-            Row { Knob::compressorOn, &C::applyCompressorSwitch, &C::updateCompressorSwitch },
-            Row { Knob::compressor, &C::applyCompressor, &C::updateCompressor },
-            Row { Knob::contour, &C::applyContour },
-            Row { Knob::lowBoostOn, &C::applyBoosts },
-            Row { Knob::low, &C::applyLowHigh },
-            Row { Knob::midLowFreq, &C::applyMidLow },
-            Row { Knob::midLow, &C::applyMidLow },
-            Row { Knob::midHighFreq, &C::applyMidHigh },
-            Row { Knob::midHigh, &C::applyMidHigh },
-            Row { Knob::highBoostOn, &C::applyBoosts },
-            Row { Knob::high, &C::applyLowHigh },
-            Row { Knob::outputVolume, &C::applyOutputVolume, &C::updateOutputVolume },
+            knobRow<C, &C::applyGain, &C::updateGain> (Knob::gain),
+            knobRow<C, &C::applyCompressorSwitch, &C::updateCompressorSwitch> (Knob::compressorOn),
+            knobRow<C, &C::applyCompressor, &C::updateCompressor> (Knob::compressor),
+            knobRow<C, &C::applyContour> (Knob::contour),
+            knobRow<C, &C::applyBoosts> (Knob::lowBoostOn),
+            knobRow<C, &C::applyLowHigh> (Knob::low),
+            knobRow<C, &C::applyMidLow> (Knob::midLowFreq),
+            knobRow<C, &C::applyMidLow> (Knob::midLow),
+            knobRow<C, &C::applyMidHigh> (Knob::midHighFreq),
+            knobRow<C, &C::applyMidHigh> (Knob::midHigh),
+            knobRow<C, &C::applyBoosts> (Knob::highBoostOn),
+            knobRow<C, &C::applyLowHigh> (Knob::high),
+            knobRow<C, &C::applyOutputVolume, &C::updateOutputVolume> (Knob::outputVolume),
         };
     }
 

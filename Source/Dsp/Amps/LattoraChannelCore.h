@@ -25,7 +25,7 @@
 // Knobs (LattoraKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread and reach the members only through updateKnob (audio
 // thread, between blocks) or prepareFilters (core out of the audio path), by
-// the knob table every shape shares (KnobTable.h): a smoother gets its target
+// the knob rows every shape shares (ChainFrame.h): a smoother gets its target
 // and starts its ramp, a network stage gets its positions and designs anew at
 // the next block start. prepareFilters takes
 // the requested oversampling exponent (capped by the base rate), re-applies
@@ -59,16 +59,16 @@ class LattoraCoreBase : public ChannelCoreLoop<Derived>
 public:
     using Knob = LattoraKnob;
 
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using D = Derived;
-        using Row = KnobRow<D, Knob>;
+        using B = LattoraCoreBase;
         return std::array {
-            Row { Knob::gain, &D::applyGain, &D::updateGain },
-            Row { Knob::low, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
-            Row { Knob::mid, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
-            Row { Knob::high, &LattoraCoreBase::applyTone, &LattoraCoreBase::updateTone },
-            Row { Knob::master, &LattoraCoreBase::applyMaster, &LattoraCoreBase::updateMaster },
+            knobRow<D, &D::applyGain, &D::updateGain> (Knob::gain),
+            knobRow<D, &B::applyTone, &B::updateTone> (Knob::low),
+            knobRow<D, &B::applyTone, &B::updateTone> (Knob::mid),
+            knobRow<D, &B::applyTone, &B::updateTone> (Knob::high),
+            knobRow<D, &B::applyMaster, &B::updateMaster> (Knob::master),
         };
     }
 

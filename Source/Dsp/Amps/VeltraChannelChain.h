@@ -32,7 +32,7 @@
 //
 // Knobs (VeltraKnob, the ChannelCore numbers) are stored atomically by
 // setKnob on any thread; updateKnob (audio thread, between blocks) hands a
-// knob to its stage by the chain's knob table (KnobTable.h): the stage's new
+// knob to its stage by the chain's knob rows (ChainFrame.h): the stage's new
 // design is made and ramped from the next block start, or the master volume
 // gets its new target and starts its ramp. prepareFilters
 // (chain out of the audio path) takes the requested oversampling exponent
@@ -158,17 +158,16 @@ public:
 
     // What each knob drives: its network's new design (made and ramped from
     // the next block start), or the master volume's target and ramp.
-    static constexpr auto knobTable()
+    static constexpr auto knobRows()
     {
         using C = VeltraChannelChain;
-        using Row = KnobRow<C, Knob>;
         return std::array {
-            Row { Knob::gain, &C::applyGain },
-            Row { Knob::low, &C::applyTone },
-            Row { Knob::mid, &C::applyTone },
-            Row { Knob::high, &C::applyTone },
-            Row { Knob::presence, &C::applyPresence },
-            Row { Knob::master, &C::applyMaster, &C::updateMaster },
+            knobRow<C, &C::applyGain> (Knob::gain),
+            knobRow<C, &C::applyTone> (Knob::low),
+            knobRow<C, &C::applyTone> (Knob::mid),
+            knobRow<C, &C::applyTone> (Knob::high),
+            knobRow<C, &C::applyPresence> (Knob::presence),
+            knobRow<C, &C::applyMaster, &C::updateMaster> (Knob::master),
         };
     }
 
