@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpCinnabrixModels.h"
 
-// The family's channel cores are compiled here, once (see ChainFrame.h).
-FDEK_CINNABRIX_CORES (FDEK_CHANNEL_CORE_INSTANTIATE)
-
 ModuleAmpCinnabrixAModel::ModuleAmpCinnabrixAModel()
     : AmpModuleModel (103)
 {

@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpDiodrumModels.h"
 
-// The family's chains are compiled here, once (see TubeTableChain.h).
-FDEK_DIODRUM_CHAINS (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE)
-
 ModuleAmpDiodrumAModel::ModuleAmpDiodrumAModel() : AmpModuleModel (118) { }
 ModuleAmpDiodrumAModel::~ModuleAmpDiodrumAModel() = default;
 

@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpGlaivorModels.h"
 
-// The family's chains are compiled here, once (see TubeTableChain.h).
-FDEK_GLAIVOR_CHAINS (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE)
-
 ModuleAmpGlaivorAModel::ModuleAmpGlaivorAModel() : AmpModuleModel (112) { }
 ModuleAmpGlaivorAModel::~ModuleAmpGlaivorAModel() = default;
 

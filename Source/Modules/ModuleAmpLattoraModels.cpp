@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 
-// The family's channel cores are compiled here, once (see ChainFrame.h).
-FDEK_LATTORA_CORES (FDEK_CHANNEL_CORE_INSTANTIATE)
-
 ModuleAmpLattoraIModel::ModuleAmpLattoraIModel()
     : AmpModuleModel (100)
 {

@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpTollwickModels.h"
 
-// The family's chains are compiled here, once (see TubeTableChain.h).
-FDEK_TOLLWICK_CHAINS (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE)
-
 ModuleAmpTollwickAModel::ModuleAmpTollwickAModel() : AmpModuleModel (115) { }
 ModuleAmpTollwickAModel::~ModuleAmpTollwickAModel() = default;
 

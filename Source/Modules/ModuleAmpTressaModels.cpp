@@ -1,8 +1,5 @@
 #include "Modules/ModuleAmpTressaModels.h"
 
-// The family's chains are compiled here, once (see TubeTableChain.h).
-FDEK_TRESSA_CHAINS (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE)
-
 ModuleAmpTressaAModel::ModuleAmpTressaAModel() : AmpModuleModel (121) { }
 ModuleAmpTressaAModel::~ModuleAmpTressaAModel() = default;
 
