@@ -79,7 +79,7 @@
 #include "Dsp/Amps/ChannelCore.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StageList.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <array>
 #include <cstddef>
@@ -247,9 +247,10 @@ private:
 };
 
 // The block loops are defined out of the class, so that they are not inline:
-// each family compiles its cores' loops once in its library file
-// (FDEK_CHANNEL_CORE_INSTANTIATE), and every other file that uses a core
-// declares them there (FDEK_CHANNEL_CORE_EXTERN) and links to them. Each is
+// each core's loops are compiled once, in a source the build writes for it
+// from its family's core list (FDEK_CHANNEL_CORE_INSTANTIATE), and every
+// other file that uses a core declares them there (FDEK_CHANNEL_CORE_EXTERN)
+// and links to them. Each is
 // the whole circuit, flattened; compiled again in every engine, module and
 // test file that builds a core, it cost minutes of build time.
 template <class Derived>

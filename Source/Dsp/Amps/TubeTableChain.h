@@ -48,7 +48,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/StageList.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -272,12 +272,12 @@ private:
 };
 
 // The circuit's loops are defined out of the class, so that they are not
-// inline: each chain's family compiles them once in its library file
-// (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE), and every other file that uses the
-// chain (engines, tests, benchmarks) declares them there
-// (FDEK_TUBE_TABLE_CHAIN_EXTERN) and links to them. Flattened, each is the
-// whole circuit, and compiling it again in every user cost minutes of build
-// time per family.
+// inline: each chain's are compiled once, in a source the build writes for
+// it from its family's chain list (FDEK_TUBE_TABLE_CHAIN_INSTANTIATE), and
+// every other file that uses the chain (engines, tests, benchmarks) declares
+// them there (FDEK_TUBE_TABLE_CHAIN_EXTERN) and links to them. Flattened,
+// each is the whole circuit, and compiling it again in every user cost
+// minutes of build time per family.
 template <class Derived>
 void TubeTableChain<Derived>::subSampleStereo (double& left, double& right) noexcept
 {
