@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <vector>
 

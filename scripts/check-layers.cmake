@@ -4,9 +4,9 @@
 # built, tested and benchmarked without the editor, and the processor runs
 # headless (tests, a host that opens no editor window).
 #
-# The DSP still takes its roots from Processor/Module (DspBase.h,
-# SmoothVolume.h, the module base and the module-engine frame); when those
-# stand in a folder of the DSP's own, its rule names Processor too.
+# The module base classes and the module-engine frame stand under the DSP
+# (Dsp/Base): every engine derives from them, and only there can the DSP
+# keep clear of the processor and of the modules over it (Source/Modules).
 #
 #   cmake -DFDEK_SOURCE_DIR=<folder holding Dsp/, Processor/, Gui/> -P check-layers.cmake
 #
@@ -18,7 +18,7 @@ endif()
 
 # layer:the folders above it
 set(fdek_layer_rules
-    "Dsp:Gui"
+    "Dsp:Processor|Modules|Gui"
     "Processor:Gui")
 
 set(fdek_upward_includes 0)
@@ -53,6 +53,6 @@ if(fdek_files_read EQUAL 0)
 endif()
 if(fdek_upward_includes GREATER 0)
     message(FATAL_ERROR "check-layers: ${fdek_upward_includes} includes point to a layer above their own "
-        "(neither Dsp nor Processor may include Gui)")
+        "(Dsp includes no Processor, Modules or Gui file; Processor no Gui file)")
 endif()
 message("check-layers: ${fdek_files_read} files, no include points upwards")

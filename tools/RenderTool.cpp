@@ -2,7 +2,7 @@
 
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Module/ModuleCatalogue.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/AudioScrub.h"
 

@@ -28,9 +28,9 @@
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleEngine.h"
-#include "Processor/Module/ParameterRow.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ModuleEngine.h"
+#include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 // Small modules used by tests only: a table-described module with one
 // parameter of each kind and two texts, which records the calls it receives.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <string>
 #include <vector>

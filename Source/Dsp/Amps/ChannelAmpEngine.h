@@ -27,8 +27,8 @@
 // core (and the target one while crossfading), output gain.
 
 #include "Dsp/Amps/ChannelCore.h"
-#include "Processor/Module/ModuleEngine.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ModuleEngine.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <array>
 #include <atomic>

@@ -25,7 +25,7 @@
 // schedules them.
 
 #include "Dsp/Blocks/OversamplingBase2.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <atomic>
 #include <type_traits>

@@ -28,7 +28,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleLanes.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <cmath>
 

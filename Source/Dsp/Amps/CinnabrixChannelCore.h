@@ -41,7 +41,7 @@
 #include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Amps/Stages/CinnabrixStages.h"
 #include "Dsp/Blocks/FloatRounding.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 // The knobs of the Cinnabrix cores (ChannelCore numbers, in this order).
 enum class CinnabrixKnob

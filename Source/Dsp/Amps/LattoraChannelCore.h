@@ -36,7 +36,7 @@
 #include "Dsp/Amps/ChannelCoreBlocks.h"
 #include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
 #include "Dsp/Blocks/FloatRounding.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 // The knobs of the Lattora cores (ChannelCore numbers, in this order).
 enum class LattoraKnob

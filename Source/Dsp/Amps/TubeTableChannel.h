@@ -32,7 +32,7 @@
 #include "Dsp/Amps/ChannelCore.h"
 #include "Dsp/Blocks/DeviceTableSet.h"
 #include "Dsp/Blocks/TableReaders.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <atomic>
 #include <cstddef>

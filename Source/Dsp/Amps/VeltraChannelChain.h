@@ -54,7 +54,7 @@
 #include "Dsp/Amps/Stages/KorenTubeModels.h"
 #include "Dsp/Amps/Stages/VeltraStages.h"
 #include "Dsp/Blocks/AntiAliasingIIR.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <algorithm>
 #include <cmath>

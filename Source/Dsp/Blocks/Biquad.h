@@ -23,7 +23,7 @@
 // the rate makes sin(w0) negative), so a setting meant for 44.1 kHz that an
 // owner keeps at 22.05 kHz would otherwise blow up.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/RateBands.h"
 
 #include <cmath>

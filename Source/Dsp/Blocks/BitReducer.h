@@ -6,7 +6,7 @@
 // from zero. With 12 bits every output is a multiple of 1/2048 in -1..1.
 // Until the first update it quantises at 24 bits.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cmath>
 

@@ -22,7 +22,7 @@
 #include "Dsp/Blocks/BilinearDesign.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <iterator>

@@ -26,7 +26,7 @@
 // owner scales. Everything is single precision and allocation-free after
 // construction.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <array>
 

@@ -15,7 +15,7 @@
 // so that a decaying state reaches 0 instead of running into subnormal
 // numbers; values above about 1e-4 are not changed by it at all.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cmath>
 

@@ -15,7 +15,7 @@
 // processMono/processStereo apply the limiter and the network; stages that
 // use only the soft limit call softLimitMono/softLimitStereo.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 class OpampLimiter : public ModuleBase
 {

@@ -10,7 +10,7 @@
 // left untouched. The loop is the one the oversampled stages run
 // (OversamplingLoop), so dry and wet outputs agree sample for sample.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 
 class OversamplingAlignment : public FxModuleBase

@@ -12,7 +12,7 @@
 // interpolation, held at the end entries outside. update rebuilds the table
 // only when the range or a steepness changed.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -25,7 +25,7 @@
 
 #include "Dsp/Blocks/DelayRing.h"
 #include "Dsp/Blocks/Lanes.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 class ModulatingReverseDelayLine final : public DspBase
 {

@@ -24,7 +24,7 @@
 
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/RateBands.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 

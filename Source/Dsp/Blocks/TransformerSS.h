@@ -13,7 +13,7 @@
 // the same at every rate.
 
 #include "Dsp/Blocks/StoredDeviceTables.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 class TransformerSS : public DspBase
 {

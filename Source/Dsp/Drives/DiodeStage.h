@@ -40,7 +40,7 @@
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Drives/DistortionStages.h"
 #include "Dsp/Drives/OverdriveStages.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <memory>
 #include <new>

@@ -52,9 +52,9 @@
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Drives/WarmUpGate.h"
-#include "Processor/Module/ModuleEngine.h"
-#include "Processor/Module/ParameterRow.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/ModuleEngine.h"
+#include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <array>
 #include <atomic>

@@ -11,7 +11,7 @@
 // thread notices a change at the start of a block.
 
 #include "Dsp/Blocks/RateBands.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <atomic>
 

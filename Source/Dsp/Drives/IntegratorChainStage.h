@@ -32,7 +32,7 @@
 #include "Dsp/Blocks/IntegratorChain.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <cmath>

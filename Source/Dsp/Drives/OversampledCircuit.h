@@ -29,7 +29,7 @@
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Drives/WarmUpGate.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 template <class Derived>
 class OversampledCircuit : public FxModuleBase

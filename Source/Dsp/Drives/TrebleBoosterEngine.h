@@ -15,8 +15,8 @@
 
 #include "Dsp/Drives/TrebleBooster.h"
 #include "Dsp/Drives/WarmUpGate.h"
-#include "Processor/Module/ModuleEngine.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ModuleEngine.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <array>
 #include <atomic>

@@ -31,9 +31,9 @@
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/ParameterRow.h"
-#include "Processor/Module/SmoothVolume.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include <array>
 #include <atomic>

@@ -25,10 +25,10 @@
 // module never opens, writes or deletes it. "OnBypass" is stored only.
 
 #include "Dsp/Blocks/StereoFrameFifo.h"
-#include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/ParameterRow.h"
-#include "Processor/Module/SmoothVolume.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ModuleModel.h"
+#include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

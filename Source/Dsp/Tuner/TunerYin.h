@@ -20,7 +20,7 @@
 // prepare (from prepareToPlay) swap the buffers and the estimator under a
 // spin lock that getPitch only tries, so an estimate never reads freed memory.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/OnePole.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #include "Gui/Controls/ControlMessage.h"
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cmath>
 #include <cstdio>

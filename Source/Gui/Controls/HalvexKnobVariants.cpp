@@ -1,8 +1,8 @@
 #include "Gui/Controls/HalvexKnobVariants.h"
 
 #include "Dsp/Effects/Frame/ChoiceTexts.h"
-#include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ModuleModel.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <cmath>
 #include <cstdio>

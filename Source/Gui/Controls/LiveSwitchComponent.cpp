@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexPalette.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

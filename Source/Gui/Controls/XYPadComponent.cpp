@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/ControlMessage.h"
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cmath>
 

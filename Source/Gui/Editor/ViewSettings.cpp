@@ -2,7 +2,7 @@
 
 #include "Gui/Editor/EditorLayout.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

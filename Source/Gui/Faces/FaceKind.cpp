@@ -2,8 +2,8 @@
 
 #include "Gui/Controls/ControlMessage.h"
 #include "Processor/Edit/ActionMessage.h"
-#include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ModuleModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include "FaceKindFiles.h" // generated: every header of Gui/Faces/Kinds
 

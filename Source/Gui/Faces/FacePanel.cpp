@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Panels/HalvexAnchoredWarning.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cstring>
 

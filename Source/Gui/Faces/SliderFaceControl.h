@@ -12,7 +12,7 @@
 // Message thread only.
 
 #include "Gui/Faces/FaceKind.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <type_traits>
 #include <utility>

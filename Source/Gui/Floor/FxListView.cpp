@@ -1,7 +1,7 @@
 #include "Gui/Floor/FxListView.h"
 
 #include "Gui/Floor/ModuleIconTable.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

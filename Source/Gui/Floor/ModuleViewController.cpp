@@ -5,7 +5,7 @@
 #include "Gui/Floor/DragDescription.h"
 #include "Gui/Floor/FloorViewHost.h"
 #include "Processor/Edit/ActionMessage.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

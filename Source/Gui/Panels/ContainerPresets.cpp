@@ -2,7 +2,7 @@
 
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace ContainerPresets
 {

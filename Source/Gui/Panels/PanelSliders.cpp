@@ -3,7 +3,7 @@
 #include "Gui/Controls/ControlMessage.h"
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexKnob.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cmath>
 

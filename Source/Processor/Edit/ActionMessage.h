@@ -13,7 +13,7 @@
 // after the previous one, so free text in a later value cannot stand in for an
 // earlier key either.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <juce_core/juce_core.h>
 

@@ -10,7 +10,7 @@
 // the left channel's. State that decays below 1e-15 is set to zero at the end
 // of each block so no denormal lingers.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 class LinkwitzRiley4th : public FxModuleBase
 {

@@ -25,9 +25,9 @@
 
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Floor/LinkwitzRiley4th.h"
-#include "Processor/Module/ParameterRow.h"
-#include "Processor/Module/SmoothVolume.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Processor/Midi/MidiMapper.h"
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <algorithm>
 #include <cmath>

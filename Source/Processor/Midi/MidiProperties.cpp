@@ -3,7 +3,7 @@
 #include "Platform/PlatformPaths.h"
 #include "Processor/Patch/XmlGuard.h"
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cstring>
 #include <filesystem>

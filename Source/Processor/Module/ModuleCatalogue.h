@@ -11,7 +11,7 @@
 // "Not Available" placeholder keeping the row's display name, so presets that
 // name it load and save unchanged.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <memory>
 #include <vector>

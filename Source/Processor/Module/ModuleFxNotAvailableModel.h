@@ -11,7 +11,7 @@
 // element after a text node makes it write its null newline string), so it is
 // never turned into text and parsed back here.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 class ModuleFxNotAvailableModel : public ModuleModel
 {

@@ -26,7 +26,7 @@
 // first and clear after.
 
 #include "Processor/Plugin/PluginProcessor.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 #include "Processor/Patch/XmlGuard.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Processor/Plugin/PluginProcessor.h"
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
 

@@ -36,8 +36,8 @@
 #include "Processor/Midi/MidiProperties.h"
 #include "Processor/Module/ModuleTunerModel.h"
 #include "Processor/Plugin/OutputLimiter.h"
-#include "Processor/Module/SmoothVolume.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Base/TextParameterModel.h"
 #include "Processor/Edit/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/RateBands.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"

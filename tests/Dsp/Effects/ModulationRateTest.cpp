@@ -5,7 +5,7 @@
 #include "Dsp/Effects/Frame/ChoiceTexts.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/ModulationRate.h"
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ParameterRow.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

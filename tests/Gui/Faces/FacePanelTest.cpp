@@ -30,7 +30,7 @@
 #include "Gui/Faces/FaceTestSupport.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 #include "support/FileNamespace.h"
 #include "support/SpoolixFiles.h"
 

@@ -8,7 +8,7 @@
 
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Panels/PanelFactory.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <memory>
 #include <vector>

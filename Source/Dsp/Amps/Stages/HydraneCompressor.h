@@ -27,7 +27,7 @@
 // the processing on the audio thread (or while the block is out of the audio
 // path).
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cstdint>
 

@@ -20,8 +20,8 @@
 
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/OnePole.h"
-#include "Processor/Module/DspBase.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/DspBase.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <type_traits>
 

@@ -42,7 +42,7 @@
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/ModSZBase.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <cmath>
 #include <cstdint>

@@ -14,7 +14,7 @@
 // design, which the audio thread makes at the start of its next block.
 
 #include "Dsp/Blocks/ModSZBase.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 class AZLowShelf : public CommonBase
 {

@@ -35,7 +35,7 @@
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <atomic>
 

@@ -35,7 +35,7 @@
 
 #include "Dsp/Effects/Frame/ChoiceTexts.h"
 #include "Dsp/Effects/Frame/EffectRows.h"
-#include "Processor/Module/ModuleEngine.h"
+#include "Dsp/Base/ModuleEngine.h"
 
 #include <array>
 #include <atomic>

@@ -21,7 +21,7 @@
 // be taken but the class cannot yet be used (the calls are made later, by
 // ParameterRows::setWith and ParameterRows::run).
 
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <array>
 #include <cstddef>

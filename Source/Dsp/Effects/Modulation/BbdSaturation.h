@@ -14,7 +14,7 @@
 //
 // Both map 0 to 0. Double precision, term by term.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 namespace BbdSaturation
 {

@@ -16,7 +16,7 @@
 // process or processStereo per sample. Only setSampleRate and setMaxDelay
 // allocate; the lfo value must lie in -1..1. Stereo shares one write index.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cmath>
 #include <memory>

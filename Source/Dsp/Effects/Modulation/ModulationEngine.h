@@ -15,7 +15,7 @@
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/ModulationRate.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 class ModulationEngine : public EffectEngine
 {

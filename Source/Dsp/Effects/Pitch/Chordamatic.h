@@ -23,7 +23,7 @@
 #include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Effects/Pitch/FourVoiceShifter.h"
 #include "Dsp/Effects/Pitch/SwellGain.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <array>
 #include <memory>

@@ -30,7 +30,7 @@
 // Audio thread only; nothing is allocated while processing.
 
 #include "Dsp/Blocks/Fft/RealFft.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <memory>
 

@@ -26,7 +26,7 @@
 
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <memory>
 

@@ -29,7 +29,7 @@
 #include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <array>

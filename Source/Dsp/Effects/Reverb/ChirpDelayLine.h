@@ -14,7 +14,7 @@
 // and addressed by masking.
 
 #include "Dsp/Blocks/Lanes.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <cmath>
 #include <vector>

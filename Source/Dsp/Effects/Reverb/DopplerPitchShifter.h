@@ -11,7 +11,7 @@
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <memory>
 

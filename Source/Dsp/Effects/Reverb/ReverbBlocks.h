@@ -22,7 +22,7 @@
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePoleLanes.h"
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 
 #include <memory>
 

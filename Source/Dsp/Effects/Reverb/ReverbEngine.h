@@ -34,7 +34,7 @@
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
 #include "Dsp/Effects/Reverb/ReverbRows.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <atomic>
 

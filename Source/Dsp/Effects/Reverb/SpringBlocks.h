@@ -34,8 +34,8 @@
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Effects/Reverb/RateBandedFilters.h"
-#include "Processor/Module/DspBase.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/DspBase.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <algorithm>
 #include <array>

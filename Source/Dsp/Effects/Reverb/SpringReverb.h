@@ -42,7 +42,7 @@
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
 #include "Dsp/Effects/Reverb/ReverbRows.h"
 #include "Dsp/Effects/Reverb/SpringBlocks.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <array>
 #include <atomic>

@@ -14,7 +14,7 @@
 // audible steps, and the phase switch would click.
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 class StereoPanner : public EffectEngine
 {

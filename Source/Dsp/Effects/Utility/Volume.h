@@ -9,7 +9,7 @@
 // length), so that the flip never steps.
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <atomic>
 

@@ -5,8 +5,8 @@
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexButtons.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ModuleModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 namespace
 {

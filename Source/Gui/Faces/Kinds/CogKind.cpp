@@ -1,7 +1,7 @@
 #include "Gui/Faces/Kinds/CogKind.h"
 
 #include "Gui/Controls/HalvexButtons.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

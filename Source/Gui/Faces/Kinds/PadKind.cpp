@@ -2,8 +2,8 @@
 
 #include "Dsp/Cabinet/CabinetLibrary.h"
 #include "Gui/Controls/XYPadComponent.h"
-#include "Processor/Module/ModuleModel.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/ModuleModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

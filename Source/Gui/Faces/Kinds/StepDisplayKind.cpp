@@ -3,7 +3,7 @@
 #include "Gui/Controls/ControlMessage.h"
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Controls/HalvexKnobVariants.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Processor/Module/ModuleEngine.h"
+#include "Dsp/Base/ModuleEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

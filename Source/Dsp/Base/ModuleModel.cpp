@@ -1,4 +1,4 @@
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <cmath>
 #include <cstdio>

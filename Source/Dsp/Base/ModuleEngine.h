@@ -51,7 +51,7 @@
 // rebuild too (startRebuild from performRequest).
 
 #include "Dsp/Blocks/WetDryFade.h"
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <juce_events/juce_events.h>
 

@@ -19,8 +19,8 @@
 // Every value read from XML is clamped to its legal range; NaN becomes the
 // parameter's default, so a hand-edited preset never indexes outside an array.
 
-#include "Processor/Module/DspBase.h"
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/DspBase.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>

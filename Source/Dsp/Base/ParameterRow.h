@@ -28,7 +28,7 @@
 // switch over indices, and adding a knob is its row plus the stage that uses
 // it. The rows are constexpr tables; the sample loop never sees them.
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 
 #include <array>
 #include <cstddef>

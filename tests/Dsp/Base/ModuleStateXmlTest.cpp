@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Processor/Module/ModuleModel.h"
+#include "Dsp/Base/ModuleModel.h"
 #include "support/TestModules.h"
 #include "support/FileNamespace.h"
 

@@ -11,7 +11,7 @@
 //
 // The first ramp after construction or reset jumps straight to the target.
 
-#include "Processor/Module/DspBase.h"
+#include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/RateBands.h"
 
 #include <atomic>

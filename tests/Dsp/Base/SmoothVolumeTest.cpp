@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Processor/Module/SmoothVolume.h"
+#include "Dsp/Base/SmoothVolume.h"
 
 #include <vector>
 

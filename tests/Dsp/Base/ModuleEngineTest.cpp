@@ -4,7 +4,7 @@
 // parameters, requests in stamp order, pieces of the prepared size, the on/off
 // fade and the rebuild while the audio thread is held.
 
-#include "Processor/Module/ModuleEngine.h"
+#include "Dsp/Base/ModuleEngine.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

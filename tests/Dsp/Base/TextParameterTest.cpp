@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Processor/Module/TextParameterModel.h"
+#include "Dsp/Base/TextParameterModel.h"
 
 TEST (TextParameterTable, IndexAndNameAccess)
 {

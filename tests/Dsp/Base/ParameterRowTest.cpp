@@ -1,7 +1,7 @@
 // ParameterRows::repeats: the check that holds one run of rows (a slot's) to
 // another, which the engines with several slots assert at compile time.
 
-#include "Processor/Module/ParameterRow.h"
+#include "Dsp/Base/ParameterRow.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
