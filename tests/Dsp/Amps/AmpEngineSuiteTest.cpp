@@ -245,7 +245,12 @@ namespace FDEK_FILE_NAMESPACE
         change (*m, AmpTest::parameterIndex (*m, "OnBypass"), 1.0f);
         change (*m, AmpTest::parameterIndex (*m, row.final.parameter), row.final.value);
         // Let a pending switch finish: the timer runs until the engine is playing.
-        for (int i = 0; i < 2000 && ! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m)); ++i)
+        // The fade needs the audio thread's blocks, which a loaded machine (and
+        // more so a sanitized build) hands out slowly: one sanitized run needed
+        // over 2 s. The limit is that of a hang; the wait ends when it is done.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (SanitizerBudget::thinned ? 60 : 20);
+        while (! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m))
+               && std::chrono::steady_clock::now() < limit)
         {
             m->timerCallback();
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
