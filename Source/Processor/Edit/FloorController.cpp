@@ -171,17 +171,26 @@ void FloorController::forEachPanel (Fn&& fn)
     }
 }
 
+template <typename Fn>
+void FloorController::forEachContainerLineView (Fn&& fn)
+{
+    // Both line views of every container panel on the main line.
+    if (view == nullptr)
+        return;
+    for (int k = 0; k < view->getNumModuleViews(); ++k)
+        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
+            for (int line = 0; line < 2; ++line)
+                if (auto* lineView = container->getLineView (line))
+                    fn (*lineView);
+}
+
 void FloorController::showInsertPoints()
 {
     if (view == nullptr)
         return;
 
     view->showInsertViews();
-    for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
-            for (int line = 0; line < 2; ++line)
-                if (auto* lineView = container->getLineView (line))
-                    lineView->showInsertViews();
+    forEachContainerLineView ([] (FloorViewInterface& lineView) { lineView.showInsertViews(); });
 
     for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
         if (zone != nullptr)
@@ -194,11 +203,7 @@ void FloorController::hideInsertPoints()
         return;
 
     view->hideInsertViews();
-    for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
-            for (int line = 0; line < 2; ++line)
-                if (auto* lineView = container->getLineView (line))
-                    lineView->hideInsertViews();
+    forEachContainerLineView ([] (FloorViewInterface& lineView) { lineView.hideInsertViews(); });
 
     for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
     {
@@ -1050,11 +1055,7 @@ void FloorController::hideLiveSwitchEditors()
 
     view->hideLiveEditOverlay();
     forEachPanel ([] (ModuleViewControllerInterface& panel) { panel.hideLiveSwitchEditor(); });
-    for (int k = 0; k < view->getNumModuleViews(); ++k)
-        if (auto* container = dynamic_cast<ModuleContainerViewControllerInterface*> (view->getModuleView (k)))
-            for (int line = 0; line < 2; ++line)
-                if (auto* lineView = container->getLineView (line))
-                    lineView->hideLiveEditOverlay();
+    forEachContainerLineView ([] (FloorViewInterface& lineView) { lineView.hideLiveEditOverlay(); });
 }
 
 void FloorController::updateMidiPanels()

@@ -178,6 +178,8 @@ private:
 
     template <typename Fn>
     void forEachPanel (Fn&& fn);
+    template <typename Fn>
+    void forEachContainerLineView (Fn&& fn);
 
     FloorModel* model = nullptr;
     FloorViewInterface* view = nullptr;
