@@ -9,7 +9,7 @@
 // The "ns/sample" counter is the time per input sample (frame).
 
 #include <benchmark/benchmark.h>
-#include "Dsp/Amps/TubeTableAmpEngine.h"
+#include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include "Dsp/Amps/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableChain.h"
 
 #include <cstdlib>
 

@@ -10,9 +10,9 @@
 // message thread's work after a rebuild or a fade to bypass).
 
 #include <benchmark/benchmark.h>
-#include "Dsp/Drives/BassDriveEngines.h"
-#include "Dsp/Drives/DriveEngine.h"
-#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
+#include "Dsp/Drives/Frame/DriveEngine.h"
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // The Brandole amp modules (ids 106, 107, 108) over the Brandole engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/BrandoleEngines.h"
+#include "Dsp/Amps/Brandole/BrandoleEngines.h"
 
 class ModuleAmpBrandoleAModel final : public AmpModuleModel<JTM45>
 {

@@ -3,7 +3,7 @@
 // The Cinnabrix amp modules (ids 103, 104, 105) over the Cinnabrix engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/CinnabrixEngines.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixEngines.h"
 
 class ModuleAmpCinnabrixAModel final : public AmpModuleModel<CinnabrixA>
 {

@@ -3,7 +3,7 @@
 // The Diodrum amp modules (ids 118, 119, 120) over the Diodrum engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/DiodrumEngines.h"
+#include "Dsp/Amps/Diodrum/DiodrumEngines.h"
 
 class ModuleAmpDiodrumAModel final : public AmpModuleModel<MBDRC1>
 {

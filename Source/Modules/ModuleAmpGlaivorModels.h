@@ -3,7 +3,7 @@
 // The Glaivor amp modules (ids 112, 113, 114) over the Glaivor engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/GlaivorEngines.h"
+#include "Dsp/Amps/Glaivor/GlaivorEngines.h"
 
 class ModuleAmpGlaivorAModel final : public AmpModuleModel<ORAD140>
 {

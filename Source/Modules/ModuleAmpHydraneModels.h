@@ -7,7 +7,7 @@
 // the others in full.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/HydraneEngines.h"
+#include "Dsp/Amps/Hydrane/HydraneEngines.h"
 
 class ModuleAmpHydraneValveModel final : public AmpModuleModel<HydraneBassAmpValve>
 {

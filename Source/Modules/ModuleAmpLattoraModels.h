@@ -3,7 +3,7 @@
 // The Lattora amp modules (ids 100, 101, 102) over the Lattora engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/LattoraEngines.h"
+#include "Dsp/Amps/Lattora/LattoraEngines.h"
 
 class ModuleAmpLattoraIModel final : public AmpModuleModel<LattoraI>
 {

@@ -3,7 +3,7 @@
 // The Pistrel amp modules (ids 109, 110, 111) over the Pistrel engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/PistrelEngines.h"
+#include "Dsp/Amps/Pistrel/PistrelEngines.h"
 
 class ModuleAmpPistrelAModel final : public AmpModuleModel<FT>
 {

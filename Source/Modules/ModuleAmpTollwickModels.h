@@ -3,7 +3,7 @@
 // The Tollwick amp modules (ids 115, 116, 117) over the Tollwick engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/TollwickEngines.h"
+#include "Dsp/Amps/Tollwick/TollwickEngines.h"
 
 class ModuleAmpTollwickAModel final : public AmpModuleModel<AC30C2>
 {

@@ -3,7 +3,7 @@
 // The Tressa amp modules (ids 121, 122, 123) over the Tressa engines.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/TressaEngines.h"
+#include "Dsp/Amps/Tressa/TressaEngines.h"
 
 class ModuleAmpTressaAModel final : public AmpModuleModel<Mark1Amp>
 {

@@ -3,7 +3,7 @@
 // The Veltra amp module (id 127) over the Veltra engine.
 
 #include "Modules/AmpModuleModel.h"
-#include "Dsp/Amps/VeltraEngine.h"
+#include "Dsp/Amps/Veltra/VeltraEngine.h"
 
 class ModuleAmpVeltraModel final : public AmpModuleModel<Veltra>
 {

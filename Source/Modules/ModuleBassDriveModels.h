@@ -4,7 +4,7 @@
 // module family, nine parameters stored in index order (OnBypass B,
 // InputVolume / the five knobs / DryWet N, Oversampling S3).
 
-#include "Dsp/Drives/BassDriveEngines.h"
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxBassGrindeloDistortionModel = EffectModuleModel<GKDDBassDrive, 405>;

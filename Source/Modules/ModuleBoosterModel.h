@@ -4,7 +4,7 @@
 // four parameters stored in index order (OnBypass B, HPFreq / Level N,
 // Oversampling S3).
 
-#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxTollwickTrebleBoosterModel = EffectModuleModel<TollwickTrebleBooster, 700>;

@@ -6,7 +6,7 @@
 // order: OnBypass B, InputVolume / the drive knob / Tone / Level / DryWet N,
 // Oversampling S3).
 
-#include "Dsp/Drives/DriveEngines.h"
+#include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxBluesOverdriveModel = EffectModuleModel<BluesBreakerOverdrive2, 300>;

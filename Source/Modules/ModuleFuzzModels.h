@@ -4,7 +4,7 @@
 // family, the same seven parameters stored in index order (OnBypass B,
 // InputVolume / Fuzz / Tone / Level / DryWet N, Oversampling S3).
 
-#include "Dsp/Drives/FuzzEngines.h"
+#include "Dsp/Drives/Fuzz/FuzzEngines.h"
 #include "Modules/EffectModuleModel.h"
 
 using ModuleFxBigFuzzModel = EffectModuleModel<BigMuffFuzz2, 500>;

@@ -1,7 +1,7 @@
 // The library holds exactly the files the engines ask for, and every one of
 // them passes the program's own readers with the geometry of its row.
 
-#include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/Frame/DiodeStage.h"
 #include "DataLibrary/Catalogue.h"
 #include "DataLibrary/TableFormats.h"
 #include "DataLibrary/LibraryFiles.h"

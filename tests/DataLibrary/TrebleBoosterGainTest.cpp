@@ -7,7 +7,7 @@
 // treble comes out some 20 dB up, at every oversampling factor.
 
 #include "DataLibrary/Catalogue.h"
-#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "IndependentSolves.h"
 #include "LibraryFiles.h"
 #include "support/DrivePedals.h"

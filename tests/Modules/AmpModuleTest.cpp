@@ -5,7 +5,7 @@
 // and written again byte for byte. What sets a family or a model apart is a
 // row of the tables below.
 
-#include "Dsp/Amps/ChannelAmpEngine.h"
+#include "Dsp/Amps/Frame/ChannelAmpEngine.h"
 #include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpDiodrumModels.h"
 #include "Modules/ModuleAmpPistrelModels.h"

@@ -1,10 +1,10 @@
 #include "support/DriveTables.h"
 
-#include "Dsp/Drives/DiodeStage.h"
-#include "Dsp/Drives/BassDistortion.h"
-#include "Dsp/Drives/SolidBassPreamp.h"
-#include "Dsp/Drives/ValveBassPreamp.h"
-#include "Dsp/Drives/TrebleBooster.h"
+#include "Dsp/Drives/Frame/DiodeStage.h"
+#include "Dsp/Drives/Bass/BassDistortion.h"
+#include "Dsp/Drives/Bass/SolidBassPreamp.h"
+#include "Dsp/Drives/Bass/ValveBassPreamp.h"
+#include "Dsp/Drives/Booster/TrebleBooster.h"
 #include "support/DeviceTableWriter.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 Run by hand when a network changes (the build does not run it):
 
     python3 tools/CircuitTerms/expand_tressa_tone_stacks.py \
-        > Source/Dsp/Amps/Stages/TressaToneStackTerms.h
+        > Source/Dsp/Amps/Tressa/TressaToneStackTerms.h
 
 The voltage ratio OUT / IN of a passive RC network with IN driven is, by the
 topological formulas of nodal analysis,

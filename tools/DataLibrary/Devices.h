@@ -14,7 +14,7 @@
 // The tube constants are those of the program's own tube curves
 // (KorenTubeModels.h), so tables and analytic stages share one set of tubes.
 
-#include "Dsp/Amps/Stages/KorenTubeModels.h"
+#include "Dsp/Amps/Veltra/KorenTubeModels.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/LattoraShelfGainStages.h"
+#include "Dsp/Amps/Lattora/LattoraShelfGainStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

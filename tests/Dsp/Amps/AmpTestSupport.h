@@ -5,7 +5,7 @@
 
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpLattoraModels.h"
-#include "Dsp/Amps/TubeTableAmpEngine.h"
+#include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "Processor/Module/ModuleCatalogue.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/BakedTableReaders.h"
+#include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "support/FileNamespace.h"
 
 #include <cmath>

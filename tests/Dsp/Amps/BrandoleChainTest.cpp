@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/BrandoleChains.h"
+#include "Dsp/Amps/Brandole/BrandoleChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"

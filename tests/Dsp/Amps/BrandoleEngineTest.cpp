@@ -6,7 +6,7 @@
 // click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/BrandoleEngines.h"
+#include "Dsp/Amps/Brandole/BrandoleEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 

@@ -4,10 +4,10 @@
 // silence, the oversampling request, the block name. One row per core.
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/CinnabrixChannelCores.h"
-#include "Dsp/Amps/HydraneChain.h"
-#include "Dsp/Amps/LattoraChannelCores.h"
-#include "Dsp/Amps/VeltraChannelChain.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixChannelCores.h"
+#include "Dsp/Amps/Hydrane/HydraneChain.h"
+#include "Dsp/Amps/Lattora/LattoraChannelCores.h"
+#include "Dsp/Amps/Veltra/VeltraChannelChain.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // engine: ChannelCoreSuiteTest.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/CinnabrixChannelCores.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixChannelCores.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

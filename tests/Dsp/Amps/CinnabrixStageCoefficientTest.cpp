@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/CinnabrixStages.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/CinnabrixStages.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixStages.h"
 #include "Dsp/Amps/StageProbe.h"
 #include "support/FileNamespace.h"
 

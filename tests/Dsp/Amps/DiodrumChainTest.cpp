@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/DiodrumChains.h"
+#include "Dsp/Amps/Diodrum/DiodrumChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"

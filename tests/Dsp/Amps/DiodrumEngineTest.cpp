@@ -9,7 +9,7 @@
 
 #include "DataLibrary/Catalogue.h"
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/DiodrumEngines.h"
+#include "Dsp/Amps/Diodrum/DiodrumEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"

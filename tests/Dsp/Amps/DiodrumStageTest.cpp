@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/DiodrumStages.h"
+#include "Dsp/Amps/Diodrum/DiodrumStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

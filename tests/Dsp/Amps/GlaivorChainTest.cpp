@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/GlaivorChains.h"
+#include "Dsp/Amps/Glaivor/GlaivorChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"

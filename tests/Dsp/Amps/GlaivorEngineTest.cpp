@@ -5,7 +5,7 @@
 // AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/GlaivorEngines.h"
+#include "Dsp/Amps/Glaivor/GlaivorEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 

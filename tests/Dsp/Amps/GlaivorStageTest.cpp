@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/GlaivorStages.h"
+#include "Dsp/Amps/Glaivor/GlaivorStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"

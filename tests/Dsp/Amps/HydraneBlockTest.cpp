@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/HydraneStages.h"
+#include "Dsp/Amps/Hydrane/HydraneStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"

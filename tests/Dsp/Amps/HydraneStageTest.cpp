@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/HydraneEqualiserStages.h"
+#include "Dsp/Amps/Hydrane/HydraneEqualiserStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

@@ -1,7 +1,7 @@
 // The Lattora channel cores and their two nonlinear blocks.
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/LattoraChannelCores.h"
+#include "Dsp/Amps/Lattora/LattoraChannelCores.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

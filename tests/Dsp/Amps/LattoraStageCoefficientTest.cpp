@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/LattoraStages.h"
+#include "Dsp/Amps/Lattora/LattoraStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

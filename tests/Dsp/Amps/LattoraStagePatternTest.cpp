@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/CinnabrixStages.h"
-#include "Dsp/Amps/Stages/LattoraStages.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixStages.h"
+#include "Dsp/Amps/Lattora/LattoraStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/LattoraStages.h"
+#include "Dsp/Amps/Lattora/LattoraStages.h"
 #include "Dsp/Amps/StageProbe.h"
 #include "support/FileNamespace.h"
 

@@ -2,11 +2,11 @@
 // constructs its members first to last and destroys them last to first, and
 // every engine's channels come up, and are attached, in that order.
 
-#include "Dsp/Amps/BrandoleEngines.h"
-#include "Dsp/Amps/DiodrumEngines.h"
-#include "Dsp/Amps/GlaivorEngines.h"
-#include "Dsp/Amps/OrderedMembers.h"
-#include "Dsp/Amps/TressaEngines.h"
+#include "Dsp/Amps/Brandole/BrandoleEngines.h"
+#include "Dsp/Amps/Diodrum/DiodrumEngines.h"
+#include "Dsp/Amps/Glaivor/GlaivorEngines.h"
+#include "Dsp/Amps/Frame/OrderedMembers.h"
+#include "Dsp/Amps/Tressa/TressaEngines.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/PistrelChains.h"
+#include "Dsp/Amps/Pistrel/PistrelChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"

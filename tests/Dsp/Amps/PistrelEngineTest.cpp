@@ -4,7 +4,7 @@
 // click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/PistrelEngines.h"
+#include "Dsp/Amps/Pistrel/PistrelEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 

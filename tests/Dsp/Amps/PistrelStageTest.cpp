@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/PistrelStages.h"
+#include "Dsp/Amps/Pistrel/PistrelStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

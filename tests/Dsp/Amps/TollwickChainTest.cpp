@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/TollwickChains.h"
+#include "Dsp/Amps/Tollwick/TollwickChains.h"
 #include "Dsp/Amps/ReferenceRoad.h"
 #include "Dsp/Amps/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"

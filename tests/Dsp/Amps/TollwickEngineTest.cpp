@@ -6,7 +6,7 @@
 // TubeTableEngineSuiteTest.cpp; thread safety: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/TollwickEngines.h"
+#include "Dsp/Amps/Tollwick/TollwickEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"

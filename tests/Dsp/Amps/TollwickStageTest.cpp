@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/TollwickStages.h"
+#include "Dsp/Amps/Tollwick/TollwickStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

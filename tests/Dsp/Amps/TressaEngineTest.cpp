@@ -5,7 +5,7 @@
 // click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/TressaEngines.h"
+#include "Dsp/Amps/Tressa/TressaEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 

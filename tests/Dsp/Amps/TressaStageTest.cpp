@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/TressaStages.h"
+#include "Dsp/Amps/Tressa/TressaStages.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

@@ -7,7 +7,7 @@
 // of full scale in its first samples.
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/GlaivorEngines.h"
+#include "Dsp/Amps/Glaivor/GlaivorEngines.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

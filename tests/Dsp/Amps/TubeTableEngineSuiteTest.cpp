@@ -7,12 +7,12 @@
 // still sound. (A family's own loading facts stay in its engine test.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/BrandoleEngines.h"
-#include "Dsp/Amps/DiodrumEngines.h"
-#include "Dsp/Amps/GlaivorEngines.h"
-#include "Dsp/Amps/PistrelEngines.h"
-#include "Dsp/Amps/TollwickEngines.h"
-#include "Dsp/Amps/TressaEngines.h"
+#include "Dsp/Amps/Brandole/BrandoleEngines.h"
+#include "Dsp/Amps/Diodrum/DiodrumEngines.h"
+#include "Dsp/Amps/Glaivor/GlaivorEngines.h"
+#include "Dsp/Amps/Pistrel/PistrelEngines.h"
+#include "Dsp/Amps/Tollwick/TollwickEngines.h"
+#include "Dsp/Amps/Tressa/TressaEngines.h"
 #include "support/LibraryTables.h"
 #include "support/FileNamespace.h"
 

@@ -6,7 +6,7 @@
 
 #include "support/CatalogueModules.h"
 
-#include "Dsp/Amps/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableChain.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/FileNamespace.h"
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/BrandoleChains.h"
-#include "Dsp/Amps/DiodrumChains.h"
-#include "Dsp/Amps/TollwickChains.h"
+#include "Dsp/Amps/Brandole/BrandoleChains.h"
+#include "Dsp/Amps/Diodrum/DiodrumChains.h"
+#include "Dsp/Amps/Tollwick/TollwickChains.h"
 #include "Dsp/Amps/TubeTableTestTables.h"
 #include "support/FileNamespace.h"
 

@@ -5,7 +5,7 @@
 // ChannelCoreSuiteTest.)
 
 #include "Dsp/Amps/AmpTestSupport.h"
-#include "Dsp/Amps/VeltraChannelChain.h"
+#include "Dsp/Amps/Veltra/VeltraChannelChain.h"
 #include "Dsp/Amps/VeltraPrototypes.h"
 #include "support/FileNamespace.h"
 

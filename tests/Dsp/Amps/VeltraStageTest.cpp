@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/Stages/KorenTubeModels.h"
-#include "Dsp/Amps/Stages/VeltraStages.h"
+#include "Dsp/Amps/Veltra/KorenTubeModels.h"
+#include "Dsp/Amps/Veltra/VeltraStages.h"
 #include "Dsp/Amps/VeltraPrototypes.h"
 #include "support/FileNamespace.h"
 

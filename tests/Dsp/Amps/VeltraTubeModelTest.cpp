@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Dsp/Amps/VeltraChannelChain.h"
+#include "Dsp/Amps/Veltra/VeltraChannelChain.h"
 #include "support/FileNamespace.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 // leaves the chain; and a glide across settings where a network's roots
 // trade places, which stays between the responses of its ends.
 
-#include "Dsp/Amps/Stages/CinnabrixBStages.h"
+#include "Dsp/Amps/Cinnabrix/CinnabrixBStages.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/IntegratorChain.h"

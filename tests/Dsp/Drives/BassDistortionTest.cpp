@@ -8,7 +8,7 @@
 // in giving silence out after every build, clear and rebuild.
 
 #include "Dsp/Amps/StageTestSupport.h"
-#include "Dsp/Drives/BassDriveEngines.h"
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "support/AnalogSections.h"
 #include "support/DrivePedals.h"
 #include "support/DriveTables.h"

@@ -12,7 +12,7 @@
 
 #include "Dsp/Amps/StageTestSupport.h"
 #include "Dsp/Blocks/DeviceTableFiles.h"
-#include "Dsp/Drives/BassDriveEngines.h"
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "support/AnalogSections.h"
 #include "support/DeviceTableWriter.h"
 #include "support/DrivePedals.h"

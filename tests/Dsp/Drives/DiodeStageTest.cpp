@@ -3,7 +3,7 @@
 // the table's weights, clearing, and what a missing or refused table file
 // leaves behind.
 
-#include "Dsp/Drives/DiodeStage.h"
+#include "Dsp/Drives/Frame/DiodeStage.h"
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "support/DeviceTableWriter.h"
 #include "support/DriveTables.h"

@@ -5,8 +5,8 @@
 // more drive. Then the frame: fade and mute lengths, dry/wet, volume
 // targets, missing tables, click-free switching, threads and capacity.
 
-#include "Dsp/Drives/DriveEngines.h"
-#include "Dsp/Drives/FuzzEngines.h"
+#include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
+#include "Dsp/Drives/Fuzz/FuzzEngines.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/AnalogSections.h"
 #include "support/DrivePedals.h"

@@ -7,7 +7,7 @@
 // crest. The cascade of sections failed that on glides across the settings
 // where its grouping of roots changes.
 
-#include "Dsp/Drives/SolidBassPreamp.h"
+#include "Dsp/Drives/Bass/SolidBassPreamp.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 //
 // A second table holds the figures the circuit's own description prints.
 
-#include "Dsp/Drives/DistortionStages.h"
-#include "Dsp/Drives/FuzzStages.h"
-#include "Dsp/Drives/OverdriveStages.h"
-#include "Dsp/Drives/PedalTapers.h"
+#include "Dsp/Drives/OverdriveDistortion/DistortionStages.h"
+#include "Dsp/Drives/Fuzz/FuzzStages.h"
+#include "Dsp/Drives/OverdriveDistortion/OverdriveStages.h"
+#include "Dsp/Drives/Frame/PedalTapers.h"
 #include "Dsp/Amps/StageTestSupport.h"
 #include "support/FileNamespace.h"
 

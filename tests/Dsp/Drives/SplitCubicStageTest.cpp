@@ -5,7 +5,7 @@
 // cascade failed this by a factor of several hundred on the tone network
 // leaving Tone 0, where its zero assignment flips.
 
-#include "Dsp/Drives/FuzzStages.h"
+#include "Dsp/Drives/Fuzz/FuzzStages.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

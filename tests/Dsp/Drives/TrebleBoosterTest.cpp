@@ -8,7 +8,7 @@
 // clear and rebuild (the warm-up). Then the engine around it.
 
 #include "Dsp/Amps/StageTestSupport.h"
-#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "support/DeviceTableWriter.h"
 #include "support/DriveTables.h"
 #include "support/DrivePedals.h"

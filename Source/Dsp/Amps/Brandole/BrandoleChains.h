@@ -1,0 +1,497 @@
+#pragma once
+
+// The preamp and power-amp chains of the three Brandole amps (TubeTableChain.h):
+//
+//   A  Clean:  x 0.5, triode 1 (2-D table), gain network, triode 2, tone stack
+//      Drive:  two first triodes on the same table side by side, one behind
+//              the drive gain network and one behind the clean one, summed
+//              before triode 2, then the tone stack (no input halving)
+//   B  Clean:  gain network, triode 2, coupling network, triode 3, tone stack
+//      Drive:  triode 1 (2-D) ahead of the same circuit
+//   C  Clean:  x 0.6, 10 Hz high-pass, triode 1 (2-D), gain network, diode
+//              clipper, triode 3, tone stack (fixed output divider), master
+//      Drive:  10 Hz high-pass, triode 1 (2-D), coupling network, triode 2,
+//              gain network, diode clipper, triode 3, tone stack, master
+//
+// The tone stacks of A and B carry the master pot; C has a master network of
+// its own. Every power amp is one circuit with a row of constants: input
+// high-pass and 10 kHz low-pass, the feedback (taken from the power tubes,
+// scaled, shaped by the presence network, high-passed at 30 Hz and
+// subtracted from the next sub-sample's input), the phase inverter (1-D
+// table), a coupling high-pass, the push-pull pair (1-D table, with sag and
+// bias), the 10 Hz output high-pass and a make-up gain at the block output.
+//
+// The readers are public: the engine lends them their tables by its table
+// of loans. Knob setters store the position in the chain (prepareFilters
+// hands it on again) and pass it to the stage; the update operations design
+// the stage behind a knob group.
+
+#include "Dsp/Amps/Frame/BakedTableReaders.h"
+#include "Dsp/Amps/Stages/BrandoleStages.h"
+#include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
+#include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/PushPullTubeReaders.h"
+#include "Dsp/Blocks/TableReaders.h"
+
+#include <tuple>
+
+// The knobs every Brandole preamp carries: Gain, Low, Mid, High, Master.
+template <class Derived>
+class BrandolePreAmp : public TubeTableChain<Derived>
+{
+public:
+    void setGain (float value) noexcept
+    {
+        gain = value;
+        chain().passGain (value);
+    }
+    void setLow (float value) noexcept
+    {
+        low = value;
+        chain().toneStack.setLow (value);
+    }
+    void setMid (float value) noexcept
+    {
+        mid = value;
+        chain().toneStack.setMid (value);
+    }
+    void setHigh (float value) noexcept
+    {
+        high = value;
+        chain().toneStack.setHigh (value);
+    }
+    void setMaster (float value) noexcept
+    {
+        master = value;
+        chain().passMaster (value);
+    }
+
+    void updateToneStack() { chain().toneStack.update(); }
+
+    // Step 2 of prepareFilters: the stored positions to their stages again.
+    void applyKnobs() noexcept
+    {
+        setGain (gain);
+        setLow (low);
+        setMid (mid);
+        setHigh (high);
+        setMaster (master);
+    }
+
+    float getStoredGain() const noexcept { return gain; }
+    float getStoredMaster() const noexcept { return master; }
+
+private:
+    Derived& chain() noexcept { return static_cast<Derived&> (*this); }
+
+    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, master = 0.0f;
+};
+
+//==============================================================================
+// Brandole A
+class JTM45CleanPreAmp final : public BrandolePreAmp<JTM45CleanPreAmp>
+{
+public:
+    JTM45CleanPreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage() { gainStage.update(); }
+
+    BakedTube2TableReader tube1;
+    Tube1TableReader tube2;
+
+    template <class X>
+    void step (X x) noexcept
+    {
+        x *= 0.5;
+        x.through (tube1);
+        x.through (gainStage);
+        x.through (tube2);
+        x.through (toneStack);
+    }
+
+private:
+    friend TubeTableChain<JTM45CleanPreAmp>;
+    friend BrandolePreAmp<JTM45CleanPreAmp>;
+
+    auto filters() noexcept { return std::tie (gainStage, toneStack); }
+    auto readers() noexcept { return std::tie (tube1, tube2); }
+    void passGain (float v) noexcept { gainStage.setGain (v); }
+    void passMaster (float v) noexcept { toneStack.setMaster (v); }
+
+    JTM45GainStageDrive gainStage;
+    JTM45ToneStackStage toneStack;
+};
+
+class JTM45DrivePreAmp final : public BrandolePreAmp<JTM45DrivePreAmp>
+{
+public:
+    JTM45DrivePreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage()
+    {
+        gainStageA.update();
+        gainStageB.update();
+    }
+
+    BakedTube2TableReader tube1, tube1B;
+    Tube1TableReader tube2;
+
+    template <int N>
+    void step (Lanes<N> x) noexcept
+    {
+        double pathB[N];
+        for (int i = 0; i < N; ++i)
+            pathB[i] = x[i];
+        const auto v = Lanes<N>::over (pathB);
+        throughTwins (tube1, tube1B, firstTriodesAlike, x, v);
+        x.through (gainStageA);
+        v.through (gainStageB);
+        for (int i = 0; i < N; ++i)
+            x[i] = pathB[i] + x[i];
+        x.through (tube2);
+        x.through (toneStack);
+    }
+
+private:
+    friend TubeTableChain<JTM45DrivePreAmp>;
+    friend BrandolePreAmp<JTM45DrivePreAmp>;
+
+    auto filters() noexcept { return std::tie (gainStageA, gainStageB, toneStack); }
+    auto readers() noexcept { return std::tie (tube1, tube1B, tube2); }
+    void noteTwins() noexcept { firstTriodesAlike = tube1B.readsLike (tube1); } // one valve's two halves
+    void passGain (float v) noexcept
+    {
+        gainStageA.setGain (v);
+        gainStageB.setGain (v);
+    }
+    void passMaster (float v) noexcept { toneStack.setMaster (v); }
+
+    JTM45GainStageDrive gainStageA;
+    JTM45GainStageClean gainStageB;
+    JTM45ToneStackStage toneStack;
+    bool firstTriodesAlike = false;
+};
+
+//==============================================================================
+// Brandole B
+class M800CleanPreAmp final : public BrandolePreAmp<M800CleanPreAmp>
+{
+public:
+    M800CleanPreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage() { gainStage.update(); }
+
+    Tube1TableReader tube2, tube3;
+
+    template <class X>
+    void step (X x) noexcept
+    {
+        x.through (gainStage);
+        x.through (tube2);
+        x.through (postSecondTube);
+        x.through (tube3);
+        x.through (toneStack);
+    }
+
+private:
+    friend TubeTableChain<M800CleanPreAmp>;
+    friend BrandolePreAmp<M800CleanPreAmp>;
+
+    auto filters() noexcept { return std::tie (gainStage, postSecondTube, toneStack); }
+    auto readers() noexcept { return std::tie (tube2, tube3); }
+    void passGain (float v) noexcept { gainStage.setGain (v); }
+    void passMaster (float v) noexcept { toneStack.setMaster (v); }
+
+    M800GainStage gainStage;
+    M800PostSecondTubeStage postSecondTube;
+    M800ToneStackStage toneStack;
+};
+
+class M800DrivePreAmp final : public BrandolePreAmp<M800DrivePreAmp>
+{
+public:
+    M800DrivePreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage() { gainStage.update(); }
+
+    BakedTube2TableReader tube1;
+    Tube1TableReader tube2, tube3;
+
+    template <class X>
+    void step (X x) noexcept
+    {
+        x.through (tube1);
+        x.through (gainStage);
+        x.through (tube2);
+        x.through (postSecondTube);
+        x.through (tube3);
+        x.through (toneStack);
+    }
+
+private:
+    friend TubeTableChain<M800DrivePreAmp>;
+    friend BrandolePreAmp<M800DrivePreAmp>;
+
+    auto filters() noexcept { return std::tie (gainStage, postSecondTube, toneStack); }
+    auto readers() noexcept { return std::tie (tube1, tube2, tube3); }
+    void passGain (float v) noexcept { gainStage.setGain (v); }
+    void passMaster (float v) noexcept { toneStack.setMaster (v); }
+
+    M800GainStage gainStage;
+    M800PostSecondTubeStage postSecondTube;
+    M800ToneStackStage toneStack;
+};
+
+//==============================================================================
+// Brandole C
+class M900CleanPreAmp final : public BrandolePreAmp<M900CleanPreAmp>
+{
+public:
+    M900CleanPreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage() { gainStage.update(); }
+    void updateMasterStage() { masterStage.update(); }
+
+    BakedTube2TableReader tube1;
+    Diode1TableReader diode;
+    Tube1TableReader tube3;
+
+    template <class X>
+    void step (X x) noexcept
+    {
+        x *= 0.6;
+        x.through (inputHighpass);
+        x.through (tube1);
+        x.through (gainStage);
+        x.through (diode);
+        x.through (tube3);
+        x.through (toneStack);
+        x.through (masterStage);
+    }
+
+private:
+    friend TubeTableChain<M900CleanPreAmp>;
+    friend BrandolePreAmp<M900CleanPreAmp>;
+
+    auto filters() noexcept { return std::tie (inputHighpass, gainStage, toneStack, masterStage); }
+    auto readers() noexcept { return std::tie (tube1, diode, tube3); }
+    void setCutoffs() noexcept { inputHighpass.setCutoff (10.0f); }
+    void passGain (float v) noexcept { gainStage.setGain (v); }
+    void passMaster (float v) noexcept { masterStage.setMaster (v); }
+
+    OnePoleHighpass inputHighpass;
+    M900CleanGainStage gainStage;
+    M900ToneStackStage toneStack;
+    M900MasterStage masterStage;
+};
+
+class M900DrivePreAmp final : public BrandolePreAmp<M900DrivePreAmp>
+{
+public:
+    M900DrivePreAmp()
+    {
+        clearState();
+        initialise();
+    }
+
+    void updateGainStage() { gainStage.update(); }
+    void updateMasterStage() { masterStage.update(); }
+
+    BakedTube2TableReader tube1;
+    Tube1TableReader tube2;
+    Diode1TableReader diode;
+    Tube1TableReader tube3;
+
+    template <class X>
+    void step (X x) noexcept
+    {
+        x.through (inputHighpass);
+        x.through (tube1);
+        x.through (postFirstTube);
+        x.through (tube2);
+        x.through (gainStage);
+        x.through (diode);
+        x.through (tube3);
+        x.through (toneStack);
+        x.through (masterStage);
+    }
+
+private:
+    friend TubeTableChain<M900DrivePreAmp>;
+    friend BrandolePreAmp<M900DrivePreAmp>;
+
+    auto filters() noexcept { return std::tie (inputHighpass, postFirstTube, gainStage, toneStack, masterStage); }
+    auto readers() noexcept { return std::tie (tube1, tube2, diode, tube3); }
+    void setCutoffs() noexcept { inputHighpass.setCutoff (10.0f); }
+    void passGain (float v) noexcept { gainStage.setGain (v); }
+    void passMaster (float v) noexcept { masterStage.setMaster (v); }
+
+    OnePoleHighpass inputHighpass;
+    M900DrivePostFirstTubeStage postFirstTube;
+    M900DriveGainStage gainStage;
+    M900ToneStackStage toneStack;
+    M900MasterStage masterStage;
+};
+
+//==============================================================================
+// The power amps: one circuit, a row of constants per amp and channel.
+struct BrandolePowerAmpCircuit
+{
+    float inputHighpassHz;
+    float couplingHighpassHz; // between the phase inverter and the power tubes
+    double feedbackCoefficient;
+    float makeUpGain;
+};
+
+namespace BrandolePowerAmpCircuits
+{
+    //                                                      input  coupling  feedback        make-up
+    inline constexpr BrandolePowerAmpCircuit jtm45Clean { 4.0f, 7.0f, 0.02236067977, 0.0010625f };
+    inline constexpr BrandolePowerAmpCircuit jtm45Drive { 4.0f, 7.0f, 0.02236067977, 0.00075f };
+    inline constexpr BrandolePowerAmpCircuit m800Clean { 7.0f, 32.88f, 0.039, 0.001875f };
+    inline constexpr BrandolePowerAmpCircuit m800Drive { 7.0f, 32.88f, 0.039, 0.000625f };
+    inline constexpr BrandolePowerAmpCircuit m900Clean { 4.0f, 15.0f, 0.048507125, 0.003f };
+    inline constexpr BrandolePowerAmpCircuit m900Drive { 4.0f, 15.0f, 0.048507125, 0.00105f };
+}
+
+template <class Presence, const BrandolePowerAmpCircuit& Circuit>
+class BrandolePowerAmp final : public TubeTableChain<BrandolePowerAmp<Presence, Circuit>>
+{
+    using Frame = TubeTableChain<BrandolePowerAmp<Presence, Circuit>>;
+
+public:
+    static constexpr float makeUpGain = Circuit.makeUpGain;
+    static constexpr float feedbackHighpassHz = 30.0f;
+    static constexpr float outputHighpassHz = 10.0f;
+    static constexpr float inputLowpassHz = 10000.0f;
+    // The pair's table reads grid volts around the tubes' idle (about -40 V
+    // for 40 mA). The Bias pot moves the grid +-10 V: about 9 mA (cold,
+    // crossover distortion) to 120 mA (hot). A +-40 V span put the cold end
+    // at -80 V, far past cut-off (0.04 mA), where the pair stops playing a
+    // note long before it would fade, and the hot end at 0 V.
+    static constexpr float biasRange = 20.0f;
+
+    BrandolePowerAmp()
+    {
+        powerTubes.setGridBias (0.0f);
+        powerTubes.setBiasRange (biasRange);
+        this->clearState();
+        this->initialise();
+    }
+
+    void setPresence (float value) noexcept
+    {
+        presenceKnob = value;
+        presence.setPresence (value);
+    }
+    void setBias (float value) noexcept
+    {
+        biasKnob = value;
+        powerTubes.setBias (value);
+    }
+    void setSag (float value) noexcept
+    {
+        sagKnob = value;
+        powerTubes.setSagAmount (value);
+    }
+
+    void updatePresenceStage() { presence.update(); }
+
+    void applyKnobs() noexcept
+    {
+        setPresence (presenceKnob);
+        setBias (biasKnob);
+        setSag (sagKnob);
+    }
+
+    Tube1TableReader inverter;
+    TubePP1SagBias powerTubes;
+
+    template <int N>
+    void step (Lanes<N> x) noexcept
+    {
+        const auto fb = Lanes<N>::over (this->feedback);
+        x.through (inputHighpass);
+        x.through (inputLowpass);
+        fb.through (feedbackHighpass);
+        for (int i = 0; i < N; ++i)
+            x[i] = x[i] - fb[i];
+        x.through (inverter);
+        x.through (couplingHighpass);
+        x.through (powerTubes);
+        for (int i = 0; i < N; ++i)
+            fb[i] = x[i] * Circuit.feedbackCoefficient;
+        fb.through (presence); // the feedback of the next sub-sample
+        x.through (outputHighpass);
+    }
+
+private:
+    friend Frame;
+
+    auto filters() noexcept
+    {
+        return std::tie (inputHighpass, couplingHighpass, feedbackHighpass, presence, outputHighpass, inputLowpass);
+    }
+    auto readers() noexcept { return std::tie (inverter, powerTubes); }
+
+    void setCutoffs() noexcept
+    {
+        inputHighpass.setCutoff (Circuit.inputHighpassHz);
+        couplingHighpass.setCutoff (Circuit.couplingHighpassHz);
+        feedbackHighpass.setCutoff (feedbackHighpassHz);
+        inputLowpass.setCutoff (inputLowpassHz);
+        outputHighpass.setCutoff (outputHighpassHz);
+    }
+
+    OnePoleHighpass inputHighpass, couplingHighpass, feedbackHighpass;
+    Presence presence;
+    OnePoleHighpass outputHighpass;
+    OnePoleLowpass inputLowpass;
+
+    float presenceKnob = 0.0f, biasKnob = 0.0f, sagKnob = 0.0f;
+};
+
+using JTM45CleanPowerAmp = BrandolePowerAmp<JTM45PresenceStage, BrandolePowerAmpCircuits::jtm45Clean>;
+using JTM45DrivePowerAmp = BrandolePowerAmp<JTM45PresenceStage, BrandolePowerAmpCircuits::jtm45Drive>;
+using M800CleanPowerAmp = BrandolePowerAmp<M800PresenceStage, BrandolePowerAmpCircuits::m800Clean>;
+using M800DrivePowerAmp = BrandolePowerAmp<M800PresenceStage, BrandolePowerAmpCircuits::m800Drive>;
+using M900CleanPowerAmp = BrandolePowerAmp<M900PresenceStage, BrandolePowerAmpCircuits::m900Clean>;
+using M900DrivePowerAmp = BrandolePowerAmp<M900PresenceStage, BrandolePowerAmpCircuits::m900Drive>;
+
+// Every distinct chain of the family, for the build-once declarations of
+// TubeTableChain.h: compiled in Modules/ModuleAmpBrandoleModels.cpp.
+#define FDEK_BRANDOLE_CHAINS(X) \
+    X (JTM45CleanPreAmp)        \
+    X (JTM45DrivePreAmp)        \
+    X (M800CleanPreAmp)         \
+    X (M800DrivePreAmp)         \
+    X (M900CleanPreAmp)         \
+    X (M900DrivePreAmp)         \
+    X (JTM45CleanPowerAmp)      \
+    X (JTM45DrivePowerAmp)      \
+    X (M800CleanPowerAmp)       \
+    X (M800DrivePowerAmp)       \
+    X (M900CleanPowerAmp)       \
+    X (M900DrivePowerAmp)
+FDEK_BRANDOLE_CHAINS (FDEK_TUBE_TABLE_CHAIN_EXTERN)

@@ -1,0 +1,250 @@
+#pragma once
+
+// The Brandole amps A, B and C (JTM45, JCM800, JCM900): two channels each,
+// Clean (0) and Drive (1), every channel a preamp and a power-amp chain of
+// BrandoleChains.h on the tube-table engine (TubeTableAmpEngine.h). Each is
+// a description: the shared parameter table, its channels' chain classes
+// with their knob routes and table loans, and its table files in load order.
+//
+// Parameters: 0 "OnBypass", 1 "Channel" (Clean, Drive), 2 "Gain", 3 "Low",
+// 4 "Mid", 5 "High", 6 "Presence", 7 "Bias", 8 "Sag", 9 "Master",
+// 10 "Oversampling" (1x, 2x, 4x, 8x). Gain, Low, Mid, High and Master act on
+// the preamps, Presence, Bias and Sag on the power amps; Master is part of
+// the tone stack in A and B and a network of its own in C. The state lists
+// Master after Presence.
+
+#include "Dsp/Amps/Brandole/BrandoleChains.h"
+#include "Dsp/Amps/Frame/AmpRows.h"
+#include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
+
+namespace BrandoleLayout
+{
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Clean, Drive"),
+        AmpRows::gain(),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::presence(),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::master(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
+
+    inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 9, 7, 8, 10 };
+
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+
+    // Knob routes: the preamps with Master on the tone stack (A, B) or on its
+    // own network (C), and the power amps (Bias and Sag need no design).
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
+    };
+
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> preAmpRoutesWithMasterStage[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateMasterStage> (rows, "Master"),
+    };
+
+    template <class Power>
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
+    };
+
+    // The power amps' tables are the last two of every amp's list.
+    template <class Power, int inverterTable>
+    inline constexpr TableLoan<Power> powerAmpLoans[] = {
+        { inverterTable, &lendTo<Power, &Power::inverter> },
+        { inverterTable + 1, &lendTo<Power, &Power::powerTubes> },
+    };
+}
+
+//==============================================================================
+// Brandole A: tables Tube1 (2-D), Tube2, Inverter, PowerTube.
+namespace BrandoleA
+{
+    using namespace BrandoleLayout;
+    enum Table
+    {
+        tube1,
+        tube2,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    inline constexpr DeviceTableFile files[numTables] = {
+        { "BRD0T1", DeviceTableKind::surface },
+        { "BRD0T2", DeviceTableKind::curve },
+        { "BRD0TI", DeviceTableKind::curve },
+        { "BRD0TP", DeviceTableKind::curve },
+    };
+
+    using CleanPre = JTM45CleanPreAmp;
+    using DrivePre = JTM45DrivePreAmp;
+
+    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
+        { tube1, &lendTo<CleanPre, &CleanPre::tube1> },
+        { tube2, &lendTo<CleanPre, &CleanPre::tube2> },
+    };
+    inline constexpr TableLoan<DrivePre> driveLoans[] = {
+        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
+        { tube1, &lendTo<DrivePre, &DrivePre::tube1B> }, // the parallel first triode, same table
+        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
+    };
+
+    inline constexpr TubeTableChannelDescription<CleanPre, JTM45CleanPowerAmp> clean {
+        preAmpRoutes<CleanPre>, powerAmpRoutes<JTM45CleanPowerAmp>, cleanLoans, powerAmpLoans<JTM45CleanPowerAmp, inverter>
+    };
+    inline constexpr TubeTableChannelDescription<DrivePre, JTM45DrivePowerAmp> drive {
+        preAmpRoutes<DrivePre>, powerAmpRoutes<JTM45DrivePowerAmp>, driveLoans, powerAmpLoans<JTM45DrivePowerAmp, inverter>
+    };
+
+    inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, numTables, writeOrder };
+}
+
+class JTM45 : public TubeTableAmpEngineWith<TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>, TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
+{
+public:
+    JTM45() : TubeTableAmpEngineWith (BrandoleA::description) { }
+};
+
+//==============================================================================
+// Brandole B: tables Tube1 (2-D, the Drive preamp's only), Tube2, Tube3, Inverter, PowerTube.
+namespace BrandoleB
+{
+    using namespace BrandoleLayout;
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    inline constexpr DeviceTableFile files[numTables] = {
+        { "BRD1T1", DeviceTableKind::surface },
+        { "BRD1T2", DeviceTableKind::curve },
+        { "BRD1T3", DeviceTableKind::curve },
+        { "BRD1TI", DeviceTableKind::curve },
+        { "BRD1TP", DeviceTableKind::curve },
+    };
+
+    using CleanPre = M800CleanPreAmp;
+    using DrivePre = M800DrivePreAmp;
+
+    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
+        { tube2, &lendTo<CleanPre, &CleanPre::tube2> },
+        { tube3, &lendTo<CleanPre, &CleanPre::tube3> },
+    };
+    inline constexpr TableLoan<DrivePre> driveLoans[] = {
+        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
+        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
+        { tube3, &lendTo<DrivePre, &DrivePre::tube3> },
+    };
+
+    inline constexpr TubeTableChannelDescription<CleanPre, M800CleanPowerAmp> clean {
+        preAmpRoutes<CleanPre>, powerAmpRoutes<M800CleanPowerAmp>, cleanLoans, powerAmpLoans<M800CleanPowerAmp, inverter>
+    };
+    inline constexpr TubeTableChannelDescription<DrivePre, M800DrivePowerAmp> drive {
+        preAmpRoutes<DrivePre>, powerAmpRoutes<M800DrivePowerAmp>, driveLoans, powerAmpLoans<M800DrivePowerAmp, inverter>
+    };
+
+    inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, numTables, writeOrder };
+}
+
+class JCM800 : public TubeTableAmpEngineWith<TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>, TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
+{
+public:
+    JCM800() : TubeTableAmpEngineWith (BrandoleB::description) { }
+};
+
+//==============================================================================
+// Brandole C: tables Tube1 (2-D), Diode, Tube2 (the Drive preamp's only), Tube3, Inverter, PowerTube.
+namespace BrandoleC
+{
+    using namespace BrandoleLayout;
+    enum Table
+    {
+        tube1,
+        diode,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    inline constexpr DeviceTableFile files[numTables] = {
+        { "BRD2T1", DeviceTableKind::surface },
+        { "BRD2D1", DeviceTableKind::curve },
+        { "BRD2T2", DeviceTableKind::curve },
+        { "BRD2T3", DeviceTableKind::curve },
+        { "BRD2TI", DeviceTableKind::curve },
+        { "BRD2TP", DeviceTableKind::curve },
+    };
+
+    using CleanPre = M900CleanPreAmp;
+    using DrivePre = M900DrivePreAmp;
+
+    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
+        { tube1, &lendTo<CleanPre, &CleanPre::tube1> },
+        { diode, &lendTo<CleanPre, &CleanPre::diode> },
+        { tube3, &lendTo<CleanPre, &CleanPre::tube3> },
+    };
+    inline constexpr TableLoan<DrivePre> driveLoans[] = {
+        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
+        { diode, &lendTo<DrivePre, &DrivePre::diode> },
+        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
+        { tube3, &lendTo<DrivePre, &DrivePre::tube3> },
+    };
+
+    inline constexpr TubeTableChannelDescription<CleanPre, M900CleanPowerAmp> clean {
+        preAmpRoutesWithMasterStage<CleanPre>, powerAmpRoutes<M900CleanPowerAmp>, cleanLoans,
+        powerAmpLoans<M900CleanPowerAmp, inverter>
+    };
+    inline constexpr TubeTableChannelDescription<DrivePre, M900DrivePowerAmp> drive {
+        preAmpRoutesWithMasterStage<DrivePre>, powerAmpRoutes<M900DrivePowerAmp>, driveLoans,
+        powerAmpLoans<M900DrivePowerAmp, inverter>
+    };
+
+    inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files, numTables, writeOrder };
+}
+
+class JCM900 : public TubeTableAmpEngineWith<TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>, TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
+{
+public:
+    JCM900() : TubeTableAmpEngineWith (BrandoleC::description) { }
+};

@@ -1,0 +1,247 @@
+#pragma once
+
+// The Diodrum amps A, B and C (MBDRC1, MBDRC2, MBDRC3): three channels each,
+// every channel a preamp and a power-amp chain of DiodrumChains.h on the
+// tube-table engine (TubeTableAmpEngine.h). The tables are read once per
+// engine and the same arrays are lent to every channel; both push-pull pairs
+// of a power amp read one array.
+//
+// Parameters: 0 "OnBypass", 1 "Channel" (three), 2 "Gain", 3 "Low", 4 "Mid",
+// 5 "High", 6 "Presence", 7 "Master", 8 "Bias", 9 "Sag", 10 "Oversampling"
+// (1x, 2x, 4x, 8x). Where a knob lands is each engine's routing table: Gain
+// is part of A's tone stack and a network of its own in B and C; Presence
+// sits in A's preamps, in B's Raw preamp and Vin and Mod power amps, in C's
+// Raw and Vin power amps and Mod preamp.
+
+#include "Dsp/Amps/Diodrum/DiodrumChains.h"
+#include "Dsp/Amps/Frame/AmpRows.h"
+#include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
+
+namespace DiodrumLayout
+{
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Channel 1, Channel 2, Channel 3"),
+        AmpRows::gain(),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::presence(),
+        AmpRows::master(),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
+
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+
+    //==========================================================================
+    // Knob routes.
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> aPreampRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateToneStack> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setPresence, &Pre::updatePresenceMasterStage> (rows, "Presence"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master"),
+    };
+
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> preampRoutes[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
+    };
+
+    // A preamp whose tone stack carries the Presence pot.
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> preampRoutesWithPresence[] = {
+        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setPresence, &Pre::updateToneStack> (rows, "Presence"),
+        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
+    };
+
+    template <class Power>
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
+    };
+
+    // A power amp with a presence network.
+    template <class Power>
+    inline constexpr ParameterRow<Power> powerAmpRoutesWithPresence[] = {
+        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
+    };
+
+    //==========================================================================
+    // Table loans, by the index of each role in the engine's list.
+    template <class Pre, int tube1, int tube2, int tube3>
+    inline constexpr TableLoan<Pre> aPreampLoans[] = {
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+        { tube3, &lendTo<Pre, &Pre::tube3> },
+    };
+
+    template <class Pre, int tube1, int tube2, int tube3, int tube4>
+    inline constexpr TableLoan<Pre> preampLoans[] = {
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+        { tube3, &lendTo<Pre, &Pre::tube3> },
+        { tube4, &lendTo<Pre, &Pre::tube4> },
+    };
+
+    // Both push-pull pairs read the one power-tube array.
+    template <class Power, int tube5, int inverter, int powerTube>
+    inline constexpr TableLoan<Power> powerAmpLoans[] = {
+        { tube5, &lendTo<Power, &Power::tube5> },
+        { inverter, &lendTo<Power, &Power::inverter> },
+        { powerTube, &lendTo<Power, &Power::powerTubes> },
+        { powerTube, &lendTo<Power, &Power::powerTubesB> },
+    };
+}
+
+//==============================================================================
+// Diodrum A: tables Tube1, Tube2 (2-D), Tube3 (1-D), Tube5, Inverter (2-D), PowerTube (1-D).
+namespace DiodrumA
+{
+    using namespace DiodrumLayout;
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        tube5,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    inline constexpr DeviceTableFile files[numTables] = {
+        { "DDR00TP1", DeviceTableKind::surface },
+        { "DDR00TP2", DeviceTableKind::surface },
+        { "DDR00TP3", DeviceTableKind::curve },
+        { "DDR00TP5", DeviceTableKind::surface },
+        { "DDR00TPI", DeviceTableKind::surface },
+        { "DDR00TPA", DeviceTableKind::curve },
+    };
+
+    template <class Pre>
+    inline constexpr TubeTableChannelDescription<Pre, MBDRC1PowerAmp> channel {
+        aPreampRoutes<Pre>, powerAmpRoutes<MBDRC1PowerAmp>, aPreampLoans<Pre, tube1, tube2, tube3>,
+        powerAmpLoans<MBDRC1PowerAmp, tube5, inverter, powerTube>
+    };
+
+    template <class Pre>
+    using Channel = TubeTableChannel<Pre, MBDRC1PowerAmp, channel<Pre>>;
+
+    inline constexpr TubeTableAmpEngine::Description description { "MBDRC1", layout, files, numTables, nullptr };
+}
+
+class MBDRC1 : public TubeTableAmpEngineWith<DiodrumA::Channel<MBDRC1Cl1Preamp>, DiodrumA::Channel<MBDRC1Cl2Preamp>, DiodrumA::Channel<MBDRC1PusPreamp>>
+{
+public:
+    MBDRC1() : TubeTableAmpEngineWith (DiodrumA::description) { }
+};
+
+//==============================================================================
+// Diodrum B and C read the same seven tables: Tube1, Tube2 (2-D), Tube3
+// (1-D), Tube4, Tube5, Inverter (2-D), PowerTube (1-D).
+namespace DiodrumBC
+{
+    using namespace DiodrumLayout;
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        tube4,
+        tube5,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    inline constexpr DeviceTableFile files[numTables] = {
+        { "DDR00TP1", DeviceTableKind::surface },
+        { "DDR10TP2", DeviceTableKind::surface },
+        { "DDR10TP3", DeviceTableKind::curve },
+        { "DDR10TP4", DeviceTableKind::surface },
+        { "DDR00TP5", DeviceTableKind::surface },
+        { "DDR00TPI", DeviceTableKind::surface },
+        { "DDR00TPA", DeviceTableKind::curve },
+    };
+
+    template <class Pre, const auto& PreRoutes, class Power, const auto& PowerRoutes>
+    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
+        PreRoutes, PowerRoutes, preampLoans<Pre, tube1, tube2, tube3, tube4>,
+        powerAmpLoans<Power, tube5, inverter, powerTube>
+    };
+
+    template <class Pre, const auto& PreRoutes, class Power, const auto& PowerRoutes>
+    using Channel = TubeTableChannel<Pre, Power, channel<Pre, PreRoutes, Power, PowerRoutes>>;
+}
+
+namespace DiodrumB
+{
+    using namespace DiodrumLayout;
+    using Raw = DiodrumBC::Channel<MBDRC2RawPreamp, preampRoutesWithPresence<MBDRC2RawPreamp>, MBDRC2RawPowerAmp,
+                                   powerAmpRoutes<MBDRC2RawPowerAmp>>;
+    using Vin = DiodrumBC::Channel<MBDRC2VinModPreamp, preampRoutes<MBDRC2VinModPreamp>, MBDRC2VinPowerAmp,
+                                   powerAmpRoutesWithPresence<MBDRC2VinPowerAmp>>;
+    using Mod = DiodrumBC::Channel<MBDRC2VinModPreamp, preampRoutes<MBDRC2VinModPreamp>, MBDRC2ModPowerAmp,
+                                   powerAmpRoutesWithPresence<MBDRC2ModPowerAmp>>;
+
+    inline constexpr TubeTableAmpEngine::Description description { "MBDRC2", layout, DiodrumBC::files,
+                                                                   DiodrumBC::numTables, nullptr };
+}
+
+class MBDRC2 : public TubeTableAmpEngineWith<DiodrumB::Raw, DiodrumB::Vin, DiodrumB::Mod>
+{
+public:
+    MBDRC2() : TubeTableAmpEngineWith (DiodrumB::description) { }
+};
+
+namespace DiodrumC
+{
+    using namespace DiodrumLayout;
+    using Raw = DiodrumBC::Channel<MBDRC3RawPreamp, preampRoutes<MBDRC3RawPreamp>, MBDRC3RawVinPowerAmp,
+                                   powerAmpRoutesWithPresence<MBDRC3RawVinPowerAmp>>;
+    using Vin = DiodrumBC::Channel<MBDRC3VinPreamp, preampRoutes<MBDRC3VinPreamp>, MBDRC3RawVinPowerAmp,
+                                   powerAmpRoutesWithPresence<MBDRC3RawVinPowerAmp>>;
+    using Mod = DiodrumBC::Channel<MBDRC3ModPreamp, preampRoutesWithPresence<MBDRC3ModPreamp>, MBDRC3ModPowerAmp,
+                                   powerAmpRoutes<MBDRC3ModPowerAmp>>;
+
+    inline constexpr TubeTableAmpEngine::Description description { "MBDRC3", layout, DiodrumBC::files,
+                                                                   DiodrumBC::numTables, nullptr };
+}
+
+class MBDRC3 : public TubeTableAmpEngineWith<DiodrumC::Raw, DiodrumC::Vin, DiodrumC::Mod>
+{
+public:
+    MBDRC3() : TubeTableAmpEngineWith (DiodrumC::description) { }
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+// The amps' parameter rows: the words every amp's table is written in
+// (ChannelAmpEngine::Row), so an amp names its knobs instead of spelling
+// their specs again. A knob row is continuous and at the middle unless it
+// says otherwise; Sag starts at 0. A row's label is the panel's legend,
+// upper case unless the amp's panel writes it otherwise.
+//
+// A knob drives the knob of that number in the amp's cores (its spec's
+// target): a channel-stage amp names the knob of its cores' enum (drives);
+// a tube-table amp's knobs are numbered by table(), in table order, and its
+// chains' routes find them by key (knobOf).
+
+#include "Dsp/Amps/Frame/ChannelAmpEngine.h"
+
+#include <array>
+#include <cstddef>
+
+namespace AmpRows
+{
+    using Row = ChannelAmpEngine::Row;
+
+    // A knob row that table() numbers.
+    inline constexpr int numbered = -2;
+
+    constexpr Row knob (const char* key, const char* label, float defaultValue = 0.5f) noexcept
+    {
+        return { { key, ParameterKind::continuous, 0, defaultValue, numbered, label } };
+    }
+    constexpr Row toggle (const char* key, const char* label, float defaultValue = 0.0f) noexcept
+    {
+        return { { key, ParameterKind::toggle, 0, defaultValue, numbered, label } };
+    }
+
+    constexpr Row onBypass (const char* label = "POWER") noexcept { return ChannelAmpEngine::onBypassRow (label); }
+    constexpr Row channel (const char* choices, const char* label = "CHANNEL") noexcept
+    {
+        return ChannelAmpEngine::channelRow (choices, label);
+    }
+    constexpr Row oversampling() noexcept { return ChannelAmpEngine::oversamplingRow(); }
+
+    constexpr Row gain (const char* label = "GAIN") noexcept { return knob ("Gain", label); }
+    constexpr Row low (const char* label = "LOW") noexcept { return knob ("Low", label); }
+    constexpr Row mid (const char* label = "MID") noexcept { return knob ("Mid", label); }
+    constexpr Row high (const char* label = "HIGH") noexcept { return knob ("High", label); }
+    constexpr Row presence (const char* label = "PRES") noexcept { return knob ("Presence", label); }
+    constexpr Row resonance (const char* label = "RESO") noexcept { return knob ("Resonance", label); }
+    constexpr Row master (const char* label = "MASTER") noexcept { return knob ("Master", label); }
+    constexpr Row bias (const char* label = "BIAS") noexcept { return knob ("Bias", label); }
+    constexpr Row sag (const char* label = "SAG") noexcept { return knob ("Sag", label, 0.0f); }
+
+    // The row driving that knob of the cores.
+    template <class Knob>
+    constexpr Row drives (Row row, Knob coreKnob) noexcept
+    {
+        row.spec.target = static_cast<int> (coreKnob);
+        return row;
+    }
+
+    // An amp's table, in index order: the knobs not named yet are numbered
+    // in table order (the engine's own rows drive no knob).
+    template <std::size_t N>
+    constexpr std::array<Row, N> table (const Row (&rows)[N]) noexcept
+    {
+        std::array<Row, N> out {};
+        int knobs = 0;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            out[i] = rows[i];
+            if (out[i].spec.target == numbered)
+                out[i].spec.target = knobs;
+            if (out[i].spec.target >= 0)
+                ++knobs;
+        }
+        return out;
+    }
+
+    // The knob a key drives.
+    template <std::size_t N>
+    constexpr int knobOf (const std::array<Row, N>& rows, const char* key) noexcept
+    {
+        return rows[(std::size_t) ParameterRows::at (rows, key)].spec.target;
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// The Pistrel amps A, B and C (FT, FS, FV): two channels each, Normal (0)
+// and Vibrato (1), every channel a preamp and a power-amp chain of
+// PistrelChains.h on the tube-table engine (TubeTableAmpEngine.h). The three
+// share one parameter table and routing; they differ in their chain classes
+// and table files (A and B read the same files, each instance its own copy).
+//
+// Parameters: 0 "OnBypass", 1 "Channel" (Normal, Vibrato), 2 "Low", 3 "Mid",
+// 4 "High", 5 "Volume", 6 "BrightOn" (a switch: on above 0.5), 7 "Bias",
+// 8 "Sag", 9 "Oversampling" (1x, 2x, 4x, 8x). The five preamp controls all
+// act on the tone stack, so one design serves them; Bias and Sag are read by
+// the push-pull pair at every sub-sample and need none.
+
+#include "Dsp/Amps/Pistrel/PistrelChains.h"
+#include "Dsp/Amps/Frame/AmpRows.h"
+#include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
+
+namespace PistrelLayout
+{
+    // The table, in stored order: the knobs are numbered in table order and
+    // routed by key below.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Normal, Vibrato"),
+        AmpRows::low(),
+        AmpRows::mid(),
+        AmpRows::high(),
+        AmpRows::knob ("Volume", "VOLUME"),
+        AmpRows::toggle ("BrightOn", "BRIGHT"),
+        AmpRows::bias(),
+        AmpRows::sag(),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int volumeParameter = ParameterRows::at (rows, "Volume");
+    inline constexpr int brightParameter = ParameterRows::at (rows, "BrightOn");
+    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
+    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
+
+    inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+
+    template <class Pre>
+    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+        knobRoute<Pre, &Pre::setVolume, &Pre::updateToneStack> (rows, "Volume"),
+        knobRoute<Pre, &Pre::setBrightKnob, &Pre::updateToneStack> (rows, "BrightOn"),
+    };
+
+    template <class Power>
+    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
+    };
+
+    enum Table
+    {
+        tube1,
+        tube2,
+        tube3,
+        inverter,
+        powerTube,
+        numTables
+    };
+
+    template <class Pre>
+    inline constexpr TableLoan<Pre> normalLoans[] = {
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+    };
+    template <class Pre>
+    inline constexpr TableLoan<Pre> vibratoLoans[] = {
+        { tube1, &lendTo<Pre, &Pre::tube1> },
+        { tube2, &lendTo<Pre, &Pre::tube2> },
+        { tube3, &lendTo<Pre, &Pre::tube3> },
+    };
+    template <class Power>
+    inline constexpr TableLoan<Power> powerAmpLoans[] = {
+        { inverter, &lendTo<Power, &Power::inverter> },
+        { powerTube, &lendTo<Power, &Power::powerTubes> },
+    };
+
+    template <class Pre, class Power>
+    inline constexpr TubeTableChannelDescription<Pre, Power> normal { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
+                                                                      normalLoans<Pre>, powerAmpLoans<Power> };
+    template <class Pre, class Power>
+    inline constexpr TubeTableChannelDescription<Pre, Power> vibrato { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
+                                                                       vibratoLoans<Pre>, powerAmpLoans<Power> };
+
+    // A and B share their files; C has its own.
+    inline constexpr DeviceTableFile abFiles[numTables] = {
+        { "PST01T1", DeviceTableKind::surface },
+        { "PST01T2", DeviceTableKind::surface },
+        { "PST01T3", DeviceTableKind::surface },
+        { "PST01TI", DeviceTableKind::surface },
+        { "PST01TP", DeviceTableKind::curve },
+    };
+    inline constexpr DeviceTableFile cFiles[numTables] = {
+        { "PST2T1", DeviceTableKind::surface },
+        { "PST2T2", DeviceTableKind::surface },
+        { "PST2T3", DeviceTableKind::surface },
+        { "PST2TI", DeviceTableKind::surface },
+        { "PST2TP", DeviceTableKind::curve },
+    };
+
+    // One Pistrel engine from its four chain classes.
+    template <class NormalPre, class VibratoPre, class NormalPower, class VibratoPower>
+    using Engine = TubeTableAmpEngineWith<TubeTableChannel<NormalPre, NormalPower, normal<NormalPre, NormalPower>>,
+                                          TubeTableChannel<VibratoPre, VibratoPower, vibrato<VibratoPre, VibratoPower>>>;
+}
+
+class FT : public PistrelLayout::Engine<FTNormalPreAmp, FTVibratoPreAmp, FTNormalPowerAmp, FTVibratoPowerAmp>
+{
+public:
+    static constexpr TubeTableAmpEngine::Description description { "FT", PistrelLayout::layout, PistrelLayout::abFiles,
+                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
+    FT() : FT::TubeTableAmpEngineWith (description) { }
+};
+
+class FS : public PistrelLayout::Engine<FSNormalPreAmp, FSVibratoPreAmp, FSNormalPowerAmp, FSVibratoPowerAmp>
+{
+public:
+    static constexpr TubeTableAmpEngine::Description description { "FS", PistrelLayout::layout, PistrelLayout::abFiles,
+                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
+    FS() : FS::TubeTableAmpEngineWith (description) { }
+};
+
+class FV : public PistrelLayout::Engine<FVNormalPreAmp, FVVibratoPreAmp, FVNormalPowerAmp, FVVibratoPowerAmp>
+{
+public:
+    static constexpr TubeTableAmpEngine::Description description { "FV", PistrelLayout::layout, PistrelLayout::cFiles,
+                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
+    FV() : FV::TubeTableAmpEngineWith (description) { }
+};

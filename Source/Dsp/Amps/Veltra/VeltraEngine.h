@@ -1,0 +1,64 @@
+#pragma once
+
+// The Veltra amp engine: a three-channel amp (Clean, Crunch, Lead), each
+// channel one oversampled whole-amp chain (VeltraChannelChain.h), switched,
+// crossfaded and muted by the ChannelAmpEngine machinery. The block is
+// scaled by 0.8 on its way into the chain; the chain's output is the
+// engine's (no output gain), and in the on/off fades it is mixed with the
+// unscaled dry input.
+//
+// Parameters: 0 "OnBypass" (switch, on), 1 "Channel" (three steps: 0 Clean,
+// 0.5 Crunch, 1 Lead), 2..7 "Gain", "Low", "Mid", "High", "Presence",
+// "Master" (continuous, 0.5), 8 "Oversampling" (four steps: 1x, 2x, 4x, 8x).
+// A knob change recomputes only the target channel's chain (Gain its gain
+// network, Low/Mid/High its tone stack, Presence its presence network,
+// Master its master volume ramp); the others take the stored values when
+// they are next brought into play.
+
+#include "Dsp/Amps/Frame/AmpRows.h"
+#include "Dsp/Amps/Frame/ChannelAmpEngine.h"
+#include "Dsp/Amps/Veltra/VeltraChannelChain.h"
+
+namespace VeltraLayout
+{
+    // The table, in stored order: each knob drives that knob of the cores.
+    inline constexpr auto rows = AmpRows::table ({
+        AmpRows::onBypass(),
+        AmpRows::channel ("Clean, Crunch, Lead"),
+        AmpRows::drives (AmpRows::gain(), VeltraKnob::gain),
+        AmpRows::drives (AmpRows::low(), VeltraKnob::low),
+        AmpRows::drives (AmpRows::mid(), VeltraKnob::mid),
+        AmpRows::drives (AmpRows::high(), VeltraKnob::high),
+        AmpRows::drives (AmpRows::presence(), VeltraKnob::presence),
+        AmpRows::drives (AmpRows::master(), VeltraKnob::master),
+        AmpRows::oversampling(),
+    });
+    inline constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    // The index constants, found by key.
+    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
+    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
+    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
+    inline constexpr int highParameter = ParameterRows::at (rows, "High");
+    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
+    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
+    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    inline constexpr int numParameters = (int) rows.size();
+
+    inline constexpr float inputGain = 0.8f;
+    inline constexpr float outputGain = 1.0f; // none
+
+    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
+}
+
+class Veltra : public ChannelAmpEngineWith<VeltraAmpClean, VeltraAmpCrunch, VeltraAmpLead>
+{
+public:
+    Veltra() : ChannelAmpEngineWith ("Veltra", VeltraLayout::layout) { }
+
+    VeltraAmpClean& getCleanChain() noexcept { return coreOf<0>(); }
+    VeltraAmpCrunch& getCrunchChain() noexcept { return coreOf<1>(); }
+    VeltraAmpLead& getLeadChain() noexcept { return coreOf<2>(); }
+};

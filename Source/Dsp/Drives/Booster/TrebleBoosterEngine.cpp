@@ -1,0 +1,140 @@
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+    using K = ParameterKind;
+
+    // The timer polls the rebuild and warm-up flags this often.
+    constexpr int boosterTimerIntervalMs = 10;
+}
+
+namespace
+{
+    using Booster = TollwickTrebleBooster;
+    namespace Rows = ParameterRows;
+
+    constexpr auto boosterRows = Booster::rows();
+    constexpr auto boosterParameters = Rows::specsOf (boosterRows);
+
+    static_assert (Rows::indexOf (boosterRows, "OnBypass") == Booster::Parameter::onBypass
+                       && Rows::indexOf (boosterRows, "HPFreq") == Booster::Parameter::hpFreq
+                       && Rows::indexOf (boosterRows, "Level") == Booster::Parameter::level
+                       && Rows::indexOf (boosterRows, "Oversampling") == Booster::Parameter::oversampling
+                       && (int) boosterRows.size() == Booster::Parameter::numBoosterParameters,
+                   "the index constants are the rows' order");
+}
+
+TollwickTrebleBooster::TollwickTrebleBooster()
+    : ModuleEngine ("Tollwick Treble Booster", Table { boosterParameters.data(), (int) boosterParameters.size(), onBypass, -1 })
+{
+    initialiseEngine();
+}
+
+TollwickTrebleBooster::~TollwickTrebleBooster()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void TollwickTrebleBooster::setSampleRate (float rate)
+{
+    ModuleEngine::setSampleRate (rate);
+    chain.setSampleRate (rate);
+}
+
+void TollwickTrebleBooster::clearState()
+{
+    // The audio thread calls this at the end of a fade to bypass: from here
+    // on it leaves the chain alone until the timer has warmed it up again.
+    gate.requestWarmUp();
+}
+
+void TollwickTrebleBooster::initialise()
+{
+    chain.initialise();
+}
+
+void TollwickTrebleBooster::prepare()
+{
+    ModuleEngine::prepare();
+    startTimer (boosterTimerIntervalMs);
+}
+
+void TollwickTrebleBooster::timerCallback()
+{
+    ModuleEngine::timerCallback();
+    gate.serviceRequest ([this] {
+        if (chain.isLoaded())
+        {
+            chain.clearState();
+            chain.warmUp (warmUpLength (sampleRate));
+        }
+    });
+}
+
+//==============================================================================
+void TollwickTrebleBooster::applyParameter (int index, float value)
+{
+    if (index >= 0 && index < (int) boosterRows.size())
+        ParameterRows::store (boosterRows[(std::size_t) index], *this, value);
+}
+
+bool TollwickTrebleBooster::performRequest (int index)
+{
+    // The knobs have reached the chain already: only the hand-over is left.
+    if (index < 0 || index >= (int) boosterRows.size()
+        || boosterRows[(std::size_t) index].applies != ParameterApplies::handOver)
+        return true;
+
+    const int requested = requestedExponent.load (std::memory_order_relaxed);
+    if (requested == scheduledExponent)
+        return true;
+    scheduledExponent = requested;
+    startRebuild();
+    return true;
+}
+
+void TollwickTrebleBooster::buildAndWarmUp()
+{
+    const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    if (chain.isLoaded())
+    {
+        chain.setOversampling (exponent);
+        chain.updateOversampling();
+        chain.warmUp (warmUpLength (sampleRate));
+    }
+    appliedExponent.store (exponent, std::memory_order_relaxed);
+    scheduledExponent = exponent;
+    gate.publish();
+}
+
+void TollwickTrebleBooster::rebuild()
+{
+    // The audio thread holds still: the factor asked for last is the one built.
+    buildAndWarmUp();
+}
+
+void TollwickTrebleBooster::prepareBody()
+{
+    buildAndWarmUp();
+}
+
+//==============================================================================
+void TollwickTrebleBooster::processBody (float* left, float* right, int n)
+{
+    // Without its table, or before a warm-up has finished, nothing sounds.
+    if (! chain.isLoaded() || ! gate.enter())
+    {
+        std::fill (left, left + n, 0.0f);
+        if (right != nullptr)
+            std::fill (right, right + n, 0.0f);
+        return;
+    }
+    if (right != nullptr)
+        chain.processStereo (left, right, n);
+    else
+        chain.processMono (left, n);
+    gate.fadeIn (left, right, n, bypassFadeLength (sampleRate));
+}
