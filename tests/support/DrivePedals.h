@@ -7,7 +7,7 @@
 // bilinear section (AnalogSections.h), both computed apart from the
 // product's filter code.
 
-#include "Dsp/Amps/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageTestSupport.h"
 #include "support/AnalogSections.h"
 
 #include <gtest/gtest.h>

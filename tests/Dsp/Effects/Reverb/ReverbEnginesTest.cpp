@@ -9,7 +9,7 @@
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 #include "Dsp/Effects/Reverb/RoomReverb.h"
 #include "Dsp/Effects/Reverb/ShimmerReverb.h"
-#include "Dsp/Effects/EffectTestSupport.h"
+#include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
 

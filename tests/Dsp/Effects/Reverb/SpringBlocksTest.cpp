@@ -4,7 +4,7 @@
 // tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
-#include "Dsp/Effects/EffectTestSupport.h"
+#include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

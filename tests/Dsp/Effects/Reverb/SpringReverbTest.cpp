@@ -3,7 +3,7 @@
 // laws, its modes, and the tail against the loop law of its springs.
 
 #include "Dsp/Effects/Reverb/SpringReverb.h"
-#include "Dsp/Effects/EffectTestSupport.h"
+#include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,337 @@
+// The Brandole engines on the tube-table frame: a damaged table refused, the
+// knob routing, the ramp and warm-up lengths by rate, a channel change that
+// never restarts or warms up a chain on the audio thread, and the
+// oversampling switch with the amp on and off. (Tables loaded, a missing one
+// silencing its amp: TubeTableEngineSuiteTest.cpp; sound, bounds, the
+// click-free crossfade and the thread test: AmpEngineSuiteTest.cpp.)
+
+#include "Dsp/Amps/Frame/AmpTestSupport.h"
+#include "Dsp/Amps/Brandole/BrandoleEngines.h"
+#include "support/LibraryTables.h"
+#include "support/FileNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    using AmpTest::change;
+    using AmpTest::energy;
+
+    constexpr auto make = &AmpTest::familyEngine<106, JTM45, JCM800, JCM900>;
+
+    int chainRuns (const TubeTableAmpEngine& e)
+    {
+        int runs = 0;
+        for (int c = 0; c < e.getNumChannels(); ++c)
+            runs += e.getChannel (c)->getChainRuns();
+        return runs;
+    }
+
+    // One value damaged in a table the amp reads: the table is refused and the
+    // amp is silent as without it, never loud (one -inf in a tube curve used to
+    // give a peak of 422 instead of 0.3).
+    TEST (BrandoleEngines, ADamagedTableSilencesItsAmp)
+    {
+        struct Case
+        {
+            const char* file;
+            std::int64_t offset;
+            float value;
+        };
+        const auto intBits = [] (std::int32_t v) {
+            float f;
+            std::memcpy (&f, &v, 4);
+            return f;
+        };
+        const auto input = AmpTest::sine (220.0, 0.3, 48000.0, 2048);
+        for (const auto& c : { Case { "BRD0TPOutput.dat", 164 + 4 * 100, -INFINITY },
+                               Case { "BRD0TPOutput.dat", 164, std::nanf ("") },
+                               Case { "BRD0T1.dat", 0, 1e30f },              // a bias
+                               Case { "BRD0T1.dat", 4 * 30, INFINITY },      // a component
+                               Case { "BRD0T1.meta", 136, intBits (256) } }) // nx 257 read as 256: the ".dat" no longer fits
+        {
+            LibraryTables::Damaged damaged (c.file, c.offset, c.value);
+            auto e = make (106);
+            EXPECT_FALSE (e->areTablesLoaded()) << c.file << " at " << c.offset;
+            AmpTest::prepare (*e, {});
+            EXPECT_EQ (energy (AmpTest::run (*e, input, 128)), 0.0) << c.file << " at " << c.offset;
+        }
+        auto e = make (106);
+        EXPECT_TRUE (e->areTablesLoaded()) << "the damaged copies are gone";
+    }
+
+    // A knob is stored in both channels; a change is designed in the target
+    // channel's chain only, and the other channel takes it when it comes into
+    // play. Bias reaches the power amp of the target channel at the next block.
+    TEST (BrandoleEngines, KnobsAreStoredInBothChannelsAndDesignedInTheTarget)
+    {
+        JTM45 e;
+        AmpTest::prepare (e, {});
+        std::vector<float> l (128, 0.0f), r (l);
+        change (e, BrandoleLayout::gainParameter, 0.8f);
+        change (e, BrandoleLayout::masterParameter, 0.3f);
+        e.process (l.data(), r.data(), 128);
+
+        for (int c : { 0, 1 })
+            EXPECT_EQ (e.getChannel (c)->getKnob (AmpRows::knobOf (BrandoleLayout::rows, "Gain")), 0.8f) << c;
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.8f);
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";
+
+        change (e, BrandoleLayout::channelParameter, 1.0f);
+        e.process (l.data(), r.data(), 128);
+        e.timerCallback();
+        e.process (l.data(), r.data(), 128);
+        EXPECT_EQ (e.getChannelTarget(), 1);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
+    }
+
+    // A knob stored without a request (a silent load) reaches the channel the
+    // timer prepares for a switch: it is restarted from the store.
+    TEST (BrandoleEngines, AChannelPreparedForASwitchTakesTheStoredKnobs)
+    {
+        JTM45 e;
+        AmpTest::prepare (e, {});
+        std::vector<float> l (128, 0.0f), r (l);
+        e.process (l.data(), r.data(), 128);
+        e.setParameter (BrandoleLayout::gainParameter, 0.8f);
+
+        change (e, BrandoleLayout::channelParameter, 1.0f);
+        e.process (l.data(), r.data(), 128);
+        e.timerCallback();
+        e.process (l.data(), r.data(), 128);
+        ASSERT_EQ (e.getChannelTarget(), 1);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.5f) << "the sounding channel had no request";
+    }
+
+    // The Bias pot moves the output pair's grid between cold and hot, and a
+    // push-pull pair biased cold still idles with some current: it only loses
+    // small-signal gain to crossover distortion, it never shuts a note off.
+    // A decaying note (-6 to -66 dBFS over 1.5 s) through every channel at each
+    // end of the pot against its centre: every window where the centre sounds
+    // stays within 12 dB of it (a pot that put the grid far past cut-off left
+    // Brandole C 43 dB down, and the decays of A and B went silent).
+    TEST (BrandoleEngines, AColdOrHotBiasStillPlaysTheWholeDecay)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int length = 72000, window = 2048;
+        auto note = AmpTest::sine (220.0, 1.0, rate, length);
+        for (int i = 0; i < length; ++i)
+            note[(size_t) i] *= (float) (0.5 * std::pow (10.0, -3.0 * i / (double) length));
+
+        auto render = [&] (ModuleId id, int channel, float bias) {
+            auto e = make (id);
+            AmpTest::Settings s;
+            s.channel = channel;
+            AmpTest::prepare (*e, s);
+            change (*e, BrandoleLayout::biasParameter, bias);
+            e->timerCallback();
+            AmpTest::run (*e, std::vector<float> (24000, 0.0f), 128); // the warm-up and the bias glide
+            return AmpTest::run (*e, note, 128);
+        };
+        auto rms = [] (const std::vector<float>& x, int from) {
+            return std::sqrt (energy ({ x.begin() + from, x.begin() + from + window }) / window);
+        };
+
+        for (ModuleId id : { 106, 107, 108 })
+            for (int channel : { 0, 1 })
+            {
+                const auto centre = render (id, channel, 0.5f);
+                for (float bias : { 0.0f, 1.0f })
+                {
+                    const auto y = render (id, channel, bias);
+                    ASSERT_TRUE (AmpTest::allFinite (y));
+                    for (int from = 0; from + window <= length; from += window)
+                    {
+                        const double reference = rms (centre, from);
+                        if (reference < 1.0e-4)
+                            continue;
+                        const double db = 20.0 * std::log10 (std::max (rms (y, from), 1.0e-12) / reference);
+                        EXPECT_LT (std::fabs (db), 12.0)
+                            << "amp " << id << " channel " << channel << " bias " << bias << " at " << from;
+                    }
+                }
+            }
+    }
+
+    // At every rate: the on/off fade, the mute around an oversampling change,
+    // the channel crossfade (1024 below 34050 Hz, 2048 below 68000, 4096 below
+    // 136000, else 8192) and the warm-up, counted in samples.
+    TEST (BrandoleEngines, FadeCrossfadeMuteAndWarmUpLengthsByRate)
+    {
+        struct Lengths
+        {
+            float rate;
+            int bypass, mute, crossfade, warmUp;
+        };
+        const Lengths table[] = {
+            { 32000.0f, 144, 8000, 1024, 11200 },
+            { 44100.0f, 198, 11025, 2048, 15435 },
+            { 48000.0f, 215, 12000, 2048, 16800 },
+            { 96000.0f, 431, 24000, 4096, 33600 },
+            { 192000.0f, 863, 48000, 8192, 67200 },
+        };
+        for (const auto& t : table)
+        {
+            JCM800 e;
+            AmpTest::Settings s;
+            s.rate = t.rate;
+            s.blockSize = 1;
+            AmpTest::prepare (e, s);
+            std::vector<float> one (1, 0.1f), other (1, 0.1f);
+            auto count = [&] (const std::function<bool()>& running) {
+                int n = 0;
+                while (running() && n < 200000)
+                {
+                    e.process (one.data(), other.data(), 1);
+                    ++n;
+                }
+                return n;
+            };
+
+            EXPECT_EQ (TubeTableChannelCore::warmUpLength (t.rate), t.warmUp) << t.rate;
+
+            change (e, BrandoleLayout::channelParameter, 1.0f);
+            e.process (one.data(), other.data(), 1);
+            e.timerCallback();                       // restarts and warms up the incoming channel
+            e.process (one.data(), other.data(), 1); // the crossfade starts here
+            EXPECT_TRUE (e.isCrossfading());
+            EXPECT_EQ (e.getFadeLength(), t.crossfade) << t.rate;
+            // It ends within its length (and a sample for the gains' rounding).
+            EXPECT_LE (count ([&] { return e.isCrossfading(); }), t.crossfade + 1) << t.rate;
+
+            change (e, BrandoleLayout::onBypassParameter, 0.0f);
+            e.process (one.data(), other.data(), 1);
+            EXPECT_EQ (e.getFadeLength(), t.bypass) << t.rate;
+            change (e, BrandoleLayout::onBypassParameter, 1.0f);
+            count ([&] { return e.getFadeState() != BypassFadeState::active; });
+
+            change (e, BrandoleLayout::oversamplingParameter, 1.0f / 3.0f);
+            e.process (one.data(), other.data(), 1);
+            EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingOutToSilence);
+            EXPECT_EQ (e.getFadeLength(), t.mute) << t.rate;
+            EXPECT_NEAR (count ([&] { return e.getFadeState() != BypassFadeState::silent; }), t.mute, 0.002 * t.mute) << t.rate;
+        }
+    }
+
+    // A channel change arriving on the audio thread (MIDI, a macro, a scene)
+    // returns at once: the blocks go on with the sounding channel and no chain
+    // of the incoming one is restarted or warmed up there; the timer prepares
+    // it, and the crossfade starts with the next block.
+    TEST (BrandoleEngines, ChannelChangeOnTheAudioThreadLeavesTheWarmUpToTheTimer)
+    {
+        JCM900 e;
+        AmpTest::Settings s;
+        s.blockSize = 64;
+        AmpTest::prepare (e, s);
+        std::vector<float> l (64, 0.1f), r (l);
+        const int before = e.getChannel (1)->getChainRuns();
+        const int soundingBefore = e.getChannel (0)->getChainRuns();
+
+        for (int block = 0; block < 5; ++block)
+        {
+            if (block == 1)
+                change (e, BrandoleLayout::channelParameter, 1.0f);
+            e.process (l.data(), r.data(), 64);
+        }
+        EXPECT_EQ (e.getChannel (1)->getChainRuns(), before) << "nothing of the incoming channel ran on the audio thread";
+        EXPECT_EQ (e.getChannel (0)->getChainRuns(), soundingBefore + 5);
+        EXPECT_EQ (e.getChannelTarget(), 0);
+        EXPECT_FALSE (e.isCrossfading());
+
+        e.timerCallback();
+        EXPECT_EQ (e.getChannel (1)->getChainRuns(), before + 2) << "restarted and warmed up by the timer";
+        e.process (l.data(), r.data(), 64);
+        EXPECT_TRUE (e.isCrossfading());
+        EXPECT_EQ (e.getChannelTarget(), 1);
+    }
+
+    // Oversampling on: fade to silence, the rebuild at the timer's tick, fade
+    // in, the channel at the new factor. Off: no fade, the input passes, and
+    // the tick rebuilds the channel behind it.
+    TEST (BrandoleEngines, OversamplingSwitchWithTheAmpOnAndOff)
+    {
+        const auto input = AmpTest::sine (330.0, 0.2, 48000.0, 48000);
+        for (bool on : { true, false })
+        {
+            JTM45 e;
+            AmpTest::Settings s;
+            s.on = on;
+            AmpTest::prepare (e, s);
+            bool sawSilence = false, passedInput = true;
+            std::vector<float> l (input), r (input);
+            for (int start = 0; start < (int) input.size(); start += 128)
+            {
+                if (start == 1280)
+                    change (e, BrandoleLayout::oversamplingParameter, 2.0f / 3.0f);
+                if (start % 4800 == 0)
+                    e.timerCallback();
+                e.process (l.data() + start, r.data() + start, 128);
+                sawSilence = sawSilence || e.getFadeState() == BypassFadeState::silent;
+                for (int i = start; i < start + 128; ++i)
+                    passedInput = passedInput && l[(size_t) i] == input[(size_t) i];
+            }
+            EXPECT_EQ (e.getChannel (0)->getOversamplingFactor(), 4) << on;
+            EXPECT_EQ (sawSilence, on);
+            EXPECT_EQ (passedInput, ! on);
+            EXPECT_EQ (e.getFadeState(), on ? BypassFadeState::active : BypassFadeState::bypassed);
+            if (on)
+                EXPECT_GT (energy (l, l.size() - 4800), 1.0e-3);
+        }
+    }
+
+    // After a fade to bypass the chains are cleared on the audio thread; the
+    // timer, polling, warms the sounding channel up again.
+    TEST (BrandoleEngines, TheTimerWarmsUpAfterAFadeToBypass)
+    {
+        JCM800 e;
+        AmpTest::prepare (e, {});
+        std::vector<float> l (512, 0.1f), r (l);
+        e.process (l.data(), r.data(), 512);
+        change (e, BrandoleLayout::onBypassParameter, 0.0f);
+        e.process (l.data(), r.data(), 512);
+        EXPECT_EQ (e.getFadeState(), BypassFadeState::bypassed);
+        const int runs = e.getChannel (0)->getChainRuns();
+        e.process (l.data(), r.data(), 512);
+        EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs) << "a bypassed block runs nothing";
+        e.timerCallback();
+        EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs + 1) << "the warm-up";
+        e.timerCallback();
+        EXPECT_EQ (e.getChannel (0)->getChainRuns(), runs + 1) << "once";
+    }
+
+    // update() (the floor's, from any thread) runs no chain itself: it asks for
+    // the rebuild, which waits for the fade to silence and the timer's tick.
+    TEST (BrandoleEngines, UpdateRebuildsOnlyBehindSilence)
+    {
+        JTM45 e;
+        AmpTest::prepare (e, {});
+        std::vector<float> l (128, 0.1f), r (l);
+        e.process (l.data(), r.data(), 128);
+        const int runs = chainRuns (e);
+        e.update();
+        EXPECT_EQ (chainRuns (e), runs);
+        e.timerCallback();
+        EXPECT_EQ (chainRuns (e), runs) << "not silent yet: no rebuild";
+
+        bool silent = false;
+        for (int block = 0; block < 200 && ! silent; ++block)
+        {
+            e.process (l.data(), r.data(), 128);
+            silent = e.getFadeState() == BypassFadeState::silent;
+        }
+        ASSERT_TRUE (silent);
+        const int beforeTick = chainRuns (e);
+        e.timerCallback();
+        EXPECT_GT (chainRuns (e), beforeTick) << "rebuilt and warmed up at the tick";
+        e.process (l.data(), r.data(), 128);
+        EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingInFromSilence);
+    }
+}

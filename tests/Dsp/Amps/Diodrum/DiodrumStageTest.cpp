@@ -1,0 +1,329 @@
+// The Diodrum networks: their polynomials with every knob in the middle
+// against the circuit's printed values, the digital response against the
+// analog polynomials (evaluated here) at the frequency the bilinear
+// transform maps each test frequency to, poles in the left half-plane over a
+// grid of knob settings, and what the pot ends do to each network.
+
+#include <gtest/gtest.h>
+
+#include "Dsp/Amps/Diodrum/DiodrumStages.h"
+#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "support/FileNamespace.h"
+
+#include <functional>
+#include <memory>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    template <class S, class = void>
+    struct HasLow : std::false_type
+    { };
+    template <class S>
+    struct HasLow<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasGain : std::false_type
+    { };
+    template <class S>
+    struct HasGain<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasMaster : std::false_type
+    { };
+    template <class S>
+    struct HasMaster<S, std::void_t<decltype (std::declval<S&>().setMaster (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasPresence : std::false_type
+    { };
+    template <class S>
+    struct HasPresence<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type
+    { };
+
+    // Knob settings by name; a stage takes those it has.
+    struct Knobs
+    {
+        float low = 0.5f, mid = 0.5f, high = 0.5f, gain = 0.5f, master = 0.5f, presence = 0.5f;
+    };
+
+    struct Probe
+    {
+        virtual ~Probe() = default;
+        virtual int order() const = 0;
+        virtual void set (const Knobs& k) = 0;
+        virtual void prepare (float rate) = 0;
+        virtual void analog (double* den, double* num) = 0;
+        virtual void step (double& x) = 0;
+    };
+
+    template <class Stage>
+    struct StageProbe final : Probe
+    {
+        Stage stage;
+
+        int order() const override { return Stage::order; }
+        void set (const Knobs& k) override
+        {
+            if constexpr (HasLow<Stage>::value)
+            {
+                stage.setLow (k.low);
+                stage.setMid (k.mid);
+                stage.setHigh (k.high);
+            }
+            if constexpr (HasGain<Stage>::value)
+                stage.setGain (k.gain);
+            if constexpr (HasMaster<Stage>::value)
+                stage.setMaster (k.master);
+            if constexpr (HasPresence<Stage>::value)
+                stage.setPresence (k.presence);
+        }
+        void prepare (float rate) override
+        {
+            stage.setSampleRate (rate);
+            stage.reset();
+            stage.update();
+            stage.startCoefficientRamp();
+        }
+        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
+        void step (double& x) override { stage.processMono (x); }
+    };
+
+    // A pot end: the knobs there, and the coefficients that vanish.
+    struct PotEnd
+    {
+        const char* what;
+        Knobs knobs;
+        std::vector<const char*> zero;
+    };
+
+    struct StageCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<Probe>()> make;
+        // With every knob at 0.5: a0.., then b0.., to six significant digits.
+        std::vector<double> den, num;
+        std::vector<PotEnd> ends;
+    };
+
+    template <class Stage>
+    std::function<std::unique_ptr<Probe>()> probe()
+    {
+        return [] { return std::make_unique<StageProbe<Stage>>(); };
+    }
+
+    Knobs with (float Knobs::*knob, float value)
+    {
+        Knobs k;
+        k.*knob = value;
+        return k;
+    }
+
+    const std::vector<StageCase> stageCases {
+        { "MBDRC1ClnToneStack", probe<MBDRC1ClnToneStackStage>(), { 1055000.9, 26682.2, 21.1887, 0.00163335, 2.52135e-8 }, { 0, 649.768, 0.281253, 5.47945e-5, 3.24312e-9 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC1PusToneStack", probe<MBDRC1PusToneStackStage>(), { 1055000.9, 27266.9, 35.764, 0.0114852, 2.26921e-7 }, { 0, 671.768, 1.09433, 0.000402907, 2.91881e-8 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC1ClnPresenceMaster", probe<MBDRC1ClnPresenceMasterStage>(), { 1, 0.05984, 3.76625e-5, 6.4625e-10 }, { 0, 0.00235, 5.875e-7, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Presence 0", with (&Knobs::presence, 0.0f), { "a3", "b2" } } } },
+        { "MBDRC1PusPresenceMaster", probe<MBDRC1PusPresenceMasterStage>(), { 1, 0.075436, 8.26778e-5, 7.58861e-9, 1.23925e-13 }, { 0, 0.00235, 7.89624e-7, 5.05309e-11, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC2C3RawGain", probe<MBDRC2C3RawGainStage>(), { 4650000, 109289.95, 25.1998, 2.35648e-5 }, { 0, 550, 0.229845, 2.35648e-5 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
+        { "MBDRC2C3VinModGain", probe<MBDRC2C3VinModGainStage>(), { 2969444, 37154, 18.0234, 0.000141269 }, { 0, 550, 0.72544, 0.000141269 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
+        { "MBDRC2RawToneStack", probe<MBDRC2RawToneStackStage>(), { 1162501.9, 4247.65, 3.30589, 0.000679121, 3.55481e-8 }, { 0, 54.0645, 0.0337567, 7.45039e-6, 5.9686e-10 }, {} },
+        { "MBDRC2VinModToneStack", probe<MBDRC2VinModToneStackStage>(), { 1162501.9, 4073.27, 2.78528, 0.000513976, 2.31982e-8 }, { 0, 54.0645, 0.0256469, 4.40616e-6, 2.37304e-10 }, {} },
+        { "MBDRC3RawVinToneStack", probe<MBDRC3RawVinToneStackStage>(), { 1237501.9, 6154.89, 6.16904, 0.00166771, 8.27148e-8, 3.89472e-14 }, { 0, 130.941, 0.061056, 1.30471e-5, 6.32793e-10, 0 }, {} },
+        { "MBDRC3ModToneStack", probe<MBDRC3ModToneStackStage>(), { 1237501.9, 6411.11, 7.26177, 0.00240765, 1.7974e-7, 8.49818e-14 }, { 0, 133.078, 0.0910276, 2.64924e-5, 2.8165e-9, 0 }, {} },
+        { "MBDRC2VinPresence", probe<MBDRC2VinPresenceStage>(), { 1, 0.00658946, 7.77738e-6 }, { 0, 0.000319728, 3.9966e-7 }, {} },
+        { "MBDRC2ModPresence", probe<MBDRC2ModPresenceStage>(), { 1, 0.153576, 6.347e-5 }, { 0, 0.1, 5.764e-5 }, {} },
+        { "MBDRC3RawVinPresence", probe<MBDRC3RawVinPresenceStage>(), { 1, 0.00583946, 4.01259e-6 }, { 0, 0.000319728, 1.59864e-7 }, {} },
+    };
+
+    struct RatePlan
+    {
+        double baseRate;
+        int factor;
+    };
+
+    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
+    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+
+    // The fifth-order tone stacks span some twenty decades between their
+    // coefficients: their single-precision designs round three times wider.
+    constexpr StageTest::ResponseTolerance fifthOrder { 3.0e-5L, 1.0e-6L, true };
+
+    class DiodrumStage : public ::testing::TestWithParam<size_t>
+    {
+    };
+
+    TEST_P (DiodrumStage, PolynomialsInTheMiddleAreTheCircuitValues)
+    {
+        const auto& c = stageCases[GetParam()];
+        auto p = c.make();
+        p->set ({});
+        double den[6] = {}, num[6] = {};
+        p->analog (den, num);
+        ASSERT_EQ ((int) c.den.size(), p->order() + 1);
+        for (int k = 0; k <= p->order(); ++k)
+        {
+            // Six significant digits.
+            EXPECT_NEAR (den[k], c.den[(size_t) k], 5.0e-6 * std::abs (c.den[(size_t) k])) << c.name << " a" << k;
+            if (c.num[(size_t) k] == 0.0)
+                EXPECT_EQ (num[k], 0.0) << c.name << " b" << k;
+            else
+                EXPECT_NEAR (num[k], c.num[(size_t) k], 5.0e-6 * std::abs (c.num[(size_t) k])) << c.name << " b" << k;
+        }
+    }
+
+    TEST_P (DiodrumStage, DigitalMatchesAnalogAtWarpedFrequency)
+    {
+        const auto& c = stageCases[GetParam()];
+        for (float knob : { 0.5f, 0.13f, 0.9f, 1.0f })
+            for (const auto& plan : ratePlans)
+            {
+                const double fs = plan.baseRate * plan.factor;
+                auto p = c.make();
+                Knobs k { knob, 1.0f - knob, knob, knob, 0.5f + 0.5f * knob, 1.0f - knob };
+                p->set (k);
+                p->prepare ((float) fs);
+                double den[6] = {}, num[6] = {};
+                p->analog (den, num);
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               StageTest::polynomials (den, num, p->order()),
+                                               p->order() < 5 ? StageTest::singleStage : fifthOrder,
+                                               std::string (c.name) + " at " + std::to_string (knob) + ", "
+                                                   + std::to_string ((int) plan.baseRate) + " Hz x"
+                                                   + std::to_string (plan.factor));
+            }
+    }
+
+    TEST_P (DiodrumStage, PolesStayInTheLeftHalfPlaneOverTheKnobGrid)
+    {
+        const auto& c = stageCases[GetParam()];
+        auto p = c.make();
+        const float grid[] = { 0.0f, 0.3f, 0.7f, 1.0f };
+        for (float a : grid)
+            for (float b : grid)
+                for (float d : grid)
+                {
+                    p->set ({ a, b, d, b, d, a });
+                    double den[6] = {}, num[6] = {};
+                    p->analog (den, num);
+                    int order = p->order();
+                    while (order > 0 && den[order] == 0.0)
+                        --order;
+                    StageTest::expectStableNetwork (den, num, order, std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b) + "/" + std::to_string (d));
+                }
+    }
+
+    TEST_P (DiodrumStage, PotEndsRemoveTheirTerms)
+    {
+        const auto& c = stageCases[GetParam()];
+        for (const auto& end : c.ends)
+        {
+            auto p = c.make();
+            p->set (end.knobs);
+            StageTest::Analog a;
+            a.order = p->order();
+            p->analog (a.den, a.num);
+            for (const char* name : end.zero)
+                EXPECT_EQ (StageTest::pick (a, name), 0.0) << c.name << " " << end.what << ": " << name;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Networks, DiodrumStage, ::testing::Range<size_t> (0, stageCases.size()),
+                              [] (const auto& info) { return std::string (stageCases[info.param].name); });
+
+    // Pots that keep 1 ohm: B's and C's tone stacks at Master 0 pass a faint
+    // signal, not none; the gain stages have b3 = a3, and b2 = a2 at Gain 1;
+    // the power amps' presence at 1 leaves the bare feedback network; B's
+    // Vin/Mod tone stack is the Raw one with its presence pot taken out.
+    TEST (DiodrumStages, PotEndRules)
+    {
+        for (auto make : { probe<MBDRC2RawToneStackStage>(), probe<MBDRC3RawVinToneStackStage>(), probe<MBDRC3ModToneStackStage>() })
+        {
+            auto p = make();
+            p->set (with (&Knobs::master, 0.0f));
+            double den[6] = {}, num[6] = {};
+            p->analog (den, num);
+            EXPECT_GT (num[1], 0.0);
+            EXPECT_LT (num[1] / den[0], 1.0e-6);
+            EXPECT_GE (den[0], 1000002.0 - 1.0e-6);
+        }
+
+        for (auto make : { probe<MBDRC2C3RawGainStage>(), probe<MBDRC2C3VinModGainStage>() })
+            for (float gain : { 0.2f, 0.5f, 1.0f })
+            {
+                auto p = make();
+                p->set (with (&Knobs::gain, gain));
+                double den[4], num[4];
+                p->analog (den, num);
+                EXPECT_EQ (num[3], den[3]) << gain;
+                if (gain == 1.0f)
+                    EXPECT_DOUBLE_EQ (num[2], den[2]);
+            }
+
+        {
+            MBDRC2VinPresenceStage stage;
+            stage.setPresence (1.0f);
+            double den[3], num[3];
+            stage.getAnalogCoefficients (den, num);
+            EXPECT_DOUBLE_EQ (den[1], 0.005339456);
+            EXPECT_DOUBLE_EQ (den[2], 1.5027216e-6);
+            EXPECT_EQ (num[2], 0.0);
+            MBDRC3RawVinPresenceStage other;
+            other.setPresence (0.0f);
+            other.getAnalogCoefficients (den, num);
+            EXPECT_DOUBLE_EQ (den[1], 0.005339456 + 1e-7 * 100000.0) << "RP is the whole 100 kΩ at 0";
+        }
+
+        // Presence out of the Raw network: at the smallest RP (1 ohm) it is all
+        // but the Vin/Mod network.
+        {
+            MBDRC2RawToneStackStage raw;
+            MBDRC2VinModToneStackStage vinMod;
+            raw.setLow (0.4f);
+            raw.setMid (0.6f);
+            raw.setHigh (0.3f);
+            raw.setMaster (0.8f);
+            raw.setPresence (0.0f);
+            vinMod.setLow (0.4f);
+            vinMod.setMid (0.6f);
+            vinMod.setHigh (0.3f);
+            vinMod.setMaster (0.8f);
+            double rd[5], rn[5], vd[5], vn[5];
+            raw.getAnalogCoefficients (rd, rn);
+            vinMod.getAnalogCoefficients (vd, vn);
+            for (int k = 0; k <= 4; ++k)
+            {
+                EXPECT_NEAR (rd[k], vd[k], 1.0e-3 * std::abs (vd[k])) << "a" << k;
+                EXPECT_NEAR (rn[k], vn[k], 1.0e-3 * std::abs (vn[k]) + 1.0e-30) << "b" << k;
+            }
+        }
+    }
+
+    // The fixed networks against their polynomials at every rate plan.
+    TEST (DiodrumStages, FixedNetworksMatchTheirPolynomials)
+    {
+        auto check = [] (auto& stage, int order, const char* name) {
+            for (const auto& plan : ratePlans)
+            {
+                const double fs = plan.baseRate * plan.factor;
+                stage.setSampleRate ((float) fs);
+                stage.clearState();
+                stage.update();
+                double den[4] = {}, num[4] = {};
+                stage.getAnalogCoefficients (den, num);
+                StageTest::expectStageMatches ([&] (double& x) { stage.processMono (x); }, den, fs, testFrequencies,
+                                               StageTest::polynomials (den, num, order), StageTest::singleStage, name);
+            }
+        };
+        MBDRC1ClnPostSecondTubeStage a;
+        MBDRC1PusPostSecondTubeStage b;
+        MBDRC2C3PostThirdTubeStage c;
+        MBDRSendReturnStage d;
+        MBDROutputStage e;
+        MBDRC1FeedbackPowerStage f;
+        check (a, 3, "Cln post second tube");
+        check (b, 2, "Pus post second tube");
+        check (c, 2, "post third tube");
+        check (d, 1, "send/return");
+        check (e, 2, "output");
+        check (f, 2, "feedback high-pass");
+    }
+}

@@ -1,0 +1,303 @@
+// The Pistrel chains on tables whose devices are linear (TubeTableTestTables.h):
+// each preamp must then be the recursion of its recipe written out below
+// (scalings, offsets, tone stack and fixed filters) and each power amp its
+// feedback recursion, at 1x and 4x; on curved tables the Normal and Vibrato
+// power amps differ only by their make-up gains and stereo equals mono.
+
+#include <gtest/gtest.h>
+
+#include "Dsp/Amps/Pistrel/PistrelChains.h"
+#include "Dsp/Amps/Frame/ReferenceRoad.h"
+#include "Dsp/Amps/Frame/TubeTableChainSupport.h"
+#include "support/FileNamespace.h"
+
+#include <functional>
+#include <memory>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    constexpr float baseRate = TubeTableTest::chainRate;
+
+    struct Knobs
+    {
+        float low = 0.3f, mid = 0.6f, high = 0.8f, volume = 0.7f;
+        bool bright = true;
+        float bias = 0.7f, sag = 0.3f;
+    };
+
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setVolume (0.0f))>> : std::true_type
+    { };
+
+    template <class Chain>
+    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k)
+    {
+        chain.setSampleRate (baseRate);
+        if constexpr (IsPreAmp<Chain>::value)
+        {
+            chain.setLow (k.low);
+            chain.setMid (k.mid);
+            chain.setHigh (k.high);
+            chain.setVolume (k.volume);
+            chain.setBrightOn (k.bright);
+        }
+        else
+        {
+            chain.setBias (k.bias);
+            chain.setSag (k.sag);
+        }
+        chain.setOversampling (exponent);
+        TubeTableTest::lendAll (chain, tables);
+        chain.restart();
+    }
+
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4711u, 110.0, 4000.0 }); }
+
+    using TubeTableTest::ReferenceRoad;
+
+    using TubeTableTest::prepareOnePole;
+
+    struct Recursion
+    {
+        virtual ~Recursion() = default;
+        virtual void prepare (float rate, const Knobs& k) = 0;
+        virtual void step (double& x) = 0;
+    };
+
+    // A preamp on linear triodes, every constant of its recipe written here.
+    enum class Recipe
+    {
+        normalAB,
+        vibratoAB,
+        normalC,
+        vibratoC
+    };
+
+    template <class ToneStack, class Coupling, Recipe R>
+    struct PreAmpRecursion final : Recursion
+    {
+        ToneStack toneStack;
+        Coupling coupling;
+        OnePole trebleLowpass;
+        OnePoleHighpass outputHighpass;
+
+        void prepare (float rate, const Knobs& k) override
+        {
+            toneStack.setLow (k.low);
+            toneStack.setMid (k.mid);
+            toneStack.setHigh (k.high);
+            toneStack.setVolume (k.volume);
+            toneStack.setBright (k.bright);
+            toneStack.setSampleRate (rate);
+            toneStack.reset();
+            toneStack.update();
+            coupling.setSampleRate (rate);
+            coupling.update();
+            prepareOnePole (trebleLowpass, rate, 15000.0f);
+            const bool c = R == Recipe::normalC || R == Recipe::vibratoC;
+            prepareOnePole (outputHighpass, rate, c ? 10.0f : 15.0f);
+        }
+
+        void step (double& x) override
+        {
+            x = x * 0.1;
+            toneStack.processMono (x);
+            trebleLowpass.processMono (x);
+            switch (R)
+            {
+                case Recipe::normalAB:
+                    x = x - 1.0;
+                    outputHighpass.processMono (x);
+                    break;
+                case Recipe::vibratoAB:
+                    x = x - 1.0;
+                    x = x * 23.2558139535;
+                    coupling.processMono (x);
+                    x = x - 33.0;
+                    outputHighpass.processMono (x);
+                    break;
+                case Recipe::normalC:
+                    outputHighpass.processMono (x);
+                    x = x * 1.64;
+                    break;
+                case Recipe::vibratoC:
+                    x = x * 0.31259957514;
+                    outputHighpass.processMono (x);
+                    break;
+            }
+        }
+    };
+
+    // The power amp written out: the feedback of the previous sub-sample,
+    // high-passed at 30 Hz, leaves the filtered input; x 0.5 and the pair's 2x.
+    struct PowerRecursion final : Recursion
+    {
+        double k;
+        OnePoleHighpass inputHighpass, coupling, feedbackHighpass, outputHighpass;
+        OnePoleLowpass inputLowpass;
+        double fb = 0.0;
+
+        explicit PowerRecursion (double feedback) : k (feedback) { }
+
+        void prepare (float rate, const Knobs&) override
+        {
+            prepareOnePole (inputHighpass, rate, 10.0f);
+            prepareOnePole (coupling, rate, 7.234f);
+            prepareOnePole (feedbackHighpass, rate, 30.0f);
+            prepareOnePole (outputHighpass, rate, 10.0f);
+            prepareOnePole (inputLowpass, rate, 10000.0f);
+        }
+
+        void step (double& x) override
+        {
+            inputHighpass.processMono (x);
+            inputLowpass.processMono (x);
+            feedbackHighpass.processMono (fb);
+            x = x - fb;
+            coupling.processMono (x);
+            x = x * 0.5;
+            x = 2.0 * x;
+            fb = k * x;
+            outputHighpass.processMono (x);
+        }
+    };
+
+    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
+    template <class Chain>
+    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
+
+    struct ChainCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::unique_ptr<Recursion>()> recursion;
+        float makeUp;
+        float level;
+    };
+
+    template <class Chain>
+    std::function<std::unique_ptr<ChainProbe>()> chain()
+    {
+        return [] { return std::make_unique<Probe<Chain>>(); };
+    }
+    template <class T>
+    std::function<std::unique_ptr<Recursion>()> recursion()
+    {
+        return [] { return std::make_unique<T>(); };
+    }
+    std::function<std::unique_ptr<Recursion>()> power (double k)
+    {
+        return [k] { return std::make_unique<PowerRecursion> (k); };
+    }
+
+    constexpr double ftfsFeedback = 0.002908939085;
+
+    const std::vector<ChainCase> chainCases {
+        { "FTNormalPre", chain<FTNormalPreAmp>(), recursion<PreAmpRecursion<FTToneStack, FTPostSecondTubeStage, Recipe::normalAB>>(), 1.0f, 1.0f },
+        { "FTVibratoPre", chain<FTVibratoPreAmp>(), recursion<PreAmpRecursion<FTToneStack, FTPostSecondTubeStage, Recipe::vibratoAB>>(), 1.0f, 1.0f },
+        { "FSNormalPre", chain<FSNormalPreAmp>(), recursion<PreAmpRecursion<FSToneStack, FSPostSecondTubeStage, Recipe::normalAB>>(), 1.0f, 1.0f },
+        { "FSVibratoPre", chain<FSVibratoPreAmp>(), recursion<PreAmpRecursion<FSToneStack, FSPostSecondTubeStage, Recipe::vibratoAB>>(), 1.0f, 1.0f },
+        { "FVNormalPre", chain<FVNormalPreAmp>(), recursion<PreAmpRecursion<FVToneStack, FTPostSecondTubeStage, Recipe::normalC>>(), 1.0f, 1.0f },
+        { "FVVibratoPre", chain<FVVibratoPreAmp>(), recursion<PreAmpRecursion<FVToneStack, FTPostSecondTubeStage, Recipe::vibratoC>>(), 1.0f, 1.0f },
+        { "FTNormalPower", chain<FTNormalPowerAmp>(), power (ftfsFeedback), 0.003f, 2.0f },
+        { "FTVibratoPower", chain<FTVibratoPowerAmp>(), power (ftfsFeedback), 0.0018f, 2.0f },
+        { "FSNormalPower", chain<FSNormalPowerAmp>(), power (ftfsFeedback), 0.0025f, 2.0f },
+        { "FSVibratoPower", chain<FSVibratoPowerAmp>(), power (ftfsFeedback), 0.0015f, 2.0f },
+        { "FVNormalPower", chain<FVNormalPowerAmp>(), power (0.0), 0.0017f, 2.0f },
+        { "FVVibratoPower", chain<FVVibratoPowerAmp>(), power (0.0), 0.001f, 2.0f },
+    };
+
+    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
+    {
+        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-6, where);
+    }
+
+    class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
+
+    TEST_P (PistrelChain, OnLinearTablesIsItsRecipe)
+    {
+        const auto& c = chainCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        // The C stack on both sides of its treble tap.
+        for (float high : { 0.8f, 0.2f })
+        {
+            Knobs knobs;
+            knobs.high = high;
+            auto probe = c.chain();
+            probe->prepare (exponent, tables, knobs);
+            ReferenceRoad road;
+            const float rate = road.prepare (exponent);
+            auto reference = c.recursion();
+            reference->prepare (rate, knobs);
+
+            auto block = testSignal (3000, c.level);
+            std::vector<double> expected;
+            for (float x : block)
+                expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
+            for (int start = 0; start < (int) block.size(); start += 700)
+                probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
+            expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent) + " high " + std::to_string (high));
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, PistrelChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The Normal and Vibrato power amps of an amp are one circuit: outputs in
+    // the ratio of their make-up gains, each a float result times its gain.
+    // (Linear tables: the curved test curve is flat at the pairs' grid biases.)
+    TEST (PistrelPowerAmpChain, NormalAndVibratoDifferByTheirMakeUpGains)
+    {
+        const auto tables = TubeTableTest::Tables::make (false);
+        for (size_t first : { 6u, 8u, 10u })
+        {
+            const auto& n = chainCases[first];
+            const auto& v = chainCases[first + 1];
+            auto a = n.chain(), b = v.chain();
+            a->prepare (1, tables, {});
+            b->prepare (1, tables, {});
+            auto x = testSignal (1024, 3.0f), y = x;
+            a->mono (x.data(), (int) x.size());
+            b->mono (y.data(), (int) y.size());
+            double energy = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
+                ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << n.name << ", sample " << i;
+                energy += yn * yn;
+            }
+            EXPECT_GT (energy, 1.0) << n.name;
+        }
+    }
+
+    // The stereo road on equal lanes is the mono road, and zero blocks after
+    // signal carry the tails on: the preamps on curved tables, the power amps on
+    // linear ones (the curved test curve is flat at their grid biases).
+    TEST (PistrelChains, StereoEqualsMonoAndZerosCarryTheTails)
+    {
+        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
+        for (int exponent : { 0, 3 })
+            for (const auto& c : chainCases)
+            {
+                const auto& tables = c.makeUp == 1.0f ? curved : linear;
+                auto m = c.chain(), s = c.chain();
+                m->prepare (exponent, tables, {});
+                s->prepare (exponent, tables, {});
+                auto mono = testSignal (600, 1.0f);
+                TubeTableTest::expectStereoIsMono (*m, *s, mono, std::string (c.name) + " x" + std::to_string (1 << exponent));
+                std::vector<float> zeros (256, 0.0f);
+                m->mono (zeros.data(), 256);
+                EXPECT_GT (TubeTableTest::energy (zeros), 0.0) << c.name;
+            }
+    }
+}

@@ -1,0 +1,319 @@
+// The Tollwick networks: their polynomials at the printed settings against
+// the circuit's values, the digital response against the analog polynomials
+// (evaluated here) at the frequency the bilinear transform maps each test
+// frequency to, poles in the left half-plane over a grid of knob settings,
+// and what the pot ends do to each network.
+
+#include <gtest/gtest.h>
+
+#include "Dsp/Amps/Tollwick/TollwickStages.h"
+#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "support/FileNamespace.h"
+
+#include <functional>
+#include <memory>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    using StageTest::Complex;
+
+    // What every Tollwick knob network offers a test, whatever its knobs.
+    struct Probe
+    {
+        virtual ~Probe() = default;
+        virtual int order() const = 0;
+        virtual bool matchedAtBaseRates() const = 0;
+        virtual int knobs() const = 0;
+        virtual void set (float a, float b) = 0;
+        virtual void prepare (float rate) = 0;
+        virtual void analog (double* den, double* num) = 0;
+        virtual void step (double& x) = 0;
+    };
+
+    template <class S, class = void>
+    struct HasToneStack : std::false_type
+    { };
+    template <class S>
+    struct HasToneStack<S, std::void_t<decltype (std::declval<S&>().setBoostLow (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasToneCut : std::false_type
+    { };
+    template <class S>
+    struct HasToneCut<S, std::void_t<decltype (std::declval<S&>().setToneCut (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasNormal : std::false_type
+    { };
+    template <class S>
+    struct HasNormal<S, std::void_t<decltype (std::declval<S&>().setNormalVolume (0.0f))>> : std::true_type
+    { };
+    template <class S, class = void>
+    struct HasBoost : std::false_type
+    { };
+    template <class S>
+    struct HasBoost<S, std::void_t<decltype (std::declval<S&>().setBoostVolume (0.0f))>> : std::true_type
+    { };
+
+    template <class Stage>
+    struct StageProbe final : Probe
+    {
+        Stage stage;
+
+        int order() const override { return Stage::order; }
+        bool matchedAtBaseRates() const override { return stage.usesMatchedDesignAtBaseRates(); }
+        int knobs() const override { return HasToneStack<Stage>::value || HasToneCut<Stage>::value ? 2 : 1; }
+        void set (float a, float b) override
+        {
+            if constexpr (HasToneStack<Stage>::value)
+            {
+                stage.setBoostLow (a);
+                stage.setBoostHigh (b);
+            }
+            else if constexpr (HasToneCut<Stage>::value)
+            {
+                stage.setToneCut (a);
+                stage.setMaster (b);
+            }
+            else if constexpr (HasNormal<Stage>::value)
+                stage.setNormalVolume (a);
+            else if constexpr (HasBoost<Stage>::value)
+                stage.setBoostVolume (a);
+        }
+        void prepare (float rate) override
+        {
+            stage.setSampleRate (rate);
+            stage.reset();
+            stage.update();
+            stage.startCoefficientRamp();
+        }
+        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
+        void step (double& x) override { stage.processMono (x); }
+    };
+
+    template <class Stage>
+    std::function<std::unique_ptr<Probe>()> probe()
+    {
+        return [] { return std::make_unique<StageProbe<Stage>>(); };
+    }
+
+    // The pot-end rule of a network: with knob `knob` at `position` (the
+    // other in the middle), the named coefficients vanish.
+    struct PotEnd
+    {
+        int knob;
+        float position;
+        std::vector<const char*> zero;
+    };
+
+    struct StageCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<Probe>()> make;
+        std::vector<PotEnd> ends;
+    };
+
+    const std::vector<const char*> allNumerator { "b0", "b1", "b2" };
+    const std::vector<const char*> allNumerator3 { "b0", "b1", "b2", "b3" };
+
+    const std::vector<StageCase> stageCases {
+        { "AC30C2NormalVolume", probe<AC30C2NormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30C2BoostVolume", probe<AC30C2BoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30C2ToneStack", probe<AC30C2ToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30C2ToneCutMaster", probe<AC30C2ToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
+        { "AC30LENormalVolume", probe<AC30LENormalVolumeStage>(), { { 0, 0.0f, { "b0", "b1" } } } },
+        { "AC30LEBoostVolume", probe<AC30LEBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30LEToneStack", probe<AC30LEToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30LEToneCutMaster", probe<AC30LEToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
+        { "AC30RVNormalVolume", probe<AC30RVNormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30RVBoostVolume", probe<AC30RVBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30RVToneStack", probe<AC30RVToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30RVToneCutMaster", probe<AC30RVToneCutMasterStage>(), { { 1, 0.0f, allNumerator }, { 0, 1.0f, { "b2" } } } },
+    };
+
+    struct RatePlan
+    {
+        double baseRate;
+        int factor;
+    };
+
+    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
+    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+
+    class TollwickStage : public ::testing::TestWithParam<size_t>
+    {
+    };
+
+    // The settings the circuit's documentation prints values for, and those values.
+    TEST (TollwickStages, PolynomialsAtPrintedSettingsAreTheCircuitValues)
+    {
+        struct Printed
+        {
+            const char* name;
+            std::function<StageTest::Analog()> analog;
+            std::vector<StageTest::Expected> values;
+        };
+        const std::vector<Printed> table {
+            { "AC30C2NormalVolume 0.5",
+              StageTest::analogOf<AC30C2NormalVolumeStage> ([] (auto& s) { s.setNormalVolume (0.5f); }),
+              { { "a0", "520000" }, { "a1", "20216.37" }, { "a2", "0.1033812" }, { "b0", "0" }, { "b1", "-1927" }, { "b2", "-0.1803672" } } },
+            { "AC30C2ToneCutMaster 0.5",
+              StageTest::analogOf<AC30C2ToneCutMasterStage> ([] (auto& s) { s.setToneCut (0.5f); s.setMaster (0.5f); }),
+              { { "a0", "230327" }, { "a1", "3608.596" }, { "a2", "2.314167" }, { "a3", "2.750554e-6" }, { "b0", "0" }, { "b1", "901.635" }, { "b2", "0.4661453" }, { "b3", "0" } } },
+            { "AC30LENormalVolume 0.5",
+              StageTest::analogOf<AC30LENormalVolumeStage> ([] (auto& s) { s.setNormalVolume (0.5f); }),
+              { { "a0", "540000" }, { "a1", "24910" }, { "b0", "0" }, { "b1", "1034" } } },
+            { "AC30LENormalVolume 1",
+              StageTest::analogOf<AC30LENormalVolumeStage> ([] (auto& s) { s.setNormalVolume (1.0f); }),
+              { { "a0", "1440000" }, { "a1", "20680" }, { "b0", "0" }, { "b1", "10340" } } },
+            { "AC30LEToneCutMaster 0.5",
+              StageTest::analogOf<AC30LEToneCutMasterStage> ([] (auto& s) { s.setToneCut (0.5f); s.setMaster (0.5f); }),
+              { { "a0", "270000" }, { "a1", "3992.559" }, { "a2", "2.487669" }, { "a3", "2.67289e-6" }, { "b0", "0" }, { "b1", "1100" }, { "b2", "0.5687" }, { "b3", "0" } } },
+            { "AC30RVNormalVolume 0.5",
+              StageTest::analogOf<AC30RVNormalVolumeStage> ([] (auto& s) { s.setNormalVolume (0.5f); }),
+              { { "a0", "2.9042e12" }, { "a1", "6.779513e10" }, { "a2", "355760.6" }, { "b0", "0" }, { "b1", "2.4299e8" }, { "b2", "8018.67" } } },
+            { "AC30RVToneStack BoostLow 1",
+              StageTest::analogOf<AC30RVToneStackStage> ([] (auto& s) { s.setBoostLow (1.0f); s.setBoostHigh (0.5f); }),
+              { { "a0", "10000" } } },
+            { "AC30RVToneCutMaster 0.5",
+              StageTest::analogOf<AC30RVToneCutMasterStage> ([] (auto& s) { s.setToneCut (0.5f); s.setMaster (0.5f); }),
+              { { "a0", "270000" }, { "a1", "3991.29" }, { "a2", "2.4816" }, { "b0", "0" }, { "b1", "1100" }, { "b2", "0.5687" } } },
+        };
+
+        for (const auto& row : table)
+        {
+            const auto a = row.analog();
+            for (const auto& e : row.values)
+            {
+                const double printed = std::stod (e.printed);
+                const double value = StageTest::pick (a, e.coefficient);
+                if (printed == 0.0)
+                {
+                    EXPECT_EQ (value, 0.0) << row.name << " " << e.coefficient;
+                    continue;
+                }
+                // Seven significant digits, or the digits printed.
+                EXPECT_NEAR (value, printed, std::max (5.0e-7 * std::abs (printed), StageTest::lastDigitUnit (e.printed)))
+                    << row.name << " " << e.coefficient;
+            }
+        }
+    }
+
+    // Each network against its polynomials at every rate: the bilinear image at
+    // the warped frequency, or, for the volume networks at the base rate (the
+    // matched design), the prototype at the true frequency.
+    TEST_P (TollwickStage, DigitalMatchesAnalogAtWarpedFrequency)
+    {
+        const auto& c = stageCases[GetParam()];
+        for (auto [a, b] : { std::pair { 0.5f, 0.5f }, std::pair { 0.13f, 0.9f }, std::pair { 0.9f, 0.2f }, std::pair { 1.0f, 1.0f } })
+            for (const auto& plan : ratePlans)
+            {
+                const double fs = plan.baseRate * plan.factor;
+                auto p = c.make();
+                p->set (a, b);
+                p->prepare ((float) fs);
+                double den[4] = {}, num[4] = {};
+                p->analog (den, num);
+                const std::string where = std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
+                                          + ", " + std::to_string ((int) plan.baseRate) + " Hz x"
+                                          + std::to_string (plan.factor);
+                if (fs < 68000.0 && p->matchedAtBaseRates())
+                    StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                                         StageTest::polynomials (den, num, p->order()), where);
+                else
+                    StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                                   StageTest::polynomials (den, num, p->order()), StageTest::singleStage,
+                                                   where);
+            }
+    }
+
+    TEST_P (TollwickStage, PolesStayInTheLeftHalfPlaneOverTheKnobGrid)
+    {
+        const auto& c = stageCases[GetParam()];
+        auto p = c.make();
+        const std::vector<float> grid { 0.0f, 0.01f, 0.25f, 0.5f, 0.75f, 0.99f, 1.0f };
+        for (float a : grid)
+            for (float b : (p->knobs() == 2 ? grid : std::vector<float> { 0.0f }))
+            {
+                p->set (a, b);
+                double den[4] = {}, num[4] = {};
+                p->analog (den, num);
+                // Trailing zero coefficients lower the order (a pot end).
+                int order = p->order();
+                while (order > 0 && den[order] == 0.0)
+                    --order;
+                StageTest::expectStableNetwork (den, num, order, std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b));
+            }
+    }
+
+    TEST_P (TollwickStage, PotEndsRemoveTheirTerms)
+    {
+        const auto& c = stageCases[GetParam()];
+        for (const auto& end : c.ends)
+        {
+            auto p = c.make();
+            p->set (end.knob == 0 ? end.position : 0.5f, end.knob == 1 ? end.position : 0.5f);
+            StageTest::Analog a;
+            a.order = p->order();
+            p->analog (a.den, a.num);
+            for (const char* name : end.zero)
+                EXPECT_EQ (StageTest::pick (a, name), 0.0) << c.name << " knob " << end.knob << " at " << end.position << ": " << name;
+
+            // A pot end that empties the numerator silences the network.
+            if (end.zero.size() == (size_t) a.order + 1 && end.zero[0][0] == 'b')
+            {
+                p->prepare (48000.0f);
+                EXPECT_EQ (StageTest::sineEnergy ([&] (double& x) { p->step (x); }), 0.0) << c.name;
+            }
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Networks, TollwickStage, ::testing::Range<size_t> (0, stageCases.size()),
+                              [] (const auto& info) { return std::string (stageCases[info.param].name); });
+
+    // The fixed networks: their responses against their polynomials, and the
+    // ends the circuit gives them (A's shelf blocks DC and passes 0.732 at the
+    // top; C's lift passes 0.0382 at the bottom and 0.2418 at the top).
+    TEST (TollwickStages, FixedNetworksMatchTheirPolynomialsAndEnds)
+    {
+        for (const auto& plan : ratePlans)
+        {
+            const double fs = plan.baseRate * plan.factor;
+            AC30C2HighShelf shelf;
+            AC30RVPreThirdTubeStage lift;
+            shelf.setSampleRate ((float) fs);
+            shelf.update();
+            lift.setSampleRate ((float) fs);
+            lift.update();
+            double den[3], num[3];
+            // At the base rate the lift takes the matched design.
+            auto expectFollows = [&] (auto&& step, bool matched, int order, const char* where) {
+                if (fs < 68000.0 && matched)
+                    StageTest::expectStageFollowsAnalog (step, den, fs, testFrequencies, StageTest::polynomials (den, num, order),
+                                                         where);
+                else
+                    StageTest::expectStageMatches (step, den, fs, testFrequencies, StageTest::polynomials (den, num, order),
+                                                   StageTest::singleStage, where);
+            };
+            AC30C2HighShelf::getAnalogCoefficients (den, num);
+            expectFollows ([&] (double& x) { shelf.processMono (x); }, shelf.usesMatchedDesignAtBaseRates(), 2, "high shelf");
+            EXPECT_NEAR (num[2] / den[2], 0.732, 0.0005);
+            EXPECT_EQ (num[0], 0.0);
+            AC30RVPreThirdTubeStage::getAnalogCoefficients (den, num);
+            expectFollows ([&] (double& x) { lift.processMono (x); }, lift.usesMatchedDesignAtBaseRates(), 1, "treble lift");
+            EXPECT_NEAR (num[0] / den[0], 0.0382, 0.00005);
+            EXPECT_NEAR (num[1] / den[1], 0.2418, 0.00005);
+        }
+    }
+
+    // A knob network starts with every position at 0 (silent volumes).
+    TEST (TollwickStages, PositionsStartAtZero)
+    {
+        AC30C2ToneCutMasterStage toneCut;
+        EXPECT_EQ (toneCut.getPosition (0), 0.0f);
+        EXPECT_EQ (toneCut.getPosition (1), 0.0f);
+        AC30LEToneStackStage toneStack;
+        EXPECT_EQ (toneStack.getPosition (0), 0.0f);
+        EXPECT_EQ (toneStack.getPosition (1), 0.0f);
+    }
+}

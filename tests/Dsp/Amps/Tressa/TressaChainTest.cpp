@@ -1,0 +1,442 @@
+// The Tressa chains on tables whose devices are linear (TubeTableTestTables.h):
+// each preamp must then be the cascade of its networks and one-poles written
+// out below with every constant of its recipe, and each power amp the
+// feedback recursion, at 1x and 4x. Curved tables check the lanes: stereo
+// equals mono, the channels keep separate state.
+
+#include <gtest/gtest.h>
+
+#include "Dsp/Amps/Tressa/TressaChains.h"
+#include "Dsp/Amps/Frame/ReferenceRoad.h"
+#include "Dsp/Amps/Frame/TubeTableChainSupport.h"
+#include "support/FileNamespace.h"
+
+#include <functional>
+#include <memory>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    constexpr float baseRate = TubeTableTest::chainRate;
+
+    struct Knobs
+    {
+        float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.4f;
+        float presence = 0.65f, resonance = 0.35f, bias = 0.5f, sag = 0.0f;
+    };
+
+    template <class S, class = void>
+    struct IsPreAmp : std::false_type
+    { };
+    template <class S>
+    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
+    { };
+
+    template <class Chain>
+    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
+    {
+        chain.setSampleRate (baseRate);
+        if constexpr (IsPreAmp<Chain>::value)
+        {
+            chain.setGain (k.gain);
+            chain.setLow (k.low);
+            chain.setMid (k.mid);
+            chain.setHigh (k.high);
+            chain.setMaster (k.master);
+        }
+        else
+        {
+            chain.setPresence (k.presence);
+            chain.setResonance (k.resonance);
+            chain.setBias (k.bias);
+            chain.setSag (k.sag);
+        }
+        chain.setOversampling (exponent);
+        TubeTableTest::lendAll (chain, tables);
+        chain.restart();
+    }
+
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4242u, 90.0, 5000.0 }); }
+
+    using TubeTableTest::ReferenceRoad;
+
+    //==========================================================================
+    // A recipe written out: a list of steps on one sample, each a network, an
+    // impulse-invariant one-pole (low-pass, or the input minus it) or a gain.
+    struct Recipe
+    {
+        std::vector<std::function<void (double&)>> steps;
+        std::vector<std::shared_ptr<void>> parts;
+        float rate = 0.0f;
+
+        template <class Stage, class Setup>
+        Recipe& network (Setup setup)
+        {
+            auto s = std::make_shared<Stage>();
+            setup (*s);
+            s->setSampleRate (rate);
+            s->reset();
+            s->update();
+            if constexpr (StageTest_HasRamp<Stage>::value)
+                s->startCoefficientRamp();
+            parts.push_back (s);
+            steps.push_back ([p = s.get()] (double& x) { p->processMono (x); });
+            return *this;
+        }
+        template <class Stage>
+        Recipe& network()
+        {
+            return network<Stage> ([] (Stage&) {});
+        }
+        Recipe& pole (float hz, bool highpass = false)
+        {
+            auto p = std::make_shared<OnePole>();
+            p->setSampleRate (rate);
+            p->setCutoff (hz);
+            p->update();
+            parts.push_back (p);
+            steps.push_back ([q = p.get(), highpass] (double& x) {
+                if (highpass)
+                    q->highpassMono (x);
+                else
+                    q->lowpassMono (x);
+            });
+            return *this;
+        }
+        Recipe& gain (double g)
+        {
+            steps.push_back ([g] (double& x) { x *= g; });
+            return *this;
+        }
+        void run (double& x)
+        {
+            for (auto& s : steps)
+                s (x);
+        }
+
+        template <class S, class = void>
+        struct StageTest_HasRamp : std::false_type
+        { };
+        template <class S>
+        struct StageTest_HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type
+        { };
+    };
+
+    template <class Gain>
+    auto gainAt (const Knobs& k)
+    {
+        return [k] (Gain& g) { g.setGain (k.gain); };
+    }
+    template <class Tone>
+    auto toneAt (const Knobs& k)
+    {
+        return [k] (Tone& t) {
+            t.setLow (k.low);
+            t.setMid (k.mid);
+            t.setHigh (k.high);
+            t.setMaster (k.master);
+        };
+    }
+
+    // The A preamps and B Ch3 / C Ch3: six triodes, each a unit gain here.
+    template <class Gain, class Post2, class Tone>
+    void mark1Recipe (Recipe& r, const Knobs& k, float tube2Lowpass)
+    {
+        r.pole (12949.0f).network<Gain> (gainAt<Gain> (k)).pole (tube2Lowpass).template network<Post2>();
+        r.pole (1793.0f).pole (21.92f, true).pole (4068.0f).network<Mark1PostTube4Stage>();
+        r.pole (16000.0f).network<Mark1PostTube5Stage>().pole (16000.0f).network<Mark1PreToneStackStage>();
+        r.network<Tone> (toneAt<Tone> (k));
+    }
+
+    using RecipeOf = std::function<void (Recipe&, const Knobs&)>;
+
+    const std::vector<std::pair<const char*, RecipeOf>> preAmpRecipes {
+        { "Mark1Ch1", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch1GainStage, Mark1PostTube2Stage, Mark1Ch1ToneStackMasterStage> (r, k, 2292.0f); } },
+        { "Mark1Ch2", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch2GainStage, Mark1PostTube2Stage, Mark1Ch2ToneStackMasterStage> (r, k, 2292.0f); } },
+        { "Mark1Ch3", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch3GainStage, Mark1Ch3PostTube2Stage, Mark1Ch3ToneStackMasterStage> (r, k, 2558.0f); } },
+        { "Mark2Ch1", [] (Recipe& r, const Knobs& k) {
+             r.network<Mark2PreTube1Stage>().pole (12885.0f).network<Mark2Ch1PreGainStage>();
+             r.network<Mark2Ch1GainStage> (gainAt<Mark2Ch1GainStage> (k));
+             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch1PreToneStackStage>();
+             r.network<Mark2Ch1ToneStackMasterStage> (toneAt<Mark2Ch1ToneStackMasterStage> (k));
+         } },
+        { "Mark2Ch2", [] (Recipe& r, const Knobs& k) {
+             r.network<Mark2PreTube1Stage>().pole (12885.0f).pole (7.234f, true);
+             r.network<Mark2Ch2GainStage> (gainAt<Mark2Ch2GainStage> (k));
+             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch2PreToneStackStage>();
+             r.network<Mark2Ch2ToneStackMasterStage> (toneAt<Mark2Ch2ToneStackMasterStage> (k));
+         } },
+        { "Mark2Ch3", [] (Recipe& r, const Knobs& k) {
+             r.network<Mark2PreTube1Stage>().pole (12885.0f);
+             r.network<Mark2Ch3GainStage> (gainAt<Mark2Ch3GainStage> (k));
+             r.pole (2522.0f).network<Mark2Ch3PostTube2Stage>().gain (0.0586875).pole (16000.0f).pole (21.922f, true);
+             r.pole (4050.0f).network<Mark1PostTube4Stage>().pole (4749.0f).network<Mark2Ch3PostTube5Stage>();
+             r.pole (16000.0f).network<Mark2Ch3PreToneStackStage>();
+             r.network<Mark2Ch3ToneStackMasterStage> (toneAt<Mark2Ch3ToneStackMasterStage> (k));
+         } },
+        { "Mark3Ch1", [] (Recipe& r, const Knobs& k) {
+             r.pole (16000.0f).network<Mark3Ch1GainStage> (gainAt<Mark3Ch1GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch1PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
+             r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>();
+             r.network<Mark3Ch1ToneStackMasterStage> (toneAt<Mark3Ch1ToneStackMasterStage> (k));
+         } },
+        { "Mark3Ch2", [] (Recipe& r, const Knobs& k) {
+             r.pole (16000.0f).network<Mark3Ch2GainStage> (gainAt<Mark3Ch2GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch2PostTube2Stage>().pole (8726.0f).network<Mark3Ch12PostTube3Stage>();
+             r.pole (16000.0f).network<Mark3Ch12PostTube4Stage>().pole (16000.0f).network<Mark3Ch2PreToneStackStage>();
+             r.network<Mark3Ch2ToneStackMasterStage> (toneAt<Mark3Ch2ToneStackMasterStage> (k));
+         } },
+        { "Mark3Ch3", [] (Recipe& r, const Knobs& k) {
+             r.pole (12890.0f).network<Mark3Ch3PreGainStage>();
+             r.network<Mark3Ch3GainStage> (gainAt<Mark3Ch3GainStage> (k));
+             r.pole (16000.0f).network<Mark3Ch3PostTube2Stage>().gain (0.2).pole (1665.0f).pole (21.922f, true);
+             r.pole (16000.0f).network<Mark3Ch3PostTube4Stage>().pole (16000.0f).network<Mark3Ch3PostTube5Stage>();
+             r.pole (16000.0f).network<Mark3Ch3PostTube6Stage>().network<Mark3Ch3PreToneStackStage>();
+             r.network<Mark3Ch3ToneStackMasterStage> (toneAt<Mark3Ch3ToneStackMasterStage> (k));
+         } },
+    };
+
+    //==========================================================================
+    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
+    template <class Chain>
+    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
+
+    template <class T>
+    std::function<std::unique_ptr<ChainProbe>()> probe()
+    {
+        return [] { return std::make_unique<Probe<T>>(); };
+    }
+
+    const std::vector<std::function<std::unique_ptr<ChainProbe>()>> preAmpChains {
+        probe<Mark1Ch1Preamp>(),
+        probe<Mark1Ch2Preamp>(),
+        probe<Mark1Ch3Preamp>(),
+        probe<Mark2Ch1Preamp>(),
+        probe<Mark2Ch2Preamp>(),
+        probe<Mark2Ch3Preamp>(),
+        probe<Mark3Ch1Preamp>(),
+        probe<Mark3Ch2Preamp>(),
+        probe<Mark3Ch3Preamp>(),
+    };
+
+    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
+    {
+        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-14, where); // the passive networks attenuate a lot between unit-gain triodes
+    }
+
+    class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
+
+    TEST_P (TressaPreAmpChain, OnLinearTablesIsItsRecipe)
+    {
+        const size_t index = std::get<0> (GetParam());
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        const Knobs knobs;
+
+        auto chain = preAmpChains[index]();
+        chain->prepare (exponent, tables, knobs);
+        ReferenceRoad road;
+        Recipe recipe;
+        recipe.rate = road.prepare (exponent);
+        preAmpRecipes[index].second (recipe, knobs);
+
+        auto block = testSignal (3000, 0.4f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.run (v); }));
+        for (int start = 0; start < (int) block.size(); start += 700)
+            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
+
+        expectClose (block, expected, std::string (preAmpRecipes[index].first) + " x" + std::to_string (1 << exponent));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, 9), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (preAmpRecipes[std::get<0> (info.param)].first) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The power amp written out: the long chain's seventh triode and its
+    // networks, the coupling high-pass, the feedback of the previous
+    // sub-sample subtracted, the inverter's two one-poles, two pairs of 2x
+    // each (one pair in the short chain) behind their low-passes, the
+    // transformer (its own model object, in the state the chain's holds),
+    // and the new feedback: half the transformer's output through the
+    // presence-resonance network and the 3.38627 Hz high-pass.
+    template <class PreTube7, class PostTube7, class PresenceResonance>
+    struct PowerRecursion
+    {
+        bool longChain;
+        float transformerGain;
+        Recipe front, inverter, feedbackPath, output;
+        TransformerSS transformer;
+        double fb = 0.0;
+        OnePole pairLowpassA, pairLowpassB;
+
+        void prepare (float rate, int exponent, const Knobs& k)
+        {
+            for (auto* r : { &front, &inverter, &feedbackPath, &output })
+                r->rate = rate;
+            if (longChain)
+                front.network<PreTube7>().pole (16000.0f).template network<PostTube7>();
+            front.pole (7.23f, true);
+            inverter.pole (12865.0f).pole (15.39f, true);
+            feedbackPath.network<PresenceResonance> ([k] (PresenceResonance& p) {
+                p.setPresence (k.presence);
+                p.setResonance (k.resonance);
+            });
+            feedbackPath.pole (3.38627f, true);
+            output.pole (10.0f, true);
+            for (auto* p : { &pairLowpassA, &pairLowpassB })
+            {
+                p->setSampleRate (rate);
+                p->setCutoff (16000.0f);
+                p->update();
+            }
+            transformer.setSampleRate (baseRate);
+            transformer.setOversampling (exponent);
+            transformer.setOutputGain ((double) transformerGain);
+            transformer.update();
+        }
+
+        void step (double& x)
+        {
+            front.run (x);
+            x = x - fb;
+            inverter.run (x);
+            double a = 2.0 * x, b = 2.0 * x;
+            pairLowpassA.lowpassMono (a);
+            x = a;
+            if (longChain)
+            {
+                pairLowpassB.lowpassMono (b);
+                x = b + a;
+            }
+            transformer.processMono (x);
+            fb = 0.5 * x;
+            feedbackPath.run (fb);
+            output.run (x);
+        }
+    };
+
+    struct PowerCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::function<void (double&)> (float rate, int exponent, const Knobs&)> recursion;
+        float makeUp;
+    };
+
+    template <class Pre7, class Post7, class PR>
+    std::function<std::function<void (double&)> (float, int, const Knobs&)> recursionOf (bool longChain, float transformerGain)
+    {
+        return [=] (float rate, int exponent, const Knobs& k) {
+            auto r = std::make_shared<PowerRecursion<Pre7, Post7, PR>>();
+            r->longChain = longChain;
+            r->transformerGain = transformerGain;
+            r->prepare (rate, exponent, k);
+            return std::function<void (double&)> ([r] (double& x) { r->step (x); });
+        };
+    }
+
+    const std::vector<PowerCase> powerCases {
+        { "Mark1", probe<Mark1PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark1PresenceResonanceStage> (true, 0.035f), 0.045f },
+        { "Mark2", probe<Mark2PowerAmp>(), recursionOf<Mark2PreTube7Stage, Mark2PostTube7Stage, Mark2PresenceResonanceStage> (true, 0.035f), 0.045f },
+        { "Mark3", probe<Mark3PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark3PresenceResonanceStage> (false, 0.05f), 0.038f },
+    };
+
+    class TressaPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    {
+    };
+
+    TEST_P (TressaPowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
+    {
+        const auto& c = powerCases[std::get<0> (GetParam())];
+        const int exponent = std::get<1> (GetParam());
+        const auto tables = TubeTableTest::Tables::make (false);
+        const Knobs knobs;
+
+        auto chain = c.chain();
+        chain->prepare (exponent, tables, knobs);
+        ReferenceRoad road;
+        const float rate = road.prepare (exponent);
+        auto recursion = c.recursion (rate, exponent, knobs);
+
+        // Small enough that the pairs stay inside the table around their grid bias.
+        auto block = testSignal (3000, 0.5f);
+        std::vector<double> expected;
+        for (float x : block)
+            expected.push_back ((double) ((float) road.run (x, recursion) * c.makeUp));
+        for (int start = 0; start < (int) block.size(); start += 512)
+            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
+
+        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Chains, TressaPowerAmpChain,
+                              ::testing::Combine (::testing::Range<size_t> (0, 3), ::testing::Values (0, 2)),
+                              [] (const auto& info) {
+                                  return std::string (powerCases[std::get<0> (info.param)].name) + "_x"
+                                         + std::to_string (1 << std::get<1> (info.param));
+                              });
+
+    // The first sub-sample after clearState subtracts no feedback, so it does not
+    // depend on Presence or Resonance; later ones do.
+    TEST (TressaPowerAmpChain, TheFirstSubSampleAfterClearingIgnoresTheFeedbackNetwork)
+    {
+        // Linear tables: the curved one is flat around the pairs' grid bias.
+        const auto tables = TubeTableTest::Tables::make (false);
+        for (const auto& c : powerCases)
+        {
+            Knobs one, other;
+            other.presence = 0.0f;
+            other.resonance = 1.0f;
+            auto a = c.chain(), b = c.chain();
+            a->prepare (0, tables, one);
+            b->prepare (0, tables, other);
+            auto x = testSignal (400, 0.8f), y = x;
+            a->mono (x.data(), 400);
+            b->mono (y.data(), 400);
+            EXPECT_EQ (x[0], y[0]) << c.name;
+            double difference = 0.0;
+            for (size_t i = 1; i < x.size(); ++i)
+                difference = std::max (difference, (double) std::abs (x[i] - y[i]));
+            EXPECT_GT (difference, 0.0) << c.name;
+        }
+    }
+
+    // Equal lanes give the mono road, and a silent right lane stays silent
+    // beside a loud left one (the lanes keep separate state): the preamps on
+    // curved tables, the power amps on linear ones (the curve is flat around
+    // their grid bias).
+    TEST (TressaChains, StereoLanesAreTheMonoRoadAndKeepSeparateState)
+    {
+        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
+        std::vector<std::pair<std::function<std::unique_ptr<ChainProbe>()>, const TubeTableTest::Tables*>> makers;
+        for (const auto& make : preAmpChains)
+            makers.push_back ({ make, &curved });
+        for (const auto& c : powerCases)
+            makers.push_back ({ c.chain, &linear });
+
+        for (int exponent : { 0, 3 })
+            for (const auto& [make, table] : makers)
+            {
+                const auto& tables = *table;
+                auto m = make(), s = make(), q = make();
+                m->prepare (exponent, tables, {});
+                s->prepare (exponent, tables, {});
+                q->prepare (exponent, tables, {});
+                const auto where = "x" + std::to_string (1 << exponent);
+                auto mono = testSignal (600, 0.5f);
+                TubeTableTest::expectStereoIsMono (*m, *s, mono, where);
+                // A lane fed silence stays silent beside a loud one.
+                auto loud = testSignal (600, 0.5f);
+                std::vector<float> silent (600, 0.0f);
+                q->stereo (loud.data(), silent.data(), 600);
+                for (size_t i = 0; i < silent.size(); ++i)
+                    ASSERT_EQ (silent[i], 0.0f) << where << ", sample " << i;
+            }
+    }
+}

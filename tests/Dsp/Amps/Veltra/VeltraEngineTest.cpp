@@ -1,0 +1,207 @@
+// The Veltra amp engine: its parameters, the input gain of 0.8 without an
+// output gain, the on/off fade to the unscaled input, knob changes reaching
+// only the target chain and the oversampling switch. What every amp engine
+// does (changes from another thread, a bounded sweep, distortion growing
+// with Gain, channel changes without a click) is in AmpEngineSuiteTest.cpp.
+
+#include "Dsp/Amps/Frame/AmpTestSupport.h"
+#include "Modules/ModuleAmpVeltraModel.h"
+#include "support/FileNamespace.h"
+
+#include <gtest/gtest.h>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    using Veltra127 = ModuleAmpVeltraModel;
+
+    std::unique_ptr<Veltra127> makePrepared (const AmpTest::Settings& s)
+    {
+        auto m = std::make_unique<Veltra127>();
+        m->reset();
+        m->setSampleRate (s.rate);
+        m->setBlockSize (s.blockSize, true);
+        m->setTempo (120.0f);
+        m->setParameter (VeltraLayout::onBypassParameter, s.on ? 1.0f : 0.0f);
+        m->setParameter (VeltraLayout::channelParameter, 0.5f * (float) s.channel);
+        m->setParameter (VeltraLayout::oversamplingParameter, (float) s.oversampling / 3.0f);
+        m->setParameter (VeltraLayout::gainParameter, s.gain);
+        m->prepare();
+        m->setNumInputsUsed (s.stereo ? 2 : 1);
+        return m;
+    }
+
+    using AmpTest::change;
+    using AmpTest::firstExactFrom;
+    using AmpTest::tail;
+
+    // Active: the output is the sounding chain's output for the input times 0.8
+    // (in float), with no further gain, sample for sample, in every channel.
+    TEST (VeltraEngine, ActiveOutputIsTheChainOfTheScaledInput)
+    {
+        const auto left = AmpTest::sine (196.0, 0.4, 48000.0, 3000);
+        const auto right = AmpTest::sweep (80.0, 4000.0, 0.3, 48000.0, 3000);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            AmpTest::Settings s;
+            s.channel = channel;
+            s.oversampling = 1;
+            s.gain = 0.7f;
+            auto m = makePrepared (s);
+
+            ChannelCore* chain = channel == 0   ? (ChannelCore*) new VeltraAmpClean()
+                                 : channel == 1 ? (ChannelCore*) new VeltraAmpCrunch()
+                                                : (ChannelCore*) new VeltraAmpLead();
+            std::unique_ptr<ChannelCore> owned (chain);
+            for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
+                chain->setKnob (k, k == knobNumber (VeltraKnob::gain) ? 0.7f : 0.5f);
+            chain->setSampleRate (48000.0f);
+            chain->setOversampling (1);
+            chain->reinitialise();
+
+            std::vector<float> l (left), r (right), el (left), er (right);
+            for (auto& v : el)
+                v *= 0.8f;
+            for (auto& v : er)
+                v *= 0.8f;
+            for (size_t i = 0; i < l.size(); i += 128)
+            {
+                const int n = (int) std::min<size_t> (128, l.size() - i);
+                m->process (l.data() + i, r.data() + i, n);
+                chain->processStereo (el.data() + i, er.data() + i, n);
+            }
+            EXPECT_EQ (l, el) << channel;
+            EXPECT_EQ (r, er) << channel;
+        }
+    }
+
+    // Switching off fades from the chain's output to the unscaled input over the
+    // 4.5 ms fade (215 samples at 48 kHz); from its end the input passes exactly.
+    // Switching on again: the chains were cleared and hear the input rise over
+    // the fade, so after it the output is exactly that of a freshly prepared
+    // engine fed the same rise.
+    TEST (VeltraEngine, SwitchingOffFadesToTheUnscaledInput)
+    {
+        AmpTest::Settings s;
+        s.blockSize = 64;
+        auto m = makePrepared (s);
+        const auto input = AmpTest::sine (110.0, 0.25, 48000.0, 6000);
+        const size_t off = 1024, on = 2048;
+        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
+            if (start == (int) off)
+                change (*m, 0, 0.0f);
+            if (start == (int) on)
+                change (*m, 0, 1.0f);
+        });
+        EXPECT_EQ (m->getFadeLength(), 215);
+
+        size_t exactOff = off;
+        while (exactOff < on && y[exactOff] != input[exactOff])
+            ++exactOff;
+        for (size_t i = exactOff; i < on; ++i)
+            ASSERT_EQ (y[i], input[i]) << i;
+        EXPECT_GE (exactOff - off, 215u);
+        EXPECT_LE (exactOff - off, 217u);
+
+        auto fresh = makePrepared (s);
+        const auto reference = AmpTest::run (*fresh, AmpTest::risingTail (input, on, 215), 64);
+        const size_t exactOn = firstExactFrom (y, reference, on);
+        EXPECT_GE (exactOn - on, 215u);
+        EXPECT_LE (exactOn - on, 217u);
+    }
+
+    // A Presence change (setParameter and parameterChanged) redesigns only the
+    // presence stage of the target chain; the other chains only store it.
+    TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
+    {
+        AmpTest::Settings s;
+        s.channel = 1;
+        auto m = makePrepared (s);
+        std::vector<float> l (64, 0.1f), r (l);
+        m->process (l.data(), r.data(), 64);
+
+        auto& crunch = m->getCrunchChain();
+        const std::vector<double> gainBefore (crunch.getGainStage().getTargetCoefficients(),
+                                              crunch.getGainStage().getTargetCoefficients() + 5);
+        const std::vector<double> stackBefore (crunch.getToneStack().getTargetCoefficients(),
+                                               crunch.getToneStack().getTargetCoefficients() + 8);
+        const std::vector<double> presenceBefore (crunch.getPresenceStage().getTargetCoefficients(),
+                                                  crunch.getPresenceStage().getTargetCoefficients() + 5);
+
+        change (*m, VeltraLayout::presenceParameter, 0.9f);
+        EXPECT_EQ (crunch.getPresenceStage().getPresence(), 0.5f) << "nothing happens before the next block";
+        m->process (l.data(), r.data(), 64);
+
+        EXPECT_EQ (crunch.getPresenceStage().getPresence(), 0.9f);
+        EXPECT_NE (presenceBefore, std::vector<double> (crunch.getPresenceStage().getTargetCoefficients(),
+                                                        crunch.getPresenceStage().getTargetCoefficients() + 5));
+        EXPECT_TRUE (crunch.getPresenceStage().isRamping()) << "the new design glides in";
+        EXPECT_EQ (gainBefore, std::vector<double> (crunch.getGainStage().getTargetCoefficients(),
+                                                    crunch.getGainStage().getTargetCoefficients() + 5));
+        EXPECT_EQ (stackBefore, std::vector<double> (crunch.getToneStack().getTargetCoefficients(),
+                                                     crunch.getToneStack().getTargetCoefficients() + 8));
+        EXPECT_EQ (m->getCleanChain().getPresenceStage().getPresence(), 0.5f);
+        EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.5f);
+        EXPECT_EQ (m->getCleanChain().getKnob (VeltraKnob::presence), 0.9f) << "stored for when it is brought into play";
+
+        change (*m, VeltraLayout::channelParameter, 1.0f);
+        m->process (l.data(), r.data(), 64);
+        EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
+    }
+
+    // A value stored without a request (a silent load) stays in the store
+    // until the chain that plays it is restarted: a channel brought into
+    // play takes the stored knobs, while the sounding one keeps its design.
+    TEST (VeltraEngine, AChannelBroughtIntoPlayTakesTheStoredKnobs)
+    {
+        AmpTest::Settings s;
+        s.channel = 1;
+        auto m = makePrepared (s);
+        std::vector<float> l (64, 0.1f), r (l);
+        m->process (l.data(), r.data(), 64);
+
+        m->setParameter (VeltraLayout::presenceParameter, 0.9f);
+        m->process (l.data(), r.data(), 64);
+        EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f) << "stored only";
+
+        change (*m, VeltraLayout::channelParameter, 1.0f);
+        m->process (l.data(), r.data(), 64);
+        EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
+        EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f);
+    }
+
+    // An oversampling change: fade to silence, the target chain rebuilt at the
+    // tick, fade in; afterwards exactly a fresh engine at the new factor.
+    TEST (VeltraEngine, OversamplingSwitchRebuildsTheTargetChain)
+    {
+        const float rate = 48000.0f;
+        const int length = ChannelAmpEngine::silenceFadeLength (rate);
+        const auto input = AmpTest::sine (110.0, 0.25, rate, 3 * length + 2048);
+        AmpTest::Settings s;
+        s.blockSize = 128;
+        s.channel = 2;
+        auto m = makePrepared (s);
+        size_t restart = 0;
+        const auto y = AmpTest::run (*m, input, 128, [&] (int start) {
+            if (start == 1024)
+                change (*m, VeltraLayout::oversamplingParameter, 1.0f);
+            if (restart == 0 && start > 1024 + length + 256)
+            {
+                EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
+                m->timerCallback();
+                EXPECT_EQ (m->getCore (2)->getOversamplingFactor(), 8);
+                EXPECT_EQ (m->getCore (0)->getOversamplingFactor(), 1) << "only the target chain";
+                restart = (size_t) start;
+            }
+        });
+        ASSERT_GT (restart, 0u);
+        for (size_t i = 1024 + (size_t) length + 2; i < restart; ++i)
+            ASSERT_EQ (y[i], 0.0f) << i;
+
+        s.oversampling = 3;
+        auto fresh = makePrepared (s);
+        const auto reference = AmpTest::run (*fresh, tail (input, restart), 128);
+        const size_t exact = firstExactFrom (y, reference, restart);
+        EXPECT_GE (exact - restart, (size_t) length);
+        EXPECT_LE (exact - restart, (size_t) length + 2);
+    }
+}

@@ -1,0 +1,343 @@
+// The VCA compressor: the pre-VCA filter against its analog prototype mapped
+// by the unwarped bilinear transform, the tanh table against std::tanh and
+// at its ends, the rectifier's settled point against an independent solve in
+// long double, the envelope's recovery against exp(-t / RC), the sustain
+// ramp, and the engine's warm-up and clearState. (The static curve, LinkOn
+// and Level run for every compressor in CompressorSuiteTest.cpp.)
+
+#include "Dsp/Effects/Dynamics/VcaCompressor.h"
+#include "Dsp/Effects/Frame/EffectTestSupport.h"
+#include "support/FileNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    using EffectTest::prepare;
+
+    using EffectTest::tone;
+
+    // The circuit's exponential as the model defines it, in long double.
+    long double junctionL (long double v) { return powl (1.0L + 40.0L * v / 4096.0L, 4096.0L); }
+
+    void setUp (BossTransistorRectifier& r, float rate, float release, float compressorKnob)
+    {
+        r.setSampleRate (rate);
+        r.setRelease (release);
+        r.setCompression (compressorKnob);
+        r.snapResistors();
+        r.clearState();
+    }
+
+    TEST (VcaCompressor, PreVcaFilterMatchesItsPrototype)
+    {
+        for (float fs : { 88200.0f, 96000.0f, 192000.0f })
+            for (double hz : { 20.0, 100.0, 1000.0, 9000.0, 30000.0 })
+            {
+                BossPreVCAFilter f;
+                f.setSampleRate (fs);
+                f.update();
+                const double w = 2 * pi * hz / fs;
+                const auto measured = EffectTest::sineResponse (f, w, (size_t) fs * 2);
+                // s at which the unwarped bilinear map evaluates the prototype.
+                const std::complex<double> s (0.0, 2.0 * fs * std::tan (w / 2.0));
+                const auto expected = (1000000.0 + 15150.0 * s) / (1002000.0 + 17180.3 * s + 0.3 * s * s);
+                EXPECT_NEAR (std::abs (measured - expected), 0.0, 2e-3 * std::abs (expected) + 1e-4) << fs << " " << hz;
+            }
+    }
+
+    TEST (VcaCompressor, PreVcaFilterClearStateRestoresTheSavedState)
+    {
+        BossPreVCAFilter f;
+        f.setSampleRate (88200.0f);
+        f.update();
+        for (int i = 0; i < 100; ++i)
+        {
+            double l = std::sin (i * 0.1), r = std::cos (i * 0.3);
+            f.processStereo (l, r);
+        }
+        std::vector<double> saved (f.getLeftHistory(), f.getLeftHistory() + 4);
+        saved.insert (saved.end(), f.getRightHistory(), f.getRightHistory() + 4);
+        f.saveState();
+        for (int i = 0; i < 50; ++i)
+        {
+            double l = 0.7, r = -0.2;
+            f.processStereo (l, r);
+        }
+        f.clearState();
+        std::vector<double> now (f.getLeftHistory(), f.getLeftHistory() + 4);
+        now.insert (now.end(), f.getRightHistory(), f.getRightHistory() + 4);
+        EXPECT_EQ (now, saved);
+    }
+
+    TEST (VcaCompressor, TanhTableAgainstLibraryAndAtItsEnds)
+    {
+        const TanhTable t;
+        double worst = 0.0;
+        for (double d = -1.7; d <= 1.7; d += 0.000731)
+            worst = std::max (worst, std::abs (t.lookup (0.0, d, 1.0) + std::tanh (20.0 * d)));
+        EXPECT_LT (worst, 1e-6); // linear reads at 1/1024 spacing: below h^2 / 8 * max|tanh''|
+
+        const double c = 3e-5;
+        EXPECT_EQ (t.lookup (0.25, 0.25, c), -c * t.entry (32768));
+        EXPECT_EQ (t.entry (32768), 0.0);
+        struct End
+        {
+            double b;
+            int entry;
+        };
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const End e : { End { 1.6, 65536 }, End { 5.0, 65536 }, End { inf, 65536 }, End { -1.6, 0 },
+                             End { -7.0, 0 }, End { -inf, 0 }, End { std::nan (""), 0 } })
+        {
+            EXPECT_EQ (t.lookup (0.0, e.b, c), -c * t.entry (e.entry)) << e.b;
+            EXPECT_TRUE (std::isfinite (t.lookup (0.0, e.b, c)));
+        }
+        EXPECT_EQ (t.entry (65536), std::tanh (32.0));
+        EXPECT_EQ (t.entry (0), std::tanh (-32.0));
+    }
+
+    // The settled point for a constant VCA voltage: the coupling capacitors
+    // block DC, so the bases and the envelope solve the static equations below;
+    // here solved by bisection in long double, independent of the block's Newton.
+    TEST (VcaCompressor, RectifierSettlesAtTheIndependentSolution)
+    {
+        const float rate = 44100.0f;
+        const long double T = 1.0L / rate, k = T / 1e-8L, m = T / 1e-5L;
+        const long double k0 = k * 1e-6L, k1 = k * 2.52e-9L, k2 = k * 1.806666667e-16L, k3 = k * 4.554621849e-15L;
+        const long double k4 = m * 5.42e-14L, k5 = m * 4.554621849e-15L;
+
+        struct Case
+        {
+            float compressorKnob;
+            double v;
+        };
+        // A step away from rest knocks the envelope down through the coupling
+        // capacitors; it recovers with 10 uF x 10 kOhm, so 2.5 s settles it.
+        for (const auto [compressorKnob, v] : { Case { 0.0f, 0.0 }, Case { 0.2f, 0.0 }, Case { 1.0f, 0.0 },
+                                                Case { 0.2f, 1.0 }, Case { 1.0f, -0.5 } })
+        {
+            const float releaseKnob = 0.0f;
+            BossTransistorRectifier rect;
+            setUp (rect, rate, releaseKnob, compressorKnob);
+            double out = 0.0;
+            for (int i = 0; i < 110250; ++i)
+            {
+                double x = v;
+                rect.processMono (x, out);
+            }
+            const auto& ch = rect.getChannel (0);
+
+            const long double Gl = m / (long double) (releaseKnob * 150000.0f + 10000.0f);
+            auto bisect = [] (auto f, long double lo, long double hi) {
+                for (int i = 0; i < 200; ++i)
+                {
+                    const long double mid = (lo + hi) / 2;
+                    if ((f (mid) > 0) == (f (lo) > 0))
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                return (lo + hi) / 2;
+            };
+            // For an envelope t, each base b solves k0 b - (E(-b)-1) k1 + (E(b)-1) k2 + (E(b-t)-1) k3 = 0.
+            auto base = [&] (long double t) {
+                return bisect ([&] (long double b) { return k0 * b - (junctionL (-b) - 1) * k1 + (junctionL (b) - 1) * k2 + (junctionL (b - t) - 1) * k3; },
+                               -0.1L, 0.1L);
+            };
+            auto envelope = [&] (long double t) {
+                const long double b = base (t);
+                const long double Z = junctionL (b), R = junctionL (b - t);
+                return (9 - t) * Gl - 2 * (Z - R) * k4 + 2 * (R - 1) * k5;
+            };
+            const long double t = bisect (envelope, 8.0L, 9.0L);
+            const long double b = base (t);
+            EXPECT_NEAR (ch.t, (double) t, 1e-9) << compressorKnob << " " << v;
+            EXPECT_NEAR (ch.o, (double) b, 1e-7) << compressorKnob << " " << v;
+            EXPECT_NEAR (ch.r, (double) b, 1e-7) << compressorKnob << " " << v;
+
+            const long double sustain = (long double) rect.getSustain();
+            const long double w = bisect ([&] (long double x) { return powl (7.4028528e-36L * junctionL (t - x * sustain), 0.333333L) - x; },
+                                          0.0L, (t + 1) / sustain); // E() holds for arguments above -100
+            EXPECT_NEAR (ch.w, (double) w, 1e-6 * (double) w) << compressorKnob << " " << v;
+            if (compressorKnob == 0.2f && v == 0.0)
+                EXPECT_NEAR (ch.w, 11.59e-6, 0.01e-6);
+        }
+    }
+
+    // The control current's map against the model's power in long double, from
+    // a junction far below its knee to one near overflow, and at the ends where
+    // the double junction overflows (infinity), vanishes (0) or is not a number.
+    TEST (VcaCompressor, ControlCurrentMapAgainstThePowerInLongDouble)
+    {
+        for (const double x : { -12.0, -3.0, -0.5, 0.0, 0.3, 1.15, 2.0, 6.0, 12.0, 17.0, 19.0 })
+        {
+            const long double expected = powl (7.4028528e-36L * junctionL ((long double) x), 0.333333L);
+            const double got = BossTransistorRectifier::controlCurrent (x);
+            EXPECT_NEAR (got, (double) expected, 1e-12 * (double) expected) << x;
+        }
+        EXPECT_EQ (BossTransistorRectifier::controlCurrent (20.0), std::numeric_limits<double>::infinity());
+        for (const double x : { -20.0, -101.0, -102.4 })
+            EXPECT_EQ (BossTransistorRectifier::controlCurrent (x), 0.0) << x;
+        EXPECT_TRUE (std::isnan (BossTransistorRectifier::controlCurrent (std::numeric_limits<double>::quiet_NaN())));
+    }
+
+    // After a loud burst the envelope capacitor (10 uF) recharges through the
+    // release resistor: its distance from rest shrinks as exp(-t / RC).
+    TEST (VcaCompressor, EnvelopeRecoversWithTheReleaseTimeConstant)
+    {
+        const float rate = 96000.0f;
+        for (float releaseKnob : { 0.0f, 0.2f, 1.0f })
+        {
+            BossTransistorRectifier rect;
+            setUp (rect, rate, releaseKnob, 0.2f);
+            double out = 0.0;
+            for (int i = 0; i < 48000; ++i)
+            {
+                double x = 0.0;
+                rect.processMono (x, out);
+            }
+            const double rest = rect.getChannel (0).t;
+            for (int i = 0; i < 9600; ++i)
+            {
+                double x = 6.0 * std::sin (2 * pi * 1000.0 * i / rate);
+                rect.processMono (x, out);
+            }
+            EXPECT_LT (rect.getChannel (0).t, rest - 0.5) << releaseKnob;
+            // Let the coupling capacitors (1 MOhm, 10 nF) settle, then measure.
+            const double rc = 1e-5 * (releaseKnob * 150000.0 + 10000.0);
+            auto run = [&] (int n) {
+                for (int i = 0; i < n; ++i)
+                {
+                    double x = 0.0;
+                    rect.processMono (x, out);
+                }
+                return rest - rect.getChannel (0).t;
+            };
+            const double d0 = run (9600);
+            const int span = (int) (rc * rate);
+            const double d1 = run (span);
+            EXPECT_NEAR (d1 / d0, std::exp (-1.0), 0.01) << releaseKnob;
+        }
+    }
+
+    TEST (VcaCompressor, SustainRampLength)
+    {
+        BossTransistorRectifier rect;
+        setUp (rect, 88200.0f, 0.2f, 0.0f);
+        EXPECT_EQ (rect.getSustainLength(), 256);
+        const double start = rect.getSustain();
+        EXPECT_NEAR (start, 1027000.0, 1.0);
+        rect.setCompression (1.0f);
+        rect.updateSustain();
+        double out = 0.0;
+        for (int i = 0; i < 255; ++i)
+        {
+            double x = 0.0;
+            rect.processMono (x, out);
+        }
+        EXPECT_GT (rect.getSustain(), 27000.0 + 1000.0);
+        double x = 0.0;
+        rect.processMono (x, out);
+        EXPECT_EQ (rect.getSustain(), 27000.0);
+    }
+
+    TEST (VcaCompressor, WarmUpOnceAndClearStateToTheSettledPoint)
+    {
+        BossCompressor e;
+        EXPECT_FALSE (e.isWarmedUp());
+        prepare (e, 44100.0f, 2);
+        EXPECT_TRUE (e.isWarmedUp());
+        // The settled tail current with the default Compressor 0.2.
+        EXPECT_NEAR (e.getControlCurrent (0), 11.59e-6, 0.02e-6);
+        const double settled = e.getControlCurrent (0);
+
+        // Silence from the settled point: no start-up transient.
+        std::vector<float> l (4410, 0.0f), r (4410, 0.0f);
+        e.process (l.data(), r.data(), (int) l.size());
+        for (float s : l)
+            EXPECT_LT (std::abs (s), 1e-4f);
+
+        auto render = [&] {
+            auto a = tone (0.8, 440.0, 44100.0f, 4096), b = tone (0.3, 660.0, 44100.0f, 4096);
+            e.process (a.data(), b.data(), 4096);
+            a.insert (a.end(), b.begin(), b.end());
+            return a;
+        };
+        e.clearState();
+        const auto first = render();
+        EXPECT_NE (e.getControlCurrent (0), settled);
+        e.clearState();
+        EXPECT_EQ (e.getControlCurrent (0), settled);
+        EXPECT_EQ (render(), first); // bit for bit from the same settled point
+
+        // A second prepare keeps the state (no warm-up); reset then prepare warms up again.
+        const double loud = e.getControlCurrent (0);
+        e.prepare();
+        EXPECT_EQ (e.getControlCurrent (0), loud);
+        prepare (e, 44100.0f, 2);
+        EXPECT_TRUE (e.isWarmedUp());
+        EXPECT_NEAR (e.getControlCurrent (0), settled, 1e-3 * settled);
+    }
+
+    // The stereo step solves both channels in one loop: each channel must take
+    // exactly the steps, and give exactly the values, of a mono step fed the same
+    // voltages. Loud bursts on different beats make the two sides' Newton solves
+    // need different numbers of steps.
+    TEST (VcaCompressor, StereoSolveMatchesTwoMonoSolvesBitForBit)
+    {
+        BossTransistorRectifier stereo, left, right;
+        for (auto* r : { &stereo, &left, &right })
+            setUp (*r, 96000.0f, 0.3f, 0.7f);
+        for (int i = 0; i < 24000; ++i)
+        {
+            const double t = (double) i / 96000.0;
+            double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
+            double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
+            double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
+            stereo.processStereo (vl, vr, ol, orr);
+            left.processMono (ml, oml);
+            right.processMono (mr, omr);
+            ASSERT_EQ (vl, ml) << i;
+            ASSERT_EQ (vr, mr) << i;
+            ASSERT_EQ (ol, oml) << i;
+            ASSERT_EQ (orr, omr) << i;
+            for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
+                                        std::pair (stereo.getChannel (1), right.getChannel (0)) })
+            {
+                ASSERT_EQ (s.o, m.o) << i;
+                ASSERT_EQ (s.r, m.r) << i;
+                ASSERT_EQ (s.t, m.t) << i;
+            }
+        }
+        EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
+    }
+
+    // Newton's steps use the exact Jacobian of the rectifier's equations, so a
+    // solve converges quadratically: through loud bursts from rest no sample
+    // needs more than a few steps (16 with an inexact Jacobian, which still
+    // converges, but linearly).
+    TEST (VcaCompressor, RectifierNewtonNeedsFewSteps)
+    {
+        BossTransistorRectifier rect;
+        setUp (rect, 192000.0f, 0.3f, 0.7f);
+        for (int i = 0; i < 24000; ++i)
+        {
+            const double t = (double) i / 192000.0;
+            double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
+            double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
+            double ol = 0.0, orr = 0.0;
+            rect.processStereo (vl, vr, ol, orr);
+        }
+        EXPECT_LE (rect.getWorstIterations(), 8);
+    }
+} // namespace
