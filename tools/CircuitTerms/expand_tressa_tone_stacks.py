@@ -1,81 +1,34 @@
 #!/usr/bin/env python3
 """Expands the Tressa tone-stack-and-master networks into term tables.
 
-Run by hand when a network changes (the build does not run it):
+Run by hand when a network changes (the build does not run it; a test checks
+that the committed header is what this writes):
 
     python3 tools/CircuitTerms/expand_tressa_tone_stacks.py \
         > Source/Dsp/Amps/Tressa/TressaToneStackTerms.h
 
-The voltage ratio OUT / IN of a passive RC network with IN driven is, by the
-topological formulas of nodal analysis,
-
-    den = sum over the spanning trees of the network with IN joined to ground
-    num = sum over the two-trees that hold IN and OUT in one part and ground
-          in the other
-
-of the product of the admittances of their branches. Multiplying both by the
-product of every resistance turns each tree into one term: the capacitances
-of its branches (one power of s each) times the resistances *outside* it. So
-every coefficient is a sum of products of distinct element values with the
-factor 1, and a pot part of 0 ohms needs no special case. Capacitors are
-elements too, so one table serves every channel's parts.
+Every part is an element of the tables, capacitors too (circuit_terms.py
+expands the network), so every term has the factor 1 and one table serves
+every channel's parts.
 """
 
-import itertools
+import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from circuit_terms import Branch, expand  # noqa: E402
+
 ELEMENTS = ["C1", "C2", "C3", "RS", "RH1", "RH2", "RL", "RCG", "RM1", "RM2", "RV1", "RV2", "RLD", "RWG"]
-GND, IN, T, W, B, D, C, M, OUT = range(9)
 
 BRANCHES = {
-    "C1": (IN, T), "RH1": (T, W), "RH2": (W, B), "RS": (IN, D), "C2": (D, B), "RL": (B, C),
-    "RCG": (C, GND), "RM2": (C, M), "RM1": (M, GND), "C3": (D, M), "RV2": (W, OUT),
-    "RV1": (OUT, GND), "RLD": (OUT, GND), "RWG": (W, GND),
+    "C1": ("IN", "T"), "RH1": ("T", "W"), "RH2": ("W", "B"), "RS": ("IN", "D"), "C2": ("D", "B"), "RL": ("B", "C"),
+    "RCG": ("C", "GND"), "RM2": ("C", "M"), "RM1": ("M", "GND"), "C3": ("D", "M"), "RV2": ("W", "OUT"),
+    "RV1": ("OUT", "GND"), "RLD": ("OUT", "GND"), "RWG": ("W", "GND"),
 }
 
 
-def find(parent, a):
-    while parent[a] != a:
-        parent[a] = parent[parent[a]]
-        a = parent[a]
-    return a
-
-
-def forest(edges, merge_input):
-    parent = list(range(9))
-    if merge_input:
-        parent[IN] = GND
-    for a, b in edges:
-        ra, rb = find(parent, a), find(parent, b)
-        if ra == rb:
-            return None
-        parent[ra] = rb
-    return parent
-
-
-def expand(names):
-    """Returns den, num: per power of s, a sorted list of element-name tuples."""
-    resistors = [n for n in names if n.startswith("R")]
-    den = [[] for _ in range(4)]
-    num = [[] for _ in range(4)]
-    for tree in itertools.combinations(names, 7):
-        edges = [BRANCHES[n] for n in tree]
-        caps = [n for n in tree if n.startswith("C")]
-        term = tuple(sorted(caps + [r for r in resistors if r not in tree], key=ELEMENTS.index))
-        power = len(caps)
-        p = forest(edges, True)
-        if p is not None:
-            roots = {find(p, x) for x in range(9)}
-            if len(roots) == 1:
-                den[power].append(term)
-        p = forest(edges, False)
-        if p is not None and find(p, IN) == find(p, OUT) and find(p, IN) != find(p, GND):
-            num[power].append(term)
-    return den, num
-
-
 def emit(name, names, out):
-    den, num = expand(names)
+    den, num = expand([Branch(n, *BRANCHES[n]) for n in names], ELEMENTS)
     for kind, rows in (("Den", den), ("Num", num)):
         for k, terms in enumerate(rows):
             if not terms:
