@@ -21,7 +21,10 @@
 // amps' presence); element values are formed from them in double. Some pots
 // keep 1 ohm at their end (B and C's bass and master, B's presence), so
 // those networks never go quite silent. The networks are kept as term tables
-// in their elements (CircuitTermStage.h). Knob positions start at 0.
+// in their elements (CircuitTermStage.h): the tone stacks' are expanded from
+// their circuits by tools/CircuitTerms/expand_diodrum_tone_stacks.py
+// (DiodrumToneStackTerms.h), the others' are written out in DiodrumStages.cpp.
+// Knob positions start at 0.
 
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
