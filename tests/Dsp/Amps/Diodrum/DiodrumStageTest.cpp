@@ -1,8 +1,10 @@
 // The Diodrum networks: their polynomials with every knob in the middle
-// against the circuit's printed values, the digital response against the
-// analog polynomials (evaluated here) at the frequency the bilinear
-// transform maps each test frequency to, poles in the left half-plane over a
-// grid of knob settings, and what the pot ends do to each network.
+// against the circuit's printed values, the tone stacks' polynomials against
+// a nodal solve of each circuit built here from its parts, the digital
+// response against the analog polynomials (evaluated here) at the frequency
+// the bilinear transform maps each test frequency to, poles in the left
+// half-plane over a grid of knob settings, and what the pot ends do to each
+// network.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,7 @@ namespace FDEK_FILE_NAMESPACE
         virtual void set (const Knobs& k) = 0;
         virtual void prepare (float rate) = 0;
         virtual void analog (double* den, double* num) = 0;
+        virtual void elements (double* values) = 0; // the pot parts, in ohms
         virtual void step (double& x) = 0;
     };
 
@@ -85,6 +88,7 @@ namespace FDEK_FILE_NAMESPACE
             stage.startCoefficientRamp();
         }
         void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
+        void elements (double* values) override { stage.getElements (values); }
         void step (double& x) override { stage.processMono (x); }
     };
 
@@ -228,6 +232,126 @@ namespace FDEK_FILE_NAMESPACE
 
     INSTANTIATE_TEST_SUITE_P (Networks, DiodrumStage, ::testing::Range<size_t> (0, stageCases.size()),
                               [] (const auto& info) { return std::string (stageCases[info.param].name); });
+
+    //==========================================================================
+    // The tone-stack circuits, built here from their parts. Every stack: the
+    // treble capacitor C1 to the top T of the treble pot, the slope resistor RS
+    // to D, C2 from D to the treble pot's bottom B and C3 from D to C; the bass
+    // pot from B to C and the middle pot from C to ground as variable
+    // resistors; the treble wiper W feeds the volume pot (Gain or Master)
+    // whose wiper is the output. Some add a capacitor CB across one part of
+    // the volume pot and a presence branch from W to ground: RF, the presence
+    // pot (where the channel has one) and CP. The pot parts are the stage's
+    // own element values (their laws are checked by the printed values).
+    struct ToneStackCircuit
+    {
+        const char* name;
+        std::function<std::unique_ptr<Probe>()> make;
+        double C1, C2, C3, RS;
+        double CB;      // 0: none
+        bool cbOnLower; // CB from the output to ground, else across the upper part
+        double RF, CP;  // RF 0: no presence branch
+        bool presencePot;
+    };
+
+    const std::vector<ToneStackCircuit> toneStackCircuits {
+        { "MBDRC1ClnToneStack", probe<MBDRC1ClnToneStackStage>(), 250e-12, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
+        { "MBDRC1PusToneStack", probe<MBDRC1PusToneStackStage>(), 2.25e-9, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
+        { "MBDRC2RawToneStack", probe<MBDRC2RawToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, true },
+        { "MBDRC2VinModToneStack", probe<MBDRC2VinModToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, false },
+        { "MBDRC3RawVinToneStack", probe<MBDRC3RawVinToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, false },
+        { "MBDRC3ModToneStack", probe<MBDRC3ModToneStackStage>(), 680e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, true },
+    };
+
+    // The circuit's voltage ratio at s for the pot parts e (RH1, RH2, RL, RM,
+    // the volume pot's lower and upper parts, then RP).
+    StageTest::Complex circuitResponse (const ToneStackCircuit& c, const double* e, StageTest::Complex s)
+    {
+        enum
+        {
+            gnd,
+            in,
+            T,
+            W,
+            B,
+            D,
+            C,
+            OUT,
+            Y,
+            P
+        };
+        StageTest::Network n;
+        n.capacitor (in, T, c.C1);
+        n.resistor (T, W, e[1]);
+        n.resistor (W, B, e[0]);
+        n.resistor (in, D, c.RS);
+        n.capacitor (D, B, c.C2);
+        n.resistor (B, C, e[2]);
+        n.capacitor (D, C, c.C3);
+        n.resistor (C, gnd, e[3]);
+        n.resistor (W, OUT, e[5]);
+        n.resistor (OUT, gnd, e[4]);
+        if (c.CB > 0.0)
+        {
+            if (c.cbOnLower)
+                n.capacitor (OUT, gnd, c.CB);
+            else
+                n.capacitor (W, OUT, c.CB);
+        }
+        if (c.RF > 0.0)
+        {
+            n.resistor (W, Y, c.RF);
+            if (c.presencePot)
+            {
+                n.resistor (Y, P, e[6]);
+                n.capacitor (P, gnd, c.CP);
+            }
+            else
+                n.capacitor (Y, gnd, c.CP);
+        }
+        return n.transfer (OUT, s);
+    }
+
+    class DiodrumToneStackCircuit : public ::testing::TestWithParam<size_t>
+    {
+    };
+
+    TEST_P (DiodrumToneStackCircuit, PolynomialsAreTheNodalSolveOfTheCircuit)
+    {
+        const auto& c = toneStackCircuits[GetParam()];
+        // The middle, the pot ends and settings in between.
+        const std::vector<Knobs> settings {
+            {},
+            { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+            { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+            { 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f },
+            { 0.9f, 0.1f, 0.7f, 0.25f, 0.6f, 0.35f },
+            { 0.2f, 0.8f, 0.95f, 0.7f, 0.05f, 0.85f },
+        };
+        for (const auto& k : settings)
+        {
+            auto p = c.make();
+            p->set (k);
+            double den[6] = {}, num[6] = {}, e[7] = {};
+            p->analog (den, num);
+            p->elements (e);
+            for (double f : { 20.0, 110.0, 440.0, 1500.0, 5000.0, 12000.0, 24000.0, 90000.0 })
+            {
+                const StageTest::Complex s { 0.0L, 2.0L * StageTest::pi * (long double) f };
+                const auto expected = circuitResponse (c, e, s);
+                const auto actual = StageTest::evaluatePolynomial (num, p->order(), s) / StageTest::evaluatePolynomial (den, p->order(), s);
+                // The solver turns a 0-ohm pot part into 1 micro-ohm, beside
+                // parts of up to a megohm: its elimination keeps some eight
+                // digits there; any wrong term costs far more.
+                EXPECT_LE ((double) std::abs (actual - expected), 1.0e-8 * (double) std::abs (expected) + 1.0e-11)
+                    << c.name << " at " << f << " Hz, knobs " << k.low << "/" << k.mid << "/" << k.high << "/" << k.gain << "/"
+                    << k.master << "/" << k.presence << ": |H| " << (double) std::abs (expected);
+            }
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Networks, DiodrumToneStackCircuit, ::testing::Range<size_t> (0, toneStackCircuits.size()),
+                              [] (const auto& info) { return std::string (toneStackCircuits[info.param].name); });
 
     // Pots that keep 1 ohm: B's and C's tone stacks at Master 0 pass a faint
     // signal, not none; the gain stages have b3 = a3, and b2 = a2 at Gain 1;
