@@ -5,7 +5,7 @@ Run by hand when a network changes (the build does not run it; a test checks
 that the committed header is what this writes):
 
     python3 tools/CircuitTerms/expand_diodrum_tone_stacks.py \
-        > Source/Dsp/Amps/Stages/DiodrumToneStackTerms.h
+        > Source/Dsp/Amps/Diodrum/DiodrumToneStackTerms.h
 
 Every tone stack is one network (circuit_terms.py expands it): the treble
 capacitor C1 from IN to the top T of the treble pot (RH2 from T to the wiper

@@ -1,6 +1,6 @@
 #include "Dsp/Amps/Diodrum/DiodrumStages.h"
 
-#include "Dsp/Amps/Stages/DiodrumToneStackTerms.h"
+#include "Dsp/Amps/Diodrum/DiodrumToneStackTerms.h"
 #include "Dsp/Amps/Stages/StageTapers.h"
 
 namespace DiodrumNetworks
