@@ -203,19 +203,20 @@ public:
         initialise();
     }
 
-    // Any thread: designed at the next block, then glides.
-    void setKnob (int knob, float value) noexcept
+    // The knobs, in the order of their numbers; Volume reads "Level" on the face.
+    static constexpr auto knobRows() noexcept
     {
         namespace N = BassDistortionNetworks;
-        switch (knob)
-        {
-            case gain: gainStage.setKnob (N::Gain::gain, value); break;
-            case low: toneStack.setKnob (N::ToneStack::low, value); break;
-            case mid: toneStack.setKnob (N::ToneStack::mid, value); break;
-            case high: toneStack.setKnob (N::ToneStack::high, value); break;
-            case volume: volumeStage.setKnob (N::Volume::volume, value); break;
-            default: break;
-        }
+        using R = DriveKnobs<GKDDAllStages>;
+        using C = GKDDAllStages;
+        return std::array {
+            R::knob ("Gain", [] (C& c, float v) { c.gainStage.setKnob (N::Gain::gain, v); }),
+            R::knob ("Low", [] (C& c, float v) { c.toneStack.setKnob (N::ToneStack::low, v); }),
+            R::knob ("Mid", [] (C& c, float v) { c.toneStack.setKnob (N::ToneStack::mid, v); }),
+            R::knob ("High", [] (C& c, float v) { c.toneStack.setKnob (N::ToneStack::high, v); }),
+            R::knob (
+                "Volume", [] (C& c, float v) { c.volumeStage.setKnob (N::Volume::volume, v); }, "Level"),
+        };
     }
 
     auto filters() noexcept
@@ -274,6 +275,9 @@ private:
     OnePole dcBlocker;
     BiquadFilter peak;
 };
+
+static_assert (OversampledCircuits::rowsInKnobOrder (GKDDAllStages::knobRows(), { { "Gain", GKDDAllStages::gain }, { "Low", GKDDAllStages::low }, { "Mid", GKDDAllStages::mid }, { "High", GKDDAllStages::high }, { "Volume", GKDDAllStages::volume } }),
+               "the rows in the order of the knob numbers");
 
 // Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (GKDDAllStages)

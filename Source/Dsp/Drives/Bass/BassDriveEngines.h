@@ -15,22 +15,16 @@
 #include "Dsp/Drives/Bass/ValveBassPreamp.h"
 
 #include <array>
+#include <cstddef>
 #include <tuple>
+#include <utility>
 
 namespace BassDriveChains
 {
-    // The two knob sets: Gain, Low, Mid, High, Volume (the bass distortion
-    // and the valve preamp); Gain, Low, High, Presence, Volume (the
-    // solid-state preamp). The output knob reads "Level" on the faces.
-    enum class Knobs
-    {
-        lowMidHigh,
-        lowHighPresence
-    };
-
     // A whole-circuit chain: the circuit is the chain's only (table) stage
-    // and turns its own knobs by their numbers.
-    template <class Circuit, Knobs knobs>
+    // and declares its own knobs as rows (keys, labels, the stages each
+    // turns); the chain's rows are the circuit's, turning its circuit.
+    template <class Circuit>
     struct WholeCircuit
     {
         static constexpr bool warmsUp = true;
@@ -40,40 +34,37 @@ namespace BassDriveChains
         auto stages() noexcept { return std::tie (circuit); }
         auto& oversampled() noexcept { return circuit; }
 
-        template <int knob>
+        static constexpr auto circuitRows = Circuit::knobRows();
+
+        template <std::size_t knob>
         static void turn (WholeCircuit& c, float v) noexcept
         {
-            c.circuit.setKnob (knob, v);
+            circuitRows[knob].setter (c.circuit, v);
         }
 
-        static constexpr auto knobRows() noexcept
+        template <std::size_t... knob>
+        static constexpr auto rowsOf (std::index_sequence<knob...>) noexcept
         {
-            using R = DriveKnobs<WholeCircuit>;
-            if constexpr (knobs == Knobs::lowMidHigh)
-                return std::array { R::knob ("Gain", &turn<Circuit::gain>), R::knob ("Low", &turn<Circuit::low>),
-                                    R::knob ("Mid", &turn<Circuit::mid>), R::knob ("High", &turn<Circuit::high>),
-                                    R::knob ("Volume", &turn<Circuit::volume>, "Level") };
-            else
-                return std::array { R::knob ("Gain", &turn<Circuit::gain>), R::knob ("Low", &turn<Circuit::low>),
-                                    R::knob ("High", &turn<Circuit::high>), R::knob ("Presence", &turn<Circuit::presence>, "Pres"),
-                                    R::knob ("Volume", &turn<Circuit::volume>, "Level") };
+            return std::array { ParameterRow<WholeCircuit> { circuitRows[knob].spec, &turn<knob>, circuitRows[knob].applies }... };
         }
+
+        static constexpr auto knobRows() noexcept { return rowsOf (std::make_index_sequence<circuitRows.size()> {}); }
     };
 }
 
-class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages, BassDriveChains::Knobs::lowMidHigh>>
+class GKDDBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<GKDDAllStages>>
 {
 public:
     GKDDBassDrive() : DriveEngineWith ("GKDDBassDrive") { }
 };
 
-class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages, BassDriveChains::Knobs::lowMidHigh>>
+class EBSValveBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<EBSValveAllStages>>
 {
 public:
     EBSValveBassDrive() : DriveEngineWith ("EBSValveBassDrive") { }
 };
 
-class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages, BassDriveChains::Knobs::lowHighPresence>>
+class SansBDLateBassDrive : public DriveEngineWith<BassDriveChains::WholeCircuit<SansBDLateAllStages>>
 {
 public:
     SansBDLateBassDrive() : DriveEngineWith ("SansBDLateBassDrive") { }

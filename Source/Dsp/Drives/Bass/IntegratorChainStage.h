@@ -26,7 +26,9 @@
 // redesigning every `segment` samples and moving the coefficients in a
 // straight line between two designs: every setting met is the network's own
 // to within a step of 1/64 of the glide. The first design after initialise
-// applies at once. Knobs are set on any thread and designed at the next
+// applies at once. Knobs are set on the thread that holds the stage (the
+// audio thread at a block start, or the owner out of the audio path; so the
+// targets are plain, as in CircuitStage.h) and designed at the next
 // beginBlock (StageUpdate.h).
 
 #include "Dsp/Blocks/IntegratorChain.h"
@@ -59,26 +61,24 @@ public:
         IntegratorChainStage::initialise();
     }
 
-    // Any thread.
+    // On the thread that holds the stage (see above). A position equal to
+    // the one held asks for no design (as in CircuitStage.h).
     void setKnob (int knob, float value) noexcept
     {
-        if (knob < 0 || knob >= numKnobs)
+        if (knob < 0 || knob >= numKnobs || targets[knob] == (double) value)
             return;
-        targets[knob].set ((double) value);
+        targets[knob] = (double) value;
         requestUpdate();
     }
 
-    float getKnob (int knob) const noexcept
-    {
-        return knob >= 0 && knob < numKnobs ? (float) targets[knob].get() : 0.0f;
-    }
+    float getKnob (int knob) const noexcept { return knob >= 0 && knob < numKnobs ? (float) targets[knob] : 0.0f; }
 
     // The analog polynomials at the knobs as set.
     void currentDesign (double* den, double* num) const noexcept
     {
         float k[numKnobs];
         for (int i = 0; i < numKnobs; ++i)
-            k[i] = (float) targets[i].get();
+            k[i] = (float) targets[i];
         for (int i = 0; i <= order; ++i)
             den[i] = num[i] = 0.0;
         Row::design (k, den, num);
@@ -117,7 +117,7 @@ public:
     {
         double wanted[numKnobs];
         for (int i = 0; i < numKnobs; ++i)
-            wanted[i] = targets[i].get();
+            wanted[i] = targets[i];
 
         if (! designed)
         {
@@ -233,7 +233,7 @@ private:
         return IntegratorChain::run<order, true> (coefficients, coefficients + order + 1, g, inverse, s, u);
     }
 
-    StageControl targets[numKnobs];
+    double targets[numKnobs] = {};
 
     // Audio thread.
     double g = 0.0, loopGain[order] = {};

@@ -324,22 +324,22 @@ public:
         initialise();
     }
 
-    // Any thread: designed at the next block, then glides.
-    void setKnob (int knob, float value) noexcept
+    // The knobs, in the order of their numbers (Gain turns both gain
+    // networks); Presence reads "Pres" and Volume "Level" on the face.
+    static constexpr auto knobRows() noexcept
     {
         namespace N = SolidBassPreampNetworks;
-        switch (knob)
-        {
-            case gain:
-                gainStage.setKnob (N::Gain1::gain, value);
-                postGain.setKnob (N::Gain2::gain, value);
-                break;
-            case low: tone.setKnob (N::Tone::low, value); break;
-            case high: tone.setKnob (N::Tone::high, value); break;
-            case presence: presenceStage.setKnob (N::Presence::presence, value); break;
-            case volume: volumeStage.setKnob (N::Volume::volume, value); break;
-            default: break;
-        }
+        using R = DriveKnobs<SansBDLateAllStages>;
+        using C = SansBDLateAllStages;
+        return std::array {
+            R::knob ("Gain", [] (C& c, float v) { c.gainStage.setKnob (N::Gain1::gain, v); c.postGain.setKnob (N::Gain2::gain, v); }),
+            R::knob ("Low", [] (C& c, float v) { c.tone.setKnob (N::Tone::low, v); }),
+            R::knob ("High", [] (C& c, float v) { c.tone.setKnob (N::Tone::high, v); }),
+            R::knob (
+                "Presence", [] (C& c, float v) { c.presenceStage.setKnob (N::Presence::presence, v); }, "Pres"),
+            R::knob (
+                "Volume", [] (C& c, float v) { c.volumeStage.setKnob (N::Volume::volume, v); }, "Level"),
+        };
     }
 
     auto filters() noexcept
@@ -398,6 +398,9 @@ private:
     DiodeTable diodes;
     double diodeRest = 0.0;
 };
+
+static_assert (OversampledCircuits::rowsInKnobOrder (SansBDLateAllStages::knobRows(), { { "Gain", SansBDLateAllStages::gain }, { "Low", SansBDLateAllStages::low }, { "High", SansBDLateAllStages::high }, { "Presence", SansBDLateAllStages::presence }, { "Volume", SansBDLateAllStages::volume } }),
+               "the rows in the order of the knob numbers");
 
 // Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (SansBDLateAllStages)

@@ -165,19 +165,20 @@ public:
                  std::string (secondTableId) + ".meta", std::string (secondTableId) + ".dat" };
     }
 
-    // Any thread: designed at the next block, then glides.
-    void setKnob (int knob, float value) noexcept
+    // The knobs, in the order of their numbers; Volume reads "Level" on the face.
+    static constexpr auto knobRows() noexcept
     {
         namespace N = ValveBassPreampNetworks;
-        switch (knob)
-        {
-            case gain: gainStage.setKnob (N::Gain::gain, value); break;
-            case low: toneVolume.setKnob (N::ToneVolume::low, value); break;
-            case mid: toneVolume.setKnob (N::ToneVolume::mid, value); break;
-            case high: toneVolume.setKnob (N::ToneVolume::high, value); break;
-            case volume: toneVolume.setKnob (N::ToneVolume::volume, value); break;
-            default: break;
-        }
+        using R = DriveKnobs<EBSValveAllStages>;
+        using C = EBSValveAllStages;
+        return std::array {
+            R::knob ("Gain", [] (C& c, float v) { c.gainStage.setKnob (N::Gain::gain, v); }),
+            R::knob ("Low", [] (C& c, float v) { c.toneVolume.setKnob (N::ToneVolume::low, v); }),
+            R::knob ("Mid", [] (C& c, float v) { c.toneVolume.setKnob (N::ToneVolume::mid, v); }),
+            R::knob ("High", [] (C& c, float v) { c.toneVolume.setKnob (N::ToneVolume::high, v); }),
+            R::knob (
+                "Volume", [] (C& c, float v) { c.toneVolume.setKnob (N::ToneVolume::volume, v); }, "Level"),
+        };
     }
 
     auto filters() noexcept { return std::tie (input, firstRolloff, gainStage, secondRolloff, toneVolume); }
@@ -225,6 +226,9 @@ private:
     OnePole secondRolloff;
     ToneVolumeStage toneVolume;
 };
+
+static_assert (OversampledCircuits::rowsInKnobOrder (EBSValveAllStages::knobRows(), { { "Gain", EBSValveAllStages::gain }, { "Low", EBSValveAllStages::low }, { "Mid", EBSValveAllStages::mid }, { "High", EBSValveAllStages::high }, { "Volume", EBSValveAllStages::volume } }),
+               "the rows in the order of the knob numbers");
 
 // Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (EBSValveAllStages)

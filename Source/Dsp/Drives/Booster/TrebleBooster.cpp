@@ -9,11 +9,6 @@ DallasRangemaster::DallasRangemaster()
     DallasRangemaster::initialise();
 }
 
-void DallasRangemaster::setHPFreq (float hz) noexcept
-{
-    corner.store (hz, std::memory_order_relaxed);
-}
-
 void DallasRangemaster::setSampleRate (float rate)
 {
     FxModuleBase::setSampleRate (rate);
@@ -44,7 +39,7 @@ void DallasRangemaster::initialise()
 
 void DallasRangemaster::update()
 {
-    cornerInForce = corner.load (std::memory_order_relaxed);
+    cornerInForce = corner;
     highpass.setCutoff (cornerInForce);
     highpass.update();
     rolloff.setCutoff (rolloffHz);
@@ -68,11 +63,10 @@ void DallasRangemaster::prepareFilters()
 
 void DallasRangemaster::beginBlock() noexcept
 {
-    const float hz = corner.load (std::memory_order_relaxed);
-    if (hz != cornerInForce)
+    if (corner != cornerInForce)
     {
-        cornerInForce = hz;
-        highpass.setCutoff (hz);
+        cornerInForce = corner;
+        highpass.setCutoff (corner);
         highpass.update();
     }
     output.beginBlock();

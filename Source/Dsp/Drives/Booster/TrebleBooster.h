@@ -32,8 +32,6 @@
 #include "Dsp/Drives/Frame/DiodeStage.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
 
-#include <atomic>
-
 namespace BoosterNetworks
 {
     struct Output
@@ -75,10 +73,12 @@ public:
 
     bool isLoaded() const noexcept { return loaded; }
 
-    // Any thread: the input corner (Hz) takes effect at the next block, the
-    // Level glides from there.
-    void setHPFreq (float hz) noexcept;
-    float getHPFreq() const noexcept { return corner.load (std::memory_order_relaxed); }
+    // On the thread that holds the chain (the audio thread at a block start,
+    // or the owner out of the audio path, as in CircuitStage.h): the input
+    // corner (Hz) takes effect at the chain's next block, the Level glides
+    // from there.
+    void setHPFreq (float hz) noexcept { corner = hz; }
+    float getHPFreq() const noexcept { return corner; }
     void setLevel (float level) noexcept { output.setKnob (BoosterNetworks::Output::level, level); }
 
     // DspBase
@@ -128,7 +128,9 @@ private:
     OnePoleHighpass highpass;
     OnePole rolloff;
     TrebleBoosterOutputStage output;
-    std::atomic<float> corner { defaultCorner };
+    // The corner asked for and the one the high-pass was designed for (a
+    // block start compares them), plain for the reason the stages' knobs are.
+    float corner = defaultCorner;
     float cornerInForce = defaultCorner;
     bool loaded = false;
 };

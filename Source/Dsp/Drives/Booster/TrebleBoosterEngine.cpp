@@ -53,6 +53,8 @@ void TollwickTrebleBooster::clearState()
 
 void TollwickTrebleBooster::initialise()
 {
+    // A new engine's defaults reach its chain here, the first time.
+    handStoredKnobs();
     chain.initialise();
 }
 
@@ -68,6 +70,9 @@ void TollwickTrebleBooster::timerCallback()
     gate.serviceRequest ([this] {
         if (chain.isLoaded())
         {
+            // The gate is closed: the audio thread leaves the chain (and the
+            // knobs' requests) alone until it opens again.
+            handStoredKnobs();
             chain.clearState();
             chain.warmUp (warmUpLength (sampleRate));
         }
@@ -77,15 +82,35 @@ void TollwickTrebleBooster::timerCallback()
 //==============================================================================
 void TollwickTrebleBooster::applyParameter (int index, float value)
 {
+    // The knobs stay in the store until their request; the oversampling
+    // factor asked for is recorded now.
     if (index >= 0 && index < (int) boosterRows.size())
         ParameterRows::store (boosterRows[(std::size_t) index], *this, value);
 }
 
+void TollwickTrebleBooster::handStoredKnobs()
+{
+    for (int p = 0; p < (int) boosterRows.size(); ++p)
+        if (boosterRows[(std::size_t) p].applies == ParameterApplies::blockStart)
+            ParameterRows::request (boosterRows[(std::size_t) p], *this, getParameter (p));
+}
+
 bool TollwickTrebleBooster::performRequest (int index)
 {
-    // The knobs have reached the chain already: only the hand-over is left.
-    if (index < 0 || index >= (int) boosterRows.size()
-        || boosterRows[(std::size_t) index].applies != ParameterApplies::handOver)
+    if (index < 0 || index >= (int) boosterRows.size())
+        return true;
+    const auto& row = boosterRows[(std::size_t) index];
+    if (row.applies == ParameterApplies::blockStart)
+    {
+        // The chain being warmed up on the timer is not ours to touch: the
+        // request waits for the gate to open (the warm-up took the store as
+        // it stood).
+        if (! gate.isReady())
+            return false;
+        ParameterRows::request (row, *this, getParameter (index));
+        return true;
+    }
+    if (row.applies != ParameterApplies::handOver)
         return true;
 
     const int requested = requestedExponent.load (std::memory_order_relaxed);
@@ -99,6 +124,7 @@ bool TollwickTrebleBooster::performRequest (int index)
 void TollwickTrebleBooster::buildAndWarmUp()
 {
     const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    handStoredKnobs();
     if (chain.isLoaded())
     {
         chain.setOversampling (exponent);

@@ -11,7 +11,12 @@
 // last one on the running timer, never on the audio thread.
 //
 // Knobs: HPFreq moves the input corner 200..800 Hz (linear), Level the
-// output pot; both reach the chain at the next block.
+// output pot. A knob lives in the module's store; at the start of the next
+// block after its request the audio thread hands it to the chain, which
+// takes it in that block. Prepare, a rebuild and a warm-up hand every stored
+// knob before they build (a value stored without a request, as a state load
+// stores, is heard from the prepare that follows). While the timer warms the
+// chain up the gate is closed and a knob's request waits for it to open.
 
 #include "Dsp/Drives/Booster/TrebleBooster.h"
 #include "Dsp/Drives/Frame/WarmUpGate.h"
@@ -26,17 +31,19 @@ class TollwickTrebleBooster : public ModuleEngine
 public:
     using Row = ParameterRow<TollwickTrebleBooster>;
 
-    // The knobs reach the chain at its next block; the oversampling factor
-    // asked for is recorded and handed over behind silence.
+    // The knobs reach the chain at the block start after a request; the
+    // oversampling factor asked for is recorded and handed over behind silence.
     static constexpr std::array<Row, 4> rows() noexcept
     {
         using K = ParameterKind;
         return { {
             { { "OnBypass", K::toggle, 0, 1.0f, -1, "On" } }, // the frame's on/off fade
             { { "HPFreq", K::continuous, 0, 0.5f, -1, "HP Freq", "Hz" },
-              [] (TollwickTrebleBooster& b, float v) { b.chain.setHPFreq (cornerFor (v)); } },
+              [] (TollwickTrebleBooster& b, float v) { b.chain.setHPFreq (cornerFor (v)); },
+              ParameterApplies::blockStart },
             { { "Level", K::continuous, 0, 0.5f, -1, "Level" },
-              [] (TollwickTrebleBooster& b, float v) { b.chain.setLevel (v); } },
+              [] (TollwickTrebleBooster& b, float v) { b.chain.setLevel (v); },
+              ParameterApplies::blockStart },
             { { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
               [] (TollwickTrebleBooster& b, float v) { b.requestedExponent.store (stepOf (v, 3), std::memory_order_relaxed); },
               ParameterApplies::handOver },
@@ -83,8 +90,11 @@ private:
     void rebuild() override;
     void prepareBody() override;
 
-    // Builds the chain for the requested factor and warms it up (out of the
-    // audio path), then publishes it.
+    // Every knob as stored, to the chain (on the thread that holds it).
+    void handStoredKnobs();
+
+    // Builds the chain for the requested factor with the stored knobs and
+    // warms it up (out of the audio path), then publishes it.
     void buildAndWarmUp();
 
     DallasRangemaster chain;

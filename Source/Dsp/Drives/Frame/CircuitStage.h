@@ -16,16 +16,22 @@
 // that run per oversampled sample inside a diode stage. The base applies the
 // bilinear transform at its own rate and glides to a new design.
 //
-// Knobs may turn on any thread: setKnob stores the position in an atomic and
-// asks for a design; the design runs on the audio thread at the start of the
-// next block (FxSZBase forms do that themselves; the owner of a per-sample
-// form calls beginBlock). Positions are limited by the tapers (PedalTapers.h).
+// The stage keeps its own copy of the knob positions: its design reads them,
+// and it glides from the design in use to the new one, sample by sample. The
+// copy is plain (no atomic): only the thread that holds the stage writes and
+// reads it, the audio thread at a block start (the owner's delivery from its
+// store) or its owner out of the audio path (prepare, a rebuild or a warm-up
+// while the audio thread leaves the stage alone). setKnob takes a position
+// and asks for a design, which runs at the start of the stage's block
+// (FxSZBase forms do that themselves; the owner of a per-sample form calls
+// beginBlock). Positions are limited by the tapers (PedalTapers.h).
 
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Blocks/StageUpdate.h"
+#include "Dsp/Base/ParameterRow.h"
 
 #include <type_traits>
 
@@ -38,26 +44,26 @@ public:
     static constexpr int numKnobs = Row::numKnobs;
     static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
 
-    // Any thread.
+    // On the thread that holds the stage (see above). A position equal to
+    // the one held asks for no design: when the owner hands every stored
+    // knob (prepare, a warm-up) only what moved is redesigned, and a glide
+    // under way is not started again.
     void setKnob (int knob, float value) noexcept
     {
-        if (knob < 0 || knob >= numKnobs)
+        if (knob < 0 || knob >= numKnobs || knobs[knob] == (double) value)
             return;
-        knobs[knob].set ((double) value);
+        knobs[knob] = (double) value;
         this->requestUpdate();
     }
 
-    float getKnob (int knob) const noexcept
-    {
-        return knob >= 0 && knob < numKnobs ? (float) knobs[knob].get() : 0.0f;
-    }
+    float getKnob (int knob) const noexcept { return knob >= 0 && knob < numKnobs ? (float) knobs[knob] : 0.0f; }
 
     // The analog polynomials at the knobs as they stand.
     void currentDesign (double* den, double* num) const noexcept
     {
         float k[numKnobs > 0 ? numKnobs : 1] = {};
         for (int i = 0; i < numKnobs; ++i)
-            k[i] = (float) knobs[i].get();
+            k[i] = (float) knobs[i];
         for (int i = 0; i <= order; ++i)
             den[i] = num[i] = 0.0;
         Row::design (k, den, num);
@@ -71,7 +77,7 @@ public:
     }
 
 private:
-    StageControl knobs[numKnobs > 0 ? numKnobs : 1];
+    double knobs[numKnobs > 0 ? numKnobs : 1] = {};
 };
 
 // A stage of a chain: float blocks, with the row's fixed output gain. A row
@@ -187,4 +193,20 @@ public:
 
 private:
     OnePoleHighpass poles[Row::numPoles];
+};
+
+// The rows of a pedal's knobs (a chain's, or a whole circuit's): continuous,
+// at the middle by default, each with the stages it turns, which the drive
+// frame runs at the block start after a request and whenever it hands every
+// stored knob (DriveEngine.h); labelled by its key unless the face reads
+// otherwise.
+template <class Chain>
+struct DriveKnobs
+{
+    using Row = ParameterRow<Chain>;
+
+    static constexpr Row knob (const char* key, typename Row::Setter turn, const char* label = nullptr) noexcept
+    {
+        return { { key, ParameterKind::continuous, 0, 0.5f, -1, label != nullptr ? label : key }, turn, ParameterApplies::blockStart };
+    }
 };

@@ -182,7 +182,8 @@ public:
         table.reader.update();
     }
 
-    // The pre-clipping filter's knobs (any thread; designed at the next block).
+    // The pre-clipping filter's knobs (on the thread that holds the stage,
+    // CircuitStage.h; designed at the start of its block).
     void setPreClipperKnob (int knob, float value) noexcept
     {
         if constexpr (hasPreClipper)

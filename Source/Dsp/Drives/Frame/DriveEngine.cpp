@@ -55,6 +55,9 @@ void DriveEngine::timerCallback()
         gate.serviceRequest ([this] {
             if (! tablesLoaded)
                 return;
+            // The gate is closed: the audio thread leaves the chain (and the
+            // knobs' requests) alone until it opens again.
+            handStoredKnobs();
             chainClearState();
             chainWarmUp (WarmUpGate::length (sampleRate));
         });
@@ -62,6 +65,8 @@ void DriveEngine::timerCallback()
 
 void DriveEngine::initialise()
 {
+    // A new engine's defaults reach its chain here, the first time.
+    handStoredKnobs();
     inputVolumeStage.initialise();
     chainInitialise();
     // The alignment keeps its filter set: only a rebuild or prepare changes it.
@@ -82,7 +87,7 @@ void DriveEngine::allocateBodyBuffers (int numSamples, bool grow)
 //==============================================================================
 const DriveEngine::FrameRow* DriveEngine::frameRowAt (int index) const noexcept
 {
-    if (index >= drive && index < drive + knobCount)
+    if (isKnob (index))
         return nullptr; // a knob of the chain
     const int row = index < drive ? index : index - knobCount;
     return row >= 0 && row < numFrameRows ? &driveFrameRows[(std::size_t) row] : nullptr;
@@ -90,15 +95,32 @@ const DriveEngine::FrameRow* DriveEngine::frameRowAt (int index) const noexcept
 
 void DriveEngine::applyParameter (int index, float value)
 {
-    if (index >= drive && index < drive + knobCount)
-        chainSetKnob (index - drive, value);
-    else if (const auto* row = frameRowAt (index))
+    // A knob stays in the store until its request (or the next prepare); the
+    // frame's own rows hand their value on now.
+    if (const auto* row = frameRowAt (index))
         ParameterRows::store (*row, *this, value);
+}
+
+void DriveEngine::handStoredKnobs()
+{
+    for (int k = 0; k < knobCount; ++k)
+        chainSetKnob (k, getParameter (drive + k));
 }
 
 bool DriveEngine::performRequest (int index)
 {
-    // Knobs have reached their stages already: only the hand-over is left.
+    if (isKnob (index))
+    {
+        // A whole-circuit chain being warmed up on the timer is not ours to
+        // touch: the request waits for the gate to open (the warm-up took
+        // the store as it stood).
+        if (warmsUp && ! gate.isReady())
+            return false;
+        chainSetKnob (index - drive, getParameter (index));
+        return true;
+    }
+
+    // The frame's rows reached their targets when stored: only the hand-over is left.
     const auto* row = frameRowAt (index);
     if (row == nullptr || row->applies != ParameterApplies::handOver)
         return true;
@@ -124,6 +146,7 @@ void DriveEngine::rebuild()
 {
     // The audio thread holds still: the factor asked for last is the one built.
     const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    handStoredKnobs();
     chainRebuildOversampling (exponent);
     applyOversampling (exponent);
     warmUpAndPublish();
@@ -132,6 +155,7 @@ void DriveEngine::rebuild()
 void DriveEngine::prepareBody()
 {
     inputVolumeStage.jumpToTarget();
+    handStoredKnobs();
     chainUpdate();
     const int exponent = requestedExponent.load (std::memory_order_relaxed);
     chainPrepareOversampling (exponent);

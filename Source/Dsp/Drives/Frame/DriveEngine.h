@@ -34,19 +34,27 @@
 // gain and the dry/wet ramp at once and record the oversampling factor asked
 // for, which a request hands over behind silence.
 //
-// Threads: a knob's row hands its value (any thread) to the stage's atomic,
-// which designs itself at the next block (the circuit stages keep their own
-// copy: they glide from the design in use to the new one, sample by sample);
-// the rebuild runs on the message thread only while the audio thread has let
-// the chain go (Silent or Bypassed).
+// Threads: a knob lives in the module's store alone until the chain takes
+// it. At the start of the next block after its request the audio thread
+// reads the store and hands the value through the knob's row to its stage,
+// which designs itself in that block (the circuit stages keep a copy of the
+// positions: they glide from the design in use to the new one, sample by
+// sample). Prepare, a rebuild and a warm-up hand every stored knob before
+// they build, so a value stored without a request (a state load) is heard
+// from the prepare that follows. The chain is only ever touched by one
+// thread at a time: the audio thread; prepare, with the audio stopped; the
+// message thread's rebuild while the audio thread has let the chain go
+// (Silent or Bypassed); the timer's warm-up while the gate is closed, during
+// which a knob's request waits (a whole-circuit chain).
 //
 // An engine is DriveEngineWith<Chain>: the chain names its stages once
 // (stages()), marks the oversampled one (oversampled()) or, with more than
 // one, lists them (tableStages()), declares its knobs as rows (knobRows(),
-// each with the stage it turns). The chain's block is the frame's: its
-// stages in list order (so the list is in signal order), each over the
-// block's lanes, then the chain's outputFactor where it declares one. The
-// pedal plays only when every table stage has its table.
+// DriveKnobs in CircuitStage.h, each with the stage it turns). The chain's
+// block is the frame's: its stages in list order (so the list is in signal
+// order), each over the block's lanes, then the chain's outputFactor where
+// it declares one. The pedal plays only when every table stage has its
+// table.
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OversamplingAlignment.h"
@@ -164,7 +172,8 @@ protected:
     virtual void chainPrepareOversampling (int exponent) = 0;
     virtual void chainRebuildOversampling (int exponent) = 0;
     virtual void chainProcess (float* left, float* right, int numSamples) noexcept = 0;
-    // The chain's knob (0 = the first) through its row.
+    // The chain's knob (0 = the first) through its row: on the thread that
+    // holds the chain (see Threads above).
     virtual void chainSetKnob (int knob, float value) = 0;
     // Runs the table stages on numSamples of silence (warm-up chains only).
     virtual void chainWarmUp (int /*numSamples*/) { }
@@ -180,6 +189,10 @@ private:
 
     // The frame's row of a parameter; nullptr for the chain's knobs.
     const FrameRow* frameRowAt (int index) const noexcept;
+    bool isKnob (int index) const noexcept { return index >= drive && index < drive + knobCount; }
+    // Every knob as stored, to the chain (out of the audio path, or on the
+    // thread that holds the chain).
+    void handStoredKnobs();
     void applyOversampling (int exponent);
     void warmUpAndPublish();
 
@@ -244,20 +257,6 @@ namespace DriveChainDetail
         std::apply ([&call] (auto&... s) { (call (s), ...); }, stages);
     }
 }
-
-// The rows of a pedal's knobs: continuous, at the middle by default, each
-// with the stage it turns; labelled by its key unless the face reads
-// otherwise.
-template <class Chain>
-struct DriveKnobs
-{
-    using Row = ParameterRow<Chain>;
-
-    static constexpr Row knob (const char* key, typename Row::Setter turn, const char* label = nullptr) noexcept
-    {
-        return { { key, ParameterKind::continuous, 0, 0.5f, -1, label != nullptr ? label : key }, turn };
-    }
-};
 
 template <class Chain>
 class DriveEngineWith : public DriveEngine
@@ -360,7 +359,7 @@ private:
                     x[lane][i] *= Chain::outputFactor;
     }
 
-    void chainSetKnob (int knob, float value) override { ParameterRows::store (knobRows[(std::size_t) knob], chain, value); }
+    void chainSetKnob (int knob, float value) override { ParameterRows::request (knobRows[(std::size_t) knob], chain, value); }
 
     void chainWarmUp (int numSamples) override
     {

@@ -7,13 +7,12 @@
 // from the gain reached. The gain advances before it is applied, so the
 // first sample of a ramp already carries one step.
 //
-// The target is an atomic the engine may set from any thread; the audio
-// thread notices a change at the start of a block.
+// The target is the stage's copy of Level (times the factor), plain: the
+// engine sets it on the audio thread at a block start, or out of the audio
+// path; the block that follows notices the change.
 
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Base/DspBase.h"
-
-#include <atomic>
 
 class DriveVolumeStage final : public FxModuleBase
 {
@@ -40,8 +39,8 @@ public:
         lastTarget = 0.0f;
     }
 
-    void setTargetGain (float gain) noexcept { targetGain.store (gain, std::memory_order_relaxed); }
-    float getTargetGain() const noexcept { return targetGain.load (std::memory_order_relaxed); }
+    void setTargetGain (float gain) noexcept { targetGain = gain; }
+    float getTargetGain() const noexcept { return targetGain; }
     float getCurrentGain() const noexcept { return currentGain; }
     int getRampLength() const noexcept { return rampLength; }
 
@@ -69,7 +68,7 @@ public:
 private:
     void noticeTarget() noexcept
     {
-        float t = targetGain.load (std::memory_order_relaxed);
+        float t = targetGain;
         if (! (t == t))
             t = 0.0f; // never ramp towards NaN
         if (t != lastTarget)
@@ -90,7 +89,7 @@ private:
         }
     }
 
-    std::atomic<float> targetGain { 0.0f };
+    float targetGain = 0.0f;
     int rampPosition = 0;
     int rampLength = 1024;
     float rampStep = 0.0f;

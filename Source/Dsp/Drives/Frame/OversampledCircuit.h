@@ -12,6 +12,10 @@
 //                                and take the exponent instead
 //   auto knobStages() noexcept   the stages whose knobs glide (their design
 //                                hand-over runs at each block start)
+//   static constexpr auto knobRows() noexcept
+//                                its knobs as rows (DriveKnobs,
+//                                CircuitStage.h), in the order of its knob
+//                                numbers, each with the stages it turns
 //   void configure() noexcept    fixed settings to apply before each update
 //                                (cutoffs), may be empty
 //   template <int N> void chain (Lanes<N> x) noexcept
@@ -30,6 +34,9 @@
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Drives/Frame/WarmUpGate.h"
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Base/ParameterRow.h"
+
+#include <cstddef>
 
 template <class Derived>
 class OversampledCircuit : public FxModuleBase
@@ -37,6 +44,15 @@ class OversampledCircuit : public FxModuleBase
 {
 public:
     bool isLoaded() const noexcept { return loaded; }
+
+    // A knob by its number, through its row: designed at the next block,
+    // then glides. On the thread that holds the circuit (CircuitStage.h).
+    void setKnob (int knob, float value) noexcept
+    {
+        constexpr auto rows = Derived::knobRows();
+        if (knob >= 0 && knob < (int) rows.size())
+            rows[(std::size_t) knob].setter (self(), value);
+    }
 
     void setSampleRate (float rate) override
     {
@@ -127,6 +143,27 @@ void OversampledCircuit<Derived>::processStereo (float* left, float* right, int 
     beginBlock();
     processOversampledStereo (left, right, numSamples,
                               [this] (double& l, double& r) noexcept { self().chain (Lanes<2>::of (l, r)); });
+}
+
+namespace OversampledCircuits
+{
+    struct KnobKey
+    {
+        const char* key;
+        int number;
+    };
+
+    // True when a circuit's knob rows stand in the order of its knob numbers.
+    template <class Rows, std::size_t N>
+    constexpr bool rowsInKnobOrder (const Rows& rows, const KnobKey (&keys)[N]) noexcept
+    {
+        if (rows.size() != N)
+            return false;
+        for (const auto& k : keys)
+            if (ParameterRows::indexOf (rows, k.key) != k.number)
+                return false;
+        return true;
+    }
 }
 
 #define FDEK_OVERSAMPLED_CIRCUIT_EXTERN(Circuit) extern template class OversampledCircuit<Circuit>;

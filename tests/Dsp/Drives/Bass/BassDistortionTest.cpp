@@ -197,6 +197,8 @@ namespace FDEK_FILE_NAMESPACE
         set (*e, mid, 0.3f);
         set (*e, high, 0.4f);
         set (*e, volume, 0.6f);
+        std::vector<float> block (64, 0.0f); // the requests reach the stages at its start
+        e->processMono (block.data(), (int) block.size());
         const auto& c = e->getChain().circuit;
         EXPECT_EQ (c.getGainStage().getKnob (B::Gain::gain), 0.1f);
         EXPECT_EQ (c.getToneStack().getKnob (B::ToneStack::low), 0.2f);

@@ -432,6 +432,9 @@ namespace FDEK_FILE_NAMESPACE
                 set (*e, p, 0.1f * (float) p);
                 set (*s, p, 0.1f * (float) p);
             }
+            std::vector<float> block (64, 0.0f); // the requests reach the stages at its start
+            e->processMono (block.data(), (int) block.size());
+            s->processMono (block.data(), (int) block.size());
             const auto& valve = e->getChain().circuit;
             EXPECT_EQ (valve.getGainStage().getKnob (V::Gain::gain), 0.2f);
             EXPECT_EQ (valve.getToneVolume().getKnob (V::ToneVolume::low), 0.3f);

@@ -218,9 +218,11 @@ namespace FDEK_FILE_NAMESPACE
         {
             float value, hz;
         };
+        std::vector<float> block (64, 0.0f);
         for (const auto& c : { Corner { 0.0f, 200.0f }, Corner { 0.5f, 500.0f }, Corner { 1.0f, 800.0f } })
         {
-            e->setParameter (P::hpFreq, c.value);
+            set (*e, P::hpFreq, c.value);
+            e->processMono (block.data(), (int) block.size()); // the request reaches the chain at its start
             EXPECT_EQ (e->getChain().getHPFreq(), c.hz);
         }
 

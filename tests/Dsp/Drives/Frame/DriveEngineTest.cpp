@@ -677,9 +677,14 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
         auto vintage = makeEngine<IFZ52> (44100.0f, 64);
         auto sustainer = makeEngine<PF2> (44100.0f, 64);
         auto zepp = makeEngine<ToneBender2> (44100.0f, 64);
+        const std::initializer_list<DriveEngine*> engines { big.get(), trans.get(), vintage.get(), sustainer.get(), zepp.get() };
         for (int p : { (int) P::drive, (int) P::tone, (int) P::level })
-            for (DriveEngine* e : std::initializer_list<DriveEngine*> { big.get(), trans.get(), vintage.get(), sustainer.get(), zepp.get() })
+            for (DriveEngine* e : engines)
                 set (*e, p, v);
+        // The requests reach the stages at the next block's start.
+        std::vector<float> block (64, 0.0f);
+        for (DriveEngine* e : engines)
+            e->processMono (block.data(), (int) block.size());
 
         struct Row
         {
