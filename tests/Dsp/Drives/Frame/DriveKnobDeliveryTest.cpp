@@ -6,9 +6,9 @@
 // the timer, a request waits, the warm-up taking the store as it stands.
 // One case per kind of stage a knob lands in.
 
-#include "Dsp/Drives/BassDriveEngines.h"
-#include "Dsp/Drives/DriveEngines.h"
-#include "Dsp/Drives/TrebleBoosterEngine.h"
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
+#include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
+#include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "support/DrivePedals.h"
 #include "support/FileNamespace.h"
 
