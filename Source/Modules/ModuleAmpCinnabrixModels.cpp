@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpCinnabrixModels.h"
+#include "Modules/ModuleAmpCinnabrixBuilders.h"
 
 ModuleAmpCinnabrixAModel::ModuleAmpCinnabrixAModel()
     : AmpModuleModel (103)
@@ -20,3 +21,5 @@ ModuleAmpCinnabrixCModel::ModuleAmpCinnabrixCModel()
 }
 
 ModuleAmpCinnabrixCModel::~ModuleAmpCinnabrixCModel() = default;
+
+FDEK_AMP_CINNABRIX_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpDiodrumModels.h"
+#include "Modules/ModuleAmpDiodrumBuilders.h"
 
 ModuleAmpDiodrumAModel::ModuleAmpDiodrumAModel() : AmpModuleModel (118) { }
 ModuleAmpDiodrumAModel::~ModuleAmpDiodrumAModel() = default;
@@ -8,3 +9,5 @@ ModuleAmpDiodrumBModel::~ModuleAmpDiodrumBModel() = default;
 
 ModuleAmpDiodrumCModel::ModuleAmpDiodrumCModel() : AmpModuleModel (120) { }
 ModuleAmpDiodrumCModel::~ModuleAmpDiodrumCModel() = default;
+
+FDEK_AMP_DIODRUM_MODULES (FDEK_DEFINE_MODULE_BUILDER)

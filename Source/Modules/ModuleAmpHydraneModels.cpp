@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpHydraneModels.h"
+#include "Modules/ModuleAmpHydraneBuilders.h"
 
 ModuleAmpHydraneValveModel::ModuleAmpHydraneValveModel()
     : AmpModuleModel (124)
@@ -20,3 +21,5 @@ ModuleAmpHydraneDriveModel::ModuleAmpHydraneDriveModel()
 }
 
 ModuleAmpHydraneDriveModel::~ModuleAmpHydraneDriveModel() = default;
+
+FDEK_AMP_HYDRANE_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpLattoraModels.h"
+#include "Modules/ModuleAmpLattoraBuilders.h"
 
 ModuleAmpLattoraIModel::ModuleAmpLattoraIModel()
     : AmpModuleModel (100)
@@ -20,3 +21,5 @@ ModuleAmpLattoraIIIModel::ModuleAmpLattoraIIIModel()
 }
 
 ModuleAmpLattoraIIIModel::~ModuleAmpLattoraIIIModel() = default;
+
+FDEK_AMP_LATTORA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpPistrelModels.h"
+#include "Modules/ModuleAmpPistrelBuilders.h"
 
 ModuleAmpPistrelAModel::ModuleAmpPistrelAModel() : AmpModuleModel (109) { }
 ModuleAmpPistrelAModel::~ModuleAmpPistrelAModel() = default;
@@ -8,3 +9,5 @@ ModuleAmpPistrelBModel::~ModuleAmpPistrelBModel() = default;
 
 ModuleAmpPistrelCModel::ModuleAmpPistrelCModel() : AmpModuleModel (111) { }
 ModuleAmpPistrelCModel::~ModuleAmpPistrelCModel() = default;
+
+FDEK_AMP_PISTREL_MODULES (FDEK_DEFINE_MODULE_BUILDER)

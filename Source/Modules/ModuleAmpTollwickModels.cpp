@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpTollwickModels.h"
+#include "Modules/ModuleAmpTollwickBuilders.h"
 
 ModuleAmpTollwickAModel::ModuleAmpTollwickAModel() : AmpModuleModel (115) { }
 ModuleAmpTollwickAModel::~ModuleAmpTollwickAModel() = default;
@@ -8,3 +9,5 @@ ModuleAmpTollwickBModel::~ModuleAmpTollwickBModel() = default;
 
 ModuleAmpTollwickCModel::ModuleAmpTollwickCModel() : AmpModuleModel (117) { }
 ModuleAmpTollwickCModel::~ModuleAmpTollwickCModel() = default;
+
+FDEK_AMP_TOLLWICK_MODULES (FDEK_DEFINE_MODULE_BUILDER)

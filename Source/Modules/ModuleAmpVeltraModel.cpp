@@ -1,4 +1,5 @@
 #include "Modules/ModuleAmpVeltraModel.h"
+#include "Modules/ModuleAmpVeltraBuilders.h"
 
 ModuleAmpVeltraModel::ModuleAmpVeltraModel()
     : AmpModuleModel (127)
@@ -6,3 +7,5 @@ ModuleAmpVeltraModel::ModuleAmpVeltraModel()
 }
 
 ModuleAmpVeltraModel::~ModuleAmpVeltraModel() = default;
+
+FDEK_AMP_VELTRA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

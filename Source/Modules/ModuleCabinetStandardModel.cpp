@@ -1,4 +1,5 @@
 #include "Modules/ModuleCabinetStandardModel.h"
+#include "Modules/ModuleCabinetBuilders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,3 +332,5 @@ void ModuleCabinetStandardModel::processStereoConvolved (float* left, float* rig
     float* channels[] = { left, right };
     convolver.process (channels, 2, numSamples, (double) outputGain);
 }
+
+FDEK_CABINET_MODULES (FDEK_DEFINE_MODULE_BUILDER)

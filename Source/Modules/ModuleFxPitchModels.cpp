@@ -1,4 +1,5 @@
 #include "Modules/ModuleFxPitchModels.h"
+#include "Modules/ModuleFxPitchBuilders.h"
 
 bool ModuleFxBendrooPitchShifterModel::needsLinkMigration (const juce::XmlElement& filter,
                                                            const juce::String& moduleName)
@@ -30,3 +31,5 @@ void ModuleFxBendrooPitchShifterModel::readFilterXml (const juce::XmlElement& fi
     if (migrate)
         setParameter (linkOn, 1.0f);
 }
+
+FDEK_FX_PITCH_MODULES (FDEK_DEFINE_MODULE_BUILDER)
