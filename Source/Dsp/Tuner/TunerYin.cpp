@@ -71,10 +71,13 @@ float YinPitchEstimator::estimate (const float* block)
 //==============================================================================
 // TunerYin
 
-namespace
-{
-    const char* const tunerParameterNames[TunerYin::numTunerParameters] = { "OnBypass", "Mute", "ReferenceFreq" };
-}
+const std::array<ParameterRow<TunerYin>, TunerYin::numTunerParameters> TunerYin::rows = { {
+    { { "OnBypass", ParameterKind::toggle, 0, 0.0f, -1, "On" }, [] (TunerYin& t, float v) { t.on.store (v > 0.5f); } },
+    { { "Mute", ParameterKind::toggle, 0, 0.0f, -1, "Mute" }, [] (TunerYin& t, float v) { t.mute.store (v > 0.5f); } },
+    // 0..1 is 0..1000 Hz; the reference is kept within 20..1000 Hz.
+    { { "ReferenceFreq", ParameterKind::continuous, 0, 0.44f, -1, "Reference" },
+      [] (TunerYin& t, float v) { t.referenceHz.store (juce::jlimit (20.0f, 1000.0f, v * 1000.0f)); } },
+} };
 
 TunerYin::TunerYin()
 {
@@ -139,23 +142,17 @@ void TunerYin::setParameter (int index, float value)
     if (index < 0 || index >= numTunerParameters || std::isnan (value))
         return;
     values.set (index, value);
-    switch (index)
-    {
-        case 0: on.store (value > 0.5f); break;
-        case 1: mute.store (value > 0.5f); break;
-        case 2: referenceHz.store (juce::jlimit (20.0f, 1000.0f, value * 1000.0f)); break;
-        default: break;
-    }
+    ParameterRows::store (rows[(std::size_t) index], *this, value);
 }
 
 float TunerYin::getDefaultValue (int index)
 {
-    return index == 2 ? 0.44f : 0.0f;
+    return index >= 0 && index < numTunerParameters ? rows[(std::size_t) index].spec.defaultValue : 0.0f;
 }
 
 const char* TunerYin::getParameterName (int index)
 {
-    return index >= 0 && index < numTunerParameters ? tunerParameterNames[index] : "";
+    return index >= 0 && index < numTunerParameters ? rows[(std::size_t) index].spec.name : "";
 }
 
 void TunerYin::prepare()

@@ -21,10 +21,12 @@
 // spin lock that getPitch only tries, so an estimate never reads freed memory.
 
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Base/ParameterRow.h"
 #include "Dsp/Blocks/OnePole.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -58,6 +60,10 @@ class TunerYin : public FxBase
 public:
     static constexpr int numTunerParameters = 3;
     static constexpr float initialPitch = 160.0f;
+
+    // The tuner's parameters in stored order: each row's setter hands a
+    // stored value to the atomic the audio and message threads read.
+    static const std::array<ParameterRow<TunerYin>, numTunerParameters> rows;
 
     TunerYin();
     ~TunerYin() override;
