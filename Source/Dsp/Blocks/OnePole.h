@@ -13,7 +13,10 @@
 //
 // Coefficients change only in update. Each recursion adds and removes 1e-20
 // so that a decaying state reaches 0 instead of running into subnormal
-// numbers; values above about 1e-4 are not changed by it at all.
+// numbers; values above about 1e-4 are not changed by it at all. The 1e-20
+// goes in with the input's term, off the path from one state to the next:
+// that path is then one product, one sum and the removal of the 1e-20
+// (chains of these filters run at the speed of that path).
 
 #include "Dsp/Base/DspBase.h"
 
@@ -21,8 +24,19 @@
 
 namespace OnePoleDetail
 {
+    constexpr double tiny = 1e-20;
+
     // Zeroes values too small to survive a sum with 1e-20.
-    inline double flushTiny (double v) noexcept { return (v + 1e-20) - 1e-20; }
+    inline double flushTiny (double v) noexcept { return (v + tiny) - tiny; }
+
+    // ((input term + 1e-20) + recursive term) - 1e-20: the input term is
+    // known before the previous state is, so only the last sum and the
+    // removal wait on it. For terms above about 1e-4 this is the plain sum,
+    // bit for bit; a sum too small to survive 1e-20 is 0, as with flushTiny.
+    inline double guardedSum (double inputTerm, double recursiveTerm) noexcept
+    {
+        return ((inputTerm + tiny) + recursiveTerm) - tiny;
+    }
 
     // The rate is used only when it is a positive, finite number.
     inline bool usableRate (float rate) noexcept { return rate > 0.0f && std::isfinite (rate); }
@@ -93,6 +107,19 @@ public:
         right = (float) step ((double) right, stateR);
     }
 
+    // The low-pass recursion on a state the caller holds: run forms keep the
+    // states in registers over a run and hand them back with setStates.
+    double next (double input, double state) const noexcept
+    {
+        return OnePoleDetail::guardedSum (b0 * input, -a1 * state);
+    }
+
+    void setStates (double left, double right) noexcept
+    {
+        stateL = left;
+        stateR = right;
+    }
+
     double getB0() const noexcept { return b0; }
     double getA1() const noexcept { return a1; }
     double getLeftState() const noexcept { return stateL; }
@@ -101,7 +128,7 @@ public:
 protected:
     double step (double input, double& state) const noexcept
     {
-        state = OnePoleDetail::flushTiny (b0 * input - a1 * state);
+        state = next (input, state);
         return state;
     }
 
@@ -209,7 +236,8 @@ private:
     double step (double input, double& state) const noexcept
     {
         const double y = (g * input + state) * k;
-        state = OnePoleDetail::flushTiny ((input - y) * g + y);
+        // The 1e-20 joins y beside the product (a sum the path need not wait for).
+        state = ((input - y) * g + (y + OnePoleDetail::tiny)) - OnePoleDetail::tiny;
         return highpassOutput ? input - y : y;
     }
 

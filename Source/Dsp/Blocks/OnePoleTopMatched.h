@@ -61,7 +61,7 @@ public:
 private:
     double stepWithZero (double input, double& state, double& previousInput) const noexcept
     {
-        state = OnePoleDetail::flushTiny (b0 * input + b1 * previousInput - a1 * state);
+        state = OnePoleDetail::guardedSum (b0 * input + b1 * previousInput, -a1 * state);
         previousInput = input;
         return state;
     }
