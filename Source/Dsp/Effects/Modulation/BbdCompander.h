@@ -16,6 +16,7 @@
 // Owner's order: setSampleRate, setCapacitance, update, then one sample call
 // per sample. Before update the detector's coefficients are zero.
 
+#include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
 
 namespace BbdCompanderDetail
@@ -90,6 +91,26 @@ public:
         rightValue = r;
     }
 
+    // A run at a time, the detector's states and the last outputs in locals:
+    // the loop from one output to the next (level, detector, division) then
+    // goes through no memory.
+    template <int N>
+    void process (LaneBlock<N> x) noexcept
+    {
+        double s[2] = { detector.getLeftState(), detector.getRightState() };
+        double last[2] = { leftValue, rightValue };
+        for (int k = 0; k < x.length; ++k)
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = detector.next (level (last[c]), s[c]);
+                last[c] = x.v[c][k] / s[c];
+                x.v[c][k] = last[c];
+            }
+        detector.setStates (s[0], s[1]);
+        leftValue = last[0];
+        rightValue = last[1];
+    }
+
 private:
     static double level (double previousOutput) noexcept
     {
@@ -131,6 +152,26 @@ public:
         rightValue = er;
         l *= el;
         r *= er;
+    }
+
+    // A run at a time, the detector's states in locals.
+    template <int N>
+    void process (LaneBlock<N> x) noexcept
+    {
+        double s[2] = { detector.getLeftState(), detector.getRightState() };
+        for (int k = 0; k < x.length; ++k)
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = detector.next (level (x.v[c][k]), s[c]);
+                x.v[c][k] *= s[c];
+            }
+        detector.setStates (s[0], s[1]);
+        if (x.length > 0)
+        {
+            leftValue = s[0];
+            if constexpr (N == 2)
+                rightValue = s[1];
+        }
     }
 
 private:

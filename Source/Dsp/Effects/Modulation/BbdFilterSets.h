@@ -19,8 +19,10 @@
 #include "Dsp/Blocks/SZBase.h"
 #include "Dsp/Blocks/SZBaseFlushed.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
+#include "Dsp/Effects/Modulation/BbdFilterSetsRuns.h"
 
 #include <cmath>
+#include <type_traits>
 
 //==============================================================================
 // A fixed prototype on a filter base: update() designs it for the stored rate.
@@ -32,6 +34,15 @@ public:
     static_assert (sizeof (Prototype::num) / sizeof (double) == Base::order + 1, "N(s) needs order + 1 entries");
 
     void update() override { this->setCoefficients (Prototype::den, Prototype::num); }
+
+    // The immediate forms also run a LaneBlock at a time (LaneBlock::through
+    // finds it; BbdFilterSetsRuns.h): the choruses' chains, written over runs.
+    template <int N, class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
+    void process (LaneBlock<N> x) noexcept
+    {
+        constexpr bool guarded = ! std::is_base_of_v<SZBaseFlushed<B::order>, B>;
+        BbdRuns::filter<B::order, guarded> (this->coefficients, this->left, this->right, x);
+    }
 };
 
 namespace BbdPrototypes

@@ -20,11 +20,24 @@ namespace ModulationDetail
             f.highpassStereo (x[0], x[1]);
     }
 
+    // Over a run, the states held in locals (a mono run keeps the right one).
     template <int N>
     inline void highpass (OnePole& f, LaneBlock<N> x) noexcept
     {
+        double left = f.getLeftState(), right = f.getRightState();
+        double* const l = x.v[0];
+        double* const r = x.v[N - 1];
         for (int k = 0; k < x.length; ++k)
-            highpass (f, x.at (k));
+        {
+            left = f.next (l[k], left);
+            l[k] -= left;
+            if constexpr (N == 2)
+            {
+                right = f.next (r[k], right);
+                r[k] -= right;
+            }
+        }
+        f.setStates (left, right);
     }
 
     template <int N>

@@ -1,0 +1,112 @@
+#pragma once
+
+// Run forms of the fixed filters around the bucket-brigade lines: a run of a
+// LaneBlock at a time instead of a call per sample. Over a run the filter's
+// coefficients and histories are locals (registers), not the filter's
+// members read and written through memory every sample, and the two lanes
+// of a stereo run are packed side by side (StereoLanes, one SSE2 register),
+// so one packed product serves both channels.
+//
+// Per lane and sample the arithmetic is the sample form's (directFormI of
+// BilinearDesign.h), products and sums in the same order, with one change
+// in the guarded forms: the 1e-20 guard joins before the recursive term,
+//     ((p - 1e-20) - c0 y[n-1]) + 1e-20   instead of   ((p - c0 y[n-1]) - 1e-20) + 1e-20,
+// so the path from one output to the next is one product, one difference
+// and one sum. Results above about 1e-4 are the same bit for bit; a section
+// whose output would sink below about 1e-36 still gives exactly 0. A mono
+// run leaves the right lane's histories as they are, as processMono does.
+
+#include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/StereoLanes.h"
+
+#include <type_traits>
+
+namespace BbdRuns
+{
+    // One lane as double, two packed.
+    template <int N>
+    using LaneValue = std::conditional_t<N == 1, double, StereoLanes>;
+
+    template <int N>
+    FDEK_FILTER_INLINE LaneValue<N> pack (const double* left, const double* right, int k) noexcept
+    {
+        if constexpr (N == 1)
+            return left[k];
+        else
+            return StereoLanes::of (left[k], right[k]);
+    }
+
+    template <int N>
+    FDEK_FILTER_INLINE void unpack (LaneValue<N> v, double* left, double* right, int k) noexcept
+    {
+        if constexpr (N == 1)
+            left[k] = v;
+        else
+        {
+            left[k] = v.left();
+            right[k] = v.right();
+        }
+    }
+
+    // One sample through the sections (coefficients c, histories h, both in
+    // directFormI's layout).
+    template <int Order, bool Guard, class L>
+    FDEK_FILTER_INLINE L directFormI (const L* c, L* h, L x) noexcept
+    {
+        const L guard = LaneMath::splat<L> (BilinearKernels::guardConstant);
+        FDEK_UNROLL
+        for (int s = 0; s < Order / 2; ++s)
+        {
+            const L* cs = c + 5 * s;
+            L* hs = h + 4 * s;
+            const L p = cs[4] * hs[1] + cs[3] * hs[0] + cs[2] * x - cs[1] * hs[3];
+            L v;
+            if constexpr (Guard)
+                v = ((p - guard) - cs[0] * hs[2]) + guard;
+            else
+                v = p - cs[0] * hs[2];
+            hs[1] = hs[0];
+            hs[0] = x;
+            hs[3] = hs[2];
+            hs[2] = v;
+            x = v;
+        }
+        if constexpr (Order % 2 != 0)
+        {
+            const L* cs = c + 5 * (Order / 2);
+            L* hs = h + 4 * (Order / 2);
+            const L p = cs[2] * hs[0] + cs[1] * x;
+            L v;
+            if constexpr (Guard)
+                v = ((p - guard) - cs[0] * hs[1]) + guard;
+            else
+                v = p - cs[0] * hs[1];
+            hs[0] = x;
+            hs[1] = v;
+            x = v;
+        }
+        return x;
+    }
+
+    // A run through a filter of Order whose coefficients and left / right
+    // histories are given; the histories are read at the start and written
+    // back at the end.
+    template <int Order, bool Guard, int N>
+    inline void filter (const double* coefficients, double* left, double* right, LaneBlock<N> x) noexcept
+    {
+        using L = LaneValue<N>;
+        constexpr int numCoefficients = BilinearDesign::numCoefficients (Order);
+        L c[numCoefficients], h[2 * Order];
+        for (int i = 0; i < numCoefficients; ++i)
+            c[i] = LaneMath::splat<L> (coefficients[i]);
+        for (int i = 0; i < 2 * Order; ++i)
+            h[i] = pack<N> (left, right, i);
+        double* const out0 = x.v[0];
+        double* const out1 = x.v[N - 1];
+        for (int k = 0; k < x.length; ++k)
+            unpack<N> (directFormI<Order, Guard> (c, h, pack<N> (out0, out1, k)), out0, out1, k);
+        for (int i = 0; i < 2 * Order; ++i)
+            unpack<N> (h[i], left, right, i);
+    }
+}
