@@ -33,6 +33,17 @@ namespace
     {
         x.map ([] (double v) { return BBDNonLinear::apply (v); });
     }
+
+    // Every lane times -0.667 (say) in single precision, as the output stage.
+    template <int N>
+    void scaleInFloat (LaneBlock<N> x, float gain) noexcept
+    {
+        for (int c = 0; c < N; ++c)
+            for (int k = 0; k < x.length; ++k)
+                x.v[c][k] = (double) ((float) x.v[c][k] * gain);
+    }
+
+    using ModulationDetail::maxRun;
 }
 
 FlangerEngine::FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether)
@@ -162,32 +173,38 @@ void DeluxeElectricMistressFlanger::prepareBody()
 }
 
 template <int N>
-void DeluxeElectricMistressFlanger::step (Lanes<N> x, const float* lfo, double mix) noexcept
+void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
+    const int n = x.length;
     x.through (inputFilter);
     x.through (preEmphasis);
-    double s[N], fb[N];
-    for (int k = 0; k < N; ++k)
+    double wet[N][maxRun];
+    for (int k = 0; k < n; ++k)
     {
-        s[k] = 2.0 * (x[k] - feedbackState[k]);
-        lines[(size_t) k].process (s[k], tap, lfo[k]);
-        s[k] = BBDNonLinear::apply (s[k]);
-        fb[k] = s[k];
+        double s[N], fb[N];
+        for (int c = 0; c < N; ++c)
+        {
+            s[c] = 2.0 * (x.v[c][k] - feedbackState[c]);
+            lines[(size_t) c].process (s[c], tap, lfo[c][k]);
+            s[c] = BBDNonLinear::apply (s[c]);
+            fb[c] = s[c];
+            wet[c][k] = s[c];
+        }
+        auto f = Lanes<N>::over (fb);
+        f.through (regeneration);
+        f.through (feedbackPreEmphasis);
+        for (int c = 0; c < N; ++c)
+            feedbackState[c] = fb[c];
     }
-    auto f = Lanes<N>::over (fb);
-    f.through (regeneration);
-    f.through (feedbackPreEmphasis);
-    for (int k = 0; k < N; ++k)
-        feedbackState[k] = fb[k];
-    auto w = Lanes<N>::over (s);
+    const auto w = ModulationDetail::runOf<N> (wet, n);
     w.through (wetFilter);
-    for (int k = 0; k < N; ++k)
-        x[k] = s[k] * mix * 0.75 + x[k] * (1.0 - mix);
+    for (int c = 0; c < N; ++c)
+        for (int k = 0; k < n; ++k)
+            x.v[c][k] = wet[c][k] * mix[k] * 0.75 + x.v[c][k] * (1.0 - mix[k]);
     x.through (outputLowpass);
     x.through (dcBlocker);
     x.through (levelRamp);
-    for (int k = 0; k < N; ++k)
-        x[k] = (double) ((float) x[k] * -0.667f);
+    scaleInFloat (x, -0.667f);
 }
 
 //==============================================================================
@@ -227,38 +244,41 @@ void Flanger117::prepareBody()
 }
 
 template <int N>
-void Flanger117::step (Lanes<N> x, const float* lfo, double mix) noexcept
+void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
+    const int n = x.length;
     x.through (preEmphasis);
-    double s[N];
-    for (int k = 0; k < N; ++k)
-        s[k] = x[k] + 1.25 * feedbackState[k];
-    auto w = Lanes<N>::over (s);
-    w.through (antiAliasing);
-    w.through (limiter);
-    for (int k = 0; k < N; ++k)
+    for (int k = 0; k < n; ++k)
     {
-        // The diode network's table is read slightly off its grid, so 0 V
-        // in gives about 1e-5 out: a DC step into the line at start-up that
-        // the filters turned into a transient heard from silence.
-        s[k] -= limiterOffset;
-        lines[(size_t) k].process (s[k], tap, lfo[k]);
-    }
-    bbd (w);
-    w.through (reconstruction);
-    double fb[N];
-    for (int k = 0; k < N; ++k)
-        fb[k] = s[k];
-    Lanes<N>::over (fb).through (regeneration);
-    for (int k = 0; k < N; ++k)
-    {
-        feedbackState[k] = fb[k];
-        x[k] = s[k] * mix * (double) 1.8292683f + x[k] * (1.0 - mix);
+        double s[N];
+        for (int c = 0; c < N; ++c)
+            s[c] = x.v[c][k] + 1.25 * feedbackState[c];
+        auto w = Lanes<N>::over (s);
+        w.through (antiAliasing);
+        w.through (limiter);
+        for (int c = 0; c < N; ++c)
+        {
+            // The diode network's table is read slightly off its grid, so 0 V
+            // in gives about 1e-5 out: a DC step into the line at start-up that
+            // the filters turned into a transient heard from silence.
+            s[c] -= limiterOffset;
+            lines[(size_t) c].process (s[c], tap, lfo[c][k]);
+        }
+        bbd (w);
+        w.through (reconstruction);
+        double fb[N];
+        for (int c = 0; c < N; ++c)
+            fb[c] = s[c];
+        Lanes<N>::over (fb).through (regeneration);
+        for (int c = 0; c < N; ++c)
+        {
+            feedbackState[c] = fb[c];
+            x.v[c][k] = s[c] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
+        }
     }
     x.through (deEmphasis);
     x.through (levelRamp);
-    for (int k = 0; k < N; ++k)
-        x[k] = (double) ((float) x[k] * -1.47f);
+    scaleInFloat (x, -1.47f);
 }
 
 //==============================================================================
@@ -302,35 +322,39 @@ void ElectricMistressFlanger::prepareBody()
 }
 
 template <int N>
-void ElectricMistressFlanger::step (Lanes<N> x, const float* lfo, double mix) noexcept
+void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
-    Lanes<N>::over (feedbackState).through (regeneration);
-    for (int k = 0; k < N; ++k)
-        x[k] = x[k] + 1.4 * feedbackState[k];
-    x.through (dryPreEmphasis);
-    double d[N];
-    for (int k = 0; k < N; ++k)
+    const int n = x.length;
+    for (int k = 0; k < n; ++k)
     {
-        d[k] = x[k];
-        lines[(size_t) k].process (d[k], tap, lfo[k]);
-        d[k] = BBDNonLinear::apply (d[k]);
-        x[k] = x[k] * (1.0 - mix) + d[k] * mix;
+        const Lanes<N> y = x.at (k);
+        Lanes<N>::over (feedbackState).through (regeneration);
+        for (int c = 0; c < N; ++c)
+            y[c] = y[c] + 1.4 * feedbackState[c];
+        y.through (dryPreEmphasis);
+        double d[N];
+        for (int c = 0; c < N; ++c)
+        {
+            d[c] = y[c];
+            lines[(size_t) c].process (d[c], tap, lfo[c][k]);
+            d[c] = BBDNonLinear::apply (d[c]);
+            y[c] = y[c] * (1.0 - mix[k]) + d[c] * mix[k];
+        }
+        y.through (dryDeEmphasis);
+        for (int c = 0; c < N; ++c)
+            feedbackState[c] = y[c];
     }
-    x.through (dryDeEmphasis);
-    for (int k = 0; k < N; ++k)
-        feedbackState[k] = x[k];
     x.through (dcBlocker);
     x.through (levelRamp);
-    for (int k = 0; k < N; ++k)
-        x[k] = (double) ((float) x[k] * 1.57f);
+    scaleInFloat (x, 1.57f);
 }
 
-// The engines' processBody is written in the header and calls step for one
+// The engines' processBody is written in the header and calls run for one
 // and two lanes: both forms must exist here, whether or not this file's own
 // code keeps an out-of-line copy (an -O2 build inlines them all away).
-template void DeluxeElectricMistressFlanger::step<1> (Lanes<1>, const float*, double) noexcept;
-template void DeluxeElectricMistressFlanger::step<2> (Lanes<2>, const float*, double) noexcept;
-template void Flanger117::step<1> (Lanes<1>, const float*, double) noexcept;
-template void Flanger117::step<2> (Lanes<2>, const float*, double) noexcept;
-template void ElectricMistressFlanger::step<1> (Lanes<1>, const float*, double) noexcept;
-template void ElectricMistressFlanger::step<2> (Lanes<2>, const float*, double) noexcept;
+template void DeluxeElectricMistressFlanger::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
+template void DeluxeElectricMistressFlanger::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;
+template void Flanger117::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
+template void Flanger117::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;
+template void ElectricMistressFlanger::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
+template void ElectricMistressFlanger::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;

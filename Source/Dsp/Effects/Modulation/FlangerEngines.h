@@ -121,39 +121,52 @@ protected:
         }
     }
 
-    // The block loop: step (lanes, lfo values, mix) per sample. A Mix change
-    // moves along a ramp rather than stepping at the block start.
-    // The engine's unguarded filters are flushed on the flush clock
-    // (engine.flushTiny ()).
+    // The block loop, a piece of the flush clock at a time (at most
+    // FlushClock::period samples): the LFO values and the mix of every
+    // sample first (they hear nothing of the signal), then the engine's
+    // run (lanes, lfo values, mix) over the piece. A Mix change moves along
+    // a ramp rather than stepping at the block start. The engine's
+    // unguarded filters are flushed on the flush clock (engine.flushTiny ()).
     template <class Engine>
     void runChain (Engine& engine, float* left, float* right, int numSamples)
     {
+        static_assert (FlushClock::period <= ModulationDetail::maxRun, "a piece fits a run");
         auto flush = [&] { engine.flushTiny(); };
-        if (right == nullptr)
-        {
-            flushClock.over (
-                numSamples,
-                [&] (int start, int n) {
-                    ModulationDetail::runMono (left + start, n, [&] (Lanes<1> x) {
-                        float v[1];
-                        readLfo<1> (v, false);
-                        engine.step (x, v, (double) mixRamp.next());
-                    });
-                },
-                flush);
-            return;
-        }
-        const bool opposed = isStereoOn();
+        const bool opposed = right != nullptr && isStereoOn();
         flushClock.over (
             numSamples,
             [&] (int start, int n) {
-                ModulationDetail::runStereo (left + start, right + start, n, [&] (Lanes<2> x) {
-                    float v[2];
-                    readLfo<2> (v, opposed);
-                    engine.step (x, v, (double) mixRamp.next());
-                });
+                if (right == nullptr)
+                    runPiece<1> (engine, left + start, nullptr, n, false);
+                else
+                    runPiece<2> (engine, left + start, right + start, n, opposed);
             },
             flush);
+    }
+
+    template <int N, class Engine>
+    void runPiece (Engine& engine, float* left, float* right, int n, bool opposed)
+    {
+        using ModulationDetail::maxRun;
+        float* io[2] = { left, right };
+        double lanes[N][maxRun];
+        float lfo[N][maxRun];
+        double mixes[maxRun];
+        for (int k = 0; k < n; ++k)
+        {
+            float v[N];
+            readLfo<N> (v, opposed);
+            for (int c = 0; c < N; ++c)
+                lfo[c][k] = v[c];
+            mixes[k] = (double) mixRamp.next();
+        }
+        for (int c = 0; c < N; ++c)
+            for (int k = 0; k < n; ++k)
+                lanes[c][k] = (double) io[c][k];
+        engine.run (ModulationDetail::runOf<N> (lanes, n), lfo, mixes);
+        for (int c = 0; c < N; ++c)
+            for (int k = 0; k < n; ++k)
+                io[c][k] = (float) lanes[c][k];
     }
 
     WavetableTriOscILP30 oscillator;
@@ -178,8 +191,10 @@ public:
     void clearState() override;
     void initialise() override;
 
+    // A piece stage by stage, the feedback loop (line to line) a sample at a
+    // time: each stage still does its samples in order.
     template <int N>
-    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
     void flushTiny() noexcept;
 
 protected:
@@ -206,8 +221,10 @@ public:
     void clearState() override;
     void initialise() override;
 
+    // A piece stage by stage, the feedback loop (line to line) a sample at a
+    // time: each stage still does its samples in order.
     template <int N>
-    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
     void flushTiny() noexcept;
 
 protected:
@@ -235,8 +252,10 @@ public:
     void clearState() override;
     void initialise() override;
 
+    // A piece stage by stage, the feedback loop (line to line) a sample at a
+    // time: each stage still does its samples in order.
     template <int N>
-    void step (Lanes<N> x, const float* lfo, double mix) noexcept;
+    void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
     void flushTiny() noexcept;
 
 protected:
