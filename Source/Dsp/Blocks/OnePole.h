@@ -108,11 +108,19 @@ public:
     }
 
     // The low-pass recursion on a state the caller holds: run forms keep the
-    // states in registers over a run and hand them back with setStates.
-    double next (double input, double state) const noexcept
+    // states (and, through recursion (), the coefficients) in registers over
+    // a run and hand the states back with setStates.
+    struct Recursion
     {
-        return OnePoleDetail::guardedSum (b0 * input, -a1 * state);
-    }
+        double b0, a1;
+        double operator() (double input, double state) const noexcept
+        {
+            return OnePoleDetail::guardedSum (b0 * input, -a1 * state);
+        }
+    };
+
+    Recursion recursion() const noexcept { return { b0, a1 }; }
+    double next (double input, double state) const noexcept { return recursion() (input, state); }
 
     void setStates (double left, double right) noexcept
     {

@@ -18,6 +18,7 @@
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Effects/Modulation/BbdFilterSetsRuns.h"
 
 namespace BbdCompanderDetail
 {
@@ -91,24 +92,48 @@ public:
         rightValue = r;
     }
 
-    // A run at a time, the detector's states and the last outputs in locals:
-    // the loop from one output to the next (level, detector, division) then
-    // goes through no memory.
+    // The steps of a run (BbdFilterSetsRuns.h), the detector's states and
+    // the last outputs in locals: the loop from one output to the next
+    // (level, detector, division) then goes through no memory.
+    template <int N>
+    struct Steps
+    {
+        OnePole::Recursion detect;
+        double s[2], last[2];
+
+        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        {
+            double v[2];
+            BbdRuns::unpack<N> (x, v, v + 1, 0);
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = detect (level (last[c]), s[c]);
+                last[c] = v[c] / s[c];
+            }
+            return BbdRuns::pack<N> (last, last + 1, 0);
+        }
+    };
+
+    template <int N>
+    Steps<N> steps() const noexcept
+    {
+        return { detector.recursion(), { detector.getLeftState(), detector.getRightState() }, { leftValue, rightValue } };
+    }
+
+    template <int N>
+    void keep (const Steps<N>& steps) noexcept
+    {
+        detector.setStates (steps.s[0], steps.s[1]);
+        leftValue = steps.last[0];
+        rightValue = steps.last[1];
+    }
+
     template <int N>
     void process (LaneBlock<N> x) noexcept
     {
-        double s[2] = { detector.getLeftState(), detector.getRightState() };
-        double last[2] = { leftValue, rightValue };
-        for (int k = 0; k < x.length; ++k)
-            for (int c = 0; c < N; ++c)
-            {
-                s[c] = detector.next (level (last[c]), s[c]);
-                last[c] = x.v[c][k] / s[c];
-                x.v[c][k] = last[c];
-            }
-        detector.setStates (s[0], s[1]);
-        leftValue = last[0];
-        rightValue = last[1];
+        auto s = steps<N>();
+        BbdRuns::over (x, s);
+        keep (s);
     }
 
 private:
@@ -154,24 +179,48 @@ public:
         r *= er;
     }
 
-    // A run at a time, the detector's states in locals.
+    // The steps of a run, the detector's states in locals.
+    template <int N>
+    struct Steps
+    {
+        OnePole::Recursion detect;
+        double s[2];
+
+        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        {
+            double v[2];
+            BbdRuns::unpack<N> (x, v, v + 1, 0);
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = detect (level (v[c]), s[c]);
+                v[c] *= s[c];
+            }
+            return BbdRuns::pack<N> (v, v + 1, 0);
+        }
+    };
+
+    template <int N>
+    Steps<N> steps() const noexcept
+    {
+        return { detector.recursion(), { detector.getLeftState(), detector.getRightState() } };
+    }
+
+    // The last detector values are the states: kept as the sample form keeps them.
+    template <int N>
+    void keep (const Steps<N>& steps) noexcept
+    {
+        detector.setStates (steps.s[0], steps.s[1]);
+        leftValue = steps.s[0];
+        if constexpr (N == 2)
+            rightValue = steps.s[1];
+    }
+
     template <int N>
     void process (LaneBlock<N> x) noexcept
     {
-        double s[2] = { detector.getLeftState(), detector.getRightState() };
-        for (int k = 0; k < x.length; ++k)
-            for (int c = 0; c < N; ++c)
-            {
-                s[c] = detector.next (level (x.v[c][k]), s[c]);
-                x.v[c][k] *= s[c];
-            }
-        detector.setStates (s[0], s[1]);
-        if (x.length > 0)
-        {
-            leftValue = s[0];
-            if constexpr (N == 2)
-                rightValue = s[1];
-        }
+        auto s = steps<N>();
+        BbdRuns::over (x, s);
+        keep (s);
     }
 
 private:

@@ -36,12 +36,27 @@ public:
     void update() override { this->setCoefficients (Prototype::den, Prototype::num); }
 
     // The immediate forms also run a LaneBlock at a time (LaneBlock::through
-    // finds it; BbdFilterSetsRuns.h): the choruses' chains, written over runs.
+    // finds it), or hand out their steps for a loop of several stages
+    // (steps, then keep): the choruses' chains, written over runs.
+    template <int N, class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
+    auto steps() const noexcept
+    {
+        constexpr bool guarded = ! std::is_base_of_v<SZBaseFlushed<B::order>, B>;
+        return BbdRuns::FilterSteps<B::order, guarded, N> (this->coefficients, this->left, this->right);
+    }
+
+    template <class Steps>
+    void keep (const Steps& s) noexcept
+    {
+        s.keep (this->left, this->right);
+    }
+
     template <int N, class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
     void process (LaneBlock<N> x) noexcept
     {
-        constexpr bool guarded = ! std::is_base_of_v<SZBaseFlushed<B::order>, B>;
-        BbdRuns::filter<B::order, guarded> (this->coefficients, this->left, this->right, x);
+        auto s = steps<N>();
+        BbdRuns::over (x, s);
+        keep (s);
     }
 };
 

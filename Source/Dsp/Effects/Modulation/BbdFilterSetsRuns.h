@@ -89,24 +89,42 @@ namespace BbdRuns
         return x;
     }
 
-    // A run through a filter of Order whose coefficients and left / right
-    // histories are given; the histories are read at the start and written
-    // back at the end.
+    // A filter's steps over a run: its coefficients and histories copied
+    // into this local object (the compiler keeps them in registers), one
+    // call per sample, and keep () to hand the histories back. Several such
+    // objects stepped in one loop let the stages' recursions overlap.
     template <int Order, bool Guard, int N>
-    inline void filter (const double* coefficients, double* left, double* right, LaneBlock<N> x) noexcept
+    struct FilterSteps
     {
         using L = LaneValue<N>;
-        constexpr int numCoefficients = BilinearDesign::numCoefficients (Order);
+        static constexpr int numCoefficients = BilinearDesign::numCoefficients (Order);
+
+        FilterSteps (const double* coefficients, const double* left, const double* right) noexcept
+        {
+            for (int i = 0; i < numCoefficients; ++i)
+                c[i] = LaneMath::splat<L> (coefficients[i]);
+            for (int i = 0; i < 2 * Order; ++i)
+                h[i] = pack<N> (left, right, i);
+        }
+
+        FDEK_FILTER_INLINE L operator() (L x) noexcept { return directFormI<Order, Guard> (c, h, x); }
+
+        void keep (double* left, double* right) const noexcept
+        {
+            for (int i = 0; i < 2 * Order; ++i)
+                unpack<N> (h[i], left, right, i);
+        }
+
         L c[numCoefficients], h[2 * Order];
-        for (int i = 0; i < numCoefficients; ++i)
-            c[i] = LaneMath::splat<L> (coefficients[i]);
-        for (int i = 0; i < 2 * Order; ++i)
-            h[i] = pack<N> (left, right, i);
+    };
+
+    // A stage's steps over a LaneBlock, in place.
+    template <int N, class Steps>
+    FDEK_FILTER_INLINE void over (LaneBlock<N> x, Steps& steps) noexcept
+    {
         double* const out0 = x.v[0];
         double* const out1 = x.v[N - 1];
         for (int k = 0; k < x.length; ++k)
-            unpack<N> (directFormI<Order, Guard> (c, h, pack<N> (out0, out1, k)), out0, out1, k);
-        for (int i = 0; i < 2 * Order; ++i)
-            unpack<N> (h[i], left, right, i);
+            unpack<N> (steps (pack<N> (out0, out1, k)), out0, out1, k);
     }
 }

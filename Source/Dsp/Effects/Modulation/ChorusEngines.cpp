@@ -1,21 +1,12 @@
 #include "Dsp/Effects/Modulation/ChorusEngines.h"
 
 using ModulationDetail::biasedSaturation;
-using ModulationDetail::highpass;
 using ModulationDetail::maxRun;
 using ModulationDetail::runInRuns;
-using ModulationDetail::runMono;
 using ModulationDetail::runOf;
-using ModulationDetail::runStereo;
 
 namespace
 {
-    void copyRun (double* to, const double* from, int n) noexcept
-    {
-        for (int k = 0; k < n; ++k)
-            to[k] = from[k];
-    }
-
     template <class... Blocks>
     void setRate (float fs, Blocks&... blocks)
     {
@@ -70,9 +61,14 @@ void CE2Chorus::prepareBody()
     prepareChorus();
 }
 
+// A run in three loops, each stepping several stages whose states are held
+// in locals (BbdFilterSetsRuns.h): the input stages and the wet path up to
+// the lines; the lines; the rest. Every stage does its samples in order.
 template <int N>
 void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
 {
+    using BbdRuns::pack;
+    using BbdRuns::unpack;
     // The LFO of each sample (it hears nothing of the signal).
     float v[2][maxRun];
     for (int k = 0; k < x.length; ++k)
@@ -89,28 +85,52 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
             v[1][k] = v[0][k];
         }
     }
-    highpass (inputHighpass, x);
-    x.through (preEmphasis);
+    const int n = x.length;
+    double* const x0 = x.v[0];
+    double* const x1 = x.v[N - 1];
     double wet[N][maxRun];
+    double* const w0 = wet[0];
+    double* const w1 = wet[N - 1];
+    {
+        ModulationDetail::HighpassSteps<N> inputSteps (inputHighpass);
+        auto pre = preEmphasis.steps<N>();
+        auto compress = compressor.steps<N>();
+        auto band = antiAliasing.steps<N>();
+        for (int k = 0; k < n; ++k)
+        {
+            const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
+            unpack<N> (dry, x0, x1, k);
+            unpack<N> (band (compress (dry)), w0, w1, k);
+        }
+        inputSteps.keep (inputHighpass);
+        preEmphasis.keep (pre);
+        compressor.keep (compress);
+        antiAliasing.keep (band);
+    }
     for (int c = 0; c < N; ++c)
-        copyRun (wet[c], x.v[c], x.length);
-    const auto w = runOf<N> (wet, x.length);
-    w.through (compressor);
-    w.through (antiAliasing);
-    for (int c = 0; c < N; ++c)
-        for (int k = 0; k < x.length; ++k)
+        for (int k = 0; k < n; ++k)
             lines[(size_t) c].process (wet[c][k], tap, v[c][k]);
-    biasedSaturation (w);
-    w.through (reconstruction);
-    w.through (expander);
-    w.through (wetRamp);
-    x.through (dryRamp);
-    for (int c = 0; c < N; ++c)
-        for (int k = 0; k < x.length; ++k)
-            x.v[c][k] = 1.3 * wet[c][k] + x.v[c][k];
-    x.through (deEmphasis);
-    highpass (outputHighpass, x);
-    x.through (levelRamp);
+    {
+        const auto w = runOf<N> (wet, n);
+        auto rebuild = reconstruction.steps<N>();
+        auto expand = expander.steps<N>();
+        auto emphasis = deEmphasis.steps<N>();
+        ModulationDetail::HighpassSteps<N> outputSteps (outputHighpass);
+        for (int k = 0; k < n; ++k)
+        {
+            biasedSaturation (w.at (k));
+            unpack<N> (expand (rebuild (pack<N> (w0, w1, k))), w0, w1, k);
+            w.at (k).through (wetRamp);
+            x.at (k).through (dryRamp);
+            const auto mixed = LaneMath::splat<BbdRuns::LaneValue<N>> (1.3) * pack<N> (w0, w1, k) + pack<N> (x0, x1, k);
+            unpack<N> (outputSteps (emphasis (mixed)), x0, x1, k);
+            x.at (k).through (levelRamp);
+        }
+        reconstruction.keep (rebuild);
+        expander.keep (expand);
+        deEmphasis.keep (emphasis);
+        outputSteps.keep (outputHighpass);
+    }
 }
 
 void CE2Chorus::processBody (float* left, float* right, int numSamples)
@@ -172,11 +192,18 @@ void DimensionCChorus::prepareBody()
     prepareChorus();
 }
 
-// A run stage by stage (the chain has no feedback): every stage does per
-// sample what the per-sample chain did.
+// A run in four loops, each stepping several stages whose states are held
+// in locals (BbdFilterSetsRuns.h), so their recursions overlap: the input
+// stages and the wet path up to the lines; the lines; the wet paths after
+// them and the cross filter; the mix and the output stages. The chain has
+// no feedback: every stage does its samples in order, as the per-sample
+// chain did.
 template <int N>
 void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
 {
+    using BbdRuns::pack;
+    using BbdRuns::unpack;
+    using ModulationDetail::HighpassSteps;
     const int n = x.length;
     float a[maxRun], b[maxRun];
     double awake[maxRun];
@@ -186,111 +213,145 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         lfoSmoother.lowpassStereoFloat (a[k], b[k]);
         awake[k] = wake.next();
     }
-    // wL, w2L, wR, w2R: the lines' signals; cL, cR: the cross paths; yL, yR: the sums.
-    double v[8][maxRun];
-    double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5], *yL = v[6], *yR = v[7];
-    const auto one = [n] (double* p) { return LaneBlock<1> { { p }, n }; };
-    const auto two = [n] (double* p, double* q) { return LaneBlock<2> { { p, q }, n }; };
+    // wL, w2L, wR, w2R: the lines' signals; cL, cR: the cross paths.
+    double v[6][maxRun];
+    double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5];
+    double* const x0 = x.v[0];
+    double* const x1 = x.v[N - 1];
     const auto delay = [this, n] (int line, double* p, const float* lfo) {
         for (int k = 0; k < n; ++k)
             lines[(size_t) line].process (p[k], tap, lfo[k]);
     };
-    const auto scale = [n] (double* p, const double* gains) {
-        for (int k = 0; k < n; ++k)
-            p[k] *= gains[k];
-    };
-    const auto negated = [n] (double* to, const double* from) {
-        for (int k = 0; k < n; ++k)
-            to[k] = -from[k];
+    const auto saturated = [] (StereoLanes u) {
+        return StereoLanes::of (BbdBiasedNonLinear::apply (u.left()), BbdBiasedNonLinear::apply (u.right()));
     };
 
-    highpass (inputHighpass, x);
-    x.through (preEmphasis);
-    copyRun (wL, x.v[0], n);
-    if constexpr (N == 1)
     {
-        one (wL).through (compressor);
-        one (wL).through (antiAliasing);
-        copyRun (w2L, wL, n);
+        HighpassSteps<N> inputSteps (inputHighpass);
+        auto pre = preEmphasis.steps<N>();
+        auto compress = compressor.steps<N>();
+        auto band = antiAliasing.steps<N>();
+        for (int k = 0; k < n; ++k)
+        {
+            const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
+            unpack<N> (dry, x0, x1, k);
+            unpack<N> (band (compress (dry)), wL, wR, k);
+        }
+        inputSteps.keep (inputHighpass);
+        preEmphasis.keep (pre);
+        compressor.keep (compress);
+        antiAliasing.keep (band);
+    }
+
+    // Two lines on each side, or (crossed) one, each side's inverted line
+    // then crossing into the other side.
+    const bool paired = N == 1 || ! crossed;
+    if (paired)
+    {
+        for (int k = 0; k < n; ++k)
+            w2L[k] = wL[k];
         delay (0, wL, a);
         delay (2, w2L, b);
-        biasedSaturation (two (wL, w2L));
-        two (wL, w2L).through (reconstruction1);
-        two (wL, w2L).through (expander1);
-        negated (cL, w2L);
-        one (cL).through (crossFilter);
-        scale (wL, awake);
-        scale (cL, awake);
-        one (wL).through (wetRamp);
-        one (cL).through (crossRamp);
-        x.through (dryRamp);
-        for (int k = 0; k < n; ++k)
-            yL[k] = wL[k] + x.v[0][k];
-        one (yL).through (deEmphasis);
-        for (int k = 0; k < n; ++k)
-            yL[k] += cL[k];
-        highpass (outputHighpass, one (yL));
-        one (yL).through (levelRamp);
-        for (int k = 0; k < n; ++k)
-            x.v[0][k] = 1.33 * yL[k];
+        if (N == 2)
+        {
+            for (int k = 0; k < n; ++k)
+                w2R[k] = wR[k];
+            delay (1, wR, a);
+            delay (3, w2R, b);
+        }
     }
     else
     {
-        copyRun (wR, x.v[1], n);
-        two (wL, wR).through (compressor);
-        two (wL, wR).through (antiAliasing);
-        if (crossed)
+        delay (0, wL, a);
+        delay (3, wR, b);
+    }
+
+    {
+        auto rebuild1 = reconstruction1.steps<2>();
+        auto expand1 = expander1.steps<2>();
+        auto cross = crossFilter.steps<N>();
+        if constexpr (N == 1)
         {
-            delay (0, wL, a);
-            delay (3, wR, b);
-            biasedSaturation (two (wL, wR));
-            two (wL, wR).through (reconstruction1);
-            two (wL, wR).through (expander1);
-            negated (cL, wL);
-            negated (cR, wR);
+            for (int k = 0; k < n; ++k)
+            {
+                const auto pair = expand1 (rebuild1 (saturated (pack<2> (wL, w2L, k))));
+                wL[k] = pair.left();
+                cL[k] = cross (-pair.right());
+            }
+        }
+        else if (paired)
+        {
+            // A side at a time: two fourth-order histories in one loop would
+            // not stay in registers.
+            auto rebuild2 = reconstruction2.steps<2>();
+            auto expand2 = expander2.steps<2>();
+            for (int k = 0; k < n; ++k)
+            {
+                const auto left = expand1 (rebuild1 (saturated (pack<2> (wL, w2L, k))));
+                wL[k] = left.left();
+                cL[k] = -left.right();
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const auto right = expand2 (rebuild2 (saturated (pack<2> (wR, w2R, k))));
+                wR[k] = right.left();
+                cR[k] = -right.right();
+            }
+            for (int k = 0; k < n; ++k)
+                unpack<2> (cross (pack<2> (cL, cR, k)), cL, cR, k);
+            reconstruction2.keep (rebuild2);
+            expander2.keep (expand2);
         }
         else
         {
-            copyRun (w2L, wL, n);
-            copyRun (w2R, wR, n);
-            delay (0, wL, a);
-            delay (2, w2L, b);
-            delay (1, wR, a);
-            delay (3, w2R, b);
-            biasedSaturation (two (wL, w2L));
-            biasedSaturation (two (wR, w2R));
-            two (wL, w2L).through (reconstruction1);
-            two (wL, w2L).through (expander1);
-            two (wR, w2R).through (reconstruction2);
-            two (wR, w2R).through (expander2);
-            negated (cL, w2L);
-            negated (cR, w2R);
+            for (int k = 0; k < n; ++k)
+            {
+                const auto pair = expand1 (rebuild1 (saturated (pack<2> (wL, wR, k))));
+                unpack<2> (pair, wL, wR, k);
+                unpack<2> (cross (pair * StereoLanes::splat (-1.0)), cL, cR, k);
+            }
         }
-        two (cL, cR).through (crossFilter);
-        for (double* p : { wL, wR, cL, cR })
-            scale (p, awake);
-        two (wL, wR).through (wetRamp);
-        two (cL, cR).through (crossRamp);
-        x.through (dryRamp);
+        reconstruction1.keep (rebuild1);
+        expander1.keep (expand1);
+        crossFilter.keep (cross);
+    }
+
+    {
+        const auto lanes = [n] (double* p, double* q) {
+            LaneBlock<N> block {};
+            block.v[0] = p;
+            if constexpr (N == 2)
+                block.v[1] = q;
+            block.length = n;
+            return block;
+        };
+        const LaneBlock<N> wet = lanes (wL, wR), crossing = lanes (cL, cR);
+        auto emphasis = deEmphasis.steps<N>();
+        HighpassSteps<N> outputSteps (outputHighpass);
         for (int k = 0; k < n; ++k)
         {
-            yL[k] = wL[k] + x.v[0][k];
-            yR[k] = wR[k] + x.v[1][k];
+            for (int c = 0; c < N; ++c)
+            {
+                wet.v[c][k] *= awake[k];
+                crossing.v[c][k] *= awake[k];
+            }
+            wet.at (k).through (wetRamp);
+            crossing.at (k).through (crossRamp);
+            x.at (k).through (dryRamp);
+            auto y = emphasis (pack<N> (wL, wR, k) + pack<N> (x0, x1, k));
+            // Crossed, each side takes the other side's inverted wet signal.
+            y = y + (crossed && N == 2 ? pack<N> (cR, cL, k) : pack<N> (cL, cR, k));
+            double out[2];
+            unpack<N> (outputSteps (y), out, out + 1, 0);
+            Lanes<N> o {};
+            for (int c = 0; c < N; ++c)
+                o.v[c] = out + c;
+            o.through (levelRamp);
+            for (int c = 0; c < N; ++c)
+                x.v[c][k] = 1.33 * out[c];
         }
-        two (yL, yR).through (deEmphasis);
-        // Crossed, each side takes the other side's inverted wet signal.
-        for (int k = 0; k < n; ++k)
-        {
-            yL[k] += crossed ? cR[k] : cL[k];
-            yR[k] += crossed ? cL[k] : cR[k];
-        }
-        highpass (outputHighpass, two (yL, yR));
-        two (yL, yR).through (levelRamp);
-        for (int k = 0; k < n; ++k)
-        {
-            x.v[0][k] = 1.33 * yL[k];
-            x.v[1][k] = 1.33 * yR[k];
-        }
+        deEmphasis.keep (emphasis);
+        outputSteps.keep (outputHighpass);
     }
 }
 
@@ -344,11 +405,16 @@ void TriChorus::prepareBody()
     prepareChorus();
 }
 
-// A run stage by stage (the chain has no feedback): every stage does per
-// sample what the per-sample chain did. The dry path is the input as it came.
+// A run in three loops, each stepping several stages whose states are held
+// in locals (BbdFilterSetsRuns.h): the wet path up to the lines; the lines;
+// the voices after them, their sum and the mix. The chain has no feedback:
+// every stage does its samples in order. The dry path is the input as it
+// came.
 template <int N>
 void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
 {
+    using BbdRuns::pack;
+    using BbdRuns::unpack;
     const int n = x.length;
     float lfo[3][maxRun];
     double awake[maxRun];
@@ -363,12 +429,19 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         for (int k = 0; k < n; ++k)
             lines[(size_t) line].process (p[k], tap, values[k]);
     };
-    for (int c = 0; c < N; ++c)
-        copyRun (w[c], x.v[c], n);
-    const auto wet = runOf<N> (w, n);
-    highpass (inputHighpass, wet);
-    wet.through (compressor);
-    wet.through (antiAliasing);
+    double* const x0 = x.v[0];
+    double* const x1 = x.v[N - 1];
+    {
+        ModulationDetail::HighpassSteps<N> inputSteps (inputHighpass);
+        auto compress = compressor.steps<N>();
+        auto band = antiAliasing.steps<N>();
+        for (int k = 0; k < n; ++k)
+            unpack<N> (band (compress (inputSteps (pack<N> (x0, x1, k)))), w[0], w[N - 1], k);
+        inputSteps.keep (inputHighpass);
+        compressor.keep (compress);
+        antiAliasing.keep (band);
+    }
+    const auto biased = [] (double u) { return BbdBiasedNonLinear::apply (u); };
     if (N == 1 || spread)
     {
         // Mono: three voices of the one side. Spread: left, centre and right
@@ -379,13 +452,17 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
             vL[1][k] = N == 1 ? w[0][k] : (w[N - 1][k] + w[0][k]) * 0.5;
             vL[2][k] = w[N - 1][k];
         }
+        // Voice by voice: a voice's reconstruction and expander in one loop
+        // (three voices in one would not keep their histories in registers).
         for (int v = 0; v < 3; ++v)
         {
-            const LaneBlock<1> voice { { vL[v] }, n };
             delay (v, vL[v], lfo[v]);
-            biasedSaturation (voice);
-            voice.through (reconstruction[(size_t) v]);
-            voice.through (expander[(size_t) v]);
+            auto rebuild = reconstruction[(size_t) v].steps<1>();
+            auto expand = expander[(size_t) v].steps<1>();
+            for (int k = 0; k < n; ++k)
+                vL[v][k] = expand (rebuild (biased (vL[v][k])));
+            reconstruction[(size_t) v].keep (rebuild);
+            expander[(size_t) v].keep (expand);
         }
         for (int k = 0; k < n; ++k)
         {
@@ -402,14 +479,23 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     {
         for (int v = 0; v < 3; ++v)
         {
-            copyRun (vL[v], w[0], n);
-            copyRun (vR[v], w[N - 1], n);
+            for (int k = 0; k < n; ++k)
+            {
+                vL[v][k] = w[0][k];
+                vR[v][k] = w[N - 1][k];
+            }
             delay (v, vL[v], lfo[v]);
             delay (v + 3, vR[v], lfo[v]);
-            const LaneBlock<2> voices { { vL[v], vR[v] }, n };
-            biasedSaturation (voices);
-            voices.through (reconstruction[(size_t) v]);
-            voices.through (expander[(size_t) v]);
+        }
+        const auto saturated = [biased] (StereoLanes u) { return StereoLanes::of (biased (u.left()), biased (u.right())); };
+        for (int v = 0; v < 3; ++v)
+        {
+            auto rebuild = reconstruction[(size_t) v].steps<2>();
+            auto expand = expander[(size_t) v].steps<2>();
+            for (int k = 0; k < n; ++k)
+                unpack<2> (expand (rebuild (saturated (pack<2> (vL[v], vR[v], k)))), vL[v], vR[v], k);
+            reconstruction[(size_t) v].keep (rebuild);
+            expander[(size_t) v].keep (expand);
         }
         for (int k = 0; k < n; ++k)
         {
@@ -417,17 +503,22 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
             s[N - 1][k] = vR[1][k] + vR[0][k] + vR[2][k];
         }
     }
-    const auto sum = runOf<N> (s, n);
-    highpass (outputHighpass, sum);
-    for (int c = 0; c < N; ++c)
+    {
+        const auto sum = runOf<N> (s, n);
+        ModulationDetail::HighpassSteps<N> outputSteps (outputHighpass);
         for (int k = 0; k < n; ++k)
-            s[c][k] *= awake[k];
-    sum.through (wetRamp);
-    x.through (dryRamp);
-    for (int c = 0; c < N; ++c)
-        for (int k = 0; k < n; ++k)
-            x.v[c][k] = 0.667 * s[c][k] + x.v[c][k];
-    x.through (levelRamp);
+        {
+            unpack<N> (outputSteps (pack<N> (s[0], s[N - 1], k)), s[0], s[N - 1], k);
+            for (int c = 0; c < N; ++c)
+                s[c][k] *= awake[k];
+            sum.at (k).through (wetRamp);
+            x.at (k).through (dryRamp);
+            for (int c = 0; c < N; ++c)
+                x.v[c][k] = 0.667 * s[c][k] + x.v[c][k];
+            x.at (k).through (levelRamp);
+        }
+        outputSteps.keep (outputHighpass);
+    }
 }
 
 void TriChorus::processBody (float* left, float* right, int numSamples)

@@ -6,6 +6,7 @@
 
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Effects/Modulation/BbdFilterSetsRuns.h"
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 
 namespace ModulationDetail
@@ -20,24 +21,41 @@ namespace ModulationDetail
             f.highpassStereo (x[0], x[1]);
     }
 
-    // Over a run, the states held in locals (a mono run keeps the right one).
+    // A OnePole as a high-pass over a run (BbdFilterSetsRuns.h): its
+    // coefficients and states in locals; keep hands the states back (a
+    // mono run leaves the right one as it was).
+    template <int N>
+    struct HighpassSteps
+    {
+        OnePole::Recursion lowpass;
+        double s[2];
+
+        explicit HighpassSteps (const OnePole& f) noexcept
+            : lowpass (f.recursion()), s { f.getLeftState(), f.getRightState() }
+        {
+        }
+
+        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        {
+            double v[2];
+            BbdRuns::unpack<N> (x, v, v + 1, 0);
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = lowpass (v[c], s[c]);
+                v[c] -= s[c];
+            }
+            return BbdRuns::pack<N> (v, v + 1, 0);
+        }
+
+        void keep (OnePole& f) const noexcept { f.setStates (s[0], s[1]); }
+    };
+
     template <int N>
     inline void highpass (OnePole& f, LaneBlock<N> x) noexcept
     {
-        double left = f.getLeftState(), right = f.getRightState();
-        double* const l = x.v[0];
-        double* const r = x.v[N - 1];
-        for (int k = 0; k < x.length; ++k)
-        {
-            left = f.next (l[k], left);
-            l[k] -= left;
-            if constexpr (N == 2)
-            {
-                right = f.next (r[k], right);
-                r[k] -= right;
-            }
-        }
-        f.setStates (left, right);
+        HighpassSteps<N> steps (f);
+        BbdRuns::over (x, steps);
+        steps.keep (f);
     }
 
     template <int N>
