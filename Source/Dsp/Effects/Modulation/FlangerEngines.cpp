@@ -179,23 +179,26 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
     x.through (inputFilter);
     x.through (preEmphasis);
     double wet[N][maxRun];
+    // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
+    double state[2] = { feedbackState[0], feedbackState[1] };
+    auto emphasis = feedbackPreEmphasis.steps<N>();
     for (int k = 0; k < n; ++k)
     {
-        double s[N], fb[N];
+        double s[N], fb[2];
         for (int c = 0; c < N; ++c)
         {
-            s[c] = 2.0 * (x.v[c][k] - feedbackState[c]);
+            s[c] = 2.0 * (x.v[c][k] - state[c]);
             lines[(size_t) c].process (s[c], tap, lfo[c][k]);
             s[c] = BBDNonLinear::apply (s[c]);
             fb[c] = s[c];
             wet[c][k] = s[c];
         }
-        auto f = Lanes<N>::over (fb);
-        f.through (regeneration);
-        f.through (feedbackPreEmphasis);
-        for (int c = 0; c < N; ++c)
-            feedbackState[c] = fb[c];
+        Lanes<N>::over (fb).through (regeneration);
+        BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
     }
+    feedbackPreEmphasis.keep (emphasis);
+    feedbackState[0] = state[0];
+    feedbackState[1] = state[1];
     const auto w = ModulationDetail::runOf<N> (wet, n);
     w.through (wetFilter);
     for (int c = 0; c < N; ++c)
@@ -248,13 +251,17 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
 {
     const int n = x.length;
     x.through (preEmphasis);
+    // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
+    double state[2] = { feedbackState[0], feedbackState[1] };
+    auto band = antiAliasing.steps<N>();
+    auto rebuild = reconstruction.steps<N>();
     for (int k = 0; k < n; ++k)
     {
-        double s[N];
+        double s[2];
         for (int c = 0; c < N; ++c)
-            s[c] = x.v[c][k] + 1.25 * feedbackState[c];
+            s[c] = x.v[c][k] + 1.25 * state[c];
+        BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
         auto w = Lanes<N>::over (s);
-        w.through (antiAliasing);
         w.through (limiter);
         for (int c = 0; c < N; ++c)
         {
@@ -265,17 +272,21 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
             lines[(size_t) c].process (s[c], tap, lfo[c][k]);
         }
         bbd (w);
-        w.through (reconstruction);
+        BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
         double fb[N];
         for (int c = 0; c < N; ++c)
             fb[c] = s[c];
         Lanes<N>::over (fb).through (regeneration);
         for (int c = 0; c < N; ++c)
         {
-            feedbackState[c] = fb[c];
+            state[c] = fb[c];
             x.v[c][k] = s[c] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
         }
     }
+    antiAliasing.keep (band);
+    reconstruction.keep (rebuild);
+    feedbackState[0] = state[0];
+    feedbackState[1] = state[1];
     x.through (deEmphasis);
     x.through (levelRamp);
     scaleInFloat (x, -1.47f);
@@ -325,13 +336,20 @@ template <int N>
 void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
     const int n = x.length;
+    // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
+    double state[2] = { feedbackState[0], feedbackState[1] };
+    auto pre = dryPreEmphasis.steps<N>();
+    auto de = dryDeEmphasis.steps<N>();
+    double* const x0 = x.v[0];
+    double* const x1 = x.v[N - 1];
     for (int k = 0; k < n; ++k)
     {
-        const Lanes<N> y = x.at (k);
-        Lanes<N>::over (feedbackState).through (regeneration);
+        Lanes<N>::over (state).through (regeneration);
+        double y[2];
+        BbdRuns::unpack<N> (BbdRuns::pack<N> (x0, x1, k), y, y + 1, 0);
         for (int c = 0; c < N; ++c)
-            y[c] = y[c] + 1.4 * feedbackState[c];
-        y.through (dryPreEmphasis);
+            y[c] = y[c] + 1.4 * state[c];
+        BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
         double d[N];
         for (int c = 0; c < N; ++c)
         {
@@ -340,10 +358,13 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
             d[c] = BBDNonLinear::apply (d[c]);
             y[c] = y[c] * (1.0 - mix[k]) + d[c] * mix[k];
         }
-        y.through (dryDeEmphasis);
-        for (int c = 0; c < N; ++c)
-            feedbackState[c] = y[c];
+        BbdRuns::unpack<N> (de (BbdRuns::pack<N> (y, y + 1, 0)), state, state + 1, 0);
+        BbdRuns::unpack<N> (BbdRuns::pack<N> (state, state + 1, 0), x0, x1, k);
     }
+    dryPreEmphasis.keep (pre);
+    dryDeEmphasis.keep (de);
+    feedbackState[0] = state[0];
+    feedbackState[1] = state[1];
     x.through (dcBlocker);
     x.through (levelRamp);
     scaleInFloat (x, 1.57f);
