@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace AudioScrub
 {
     constexpr float inputLimit = 31.622776f; // +30 dBFS
@@ -31,13 +35,33 @@ namespace AudioScrub
     }
 
     // The input form: non-finite samples to silence, the rest within
-    // +-inputLimit (a minimum and a maximum: still no branch).
+    // +-inputLimit, in one pass. Written as four-lane minimum and maximum
+    // where SSE2 is there: the compiler made of the selects a chain of masks
+    // three times as long.
     inline void scrubInput (float* samples, int numSamples) noexcept
     {
-        replaceNonFinite (samples, numSamples);
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 low = _mm_set1_ps (-inputLimit), high = _mm_set1_ps (inputLimit);
+        const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+        for (; i + 4 <= numSamples; i += 4)
         {
-            const float x = samples[i];
+            const __m128 x = _mm_loadu_ps (samples + i);
+            const __m128i bits = _mm_castps_si128 (x);
+            const __m128 nonFinite = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent));
+            // max (x, low) is x > low ? x : low, min likewise: for a finite x,
+            // the same as the selects of the scalar form.
+            const __m128 bounded = _mm_min_ps (_mm_max_ps (x, low), high);
+            _mm_storeu_ps (samples + i, _mm_andnot_ps (nonFinite, bounded));
+        }
+#endif
+        for (; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            bits = (bits & 0x7f800000u) == 0x7f800000u ? 0u : bits;
+            float x;
+            std::memcpy (&x, &bits, sizeof (x));
             samples[i] = x > inputLimit ? inputLimit : (x < -inputLimit ? -inputLimit : x);
         }
     }

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    constexpr int ringMask = OutputLimiter::ringSize - 1;
-}
-
 OutputLimiter::OutputLimiter() noexcept
 {
     clearRings();
@@ -157,78 +152,98 @@ void OutputLimiter::processStereo (float* left, float* right, int numSamples) no
     const double inverseOneMinusCompensation = 1.0 / (1.0 - compensation);
     const double invN = 1.0 / (double) n;
 
+    // The running values live in locals through the block: as members, each
+    // sample's stores to the output (and to the rings) could alias them for
+    // the compiler, which then kept the mean's chain going through memory.
+    double runningAverage = average, runningSum = envelopeSum, runningMix = mix;
+    unsigned front = queueFront, back = queueBack;
+    int position = writePosition, counter = rampCounter;
+    bool stillRamping = ramping, stillActive = true;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const int p = writePosition & ringMask;
+        const int p = position & ringMask;
         const float xL = left[i];
         const float xR = right[i];
 
-        inputLeft[(size_t) p] = (double) (xL + 1.0e-20f);
-        inputRight[(size_t) p] = (double) (xR + 1.0e-20f);
+        const double inL = (double) (xL + 1.0e-20f);
+        const double inR = (double) (xR + 1.0e-20f);
+        inputLeft[(size_t) p] = inL;
+        inputRight[(size_t) p] = inR;
 
-        const double peak = std::max (std::abs (inputLeft[(size_t) p]), std::abs (inputRight[(size_t) p]));
-        const double q = (peak - compensation * average) * inverseOneMinusCompensation;
-        peakRing[(size_t) p] = std::max (peak, q);
+        const double peak = std::max (std::abs (inL), std::abs (inR));
+        const double q = (peak - compensation * runningAverage) * inverseOneMinusCompensation;
+        const double newPeak = std::max (peak, q);
+        peakRing[(size_t) p] = newPeak;
 
         // Window maximum: expire the front once it is n samples old, then
         // queue the new peak behind every larger (or equal) one. The ring
         // starts cleared to 0 and peaks are never negative, so an empty
         // queue's 0s would not change the maximum.
-        if (queueFront != queueBack && ((p - peakQueue[(size_t) (queueFront & (unsigned) ringMask)]) & ringMask) >= n)
-            ++queueFront;
-        const double newPeak = peakRing[(size_t) p];
-        while (queueFront != queueBack && peakRing[(size_t) peakQueue[(size_t) ((queueBack - 1u) & (unsigned) ringMask)]] < newPeak)
-            --queueBack;
-        peakQueue[(size_t) (queueBack++ & (unsigned) ringMask)] = p;
-        const double m = peakRing[(size_t) peakQueue[(size_t) (queueFront & (unsigned) ringMask)]];
+        if (front != back && ((p - peakQueue[(size_t) (front & (unsigned) ringMask)]) & ringMask) >= n)
+            ++front;
+        while (front != back && peakRing[(size_t) peakQueue[(size_t) ((back - 1u) & (unsigned) ringMask)]] < newPeak)
+            --back;
+        peakQueue[(size_t) (back++ & (unsigned) ringMask)] = p;
+        const double m = peakRing[(size_t) peakQueue[(size_t) (front & (unsigned) ringMask)]];
 
-        const double coefficient = m > average ? attackCoefficient : releaseCoefficient;
+        const double coefficient = m > runningAverage ? attackCoefficient : releaseCoefficient;
         const double leaving = envelopeRing[(size_t) ((p - n) & ringMask)];
         const double envelope = coefficient * envelopeRing[(size_t) ((p - 1) & ringMask)] + (1.0 - coefficient) * m;
         envelopeRing[(size_t) p] = envelope;
 
         if (p == 0)
-            envelopeSum = exactEnvelopeSum (p);
+            runningSum = exactEnvelopeSum (p);
         else
-            envelopeSum = (envelopeSum + envelope) - leaving;
-        average = envelopeSum * invN;
+            runningSum = (runningSum + envelope) - leaving;
+        runningAverage = runningSum * invN;
 
-        const double gain = std::min (1.0, 1.0 / average);
+        const double gain = std::min (1.0, 1.0 / runningAverage);
         const int delayed = (p - n + 1) & ringMask;
         left[i] = (float) (gain * inputLeft[(size_t) delayed] * ceilingGain);
         right[i] = (float) (gain * inputRight[(size_t) delayed] * ceilingGain);
 
-        if (ramping)
+        if (stillRamping)
         {
-            if (rampCounter < rampLength)
+            if (counter < rampLength)
             {
-                ++rampCounter;
-                mix += rampStep;
-                if (rampCounter == rampLength)
-                    mix = target; // the sum of the steps can fall just short of it
+                ++counter;
+                runningMix += rampStep;
+                if (counter == rampLength)
+                    runningMix = target; // the sum of the steps can fall just short of it
             }
             const bool lastSample = i == numSamples - 1;
-            if (mix >= 0.999999999999999)
+            if (runningMix >= 0.999999999999999)
             {
-                mix = 1.0;
-                rampCounter = rampLength;
+                runningMix = 1.0;
+                counter = rampLength;
                 if (lastSample)
-                    ramping = false;
+                    stillRamping = false;
             }
-            if (mix <= 1.0e-15)
+            if (runningMix <= 1.0e-15)
             {
-                mix = 0.0;
-                rampCounter = rampLength;
+                runningMix = 0.0;
+                counter = rampLength;
                 if (lastSample)
                 {
-                    ramping = false;
-                    active = false;
+                    stillRamping = false;
+                    stillActive = false;
                 }
             }
-            left[i] = (float) ((1.0 - mix) * (double) xL + mix * (double) left[i]);
-            right[i] = (float) ((1.0 - mix) * (double) xR + mix * (double) right[i]);
+            left[i] = (float) ((1.0 - runningMix) * (double) xL + runningMix * (double) left[i]);
+            right[i] = (float) ((1.0 - runningMix) * (double) xR + runningMix * (double) right[i]);
         }
 
-        writePosition = (p + 1) & ringMask;
+        position = (p + 1) & ringMask;
     }
+
+    average = runningAverage;
+    envelopeSum = runningSum;
+    mix = runningMix;
+    queueFront = front;
+    queueBack = back;
+    writePosition = position;
+    rampCounter = counter;
+    ramping = stillRamping;
+    active = stillActive;
 }

@@ -33,6 +33,7 @@ class OutputLimiter
 public:
     static constexpr int ringSize = 128; // power of two, larger than any window
     static constexpr int maxWindowLength = 96;
+    static constexpr int ringMask = ringSize - 1;
 
     OutputLimiter() noexcept;
 

@@ -40,8 +40,14 @@ namespace PeakMeters
     }
 
     // levels: in/out, one per source; sources may repeat (a mono input).
-    inline void run (const float* const (&sources)[numMeters], float (&levels)[numMeters], int numSamples,
-                     float decay) noexcept
+    // Returns the lanes whose samples went above 1.0 in magnitude (bit m for
+    // source m; a NaN does not count): the clip test, as AudioScrub's
+    // exceedsOne gives it for each source, made on the magnitudes the meters
+    // take anyway. The meters' chain of dependent steps leaves the test's
+    // few instructions a sample idle slots, where a pass of its own over the
+    // block would cost its full time.
+    inline unsigned run (const float* const (&sources)[numMeters], float (&levels)[numMeters], int numSamples,
+                         float decay) noexcept
     {
 #if defined(__GNUC__) || defined(__clang__)
         typedef float Four __attribute__ ((vector_size (16)));
@@ -50,25 +56,44 @@ namespace PeakMeters
         const float c = keptFrom (decay);
         const Four kept = { c, c, c, c };
         const Mask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        const Mask oneBits = { 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000 };
+        const Mask infinityBits = { 0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000 };
+        Mask above = { 0, 0, 0, 0 };
         Four level;
         std::memcpy (&level, levels, sizeof (level));
         for (int i = 0; i < numSamples; ++i)
         {
             Four x = { sources[0][i], sources[1][i], sources[2][i], sources[3][i] };
-            x = (Four) ((Mask) x & magnitude);
+            const Mask bits = (Mask) x & magnitude;
+            above |= (bits > oneBits) & (bits <= infinityBits);
+            x = (Four) bits;
             const Mask clipped = one < x; // juce::jmin (x, 1): 1 where 1 < x
             x = (Four) (((Mask) one & clipped) | ((Mask) x & ~clipped));
+            // The decayed level is not taken when the sample rises above the
+            // level or the level is below `kept`: both at once are one test
+            // against the larger of the sample and `kept`, made beside the
+            // rise test and the multiply, so a step's chain is a compare (or
+            // the multiply), a mask and a merge.
+            const Mask aboveKept = x > kept;
+            const Four riseOrKept = (Four) (((Mask) x & aboveKept) | ((Mask) kept & ~aboveKept));
             const Mask rises = x > level;
-            const Mask dropped = rises | (level < kept); // the decayed level is not taken
+            const Mask dropped = riseOrKept > level;
             const Four decayed = level * decay;
             level = (Four) (((Mask) x & rises) | ((Mask) decayed & ~dropped));
         }
         std::memcpy (levels, &level, sizeof (level));
+        unsigned lanes = 0;
+        for (int m = 0; m < numMeters; ++m)
+            lanes |= above[m] != 0 ? 1u << m : 0u;
+        return lanes;
 #else
+        unsigned lanes = 0;
         for (int m = 0; m < numMeters; ++m)
             for (int i = 0; i < numSamples; ++i)
             {
                 float x = std::abs (sources[m][i]);
+                if (x > 1.0f)
+                    lanes |= 1u << m;
                 x = 1.0f < x ? 1.0f : x;
                 if (x > levels[m])
                 {
@@ -81,6 +106,7 @@ namespace PeakMeters
                         levels[m] = 0.0f;
                 }
             }
+        return lanes;
 #endif
     }
 }

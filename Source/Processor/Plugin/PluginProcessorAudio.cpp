@@ -179,9 +179,12 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
     }
 
     // 5. Input meters: the block as the floor gets it, measured with the
-    // output meters after the floor (step 12).
+    // output meters after the floor (step 12). Modes 0 to 2 measure the left
+    // input into both input levels, so only the stereo mode keeps the right.
+    const bool stereoMode = mode == inputStereo;
     std::memcpy (meterInputLeft.data(), left, sizeof (float) * (size_t) n);
-    std::memcpy (meterInputRight.data(), right, sizeof (float) * (size_t) n);
+    if (stereoMode)
+        std::memcpy (meterInputRight.data(), right, sizeof (float) * (size_t) n);
 
     // 6. The floor's input count follows the mode.
     if (mode != lastInputChannelMode)
@@ -205,20 +208,18 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
     // 10. Limiter (returns at once while inactive).
     outputLimiter.processStereo (left, right, n);
 
-    // 11. Clip detection: a magnitude above 1.0 (exactly 1.0 is not a clip).
-    if (AudioScrub::exceedsOne (left, n) || AudioScrub::exceedsOne (right, n))
-        secondsSinceClip = 0.0f;
-
-    // 12. Input and output meters, the four side by side. Modes 0 to 2
-    // measure the left input into both input levels.
+    // 11. Clip detection: a magnitude above 1.0 (exactly 1.0 is not a clip),
+    // and 12. the input and output meters, the four side by side, in one
+    // pass (the meters give the clip test of each source).
     {
-        const bool stereoMode = mode == inputStereo;
         const float* const sources[PeakMeters::numMeters] = { meterInputLeft.data(),
                                                               stereoMode ? meterInputRight.data() : meterInputLeft.data(),
                                                               left, right };
         float levels[PeakMeters::numMeters] = { inputLevelLeft.load(), stereoMode ? inputLevelRight.load() : inputLevelLeft.load(),
                                                 outputLevelLeft.load(), outputLevelRight.load() };
-        PeakMeters::run (sources, levels, n, meterDecay);
+        const unsigned aboveOne = PeakMeters::run (sources, levels, n, meterDecay);
+        if ((aboveOne & 0b1100u) != 0)
+            secondsSinceClip = 0.0f;
         inputLevelLeft.store (levels[0]);
         inputLevelRight.store (levels[1]);
         outputLevelLeft.store (levels[2]);

@@ -73,10 +73,14 @@ TEST (PeakMeters, FourLanesEqualTheSampleBySampleLaw)
                                                                   lanes[3].data() };
             float levels[PeakMeters::numMeters];
             std::copy (start, start + PeakMeters::numMeters, levels);
-            PeakMeters::run (sources, levels, n, decay);
+            const unsigned aboveOne = PeakMeters::run (sources, levels, n, decay);
             for (int m = 0; m < PeakMeters::numMeters; ++m)
+            {
                 EXPECT_EQ (bitsOf (levels[m]), bitsOf (meterByDefinition (lanes[m], start[m], decay)))
                     << "fs " << fs << " kind " << kind << " meter " << m;
+                EXPECT_EQ ((aboveOne >> m) & 1u, AudioScrub::exceedsOne (lanes[m].data(), n) ? 1u : 0u)
+                    << "fs " << fs << " kind " << kind << " meter " << m;
+            }
         }
     }
 }
@@ -126,5 +130,48 @@ TEST (AudioScrub, ExceedsOneIsAMagnitudeAboveOne)
         std::vector<float> block (37, 0.25f);
         block[29] = c.value;
         EXPECT_EQ (AudioScrub::exceedsOne (block.data(), (int) block.size()), c.exceeds) << c.value;
+
+        // The meters' own clip test, on that block in one lane.
+        const std::vector<float> quiet (37, 0.25f);
+        const float* const sources[PeakMeters::numMeters] = { quiet.data(), block.data(), quiet.data(), quiet.data() };
+        float levels[PeakMeters::numMeters] = {};
+        EXPECT_EQ (PeakMeters::run (sources, levels, (int) block.size(), 0.99f), c.exceeds ? 2u : 0u) << c.value;
     }
+}
+
+// The input scrub runs four samples at a time and the block's remainder one
+// at a time: each special value, at every place of blocks of 1 to 9 samples,
+// comes out as the scalar definition has it.
+TEST (AudioScrub, InputScrubAtEveryPlaceOfABlock)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float limit = AudioScrub::inputLimit;
+    struct Case
+    {
+        float value, expected;
+    };
+    const Case cases[] = { { 0.5f, 0.5f },
+                           { -0.0f, -0.0f },
+                           { std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() },
+                           { limit, limit },
+                           { -limit, -limit },
+                           { std::nextafter (limit, inf), limit },
+                           { -std::nextafter (limit, inf), -limit },
+                           { std::numeric_limits<float>::max(), limit },
+                           { -std::numeric_limits<float>::max(), -limit },
+                           { inf, 0.0f },
+                           { -inf, 0.0f },
+                           { std::nanf (""), 0.0f },
+                           { -std::nanf (""), 0.0f } };
+    for (int n = 1; n <= 9; ++n)
+        for (int at = 0; at < n; ++at)
+            for (const Case& c : cases)
+            {
+                std::vector<float> block ((size_t) n, -0.25f);
+                block[(size_t) at] = c.value;
+                AudioScrub::scrubInput (block.data(), n);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ (bitsOf (block[(size_t) i]), bitsOf (i == at ? c.expected : -0.25f))
+                        << "value " << c.value << " at " << at << " of " << n;
+            }
 }
