@@ -126,16 +126,42 @@ void WahEngine::design (Coefficients& k, float F, float qv, float R, bool stereo
     double c[WahModel::numCoefficients];
     analogCoefficients (F, qv, R, stereo, c);
     const double inv = 1.0 / c[WahModel::a3];
-    k.al0 = c[WahModel::a0] * inv;
-    k.al1 = c[WahModel::a1] * inv;
-    k.al2 = c[WahModel::a2] * inv;
-    k.be1 = c[WahModel::b1] * inv;
-    k.be2 = c[WahModel::b2] * inv;
-    k.be3 = c[WahModel::b3] * inv;
-    // The zero-delay loop's divisor, inverted here: a set serves many
-    // samples, and a division sat on the integrators' path from one sample
-    // to the next.
-    k.inverseLoop = 1.0 / (1.0 + g * (k.al2 + g * (k.al1 + g * k.al0)));
+    const double al0 = c[WahModel::a0] * inv, al1 = c[WahModel::a1] * inv, al2 = c[WahModel::a2] * inv;
+    const double be1 = c[WahModel::b1] * inv, be2 = c[WahModel::b2] * inv, be3 = c[WahModel::b3] * inv;
+
+    // H(s) normalised by a3, as three trapezoidal integrators in controller
+    // form: z1 = X, z2 = s X, z3 = s^2 X, w = s^3 X = u - al2 z3 - al1 z2 - al0 z1
+    // with X = U / den(s); y = be3 w + be2 z3 + be1 z2. With the integrators'
+    // states s1..s3 (z3 = s3 + g w, z2 = s2 + g z3, z1 = s1 + g z2, each state
+    // then z + g w of its input), the zero-delay loop solves to
+    //   w = L (u - al0 s1 - (al1 + al0 g) s2 - (al2 + al1 g + al0 g^2) s3),
+    //   L = 1 / (1 + g (al2 + g (al1 + g al0))),
+    // and the states step by
+    //   s3' = s3 + 2g w,  s2' = s2 + 2g s3 + 2g^2 w,  s1' = s1 + 2g s2 + 2g^2 s3 + 2g^3 w.
+    // Written out over (s1, s2, s3, u), each new state is one weighted sum of
+    // four terms: the chain from one sample to the next is a multiply and
+    // two additions, where solving for w, then z3, z2 and z1 in turn made it
+    // a dozen operations long.
+    const double L = 1.0 / (1.0 + g * (al2 + g * (al1 + g * al0)));
+    const double w[4] = { -L * al0, -L * (al1 + al0 * g), -L * (al2 + g * (al1 + g * al0)), L };
+    const double g2 = 2.0 * g, gg2 = g2 * g, ggg2 = gg2 * g;
+    for (int j = 0; j < 4; ++j)
+    {
+        k.m[2][j] = g2 * w[j];
+        k.m[1][j] = gg2 * w[j];
+        k.m[0][j] = ggg2 * w[j];
+    }
+    k.m[1][2] += g2;
+    k.m[0][1] += g2;
+    k.m[0][2] += gg2;
+
+    // y = be3 w + be2 (s3 + g w) + be1 (s2 + g s3 + g^2 w).
+    const double yw = be3 + g * (be2 + g * be1);
+    for (int j = 0; j < 4; ++j)
+        k.y[j] = yw * w[j];
+    k.y[1] += be1;
+    k.y[2] += be2 + g * be1;
+
     k.F = F;
     k.qv = qv;
     k.R = R;
@@ -145,25 +171,21 @@ void WahEngine::design (Coefficients& k, float F, float qv, float R, bool stereo
 
 double WahEngine::filter (History& h, double u, float F, float qv, float R, bool stereo) const noexcept
 {
-    // H(s) normalised by a3, as three trapezoidal integrators in controller
-    // form: z1 = X, z2 = s X, z3 = s^2 X, w = s^3 X = u - al2 z3 - al1 z2 - al0 z1
-    // with X = U / den(s); y = be3 w + be2 z3 + be1 z2. At fixed values this is
-    // the bilinear transform at 2 fs; the integrator states carry the signal
-    // through fast changes of the element values.
-    const double g = 1.0 / K;
+    // At fixed values this is the bilinear transform at 2 fs; the integrator
+    // states carry the signal through fast changes of the element values.
+    const double g = integratorStep;
     Coefficients& k = h.k;
     if (! (F == k.F && qv == k.qv && R == k.R && stereo == k.stereo && g == k.g))
         design (k, F, qv, R, stereo, g);
-    const double al0 = k.al0, al1 = k.al1, al2 = k.al2, be1 = k.be1, be2 = k.be2, be3 = k.be3;
 
-    const double w = (u - al2 * h.s3 - al1 * (g * h.s3 + h.s2) - al0 * (g * g * h.s3 + g * h.s2 + h.s1)) * k.inverseLoop;
-    const double z3 = g * w + h.s3;
-    const double z2 = g * z3 + h.s2;
-    const double z1 = g * z2 + h.s1;
-    h.s3 = (z3 + g * w + 1e-20) - 1e-20;
-    h.s2 = (z2 + g * z3 + 1e-20) - 1e-20;
-    h.s1 = (z1 + g * z2 + 1e-20) - 1e-20;
-    return be3 * w + be2 * z3 + be1 * z2;
+    const double s1 = h.s1, s2 = h.s2, s3 = h.s3;
+    const double y = (k.y[3] * u + k.y[0] * s1) + (k.y[1] * s2 + k.y[2] * s3);
+    // The 1e-20 that keeps a decaying state out of subnormal numbers joins
+    // the input's term, off the chain from one sample to the next.
+    h.s3 = (s3 + ((k.m[2][3] * u + 1e-20) + k.m[2][0] * s1) + (k.m[2][1] * s2 + k.m[2][2] * s3)) - 1e-20;
+    h.s2 = (s2 + ((k.m[1][3] * u + 1e-20) + k.m[1][0] * s1) + (k.m[1][1] * s2 + k.m[1][2] * s3)) - 1e-20;
+    h.s1 = (s1 + ((k.m[0][3] * u + 1e-20) + k.m[0][0] * s1) + (k.m[0][1] * s2 + k.m[0][2] * s3)) - 1e-20;
+    return y;
 }
 
 void WahEngine::processBody (float* l, float* r, int numSamples)
@@ -171,6 +193,7 @@ void WahEngine::processBody (float* l, float* r, int numSamples)
     K = (double) (sampleRate + sampleRate);
     K2 = K * K;
     K3 = K2 * K;
+    integratorStep = 1.0 / K;
     const bool down = getParameter (sweepDownOn) > 0.5f;
     const bool link = getParameter (linkOn) > 0.5f;
     const float pedalTarget = getParameter (pedalPos);

@@ -116,13 +116,16 @@ private:
     // One channel's filter, normalised by a3, for the element values it was
     // made for: a pedal at rest (or moved once per block by a host) keeps
     // the same values sample after sample, and the set is made again only
-    // when one of them changes.
+    // when one of them changes. The integrators' step is held as its state
+    // matrix: each new state, and the output, is a weighted sum of the three
+    // states and the input (see filter).
     struct Coefficients
     {
         float F = -1.0f, qv = 0.0f, R = 0.0f; // F < 0: none made yet
         bool stereo = false;
         double g = 0.0;
-        double al0 = 0, al1 = 0, al2 = 0, be1 = 0, be2 = 0, be3 = 0, inverseLoop = 1;
+        double m[3][4] {}; // s1, s2, s3 from (s1, s2, s3, u), less the state itself
+        double y[4] {};    // the output from (s1, s2, s3, u)
     };
 
     // The three integrator states of one channel, and its coefficients.
@@ -160,6 +163,7 @@ private:
     History left, right;
     Taper taperLeft, taperRight;
     double K = 88200.0, K2 = K * K, K3 = K2 * K;
+    double integratorStep = 1.0 / K; // 1 / (2 fs), the trapezoidal integrators' g
 };
 
 struct CryBabyWah535Q : WahEngine
