@@ -78,6 +78,31 @@ public:
         lowpass.lowpassStereoFloat (*leftControl, *rightControl);
     }
 
+    // Whether processMono with this control (processStereo with it on both
+    // channels, when stereo) leaves every state as it is, so that each
+    // further call gives the same control: no sensitivity, no envelope left,
+    // and the 10 Hz smoothing at a fixed point for that control. The caller
+    // may then take heldControl once for a whole block.
+    bool holds (float control, bool stereo) const noexcept
+    {
+        if (! (sensitivity == 0.0f && peakL == 0.0f && smoothedL == 0.0f))
+            return false;
+        if (stereo && ! (peakR == 0.0f && smoothedR == 0.0f))
+            return false;
+        // What the call adds (the envelope, 0) and the smoothing's step.
+        const double in = (double) (control + 0.0f);
+        const auto fixed = [this, in] (double state) {
+            return OnePoleDetail::flushTiny (lowpass.getB0() * in - lowpass.getA1() * state) == state;
+        };
+        return fixed (lowpass.getLeftState()) && (! stereo || fixed (lowpass.getRightState()));
+    }
+
+    // The control a holding follower gives on a channel (0 left, 1 right).
+    float heldControl (int channel) const noexcept
+    {
+        return (float) (channel == 0 ? lowpass.getLeftState() : lowpass.getRightState());
+    }
+
     // 1 - exp(-1 / (fs * max(time, 0.5) * 0.001)) in single precision.
     float coefficientFor (float milliseconds) const noexcept
     {

@@ -17,6 +17,15 @@ struct ParamSmoother
     void clearState() noexcept { s = 1.0e-20f; }
     void snap (float target) noexcept { s = g * target + 1.0e-20f; }
 
+    // Whether a step toward `target` leaves the state as it is (on the target,
+    // or so near it that the step rounds away): then every further step
+    // returns it unchanged.
+    bool holds (float target) const noexcept
+    {
+        const float m = g * target + 1.0e-20f;
+        return m + b * (s - m) == s;
+    }
+
     float step (float target) noexcept
     {
         const float m = g * target + 1.0e-20f;

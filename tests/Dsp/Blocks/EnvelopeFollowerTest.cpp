@@ -162,4 +162,45 @@ namespace FDEK_FILE_NAMESPACE
         }
         EXPECT_TRUE (normal);
     }
+
+    // A follower that holds a control (no sensitivity, its smoothing at a
+    // fixed point) gives the held control at every further call and keeps
+    // holding, whatever the input: what lets a pedal at rest take its
+    // controls once per block. The fixed point is reached in a few seconds.
+    TEST (EnvelopeFollower, AHeldControlStaysHeld)
+    {
+        for (const bool stereo : { false, true })
+            for (const float control : { 1.0e-20f, 0.37f, 1.0f })
+            {
+                EnvelopeFollower env;
+                prepare (env, 48000.0f, 0.0f, 10.0f, 100.0f);
+                int calls = 0;
+                auto call = [&] (float& l, float& r) {
+                    l = r = control;
+                    if (stereo)
+                        env.processStereo (0.5 * std::sin (0.01 * calls), -0.25, &l, &r);
+                    else
+                        env.processMono (0.5 * std::sin (0.01 * calls), &l);
+                    ++calls;
+                };
+                float l = 0.0f, r = 0.0f;
+                while (! env.holds (control, stereo) && calls < 5 * 48000)
+                    call (l, r);
+                ASSERT_TRUE (env.holds (control, stereo)) << stereo << " " << control;
+                const float heldLeft = env.heldControl (0), heldRight = env.heldControl (1);
+                EXPECT_NEAR (heldLeft, control, 1.0e-6f * control);
+                for (int n = 0; n < 2000; ++n)
+                {
+                    call (l, r);
+                    ASSERT_EQ (l, heldLeft);
+                    if (stereo)
+                        ASSERT_EQ (r, heldRight);
+                    ASSERT_TRUE (env.holds (control, stereo));
+                }
+                // Another control, or any sensitivity, is no longer held.
+                EXPECT_FALSE (env.holds (control * 0.5f, stereo));
+                env.setSensitivity (0.001f);
+                EXPECT_FALSE (env.holds (control, stereo));
+            }
+    }
 }

@@ -202,6 +202,32 @@ void WahEngine::processBody (float* l, float* r, int numSamples)
     const float levelTarget = levelGain (getParameter (level));
     follower.setSensitivity (5.0f * getParameter (envAmount));
 
+    // A pedal at rest without its follower (the controls settled on their
+    // targets, no envelope, the follower's smoothing at its fixed point): each
+    // sample's controls would be those of the one before, so they are taken
+    // once and only the filters run.
+    const bool stereoControls = r != nullptr && ! link;
+    if (pedalSmoother.holds (pedalTarget) && rangeSmoother.holds (rangeTarget) && qSmoother.holds (qTarget)
+        && levelSmoother.holds (levelTarget) && follower.holds (pedalSmoother.s, stereoControls))
+    {
+        const float R = rangeSmoother.s, Q = qSmoother.s, G = levelSmoother.s;
+        const float FL = taperLeft.of (follower.heldControl (0), down);
+        if (r == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                l[i] = (float) filter (left, (double) l[i], FL, Q, R, false) * G;
+            return;
+        }
+        const float FR = stereoControls ? taperRight.of (follower.heldControl (1), down) : FL;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double xl = (double) l[i], xr = (double) r[i];
+            l[i] = (float) filter (left, xl, FL, Q, R, true) * G;
+            r[i] = (float) filter (right, xr, FR, Q, R, true) * G;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float p = pedalSmoother.step (pedalTarget);
