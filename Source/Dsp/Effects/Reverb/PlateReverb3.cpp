@@ -122,15 +122,28 @@ void PlateReverb3::disperseRun (int n) noexcept
             dispersed[c][k] += lows[c][k];
 }
 
-int PlateReverb3::runLength() const noexcept { return std::clamp (delays[3].getLength(), 1, maxRun); }
+int PlateReverb3::runLength() const noexcept
+{
+    // The run reads every line's returns and taps before it stores its
+    // inputs: no read may reach an input of the same run.
+    int n = maxRun;
+    for (int s = 0; s < 4; ++s)
+    {
+        n = std::min (n, delays[s].getLength() - 1);
+        for (int side = 0; side < 2; ++side)
+            if (taps[side][s] != 0)
+                n = std::min (n, taps[side][s] - 1);
+    }
+    return std::max (n, 1);
+}
 
-// Stage by stage over the run: the loop closes only through the last
-// stage's line, whose returns for a run no longer than it were all written
-// before the run, so they are read first; every other recursion (the
-// all-passes' rings, the tone low-passes) lies within its stage. Per sample
-// each stage does what the sample's own pass through the tank did, in the
-// same order; each output tap is read right after its line takes the
-// sample, and the taps are summed in the same order.
+// Stage by stage over the run. The stages meet only through their delay
+// lines, whose returns and output taps for a run shorter than the lines and
+// taps were all written before the run: those are read first, which gives
+// every stage its inputs, the stages run independently, and their inputs are
+// stored last. Per sample each stage does what the sample's own pass through
+// the tank did, in the same order, and the taps are summed in the same order.
+// The four tone low-passes step side by side: their recursions overlap.
 template <int N, int Sides>
 void PlateReverb3::tankRun (int n) noexcept
 {
@@ -152,46 +165,55 @@ void PlateReverb3::tankRun (int n) noexcept
     for (int k = 0; k < n; ++k)
         highpassLanes (inputHighpass, x.at (k));
     for (auto& a : inputAllpasses)
-        x.through (a);
+        a.processRun (x);
 
+    // Each stage's input: the stage before's return times the gain, plus the
+    // diffused input (the first stage's from the last one's return a step back).
+    LaneBlock<N> in[4] {};
+    for (int s = 0; s < 4; ++s)
+    {
+        for (int c = 0; c < N; ++c)
+            in[s].v[c] = stageIn[s][c];
+        in[s].length = n;
+    }
     for (int c = 0; c < N; ++c)
         for (int k = 0; k < n; ++k)
         {
-            diffused[c][k] = x.v[c][k];
             const double fed = k == 0 ? feedback[c] : delays[3].readAhead (k - 1, c);
-            x.v[c][k] = g[k] * fed + diffused[c][k];
+            in[0].v[c][k] = g[k] * fed + dispersed[c][k];
+            for (int s = 0; s < 3; ++s)
+                in[s + 1].v[c][k] = delays[s].readAhead (k, c) * g[k] + dispersed[c][k];
         }
     for (int side = 0; side < Sides; ++side)
         for (int c = 0; c < N; ++c)
-            std::fill (wet[side][c], wet[side][c] + n, 0.0);
+            for (int k = 0; k < n; ++k)
+            {
+                double sum = 0.0;
+                for (int s = 0; s < 4; ++s)
+                    sum += tapGains[side][s] * delays[s].readTapAhead (k, taps[side][s], c);
+                wet[side][c][k] = sum;
+            }
+    for (int c = 0; c < N; ++c)
+        feedback[c] = delays[3].readAhead (n - 1, c);
+
     for (int s = 0; s < 4; ++s)
     {
-        for (int k = 0; k < n; ++k)
-            x.at (k).through (mods[s], m[s][k]);
-        x.through (allpassesA[s]);
-        x.through (allpassesB[s]);
-        for (int k = 0; k < n; ++k)
+        mods[s].processRun (in[s], m[s]);
+        allpassesA[s].processRun (in[s]);
+        allpassesB[s].processRun (in[s]);
+    }
+    for (int k = 0; k < n; ++k)
+        for (int s = 0; s < 4; ++s)
         {
             double h[N];
             for (int c = 0; c < N; ++c)
-                h[c] = x.v[c][k];
-            x.at (k).through (toneLowpasses[s]);
+                h[c] = in[s].v[c][k];
+            in[s].at (k).through (toneLowpasses[s]);
             for (int c = 0; c < N; ++c)
-                x.v[c][k] = x.v[c][k] + (h[c] - x.v[c][k]) * toneWeight[k];
+                in[s].v[c][k] = in[s].v[c][k] + (h[c] - in[s].v[c][k]) * toneWeight[k];
         }
-        for (int k = 0; k < n; ++k)
-        {
-            x.at (k).through (delays[s]);
-            for (int side = 0; side < Sides; ++side)
-                for (int c = 0; c < N; ++c)
-                    wet[side][c][k] += tapGains[side][s] * delays[s].readTap (taps[side][s], c);
-            if (s < 3)
-                for (int c = 0; c < N; ++c)
-                    x.v[c][k] = x.v[c][k] * g[k] + diffused[c][k];
-        }
-    }
-    for (int c = 0; c < N; ++c)
-        feedback[c] = x.v[c][n - 1];
+    for (int s = 0; s < 4; ++s)
+        delays[s].writeRun (in[s]);
 }
 
 void PlateReverb3::renderMono (float* samples, int numSamples) noexcept

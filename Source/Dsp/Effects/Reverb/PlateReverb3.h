@@ -59,7 +59,7 @@ private:
     // taps' sums of each sample (Sides tap sets) into wet.
     template <int N, int Sides>
     void tankRun (int numSamples) noexcept;
-    // The longest run the tank takes: its loop's line must hold the run's returns.
+    // The longest run the tank takes: its lines must hold the run's returns and taps.
     int runLength() const noexcept;
 
     CrossLow10k bandLowpass1, bandLowpass2;
@@ -76,5 +76,5 @@ private:
     DelayLineS delays[4];
     int taps[2][4] {};
     double dispersed[2][maxRun] {}, lows[2][maxRun] {};
-    double diffused[2][maxRun] {}, wet[2][2][maxRun] {};
+    double stageIn[4][2][maxRun] {}, wet[2][2][maxRun] {};
 };

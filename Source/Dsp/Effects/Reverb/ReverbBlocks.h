@@ -24,6 +24,7 @@
 #include "Dsp/Blocks/OnePoleLanes.h"
 #include "Dsp/Base/DspBase.h"
 
+#include <algorithm>
 #include <memory>
 
 // n when no i in 2..n/2 divides it (so 0..3 and negatives count as prime),
@@ -83,6 +84,35 @@ public:
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
+    // x.length steps, as many process calls give. A step reads what the step
+    // L before it wrote, so the steps up to the ring's end (at most L) read
+    // nothing the stretch writes: each stretch is one loop over independent
+    // samples, with no wrap test per step.
+    template <int N>
+    void processRun (LaneBlock<N> x) noexcept
+    {
+        const double gd = (double) g;
+        for (int start = 0; start < x.length;)
+        {
+            const int n = std::min (x.length - start, ring.length - ring.write);
+            for (int i = 0; i < N; ++i)
+            {
+                double* __restrict b = ring.channel (i) + ring.write;
+                double* __restrict v = x.v[i] + start;
+                for (int k = 0; k < n; ++k)
+                {
+                    const double old = b[k];
+                    b[k] = v[k] - gd * old;
+                    v[k] = gd * b[k] + old;
+                }
+            }
+            ring.write += n;
+            if (ring.write >= ring.length)
+                ring.write = 0;
+            start += n;
+        }
+    }
+
 private:
     ReverbDetail::TwinRing ring;
     float g = 0.0f;
@@ -116,16 +146,32 @@ public:
 
     void process (double& x, float m) noexcept { process (Lanes<1>::of (x), m); }
 
-    // Each channel with its own modulation value (same depth, shared position).
-    void processStereo (double& left, double& right, float mLeft, float mRight) noexcept
+    // x.length steps with the LFO values m (one a step), as many process
+    // calls give: each step's position found once for every lane.
+    template <int N>
+    void processRun (LaneBlock<N> x, const float* m) noexcept
     {
-        left = step (ring.channel (0), left, mLeft);
-        right = step (ring.channel (1), right, mRight);
-        ring.advance();
+        const double gd = (double) g;
+        for (int k = 0; k < x.length; ++k)
+        {
+            int i, j;
+            double f;
+            position (m[k], i, j, f);
+            for (int c = 0; c < N; ++c)
+            {
+                double* b = ring.channel (c);
+                const double v = (1.0 - f) * b[i] + f * b[j];
+                double& w = b[ring.write];
+                w = x.v[c][k] - gd * v;
+                x.v[c][k] = gd * w + v;
+            }
+            ring.advance();
+        }
     }
 
 private:
-    double step (double* b, double x, float m) const noexcept
+    // The read of this step for the LFO value m: the two neighbours and the fraction.
+    void position (float m, int& i, int& j, double& f) const noexcept
     {
         const int L = ring.length;
         const float mc = m > 0.0f ? (m < 1.0f ? m : 1.0f) : 0.0f; // NaN: 0
@@ -134,9 +180,16 @@ private:
             p -= (float) L;
         if (! (p < (float) L))
             p = 0.0f; // a difference rounded up to L is position 0
-        const int i = (int) p;
-        const double f = (double) (p - (float) i);
-        const int j = i + 1 < L ? i + 1 : 0;
+        i = (int) p;
+        f = (double) (p - (float) i);
+        j = i + 1 < L ? i + 1 : 0;
+    }
+
+    double step (double* b, double x, float m) const noexcept
+    {
+        int i, j;
+        double f;
+        position (m, i, j, f);
         const double v = (1.0 - f) * b[i] + f * b[j];
         double& w = b[ring.write];
         w = x - (double) g * v;
@@ -192,6 +245,37 @@ public:
         if (i < 0)
             i += ring.length;
         return ring.channel (lane)[i];
+    }
+
+    // What readTap (k) will read once j + 1 more steps have run, for a run
+    // that reads first and stores its inputs after (writeRun): the same as
+    // long as the tap reaches back past the run's first input (j + 1 < k,
+    // with k = 0 as L).
+    double readTapAhead (int j, int k, int lane = 0) const noexcept
+    {
+        int i = ring.write + j + 1 - (k == 0 ? ring.length : k);
+        if (i < 0)
+            i += ring.length;
+        else if (i >= ring.length)
+            i -= ring.length;
+        return ring.channel (lane)[i];
+    }
+
+    // Stores a run's inputs and advances past them: the returns of those
+    // steps (readAhead (0 .. x.length - 1), x.length <= L) read before.
+    template <int N>
+    void writeRun (LaneBlock<N> x) noexcept
+    {
+        for (int start = 0; start < x.length;)
+        {
+            const int n = std::min (x.length - start, ring.length - ring.write);
+            for (int i = 0; i < N; ++i)
+                std::copy (x.v[i] + start, x.v[i] + start + n, ring.channel (i) + ring.write);
+            ring.write += n;
+            if (ring.write >= ring.length)
+                ring.write = 0;
+            start += n;
+        }
     }
 
 private:
