@@ -30,6 +30,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -105,6 +106,14 @@ public:
     {
         ChirpCascade* two[2] = { &p, &q };
         const LaneBlock<N> lanes[2] = { x, y };
+#if FDEK_REVERB_QUADS
+        if constexpr (N == 2)
+            if (p.stages == q.stages)
+            {
+                runQuad (two, lanes);
+                return;
+            }
+#endif
         runAll<N, 2> (two, lanes);
     }
 
@@ -229,6 +238,108 @@ private:
             for (int g = 0; g < G; ++g)
                 putLastTwo (k[j]->nodes[(size_t) (s0 + g)], last[j], state[g][j], older[g][j], T);
     }
+
+#if FDEK_REVERB_QUADS
+    using Quad = QuadLanes::Vector;
+
+    static FDEK_FILTER_INLINE void loadQuad (Quad& q, const std::array<StereoLanes, 2>& p0, const std::array<StereoLanes, 2>& p1,
+                                             const int* slot) noexcept
+    {
+        const StereoLanes& l = p0[(size_t) slot[0]];
+        const StereoLanes& r = p1[(size_t) slot[1]];
+        q = Quad { l.left(), l.right(), r.left(), r.right() };
+    }
+
+    // A node of both cascades after a run, as putLastTwo.
+    static FDEK_FILTER_INLINE void putLastTwoQuad (ChirpCascade* const* k, int node, const int* last, const Quad& value, const Quad& before,
+                                                   int T) noexcept
+    {
+        putLastTwo (k[0]->nodes[(size_t) node], last[0], StereoLanes::of (value[0], value[1]), StereoLanes::of (before[0], before[1]), T);
+        putLastTwo (k[1]->nodes[(size_t) node], last[1], StereoLanes::of (value[2], value[3]), StereoLanes::of (before[2], before[3]), T);
+    }
+
+    // runAll<2, 2> for two cascades of one length, with the four lanes (p's
+    // left and right, q's) as one value: lane for lane the same arithmetic.
+    // One value a stage has a quarter of the chains in flight, so the
+    // diagonal is twice as long.
+    FDEK_REVERB_CLONES static void runQuad (ChirpCascade* const* k, const LaneBlock<2>* io) noexcept
+    {
+        const int T = io[0].length;
+        if (T <= 0)
+            return;
+        Quad rows[maxRun + 1];
+        const Quad a = { k[0]->a, k[0]->a, k[1]->a, k[1]->a };
+        int prev[2], last[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            prev[j] = (int) (k[j]->counter & 1) ^ 1;
+            last[j] = (int) ((k[j]->counter + (unsigned) T - 1) & 1);
+        }
+        Quad n;
+        loadQuad (n, k[0]->nodes[0], k[1]->nodes[0], prev);
+        rows[0] = n;
+        for (int t = 0; t < T; ++t)
+        {
+            n = Quad { io[0].v[0][t], io[0].v[1][t], io[1].v[0][t], io[1].v[1][t] } - a * n;
+            rows[t + 1] = n;
+        }
+        putLastTwoQuad (k, 0, last, n, rows[T - 1], T);
+        const int stages = k[0]->stages;
+        int s = 1;
+        for (; s + 2 * diagonal <= stages; s += 2 * diagonal)
+            runStagesQuad<2 * diagonal> (k, rows, a, s, T, prev, last);
+        for (; s + diagonal <= stages; s += diagonal)
+            runStagesQuad<diagonal> (k, rows, a, s, T, prev, last);
+        for (; s < stages; ++s)
+            runStagesQuad<1> (k, rows, a, s, T, prev, last);
+        Quad out {}, before {};
+        for (int t = 0; t < T; ++t)
+        {
+            before = out;
+            out = a * rows[t + 1] + rows[t];
+            io[0].v[0][t] = out[0];
+            io[0].v[1][t] = out[1];
+            io[1].v[0][t] = out[2];
+            io[1].v[1][t] = out[3];
+        }
+        putLastTwoQuad (k, stages, last, out, before, T);
+        k[0]->counter += (unsigned) T;
+        k[1]->counter += (unsigned) T;
+    }
+
+    // runStages for runQuad. The diagonal leaves out the last step, so that
+    // the stages' values before it (the nodes' other slots) come from where
+    // they stand instead of being carried through every step; the last step
+    // then runs down the stages.
+    template <int G>
+    static FDEK_FILTER_INLINE void runStagesQuad (ChirpCascade* const* k, Quad* rows, const Quad& a, int s0, int T, const int* prev,
+                                                  const int* last) noexcept
+    {
+        Quad state[G], input[G];
+        for (int g = 0; g < G; ++g)
+            loadQuad (state[g], k[0]->nodes[(size_t) (s0 + g)], k[1]->nodes[(size_t) (s0 + g)], prev);
+        input[0] = rows[0];
+        for (int g = 1; g < G; ++g)
+            input[g] = state[g - 1];
+        rows[0] = state[G - 1];
+        diagonalRun<G> (rows + 1, T - 1, [&] (int g, const Quad& in) {
+            const Quad out = a * (in - state[g]) + input[g];
+            input[g] = in;
+            state[g] = out;
+            return out;
+        });
+        Quad v = rows[T];
+        for (int g = 0; g < G; ++g)
+        {
+            const Quad out = a * (v - state[g]) + input[g];
+            input[g] = v;
+            putLastTwoQuad (k, s0 + g, last, out, state[g], T);
+            state[g] = out;
+            v = out;
+        }
+        rows[T] = v;
+    }
+#endif
 
     // A node after a run of T steps: the last step's value in its slot and,
     // for T >= 2, the step before's in the other (a mono step leaves the

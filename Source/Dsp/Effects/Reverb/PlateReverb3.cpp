@@ -1,3 +1,9 @@
+// The four-lane runs (QuadLanes.h) pass their values between inlined steps
+// only: GCC's note on passing such values across calls does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 
 #include <algorithm>
@@ -109,13 +115,12 @@ void PlateReverb3::disperseRun (int n) noexcept
         std::copy (dispersed[c], dispersed[c] + n, lows[c]);
     }
     x.length = low.length = n;
-    low.through (bandLowpass1);
+    // The two bands' filters of one order run as pairs: side by side, each
+    // as alone.
+    CrossLow10k::Base::processRunPair (bandLowpass1, low, bandHighpass1, x);
     ChirpHighDS* one[1] = { &chirp };
     runDecimatedChirps<N, 1> (one, &low, counter, reduction);
-    low.through (bandLowpass2);
-
-    x.through (bandHighpass1);
-    x.through (bandHighpass2);
+    CrossLow10k::Base::processRunPair (bandLowpass2, low, bandHighpass2, x);
     x.through (highDelay);
     for (int c = 0; c < N; ++c)
         for (int k = 0; k < n; ++k)

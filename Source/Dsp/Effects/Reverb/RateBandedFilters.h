@@ -24,6 +24,7 @@
 #include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include <array>
 #include <type_traits>
@@ -106,7 +107,8 @@ public:
             for (int c = 0; c < N; ++c)
             {
                 auto& h = history[(size_t) (c * numSections + k)];
-                v[c] = step (s, h.s1, h.s2, v[c], 1e-20);
+                const double tiny = 1e-20;
+                step (s, h.s1, h.s2, v[c], tiny);
             }
         }
         for (int c = 0; c < N; ++c)
@@ -133,7 +135,12 @@ public:
     {
         RateBandedFilter* two[2] = { &p, &q };
         const LaneBlock<N> runs[2] = { x, y };
-        runFilters<N, 2> (two, runs);
+#if FDEK_REVERB_QUADS
+        if constexpr (N == 2)
+            runQuad (two, runs);
+        else
+#endif
+            runFilters<N, 2> (two, runs);
     }
 
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
@@ -180,13 +187,15 @@ private:
     // product, a difference, a sum and the guard's difference; the input's
     // terms and the guard's sum come off that path. The guard: values too
     // small to survive the sum with tiny end as exact zeros.
+    // The value v is taken and given back in place (a four-lane value is
+    // then never passed by value).
     template <class Coefficients, class L>
-    static FDEK_FILTER_INLINE L step (const Coefficients& s, L& s1, L& s2, L v, L tiny) noexcept
+    static FDEK_FILTER_INLINE void step (const Coefficients& s, L& s1, L& s2, L& v, const L& tiny) noexcept
     {
         const L y = s.b0 * v + tiny + s1 - tiny;
         s1 = s.b1 * v + s2 - s.a1 * y;
         s2 = s.b2 * v - s.a2 * y;
-        return y;
+        v = y;
     }
 
     // C filters over C runs of one length (x[j] through f[j]), in place.
@@ -243,7 +252,10 @@ private:
                 Value out;
                 FDEK_UNROLL
                 for (int j = 0; j < C; ++j)
-                    out.v[j] = step (coefficients[k][j], state[k][j].s1, state[k][j].s2, in.v[j], tiny);
+                {
+                    out.v[j] = in.v[j];
+                    step (coefficients[k][j], state[k][j].s1, state[k][j].s2, out.v[j], tiny);
+                }
                 return out;
             });
             for (int j = 0; j < C; ++j)
@@ -271,6 +283,66 @@ private:
                     f[j]->history[(size_t) k] = { h.s1, h.s2 };
             }
     }
+
+#if FDEK_REVERB_QUADS
+    // Two filters over two stereo runs with the four lanes (p's left and
+    // right, q's left and right) as one value: what runFilters<2, 2> does,
+    // lane for lane, in half the instructions where a register holds four.
+    FDEK_REVERB_CLONES static void runQuad (RateBandedFilter* const* f, const LaneBlock<2>* x) noexcept
+    {
+        using Q = QuadLanes::Vector;
+        struct State
+        {
+            Q s1, s2;
+        };
+        struct Coefficients
+        {
+            Q b0, b1, b2, a1, a2;
+        };
+        State state[numSections];
+        Coefficients coefficients[numSections];
+        for (int k = 0; k < numSections; ++k)
+        {
+            const History* h[4] = { &f[0]->history[(size_t) k], &f[0]->history[(size_t) (numSections + k)],
+                                    &f[1]->history[(size_t) k], &f[1]->history[(size_t) (numSections + k)] };
+            state[k] = { Q { h[0]->s1, h[1]->s1, h[2]->s1, h[3]->s1 }, Q { h[0]->s2, h[1]->s2, h[2]->s2, h[3]->s2 } };
+            const auto& p = (*f[0]->sections)[(size_t) k];
+            const auto& q = (*f[1]->sections)[(size_t) k];
+            coefficients[k] = { Q { p.b0, p.b0, q.b0, q.b0 }, Q { p.b1, p.b1, q.b1, q.b1 }, Q { p.b2, p.b2, q.b2, q.b2 },
+                                Q { p.a1, p.a1, q.a1, q.a1 }, Q { p.a2, p.a2, q.a2, q.a2 } };
+        }
+        const Q tiny = { 1e-20, 1e-20, 1e-20, 1e-20 };
+        const int length = x[0].length;
+        constexpr int chunk = 256;
+        Q row[chunk];
+        for (int start = 0; start < length; start += chunk)
+        {
+            const int n = length - start < chunk ? length - start : chunk;
+            for (int t = 0; t < n; ++t)
+                row[t] = Q { x[0].v[0][start + t], x[0].v[1][start + t], x[1].v[0][start + t], x[1].v[1][start + t] };
+            diagonalRun<numSections> (row, n, [&] (int k, const Q& in) {
+                Q out = in;
+                step (coefficients[k], state[k].s1, state[k].s2, out, tiny);
+                return out;
+            });
+            for (int t = 0; t < n; ++t)
+            {
+                x[0].v[0][start + t] = row[t][0];
+                x[0].v[1][start + t] = row[t][1];
+                x[1].v[0][start + t] = row[t][2];
+                x[1].v[1][start + t] = row[t][3];
+            }
+        }
+        for (int k = 0; k < numSections; ++k)
+        {
+            const State& h = state[k];
+            f[0]->history[(size_t) k] = { h.s1[0], h.s2[0] };
+            f[0]->history[(size_t) (numSections + k)] = { h.s1[1], h.s2[1] };
+            f[1]->history[(size_t) k] = { h.s1[2], h.s2[2] };
+            f[1]->history[(size_t) (numSections + k)] = { h.s1[3], h.s2[3] };
+        }
+    }
+#endif
 
     const Sets& setsRef;
     const std::array<RateBandedDesign::Section, numSections>* sections = nullptr;
