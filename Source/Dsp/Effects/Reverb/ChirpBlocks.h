@@ -26,11 +26,13 @@
 // The owners run the cascades at a reduced rate (every K-th sample) between
 // anti-aliasing and interpolation low-passes, which stretches the chirp by K.
 
+// First: it turns off a note the four-lane runs draw in the steps below (QuadLanes.h).
+#include "Dsp/Effects/Reverb/QuadLanes.h"
+
 #include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/DspBase.h"
-#include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include <algorithm>
 #include <array>

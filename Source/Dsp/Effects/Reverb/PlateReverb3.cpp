@@ -1,9 +1,3 @@
-// The four-lane runs (QuadLanes.h) pass their values between inlined steps
-// only: GCC's note on passing such values across calls does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "Dsp/Effects/Reverb/PlateReverb3.h"
 
 #include <algorithm>

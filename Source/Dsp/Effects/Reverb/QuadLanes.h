@@ -17,10 +17,16 @@
 //                        attribute only on a function's first declaration).
 //
 // FDEK_REVERB_QUADS is 1 where the vector type exists; elsewhere the owners
-// keep their two-lane forms. The steps that take and return a Vector are
-// inlined into the run that owns them, so no Vector crosses a call; GCC still
-// notes for each that passing one would differ between targets (-Wpsabi),
-// and the source files that run the four-lane forms turn that note off.
+// keep their two-lane forms.
+//
+// The steps that take and return a Vector are inlined into the run that owns
+// them, so no Vector crosses a call; GCC still notes for each that passing
+// one would differ between targets (-Wpsabi). It notes that while it
+// compiles the run, at a place as late as the end of the file, so the note
+// is turned off from here to the end of every file that includes this one.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #if defined(__GNUC__) || defined(__clang__)
 #define FDEK_REVERB_QUADS 1

@@ -21,10 +21,12 @@
 // form II: two states instead of the direct form's two past inputs and two
 // past outputs, so a run carries half as much from one step to the next.
 
+// First: it turns off a note the four-lane runs draw in the steps below (QuadLanes.h).
+#include "Dsp/Effects/Reverb/QuadLanes.h"
+
 #include "Dsp/Blocks/DiagonalRun.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Base/DspBase.h"
-#include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include <array>
 #include <type_traits>

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -279,7 +280,8 @@ namespace FDEK_FILE_NAMESPACE
     // Runs of two cascades, and of one, give exactly what as many steps give:
     // runs of every length from 1 to the longest (the diagonal's edges), unequal
     // stage counts (stages beyond the shorter one, fewer stages than the
-    // diagonal), mono runs between stereo ones.
+    // diagonal), equal ones (a stereo pair's four lanes side by side, through
+    // each length of diagonal), mono runs between stereo ones.
     TEST (ChirpBlocks, RunsStepAsSteps)
     {
         struct Case
@@ -288,7 +290,8 @@ namespace FDEK_FILE_NAMESPACE
             float aP, aQ;
         };
         for (const Case k : { Case { 100, 100, 0.7f, 0.777f }, Case { 110, 37, -0.5f, -0.566f }, Case { 3, 6, 0.6f, -0.3f },
-                              Case { 1, 2, 0.5f, 0.25f } })
+                              Case { 1, 2, 0.5f, 0.25f }, Case { 6, 6, 0.6f, -0.3f }, Case { 13, 13, -0.5f, 0.7f },
+                              Case { 1, 1, 0.5f, -0.25f } })
         {
             std::mt19937 random (11);
             std::uniform_real_distribution<double> d (-1.0, 1.0);
@@ -490,16 +493,19 @@ namespace FDEK_FILE_NAMESPACE
     // A run (LaneBlock) and a pair of runs give bit for bit what stepping
     // each filter sample by sample gives, over mono and stereo runs mixed
     // (a stereo run after mono ones starts its right lane where the last
-    // stereo step left it), of lengths across the run form's 256 chunks.
-    template <class Filter>
+    // stereo step left it), of lengths across the run form's 256 chunks. A
+    // pair may be of two designs of one order (Other), each with its own
+    // coefficients.
+    template <class Filter, class Other = Filter>
     void checkRunsStepAsSteps (const char* name)
     {
         std::mt19937 random (7);
         std::uniform_real_distribution<double> d (-1.0, 1.0);
         for (float fs : { 44100.0f, 48000.0f, 192000.0f })
         {
-            Filter stepP, stepQ, lone, p, q;
-            for (Filter* f : { &stepP, &stepQ, &lone, &p, &q })
+            Filter stepP, lone, p;
+            Other stepQ, q;
+            for (ModuleBase* f : std::initializer_list<ModuleBase*> { &stepP, &stepQ, &lone, &p, &q })
                 f->setSampleRate (fs);
             for (int runIndex = 0; runIndex < 40; ++runIndex)
             {
@@ -533,13 +539,13 @@ namespace FDEK_FILE_NAMESPACE
                 }
                 if (stereo)
                 {
-                    Filter::processRunPair (p, LaneBlock<2> { { x[0].data(), x[1].data() }, length }, q,
-                                            LaneBlock<2> { { y[0].data(), y[1].data() }, length });
+                    Filter::Base::processRunPair (p, LaneBlock<2> { { x[0].data(), x[1].data() }, length }, q,
+                                                  LaneBlock<2> { { y[0].data(), y[1].data() }, length });
                     LaneBlock<2> { { z[0].data(), z[1].data() }, length }.through (lone);
                 }
                 else
                 {
-                    Filter::processRunPair (p, LaneBlock<1> { { x[0].data() }, length }, q, LaneBlock<1> { { y[0].data() }, length });
+                    Filter::Base::processRunPair (p, LaneBlock<1> { { x[0].data() }, length }, q, LaneBlock<1> { { y[0].data() }, length });
                     LaneBlock<1> { { z[0].data() }, length }.through (lone);
                 }
                 for (int c = 0; c < (stereo ? 2 : 1); ++c)
@@ -560,6 +566,7 @@ namespace FDEK_FILE_NAMESPACE
         checkRunsStepAsSteps<SpringLowpassFilter> ("SpringLowpassFilter");
         checkRunsStepAsSteps<LP4k2_6P> ("LP4k2_6P");
         checkRunsStepAsSteps<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
+        checkRunsStepAsSteps<CrossLow10k, CrossHigh10k> ("CrossLow10k with CrossHigh10k");
     }
 
     TEST (RateBandedFilters, PrintedRowsAt44100)
