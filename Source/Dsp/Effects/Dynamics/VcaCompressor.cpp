@@ -11,14 +11,26 @@ namespace
         return std::isfinite (a) && std::isfinite (b) && std::isfinite (c);
     }
 
-    // Newton's start for a node: the last solution moved on by its last
-    // change. The circuit moves smoothly at twice the module rate, so the
-    // guess is closer to the root and a solve often takes a step fewer
-    // (about one in ten of all steps at the defaults); after a jump (a
-    // change above 10 mV) the last solution itself.
-    double predicted (double last, double step) noexcept
+    // Newton's start for a node from its last four changes. The resampler's
+    // zero-stuffed steps leave an alternating ripple on every node, so a node
+    // moves by different amounts on even and odd steps: the change two steps
+    // back (same parity) is extrapolated along its trend, last + 2 s2 - s4.
+    // On a steady signal this lands within about 1e-5 V of the root, where
+    // the last change alone lands a few 1e-4 V off. After a jump (a change
+    // above 10 mV) the last solution itself.
+    double predicted (double last, const double* changes) noexcept
     {
-        return std::abs (step) <= 0.01 ? last + step : last;
+        if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01)
+            return last + (2.0 * changes[1] - changes[3]);
+        return last;
+    }
+
+    void pushChange (double* changes, double change) noexcept
+    {
+        changes[3] = changes[2];
+        changes[2] = changes[1];
+        changes[1] = changes[0];
+        changes[0] = change;
     }
 } // namespace
 
@@ -244,9 +256,9 @@ void BossTransistorRectifier::solve (Channel* const* channel, const double* v, d
         dPrev1[i] = c.o - c.g;
         dPrev2[i] = c.r - c.a;
         tPrev[i] = c.t;
-        o[i] = predicted (c.o, c.stepO);
-        r[i] = predicted (c.r, c.stepR);
-        t[i] = predicted (c.t, c.stepT);
+        o[i] = predicted (c.o, c.changesO);
+        r[i] = predicted (c.r, c.changesR);
+        t[i] = predicted (c.t, c.changesT);
         done[i] = false;
     }
     int remaining = N;
@@ -271,7 +283,7 @@ void BossTransistorRectifier::solve (Channel* const* channel, const double* v, d
             o[i] = no;
             r[i] = nr;
             t[i] = nt;
-            if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= 1e-8)
+            if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= settledStep)
             {
                 done[i] = true;
                 --remaining;
@@ -291,9 +303,9 @@ void BossTransistorRectifier::solve (Channel* const* channel, const double* v, d
         Channel& c = *channel[i];
         c.g = g[i];
         c.a = a[i];
-        c.stepO = o[i] - c.o;
-        c.stepR = r[i] - c.r;
-        c.stepT = t[i] - c.t;
+        pushChange (c.changesO, o[i] - c.o);
+        pushChange (c.changesR, r[i] - c.r);
+        pushChange (c.changesT, t[i] - c.t);
         c.o = o[i];
         c.r = r[i];
         c.t = t[i];

@@ -81,14 +81,21 @@ class BossTransistorRectifier
 public:
     // One channel's circuit state: the splitter's previous outputs, the two
     // transistor bases, the envelope node and the control current; and the
-    // last step's change of the bases and the envelope (Newton's start).
+    // last four steps' changes of the bases and the envelope, newest first
+    // (Newton's start).
     struct Channel
     {
         double g = 0.0, a = 0.0, o = 0.0, r = 0.0, t = 0.0, w = 0.0;
-        double stepO = 0.0, stepR = 0.0, stepT = 0.0;
+        double changesO[4] {}, changesR[4] {}, changesT[4] {};
     };
 
     static constexpr int maxIterations = 32;
+    // The rectifier's solve ends after a step of at most this (volts, every
+    // node). Newton's convergence is quadratic here (a step's successor is
+    // about 2 / V times its square), so the iterate then lies within about
+    // 2e-12 V of the root: the step a tighter bound would add changes no
+    // output by more than 1e-10 of it, far inside a float's rounding.
+    static constexpr double settledStep = 1e-6;
 
     BossTransistorRectifier();
 
