@@ -1,5 +1,6 @@
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,11 +93,29 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
         // tenth of the diodes' 40 mV per e-fold); else from the last.
         const double change = s.junction - s.previousJunction;
         cf[c] = s.junction + (std::abs (change) < 0.004 ? change : 0.0);
-        up[c] = std::exp (25.0 * (x[c] - cf[c]));
-        down[c] = std::exp (25.0 * (-x[c] - cf[c]));
         live[c] = true;
         moved[c] = false;
         n[c] = 0;
+    }
+    // The diodes' currents at the start, a pair of exponentials at a time:
+    // a channel's two (mono), or each diode of both channels (stereo).
+    if constexpr (N == 1)
+    {
+        const PairMath::Pair e = PairMath::exp (PairMath::Pair { 25.0 * (x[0] - cf[0]), 25.0 * (-x[0] - cf[0]) });
+        up[0] = e[0];
+        down[0] = e[1];
+    }
+    else
+    {
+        for (int c = 0; c < N; c += 2)
+        {
+            const PairMath::Pair u = PairMath::exp (PairMath::Pair { 25.0 * (x[c] - cf[c]), 25.0 * (x[c + 1] - cf[c + 1]) });
+            const PairMath::Pair d = PairMath::exp (PairMath::Pair { 25.0 * (-x[c] - cf[c]), 25.0 * (-x[c + 1] - cf[c + 1]) });
+            up[c] = u[0];
+            up[c + 1] = u[1];
+            down[c] = d[0];
+            down[c + 1] = d[1];
+        }
     }
     for (int i = 0; i < maxIterations; ++i)
     {

@@ -2,9 +2,11 @@
 // grid, the rectifier's settled envelope against an independent long-double
 // solve, the envelope's fall after the input stops against the RC law, the
 // FET law's figures, the Newton bound and its finiteness guard, and the
-// engine's clearing. (The static curve, LinkOn and Level run for every
+// engine's clearing; the packed exponential of the diodes' currents
+// against long double. (The static curve, LinkOn and Level run for every
 // compressor in CompressorSuiteTest.cpp.)
 
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
 #include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
@@ -167,5 +169,35 @@ namespace FDEK_FILE_NAMESPACE
         e.clearState();
         EXPECT_EQ (e.getFetResistance (0), OS2Compressor::clearedResistance);
         EXPECT_EQ (render(), first);
+    }
+
+    // The packed exponential: within 5e-16 of the true value, relative (about
+    // two units in the last place), over the whole range it computes itself, and each lane alone
+    // decides its result, so a lane beside an argument out of range (which
+    // takes the library's exp), NaN or infinity gives the bits it gives
+    // beside any other.
+    TEST (FetCompressor, PairExpWithinTwoUlpAndLanesIndependent)
+    {
+        const double partners[] = { 0.0, 1.5, -699.0, 800.0, -1e300, std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN() };
+        double worst = 0.0;
+        for (int i = -70000; i <= 70000; ++i)
+        {
+            const double y = (double) i * 0.01 + (double) (i % 7) * 1.23e-5; // not only grid points
+            const PairMath::Pair alone = PairMath::exp (PairMath::Pair { y, 0.0 });
+            const long double truth = std::exp ((long double) y);
+            worst = std::max (worst, (double) std::abs (((long double) alone[0] - truth) / truth));
+            if (i % 997 == 0)
+                for (const double p : partners)
+                {
+                    const PairMath::Pair paired = PairMath::exp (PairMath::Pair { p, y });
+                    ASSERT_EQ (paired[1], alone[0]) << y << " beside " << p;
+                }
+        }
+        EXPECT_LE (worst, 5e-16);
+        for (const double y : { 700.5, -720.0, 750.0, -1e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity() })
+            EXPECT_EQ (PairMath::exp (PairMath::Pair { y, 1.0 })[0], std::exp (y)) << y;
+        EXPECT_TRUE (std::isnan (PairMath::exp (PairMath::Pair { std::numeric_limits<double>::quiet_NaN(), 1.0 })[0]));
     }
 } // namespace
