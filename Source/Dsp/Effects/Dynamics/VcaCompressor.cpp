@@ -11,22 +11,25 @@ namespace
         return std::isfinite (a) && std::isfinite (b) && std::isfinite (c);
     }
 
-    // Newton's start for a node from its last four changes. The resampler's
+    // Newton's start for a node from its last six changes. The resampler's
     // zero-stuffed steps leave an alternating ripple on every node, so a node
-    // moves by different amounts on even and odd steps: the change two steps
-    // back (same parity) is extrapolated along its trend, last + 2 s2 - s4.
-    // On a steady signal this lands within about 1e-5 V of the root, where
-    // the last change alone lands a few 1e-4 V off. After a jump (a change
-    // above 10 mV) the last solution itself.
+    // moves by different amounts on even and odd steps: the changes of the
+    // same parity (two, four and six steps back) are extrapolated along a
+    // parabola, 3 s2 - 3 s4 + s6. On a steady signal this lands within a
+    // few 1e-6 V of the root (the last change alone lands a few 1e-4 V
+    // off), so most solves end after one step. After a jump (a change above
+    // 10 mV) the last solution itself.
     double predicted (double last, const double* changes) noexcept
     {
-        if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01)
-            return last + (2.0 * changes[1] - changes[3]);
+        if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01 && std::abs (changes[5]) <= 0.01)
+            return last + ((3.0 * changes[1] - 3.0 * changes[3]) + changes[5]);
         return last;
     }
 
     void pushChange (double* changes, double change) noexcept
     {
+        changes[5] = changes[4];
+        changes[4] = changes[3];
         changes[3] = changes[2];
         changes[2] = changes[1];
         changes[1] = changes[0];

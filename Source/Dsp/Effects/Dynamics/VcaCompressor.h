@@ -81,12 +81,12 @@ class BossTransistorRectifier
 public:
     // One channel's circuit state: the splitter's previous outputs, the two
     // transistor bases, the envelope node and the control current; and the
-    // last four steps' changes of the bases and the envelope, newest first
+    // last six steps' changes of the bases and the envelope, newest first
     // (Newton's start).
     struct Channel
     {
         double g = 0.0, a = 0.0, o = 0.0, r = 0.0, t = 0.0, w = 0.0;
-        double changesO[4] {}, changesR[4] {}, changesT[4] {};
+        double changesO[6] {}, changesR[6] {}, changesT[6] {};
     };
 
     static constexpr int maxIterations = 32;
