@@ -56,6 +56,21 @@ namespace
     }
 } // namespace
 
+// Where the junction's last changes point, if they were small (within a
+// tenth of the diodes' 40 mV per e-fold); else the last value. The
+// resampler's zero-stuffed steps leave an alternating ripple on the
+// junction, so the changes of the same parity (two, four and six steps
+// back) are extrapolated along a parabola, 3 s2 - 3 s4 + s6: on a steady
+// signal most solves then end after one step, where the last change alone
+// leaves most needing two. Only the start moves; the root is the same.
+double OS2FullRectifier::predictedJunction (const Node& s) noexcept
+{
+    const double* d = s.changes;
+    if (std::abs (d[1]) < 0.004 && std::abs (d[3]) < 0.004 && std::abs (d[5]) < 0.004)
+        return s.junction + ((3.0 * d[1] - 3.0 * d[3]) + d[5]);
+    return s.junction + (std::abs (d[0]) < 0.004 ? d[0] : 0.0);
+}
+
 // Backward Euler on the envelope capacitor; the envelope e and the
 // junction f solved together. The capacitor's equation is linear in both,
 //     (ePrev - e) + a ((f - e) / 1500 - G e) = 0,  so  e = (ePrev + k f) / D,
@@ -89,10 +104,7 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
         const Node& s = *node[c];
         ePrevOverD[c] = s.envelope * inverseD;
         ePrevOverR[c] = ePrevOverD[c] * (1.0 / 1500.0);
-        // Where the last two values point, if they moved little (within a
-        // tenth of the diodes' 40 mV per e-fold); else from the last.
-        const double change = s.junction - s.previousJunction;
-        cf[c] = s.junction + (std::abs (change) < 0.004 ? change : 0.0);
+        cf[c] = predictedJunction (s);
         live[c] = true;
         moved[c] = false;
         n[c] = 0;
@@ -154,7 +166,9 @@ void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
         if (moved[c] && std::isfinite (e)) // else the state stays as it was
         {
             s.envelope = e;
-            s.previousJunction = s.junction;
+            for (int k = Node::numChanges - 1; k > 0; --k)
+                s.changes[k] = s.changes[k - 1];
+            s.changes[0] = cf[c] - s.junction;
             s.junction = cf[c];
         }
     }

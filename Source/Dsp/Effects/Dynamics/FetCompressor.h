@@ -71,11 +71,15 @@ public:
 
 private:
     // One channel's circuit nodes: the envelope, the junction and the
-    // junction's value one step before (where the next solve starts).
+    // junction's last changes, newest first (where the next solve starts).
     struct Node
     {
-        double envelope = 2.4e-7, junction = 1e-7, previousJunction = 1e-7;
+        static constexpr int numChanges = 6;
+        double envelope = 2.4e-7, junction = 1e-7;
+        double changes[numChanges] {};
     };
+
+    static double predictedJunction (const Node& s) noexcept;
 
     template <int N>
     void solve (const double* x, Node* const* node) noexcept;
