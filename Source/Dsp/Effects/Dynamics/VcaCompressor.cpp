@@ -19,6 +19,10 @@ namespace
     // few 1e-6 V of the root (the last change alone lands a few 1e-4 V
     // off), so most solves end after one step. After a jump (a change above
     // 10 mV) the last solution itself.
+    // Whether the base-collector junctions can reach the step's sums (see
+    // newtonStep); false also leaves NaN iterates to the full step.
+    bool reverseJunctionsNeeded (double o, double r, double t) noexcept { return ! (o <= 1.0 && r <= 1.0 && t >= 4.0); }
+
     double predicted (double last, const double* changes) noexcept
     {
         if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01 && std::abs (changes[5]) <= 0.01)
@@ -180,30 +184,60 @@ void BossTransistorRectifier::stepRamp() noexcept
 // One Newton step of the rectifier for lanes of type L (double, or a packed
 // pair of doubles): the same operations in the same order for every lane, so
 // a packed lane computes exactly what the double form computes.
-template <typename L>
+//
+// While the envelope stands at 4 V or more and both bases at 1 V or less,
+// the base-collector junctions S = E(o - t) and R = E(r - t) are below
+// E(-3), about 1e-53, and at least 1e-69 times E(o) and E(r): every sum
+// they join rounds to the double it has without them (S - 1 is -1, Z - R is
+// Z, V - S is V, and their products with the tiny factors k3, j3, j5, j6
+// and j7 vanish beside the unit terms of the sums, as do J13 and J23, the
+// only entries that hold S or R alone). With reverseJunctions false the step
+// leaves them out, and two of its six junctions' squarings with them; it
+// gives the full step's values bar a root exactly at zero (F1 = 0 with
+// o = 0, where the full step moves o by a step of order 1e-60).
+template <typename L, bool reverseJunctions>
 inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
                                                  L& deltaR, L& deltaT) const noexcept
 {
     const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
-    const L S = junction (o - t), R = junction (r - t);
-    const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
-    const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
-    const L F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
-    // The Jacobian is the exact derivative of F, each junction's derivative
-    // taken as 40 times its value (j1 = 40 k1 like j2 = 40 k2): the k5 terms
-    // of F3 grow with o and r, and d F3 / d r holds Z - R where d F3 / d o
-    // holds V - S. With other entries Newton finds the same root, but only
-    // linearly: a step or two more per sample while the rectifier conducts.
-    const L J11 = U * j1 + k0 + 1.0 + V * j2 + S * j3, J13 = -j3 * S;
-    const L J22 = Y * j1 + k0 + 1.0 + Z * j2 + R * j3, J23 = -j3 * R;
-    const L J31 = -j4 * (V - S) + j5 * S, J32 = -j4 * (Z - R) + j5 * R;
-    const L J33 = -1.0 - G - (R + S) * j6 - (R + S) * j7;
-    // Cramer's rule; J12 = J21 = 0.
-    const L minor = J22 * J33 - J23 * J32;
-    const L det = J11 * minor - J13 * J22 * J31;
-    deltaO = (F1 * minor + J13 * (F2 * J32 - J22 * F3)) / det;
-    deltaR = (J11 * (F2 * J33 - J23 * F3) + F1 * J23 * J31 - J13 * F2 * J31) / det;
-    deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+    if constexpr (reverseJunctions)
+    {
+        const L S = junction (o - t), R = junction (r - t);
+        const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
+        const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
+        const L F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
+        // The Jacobian is the exact derivative of F, each junction's
+        // derivative taken as 40 times its value (j1 = 40 k1 like j2 = 40
+        // k2): the k5 terms of F3 grow with o and r, and d F3 / d r holds
+        // Z - R where d F3 / d o holds V - S. With other entries Newton
+        // finds the same root, but only linearly: a step or two more per
+        // sample while the rectifier conducts.
+        const L J11 = U * j1 + k0 + 1.0 + V * j2 + S * j3, J13 = -j3 * S;
+        const L J22 = Y * j1 + k0 + 1.0 + Z * j2 + R * j3, J23 = -j3 * R;
+        const L J31 = -j4 * (V - S) + j5 * S, J32 = -j4 * (Z - R) + j5 * R;
+        const L J33 = -1.0 - G - (R + S) * j6 - (R + S) * j7;
+        // Cramer's rule; J12 = J21 = 0.
+        const L minor = J22 * J33 - J23 * J32;
+        const L det = J11 * minor - J13 * J22 * J31;
+        deltaO = (F1 * minor + J13 * (F2 * J32 - J22 * F3)) / det;
+        deltaR = (J11 * (F2 * J33 - J23 * F3) + F1 * J23 * J31 - J13 * F2 * J31) / det;
+        deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+    }
+    else
+    {
+        const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 - k3;
+        const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 - k3;
+        const L F3 = (tPrev - t) + (9.0 - t) * G - (Z + V) * k4 + -2.0 * k5;
+        const L J11 = U * j1 + k0 + 1.0 + V * j2;
+        const L J22 = Y * j1 + k0 + 1.0 + Z * j2;
+        const L J31 = -j4 * V, J32 = -j4 * Z;
+        const L J33 = (L {} - 1.0) - G; // -1 - G in every lane
+        const L minor = J22 * J33;
+        const L det = J11 * minor;
+        deltaO = (F1 * minor) / det;
+        deltaR = (J11 * (F2 * J33)) / det;
+        deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+    }
 }
 
 // The step for N lanes: a stereo pair in one packed register where the
@@ -220,8 +254,12 @@ inline void BossTransistorRectifier::newtonSteps (const double* o, const double*
         typedef double Pair __attribute__ ((vector_size (16)));
         auto pair = [] (const double* x) { return Pair { x[0], x[1] }; };
         Pair dO, dR, dT;
-        newtonStep<Pair> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2), pair (tPrev),
-                          dO, dR, dT);
+        if (reverseJunctionsNeeded (o[0], r[0], t[0]) || reverseJunctionsNeeded (o[1], r[1], t[1]))
+            newtonStep<Pair, true> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
+                                    pair (tPrev), dO, dR, dT);
+        else
+            newtonStep<Pair, false> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
+                                     pair (tPrev), dO, dR, dT);
         for (int i = 0; i < 2; ++i)
         {
             deltaO[i] = dO[i];
@@ -232,8 +270,12 @@ inline void BossTransistorRectifier::newtonSteps (const double* o, const double*
     }
 #endif
     for (int i = 0; i < N; ++i)
-        newtonStep<double> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i], deltaR[i],
-                            deltaT[i]);
+        if (reverseJunctionsNeeded (o[i], r[i], t[i]))
+            newtonStep<double, true> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
+                                      deltaR[i], deltaT[i]);
+        else
+            newtonStep<double, false> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
+                                       deltaR[i], deltaT[i]);
 }
 
 // Both channels' solves run together: one packed Newton step serves both

@@ -122,7 +122,7 @@ public:
     template <typename L>
     static L junction (L v) noexcept
     {
-        L e = 1.0 + 40.0 * v / 4096.0;
+        L e = 1.0 + v * (40.0 / 4096.0); // 40 v / 4096 to the bit: the division by 4096 only scales
         for (int i = 0; i < 12; ++i)
             e *= e;
         return e;
@@ -144,7 +144,7 @@ private:
     // output out; each channel's state is advanced by one step.
     template <int N>
     void solve (Channel* const* channel, const double* v, double* out) noexcept;
-    template <typename L>
+    template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
     template <int N>
