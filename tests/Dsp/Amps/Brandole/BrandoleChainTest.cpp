@@ -1,8 +1,8 @@
-// The Brandole chains on tables whose devices are linear (TubeTableTestTables.h):
-// each preamp must then be its filter cascade and each power amp the
-// feedback recursion written out below, at 1x and 4x; on curved tables the
-// stereo road must equal the mono road lane by lane, and a block of zeros
-// must carry every memory on.
+// The Brandole chains as rows of the tube-table chain suites
+// (TubeTableChainSuiteTest.cpp): on linear tables each preamp must be its
+// filter cascade and each power amp the feedback recursion written out
+// below; the lanes' checks on curved tables. Beside them, what only the
+// Brandole power amps promise.
 
 #include <gtest/gtest.h>
 
@@ -16,45 +16,29 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = TubeTableTest::chainRate;
-
     struct Knobs
     {
         float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.4f;
         float presence = 0.65f, bias = 0.7f, sag = 0.3f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setGain (gain);
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setMaster (master);
+        }
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setPresence (presence);
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreAmp : std::false_type
-    { };
-    template <class S>
-    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
-    { };
-
-    template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
-    {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreAmp<Chain>::value)
-        {
-            chain.setGain (k.gain);
-            chain.setLow (k.low);
-            chain.setMid (k.mid);
-            chain.setHigh (k.high);
-            chain.setMaster (k.master);
-        }
-        else
-        {
-            chain.setPresence (k.presence);
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
-    }
-
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 12345u, 110.0, 4000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 12345u, 110.0, 4000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -183,89 +167,27 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     //==========================================================================
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
+    using TubeTableTest::chainAt;
 
-    struct PreAmpCase
+    template <class T>
+    std::function<TubeTableTest::Step (float, int)> cascade()
     {
-        const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
-        std::function<std::unique_ptr<Cascade>()> cascade;
-    };
-
-    template <class T, class Base>
-    std::function<std::unique_ptr<Base>()> maker()
-    {
-        return [] { return std::make_unique<T>(); };
+        return TubeTableTest::recipeOf ([] { return std::make_unique<T>(); }, [] (T& c, float rate, int) { c.prepare (rate, Knobs {}); });
     }
 
-    const std::vector<PreAmpCase> preAmpCases {
-        { "JTM45Clean", maker<Probe<JTM45CleanPreAmp>, ChainProbe>(), maker<JTM45CleanCascade, Cascade>() },
-        { "JTM45Drive", maker<Probe<JTM45DrivePreAmp>, ChainProbe>(), maker<JTM45DriveCascade, Cascade>() },
-        { "M800Clean", maker<Probe<M800CleanPreAmp>, ChainProbe>(), maker<M800Cascade, Cascade>() },
-        { "M800Drive", maker<Probe<M800DrivePreAmp>, ChainProbe>(), maker<M800Cascade, Cascade>() },
-        { "M900Clean", maker<Probe<M900CleanPreAmp>, ChainProbe>(), maker<M900Cascade<M900CleanGainStage, true>, Cascade>() },
-        { "M900Drive", maker<Probe<M900DrivePreAmp>, ChainProbe>(), maker<M900Cascade<M900DriveGainStage, false>, Cascade>() },
-    };
-
-    // Equal within the single-precision rounding of the stages' outputs.
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
+    // The preamps within their stages' float rounding.
+    TubeTableTest::ChainRow preAmpRow (const char* name, std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chain,
+                                       std::function<TubeTableTest::Step (float, int)> recipe)
     {
-        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-4, where);
+        return { name, std::move (chain), std::move (recipe), chirpDrive, 0.4f, 1.0f, 700, 2.0e-6, 1.0e-4, true, 1.0f };
     }
 
-    class BrandolePreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
-
-    TEST_P (BrandolePreAmpChain, OnLinearTablesIsItsFilterCascade)
-    {
-        const auto& c = preAmpCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-
-        auto chain = c.chain();
-        chain->prepare (exponent, tables);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto cascade = c.cascade();
-        cascade->prepare (rate, Knobs {});
-
-        auto block = testSignal (3000, 0.4f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) (float) road.run (x, [&] (double& v) { cascade->step (v); }));
-        // Blocks of uneven length: the ramps restart at every block.
-        for (int start = 0; start < (int) block.size(); start += 700)
-            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
-
-        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, BrandolePreAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, preAmpCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (preAmpCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
-
+    // A power amp's circuit: its input and coupling high-passes, its
+    // feedback factor.
     struct PowerAmpCase
     {
-        const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
         float inputHz, couplingHz;
         double feedback;
-        float makeUp;
-    };
-
-    const std::vector<PowerAmpCase> powerAmpCases {
-        { "JTM45Clean", maker<Probe<JTM45CleanPowerAmp>, ChainProbe>(), 4.0f, 7.0f, 0.02236067977, 0.0010625f },
-        { "JTM45Drive", maker<Probe<JTM45DrivePowerAmp>, ChainProbe>(), 4.0f, 7.0f, 0.02236067977, 0.00075f },
-        { "M800Clean", maker<Probe<M800CleanPowerAmp>, ChainProbe>(), 7.0f, 32.88f, 0.039, 0.001875f },
-        { "M800Drive", maker<Probe<M800DrivePowerAmp>, ChainProbe>(), 7.0f, 32.88f, 0.039, 0.000625f },
-        { "M900Clean", maker<Probe<M900CleanPowerAmp>, ChainProbe>(), 4.0f, 15.0f, 0.048507125, 0.003f },
-        { "M900Drive", maker<Probe<M900DrivePowerAmp>, ChainProbe>(), 4.0f, 15.0f, 0.048507125, 0.00105f },
     };
 
     // The power amp written out: the feedback of the previous sub-sample,
@@ -304,39 +226,33 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    class BrandolePowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    // The power amps at their make-up gains, within the stages' float rounding.
+    TubeTableTest::ChainRow powerAmpRow (const char* name, std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chain,
+                                         PowerAmpCase c, float makeUp)
     {
-    };
-
-    TEST_P (BrandolePowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
-    {
-        const auto& c = powerAmpCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-
-        auto chain = c.chain();
-        chain->prepare (exponent, tables);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        PowerRecursion recursion;
-        recursion.prepare (rate, c, Knobs {});
-
-        auto block = testSignal (3000, 2.0f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) ((float) road.run (x, [&] (double& v) { recursion.step (v); }) * c.makeUp));
-        for (int start = 0; start < (int) block.size(); start += 512)
-            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
+        auto recipe = TubeTableTest::recipeOf ([] { return std::make_unique<PowerRecursion>(); },
+                                               [c] (PowerRecursion& r, float rate, int) { r.prepare (rate, c, Knobs {}); });
+        return { name, std::move (chain), recipe, chirpDrive, 2.0f, makeUp, 512, 2.0e-6, 1.0e-4, true, 1.0f };
     }
 
-    INSTANTIATE_TEST_SUITE_P (Chains, BrandolePowerAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    constexpr PowerAmpCase jtm45 { 4.0f, 7.0f, 0.02236067977 }, m800 { 7.0f, 32.88f, 0.039 }, m900 { 4.0f, 15.0f, 0.048507125 };
+
+    const std::vector<TubeTableTest::ChainRow> rows {
+        preAmpRow ("JTM45CleanPre", chainAt<JTM45CleanPreAmp, Knobs>(), cascade<JTM45CleanCascade>()),
+        preAmpRow ("JTM45DrivePre", chainAt<JTM45DrivePreAmp, Knobs>(), cascade<JTM45DriveCascade>()),
+        preAmpRow ("M800CleanPre", chainAt<M800CleanPreAmp, Knobs>(), cascade<M800Cascade>()),
+        preAmpRow ("M800DrivePre", chainAt<M800DrivePreAmp, Knobs>(), cascade<M800Cascade>()),
+        preAmpRow ("M900CleanPre", chainAt<M900CleanPreAmp, Knobs>(), cascade<M900Cascade<M900CleanGainStage, true>>()),
+        preAmpRow ("M900DrivePre", chainAt<M900DrivePreAmp, Knobs>(), cascade<M900Cascade<M900DriveGainStage, false>>()),
+        powerAmpRow ("JTM45CleanPower", chainAt<JTM45CleanPowerAmp, Knobs>(), jtm45, 0.0010625f),
+        powerAmpRow ("JTM45DrivePower", chainAt<JTM45DrivePowerAmp, Knobs>(), jtm45, 0.00075f),
+        powerAmpRow ("M800CleanPower", chainAt<M800CleanPowerAmp, Knobs>(), m800, 0.001875f),
+        powerAmpRow ("M800DrivePower", chainAt<M800DrivePowerAmp, Knobs>(), m800, 0.000625f),
+        powerAmpRow ("M900CleanPower", chainAt<M900CleanPowerAmp, Knobs>(), m900, 0.003f),
+        powerAmpRow ("M900DrivePower", chainAt<M900DrivePowerAmp, Knobs>(), m900, 0.00105f),
+    };
+
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Brandole, rows);
 
     // The Clean and Drive power amps of an amp are one circuit: for the same
     // input their outputs stand in the ratio of their make-up gains, each a
@@ -346,13 +262,12 @@ namespace FDEK_FILE_NAMESPACE
         const auto tables = TubeTableTest::Tables::make (true);
         struct Pair
         {
-            std::unique_ptr<ChainProbe> clean, drive;
+            std::unique_ptr<TubeTableTest::AnyChain> clean, drive;
             float cleanGain, driveGain;
         };
         std::vector<Pair> pairs;
-        pairs.push_back ({ std::make_unique<Probe<JTM45CleanPowerAmp>>(), std::make_unique<Probe<JTM45DrivePowerAmp>>(), 0.0010625f, 0.00075f });
-        pairs.push_back ({ std::make_unique<Probe<M800CleanPowerAmp>>(), std::make_unique<Probe<M800DrivePowerAmp>>(), 0.001875f, 0.000625f });
-        pairs.push_back ({ std::make_unique<Probe<M900CleanPowerAmp>>(), std::make_unique<Probe<M900DrivePowerAmp>>(), 0.003f, 0.00105f });
+        for (size_t clean : { 6u, 8u, 10u })
+            pairs.push_back ({ rows[clean].chain(), rows[clean + 1].chain(), rows[clean].makeUp, rows[clean + 1].makeUp });
 
         for (auto& p : pairs)
         {
@@ -366,39 +281,6 @@ namespace FDEK_FILE_NAMESPACE
                 // Both are float (y) times a gain: undo each gain in double.
                 const double yClean = (double) a[i] / (double) p.cleanGain, yDrive = (double) b[i] / (double) p.driveGain;
                 ASSERT_NEAR (yClean, yDrive, 1.0e-6 * std::abs (yClean) + 1.0e-9) << p.cleanGain << ", sample " << i;
-            }
-        }
-    }
-
-    // On curved tables: the stereo road on equal lanes is the mono road, a
-    // mono block continues into the left lane of a stereo one, and zero blocks
-    // carry every memory on (the power amp's feedback moves through them).
-    TEST (BrandoleChains, StereoEqualsMonoAndZeroBlocksAdvanceTheState)
-    {
-        const auto tables = TubeTableTest::Tables::make (true);
-        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-        for (const auto& c : preAmpCases)
-            makers.push_back (c.chain);
-        for (const auto& c : powerAmpCases)
-            makers.push_back (c.chain);
-
-        for (int exponent : { 0, 3 })
-        {
-            for (const auto& make : makers)
-            {
-                auto m = make(), s = make();
-                m->prepare (exponent, tables);
-                s->prepare (exponent, tables);
-                auto mono = testSignal (600, 1.0f);
-                TubeTableTest::expectStereoIsMono (*m, *s, mono, "x" + std::to_string (1 << exponent));
-
-                // Zeros after signal: the tails go on.
-                std::vector<float> zeros (256, 0.0f);
-                const double feedbackBefore = m->feedback();
-                TubeTableTest::expectStereoIsMono (*m, *s, zeros, "zeros at x" + std::to_string (1 << exponent));
-                EXPECT_GT (TubeTableTest::energy (zeros), 0.0);
-                if (feedbackBefore != 0.0)
-                    EXPECT_NE (m->feedback(), feedbackBefore);
             }
         }
     }

@@ -18,44 +18,29 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = TubeTableTest::chainRate;
-
     struct Knobs
     {
         float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, presence = 0.35f, master = 0.75f, bias = 0.6f, sag = 0.3f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setGain (gain);
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setMaster (master);
+            chain.setPresence (presence);
+        }
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setPresence (presence);
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreamp : std::false_type
-    { };
-    template <class S>
-    struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
-    { };
-
-    template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
-    {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreamp<Chain>::value)
-        {
-            chain.setGain (k.gain);
-            chain.setLow (k.low);
-            chain.setMid (k.mid);
-            chain.setHigh (k.high);
-            chain.setMaster (k.master);
-        }
-        else
-        {
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setPresence (k.presence);
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
-    }
-
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4242u, 70.0, 5000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 4242u, 70.0, 5000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -180,20 +165,16 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     //==========================================================================
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
-
     template <class T>
-    std::function<std::unique_ptr<ChainProbe>()> chainOf()
+    std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chainOf()
     {
-        return [] { return std::make_unique<Probe<T>>(); };
+        return TubeTableTest::chainAt<T, Knobs>();
     }
 
     struct ChainCase
     {
         const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chain;
         std::function<Recipe (float rate, const Knobs&)> recipe;
         float makeUp;
     };
@@ -315,60 +296,25 @@ namespace FDEK_FILE_NAMESPACE
         { "MBDRC3Mod", chainOf<MBDRC3ModPowerAmp>(), &powerAmp<void, void, Feedback::none>, 2.1f },
     };
 
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, double relative,
-                      const std::string& where)
+    // The preamps within their stages' float rounding, the power amps at
+    // small signal within what the transformer's curvature leaves. The lanes:
+    // the preamps on curved tables, the power amps on linear ones (the curved
+    // test curve is flat at their grid biases: no tail to carry).
+    std::vector<TubeTableTest::ChainRow> rows()
     {
-        TubeTableTest::expectClose (actual, expected, relative, 1.0e-7, where);
+        std::vector<TubeTableTest::ChainRow> all;
+        for (const auto* cases : { &preampCases, &powerAmpCases })
+            for (const auto& c : *cases)
+            {
+                const bool pre = cases == &preampCases;
+                auto recipe = [make = c.recipe] (float rate, int) { return TubeTableTest::Step (make (rate, Knobs {})); };
+                all.push_back ({ std::string (c.name) + (pre ? "Pre" : "Power"), c.chain, recipe, chirpDrive, pre ? 0.4f : 0.5f, c.makeUp, 600,
+                                 pre ? 2.0e-6 : 2.0e-4, 1.0e-7, pre, 1.0f });
+            }
+        return all;
     }
 
-    void checkChain (const ChainCase& c, int exponent, float level, double relative)
-    {
-        const auto tables = TubeTableTest::Tables::make (false);
-        auto chain = c.chain();
-        chain->prepare (exponent, tables, Knobs {});
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto recipe = c.recipe (rate, Knobs {});
-
-        auto block = testSignal (3000, level);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) ((float) road.run (x, recipe) * c.makeUp));
-        for (int start = 0; start < (int) block.size(); start += 600)
-            chain->mono (block.data() + start, std::min (600, (int) block.size() - start));
-        expectClose (block, expected, relative, std::string (c.name) + " x" + std::to_string (1 << exponent));
-    }
-
-    class DiodrumPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
-
-    class DiodrumPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
-
-    TEST_P (DiodrumPreampChain, OnLinearTablesIsItsFilterCascade)
-    {
-        checkChain (preampCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.4f, 2.0e-6);
-    }
-
-    TEST_P (DiodrumPowerAmpChain, AtSmallSignalIsItsRecursion)
-    {
-        checkChain (powerAmpCases[std::get<0> (GetParam())], std::get<1> (GetParam()), 0.5f, 2.0e-4);
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPreampChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
-    INSTANTIATE_TEST_SUITE_P (Chains, DiodrumPowerAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Diodrum, rows());
 
     // The feedback memory starts at 0: the first sample after a restart does not
     // hear the feedback path's presence network; later ones do.
@@ -379,7 +325,7 @@ namespace FDEK_FILE_NAMESPACE
             MBDRC2VinPowerAmp p;
             Knobs k;
             k.presence = presence;
-            prepareChain (p, 0, tables, k);
+            TubeTableTest::prepareChain (p, 0, tables, k);
             auto x = testSignal (64, 0.5f);
             p.processMono (x.data(), 64);
             return x;
@@ -392,18 +338,12 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_TRUE (differs);
     }
 
-    // On curved tables two chains of one class run apart, and the stereo road
-    // on equal lanes equals the mono road.
-    TEST (DiodrumChains, SeparateStatesAndStereoEqualsMono)
+    // The power amps on curved tables too: two of one class run apart, and
+    // the stereo road on equal lanes is the mono road.
+    TEST (DiodrumChains, PowerAmpsOnCurvedTablesRunApartAndStereoEqualsMono)
     {
         const auto tables = TubeTableTest::Tables::make (true);
-        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-        for (const auto& c : preampCases)
-            makers.push_back (c.chain);
         for (const auto& c : powerAmpCases)
-            makers.push_back (c.chain);
-
-        for (const auto& make : makers)
-            TubeTableTest::expectApartAndStereoIsMono (make, tables, testSignal);
+            TubeTableTest::expectApartAndStereoIsMono (c.chain, tables, testSignal);
     }
 }

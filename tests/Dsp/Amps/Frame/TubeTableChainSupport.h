@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,17 +57,53 @@ namespace TubeTableTest
         s.update();
     }
 
-    // Every chain of a family behind one face; Knobs are the family's.
-    template <class Knobs>
-    struct ChainProbe
+    // Every power amp has Bias and Sag; no preamp has them.
+    template <class C, class = void>
+    struct IsPowerAmp : std::false_type
+    { };
+    template <class C>
+    struct IsPowerAmp<C, std::void_t<decltype (std::declval<C&>().setSag (0.0f))>> : std::true_type
+    { };
+
+    // A family's chain at its knobs: the rate, the knobs (a power amp's Bias
+    // and Sag here, the rest by the family's Knobs::preAmp or powerAmp), the
+    // oversampling and the tables lent, restarted.
+    template <class Chain, class Knobs>
+    void prepareChain (Chain& chain, int exponent, const Tables& tables, const Knobs& k)
     {
-        virtual ~ChainProbe() = default;
-        virtual void prepare (int exponent, const Tables& t, const Knobs& k) = 0;
-        void prepare (int exponent, const Tables& t) { prepare (exponent, t, Knobs {}); }
+        chain.setSampleRate (chainRate);
+        if constexpr (IsPowerAmp<Chain>::value)
+        {
+            chain.setBias (k.bias);
+            chain.setSag (k.sag);
+            k.powerAmp (chain);
+        }
+        else
+            k.preAmp (chain);
+        chain.setOversampling (exponent);
+        lendAll (chain, tables);
+        chain.restart();
+    }
+
+    // Every chain of every family behind one face, at knobs fixed beforehand.
+    struct AnyChain
+    {
+        virtual ~AnyChain() = default;
+        virtual void prepare (int exponent, const Tables& t) = 0;
         virtual void mono (float* x, int n) = 0;
         virtual void stereo (float* l, float* r, int n) = 0;
         // The left lane's feedback memory; 0 for a chain that has none.
         virtual double feedback() const = 0;
+    };
+
+    // Every chain of a family behind one face; Knobs are the family's, and
+    // `knobs` what the two-argument prepare sets.
+    template <class Knobs>
+    struct ChainProbe : AnyChain
+    {
+        Knobs knobs {};
+        virtual void prepare (int exponent, const Tables& t, const Knobs& k) = 0;
+        void prepare (int exponent, const Tables& t) override { prepare (exponent, t, knobs); }
     };
 
     template <class C, class = void>
@@ -96,6 +133,17 @@ namespace TubeTableTest
     template <class Knobs>
     using ProbeMaker = std::function<std::unique_ptr<ChainProbe<Knobs>>()>;
 
+    // A maker of Chain behind the face of its family, at the knobs k.
+    template <class Chain, class Knobs>
+    std::function<std::unique_ptr<AnyChain>()> chainAt (const Knobs& k = {})
+    {
+        return [k] {
+            auto p = std::make_unique<Probe<Chain, Knobs, &prepareChain<Chain, Knobs>>>();
+            p->knobs = k;
+            return std::unique_ptr<AnyChain> (std::move (p));
+        };
+    }
+
     // Equal within the single-precision rounding of the stages' outputs:
     // `relative` of the expected peak, which must pass `floor` (a recipe that
     // lost the signal would prove nothing).
@@ -112,9 +160,7 @@ namespace TubeTableTest
 
     // The signal through `mono` in place, and through `stereo` on two equal
     // lanes, which must both be the mono road sample for sample.
-    template <class Knobs>
-    void expectStereoIsMono (ChainProbe<Knobs>& mono, ChainProbe<Knobs>& stereo, std::vector<float>& signal,
-                             const std::string& where)
+    inline void expectStereoIsMono (AnyChain& mono, AnyChain& stereo, std::vector<float>& signal, const std::string& where)
     {
         auto left = signal, right = signal;
         mono.mono (signal.data(), (int) signal.size());
@@ -129,8 +175,8 @@ namespace TubeTableTest
     // Two chains of one class run apart: `first` takes the signal in two
     // halves while `second` plays `other` in between, which `first` must not
     // hear: it gives what a chain left alone gives.
-    template <class Knobs>
-    void expectSeparateStates (const ProbeMaker<Knobs>& make, int exponent, const Tables& tables, const std::vector<float>& signal,
+    template <class Maker>
+    void expectSeparateStates (const Maker& make, int exponent, const Tables& tables, const std::vector<float>& signal,
                                std::vector<float> other, const std::string& where)
     {
         auto alone = make(), first = make(), second = make();
@@ -149,8 +195,8 @@ namespace TubeTableTest
 
     // At 1x and 8x: two chains of one class run apart, and on equal lanes
     // the stereo road is the mono road; signal (n, level) is the family's.
-    template <class Knobs, class Signal>
-    void expectApartAndStereoIsMono (const ProbeMaker<Knobs>& make, const Tables& tables, Signal&& signal)
+    template <class Maker, class Signal>
+    void expectApartAndStereoIsMono (const Maker& make, const Tables& tables, Signal&& signal)
     {
         for (int exponent : { 0, 3 })
         {
@@ -171,4 +217,69 @@ namespace TubeTableTest
             sum += (double) v * v;
         return sum;
     }
+
+    // A recipe's one sub-sample step, made ready at a rate and exponent.
+    using Step = std::function<void (double&)>;
+
+    // One chain of a family as a row of the chain suites: its maker at the
+    // family's knobs, the recipe it must equal on linear tables, the family's
+    // drive, and the family's tolerances.
+    struct ChainRow
+    {
+        std::string name;
+        std::function<std::unique_ptr<AnyChain>()> chain;
+        std::function<Step (float rate, int exponent)> recipe;
+        Chirp drive;
+        float level;      // of the drive against the recipe
+        float makeUp;     // the chain's output gain past the recipe, in float
+        int blockLength;  // the chain's blocks (the ramps restart at each)
+        double relative;  // of the expected peak
+        double floor;     // the expected peak must pass it
+        bool curvedLanes; // the lanes' checks on curved tables (else linear)
+        float laneLevel;  // of the drive in the lanes' checks
+        // Silence in gives silence out (false where the lanes' tables leave a
+        // triode's rest away from the offset the chain takes off).
+        bool silenceIsSilent = true;
+
+        std::vector<float> signal (int n, float l) const { return chirp (n, l, drive); }
+    };
+
+    // A recipe maker from a family's recipe object: make () gives it, prepare
+    // (recipe, rate, exponent) designs it, and its step (x) is the Step.
+    template <class Make, class Prepare>
+    std::function<Step (float, int)> recipeOf (Make make, Prepare prepare)
+    {
+        return [make, prepare] (float rate, int exponent) {
+            std::shared_ptr<typename decltype (make())::element_type> r = make();
+            prepare (*r, rate, exponent);
+            return Step ([r] (double& x) { r->step (x); });
+        };
+    }
+
+    inline void PrintTo (const ChainRow& row, std::ostream* os) { *os << row.name; }
+
+    inline std::string rowName (const ChainRow& row, int exponent) { return row.name + "_x" + std::to_string (1 << exponent); }
 }
+
+// The suites over every tube-table chain: each family instantiates them with
+// its rows (TEST_P in TubeTableChainSuiteTest.cpp).
+class TubeTableChainRecipe : public ::testing::TestWithParam<std::tuple<TubeTableTest::ChainRow, int>>
+{
+public:
+    static std::string name (const ::testing::TestParamInfo<ParamType>& info)
+    {
+        return TubeTableTest::rowName (std::get<0> (info.param), std::get<1> (info.param));
+    }
+};
+
+class TubeTableChainLanes : public ::testing::TestWithParam<TubeTableTest::ChainRow>
+{
+public:
+    static std::string name (const ::testing::TestParamInfo<ParamType>& info) { return info.param.name; }
+};
+
+// A family's rows into both suites, the recipes at 1x and 4x.
+#define FDEK_TUBE_TABLE_CHAIN_ROWS(family, rows)                                                                                       \
+    INSTANTIATE_TEST_SUITE_P (family, TubeTableChainRecipe, ::testing::Combine (::testing::ValuesIn (rows), ::testing::Values (0, 2)), \
+                              TubeTableChainRecipe::name);                                                                             \
+    INSTANTIATE_TEST_SUITE_P (family, TubeTableChainLanes, ::testing::ValuesIn (rows), TubeTableChainLanes::name)

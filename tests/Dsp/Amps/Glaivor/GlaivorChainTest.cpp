@@ -25,38 +25,25 @@ namespace FDEK_FILE_NAMESPACE
     {
         float gain = 0.6f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.7f;
         float bias = 0.7f, sag = 0.3f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setGain (gain);
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setMaster (master);
+        }
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setMaster (master);
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreAmp : std::false_type
-    { };
-    template <class S>
-    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type
-    { };
-
-    template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k)
-    {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreAmp<Chain>::value)
-        {
-            chain.setGain (k.gain);
-            chain.setLow (k.low);
-            chain.setMid (k.mid);
-            chain.setHigh (k.high);
-        }
-        else
-        {
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setMaster (k.master);
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
-    }
-
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4711u, 110.0, 4000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 4711u, 110.0, 4000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -197,23 +184,19 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
-
     struct ChainCase
     {
         const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chain;
         std::function<std::unique_ptr<Recursion>()> recursion;
         float makeUp;
         float level;
     };
 
     template <class Chain>
-    std::function<std::unique_ptr<ChainProbe>()> chain()
+    std::function<std::unique_ptr<TubeTableTest::AnyChain>()> chain()
     {
-        return [] { return std::make_unique<Probe<Chain>>(); };
+        return TubeTableTest::chainAt<Chain, Knobs>();
     }
     template <class T>
     std::function<std::unique_ptr<Recursion>()> recursion()
@@ -244,47 +227,24 @@ namespace FDEK_FILE_NAMESPACE
         { "ORRVCh2Power", chain<ORRVCh2PowerAmp>(), power<ORRVMasterStage> (0.00021, 1.0f), 0.0039f, powerLevel },
     };
 
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, double relative,
-                      const std::string& where)
+    // The preamps within their stages' float rounding, their lanes on curved
+    // tables; the power amps within what the transformer's curvature leaves
+    // at their drive, their lanes on linear tables.
+    std::vector<TubeTableTest::ChainRow> rowsOf (const std::vector<ChainCase>& cases)
     {
-        TubeTableTest::expectClose (actual, expected, relative, 1.0e-9, where);
+        std::vector<TubeTableTest::ChainRow> rows;
+        for (const auto& c : cases)
+        {
+            auto recipe = TubeTableTest::recipeOf (c.recursion, [] (Recursion& r, float rate, int exponent) { r.prepare (rate, exponent, Knobs {}); });
+            const bool pre = c.makeUp == 1.0f;
+            rows.push_back ({ c.name, c.chain, recipe, chirpDrive, c.level, c.makeUp, 700, pre ? 2.0e-6 : 2.0e-4, 1.0e-9, pre, c.level });
+        }
+        return rows;
     }
 
-    class GlaivorChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
+    const auto rows = rowsOf (chainCases);
 
-    TEST_P (GlaivorChain, OnLinearTablesIsItsRecipe)
-    {
-        const auto& c = chainCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-        const Knobs knobs;
-        auto probe = c.chain();
-        probe->prepare (exponent, tables, knobs);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto reference = c.recursion();
-        reference->prepare (rate, exponent, knobs);
-
-        auto block = testSignal (3000, c.level);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
-        for (int start = 0; start < (int) block.size(); start += 700)
-            probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
-        // The preamps within their stages' float rounding; the power amps within
-        // what the transformer's curvature leaves at this drive.
-        const double relative = c.makeUp == 1.0f ? 2.0e-6 : 2.0e-4;
-        expectClose (block, expected, relative, std::string (c.name) + " x" + std::to_string (1 << exponent));
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, GlaivorChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Glaivor, rows);
 
     // The two power amps of Glaivor A are one circuit: outputs in the ratio of
     // their make-up gains (B's and C's channels differ in their middle stage).
@@ -294,8 +254,8 @@ namespace FDEK_FILE_NAMESPACE
         const auto& n = chainCases[6];
         const auto& v = chainCases[7];
         auto a = n.chain(), b = v.chain();
-        a->prepare (1, tables, {});
-        b->prepare (1, tables, {});
+        a->prepare (1, tables);
+        b->prepare (1, tables);
         auto x = testSignal (1024, 0.5f), y = x;
         a->mono (x.data(), (int) x.size());
         b->mono (y.data(), (int) y.size());
@@ -348,25 +308,5 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (one[0], one[2]);
         const auto two = run (ch2.tube1, { 1.0, 9.0, 1.0 });
         EXPECT_NE (two[0], two[2]);
-    }
-
-    // The stereo road on equal lanes is the mono road, and zero blocks after
-    // signal carry the tails on.
-    TEST (GlaivorChains, StereoEqualsMonoAndZerosCarryTheTails)
-    {
-        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-        for (int exponent : { 0, 3 })
-            for (const auto& c : chainCases)
-            {
-                const auto& tables = c.makeUp == 1.0f ? curved : linear;
-                auto m = c.chain(), s = c.chain();
-                m->prepare (exponent, tables, {});
-                s->prepare (exponent, tables, {});
-                auto mono = testSignal (600, c.level);
-                TubeTableTest::expectStereoIsMono (*m, *s, mono, std::string (c.name) + " x" + std::to_string (1 << exponent));
-                std::vector<float> zeros (256, 0.0f);
-                m->mono (zeros.data(), 256);
-                EXPECT_GT (TubeTableTest::energy (zeros), 0.0) << c.name;
-            }
     }
 }

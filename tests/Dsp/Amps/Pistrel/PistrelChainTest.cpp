@@ -16,45 +16,29 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = TubeTableTest::chainRate;
-
     struct Knobs
     {
         float low = 0.3f, mid = 0.6f, high = 0.8f, volume = 0.7f;
         bool bright = true;
         float bias = 0.7f, sag = 0.3f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setVolume (volume);
+            chain.setBrightOn (bright);
+        }
+        template <class Chain>
+        void powerAmp (Chain&) const
+        {
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreAmp : std::false_type
-    { };
-    template <class S>
-    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setVolume (0.0f))>> : std::true_type
-    { };
-
-    template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k)
-    {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreAmp<Chain>::value)
-        {
-            chain.setLow (k.low);
-            chain.setMid (k.mid);
-            chain.setHigh (k.high);
-            chain.setVolume (k.volume);
-            chain.setBrightOn (k.bright);
-        }
-        else
-        {
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
-    }
-
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4711u, 110.0, 4000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 4711u, 110.0, 4000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -165,23 +149,19 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
-
     struct ChainCase
     {
         const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::unique_ptr<TubeTableTest::AnyChain> (const Knobs&)> chain;
         std::function<std::unique_ptr<Recursion>()> recursion;
         float makeUp;
         float level;
     };
 
     template <class Chain>
-    std::function<std::unique_ptr<ChainProbe>()> chain()
+    std::function<std::unique_ptr<TubeTableTest::AnyChain> (const Knobs&)> chain()
     {
-        return [] { return std::make_unique<Probe<Chain>>(); };
+        return [] (const Knobs& k) { return TubeTableTest::chainAt<Chain> (k)(); };
     }
     template <class T>
     std::function<std::unique_ptr<Recursion>()> recursion()
@@ -210,48 +190,31 @@ namespace FDEK_FILE_NAMESPACE
         { "FVVibratoPower", chain<FVVibratoPowerAmp>(), power (0.0), 0.001f, 2.0f },
     };
 
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
+    // Each chain a row at Knobs, and one more with the C stack's treble below
+    // its tap; within the stages' float rounding. The lanes: the preamps on
+    // curved tables, the power amps on linear ones (the curved test curve is
+    // flat at their grid biases). A preamp takes its triodes' rest off as a
+    // fixed offset, which the curved test curve does not rest at: silence in
+    // gives that difference out, the same in either lane.
+    std::vector<TubeTableTest::ChainRow> rowsOf (const std::vector<ChainCase>& cases)
     {
-        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-6, where);
+        std::vector<TubeTableTest::ChainRow> rows;
+        for (const auto& c : cases)
+            for (float high : { 0.8f, 0.2f })
+            {
+                Knobs k;
+                k.high = high;
+                auto recipe = TubeTableTest::recipeOf (c.recursion, [k] (Recursion& r, float rate, int) { r.prepare (rate, k); });
+                const bool pre = c.makeUp == 1.0f;
+                rows.push_back ({ std::string (c.name) + (high == 0.8f ? "" : "TrebleLow"), [k, make = c.chain] { return make (k); }, recipe,
+                                  chirpDrive, c.level, c.makeUp, 700, 2.0e-6, 1.0e-6, pre, 1.0f, ! pre });
+            }
+        return rows;
     }
 
-    class PistrelChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
+    const auto rows = rowsOf (chainCases);
 
-    TEST_P (PistrelChain, OnLinearTablesIsItsRecipe)
-    {
-        const auto& c = chainCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-        // The C stack on both sides of its treble tap.
-        for (float high : { 0.8f, 0.2f })
-        {
-            Knobs knobs;
-            knobs.high = high;
-            auto probe = c.chain();
-            probe->prepare (exponent, tables, knobs);
-            ReferenceRoad road;
-            const float rate = road.prepare (exponent);
-            auto reference = c.recursion();
-            reference->prepare (rate, knobs);
-
-            auto block = testSignal (3000, c.level);
-            std::vector<double> expected;
-            for (float x : block)
-                expected.push_back ((double) ((float) road.run (x, [&] (double& v) { reference->step (v); }) * c.makeUp));
-            for (int start = 0; start < (int) block.size(); start += 700)
-                probe->mono (block.data() + start, std::min (700, (int) block.size() - start));
-            expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent) + " high " + std::to_string (high));
-        }
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, PistrelChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, chainCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (chainCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Pistrel, rows);
 
     // The Normal and Vibrato power amps of an amp are one circuit: outputs in
     // the ratio of their make-up gains, each a float result times its gain.
@@ -263,9 +226,9 @@ namespace FDEK_FILE_NAMESPACE
         {
             const auto& n = chainCases[first];
             const auto& v = chainCases[first + 1];
-            auto a = n.chain(), b = v.chain();
-            a->prepare (1, tables, {});
-            b->prepare (1, tables, {});
+            auto a = n.chain (Knobs {}), b = v.chain (Knobs {});
+            a->prepare (1, tables);
+            b->prepare (1, tables);
             auto x = testSignal (1024, 3.0f), y = x;
             a->mono (x.data(), (int) x.size());
             b->mono (y.data(), (int) y.size());
@@ -278,26 +241,5 @@ namespace FDEK_FILE_NAMESPACE
             }
             EXPECT_GT (energy, 1.0) << n.name;
         }
-    }
-
-    // The stereo road on equal lanes is the mono road, and zero blocks after
-    // signal carry the tails on: the preamps on curved tables, the power amps on
-    // linear ones (the curved test curve is flat at their grid biases).
-    TEST (PistrelChains, StereoEqualsMonoAndZerosCarryTheTails)
-    {
-        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-        for (int exponent : { 0, 3 })
-            for (const auto& c : chainCases)
-            {
-                const auto& tables = c.makeUp == 1.0f ? curved : linear;
-                auto m = c.chain(), s = c.chain();
-                m->prepare (exponent, tables, {});
-                s->prepare (exponent, tables, {});
-                auto mono = testSignal (600, 1.0f);
-                TubeTableTest::expectStereoIsMono (*m, *s, mono, std::string (c.name) + " x" + std::to_string (1 << exponent));
-                std::vector<float> zeros (256, 0.0f);
-                m->mono (zeros.data(), 256);
-                EXPECT_GT (TubeTableTest::energy (zeros), 0.0) << c.name;
-            }
     }
 }

@@ -17,45 +17,35 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float baseRate = TubeTableTest::chainRate;
-
     struct Knobs
     {
         float normalVolume = 0.7f, boostVolume = 0.6f, boostLow = 0.3f, boostHigh = 0.8f;
         float toneCut = 0.35f, master = 0.75f, bias = 0.6f, sag = 0.3f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setNormalVolume (normalVolume);
+            chain.setBoostVolume (boostVolume);
+            chain.setBoostLow (boostLow);
+            chain.setBoostHigh (boostHigh);
+        }
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setToneCut (toneCut);
+            chain.setMaster (master);
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreamp : std::false_type
-    { };
-    template <class S>
-    struct IsPreamp<S, std::void_t<decltype (std::declval<S&>().setBoostLow (0.0f))>> : std::true_type
-    { };
-
     template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
+    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables)
     {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreamp<Chain>::value)
-        {
-            chain.setNormalVolume (k.normalVolume);
-            chain.setBoostVolume (k.boostVolume);
-            chain.setBoostLow (k.boostLow);
-            chain.setBoostHigh (k.boostHigh);
-        }
-        else
-        {
-            chain.setToneCut (k.toneCut);
-            chain.setMaster (k.master);
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
+        TubeTableTest::prepareChain (chain, exponent, tables, Knobs {});
     }
 
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 777u, 90.0, 5000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 777u, 90.0, 5000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -125,82 +115,23 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
+    using TubeTableTest::chainAt;
+    using Row = TubeTableTest::ChainRow;
 
-    template <class T>
-    std::function<std::unique_ptr<ChainProbe>()> chainOf()
+    // The preamps within their stages' float rounding.
+    template <class Chain, class Normal, class Boost, class ToneStack, class End>
+    Row preampRow (const char* name, double normalFactor, float normalHz, float boostHz, double preTube2, double sum)
     {
-        return [] { return std::make_unique<Probe<T>>(); };
+        auto recipe = TubeTableTest::recipeOf (
+            [=] { return std::make_unique<PreampBranches<Normal, Boost, ToneStack, End>> (normalFactor, normalHz, boostHz, preTube2, sum); },
+            [] (Branches& b, float rate, int) { b.prepare (rate, Knobs {}); });
+        return { name, chainAt<Chain, Knobs>(), recipe, chirpDrive, 0.4f, 1.0f, 700, 2.0e-6, 1.0e-6, true, 1.0f };
     }
 
-    struct PreampCase
-    {
-        const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
-        std::function<std::unique_ptr<Branches>()> branches;
-    };
-
-    const std::vector<PreampCase> preampCases {
-        { "AC30C2", chainOf<AC30C2Preamp>(), [] {
-             return std::make_unique<PreampBranches<AC30C2NormalVolumeStage, AC30C2BoostVolumeStage, AC30C2ToneStackStage, AC30C2HighShelf>> (
-                 0.8, 6418.0f, 8284.0f, 1.0, 3.2);
-         } },
-        { "AC30LE", chainOf<AC30LEPreamp>(), [] {
-             return std::make_unique<PreampBranches<AC30LENormalVolumeStage, AC30LEBoostVolumeStage, AC30LEToneStackStage, AbsentNetwork>> (
-                 1.0, 6418.0f, 6535.0f, 1.0, 3.2);
-         } },
-        { "AC30RV", chainOf<AC30RVPreamp>(), [] {
-             return std::make_unique<PreampBranches<AC30RVNormalVolumeStage, AC30RVBoostVolumeStage, AC30RVToneStackStage, AC30RVPreThirdTubeStage>> (
-                 1.0, 3841.0f, 6506.0f, 0.446, 32.0);
-         } },
-    };
-
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, double relative,
-                      const std::string& where)
-    {
-        TubeTableTest::expectClose (actual, expected, relative, 1.0e-6, where);
-    }
-
-    class TollwickPreampChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
-
-    TEST_P (TollwickPreampChain, OnLinearTablesIsItsTwoBranchesSummed)
-    {
-        const auto& c = preampCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-
-        auto chain = c.chain();
-        chain->prepare (exponent, tables);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto branches = c.branches();
-        branches->prepare (rate, Knobs {});
-
-        auto block = testSignal (3000, 0.4f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) (float) road.run (x, [&] (double& v) { branches->step (v); }));
-        for (int start = 0; start < (int) block.size(); start += 700)
-            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
-
-        expectClose (block, expected, 2.0e-6, std::string (c.name) + " x" + std::to_string (1 << exponent));
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, TollwickPreampChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, preampCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (preampCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
-
+    // A power amp's own parts: its tone-cut and master stage, input
+    // high-pass and transformer gain.
     struct PowerAmpCase
     {
-        const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
         std::function<void (float rate, const Knobs&, std::function<void (double&)>&)> toneCutMaster;
         float inputHz;
         double transformerGain;
@@ -215,12 +146,6 @@ namespace FDEK_FILE_NAMESPACE
         prepareStage (*stage, rate);
         out = [stage] (double& x) { stage->processMono (x); };
     }
-
-    const std::vector<PowerAmpCase> powerAmpCases {
-        { "AC30C2", chainOf<AC30C2PowerAmp>(), &makeToneCutMaster<AC30C2ToneCutMasterStage>, 1.59f, 0.00182 },
-        { "AC30LE", chainOf<AC30LEPowerAmp>(), &makeToneCutMaster<AC30LEToneCutMasterStage>, 15.91f, 0.0012 },
-        { "AC30RV", chainOf<AC30RVPowerAmp>(), &makeToneCutMaster<AC30RVToneCutMasterStage>, 1.59f, 0.00158 },
-    };
 
     // The output transformer at small signal: its flux s advances by the
     // slope g of its curve at 0, s' = g (A s + 2 B x), and it gives
@@ -282,57 +207,37 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    class TollwickPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    // The power amps at small signal, within what the transformer's curvature
+    // leaves.
+    template <class Chain, class ToneCutMaster>
+    Row powerAmpRow (const char* name, float inputHz, double transformerGain)
     {
-    };
-
-    TEST_P (TollwickPowerAmpChain, AtSmallSignalIsItsFiltersAndTheLinearisedTransformer)
-    {
-        const auto& c = powerAmpCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-
-        auto chain = c.chain();
-        chain->prepare (exponent, tables);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        PowerRecipe recipe;
-        recipe.prepare (rate, c, Knobs {});
-
+        const PowerAmpCase c { &makeToneCutMaster<ToneCutMaster>, inputHz, transformerGain };
+        auto recipe = TubeTableTest::recipeOf ([] { return std::make_unique<PowerRecipe>(); },
+                                               [c] (PowerRecipe& r, float rate, int) { r.prepare (rate, c, Knobs {}); });
         // Small enough that the curve is straight to a part in 10^4.
-        auto block = testSignal (3000, 0.002f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.step (v); }));
-        for (int start = 0; start < (int) block.size(); start += 512)
-            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-        expectClose (block, expected, 2.0e-4, std::string (c.name) + " x" + std::to_string (1 << exponent));
+        return { name, chainAt<Chain, Knobs>(), recipe, chirpDrive, 0.002f, 1.0f, 512, 2.0e-4, 1.0e-6, true, 1.0f };
     }
 
-    INSTANTIATE_TEST_SUITE_P (Chains, TollwickPowerAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, powerAmpCases.size()), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (powerAmpCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    const std::vector<Row> rows {
+        preampRow<AC30C2Preamp, AC30C2NormalVolumeStage, AC30C2BoostVolumeStage, AC30C2ToneStackStage, AC30C2HighShelf> (
+            "AC30C2Pre", 0.8, 6418.0f, 8284.0f, 1.0, 3.2),
+        preampRow<AC30LEPreamp, AC30LENormalVolumeStage, AC30LEBoostVolumeStage, AC30LEToneStackStage, AbsentNetwork> (
+            "AC30LEPre", 1.0, 6418.0f, 6535.0f, 1.0, 3.2),
+        preampRow<AC30RVPreamp, AC30RVNormalVolumeStage, AC30RVBoostVolumeStage, AC30RVToneStackStage, AC30RVPreThirdTubeStage> (
+            "AC30RVPre", 1.0, 3841.0f, 6506.0f, 0.446, 32.0),
+        powerAmpRow<AC30C2PowerAmp, AC30C2ToneCutMasterStage> ("AC30C2Power", 1.59f, 0.00182),
+        powerAmpRow<AC30LEPowerAmp, AC30LEToneCutMasterStage> ("AC30LEPower", 15.91f, 0.0012),
+        powerAmpRow<AC30RVPowerAmp, AC30RVToneCutMasterStage> ("AC30RVPower", 1.59f, 0.00158),
+    };
 
-    // On curved tables: two chains of one class run apart (one's signal leaves
-    // the other's state alone), the stereo road on equal lanes is the mono road,
-    // and the two first triodes of a preamp keep their own states.
-    TEST (TollwickChains, SeparateStatesAndStereoEqualsMono)
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Tollwick, rows);
+
+    // On curved tables the two first triodes of a preamp read one table, each
+    // with its own state.
+    TEST (TollwickChains, FirstTriodesKeepTheirOwnStates)
     {
         const auto tables = TubeTableTest::Tables::make (true);
-        std::vector<std::function<std::unique_ptr<ChainProbe>()>> makers;
-        for (const auto& c : preampCases)
-            makers.push_back (c.chain);
-        for (const auto& c : powerAmpCases)
-            makers.push_back (c.chain);
-
-        for (const auto& make : makers)
-            TubeTableTest::expectApartAndStereoIsMono (make, tables, testSignal);
-
-        // Tube1 and Tube1B read one table, each with its own state.
         AC30C2Preamp pre;
         prepareChain (pre, 0, tables);
         auto x = testSignal (64, 1.0f);

@@ -22,40 +22,26 @@ namespace FDEK_FILE_NAMESPACE
     {
         float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.4f;
         float presence = 0.65f, resonance = 0.35f, bias = 0.5f, sag = 0.0f;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setGain (gain);
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setMaster (master);
+        }
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setPresence (presence);
+            chain.setResonance (resonance);
+        }
     };
 
-    template <class S, class = void>
-    struct IsPreAmp : std::false_type
-    { };
-    template <class S>
-    struct IsPreAmp<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
-    { };
-
-    template <class Chain>
-    void prepareChain (Chain& chain, int exponent, const TubeTableTest::Tables& tables, const Knobs& k = {})
-    {
-        chain.setSampleRate (baseRate);
-        if constexpr (IsPreAmp<Chain>::value)
-        {
-            chain.setGain (k.gain);
-            chain.setLow (k.low);
-            chain.setMid (k.mid);
-            chain.setHigh (k.high);
-            chain.setMaster (k.master);
-        }
-        else
-        {
-            chain.setPresence (k.presence);
-            chain.setResonance (k.resonance);
-            chain.setBias (k.bias);
-            chain.setSag (k.sag);
-        }
-        chain.setOversampling (exponent);
-        TubeTableTest::lendAll (chain, tables);
-        chain.restart();
-    }
-
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, { 4242u, 90.0, 5000.0 }); }
+    constexpr TubeTableTest::Chirp chirpDrive { 4242u, 90.0, 5000.0 };
+    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -196,67 +182,19 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     //==========================================================================
-    using ChainProbe = TubeTableTest::ChainProbe<Knobs>;
-    template <class Chain>
-    using Probe = TubeTableTest::Probe<Chain, Knobs, &prepareChain<Chain>>;
+    using TubeTableTest::chainAt;
 
-    template <class T>
-    std::function<std::unique_ptr<ChainProbe>()> probe()
-    {
-        return [] { return std::make_unique<Probe<T>>(); };
-    }
-
-    const std::vector<std::function<std::unique_ptr<ChainProbe>()>> preAmpChains {
-        probe<Mark1Ch1Preamp>(),
-        probe<Mark1Ch2Preamp>(),
-        probe<Mark1Ch3Preamp>(),
-        probe<Mark2Ch1Preamp>(),
-        probe<Mark2Ch2Preamp>(),
-        probe<Mark2Ch3Preamp>(),
-        probe<Mark3Ch1Preamp>(),
-        probe<Mark3Ch2Preamp>(),
-        probe<Mark3Ch3Preamp>(),
+    const std::vector<std::function<std::unique_ptr<TubeTableTest::AnyChain>()>> preAmpChains {
+        chainAt<Mark1Ch1Preamp, Knobs>(),
+        chainAt<Mark1Ch2Preamp, Knobs>(),
+        chainAt<Mark1Ch3Preamp, Knobs>(),
+        chainAt<Mark2Ch1Preamp, Knobs>(),
+        chainAt<Mark2Ch2Preamp, Knobs>(),
+        chainAt<Mark2Ch3Preamp, Knobs>(),
+        chainAt<Mark3Ch1Preamp, Knobs>(),
+        chainAt<Mark3Ch2Preamp, Knobs>(),
+        chainAt<Mark3Ch3Preamp, Knobs>(),
     };
-
-    void expectClose (const std::vector<float>& actual, const std::vector<double>& expected, const std::string& where)
-    {
-        TubeTableTest::expectClose (actual, expected, 2.0e-6, 1.0e-14, where); // the passive networks attenuate a lot between unit-gain triodes
-    }
-
-    class TressaPreAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
-    {
-    };
-
-    TEST_P (TressaPreAmpChain, OnLinearTablesIsItsRecipe)
-    {
-        const size_t index = std::get<0> (GetParam());
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-        const Knobs knobs;
-
-        auto chain = preAmpChains[index]();
-        chain->prepare (exponent, tables, knobs);
-        ReferenceRoad road;
-        Recipe recipe;
-        recipe.rate = road.prepare (exponent);
-        preAmpRecipes[index].second (recipe, knobs);
-
-        auto block = testSignal (3000, 0.4f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) (float) road.run (x, [&] (double& v) { recipe.run (v); }));
-        for (int start = 0; start < (int) block.size(); start += 700)
-            chain->mono (block.data() + start, std::min (700, (int) block.size() - start));
-
-        expectClose (block, expected, std::string (preAmpRecipes[index].first) + " x" + std::to_string (1 << exponent));
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Chains, TressaPreAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, 9), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (preAmpRecipes[std::get<0> (info.param)].first) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
 
     // The power amp written out: the long chain's seventh triode and its
     // networks, the coupling high-pass, the feedback of the previous
@@ -321,10 +259,16 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
+    template <class Chain>
+    std::function<std::unique_ptr<TubeTableTest::AnyChain> (const Knobs&)> atKnobs()
+    {
+        return [] (const Knobs& k) { return chainAt<Chain> (k)(); };
+    }
+
     struct PowerCase
     {
         const char* name;
-        std::function<std::unique_ptr<ChainProbe>()> chain;
+        std::function<std::unique_ptr<TubeTableTest::AnyChain> (const Knobs&)> chain;
         std::function<std::function<void (double&)> (float rate, int exponent, const Knobs&)> recursion;
         float makeUp;
     };
@@ -342,45 +286,39 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     const std::vector<PowerCase> powerCases {
-        { "Mark1", probe<Mark1PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark1PresenceResonanceStage> (true, 0.035f), 0.045f },
-        { "Mark2", probe<Mark2PowerAmp>(), recursionOf<Mark2PreTube7Stage, Mark2PostTube7Stage, Mark2PresenceResonanceStage> (true, 0.035f), 0.045f },
-        { "Mark3", probe<Mark3PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark3PresenceResonanceStage> (false, 0.05f), 0.038f },
+        { "Mark1", atKnobs<Mark1PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark1PresenceResonanceStage> (true, 0.035f), 0.045f },
+        { "Mark2", atKnobs<Mark2PowerAmp>(), recursionOf<Mark2PreTube7Stage, Mark2PostTube7Stage, Mark2PresenceResonanceStage> (true, 0.035f), 0.045f },
+        { "Mark3", atKnobs<Mark3PowerAmp>(), recursionOf<Mark1PreTube7Stage, Mark1PostTube7Stage, Mark3PresenceResonanceStage> (false, 0.05f), 0.038f },
     };
 
-    class TressaPowerAmpChain : public ::testing::TestWithParam<std::tuple<size_t, int>>
+    // Within the single-precision rounding of the stages' outputs, over a low
+    // floor: the passive networks attenuate a lot between unit-gain triodes.
+    // The lanes: the preamps on curved tables, the power amps on linear ones
+    // (the curve is flat around their grid bias).
+    std::vector<TubeTableTest::ChainRow> rows()
     {
-    };
-
-    TEST_P (TressaPowerAmpChain, OnLinearTablesIsTheFeedbackRecursion)
-    {
-        const auto& c = powerCases[std::get<0> (GetParam())];
-        const int exponent = std::get<1> (GetParam());
-        const auto tables = TubeTableTest::Tables::make (false);
-        const Knobs knobs;
-
-        auto chain = c.chain();
-        chain->prepare (exponent, tables, knobs);
-        ReferenceRoad road;
-        const float rate = road.prepare (exponent);
-        auto recursion = c.recursion (rate, exponent, knobs);
-
+        std::vector<TubeTableTest::ChainRow> all;
+        for (size_t i = 0; i < preAmpChains.size(); ++i)
+        {
+            auto recipe = [make = preAmpRecipes[i].second] (float rate, int) {
+                auto r = std::make_shared<Recipe>();
+                r->rate = rate;
+                make (*r, Knobs {});
+                return TubeTableTest::Step ([r] (double& x) { r->run (x); });
+            };
+            all.push_back ({ std::string (preAmpRecipes[i].first) + "Pre", preAmpChains[i], recipe, chirpDrive, 0.4f, 1.0f, 700, 2.0e-6,
+                             1.0e-14, true, 0.5f });
+        }
         // Small enough that the pairs stay inside the table around their grid bias.
-        auto block = testSignal (3000, 0.5f);
-        std::vector<double> expected;
-        for (float x : block)
-            expected.push_back ((double) ((float) road.run (x, recursion) * c.makeUp));
-        for (int start = 0; start < (int) block.size(); start += 512)
-            chain->mono (block.data() + start, std::min (512, (int) block.size() - start));
-
-        expectClose (block, expected, std::string (c.name) + " x" + std::to_string (1 << exponent));
+        for (const auto& c : powerCases)
+        {
+            auto recipe = [make = c.recursion] (float rate, int exponent) { return make (rate, exponent, Knobs {}); };
+            all.push_back ({ std::string (c.name) + "Power", [m = c.chain] { return m (Knobs {}); }, recipe, chirpDrive, 0.5f, c.makeUp, 512, 2.0e-6, 1.0e-14, false, 0.5f });
+        }
+        return all;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Chains, TressaPowerAmpChain,
-                              ::testing::Combine (::testing::Range<size_t> (0, 3), ::testing::Values (0, 2)),
-                              [] (const auto& info) {
-                                  return std::string (powerCases[std::get<0> (info.param)].name) + "_x"
-                                         + std::to_string (1 << std::get<1> (info.param));
-                              });
+    FDEK_TUBE_TABLE_CHAIN_ROWS (Tressa, rows());
 
     // The first sub-sample after clearState subtracts no feedback, so it does not
     // depend on Presence or Resonance; later ones do.
@@ -393,9 +331,9 @@ namespace FDEK_FILE_NAMESPACE
             Knobs one, other;
             other.presence = 0.0f;
             other.resonance = 1.0f;
-            auto a = c.chain(), b = c.chain();
-            a->prepare (0, tables, one);
-            b->prepare (0, tables, other);
+            auto a = c.chain (one), b = c.chain (other);
+            a->prepare (0, tables);
+            b->prepare (0, tables);
             auto x = testSignal (400, 0.8f), y = x;
             a->mono (x.data(), 400);
             b->mono (y.data(), 400);
@@ -405,38 +343,5 @@ namespace FDEK_FILE_NAMESPACE
                 difference = std::max (difference, (double) std::abs (x[i] - y[i]));
             EXPECT_GT (difference, 0.0) << c.name;
         }
-    }
-
-    // Equal lanes give the mono road, and a silent right lane stays silent
-    // beside a loud left one (the lanes keep separate state): the preamps on
-    // curved tables, the power amps on linear ones (the curve is flat around
-    // their grid bias).
-    TEST (TressaChains, StereoLanesAreTheMonoRoadAndKeepSeparateState)
-    {
-        const auto curved = TubeTableTest::Tables::make (true), linear = TubeTableTest::Tables::make (false);
-        std::vector<std::pair<std::function<std::unique_ptr<ChainProbe>()>, const TubeTableTest::Tables*>> makers;
-        for (const auto& make : preAmpChains)
-            makers.push_back ({ make, &curved });
-        for (const auto& c : powerCases)
-            makers.push_back ({ c.chain, &linear });
-
-        for (int exponent : { 0, 3 })
-            for (const auto& [make, table] : makers)
-            {
-                const auto& tables = *table;
-                auto m = make(), s = make(), q = make();
-                m->prepare (exponent, tables, {});
-                s->prepare (exponent, tables, {});
-                q->prepare (exponent, tables, {});
-                const auto where = "x" + std::to_string (1 << exponent);
-                auto mono = testSignal (600, 0.5f);
-                TubeTableTest::expectStereoIsMono (*m, *s, mono, where);
-                // A lane fed silence stays silent beside a loud one.
-                auto loud = testSignal (600, 0.5f);
-                std::vector<float> silent (600, 0.0f);
-                q->stereo (loud.data(), silent.data(), 600);
-                for (size_t i = 0; i < silent.size(); ++i)
-                    ASSERT_EQ (silent[i], 0.0f) << where << ", sample " << i;
-            }
     }
 }
