@@ -18,18 +18,15 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    struct Knobs
+    struct Knobs : TubeTableTest::GainStackKnobs
     {
-        float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, presence = 0.35f, master = 0.75f, bias = 0.6f, sag = 0.3f;
+        float presence = 0.35f;
 
+        Knobs() : GainStackKnobs { 0.7f, 0.3f, 0.6f, 0.8f, 0.75f, 0.6f, 0.3f } { }
         template <class Chain>
         void preAmp (Chain& chain) const
         {
-            chain.setGain (gain);
-            chain.setLow (low);
-            chain.setMid (mid);
-            chain.setHigh (high);
-            chain.setMaster (master);
+            GainStackKnobs::preAmp (chain);
             chain.setPresence (presence);
         }
         template <class Chain>

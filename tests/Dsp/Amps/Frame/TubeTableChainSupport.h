@@ -85,6 +85,28 @@ namespace TubeTableTest
         chain.restart();
     }
 
+    // The knobs of a preamp with Gain and a three-band stack behind its
+    // Master, as most families have, and a power amp's Bias and Sag; a
+    // family's Knobs adds its own and gives these its values.
+    struct GainStackKnobs
+    {
+        float gain, low, mid, high, master, bias, sag;
+
+        template <class Chain>
+        void preAmp (Chain& chain) const
+        {
+            chain.setGain (gain);
+            chain.setLow (low);
+            chain.setMid (mid);
+            chain.setHigh (high);
+            chain.setMaster (master);
+        }
+        template <class Chain>
+        void powerAmp (Chain&) const
+        {
+        }
+    };
+
     // Every chain of every family behind one face, at knobs fixed beforehand.
     struct AnyChain
     {

@@ -46,6 +46,41 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
+    // The steepest step of a fade-in over `blocks`, and the bound of the module
+    // invariants' bypass check it must keep under: twice the steepest step of
+    // the amp on its own (`reference`, played alongside) or of the tone, plus
+    // what a 1 ms fade adds. A cold chain's first samples break it many times
+    // over.
+    struct FadeIn
+    {
+        double worst, bound;
+    };
+
+    FadeIn fadeIn (Player& p, Player& reference, int blocks)
+    {
+        std::vector<float> out, wet;
+        double wetSteepest = 0.0, wetPeak = 0.0, worst = 0.0;
+        float last = 0.0f, lastWet = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            p.block (out);
+            reference.block (wet);
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                if (b > 0 || i > 0)
+                {
+                    worst = std::max (worst, (double) std::abs (out[i] - last));
+                    wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - lastWet));
+                }
+                wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
+                last = out[i];
+                lastWet = wet[i];
+            }
+        }
+        const double drySteepest = 0.25 * 2.0 * AmpTest::pi * 110.0 / 48000.0;
+        return { worst, 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / 48.0 };
+    }
+
     TEST (TubeTableColdChains, SwitchOnBeforeTheWarmUpWaitsForIt)
     {
         AmpTest::Settings s;
@@ -69,33 +104,10 @@ namespace FDEK_FILE_NAMESPACE
 
         m->timerCallback(); // the warm-up
 
-        // The bound of the module invariants' bypass check: twice the steepest
-        // step of the amp on its own or of the tone, plus what a 1 ms fade adds.
-        // A cold chain's first samples break it many times over.
         auto steady = AmpTest::makePrepared<ORAD140> (s);
         Player reference { *steady };
         reference.play (p.n / 64);
-        std::vector<float> out, wet;
-        double wetSteepest = 0.0, wetPeak = 0.0, worst = 0.0;
-        float last = 0.0f, lastWet = 0.0f;
-        for (int b = 0; b < 100; ++b)
-        {
-            p.block (out);
-            reference.block (wet);
-            for (size_t i = 0; i < out.size(); ++i)
-            {
-                if (b > 0 || i > 0)
-                {
-                    worst = std::max (worst, (double) std::abs (out[i] - last));
-                    wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - lastWet));
-                }
-                wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
-                last = out[i];
-                lastWet = wet[i];
-            }
-        }
-        const double drySteepest = 0.25 * 2.0 * AmpTest::pi * 110.0 / 48000.0;
-        const double bound = 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / 48.0;
+        const auto [worst, bound] = fadeIn (p, reference, 100);
         EXPECT_EQ (m->getFadeState(), BypassFadeState::active);
         EXPECT_LT (worst, bound) << "the warmed chains fade in without a thump";
     }
@@ -170,27 +182,7 @@ namespace FDEK_FILE_NAMESPACE
 
             change (*m, L::onBypassParameter, 1.0f);
             reference.play (p.n / 64 - reference.n / 64);
-            std::vector<float> out, wet;
-            double worst = 0.0, wetSteepest = 0.0, wetPeak = 0.0;
-            float last = 0.0f, lastWet = 0.0f;
-            for (int b = 0; b < 40; ++b)
-            {
-                p.block (out);
-                reference.block (wet);
-                for (size_t i = 0; i < out.size(); ++i)
-                {
-                    if (b > 0 || i > 0)
-                    {
-                        worst = std::max (worst, (double) std::abs (out[i] - last));
-                        wetSteepest = std::max (wetSteepest, (double) std::abs (wet[i] - lastWet));
-                    }
-                    wetPeak = std::max (wetPeak, (double) std::abs (wet[i]));
-                    last = out[i];
-                    lastWet = wet[i];
-                }
-            }
-            const double drySteepest = 0.25 * 2.0 * AmpTest::pi * 110.0 / 48000.0;
-            const double bound = 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / 48.0;
+            const auto [worst, bound] = fadeIn (p, reference, 40);
             EXPECT_EQ (m->getFadeState(), BypassFadeState::active) << "round " << round;
             EXPECT_LT (worst, bound) << "round " << round << ": a cold chain faded in";
         }

@@ -21,20 +21,9 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = TubeTableTest::chainRate;
 
-    struct Knobs
+    struct Knobs : TubeTableTest::GainStackKnobs
     {
-        float gain = 0.6f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.7f;
-        float bias = 0.7f, sag = 0.3f;
-
-        template <class Chain>
-        void preAmp (Chain& chain) const
-        {
-            chain.setGain (gain);
-            chain.setLow (low);
-            chain.setMid (mid);
-            chain.setHigh (high);
-            chain.setMaster (master);
-        }
+        Knobs() : GainStackKnobs { 0.6f, 0.3f, 0.6f, 0.8f, 0.7f, 0.7f, 0.3f } { }
         template <class Chain>
         void powerAmp (Chain& chain) const
         {

@@ -18,20 +18,11 @@ namespace FDEK_FILE_NAMESPACE
 {
     constexpr float baseRate = TubeTableTest::chainRate;
 
-    struct Knobs
+    struct Knobs : TubeTableTest::GainStackKnobs
     {
-        float gain = 0.7f, low = 0.3f, mid = 0.6f, high = 0.8f, master = 0.4f;
-        float presence = 0.65f, resonance = 0.35f, bias = 0.5f, sag = 0.0f;
+        float presence = 0.65f, resonance = 0.35f;
 
-        template <class Chain>
-        void preAmp (Chain& chain) const
-        {
-            chain.setGain (gain);
-            chain.setLow (low);
-            chain.setMid (mid);
-            chain.setHigh (high);
-            chain.setMaster (master);
-        }
+        Knobs() : GainStackKnobs { 0.7f, 0.3f, 0.6f, 0.8f, 0.4f, 0.5f, 0.0f } { }
         template <class Chain>
         void powerAmp (Chain& chain) const
         {
