@@ -10,6 +10,7 @@
 #include "support/AllocationCounter.h"
 #include "support/CabinetFiles.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -39,45 +40,20 @@ namespace FDEK_FILE_NAMESPACE
                              [] (int, int, int i) { return i == 0 ? 1.0f : 0.0f; });
     }
 
-    struct Listener : juce::ActionListener
-    {
-        void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-        juce::StringArray messages;
-    };
-
-    void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    using ModuleTestKit::Listener;
+    using ModuleTestKit::noise;
+    using ModuleTestKit::pump;
+    using ModuleTestKit::set;
 
     std::unique_ptr<Cabinet> makeCabinet (float rate, int blockSize, int inputs, bool useImpulseCabinet = true)
     {
         installCabinets();
-        auto m = std::make_unique<Cabinet>();
-        m->setText (Cabinet::cabTypeA, useImpulseCabinet ? impulseCabinet : CabinetFiles::testCabinet);
-        m->setText (Cabinet::micTypeA, useImpulseCabinet ? impulseMic : CabinetFiles::testMicrophone);
-        m->setText (Cabinet::cabTypeB, CabinetFiles::testCabinet);
-        m->setText (Cabinet::micTypeB, CabinetFiles::testMicrophone);
-        m->reset();
-        m->setSampleRate (rate);
-        m->setBlockSize (blockSize, true);
-        m->setTempo (120.0f);
-        m->setNumInputsUsed (inputs);
-        m->prepare();
-        return m;
-    }
-
-    void set (Cabinet& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
-
-    std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> unit (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& s : v)
-            s = unit (random);
-        return v;
+        return ModuleTestKit::prepared<Cabinet> (rate, blockSize, inputs, [&] (Cabinet& m) {
+            m.setText (Cabinet::cabTypeA, useImpulseCabinet ? impulseCabinet : CabinetFiles::testCabinet);
+            m.setText (Cabinet::micTypeA, useImpulseCabinet ? impulseMic : CabinetFiles::testMicrophone);
+            m.setText (Cabinet::cabTypeB, CabinetFiles::testCabinet);
+            m.setText (Cabinet::micTypeB, CabinetFiles::testMicrophone);
+        });
     }
 
     juce::String toText (const juce::XmlElement& e)

@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 #include "support/WavBytes.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,40 +23,14 @@ namespace FDEK_FILE_NAMESPACE
 {
     using IRQ = ModuleFxIRQuadModel;
 
-    struct Listener : juce::ActionListener
-    {
-        void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-        juce::StringArray messages;
-    };
-
-    void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    using ModuleTestKit::Listener;
+    using ModuleTestKit::noise;
+    using ModuleTestKit::pump;
+    using ModuleTestKit::set;
 
     std::unique_ptr<IRQ> makeIRQuad (float rate, int blockSize, int inputs)
     {
-        auto m = std::make_unique<IRQ>();
-        m->reset();
-        m->setSampleRate (rate);
-        m->setBlockSize (blockSize, true);
-        m->setTempo (120.0f);
-        m->setNumInputsUsed (inputs);
-        m->prepare();
-        return m;
-    }
-
-    void set (IRQ& m, int index, float value)
-    {
-        m.setParameter (index, value);
-        m.parameterChanged (index);
-    }
-
-    std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> unit (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& s : v)
-            s = unit (random);
-        return v;
+        return ModuleTestKit::prepared<IRQ> (rate, blockSize, inputs);
     }
 
     // Runs x through the module in blocks; returns left and right.

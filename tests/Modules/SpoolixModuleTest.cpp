@@ -10,6 +10,7 @@
 #include "support/SpoolixFiles.h"
 #include "support/WavBytes.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ namespace FDEK_FILE_NAMESPACE
 
     std::unique_ptr<Spoolix> makeSpoolix (float rate, int blockSize, int inputs, float level = 0.5f)
     {
-        auto m = std::make_unique<Spoolix>();
-        m->setParameter (Spoolix::outputLevel, level);
-        m->reset();
-        m->setSampleRate (rate);
-        m->setBlockSize (blockSize, true);
-        m->setTempo (120.0f);
-        m->setNumInputsUsed (inputs);
-        m->prepare();
-        return m;
+        return ModuleTestKit::prepared<Spoolix> (rate, blockSize, inputs, [level] (Spoolix& m) { m.setParameter (Spoolix::outputLevel, level); });
     }
 
     struct Stereo
