@@ -17,30 +17,6 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    template <class S, class = void>
-    struct HasLow : std::false_type
-    { };
-    template <class S>
-    struct HasLow<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasGain : std::false_type
-    { };
-    template <class S>
-    struct HasGain<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasMaster : std::false_type
-    { };
-    template <class S>
-    struct HasMaster<S, std::void_t<decltype (std::declval<S&>().setMaster (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasPresence : std::false_type
-    { };
-    template <class S>
-    struct HasPresence<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type
-    { };
 
     // Knob settings by name; a stage takes those it has.
     struct Knobs
@@ -67,17 +43,17 @@ namespace FDEK_FILE_NAMESPACE
         int order() const override { return Stage::order; }
         void set (const Knobs& k) override
         {
-            if constexpr (HasLow<Stage>::value)
+            if constexpr (StageTest::HasSetLow<Stage>::value)
             {
                 stage.setLow (k.low);
                 stage.setMid (k.mid);
                 stage.setHigh (k.high);
             }
-            if constexpr (HasGain<Stage>::value)
+            if constexpr (StageTest::HasSetGain<Stage>::value)
                 stage.setGain (k.gain);
-            if constexpr (HasMaster<Stage>::value)
+            if constexpr (StageTest::HasSetMaster<Stage>::value)
                 stage.setMaster (k.master);
-            if constexpr (HasPresence<Stage>::value)
+            if constexpr (StageTest::HasSetPresence<Stage>::value)
                 stage.setPresence (k.presence);
         }
         void prepare (float rate) override

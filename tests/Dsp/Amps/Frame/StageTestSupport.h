@@ -21,37 +21,23 @@ namespace StageTest
 {
     using Complex = std::complex<long double>;
 
-    // Which controls a stage has.
-    template <class S, class = void>
-    struct HasSetLow : std::false_type
-    { };
-    template <class S>
-    struct HasSetLow<S, std::void_t<decltype (std::declval<S&>().setLow (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasSetMaster : std::false_type
-    { };
-    template <class S>
-    struct HasSetMaster<S, std::void_t<decltype (std::declval<S&>().setMaster (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasSetPresence : std::false_type
-    { };
-    template <class S>
-    struct HasSetPresence<S, std::void_t<decltype (std::declval<S&>().setPresence (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasSetGain : std::false_type
-    { };
-    template <class S>
-    struct HasSetGain<S, std::void_t<decltype (std::declval<S&>().setGain (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasRamp : std::false_type
-    { };
-    template <class S>
-    struct HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type
-    { };
+    // Which controls a stage has: Trait<S> is true where S has `call`.
+#define FDEK_STAGE_TEST_HAS(Trait, call)                                              \
+    template <class S, class = void>                                                  \
+    struct Trait : std::false_type                                                    \
+    {                                                                                 \
+    };                                                                                \
+    template <class S>                                                                \
+    struct Trait<S, std::void_t<decltype (std::declval<S&>().call)>> : std::true_type \
+    {                                                                                 \
+    }
+
+    FDEK_STAGE_TEST_HAS (HasSetLow, setLow (0.0f));
+    FDEK_STAGE_TEST_HAS (HasSetMaster, setMaster (0.0f));
+    FDEK_STAGE_TEST_HAS (HasSetPresence, setPresence (0.0f));
+    FDEK_STAGE_TEST_HAS (HasSetGain, setGain (0.0f));
+    FDEK_STAGE_TEST_HAS (HasRamp, startCoefficientRamp());
+
     constexpr long double pi = 3.14159265358979323846264338327950288L;
 
     // s = j 2 fs tan (pi f / fs): the analog frequency that the bilinear

@@ -30,30 +30,10 @@ namespace FDEK_FILE_NAMESPACE
         virtual void step (double& x) = 0;
     };
 
-    template <class S, class = void>
-    struct HasToneStack : std::false_type
-    { };
-    template <class S>
-    struct HasToneStack<S, std::void_t<decltype (std::declval<S&>().setBoostLow (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasToneCut : std::false_type
-    { };
-    template <class S>
-    struct HasToneCut<S, std::void_t<decltype (std::declval<S&>().setToneCut (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasNormal : std::false_type
-    { };
-    template <class S>
-    struct HasNormal<S, std::void_t<decltype (std::declval<S&>().setNormalVolume (0.0f))>> : std::true_type
-    { };
-    template <class S, class = void>
-    struct HasBoost : std::false_type
-    { };
-    template <class S>
-    struct HasBoost<S, std::void_t<decltype (std::declval<S&>().setBoostVolume (0.0f))>> : std::true_type
-    { };
+    FDEK_STAGE_TEST_HAS (HasToneStack, setBoostLow (0.0f));
+    FDEK_STAGE_TEST_HAS (HasToneCut, setToneCut (0.0f));
+    FDEK_STAGE_TEST_HAS (HasNormal, setNormalVolume (0.0f));
+    FDEK_STAGE_TEST_HAS (HasBoost, setBoostVolume (0.0f));
 
     template <class Stage>
     struct StageProbe final : Probe
