@@ -188,32 +188,6 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     //==========================================================================
-    // The output transformer at small signal (as in TollwickChainTest.cpp):
-    // s' = g (A s + 2 B x), y = (C s + D s') x 0.004 x 2.31739506256.
-    struct LinearTransformer
-    {
-        double a = 0.0, b = 10.0 / 3.0, c = 0.0, d = 0.0, g = 0.0, gain = 0.0, s = 0.0;
-
-        explicit LinearTransformer (float rate)
-        {
-            TransformerSS t;
-            t.setSampleRate (rate);
-            t.update();
-            a = t.getA();
-            c = t.getC();
-            d = t.getD();
-            const double h = 1.0e-3 * t.getCurveScale();
-            g = (t.curveAt (h) - t.curveAt (-h)) / (2.0 * h);
-            gain = 0.004 * 2.31739506256;
-        }
-
-        void operator() (double& x)
-        {
-            const double next = g * (a * s + 2.0 * b * x);
-            x = gain * (c * s + d * next);
-            s = next;
-        }
-    };
 
     enum class Feedback
     {
@@ -245,7 +219,8 @@ namespace FDEK_FILE_NAMESPACE
              c = std::make_shared<Pole> (rate, 15000.0f), d = std::make_shared<Pole> (rate, 15000.0f);
         auto e = std::make_shared<Pole> (rate, 7.957f, true), f = std::make_shared<Pole> (rate, 15.39f, true),
              g = std::make_shared<Pole> (rate, 10.0f, true), h = std::make_shared<Pole> (rate, 1.59f, true);
-        auto transformer = std::make_shared<LinearTransformer> (rate);
+        auto transformer = std::make_shared<TubeTableTest::LinearTransformer>();
+        transformer->prepare (rate, 0.004);
         std::shared_ptr<ForwardPresence> forward;
         std::shared_ptr<FeedbackPresence> back;
         if constexpr (! std::is_same_v<ForwardPresence, void>)

@@ -147,34 +147,7 @@ namespace FDEK_FILE_NAMESPACE
         out = [stage] (double& x) { stage->processMono (x); };
     }
 
-    // The output transformer at small signal: its flux s advances by the
-    // slope g of its curve at 0, s' = g (A s + 2 B x), and it gives
-    // (C s + D s') times its output gain and its fixed make-up 2.31739506256.
-    // B = 10 / 3; A, C, D and the curve are those of the effective rate.
-    struct LinearTransformer
-    {
-        double a = 0.0, b = 10.0 / 3.0, c = 0.0, d = 0.0, g = 0.0, gain = 0.0, s = 0.0;
-
-        void prepare (float rate, double outputGain)
-        {
-            TransformerSS t;
-            t.setSampleRate (rate);
-            t.update();
-            a = t.getA();
-            c = t.getC();
-            d = t.getD();
-            const double h = 1.0e-3 * t.getCurveScale();
-            g = (t.curveAt (h) - t.curveAt (-h)) / (2.0 * h);
-            gain = outputGain * 2.31739506256;
-        }
-
-        void step (double& x)
-        {
-            const double next = g * (a * s + 2.0 * b * x);
-            x = gain * (c * s + d * next);
-            s = next;
-        }
-    };
+    using TubeTableTest::LinearTransformer;
 
     // The power amp written out on linear tables: the pair doubles, the
     // inverter passes its input.
