@@ -3,20 +3,20 @@
 // The frame every amp chain is written on: its stages listed once and its
 // step written once over lanes (Dsp/Blocks/StageList.h, Dsp/Blocks/Lanes.h).
 //
-//   ChannelCoreFrame<Derived>  the lifecycle of a ChannelCore, walked over
-//              Derived::stages(), and its knobs, walked over
+//   ChannelCoreFrame<Derived>  a ChannelCore on the oversampled-chain
+//              lifecycle (Dsp/Blocks/OversampledChain.h), every stage of
+//              Derived::stages() one of its filter stages: clearState,
+//              initialise, update, setSampleRate (host rate now, the
+//              oversampled rate from the next prepareFilters),
+//              startCoefficientRamps (once per block) and the rebuild,
+//              prepareFilters, which takes the stored oversampling request
+//              and re-applies the stored knobs (applyKnobs) before the
+//              rates change. Its own part is the knobs, walked over
 //              Derived::knobRows() (knobRow below): updateKnob, and
-//              applyKnobs on a rebuild; clearState, initialise, update,
-//              setSampleRate (host rate now, the oversampled rate from the
-//              next prepareFilters), startCoefficientRamps (once per block)
-//              and the rebuild, prepareFilters: take the requested
-//              oversampling exponent (capped by the base rate), re-apply the
-//              stored knobs (applyKnobs), set every stage to the
-//              oversampled rate, redesign the oversampling filters, clear all
-//              signal state and update.
-//   ChannelCoreLoop<Derived>   adds the per-sample road: at the start of a
-//              block the coefficient ramps start and Derived::beginBlock sees
-//              the block (a soft start, say), then each input sample is
+//              applyKnobs on a rebuild.
+//   ChannelCoreLoop<Derived>   adds the block: at its start the coefficient
+//              ramps start and Derived::beginBlock sees the block (a soft
+//              start, say), then the frame's road runs it: each input sample
 //              oversampled, run sub-sample by sub-sample through
 //              Derived::step (Lanes<N>) and decimated. Mono runs Lanes<1>,
 //              stereo Lanes<2>.
@@ -78,6 +78,7 @@
 
 #include "Dsp/Amps/Frame/ChannelCore.h"
 #include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/OversampledChain.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Base/ParameterRow.h"
 
@@ -137,23 +138,12 @@ constexpr ParameterRow<Core> knobRow (Knob knob) noexcept
 }
 
 template <class Derived>
-class ChannelCoreFrame : public ChannelCore
+class ChannelCoreFrame : public OversampledChain<ChannelCoreFrame<Derived>, ChannelCore>
 {
+    using Frame = OversampledChain<ChannelCoreFrame<Derived>, ChannelCore>;
+    friend Frame;
+
 public:
-    void clearState() override
-    {
-        StageList::clearState (self().stages());
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        StageList::initialise (self().stages());
-        OversamplingBase2::initialise();
-    }
-
-    void update() override { StageList::update (self().stages()); }
-
     // Audio thread between blocks (or out of the audio path): the stored knob
     // takes effect through its rows.
     using ChannelCore::updateKnob;
@@ -171,28 +161,9 @@ public:
             }
     }
 
-    // The host rate goes to the stages now; they run at the oversampled rate
-    // from the next prepareFilters on.
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        StageList::setSampleRate (self().stages(), rate);
-        setBaseSampleRate (rate);
-    }
-
-    void prepareFilters() override
-    {
-        takeOversamplingRequest();
-        self().applyKnobs();
-        StageList::setSampleRate (self().stages(), getOversampledRate());
-        OversamplingBase2::prepareFilters();
-        self().clearState();
-        self().update();
-    }
-
     // At the start of every block: the knob stages start gliding to a design
     // asked for since the last block (made here).
-    void startCoefficientRamps() { StageList::startCoefficientRamps (self().stages()); }
+    void startCoefficientRamps() { this->startGlides(); }
 
 protected:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
@@ -216,6 +187,13 @@ protected:
                 rows[i].setter (self(), this->getKnob (rows[i].spec.target));
         }
     }
+
+private:
+    // A core's stages all run at the oversampled rate; its requested
+    // exponent is the one stored for it (ChannelCore::setOversampling).
+    auto filterStages() noexcept { return self().stages(); }
+    void takeRequest() { this->takeOversamplingRequest(); }
+    void applyStoredKnobs() { self().applyKnobs(); }
 };
 
 template <class Derived>
@@ -275,20 +253,8 @@ template <int N>
 {
     this->startCoefficientRamps();
     this->self().beginBlock (block);
-    constexpr auto calls = Derived::subSampleCalls;
-    if constexpr (N == 1)
-    {
-        this->template processOversampledMono<calls> (block[0], block.numSamples, [this] (double& sample) noexcept {
-            this->self().step (Lanes<1>::of (sample));
-        });
-    }
-    else
-    {
-        this->template processOversampledStereo<calls> (block[0], block[1], block.numSamples,
-                                                        [this] (double& left, double& right) noexcept {
-                                                            this->self().step (Lanes<2>::of (left, right));
-                                                        });
-    }
+    this->template runOversampled<Derived::subSampleCalls> (block,
+                                                            [this] (auto x) noexcept { this->self().step (x); });
 }
 
 // Takes a final core class (its LoopedCore is the loop's own argument).

@@ -3,7 +3,8 @@
 // The frame of every tube-table amp chain (a preamp or a power amp of one
 // channel): its circuit written once as a per-sub-sample step over lanes
 // (Lanes<1> mono, Lanes<2> stereo), its members listed once in two groups,
-// and the lifecycle walked over them.
+// and the oversampled chain's lifecycle (Dsp/Blocks/OversampledChain.h)
+// walked over them, the groups its filter and reader stages.
 //
 //   filters()   the passive networks and one-pole filters: they run at the
 //               oversampled rate from the chain's prepareFilters on
@@ -16,8 +17,10 @@
 // by the host rate), hands the stored knob positions to their stages again
 // (Derived::applyKnobs), gives the filters the oversampled rate and the
 // readers the exponent, loads the anti-alias filters for the factor, clears
-// every memory and designs everything; restart runs initialise first, so the
-// knob stages take their designs at once instead of gliding to them.
+// every memory and designs everything (the fixed cut-offs first,
+// Derived::setCutoffs, and the twin readers noted after, Derived::noteTwins);
+// restart runs initialise first, so the knob stages take their designs at
+// once instead of gliding to them.
 //
 // A block: the knob stages start gliding to designs asked for since the last
 // block; each host sample x becomes f sub-samples (f x, then f - 1 zeros)
@@ -46,9 +49,7 @@
 // holds none. setOversampling only stores the exponent.
 
 #include "Dsp/Blocks/Lanes.h"
-#include "Dsp/Blocks/OversamplingBase2.h"
-#include "Dsp/Blocks/StageList.h"
-#include "Dsp/Base/DspBase.h"
+#include "Dsp/Blocks/OversampledChain.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -62,72 +63,31 @@ struct TubeTableChainForms
 };
 
 template <class Derived>
-class TubeTableChain : public FxModuleBase
-    , public OversamplingBase2
+class TubeTableChain : public OversampledChain<TubeTableChain<Derived>>
 {
+    using Frame = OversampledChain<TubeTableChain<Derived>>;
+    friend Frame;
+
 public:
     // The make-up gain of the block output; a chain without one keeps 1.
     static constexpr float makeUpGain = 1.0f;
-
-    // DspBase and OversamplingBase2 both declare these; one override serves both.
-    void reset() override
-    {
-        clearState();
-        initialise();
-    }
-
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        StageList::setSampleRate (self().filters(), rate);
-        StageList::setSampleRate (self().readers(), rate);
-        setBaseSampleRate (rate);
-    }
 
     void clearState() override
     {
         for (auto& f : feedback)
             f = 0.0;
-        StageList::clearState (self().filters());
-        StageList::clearState (self().readers());
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        StageList::initialise (self().filters());
-        StageList::initialise (self().readers());
-        OversamplingBase2::initialise();
+        Frame::clearState();
     }
 
     // Fixed cut-offs first (a one-pole's initialise forgets its cut-off).
     void update() override
     {
         self().setCutoffs();
-        StageList::update (self().filters());
-        StageList::update (self().readers());
+        this->updateStages();
         self().noteTwins();
     }
 
-    void prepareFilters() override
-    {
-        updateRate();
-        self().applyKnobs();
-        StageList::setSampleRate (self().filters(), getOversampledRate());
-        const int exponent = getRequestedExponent();
-        StageList::forEach (self().readers(), [exponent] (auto& reader) { reader.setOversampling (exponent); });
-        OversamplingBase2::prepareFilters();
-        clearState();
-        update();
-    }
-
-    void restart()
-    {
-        initialise();
-        prepareFilters();
-    }
-
-    void startCoefficientRamps() { StageList::startCoefficientRamps (self().filters()); }
+    void startCoefficientRamps() { this->startGlides(); }
 
     void processMono (float* samples, int numSamples) override
     {
@@ -151,7 +111,7 @@ public:
     // One host-rate pair through the oversampled chain, in place.
     void processHostSampleStereo (double& left, double& right) noexcept
     {
-        const int factor = getOversamplingFactor();
+        const int factor = this->getOversamplingFactor();
         if (factor > 1)
         {
             left *= (double) factor;
@@ -234,6 +194,10 @@ protected:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 
 private:
+    auto filterStages() noexcept { return self().filters(); }
+    auto readerStages() noexcept { return self().readers(); }
+    void applyStoredKnobs() { self().applyKnobs(); }
+
     // The sub-sample loops, with the whole circuit inlined into them. A
     // chain is many small stage calls, and every call the compiler leaves
     // out of line keeps the sample in memory across it and adds its entry
@@ -253,7 +217,7 @@ private:
     bool runsByStage() const noexcept
     {
         if constexpr (decltype (takesLaneBlocks<Derived> (0))::value)
-            return TubeTableChainForms::stageByStage && getOversamplingFactor() == 1;
+            return TubeTableChainForms::stageByStage && this->getOversamplingFactor() == 1;
         else
             return false;
     }
@@ -281,9 +245,9 @@ private:
 template <class Derived>
 void TubeTableChain<Derived>::subSampleStereo (double& left, double& right) noexcept
 {
-    interpolateStereo (left, right);
+    this->interpolateStereo (left, right);
     self().step (Lanes<2>::of (left, right));
-    decimateStereo (left, right);
+    this->decimateStereo (left, right);
 }
 
 template <class Derived>
@@ -317,8 +281,8 @@ template <int N>
 template <class Derived>
 [[gnu::flatten]] void TubeTableChain<Derived>::runMono (float* samples, int numSamples) noexcept
 {
-    processOversampledMono<SubSamples::looped> (samples, numSamples,
-                                                [this] (double& x) noexcept { self().step (Lanes<1>::of (x)); });
+    this->template runOversampled<OversamplingLoop::SubSamples::looped> (BlockLanes<1>::of (samples, nullptr, numSamples),
+                                                                         [this] (auto x) noexcept { self().step (x); });
 }
 
 template <class Derived>
@@ -326,9 +290,8 @@ template <class Derived>
 {
     if (runsByStage())
         return runByStage<2> (left, right, numSamples);
-    processOversampledStereo<SubSamples::looped> (left, right, numSamples, [this] (double& l, double& r) noexcept {
-        self().step (Lanes<2>::of (l, r));
-    });
+    this->template runOversampled<OversamplingLoop::SubSamples::looped> (BlockLanes<2>::of (left, right, numSamples),
+                                                                         [this] (auto x) noexcept { self().step (x); });
 }
 
 #define FDEK_TUBE_TABLE_CHAIN_EXTERN(Chain) extern template class TubeTableChain<Chain>;
