@@ -22,26 +22,30 @@
 //                                one sub-sample through the circuit
 // and sets `loaded` in its constructor (its tables read and usable).
 //
-// Lifecycle as the drive frame uses a table stage (DriveEngine.h):
-// setOversampling stores the exponent; prepareOversampling / updateOversampling
-// cap it by the rate, hand the oversampled rate to the filters and the exponent
-// to the readers, load the interpolation and decimation filters, clear every
-// state and redesign; warmUp runs the circuit on silence (WarmUpGate.h).
+// The lifecycle is the oversampled chain's (Dsp/Blocks/OversampledChain.h),
+// its filter and reader groups these filters() and readers(), its glides the
+// knob stages' hand-over; this frame adds the calls the drive frame makes of
+// a table stage (DriveEngine.h): prepareOversampling (a restart) and
+// updateOversampling (a rebuild), both of which cap the stored exponent by
+// the rate, hand the oversampled rate to the filters and the exponent to the
+// readers, load the interpolation and decimation filters, clear every state
+// and redesign; and warmUp, the circuit run on silence (WarmUpGate.h).
 // Knobs glide over the band's length counted in oversampled samples.
 
 #include "Dsp/Blocks/Lanes.h"
-#include "Dsp/Blocks/OversamplingBase2.h"
+#include "Dsp/Blocks/OversampledChain.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Drives/Frame/WarmUpGate.h"
-#include "Dsp/Base/DspBase.h"
 #include "Dsp/Base/ParameterRow.h"
 
 #include <cstddef>
 
 template <class Derived>
-class OversampledCircuit : public FxModuleBase
-    , public OversamplingBase2
+class OversampledCircuit : public OversampledChain<OversampledCircuit<Derived>>
 {
+    using Frame = OversampledChain<OversampledCircuit<Derived>>;
+    friend Frame;
+
 public:
     bool isLoaded() const noexcept { return loaded; }
 
@@ -54,58 +58,15 @@ public:
             rows[(std::size_t) knob].setter (self(), value);
     }
 
-    void setSampleRate (float rate) override
-    {
-        FxModuleBase::setSampleRate (rate);
-        StageList::setSampleRate (self().filters(), rate);
-        StageList::setSampleRate (self().readers(), rate);
-        setBaseSampleRate (rate);
-    }
-
-    void clearState() override
-    {
-        StageList::clearState (self().filters());
-        StageList::clearState (self().readers());
-        OversamplingBase2::clearState();
-    }
-
-    void initialise() override
-    {
-        StageList::initialise (self().filters());
-        StageList::initialise (self().readers());
-        OversamplingBase2::initialise();
-    }
-
-    void reset() override
-    {
-        clearState();
-        initialise();
-    }
-
+    // The circuit's fixed settings before every design.
     void update() override
     {
         self().configure();
-        StageList::update (self().filters());
-        StageList::update (self().readers());
+        this->updateStages();
     }
 
-    void prepareFilters() override
-    {
-        updateRate();
-        StageList::setSampleRate (self().filters(), getOversampledRate());
-        const int exponent = getRequestedExponent();
-        StageList::forEach (self().readers(), [exponent] (auto& r) { r.setOversampling (exponent); });
-        OversamplingBase2::prepareFilters();
-        clearState();
-        update();
-    }
-
-    void updateOversampling() { prepareFilters(); }
-    void prepareOversampling()
-    {
-        initialise();
-        prepareFilters();
-    }
+    void updateOversampling() { this->prepareFilters(); }
+    void prepareOversampling() { this->restart(); }
 
     void warmUp (int numSamples) noexcept { WarmUpGate::runOnSilence (*this, numSamples); }
 
@@ -113,17 +74,21 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
 
 protected:
-    OversampledCircuit() { name = "FxModuleBase"; }
-
-    void beginBlock() noexcept
-    {
-        StageList::forEach (self().knobStages(), [] (auto& s) { s.beginBlock(); });
-    }
+    OversampledCircuit() { this->name = "FxModuleBase"; }
 
     bool loaded = false;
 
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+    auto filterStages() noexcept { return self().filters(); }
+    auto readerStages() noexcept { return self().readers(); }
+
+    // The knob stages' design hand-over, at each block start.
+    void startGlides() noexcept
+    {
+        StageList::forEach (self().knobStages(), [] (auto& s) { s.beginBlock(); });
+    }
 };
 
 // The block loops are defined out of the class, so that they are not inline:
@@ -133,16 +98,17 @@ private:
 template <class Derived>
 void OversampledCircuit<Derived>::processMono (float* samples, int numSamples)
 {
-    beginBlock();
-    processOversampledMono (samples, numSamples, [this] (double& s) noexcept { self().chain (Lanes<1>::of (s)); });
+    startGlides();
+    this->template runOversampled<OversamplingLoop::SubSamples::unrolled> (
+        BlockLanes<1>::of (samples, nullptr, numSamples), [this] (auto x) noexcept { self().chain (x); });
 }
 
 template <class Derived>
 void OversampledCircuit<Derived>::processStereo (float* left, float* right, int numSamples)
 {
-    beginBlock();
-    processOversampledStereo (left, right, numSamples,
-                              [this] (double& l, double& r) noexcept { self().chain (Lanes<2>::of (l, r)); });
+    startGlides();
+    this->template runOversampled<OversamplingLoop::SubSamples::unrolled> (
+        BlockLanes<2>::of (left, right, numSamples), [this] (auto x) noexcept { self().chain (x); });
 }
 
 namespace OversampledCircuits
