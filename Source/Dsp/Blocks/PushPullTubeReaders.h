@@ -214,6 +214,37 @@ public:
         right = pair (right, or_);
     }
 
+    // processMono / processStereo taken apart, for a loop solved around the
+    // pair: beginSubSample once per sub-sample (the bias glide), then
+    // processWithSlopes on the N lanes (left, right), in place, with the
+    // pair's slope d out / d in at each input: the sum of both halves' slopes. The operating point's own move with
+    // the input (the sag's attack) is left out of the slope: it is smaller
+    // by the sag filter's gain per sub-sample.
+    void beginSubSample() noexcept { advanceBias(); }
+    // The slope at rest (no signal, no sag): both halves at the grid bias
+    // and bias in use. Needs the table.
+    double restingSlope() const noexcept
+    {
+        double slope;
+        linearLookupWithSlope ((double) gridBias + getGlidedBias(), slope);
+        return 2.0 * slope;
+    }
+    // Each lane's operating point first, then the pairs, as processStereo.
+    template <int N>
+    void processWithSlopes (double* x, double* slope) noexcept
+    {
+        double o[N];
+        o[0] = operatingPoint (x[0], envelopeL, smoothedL, lowpassL);
+        if constexpr (N == 2)
+            o[1] = operatingPoint (x[1], envelopeR, smoothedR, lowpassR);
+        for (int i = 0; i < N; ++i)
+        {
+            double pushSlope, pullSlope;
+            x[i] = linearLookupWithSlope (x[i] + o[i], pushSlope) - linearLookupWithSlope (o[i] - x[i], pullSlope);
+            slope[i] = pushSlope + pullSlope;
+        }
+    }
+
 private:
     // Push input x + o, pull input o - x.
     double pair (double x, double o) const noexcept { return linearLookup (x + o) - linearLookup (o - x); }

@@ -61,6 +61,26 @@ namespace TableLookup
         return (double) table[i] * (1.0 - f) + (double) table[i + 1] * f;
     }
 
+    // The same lookup and the slope of the segment it reads (per unit of p
+    // times `scale`); 0 where the table is held at an end.
+    inline double linearWithSlope (const float* table, int last, double p, double scale, double& slope) noexcept
+    {
+        if (! (p >= 0.0))
+        {
+            slope = 0.0;
+            return (double) table[0];
+        }
+        if (p >= (double) last)
+        {
+            slope = 0.0;
+            return (double) table[last];
+        }
+        const int i = (int) p;
+        const double f = p - (double) i;
+        slope = ((double) table[i + 1] - (double) table[i]) * scale;
+        return (double) table[i] * (1.0 - f) + (double) table[i + 1] * f;
+    }
+
     // 4-point Lagrange value at t (1 <= t < 2) through y0..y3 at 0, 1, 2, 3.
     inline double lagrange4 (double y0, double y1, double y2, double y3, double t) noexcept
     {
@@ -123,6 +143,11 @@ public:
 protected:
     double position (double x) const noexcept { return (x + (double) offset) * (double) scale; }
     double linearLookup (double x) const noexcept { return TableLookup::linear (table, lastIndex, position (x)); }
+    // linearLookup, and d value / d x there.
+    double linearLookupWithSlope (double x, double& slope) const noexcept
+    {
+        return TableLookup::linearWithSlope (table, lastIndex, position (x), (double) scale, slope);
+    }
 
     int numPoints = 0, numEntries = 0, lastIndex = 0;
     float inputMin = 0.0f, inputMax = 0.0f, span = 0.0f, offset = 0.0f, scale = 0.0f;
@@ -140,6 +165,9 @@ public:
         right = linearLookup (right);
     }
     void processMono (double& sample) override { sample = linearLookup (sample); }
+
+    // The curve at x and its slope there (for a loop solved around the tube).
+    double lookupWithSlope (double x, double& slope) const noexcept { return linearLookupWithSlope (x, slope); }
 };
 
 class Transistor1TableReader : public TableReader1D

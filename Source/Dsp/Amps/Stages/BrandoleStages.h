@@ -135,6 +135,22 @@ class BrandolePresenceStage final : public BrandoleKnobStage<ModSZBase1y>
 public:
     BrandolePresenceStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::presence) { }
     void setPresence (float value) noexcept { setPosition (value); }
+
+    // processMono / processStereo taken apart, for the power amp's feedback
+    // loop, which is solved for this sub-sample's output: advance (the ramp
+    // step, once per sub-sample), then the network's output for an input p'
+    // is inputGain () p' + restingFromInput (lane) - outputFeedbackGain ()
+    // lastOutput (lane) (the last two what its memory gives), then take
+    // (lane, p') moves the memory on as processing does.
+    void advance() noexcept { this->advanceRamp(); }
+    double inputGain() const noexcept { return this->current[1]; }
+    double outputFeedbackGain() const noexcept { return this->current[0]; }
+    double restingFromInput (int lane) const noexcept { return this->current[2] * (lane == 0 ? this->left : this->right)[0]; }
+    double lastOutput (int lane) const noexcept { return (lane == 0 ? this->left : this->right)[1]; }
+    double take (int lane, double input) noexcept
+    {
+        return roundToFloat (BilinearKernels::directFormI<1, true> (this->current, lane == 0 ? this->left : this->right, input));
+    }
 };
 
 using JTM45PresenceStage = BrandolePresenceStage<0>;
