@@ -1,6 +1,9 @@
 #include "support/LibraryTables.h"
 
+#include "Dsp/Blocks/DeviceTableFiles.h"
 #include "Platform/PlatformPaths.h"
+
+#include <cstring>
 
 namespace LibraryTables
 {
@@ -42,6 +45,29 @@ namespace LibraryTables
     }
 
     Damaged::~Damaged()
+    {
+        file.deleteFile();
+        aside.moveFileTo (file);
+    }
+
+    Scaled::Scaled (const juce::String& fileName, float factor)
+        : file (sandboxed (fileName)), aside (file.getSiblingFile (fileName + ".aside"))
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        file.moveFileTo (aside);
+        auto* data = static_cast<char*> (bytes.getData());
+        for (size_t at = DeviceTables::headerSize; at + 4 <= bytes.getSize(); at += 4)
+        {
+            float v;
+            std::memcpy (&v, data + at, 4); // little-endian hosts only, as the library
+            v *= factor;
+            std::memcpy (data + at, &v, 4);
+        }
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    Scaled::~Scaled()
     {
         file.deleteFile();
         aside.moveFileTo (file);

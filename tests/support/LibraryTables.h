@@ -42,6 +42,19 @@ namespace LibraryTables
     private:
         juce::File file, aside;
     };
+
+    // A one-dimensional table ("...Output.dat") whose every value is
+    // multiplied by `factor`, for as long as the object lives: a stronger
+    // or weaker device on the same grid.
+    class Scaled
+    {
+    public:
+        Scaled (const juce::String& fileName, float factor);
+        ~Scaled();
+
+    private:
+        juce::File file, aside;
+    };
 }
 
 // Registers a gtest environment that installs the tables before the first test.
