@@ -17,7 +17,7 @@
 // its own. Every power amp is one circuit with a row of constants: input
 // high-pass and 10 kHz low-pass, the feedback (taken from the power tubes,
 // scaled, shaped by the presence network, high-passed at 30 Hz and
-// subtracted from the next sub-sample's input), the phase inverter (1-D
+// subtracted from the input, a loop solved within each sub-sample), the phase inverter (1-D
 // table), a coupling high-pass, the push-pull pair (1-D table, with sag and
 // bias), the 10 Hz output high-pass and a make-up gain at the block output.
 //
@@ -34,6 +34,7 @@
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 
+#include <algorithm>
 #include <tuple>
 
 // The knobs every Brandole preamp carries: Gain, Low, Mid, High, Master.
@@ -428,21 +429,97 @@ public:
     Tube1TableReader inverter;
     TubePP1SagBias powerTubes;
 
+    // The loop's lines start at rest: no input, the inverter at 0, the pair
+    // at its operating point (the tables, once lent, give the slopes there).
+    void clearState() override
+    {
+        Frame::clearState();
+        for (auto& m : loop)
+        {
+            m = {};
+            if (inverter.getTable() != nullptr && powerTubes.getTable() != nullptr)
+            {
+                m.w = inverter.lookupWithSlope (0.0, m.inverterSlope);
+                m.pairSlope = powerTubes.restingSlope();
+            }
+        }
+    }
+
+    // The loop from the power tubes through the presence network and the
+    // 30 Hz high-pass back to the phase inverter's input has no delay in the
+    // circuit, and it is solved so here: the feedback subtracted from a
+    // sub-sample is the one its own output gives. Delayed by one sub-sample,
+    // the same loop rang at half the rate and, with tubes three to four times
+    // as strong, oscillated there.
+    //
+    // With y the pair's output, the feedback is G y + r: G the presence
+    // network's and the high-pass's direct gains times the feedback
+    // coefficient, r what their memories give. The inverter, the coupling
+    // high-pass (c v + c0, c0 from its memory) and the pair are taken as
+    // lines through the previous sub-sample's points with its slopes (the
+    // tables give both), so that u = x - G y (u) - r is solved in one
+    // division; then u runs through the exact curves, and the memories take
+    // the exact values. What the lines miss (the change of slope over one
+    // sub-sample) is all that is left out: on straight tables the solution
+    // is exact.
     template <int N>
     void step (Lanes<N> x) noexcept
     {
-        const auto fb = Lanes<N>::over (this->feedback);
         x.through (inputHighpass);
         x.through (inputLowpass);
-        fb.through (feedbackHighpass);
+        presence.advance();
+        powerTubes.beginSubSample();
+        // The 30 Hz high-pass (trapezoidal: output p - (g p + s) k, memory
+        // after p: a p + b s) and the presence network (output c p' + its
+        // memory's part) in a row. The feedback's rest r is formed from the
+        // last presence output and the high-pass's memory before it, so that
+        // a sub-sample waits for one product with that output, not for the
+        // high-pass to finish the sub-sample before.
+        const double g = feedbackHighpass.getG(), k = feedbackHighpass.getK();
+        const double feedbackDirect = 1.0 - g * k;
+        const double stateFromInput = g + g * k * (1.0 - g), stateFromState = k * (1.0 - g);
+        const double restFromOutput = feedbackDirect * presence.outputFeedbackGain() + k * stateFromInput;
+        const double loopGain = feedbackDirect * presence.inputGain() * Circuit.feedbackCoefficient;
+        const double couplingDirect = 1.0 - couplingHighpass.getG() * couplingHighpass.getK();
+        const double couplingK = couplingHighpass.getK();
+        // Lane by lane in each statement, as the stages' stereo forms run,
+        // so that the two lanes' waits overlap.
+        double u[N], w[N], y[N], fb[N], inverterSlope[N], pairSlope[N], stateBefore[N];
         for (int i = 0; i < N; ++i)
-            x[i] = x[i] - fb[i];
-        x.through (inverter);
-        x.through (couplingHighpass);
-        x.through (powerTubes);
+        {
+            const auto& m = loop[i];
+            const double couplingState = i == 0 ? couplingHighpass.getLeftState() : couplingHighpass.getRightState();
+            // The pair's input and output as lines in u.
+            const double vSlope = couplingDirect * m.inverterSlope;
+            const double vAtZero = couplingDirect * (m.w - m.inverterSlope * m.u) - couplingState * couplingK;
+            const double yAtZero = m.y + m.pairSlope * (vAtZero - m.v);
+            const double loopSlope = std::max (0.0, loopGain * m.pairSlope * vSlope); // a falling table segment: no solve
+            const double solve = 1.0 / (1.0 + loopSlope);
+            const double restOfMemories = feedbackDirect * presence.restingFromInput (i) - k * stateFromState * m.feedbackStateBefore;
+            const double known = x[i] - loopGain * yAtZero - restOfMemories;
+            u[i] = (known + restFromOutput * presence.lastOutput (i)) * solve;
+        }
         for (int i = 0; i < N; ++i)
-            fb[i] = x[i] * Circuit.feedbackCoefficient;
-        fb.through (presence); // the feedback of the next sub-sample
+            w[i] = inverter.lookupWithSlope (u[i], inverterSlope[i]);
+        double v[N];
+        for (int i = 0; i < N; ++i)
+            v[i] = w[i];
+        Lanes<N>::over (v).through (couplingHighpass);
+        for (int i = 0; i < N; ++i)
+            y[i] = v[i];
+        powerTubes.processWithSlopes<N> (y, pairSlope);
+        for (int i = 0; i < N; ++i)
+            fb[i] = presence.take (i, y[i] * Circuit.feedbackCoefficient);
+        for (int i = 0; i < N; ++i)
+            stateBefore[i] = i == 0 ? feedbackHighpass.getLeftState() : feedbackHighpass.getRightState();
+        Lanes<N>::over (fb).through (feedbackHighpass);
+        for (int i = 0; i < N; ++i)
+        {
+            loop[i] = { u[i], w[i], v[i], y[i], inverterSlope[i], pairSlope[i], stateBefore[i] };
+            x[i] = y[i];
+        }
+        for (int i = 0; i < N; ++i)
+            this->feedback[i] = fb[i]; // the feedback this sub-sample subtracted (up to the lines' miss)
         x.through (outputHighpass);
     }
 
@@ -470,6 +547,15 @@ private:
     OnePoleLowpass inputLowpass;
 
     float presenceKnob = 0.0f, biasKnob = 0.0f, sagKnob = 0.0f;
+
+    // Per lane: the previous sub-sample's inverter input u and output w, pair
+    // input v and output y, the two curves' slopes there, and the 30 Hz
+    // high-pass's memory before that sub-sample's feedback entered it.
+    struct LoopPoint
+    {
+        double u = 0.0, w = 0.0, v = 0.0, y = 0.0, inverterSlope = 0.0, pairSlope = 0.0, feedbackStateBefore = 0.0;
+    };
+    LoopPoint loop[2];
 };
 
 using JTM45CleanPowerAmp = BrandolePowerAmp<JTM45PresenceStage, BrandolePowerAmpCircuits::jtm45Clean>;

@@ -30,8 +30,9 @@
 // sub-samples still move every memory. processHostSampleStereo is the same
 // for one pair of doubles without make-up or ramp start: the warm-up's road.
 //
-// A power amp with global feedback keeps one value per lane (feedback[]),
-// which the step reads one sub-sample late; clearState zeroes it.
+// A power amp with global feedback keeps one value per lane (feedback[]):
+// the one the step reads one sub-sample late, or, in a step that solves its
+// loop within the sub-sample, the one it subtracted; clearState zeroes it.
 //
 // A chain without feedback writes its step over any lane type (template
 // <class X> void step (X x)); at the host rate its block then runs stage by

@@ -181,38 +181,59 @@ namespace FDEK_FILE_NAMESPACE
         double feedback;
     };
 
-    // The power amp written out: the feedback of the previous sub-sample,
-    // high-passed at 30 Hz, leaves the filtered input; the pair doubles; the
-    // new feedback is k times the pair's output through the presence network.
+    // The power amp written out on straight tables: the pair doubles, and the
+    // loop has no delay: u = x - F (u), F the coupling high-pass, the pair,
+    // the feedback coefficient, the presence network and the 30 Hz high-pass
+    // in a row, all linear and time-invariant. F is its impulse response g
+    // (run on fresh filters, as far as the signal needs), so each
+    // sub-sample's u solves u (1 + g[0]) = x - sum over m >= 1 of g[m] u[n - m].
     struct PowerRecursion
     {
-        OnePoleHighpass inputHighpass, coupling, feedbackHighpass, outputHighpass;
+        OnePoleHighpass inputHighpass, coupling, outputHighpass;
         OnePoleLowpass inputLowpass;
+        OnePoleHighpass loopCoupling, feedbackHighpass;
         JTM45PresenceStage presence;
-        double fb = 0.0, k = 0.0;
+        double k = 0.0;
+        std::vector<double> g, u;
 
         void prepare (float rate, const PowerAmpCase& c, const Knobs& knobs)
         {
             prepareOnePole (inputHighpass, rate, c.inputHz);
             prepareOnePole (coupling, rate, c.couplingHz);
-            prepareOnePole (feedbackHighpass, rate, 30.0f);
             prepareOnePole (outputHighpass, rate, 10.0f);
             prepareOnePole (inputLowpass, rate, 10000.0f);
+            prepareOnePole (loopCoupling, rate, c.couplingHz);
+            prepareOnePole (feedbackHighpass, rate, 30.0f);
             presence.setPresence (knobs.presence);
             prepareStage (presence, rate);
             k = c.feedback;
+        }
+
+        // The loop's impulse response, one more term.
+        void extendResponse()
+        {
+            double v = g.empty() ? 1.0 : 0.0;
+            loopCoupling.processMono (v);
+            v = k * (2.0 * v);
+            presence.processMono (v);
+            feedbackHighpass.processMono (v);
+            g.push_back (v);
         }
 
         void step (double& x)
         {
             inputHighpass.processMono (x);
             inputLowpass.processMono (x);
-            feedbackHighpass.processMono (fb);
-            x = x - fb;
+            const size_t n = u.size();
+            while (g.size() <= n)
+                extendResponse();
+            double past = 0.0;
+            for (size_t m = 1; m <= n; ++m)
+                past += g[m] * u[n - m];
+            u.push_back ((x - past) / (1.0 + g[0]));
+            x = u.back();
             coupling.processMono (x);
             x = 2.0 * x;
-            fb = k * x;
-            presence.processMono (fb);
             outputHighpass.processMono (x);
         }
     };

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -158,6 +160,87 @@ namespace FDEK_FILE_NAMESPACE
                             << "amp " << id << " channel " << channel << " bias " << bias << " at " << from;
                     }
                 }
+            }
+    }
+
+    // The power amp's loop (power tubes, presence network, 30 Hz high-pass,
+    // back to the phase inverter's input) has no delay in the circuit, which
+    // keeps it stable with far stronger tubes. With power tubes four times as
+    // strong and Presence at 0 (the most feedback at high frequencies),
+    // Brandole C plays a tone and the silence after it at 1x and 8x: the
+    // output holds nothing but the tone's harmonics (f0 = fs / 109, so that
+    // every harmonic and every alias of one lands on a multiple of f0, and
+    // half the rate halfway between two), and the tail dies away.
+    TEST (BrandoleEngines, FourTimesStrongerPowerTubesKeepBrandoleCStable)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int period = 109, cycles = 110, n = period * cycles; // bin `cycles` is f0
+        constexpr int toneLength = 3 * n, silenceLength = 48000;
+        const LibraryTables::Scaled stronger ("BRD2TPOutput.dat", 4.0f);
+
+        // The share of the energy of y[from, from + n) (Hann window) in bins
+        // more than 3 bins from every harmonic of f0.
+        auto inharmonicShare = [] (const std::vector<float>& y, int from) {
+            std::vector<double> c ((size_t) n), s ((size_t) n), x ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                c[(size_t) i] = std::cos (2.0 * AmpTest::pi * i / n);
+                s[(size_t) i] = std::sin (2.0 * AmpTest::pi * i / n);
+                x[(size_t) i] = (double) y[(size_t) (from + i)] * (0.5 - 0.5 * c[(size_t) i]);
+            }
+            double inharmonic = 0.0, total = 0.0;
+            for (int k = 1; k < n / 2; ++k)
+            {
+                double re = 0.0, im = 0.0;
+                for (int i = 0, phase = 0; i < n; ++i, phase = (phase + k) % n)
+                {
+                    re += x[(size_t) i] * c[(size_t) phase];
+                    im += x[(size_t) i] * s[(size_t) phase];
+                }
+                const double power = re * re + im * im;
+                const int fromHarmonic = std::min (k % cycles, cycles - k % cycles);
+                total += power;
+                if (fromHarmonic > 3)
+                    inharmonic += power;
+            }
+            return inharmonic / total;
+        };
+
+        for (int channel : { 0, 1 })
+            for (int exponent : { 0, 3 })
+            {
+                auto e = make (108);
+                ASSERT_TRUE (e->areTablesLoaded());
+                AmpTest::Settings s;
+                s.channel = channel;
+                s.oversampling = exponent;
+                AmpTest::prepare (*e, s);
+                change (*e, BrandoleLayout::presenceParameter, 0.0f);
+                e->timerCallback();
+                AmpTest::run (*e, std::vector<float> (24000, 0.0f), 128);
+
+                auto input = AmpTest::sine (rate / period, 0.5, rate, toneLength);
+                input.resize ((size_t) (toneLength + silenceLength), 0.0f);
+                const auto y = AmpTest::run (*e, input, 128);
+                const auto where = "channel " + std::to_string (channel) + " at x" + std::to_string (1 << exponent);
+                ASSERT_TRUE (AmpTest::allFinite (y)) << where;
+
+                const double tone = energy ({ y.begin() + 2 * n, y.begin() + 3 * n }) / n;
+                ASSERT_GT (tone, 1.0e-4) << where;
+                const double share = inharmonicShare (y, 2 * n);
+                EXPECT_LT (share, 1.0e-4) << where;
+
+                // The silence: each quarter second quieter than the one before,
+                // the last one far below the tone.
+                double before = tone;
+                for (int q = 0; q < 4; ++q)
+                {
+                    const int from = toneLength + q * silenceLength / 4;
+                    const double quarter = energy ({ y.begin() + from, y.begin() + from + silenceLength / 4 }) / (silenceLength / 4);
+                    EXPECT_LT (quarter, before) << where << ", quarter " << q;
+                    before = quarter;
+                }
+                EXPECT_LT (before, 1.0e-8 * tone) << where;
             }
     }
 
