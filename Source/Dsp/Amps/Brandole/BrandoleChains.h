@@ -482,9 +482,18 @@ public:
         const double loopGain = feedbackDirect * presence.inputGain() * Circuit.feedbackCoefficient;
         const double couplingDirect = 1.0 - couplingHighpass.getG() * couplingHighpass.getK();
         const double couplingK = couplingHighpass.getK();
+        // The presence network's last output and its input memory both follow
+        // the last pair output y' (the output as a y' + b, b kept per lane),
+        // so y' is folded into one gain here: y' reaches u through one
+        // product and one sum, not through the network's rounding and its
+        // memory. Unrounded here; the memories still take rounded values.
+        const double yToU = restFromOutput * presenceFromPair - loopGain
+                            - feedbackDirect * presence.inputMemoryGain() * Circuit.feedbackCoefficient;
         // Lane by lane in each statement, as the stages' stereo forms run,
-        // so that the two lanes' waits overlap.
+        // so that the two lanes' waits overlap; both lanes' divisions in one
+        // statement, so that they can share one packed division.
         double u[N], w[N], y[N], fb[N], inverterSlope[N], pairSlope[N], stateBefore[N];
+        double denominator[N], known[N], solve[N];
         for (int i = 0; i < N; ++i)
         {
             const auto& m = loop[i];
@@ -492,13 +501,15 @@ public:
             // The pair's input and output as lines in u.
             const double vSlope = couplingDirect * m.inverterSlope;
             const double vAtZero = couplingDirect * (m.w - m.inverterSlope * m.u) - couplingState * couplingK;
-            const double yAtZero = m.y + m.pairSlope * (vAtZero - m.v);
-            const double loopSlope = std::max (0.0, loopGain * m.pairSlope * vSlope); // a falling table segment: no solve
-            const double solve = 1.0 / (1.0 + loopSlope);
-            const double restOfMemories = feedbackDirect * presence.restingFromInput (i) - k * stateFromState * m.feedbackStateBefore;
-            const double known = x[i] - loopGain * yAtZero - restOfMemories;
-            u[i] = (known + restFromOutput * presence.lastOutput (i)) * solve;
+            const double loopSlope = std::max (0.0, m.pairSlope * (loopGain * vSlope)); // a falling table segment: no solve
+            denominator[i] = 1.0 + loopSlope;
+            const double restOfMemories = -k * stateFromState * m.feedbackStateBefore - restFromOutput * m.presenceRest;
+            known[i] = x[i] - m.pairSlope * (loopGain * (vAtZero - m.v)) - restOfMemories;
         }
+        for (int i = 0; i < N; ++i)
+            solve[i] = 1.0 / denominator[i];
+        for (int i = 0; i < N; ++i)
+            u[i] = (known[i] + yToU * loop[i].y) * solve[i];
         for (int i = 0; i < N; ++i)
             w[i] = inverter.lookupWithSlope (u[i], inverterSlope[i]);
         double v[N];
@@ -508,6 +519,10 @@ public:
         for (int i = 0; i < N; ++i)
             y[i] = v[i];
         powerTubes.processWithSlopes<N> (y, pairSlope);
+        double presenceRest[N];
+        for (int i = 0; i < N; ++i)
+            presenceRest[i] = presence.restingFromInput (i) - presence.outputFeedbackGain() * presence.lastOutput (i);
+        presenceFromPair = presence.inputGain() * Circuit.feedbackCoefficient;
         for (int i = 0; i < N; ++i)
             fb[i] = presence.take (i, y[i] * Circuit.feedbackCoefficient);
         for (int i = 0; i < N; ++i)
@@ -515,7 +530,7 @@ public:
         Lanes<N>::over (fb).through (feedbackHighpass);
         for (int i = 0; i < N; ++i)
         {
-            loop[i] = { u[i], w[i], v[i], y[i], inverterSlope[i], pairSlope[i], stateBefore[i] };
+            loop[i] = { u[i], w[i], v[i], y[i], inverterSlope[i], pairSlope[i], stateBefore[i], presenceRest[i] };
             x[i] = y[i];
         }
         for (int i = 0; i < N; ++i)
@@ -554,8 +569,10 @@ private:
     struct LoopPoint
     {
         double u = 0.0, w = 0.0, v = 0.0, y = 0.0, inverterSlope = 0.0, pairSlope = 0.0, feedbackStateBefore = 0.0;
+        double presenceRest = 0.0; // the presence output of that sub-sample less its part from y
     };
     LoopPoint loop[2];
+    double presenceFromPair = 0.0; // that sub-sample's presence output per unit of y
 };
 
 using JTM45CleanPowerAmp = BrandolePowerAmp<JTM45PresenceStage, BrandolePowerAmpCircuits::jtm45Clean>;

@@ -145,6 +145,7 @@ public:
     void advance() noexcept { this->advanceRamp(); }
     double inputGain() const noexcept { return this->current[1]; }
     double outputFeedbackGain() const noexcept { return this->current[0]; }
+    double inputMemoryGain() const noexcept { return this->current[2]; }
     double restingFromInput (int lane) const noexcept { return this->current[2] * (lane == 0 ? this->left : this->right)[0]; }
     double lastOutput (int lane) const noexcept { return (lane == 0 ? this->left : this->right)[1]; }
     double take (int lane, double input) noexcept
