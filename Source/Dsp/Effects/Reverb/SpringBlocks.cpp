@@ -238,21 +238,122 @@ double ChirpLowDSOld::lineStep (int c, float n) noexcept
     return newer + (older - newer) * frac;
 }
 
+namespace
+{
+    // A cascade's lanes packed in one value: one lane (double), two
+    // (StereoLanes) or four (QuadLanes::Vector).
+    template <class L>
+    struct Pack;
+    template <>
+    struct Pack<double>
+    {
+        static constexpr int width = 1;
+        static double of (const double* v) noexcept { return v[0]; }
+        static void to (double value, double* v) noexcept { v[0] = value; }
+    };
+    template <>
+    struct Pack<StereoLanes>
+    {
+        static constexpr int width = 2;
+        static StereoLanes of (const double* v) noexcept { return StereoLanes::of (v[0], v[1]); }
+        static void to (StereoLanes value, double* v) noexcept
+        {
+            v[0] = value.left();
+            v[1] = value.right();
+        }
+    };
+#if FDEK_REVERB_QUADS
+    template <>
+    struct Pack<QuadLanes::Vector>
+    {
+        static constexpr int width = 4;
+        static QuadLanes::Vector of (const double* v) noexcept { return QuadLanes::Vector { v[0], v[1], v[2], v[3] }; }
+        static void to (QuadLanes::Vector value, double* v) noexcept
+        {
+            for (int w = 0; w < 4; ++w)
+                v[w] = value[w];
+        }
+    };
+#endif
+
+    // G stages from k along the diagonal, lane w's nodes in chains[w]. Each
+    // lane's arithmetic is that of a lone stepped chain, in the same order.
+    template <class L, int G, class Chain>
+    FDEK_FILTER_INLINE void stageGroup (Chain* const* chains, int k, L* row, int T, L aL, int cur, int prev) noexcept
+    {
+        using P = Pack<L>;
+        constexpr int W = P::width;
+        L xs[G], ys[G], xOlder[G], yOlder[G];
+        for (int j = 0; j < G; ++j)
+        {
+            double vx[W], vy[W];
+            for (int w = 0; w < W; ++w)
+            {
+                vx[w] = (*chains[w])[(size_t) (k + j)].x[prev];
+                vy[w] = (*chains[w])[(size_t) (k + j)].y[prev];
+            }
+            xs[j] = P::of (vx);
+            ys[j] = P::of (vy);
+        }
+        diagonalRun<G> (row, T, [&] (int j, L in) {
+            const L X = in - aL * xs[j];
+            const L Y = aL * (X - ys[j]) + xs[j];
+            const L out = aL * Y + ys[j];
+            xOlder[j] = xs[j];
+            yOlder[j] = ys[j];
+            xs[j] = X;
+            ys[j] = Y;
+            return out;
+        });
+        for (int j = 0; j < G; ++j)
+        {
+            // The last two steps' values, each in its step's slot, as stepped.
+            double vx[W], vy[W], ox[W], oy[W];
+            P::to (xs[j], vx);
+            P::to (ys[j], vy);
+            P::to (xOlder[j], ox);
+            P::to (yOlder[j], oy);
+            for (int w = 0; w < W; ++w)
+            {
+                auto& n = (*chains[w])[(size_t) (k + j)];
+                n.x[cur] = vx[w];
+                n.y[cur] = vy[w];
+                if (T >= 2)
+                {
+                    n.x[cur ^ 1] = ox[w];
+                    n.y[cur ^ 1] = oy[w];
+                }
+            }
+        }
+    }
+
+    // Stages [from, to) over the row of T cascade steps, in groups; eight at
+    // a time where one value holds four lanes (a quarter of the chains in
+    // flight, so a longer diagonal).
+    template <class L, class Chain>
+    FDEK_FILTER_INLINE void stagesPacked (Chain* const* chains, int from, int to, L* row, int T, L aL, int cur, int prev) noexcept
+    {
+        int k = from;
+        if constexpr (Pack<L>::width == 4)
+            for (; k + 8 <= to; k += 8)
+                stageGroup<L, 8> (chains, k, row, T, aL, cur, prev);
+        for (; k + 4 <= to; k += 4)
+            stageGroup<L, 4> (chains, k, row, T, aL, cur, prev);
+        for (; k < to; ++k)
+            stageGroup<L, 1> (chains, k, row, T, aL, cur, prev);
+    }
+}
+
 template <int N>
-void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
+void ChirpLowDSOld::runFront (LaneBlock<N> x, Run& run) noexcept
 {
     const int length = x.length;
-    if (length > runLimit())
-    {
-        for (int k = 0; k < length; ++k)
-            process (x.at (k));
-        return;
-    }
     const int mask = ringSize - 1;
     const int start = w;
+    run.start = start;
     // Each step's feedback (the line holds no input of this run yet, and
     // none is read), then each step's input with the feedback before it.
-    double feed[2][maxRun], v[2][maxRun];
+    double feed[2][maxRun];
     for (int k = 0; k < length; ++k)
     {
         const float n = nextNoise();
@@ -260,6 +361,7 @@ void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
         for (int c = 0; c < N; ++c)
             feed[c][k] = lineStep (c, n);
     }
+    auto& v = run.v;
     for (int c = 0; c < N; ++c)
     {
         for (int k = 0; k < length; ++k)
@@ -275,88 +377,59 @@ void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
 
     // The cascade on every M-th step, the others 0.
     phase &= M - 1;
-    int steps[maxRun];
     int T = 0;
     for (int k = 0; k < length; ++k)
     {
         if (phase == 0)
-            steps[T++] = k;
+            run.steps[T++] = k;
         else
             for (int c = 0; c < N; ++c)
                 v[c][k] = 0.0;
         phase = (phase + 1) & (M - 1);
     }
-    if (T > 0)
+    run.T = T;
+}
+
+template <int N>
+void ChirpLowDSOld::runStages (Run& run, int from, int to) noexcept
+{
+    const int T = run.T;
+    if (T <= 0 || from >= to)
+        return;
+    // Both lanes of a stereo run packed in one value (one spring, one
+    // coefficient, one stage count), each lane computed as alone.
+    using L = std::conditional_t<N == 2, StereoLanes, double>;
+    const int cur = (int) ((counter + (unsigned) T - 1) & 1u), prev = (int) (counter & 1u) ^ 1;
+    L row[maxRun];
+    for (int t = 0; t < T; ++t)
     {
-        // Both lanes of a stereo run packed in one value (one spring, one
-        // coefficient, one stage count), each lane computed as alone.
-        using L = std::conditional_t<N == 2, StereoLanes, double>;
-        const auto pack = [] (const double* lane0, const double* lane1) -> L {
-            if constexpr (N == 2)
-                return StereoLanes::of (*lane0, *lane1);
-            else
-                return *lane0;
-        };
-        const auto unpack = [] (L value, double& lane0, double& lane1) {
-            if constexpr (N == 2)
-            {
-                lane0 = value.left();
-                lane1 = value.right();
-            }
-            else
-                lane0 = value;
-        };
-        const int cur = (int) ((counter + (unsigned) T - 1) & 1u), prev = (int) (counter & 1u) ^ 1;
-        const int other = N == 2 ? 1 : 0;
-        double unused = 0.0;
-        L row[maxRun];
-        for (int t = 0; t < T; ++t)
-            row[t] = pack (&v[0][steps[t]], &v[other][steps[t]]);
-        const L aL = LaneMath::splat<L> (a);
-        auto& chain0 = nodes[0];
-        auto& chain1 = nodes[(size_t) other];
-        int k = 0;
-        const auto group = [&] (auto size) {
-            constexpr int G = decltype (size)::value;
-            L xs[G], ys[G], xOlder[G], yOlder[G];
-            for (int j = 0; j < G; ++j)
-            {
-                xs[j] = pack (&chain0[(size_t) (k + j)].x[prev], &chain1[(size_t) (k + j)].x[prev]);
-                ys[j] = pack (&chain0[(size_t) (k + j)].y[prev], &chain1[(size_t) (k + j)].y[prev]);
-            }
-            diagonalRun<G> (row, T, [&] (int j, L in) {
-                const L X = in - aL * xs[j];
-                const L Y = aL * (X - ys[j]) + xs[j];
-                const L out = aL * Y + ys[j];
-                xOlder[j] = xs[j];
-                yOlder[j] = ys[j];
-                xs[j] = X;
-                ys[j] = Y;
-                return out;
-            });
-            for (int j = 0; j < G; ++j)
-            {
-                // The last two steps' values, each in its step's slot, as stepped.
-                Node& n0 = chain0[(size_t) (k + j)];
-                Node& n1 = chain1[(size_t) (k + j)];
-                unpack (xs[j], n0.x[cur], N == 2 ? n1.x[cur] : unused);
-                unpack (ys[j], n0.y[cur], N == 2 ? n1.y[cur] : unused);
-                if (T >= 2)
-                {
-                    unpack (xOlder[j], n0.x[cur ^ 1], N == 2 ? n1.x[cur ^ 1] : unused);
-                    unpack (yOlder[j], n0.y[cur ^ 1], N == 2 ? n1.y[cur ^ 1] : unused);
-                }
-            }
-            k += G;
-        };
-        while (k + 4 <= stages)
-            group (std::integral_constant<int, 4> {});
-        while (k < stages)
-            group (std::integral_constant<int, 1> {});
-        for (int t = 0; t < T; ++t)
-            unpack (row[t], v[0][steps[t]], N == 2 ? v[other][steps[t]] : unused);
-        counter += (unsigned) T;
+        double lanes[N];
+        for (int c = 0; c < N; ++c)
+            lanes[c] = run.v[c][run.steps[t]];
+        row[t] = Pack<L>::of (lanes);
     }
+    std::array<Node, maxStages>* chains[N];
+    for (int c = 0; c < N; ++c)
+        chains[c] = &nodes[(size_t) c];
+    stagesPacked (chains, from, to, row, T, LaneMath::splat<L> (a), cur, prev);
+    for (int t = 0; t < T; ++t)
+    {
+        double lanes[N];
+        Pack<L>::to (row[t], lanes);
+        for (int c = 0; c < N; ++c)
+            run.v[c][run.steps[t]] = lanes[c];
+    }
+}
+
+template <int N>
+void ChirpLowDSOld::runBack (LaneBlock<N> x, Run& run) noexcept
+{
+    const int length = x.length;
+    const int mask = ringSize - 1;
+    LaneBlock<N> lanes {};
+    for (int c = 0; c < N; ++c)
+        lanes.v[c] = run.v[c];
+    lanes.length = length;
     lanes.through (interpolation);
 
     for (int c = 0; c < N; ++c)
@@ -364,17 +437,120 @@ void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
         double* ring = rings.data() + (size_t) (c * ringSize);
         for (int k = 0; k < length; ++k)
         {
-            x.v[c][k] = v[c][k];
-            ring[(start + k) & mask] = v[c][k];
+            x.v[c][k] = run.v[c][k];
+            ring[(run.start + k) & mask] = run.v[c][k];
         }
     }
-    w = (start + length) & mask;
+    w = (run.start + length) & mask;
+}
+
+template <int N>
+void ChirpLowDSOld::processRun (LaneBlock<N> x) noexcept
+{
+    const int length = x.length;
+    if (length > runLimit())
+    {
+        for (int k = 0; k < length; ++k)
+            process (x.at (k));
+        return;
+    }
+    Run run;
+    runFront (x, run);
+    if (run.T > 0)
+    {
+        runStages<N> (run, 0, stages);
+        counter += (unsigned) run.T;
+    }
+    runBack (x, run);
+}
+
+#if FDEK_REVERB_QUADS
+void ChirpLowDSOld::runCommonQuad (ChirpLowDSOld& p, Run& a, ChirpLowDSOld& q, Run& b, int stages) noexcept
+{
+    using Quad = QuadLanes::Vector;
+    const int T = a.T;
+    const int cur = (int) ((p.counter + (unsigned) T - 1) & 1u), prev = (int) (p.counter & 1u) ^ 1;
+    Quad row[maxRun];
+    for (int t = 0; t < T; ++t)
+    {
+        const int k = a.steps[t];
+        row[t] = Quad { a.v[0][k], a.v[1][k], b.v[0][k], b.v[1][k] };
+    }
+    std::array<Node, maxStages>* chains[4] = { &p.nodes[0], &p.nodes[1], &q.nodes[0], &q.nodes[1] };
+    stagesPacked (chains, 0, stages, row, T, Quad { p.a, p.a, q.a, q.a }, cur, prev);
+    for (int t = 0; t < T; ++t)
+    {
+        const int k = a.steps[t];
+        a.v[0][k] = row[t][0];
+        a.v[1][k] = row[t][1];
+        b.v[0][k] = row[t][2];
+        b.v[1][k] = row[t][3];
+    }
+}
+#endif
+
+void ChirpLowDSOld::runCommonPair (ChirpLowDSOld& p, Run& a, ChirpLowDSOld& q, Run& b, int stages) noexcept
+{
+    const int T = a.T;
+    const int cur = (int) ((p.counter + (unsigned) T - 1) & 1u), prev = (int) (p.counter & 1u) ^ 1;
+    StereoLanes row[maxRun];
+    for (int t = 0; t < T; ++t)
+    {
+        const int k = a.steps[t];
+        row[t] = StereoLanes::of (a.v[0][k], b.v[0][k]);
+    }
+    std::array<Node, maxStages>* chains[2] = { &p.nodes[0], &q.nodes[0] };
+    stagesPacked (chains, 0, stages, row, T, StereoLanes::of (p.a, q.a), cur, prev);
+    for (int t = 0; t < T; ++t)
+    {
+        const int k = a.steps[t];
+        a.v[0][k] = row[t].left();
+        b.v[0][k] = row[t].right();
+    }
+}
+
+template <int N>
+void ChirpLowDSOld::processRunPair (ChirpLowDSOld& p, LaneBlock<N> x, ChirpLowDSOld& q, LaneBlock<N> y) noexcept
+{
+    const int length = x.length;
+    // Side by side only where both springs take the cascade on the same
+    // steps and keep the same node slots.
+    const bool together = (N == 1 || FDEK_REVERB_QUADS) && length == y.length && length <= p.runLimit()
+                          && length <= q.runLimit() && p.M == q.M && (p.phase & (p.M - 1)) == (q.phase & (q.M - 1))
+                          && ((p.counter ^ q.counter) & 1u) == 0;
+    if (! together)
+    {
+        p.processRun (x);
+        q.processRun (y);
+        return;
+    }
+    Run a, b;
+    p.runFront (x, a);
+    q.runFront (y, b);
+    if (a.T > 0)
+    {
+        const int common = std::min (p.stages, q.stages);
+        if constexpr (N == 1)
+            runCommonPair (p, a, q, b, common);
+#if FDEK_REVERB_QUADS
+        else
+            runCommonQuad (p, a, q, b, common);
+#endif
+        p.runStages<N> (a, common, p.stages);
+        q.runStages<N> (b, common, q.stages);
+        p.counter += (unsigned) a.T;
+        q.counter += (unsigned) b.T;
+    }
+    p.runBack (x, a);
+    q.runBack (y, b);
 }
 
 template void ChirpLowDSOld::process<1> (Lanes<1>) noexcept;
 template void ChirpLowDSOld::process<2> (Lanes<2>) noexcept;
 template void ChirpLowDSOld::processRun<1> (LaneBlock<1>) noexcept;
 template void ChirpLowDSOld::processRun<2> (LaneBlock<2>) noexcept;
+template void ChirpLowDSOld::processRunPair<1> (ChirpLowDSOld&, LaneBlock<1>, ChirpLowDSOld&, LaneBlock<1>) noexcept;
+template void ChirpLowDSOld::processRunPair<2> (ChirpLowDSOld&, LaneBlock<2>, ChirpLowDSOld&, LaneBlock<2>) noexcept;
 
 //==============================================================================
 namespace
@@ -497,8 +673,7 @@ void CinnabrixSpring::processMono (float* x, int numSamples)
             t1[k] = ring[(w + k - tapDelays[0]) & mask];
             t2[k] = (double) tapGain2 * ring[(w + k - tapDelays[1]) & mask];
         }
-        springs[aLeft].processRun (LaneBlock<1> { { t1 }, n });
-        springs[bLeft].processRun (LaneBlock<1> { { t2 }, n });
+        ChirpLowDSOld::processRunPair (springs[aLeft], LaneBlock<1> { { t1 }, n }, springs[bLeft], LaneBlock<1> { { t2 }, n });
         for (int k = 0; k < n; ++k)
             t1[k] = (t1[k] + t2[k]) * 0.5;
         const LaneBlock<1> wet { { t1 }, n };
@@ -543,15 +718,12 @@ void CinnabrixSpring::processStereo (float* left, float* right, int numSamples)
         }
         if (separate)
         {
-            springs[aLeft].processRun (LaneBlock<1> { { l1 }, n });
-            springs[aRight].processRun (LaneBlock<1> { { r1 }, n });
-            springs[bLeft].processRun (LaneBlock<1> { { l2 }, n });
-            springs[bRight].processRun (LaneBlock<1> { { r2 }, n });
+            ChirpLowDSOld::processRunPair (springs[aLeft], LaneBlock<1> { { l1 }, n }, springs[bLeft], LaneBlock<1> { { l2 }, n });
+            ChirpLowDSOld::processRunPair (springs[aRight], LaneBlock<1> { { r1 }, n }, springs[bRight], LaneBlock<1> { { r2 }, n });
         }
         else
         {
-            springs[aLeft].processRun (LaneBlock<2> { { l1, r1 }, n });
-            springs[bLeft].processRun (LaneBlock<2> { { l2, r2 }, n });
+            ChirpLowDSOld::processRunPair (springs[aLeft], LaneBlock<2> { { l1, r1 }, n }, springs[bLeft], LaneBlock<2> { { l2, r2 }, n });
         }
         for (int k = 0; k < n; ++k)
         {

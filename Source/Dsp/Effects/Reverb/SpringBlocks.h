@@ -33,6 +33,7 @@
 // 192 kHz), so processing never allocates and indices wrap by masking.
 
 #include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Effects/Reverb/QuadLanes.h"
 #include "Dsp/Effects/Reverb/RateBandedFilters.h"
 #include "Dsp/Base/DspBase.h"
 #include "Dsp/Base/SmoothVolume.h"
@@ -182,6 +183,14 @@ public:
     void processRun (LaneBlock<N> x) noexcept;
     int runLimit() const noexcept { return std::min (main, L); }
 
+    // Runs of two springs (p over x, q over y, runs of one length): the same
+    // as p.processRun (x) and q.processRun (y). Their cascades go side by
+    // side as one packed value over the stages both have, the longer one's
+    // remaining stages alone; springs whose steps differ (decimation phase,
+    // node slots) run one after the other.
+    template <int N>
+    static void processRunPair (ChirpLowDSOld& p, LaneBlock<N> x, ChirpLowDSOld& q, LaneBlock<N> y) noexcept;
+
     int getDecimation() const noexcept { return M; }
     int getCascadeDelay() const noexcept { return cascadeDelay; }
     int getLength() const noexcept { return L; }
@@ -193,6 +202,30 @@ public:
     int getNoiseDepth() const noexcept { return noiseDepth; }
 
 private:
+    // A run's values between its parts: the lanes, which steps run the
+    // cascade (T of them), where the line stood at the start.
+    struct Run
+    {
+        double v[2][maxRun];
+        int steps[maxRun];
+        int T = 0, start = 0;
+    };
+    // Before the cascade: feedback, input, high-pass, decimation.
+    template <int N>
+    void runFront (LaneBlock<N> x, Run& run) noexcept;
+    // Stages [from, to) of the cascade over the run's cascade steps.
+    template <int N>
+    void runStages (Run& run, int from, int to) noexcept;
+    // After the cascade: interpolation, output, the line's inputs.
+    template <int N>
+    void runBack (LaneBlock<N> x, Run& run) noexcept;
+#if FDEK_REVERB_QUADS
+    // Both springs' stereo lanes as four lanes over their common stages.
+    FDEK_REVERB_CLONES static void runCommonQuad (ChirpLowDSOld& p, Run& a, ChirpLowDSOld& q, Run& b, int stages) noexcept;
+#endif
+    // Both springs' mono lanes as two lanes over their common stages.
+    static void runCommonPair (ChirpLowDSOld& p, Run& a, ChirpLowDSOld& q, Run& b, int stages) noexcept;
+
     void deriveDelayLine();
     // A uniform integer 0..32767 from this chain's own generator.
     int draw() noexcept

@@ -145,51 +145,88 @@ namespace FDEK_FILE_NAMESPACE
 
     // A chain run over runs of steps gives what it gives step by step: runs of
     // every length up to the longest, mono runs between stereo ones, and a line
-    // too short for a whole run (the run then goes step by step).
+    // too short for a whole run (the run then goes step by step). Two chains
+    // run as a pair give what each gives alone: stage counts either way round,
+    // one line too short, and chains a step apart (their cascades then take
+    // different steps).
     TEST (SpringBlocks, ChainRunsStepAsSteps)
     {
-        for (float time : { 0.06f, 0.0021f })
+        struct Case
         {
-            ChirpLowDSOld runs, steps;
-            for (ChirpLowDSOld* chain : { &runs, &steps })
-            {
-                chain->setSampleRate (48000.0f);
-                chain->setFrequency (5500.0f);
-                chain->setNumStages (55.0f);
-                chain->setCoefficient (0.75f);
-                chain->setDelayTime (time);
-                chain->setNoiseDepth (5);
-                chain->setFeedbackGain (-0.7f);
-                chain->clearState();
-            }
-            if (time > 0.01f)
-                EXPECT_GE (runs.runLimit(), ChirpLowDSOld::maxRun);
+            bool pair;
+            float stages[2], time[2];
+            int offset; // steps the second chain takes before the runs
+        };
+        const Case cases[] = {
+            { false, { 55.0f, 0.0f }, { 0.06f, 0.0f }, 0 },
+            { false, { 55.0f, 0.0f }, { 0.0021f, 0.0f }, 0 },
+            { true, { 50.0f, 55.0f }, { 0.06f, 0.0677f }, 0 },
+            { true, { 54.0f, 49.0f }, { 0.0727f, 0.065f }, 0 },
+            { true, { 55.0f, 55.0f }, { 0.06f, 0.0021f }, 0 },
+            { true, { 50.0f, 55.0f }, { 0.06f, 0.0677f }, 1 },
+            { true, { 50.0f, 55.0f }, { 0.06f, 0.0677f }, 4 },
+        };
+        for (const Case& c : cases)
+        {
+            const int chains = c.pair ? 2 : 1;
+            ChirpLowDSOld runs[2], steps[2];
+            for (int j = 0; j < chains; ++j)
+                for (ChirpLowDSOld* chain : { &runs[j], &steps[j] })
+                {
+                    chain->setSampleRate (48000.0f);
+                    chain->setFrequency (5500.0f);
+                    chain->setNumStages (c.stages[j]);
+                    chain->setCoefficient (j == 0 ? 0.75f : 0.7f);
+                    chain->setDelayTime (c.time[j]);
+                    chain->setNoiseDepth (5);
+                    chain->setFeedbackGain (-0.7f);
+                    chain->clearState();
+                }
+            for (int k = 0; k < c.offset; ++k)
+                for (ChirpLowDSOld* chain : { &runs[1], &steps[1] })
+                {
+                    double impulse = k == 0 ? 0.5 : 0.0;
+                    chain->processMono (impulse);
+                }
+            if (c.time[0] > 0.01f)
+                EXPECT_GE (runs[0].runLimit(), ChirpLowDSOld::maxRun);
             else
-                EXPECT_LT (runs.runLimit(), ChirpLowDSOld::maxRun);
+                EXPECT_LT (runs[0].runLimit(), ChirpLowDSOld::maxRun);
             std::mt19937 random (9);
             std::uniform_real_distribution<double> d (-1.0, 1.0);
             for (int r = 0; r < 120; ++r)
             {
                 const int length = r < 8 ? r + 1 : 1 + (r * 41) % ChirpLowDSOld::maxRun;
                 const bool stereo = r % 3 != 1;
-                double x[2][ChirpLowDSOld::maxRun], y[2][ChirpLowDSOld::maxRun];
-                for (int c = 0; c < 2; ++c)
-                    for (int k = 0; k < length; ++k)
-                        y[c][k] = x[c][k] = r < 40 && k > 0 ? 0.0 : d (random);
-                for (int k = 0; k < length; ++k)
+                double x[2][2][ChirpLowDSOld::maxRun], y[2][2][ChirpLowDSOld::maxRun];
+                for (int j = 0; j < chains; ++j)
                 {
-                    if (stereo)
-                        steps.processStereo (y[0][k], y[1][k]);
-                    else
-                        steps.processMono (y[0][k]);
-                }
-                if (stereo)
-                    runs.processRun (LaneBlock<2> { { x[0], x[1] }, length });
-                else
-                    runs.processRun (LaneBlock<1> { { x[0] }, length });
-                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int k = 0; k < length; ++k)
+                            y[j][ch][k] = x[j][ch][k] = r < 40 && k > 0 ? 0.0 : d (random);
                     for (int k = 0; k < length; ++k)
-                        ASSERT_EQ (x[c][k], y[c][k]) << time << " run " << r << " step " << k;
+                    {
+                        if (stereo)
+                            steps[j].processStereo (y[j][0][k], y[j][1][k]);
+                        else
+                            steps[j].processMono (y[j][0][k]);
+                    }
+                }
+                const auto block2 = [&] (int j) { return LaneBlock<2> { { x[j][0], x[j][1] }, length }; };
+                const auto block1 = [&] (int j) { return LaneBlock<1> { { x[j][0] }, length }; };
+                if (c.pair && stereo)
+                    ChirpLowDSOld::processRunPair (runs[0], block2 (0), runs[1], block2 (1));
+                else if (c.pair)
+                    ChirpLowDSOld::processRunPair (runs[0], block1 (0), runs[1], block1 (1));
+                else if (stereo)
+                    runs[0].processRun (block2 (0));
+                else
+                    runs[0].processRun (block1 (0));
+                for (int j = 0; j < chains; ++j)
+                    for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+                        for (int k = 0; k < length; ++k)
+                            ASSERT_EQ (x[j][ch][k], y[j][ch][k])
+                                << c.stages[0] << "/" << c.stages[1] << " offset " << c.offset << " chain " << j << " run " << r << " step " << k;
             }
         }
     }
