@@ -256,7 +256,7 @@ namespace
     {
         static constexpr int width = 2;
         static StereoLanes of (const double* v) noexcept { return StereoLanes::of (v[0], v[1]); }
-        static void to (StereoLanes value, double* v) noexcept
+        static void to (const StereoLanes& value, double* v) noexcept
         {
             v[0] = value.left();
             v[1] = value.right();
@@ -268,7 +268,7 @@ namespace
     {
         static constexpr int width = 4;
         static QuadLanes::Vector of (const double* v) noexcept { return QuadLanes::Vector { v[0], v[1], v[2], v[3] }; }
-        static void to (QuadLanes::Vector value, double* v) noexcept
+        static void to (const QuadLanes::Vector& value, double* v) noexcept
         {
             for (int w = 0; w < 4; ++w)
                 v[w] = value[w];
@@ -279,7 +279,7 @@ namespace
     // G stages from k along the diagonal, lane w's nodes in chains[w]. Each
     // lane's arithmetic is that of a lone stepped chain, in the same order.
     template <class L, int G, class Chain>
-    FDEK_FILTER_INLINE void stageGroup (Chain* const* chains, int k, L* row, int T, L aL, int cur, int prev) noexcept
+    FDEK_FILTER_INLINE void stageGroup (Chain* const* chains, int k, L* row, int T, const L& aL, int cur, int prev) noexcept
     {
         using P = Pack<L>;
         constexpr int W = P::width;
@@ -295,7 +295,7 @@ namespace
             xs[j] = P::of (vx);
             ys[j] = P::of (vy);
         }
-        diagonalRun<G> (row, T, [&] (int j, L in) {
+        diagonalRun<G> (row, T, [&] (int j, const L& in) {
             const L X = in - aL * xs[j];
             const L Y = aL * (X - ys[j]) + xs[j];
             const L out = aL * Y + ys[j];
@@ -331,7 +331,7 @@ namespace
     // a time where one value holds four lanes (a quarter of the chains in
     // flight, so a longer diagonal).
     template <class L, class Chain>
-    FDEK_FILTER_INLINE void stagesPacked (Chain* const* chains, int from, int to, L* row, int T, L aL, int cur, int prev) noexcept
+    FDEK_FILTER_INLINE void stagesPacked (Chain* const* chains, int from, int to, L* row, int T, const L& aL, int cur, int prev) noexcept
     {
         int k = from;
         if constexpr (Pack<L>::width == 4)
