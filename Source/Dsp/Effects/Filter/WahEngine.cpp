@@ -191,8 +191,6 @@ double WahEngine::filter (History& h, double u, float F, float qv, float R, bool
 void WahEngine::processBody (float* l, float* r, int numSamples)
 {
     K = (double) (sampleRate + sampleRate);
-    K2 = K * K;
-    K3 = K2 * K;
     integratorStep = 1.0 / K;
     const bool down = getParameter (sweepDownOn) > 0.5f;
     const bool link = getParameter (linkOn) > 0.5f;

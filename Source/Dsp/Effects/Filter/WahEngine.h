@@ -162,7 +162,7 @@ private:
     ParamSmoother pedalSmoother, rangeSmoother, qSmoother, levelSmoother;
     History left, right;
     Taper taperLeft, taperRight;
-    double K = 88200.0, K2 = K * K, K3 = K2 * K;
+    double K = 88200.0;
     double integratorStep = 1.0 / K; // 1 / (2 fs), the trapezoidal integrators' g
 };
 
