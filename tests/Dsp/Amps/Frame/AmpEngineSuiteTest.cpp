@@ -248,10 +248,25 @@ namespace FDEK_FILE_NAMESPACE
         // The fade needs the audio thread's blocks, which a loaded machine (and
         // more so a sanitized build) hands out slowly: one sanitized run needed
         // over 2 s. The limit is that of a hang; the wait ends when it is done.
+        // Done means settled over several blocks: an oversampling change asked
+        // for while an earlier rebuild ran starts its own fade only at the
+        // block after that rebuild's fade-in, so one look at "playing and
+        // arrived" can fall between the two rebuilds.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (SanitizerBudget::thinned ? 60 : 20);
-        while (! (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m))
-               && std::chrono::steady_clock::now() < limit)
+        constexpr int settledBlocks = 4;
+        int settledSince = -1;
+        while (std::chrono::steady_clock::now() < limit)
         {
+            const int seen = blocks.load();
+            if (m->getFadeState() == BypassFadeState::active && row.final.arrived (*m))
+            {
+                if (settledSince < 0)
+                    settledSince = seen;
+                else if (seen - settledSince >= settledBlocks)
+                    break;
+            }
+            else
+                settledSince = -1;
             m->timerCallback();
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
