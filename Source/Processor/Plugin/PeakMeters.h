@@ -19,6 +19,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
+
 namespace PeakMeters
 {
     constexpr int numMeters = 4;
@@ -49,43 +54,54 @@ namespace PeakMeters
     inline unsigned run (const float* const (&sources)[numMeters], float (&levels)[numMeters], int numSamples,
                          float decay) noexcept
     {
-#if defined(__GNUC__) || defined(__clang__)
-        typedef float Four __attribute__ ((vector_size (16)));
-        typedef int32_t Mask __attribute__ ((vector_size (16)));
-        const Four one = { 1.0f, 1.0f, 1.0f, 1.0f };
-        const float c = keptFrom (decay);
-        const Four kept = { c, c, c, c };
-        const Mask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-        const Mask oneBits = { 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000 };
-        const Mask infinityBits = { 0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000 };
-        Mask above = { 0, 0, 0, 0 };
-        Four level;
-        std::memcpy (&level, levels, sizeof (level));
-        for (int i = 0; i < numSamples; ++i)
-        {
-            Four x = { sources[0][i], sources[1][i], sources[2][i], sources[3][i] };
-            const Mask bits = (Mask) x & magnitude;
-            above |= (bits > oneBits) & (bits <= infinityBits);
-            x = (Four) bits;
-            const Mask clipped = one < x; // juce::jmin (x, 1): 1 where 1 < x
-            x = (Four) (((Mask) one & clipped) | ((Mask) x & ~clipped));
+#if defined(__SSE2__)
+        // Four samples of each source are loaded at once and turned into
+        // four rows of one sample across the four meters (a 4 x 4
+        // transpose): three instructions a sample instead of the seven of
+        // four single loads and their merges. The loop is bound by its
+        // instruction count as much as by the chain, so each step is kept
+        // to single instructions: min (1, x) and max (x, kept) are exactly
+        // the selects of the law (MINPS/MAXPS return their second operand
+        // when the compare fails, a NaN included), and the clip test is a
+        // running maximum of the magnitudes (a NaN sample leaves it as it
+        // was), compared with 1.0 once at the end.
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 kept = _mm_set1_ps (keptFrom (decay));
+        const __m128 decays = _mm_set1_ps (decay);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 level = _mm_loadu_ps (levels);
+        __m128 peak = _mm_setzero_ps();
+        // One step of the four meters on one row (sample i of each source).
+        const auto step = [&] (__m128 row) noexcept {
+            const __m128 x = _mm_and_ps (row, magnitude);
+            peak = _mm_max_ps (x, peak);
+            const __m128 clipped = _mm_min_ps (one, x); // 1 < x ? 1 : x
             // The decayed level is not taken when the sample rises above the
             // level or the level is below `kept`: both at once are one test
             // against the larger of the sample and `kept`, made beside the
             // rise test and the multiply, so a step's chain is a compare (or
             // the multiply), a mask and a merge.
-            const Mask aboveKept = x > kept;
-            const Four riseOrKept = (Four) (((Mask) x & aboveKept) | ((Mask) kept & ~aboveKept));
-            const Mask rises = x > level;
-            const Mask dropped = riseOrKept > level;
-            const Four decayed = level * decay;
-            level = (Four) (((Mask) x & rises) | ((Mask) decayed & ~dropped));
+            const __m128 riseOrKept = _mm_max_ps (clipped, kept);
+            const __m128 rises = _mm_cmplt_ps (level, clipped);
+            const __m128 dropped = _mm_cmplt_ps (level, riseOrKept);
+            const __m128 decayed = _mm_mul_ps (level, decays);
+            level = _mm_or_ps (_mm_and_ps (rises, clipped), _mm_andnot_ps (dropped, decayed));
+        };
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            __m128 r0 = _mm_loadu_ps (sources[0] + i), r1 = _mm_loadu_ps (sources[1] + i);
+            __m128 r2 = _mm_loadu_ps (sources[2] + i), r3 = _mm_loadu_ps (sources[3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            step (r0);
+            step (r1);
+            step (r2);
+            step (r3);
         }
-        std::memcpy (levels, &level, sizeof (level));
-        unsigned lanes = 0;
-        for (int m = 0; m < numMeters; ++m)
-            lanes |= above[m] != 0 ? 1u << m : 0u;
-        return lanes;
+        for (; i < numSamples; ++i)
+            step (_mm_setr_ps (sources[0][i], sources[1][i], sources[2][i], sources[3][i]));
+        _mm_storeu_ps (levels, level);
+        return (unsigned) _mm_movemask_ps (_mm_cmplt_ps (one, peak));
 #else
         unsigned lanes = 0;
         for (int m = 0; m < numMeters; ++m)
