@@ -18,7 +18,25 @@
 #include <cmath>
 #include <cstring>
 
-using AudioScrub::replaceNonFinite;
+namespace
+{
+    // A settled gain of exactly 1 changes no sample that reaches its pass:
+    // x * 1 is x for every finite x but a subnormal one (a zero of its sign
+    // under the flush mode), and the scrubs in front of both passes leave no
+    // subnormal. So the multiply is skipped there. The target is noticed
+    // first, as the full call would, so a new gain starts its ramp in this
+    // block as before.
+    void applyGain (SmoothVolumeFx& gain, float* left, float* right, int n, bool skipAtUnity) noexcept
+    {
+        if (skipAtUnity)
+        {
+            gain.processStereo (left, right, 0);
+            if (! gain.isRamping() && gain.getCurrentGain() == 1.0f)
+                return;
+        }
+        gain.processStereo (left, right, n);
+    }
+} // namespace
 
 void FerrocantoOneV2PluginAudioProcessor::applyLimiterSwitch() noexcept
 {
@@ -149,7 +167,7 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
         tuner->processMono (left, n);
 
     // 3. Input gain.
-    inputGainSmoother.processStereo (left, right, n);
+    applyGain (inputGainSmoother, left, right, n, AudioScrub::inputScrubLeavesNoSubnormals);
 
     // 4. Tempo: manual, or from the host's play head; sent once per change.
     if (! bpmSyncOn.load())
@@ -195,15 +213,15 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
 
     // 7. The floor.
     floorModel->process (left, right, n);
-    replaceNonFinite (left, n);
-    replaceNonFinite (right, n);
+    AudioScrub::scrubFloorOutput (left, n);
+    AudioScrub::scrubFloorOutput (right, n);
 
     // 8. Mono end.
     if (floorModel->getNumInputs() == 1 && floorModel->getNumOutputs() == 1)
         std::memcpy (right, left, sizeof (float) * (size_t) n);
 
     // 9. Output gain.
-    outputGainSmoother.processStereo (left, right, n);
+    applyGain (outputGainSmoother, left, right, n, true);
 
     // 10. Limiter (returns at once while inactive).
     outputLimiter.processStereo (left, right, n);

@@ -385,6 +385,59 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
+    // Subnormal input samples come out as zeros of their sign, like every
+    // other sample scaled by the gains, through an empty floor: at unity
+    // gains (where a gain pass has nothing to change) as at others, with the
+    // limiter off (nothing after the gains) and on, in blocks whose length is
+    // and is not a multiple of four, for the audio thread's flush mode and
+    // for the host's block of subnormals alone.
+    TEST (AudioRoad, SubnormalSamplesComeOutAsZerosOfTheirSign)
+    {
+        struct Case
+        {
+            float inputVolume, outputVolume; // parameter values: the gain is twice
+            bool limiter;
+            int blockSize;
+        };
+        const Case cases[] = { { 0.5f, 0.5f, false, 64 }, { 0.5f, 0.5f, false, 7 }, { 0.25f, 0.5f, false, 7 }, { 0.5f, 0.25f, false, 7 }, { 0.25f, 1.0f, false, 64 }, { 0.5f, 0.5f, true, 7 } };
+        const float tiny = std::numeric_limits<float>::denorm_min(), smallest = std::numeric_limits<float>::min();
+        const float values[] = { tiny, -tiny, 0.5f * smallest, -0.75f * smallest, 0.0f, -0.0f, 0.25f, -0.5f, smallest * 4.0f };
+        constexpr int numValues = (int) (sizeof (values) / sizeof (values[0]));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.inputVolume) + " " + juce::String (c.outputVolume) + (c.limiter ? " limiter" : "")
+                          + " block " + juce::String (c.blockSize));
+            auto p = makeProcessor();
+            p->setParameterValue (1, 1.0f); // stereo
+            p->setParameterValue (2, c.inputVolume);
+            p->setParameterValue (3, c.outputVolume);
+            p->setParameterValue (4, c.limiter ? 1.0f : 0.0f);
+            prepare (*p, 48000.0, c.blockSize);
+            const float gain = 2.0f * c.inputVolume * 2.0f * c.outputVolume;
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 24; ++b)
+            {
+                juce::AudioBuffer<float> buffer (2, c.blockSize);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < c.blockSize; ++i)
+                        buffer.setSample (ch, i, values[(b * 5 + i + 3 * ch) % numValues] * (b % 3 == 2 ? 1.0e-20f : 1.0f));
+                const juce::AudioBuffer<float> input (buffer);
+                p->processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < c.blockSize; ++i)
+                    {
+                        const float in = input.getSample (ch, i), out = buffer.getSample (ch, i);
+                        ASSERT_NE (std::fpclassify (out), FP_SUBNORMAL) << b << " " << ch << " " << i;
+                        if (c.limiter)
+                            continue;
+                        const float expected = std::fpclassify (in) == FP_SUBNORMAL ? std::copysign (0.0f, in) : in * gain;
+                        ASSERT_EQ (std::signbit (out), std::signbit (expected)) << b << " " << ch << " " << i << " in " << in;
+                        ASSERT_EQ (out, expected) << b << " " << ch << " " << i << " in " << in;
+                    }
+            }
+        }
+    }
+
     // One absurd but finite input sample (1e30) is bounded at the input like a
     // NaN is silenced: behind a Hall reverb, with the output limiter off, the
     // tail half a second on stays below full scale (unbounded it stayed far

@@ -175,3 +175,42 @@ TEST (AudioScrub, InputScrubAtEveryPlaceOfABlock)
                         << "value " << c.value << " at " << at << " of " << n;
             }
 }
+
+// The scrub after the floor, four samples at a time and the remainder one at
+// a time: non-finite samples become silence, zeros and subnormals a zero of
+// their sign, everything else stays, at every place of blocks of 1 to 9.
+TEST (AudioScrub, FloorOutputScrubAtEveryPlaceOfABlock)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min(), smallest = std::numeric_limits<float>::min();
+    struct Case
+    {
+        float value, expected;
+    };
+    const Case cases[] = { { 0.5f, 0.5f },
+                           { -0.0f, -0.0f },
+                           { 0.0f, 0.0f },
+                           { tiny, 0.0f },
+                           { -tiny, -0.0f },
+                           { std::nextafter (smallest, 0.0f), 0.0f },
+                           { -std::nextafter (smallest, 0.0f), -0.0f },
+                           { smallest, smallest },
+                           { -smallest, -smallest },
+                           { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() },
+                           { -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() },
+                           { inf, 0.0f },
+                           { -inf, 0.0f },
+                           { std::nanf (""), 0.0f },
+                           { -std::nanf (""), 0.0f } };
+    for (int n = 1; n <= 9; ++n)
+        for (int at = 0; at < n; ++at)
+            for (const Case& c : cases)
+            {
+                std::vector<float> block ((size_t) n, -0.25f);
+                block[(size_t) at] = c.value;
+                AudioScrub::scrubFloorOutput (block.data(), n);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ (bitsOf (block[(size_t) i]), bitsOf (i == at ? c.expected : -0.25f))
+                        << "value " << c.value << " at " << at << " of " << n;
+            }
+}
