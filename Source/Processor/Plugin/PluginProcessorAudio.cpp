@@ -238,20 +238,23 @@ void FerrocantoOneV2PluginAudioProcessor::processAudio (float* left, float* righ
         const unsigned aboveOne = PeakMeters::run (sources, levels, n, meterDecay);
         if ((aboveOne & 0b1100u) != 0)
             secondsSinceClip = 0.0f;
-        inputLevelLeft.store (levels[0]);
-        inputLevelRight.store (levels[1]);
-        outputLevelLeft.store (levels[2]);
-        outputLevelRight.store (levels[3]);
+        // The editor's timer reads each level on its own, with nothing to
+        // order it against: relaxed stores, plain moves, where the default
+        // order made each a locked exchange (about 20 cycles a block each).
+        inputLevelLeft.store (levels[0], std::memory_order_relaxed);
+        inputLevelRight.store (levels[1], std::memory_order_relaxed);
+        outputLevelLeft.store (levels[2], std::memory_order_relaxed);
+        outputLevelRight.store (levels[3], std::memory_order_relaxed);
     }
 
     // 13. Clip light: held 3 s of prepared blocks, only while the limiter is off.
     if (! limiterOn.load() && secondsSinceClip < 3.0f)
     {
         secondsSinceClip += blockDuration;
-        clipIndicator.store (true);
+        clipIndicator.store (true, std::memory_order_relaxed);
     }
     else
     {
-        clipIndicator.store (false);
+        clipIndicator.store (false, std::memory_order_relaxed);
     }
 }
