@@ -100,7 +100,11 @@ void FerrocantoOneV2PluginAudioProcessor::processBlock (juce::AudioBuffer<float>
             liveSwitchLockoutCounter.compare_exchange_strong (counter, counter + n);
     }
 
-    handleMidi (midi, n);
+    // The mapper's lock is only taken where there is something for it to do:
+    // a message to map, or a learn whose window counts the block's samples.
+    // With neither, its pass over the block changes nothing.
+    if (! midi.isEmpty() || midiMapper.isLearnRunning())
+        handleMidi (midi, n);
     applyLimiterSwitch();
 
     const bool target = onOffTarget.load();
