@@ -108,14 +108,21 @@ public:
     {
         ChirpCascade* two[2] = { &p, &q };
         const LaneBlock<N> lanes[2] = { x, y };
+        if (p.stages == q.stages)
+        {
+            if constexpr (N == 1)
+            {
+                runPacked<MonoPairPacking> (two, lanes);
+                return;
+            }
 #if FDEK_REVERB_QUADS
-        if constexpr (N == 2)
-            if (p.stages == q.stages)
+            if constexpr (N == 2)
             {
                 runQuad (two, lanes);
                 return;
             }
 #endif
+        }
         runAll<N, 2> (two, lanes);
     }
 
@@ -241,107 +248,157 @@ private:
                 putLastTwo (k[j]->nodes[(size_t) (s0 + g)], last[j], state[g][j], older[g][j], T);
     }
 
+    // How a packed run holds two cascades' lanes in one value: the value
+    // type, a node's two cascades' slots in and out, a step's inputs in and
+    // its outputs out.
+    //   MonoPairPacking   two mono cascades (the left lanes of their nodes)
+    //                     as one StereoLanes
+    //   QuadPacking       two stereo cascades as one four-lane value
+    struct MonoPairPacking
+    {
+        using Value = StereoLanes;
+        using Run = LaneBlock<1>;
+        static Value coefficients (const ChirpCascade* const* k) noexcept { return StereoLanes::of (k[0]->a, k[1]->a); }
+        static FDEK_FILTER_INLINE void load (Value& v, const std::array<StereoLanes, 2>& p0, const std::array<StereoLanes, 2>& p1,
+                                             const int* slot) noexcept
+        {
+            v = StereoLanes::of (p0[(size_t) slot[0]].left(), p1[(size_t) slot[1]].left());
+        }
+        static FDEK_FILTER_INLINE void putLastTwo (ChirpCascade* const* k, int node, const int* last, const Value& value,
+                                                   const Value& before, int T) noexcept
+        {
+            ChirpCascade::putLastTwo (k[0]->nodes[(size_t) node], last[0], value.left(), before.left(), T);
+            ChirpCascade::putLastTwo (k[1]->nodes[(size_t) node], last[1], value.right(), before.right(), T);
+        }
+        static FDEK_FILTER_INLINE Value read (const Run* io, int t) noexcept { return StereoLanes::of (io[0].v[0][t], io[1].v[0][t]); }
+        static FDEK_FILTER_INLINE void write (const Run* io, int t, const Value& v) noexcept
+        {
+            io[0].v[0][t] = v.left();
+            io[1].v[0][t] = v.right();
+        }
+    };
+
 #if FDEK_REVERB_QUADS
     using Quad = QuadLanes::Vector;
 
-    static FDEK_FILTER_INLINE void loadQuad (Quad& q, const std::array<StereoLanes, 2>& p0, const std::array<StereoLanes, 2>& p1,
+    struct QuadPacking
+    {
+        using Value = Quad;
+        using Run = LaneBlock<2>;
+        static Value coefficients (const ChirpCascade* const* k) noexcept { return Quad { k[0]->a, k[0]->a, k[1]->a, k[1]->a }; }
+        static FDEK_FILTER_INLINE void load (Value& q, const std::array<StereoLanes, 2>& p0, const std::array<StereoLanes, 2>& p1,
                                              const int* slot) noexcept
-    {
-        const StereoLanes& l = p0[(size_t) slot[0]];
-        const StereoLanes& r = p1[(size_t) slot[1]];
-        q = Quad { l.left(), l.right(), r.left(), r.right() };
-    }
+        {
+            const StereoLanes& l = p0[(size_t) slot[0]];
+            const StereoLanes& r = p1[(size_t) slot[1]];
+            q = Quad { l.left(), l.right(), r.left(), r.right() };
+        }
+        static FDEK_FILTER_INLINE void putLastTwo (ChirpCascade* const* k, int node, const int* last, const Value& value,
+                                                   const Value& before, int T) noexcept
+        {
+            ChirpCascade::putLastTwo (k[0]->nodes[(size_t) node], last[0], StereoLanes::of (value[0], value[1]),
+                                      StereoLanes::of (before[0], before[1]), T);
+            ChirpCascade::putLastTwo (k[1]->nodes[(size_t) node], last[1], StereoLanes::of (value[2], value[3]),
+                                      StereoLanes::of (before[2], before[3]), T);
+        }
+        static FDEK_FILTER_INLINE Value read (const Run* io, int t) noexcept
+        {
+            return Quad { io[0].v[0][t], io[0].v[1][t], io[1].v[0][t], io[1].v[1][t] };
+        }
+        static FDEK_FILTER_INLINE void write (const Run* io, int t, const Value& v) noexcept
+        {
+            io[0].v[0][t] = v[0];
+            io[0].v[1][t] = v[1];
+            io[1].v[0][t] = v[2];
+            io[1].v[1][t] = v[3];
+        }
+    };
 
-    // A node of both cascades after a run, as putLastTwo.
-    static FDEK_FILTER_INLINE void putLastTwoQuad (ChirpCascade* const* k, int node, const int* last, const Quad& value, const Quad& before,
-                                                   int T) noexcept
-    {
-        putLastTwo (k[0]->nodes[(size_t) node], last[0], StereoLanes::of (value[0], value[1]), StereoLanes::of (before[0], before[1]), T);
-        putLastTwo (k[1]->nodes[(size_t) node], last[1], StereoLanes::of (value[2], value[3]), StereoLanes::of (before[2], before[3]), T);
-    }
+    // The stereo pair's packed run, compiled for AVX2 too.
+    FDEK_REVERB_CLONES static void runQuad (ChirpCascade* const* k, const LaneBlock<2>* io) noexcept { runPacked<QuadPacking> (k, io); }
+#endif
 
-    // runAll<2, 2> for two cascades of one length, with the four lanes (p's
-    // left and right, q's) as one value: lane for lane the same arithmetic.
-    // One value a stage has a quarter of the chains in flight, so the
+    // runAll<N, 2> for two cascades of one length, with their lanes as one
+    // packed value (Packing above): lane for lane the same arithmetic. One
+    // value a stage has fewer chains in flight than runAll's, so the
     // diagonal is twice as long.
-    FDEK_REVERB_CLONES static void runQuad (ChirpCascade* const* k, const LaneBlock<2>* io) noexcept
+    template <class Packing>
+    static FDEK_FILTER_INLINE void runPacked (ChirpCascade* const* k, const typename Packing::Run* io) noexcept
     {
+        using V = typename Packing::Value;
         const int T = io[0].length;
         if (T <= 0)
             return;
-        Quad rows[maxRun + 1];
-        const Quad a = { k[0]->a, k[0]->a, k[1]->a, k[1]->a };
+        V rows[maxRun + 1];
+        const V a = Packing::coefficients (k);
         int prev[2], last[2];
         for (int j = 0; j < 2; ++j)
         {
             prev[j] = (int) (k[j]->counter & 1) ^ 1;
             last[j] = (int) ((k[j]->counter + (unsigned) T - 1) & 1);
         }
-        Quad n;
-        loadQuad (n, k[0]->nodes[0], k[1]->nodes[0], prev);
+        V n;
+        Packing::load (n, k[0]->nodes[0], k[1]->nodes[0], prev);
         rows[0] = n;
         for (int t = 0; t < T; ++t)
         {
-            n = Quad { io[0].v[0][t], io[0].v[1][t], io[1].v[0][t], io[1].v[1][t] } - a * n;
+            n = Packing::read (io, t) - a * n;
             rows[t + 1] = n;
         }
-        putLastTwoQuad (k, 0, last, n, rows[T - 1], T);
+        Packing::putLastTwo (k, 0, last, n, rows[T - 1], T);
         const int stages = k[0]->stages;
         int s = 1;
         for (; s + 2 * diagonal <= stages; s += 2 * diagonal)
-            runStagesQuad<2 * diagonal> (k, rows, a, s, T, prev, last);
+            runStagesPacked<Packing, 2 * diagonal> (k, rows, a, s, T, prev, last);
         for (; s + diagonal <= stages; s += diagonal)
-            runStagesQuad<diagonal> (k, rows, a, s, T, prev, last);
+            runStagesPacked<Packing, diagonal> (k, rows, a, s, T, prev, last);
         for (; s < stages; ++s)
-            runStagesQuad<1> (k, rows, a, s, T, prev, last);
-        Quad out {}, before {};
+            runStagesPacked<Packing, 1> (k, rows, a, s, T, prev, last);
+        V out {}, before {};
         for (int t = 0; t < T; ++t)
         {
             before = out;
             out = a * rows[t + 1] + rows[t];
-            io[0].v[0][t] = out[0];
-            io[0].v[1][t] = out[1];
-            io[1].v[0][t] = out[2];
-            io[1].v[1][t] = out[3];
+            Packing::write (io, t, out);
         }
-        putLastTwoQuad (k, stages, last, out, before, T);
+        Packing::putLastTwo (k, stages, last, out, before, T);
         k[0]->counter += (unsigned) T;
         k[1]->counter += (unsigned) T;
     }
 
-    // runStages for runQuad. The diagonal leaves out the last step, so that
+    // runStages for runPacked. The diagonal leaves out the last step, so that
     // the stages' values before it (the nodes' other slots) come from where
     // they stand instead of being carried through every step; the last step
     // then runs down the stages.
-    template <int G>
-    static FDEK_FILTER_INLINE void runStagesQuad (ChirpCascade* const* k, Quad* rows, const Quad& a, int s0, int T, const int* prev,
-                                                  const int* last) noexcept
+    template <class Packing, int G>
+    static FDEK_FILTER_INLINE void runStagesPacked (ChirpCascade* const* k, typename Packing::Value* rows, const typename Packing::Value& a,
+                                                    int s0, int T, const int* prev, const int* last) noexcept
     {
-        Quad state[G], input[G];
+        using V = typename Packing::Value;
+        V state[G], input[G];
         for (int g = 0; g < G; ++g)
-            loadQuad (state[g], k[0]->nodes[(size_t) (s0 + g)], k[1]->nodes[(size_t) (s0 + g)], prev);
+            Packing::load (state[g], k[0]->nodes[(size_t) (s0 + g)], k[1]->nodes[(size_t) (s0 + g)], prev);
         input[0] = rows[0];
         for (int g = 1; g < G; ++g)
             input[g] = state[g - 1];
         rows[0] = state[G - 1];
-        diagonalRun<G> (rows + 1, T - 1, [&] (int g, const Quad& in) {
-            const Quad out = a * (in - state[g]) + input[g];
+        diagonalRun<G> (rows + 1, T - 1, [&] (int g, const V& in) {
+            const V out = a * (in - state[g]) + input[g];
             input[g] = in;
             state[g] = out;
             return out;
         });
-        Quad v = rows[T];
+        V v = rows[T];
         for (int g = 0; g < G; ++g)
         {
-            const Quad out = a * (v - state[g]) + input[g];
+            const V out = a * (v - state[g]) + input[g];
             input[g] = v;
-            putLastTwoQuad (k, s0 + g, last, out, state[g], T);
+            Packing::putLastTwo (k, s0 + g, last, out, state[g], T);
             state[g] = out;
             v = out;
         }
         rows[T] = v;
     }
-#endif
 
     // A node after a run of T steps: the last step's value in its slot and,
     // for T >= 2, the step before's in the other (a mono step leaves the

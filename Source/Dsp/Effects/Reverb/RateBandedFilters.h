@@ -137,11 +137,13 @@ public:
     {
         RateBandedFilter* two[2] = { &p, &q };
         const LaneBlock<N> runs[2] = { x, y };
+        if constexpr (N == 1)
+            runMonoPair (two, runs);
 #if FDEK_REVERB_QUADS
-        if constexpr (N == 2)
+        else if constexpr (N == 2)
             runQuad (two, runs);
-        else
 #endif
+        else
             runFilters<N, 2> (two, runs);
     }
 
@@ -284,6 +286,59 @@ private:
                 else
                     f[j]->history[(size_t) k] = { h.s1, h.s2 };
             }
+    }
+
+    // Two filters over two mono runs with the two lanes (p's, q's) as one
+    // packed pair: what runFilters<1, 2> does, lane for lane, in half the
+    // instructions (a mono owner's two paths then cost what a stereo one's
+    // four do in the four-lane form).
+    static void runMonoPair (RateBandedFilter* const* f, const LaneBlock<1>* x) noexcept
+    {
+        using P = StereoLanes;
+        struct State
+        {
+            P s1, s2;
+        };
+        struct Coefficients
+        {
+            P b0, b1, b2, a1, a2;
+        };
+        State state[numSections];
+        Coefficients coefficients[numSections];
+        for (int k = 0; k < numSections; ++k)
+        {
+            const History& h0 = f[0]->history[(size_t) k];
+            const History& h1 = f[1]->history[(size_t) k];
+            state[k] = { P::of (h0.s1, h1.s1), P::of (h0.s2, h1.s2) };
+            const auto& p = (*f[0]->sections)[(size_t) k];
+            const auto& q = (*f[1]->sections)[(size_t) k];
+            coefficients[k] = { P::of (p.b0, q.b0), P::of (p.b1, q.b1), P::of (p.b2, q.b2), P::of (p.a1, q.a1), P::of (p.a2, q.a2) };
+        }
+        const P tiny = P::splat (1e-20);
+        const int length = x[0].length;
+        constexpr int chunk = 256;
+        P row[chunk];
+        for (int start = 0; start < length; start += chunk)
+        {
+            const int n = length - start < chunk ? length - start : chunk;
+            for (int t = 0; t < n; ++t)
+                row[t] = P::of (x[0].v[0][start + t], x[1].v[0][start + t]);
+            diagonalRun<numSections> (row, n, [&] (int k, const P& in) {
+                P out = in;
+                step (coefficients[k], state[k].s1, state[k].s2, out, tiny);
+                return out;
+            });
+            for (int t = 0; t < n; ++t)
+            {
+                x[0].v[0][start + t] = row[t].left();
+                x[1].v[0][start + t] = row[t].right();
+            }
+        }
+        for (int k = 0; k < numSections; ++k)
+        {
+            f[0]->history[(size_t) k] = { state[k].s1.left(), state[k].s2.left() };
+            f[1]->history[(size_t) k] = { state[k].s1.right(), state[k].s2.right() };
+        }
     }
 
 #if FDEK_REVERB_QUADS
