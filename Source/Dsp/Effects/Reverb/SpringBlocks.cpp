@@ -344,41 +344,51 @@ namespace
     }
 }
 
-template <int N>
-void ChirpLowDSOld::runFront (LaneBlock<N> x, Run& run) noexcept
+template <int N, int C>
+void ChirpLowDSOld::runFeeds (ChirpLowDSOld* const* springs, const LaneBlock<N>* x, Run* runs) noexcept
 {
-    const int length = x.length;
-    const int mask = ringSize - 1;
-    const int start = w;
-    run.start = start;
+    const int length = x[0].length;
     // Each step's feedback (the line holds no input of this run yet, and
     // none is read), then each step's input with the feedback before it.
-    double feed[2][maxRun];
+    double feed[C][2][maxRun];
+    for (int j = 0; j < C; ++j)
+    {
+        runs[j].start = springs[j]->w;
+        runs[j].length = length;
+    }
     for (int k = 0; k < length; ++k)
+        for (int j = 0; j < C; ++j)
+        {
+            ChirpLowDSOld& s = *springs[j];
+            const float n = s.nextNoise();
+            s.w = (runs[j].start + k) & (s.ringSize - 1);
+            for (int c = 0; c < N; ++c)
+                feed[j][c][k] = s.lineStep (c, n);
+        }
+    for (int j = 0; j < C; ++j)
     {
-        const float n = nextNoise();
-        w = (start + k) & mask;
+        ChirpLowDSOld& s = *springs[j];
+        auto& v = runs[j].v;
         for (int c = 0; c < N; ++c)
-            feed[c][k] = lineStep (c, n);
+        {
+            for (int k = 0; k < length; ++k)
+                v[c][k] = (x[j].v[c][k] - s.g * (k == 0 ? s.fb[c] : feed[j][c][k - 1])) * (double) s.M;
+            s.fb[c] = feed[j][c][length - 1];
+        }
     }
-    auto& v = run.v;
-    for (int c = 0; c < N; ++c)
-    {
-        for (int k = 0; k < length; ++k)
-            v[c][k] = (x.v[c][k] - g * (k == 0 ? fb[c] : feed[c][k - 1])) * (double) M;
-        fb[c] = feed[c][length - 1];
-    }
-    LaneBlock<N> lanes {};
-    for (int c = 0; c < N; ++c)
-        lanes.v[c] = v[c];
-    lanes.length = length;
-    lanes.through (highpass);
-    lanes.through (decimation);
+    for (int k = 0; k < length; ++k)
+        for (int j = 0; j < C; ++j)
+            springs[j]->highpass.process (runs[j].lanes<N>().at (k));
+}
 
+template <int N>
+void ChirpLowDSOld::runPick (Run& run) noexcept
+{
     // The cascade on every M-th step, the others 0.
+    auto& v = run.v;
     phase &= M - 1;
     int T = 0;
-    for (int k = 0; k < length; ++k)
+    for (int k = 0; k < run.length; ++k)
     {
         if (phase == 0)
             run.steps[T++] = k;
@@ -388,6 +398,15 @@ void ChirpLowDSOld::runFront (LaneBlock<N> x, Run& run) noexcept
         phase = (phase + 1) & (M - 1);
     }
     run.T = T;
+}
+
+template <int N>
+void ChirpLowDSOld::runFront (LaneBlock<N> x, Run& run) noexcept
+{
+    ChirpLowDSOld* one[1] = { this };
+    runFeeds<N, 1> (one, &x, &run);
+    run.lanes<N>().through (decimation);
+    runPick<N> (run);
 }
 
 template <int N>
@@ -424,14 +443,15 @@ void ChirpLowDSOld::runStages (Run& run, int from, int to) noexcept
 template <int N>
 void ChirpLowDSOld::runBack (LaneBlock<N> x, Run& run) noexcept
 {
+    run.lanes<N>().through (interpolation);
+    runStore (x, run);
+}
+
+template <int N>
+void ChirpLowDSOld::runStore (LaneBlock<N> x, Run& run) noexcept
+{
     const int length = x.length;
     const int mask = ringSize - 1;
-    LaneBlock<N> lanes {};
-    for (int c = 0; c < N; ++c)
-        lanes.v[c] = run.v[c];
-    lanes.length = length;
-    lanes.through (interpolation);
-
     for (int c = 0; c < N; ++c)
     {
         double* ring = rings.data() + (size_t) (c * ringSize);
@@ -524,9 +544,18 @@ void ChirpLowDSOld::processRunPair (ChirpLowDSOld& p, LaneBlock<N> x, ChirpLowDS
         q.processRun (y);
         return;
     }
-    Run a, b;
-    p.runFront (x, a);
-    q.runFront (y, b);
+    // Both springs' stages of a kind side by side: the line steps and
+    // high-passes interleaved, the decimation and interpolation filters as
+    // one pair run (four lanes in stereo, two in mono).
+    Run runs[2];
+    Run& a = runs[0];
+    Run& b = runs[1];
+    ChirpLowDSOld* two[2] = { &p, &q };
+    const LaneBlock<N> xy[2] = { x, y };
+    runFeeds<N, 2> (two, xy, runs);
+    ChirpDownSampleFilterOld::Base::processRunPair (p.decimation, a.lanes<N>(), q.decimation, b.lanes<N>());
+    p.runPick<N> (a);
+    q.runPick<N> (b);
     if (a.T > 0)
     {
         const int common = std::min (p.stages, q.stages);
@@ -541,8 +570,9 @@ void ChirpLowDSOld::processRunPair (ChirpLowDSOld& p, LaneBlock<N> x, ChirpLowDS
         p.counter += (unsigned) a.T;
         q.counter += (unsigned) b.T;
     }
-    p.runBack (x, a);
-    q.runBack (y, b);
+    ChirpDownSampleFilterOld::Base::processRunPair (p.interpolation, a.lanes<N>(), q.interpolation, b.lanes<N>());
+    p.runStore (x, a);
+    q.runStore (y, b);
 }
 
 template void ChirpLowDSOld::process<1> (Lanes<1>) noexcept;

@@ -208,17 +208,35 @@ private:
     {
         double v[2][maxRun];
         int steps[maxRun];
-        int T = 0, start = 0;
+        int T = 0, start = 0, length = 0;
+
+        template <int N>
+        LaneBlock<N> lanes() noexcept
+        {
+            LaneBlock<N> x {};
+            for (int c = 0; c < N; ++c)
+                x.v[c] = v[c];
+            x.length = length;
+            return x;
+        }
     };
-    // Before the cascade: feedback, input, high-pass, decimation.
+    // Before the cascade: feedback, input, high-pass (runFeeds, for C
+    // springs side by side: their line steps' and high-passes' recursions
+    // overlap), decimation, the steps that take the cascade (runPick).
     template <int N>
     void runFront (LaneBlock<N> x, Run& run) noexcept;
+    template <int N, int C>
+    static void runFeeds (ChirpLowDSOld* const* springs, const LaneBlock<N>* x, Run* runs) noexcept;
+    template <int N>
+    void runPick (Run& run) noexcept;
     // Stages [from, to) of the cascade over the run's cascade steps.
     template <int N>
     void runStages (Run& run, int from, int to) noexcept;
-    // After the cascade: interpolation, output, the line's inputs.
+    // After the cascade: interpolation, then output and the line's inputs (runStore).
     template <int N>
     void runBack (LaneBlock<N> x, Run& run) noexcept;
+    template <int N>
+    void runStore (LaneBlock<N> x, Run& run) noexcept;
 #if FDEK_REVERB_QUADS
     // Both springs' stereo lanes as four lanes over their common stages.
     FDEK_REVERB_CLONES static void runCommonQuad (ChirpLowDSOld& p, Run& a, ChirpLowDSOld& q, Run& b, int stages) noexcept;
