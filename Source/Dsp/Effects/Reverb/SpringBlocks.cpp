@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -238,6 +239,36 @@ double ChirpLowDSOld::lineStep (int c, float n) noexcept
     return newer + (older - newer) * frac;
 }
 
+bool ChirpLowDSOld::wanderShared() const noexcept { return std::memcmp (&noise[0], &noise[1], sizeof (double)) == 0; }
+
+template <int N>
+FDEK_FILTER_INLINE void ChirpLowDSOld::lineSteps (float n, bool shared, double* out) noexcept
+{
+    if (N == 1 || ! shared)
+    {
+        for (int c = 0; c < N; ++c)
+            out[c] = lineStep (c, n);
+        return;
+    }
+    // lineStep's arithmetic with lane 0's wander for every lane.
+    const int mask = ringSize - 1;
+    const int p1 = (w - main) & mask, p2 = (w - main - echo) & mask, p3 = (w - main - echo - ripple) & mask;
+    noise[0] = (double) n * (1.0 - 0.93) + 0.93 * noise[0];
+    const float s = (float) std::clamp (noise[0], -1.0, 1.0);
+    const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
+    const float Af = std::floor (D);
+    const int A = (int) Af;
+    const double frac = (double) (D - Af);
+    for (int c = 0; c < N; ++c)
+    {
+        double* ring = rings.data() + (size_t) (c * ringSize);
+        ring[p2] += rippleGain * ring[p1];
+        ring[p3] += echoGain * ring[p2];
+        const double older = ring[(w - A - 1) & mask], newer = ring[(w - A) & mask];
+        out[c] = newer + (older - newer) * frac;
+    }
+}
+
 namespace
 {
     // A cascade's lanes packed in one value: one lane (double), two
@@ -351,10 +382,12 @@ void ChirpLowDSOld::runFeeds (ChirpLowDSOld* const* springs, const LaneBlock<N>*
     // Each step's feedback (the line holds no input of this run yet, and
     // none is read), then each step's input with the feedback before it.
     double feed[C][2][maxRun];
+    bool shared[C];
     for (int j = 0; j < C; ++j)
     {
         runs[j].start = springs[j]->w;
         runs[j].length = length;
+        shared[j] = springs[j]->wanderShared();
     }
     for (int k = 0; k < length; ++k)
         for (int j = 0; j < C; ++j)
@@ -362,9 +395,15 @@ void ChirpLowDSOld::runFeeds (ChirpLowDSOld* const* springs, const LaneBlock<N>*
             ChirpLowDSOld& s = *springs[j];
             const float n = s.nextNoise();
             s.w = (runs[j].start + k) & (s.ringSize - 1);
+            double out[N];
+            s.lineSteps<N> (n, shared[j], out);
             for (int c = 0; c < N; ++c)
-                feed[j][c][k] = s.lineStep (c, n);
+                feed[j][c][k] = out[c];
         }
+    if constexpr (N == 2)
+        for (int j = 0; j < C; ++j)
+            if (shared[j])
+                springs[j]->noise[1] = springs[j]->noise[0];
     for (int j = 0; j < C; ++j)
     {
         ChirpLowDSOld& s = *springs[j];

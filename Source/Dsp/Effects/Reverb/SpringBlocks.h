@@ -254,6 +254,12 @@ private:
     // The feedback the line gives channel c after a step's input is stored
     // at w: its taps, the wander (one noise value for every lane), the read.
     double lineStep (int c, float noiseValue) noexcept;
+    // lineStep for each of N lanes into out. shared: the lanes' wander
+    // values are equal bit for bit; one draw feeds them all, so they stay
+    // equal, and the read position is worked out once for every lane.
+    template <int N>
+    void lineSteps (float noiseValue, bool shared, double* out) noexcept;
+    bool wanderShared() const noexcept;
     float nextNoise() noexcept { return (6.0f * (10923.0f * (float) draw() / 32767.0f) - 32766.0f) / 32767.0f; }
 
     int stages = 50;
