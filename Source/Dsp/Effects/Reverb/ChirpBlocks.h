@@ -548,17 +548,20 @@ void runDecimatedChirps (ChirpCascade<Max>* const* cascades, const LaneBlock<N>*
                     for (int t = 0; t < m; ++t)
                         lanes[j].v[c][steps[first + t]] = gathered[j][c][t] * (double) factor;
         }
+        // The gaps between the cascade's steps, each filled with zeros at
+        // once: a test per sample for whether it is a step costs more than
+        // the rest of this branch together.
         for (int j = 0; j < C; ++j)
             for (int c = 0; c < N; ++c)
             {
-                int next = 0;
-                for (int k = begin; k < end; ++k)
+                double* v = lanes[j].v[c];
+                int k = begin;
+                for (int t = 0; t < T; ++t)
                 {
-                    if (next < T && steps[next] == k)
-                        ++next;
-                    else
-                        lanes[j].v[c][k] = 0.0;
+                    std::fill (v + k, v + steps[t], 0.0);
+                    k = steps[t] + 1;
                 }
+                std::fill (v + k, v + end, 0.0);
             }
     }
 }
