@@ -71,6 +71,15 @@ public:
     template <int N>
     void writeRun (LaneBlock<N> in) noexcept;
     int runLimit() const noexcept;
+
+    // std::floor of a read position: above zero (as every position a line
+    // reads is) truncation is the floor, and the integer converts back to
+    // the float exactly; this build's processors have no rounding
+    // instruction of their own, so std::floor takes a dozen instructions.
+    static float floorOf (float position) noexcept
+    {
+        return position > 0.0f && position < 16777216.0f ? (float) (int) position : std::floor (position);
+    }
     void processMono (double& sample) override { processModulated (Lanes<1>::of (sample), 0.0f); }
     void processStereo (double& left, double& right) override { processModulated (Lanes<2>::of (left, right), 0.0f); }
 
@@ -143,7 +152,7 @@ void ChirpDelayLine::tapAndRead (Lanes<N> x, float lfo) noexcept
     const double n = noiseTable != nullptr ? (double) noiseTable[noiseIndex] : 0.0;
     s = (s - n) * 0.93 + n;
     const float D = (float) s * noiseDepth + (float) L + lfo * modDepth;
-    const float whole = std::floor (D);
+    const float whole = floorOf (D);
     const int A = (int) whole;
     const double f = (double) (D - whole);
     for (int c = 0; c < N; ++c)

@@ -1,5 +1,6 @@
 #include "Dsp/Effects/Reverb/SpringBlocks.h"
 #include "Dsp/Blocks/DiagonalRun.h"
+#include "Dsp/Effects/Reverb/ChirpDelayLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,7 +233,7 @@ double ChirpLowDSOld::lineStep (int c, float n) noexcept
     noise[c] = (double) n * (1.0 - 0.93) + 0.93 * noise[c];
     const float s = (float) std::clamp (noise[c], -1.0, 1.0);
     const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
-    const float Af = std::floor (D);
+    const float Af = ChirpDelayLine::floorOf (D);
     const int A = (int) Af;
     const double frac = (double) (D - Af);
     const double older = ring[(w - A - 1) & mask], newer = ring[(w - A) & mask];
@@ -256,7 +257,7 @@ FDEK_FILTER_INLINE void ChirpLowDSOld::lineSteps (float n, bool shared, double* 
     noise[0] = (double) n * (1.0 - 0.93) + 0.93 * noise[0];
     const float s = (float) std::clamp (noise[0], -1.0, 1.0);
     const float D = s * (float) noiseDepth + (float) (noiseDepth + L);
-    const float Af = std::floor (D);
+    const float Af = ChirpDelayLine::floorOf (D);
     const int A = (int) Af;
     const double frac = (double) (D - Af);
     for (int c = 0; c < N; ++c)
