@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -55,6 +56,44 @@ namespace FDEK_FILE_NAMESPACE
         }
         EXPECT_DOUBLE_EQ (y[106], 0.5);
         EXPECT_DOUBLE_EQ (y[107], 0.5);
+    }
+
+    // The lines' floor of a read position is std::floor bit for bit: whole
+    // and fractional positions, the float just below a whole one, zero of
+    // either sign, negatives, the edge of exact integers, infinity and NaN.
+    TEST (SpringReverb, LineFloorIsStdFloor)
+    {
+        const float cases[] = { 0.0f,
+                                -0.0f,
+                                1.0f,
+                                3.5f,
+                                std::nextafter (4.0f, 0.0f),
+                                1e-30f,
+                                0.999999f,
+                                2911.75f,
+                                -0.25f,
+                                -3.0f,
+                                -2911.75f,
+                                16777215.0f,
+                                16777216.0f,
+                                3.0e9f,
+                                -3.0e9f,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+        for (float x : cases)
+        {
+            const float a = ChirpDelayLine::floorOf (x), b = std::floor (x);
+            EXPECT_EQ (std::signbit (a), std::signbit (b)) << x;
+            EXPECT_EQ (a, b) << x;
+        }
+        EXPECT_TRUE (std::isnan (ChirpDelayLine::floorOf (std::numeric_limits<float>::quiet_NaN())));
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> positions (0.0f, 40000.0f);
+        for (int i = 0; i < 10000; ++i)
+        {
+            const float x = positions (random);
+            ASSERT_EQ (ChirpDelayLine::floorOf (x), std::floor (x)) << x;
+        }
     }
 
     // A line run in two passes (the taps and reads of a run, then its inputs)
