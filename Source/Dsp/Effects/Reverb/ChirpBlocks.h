@@ -134,6 +134,32 @@ public:
         runAll<N, 1> (one, &x);
     }
 
+    // The shortest run processRunSkewed takes in four lanes: every lane
+    // group's diagonal must have begun before the run's last step.
+    static constexpr int skewedSpan = 16;
+
+    // As processRun, with the stages in groups skewed along the run so that
+    // four of them share the four lanes of one value: a stereo chain's two
+    // lanes for stages s .. s + 7 and for s + 8 .. s + 15, a mono chain's
+    // one lane for four groups of four. Group q + 1 takes group q's outputs a
+    // step late, so each lane does its stage's steps in order with the same
+    // arithmetic: the same values as processRun. Shorter runs take processRun.
+    template <int N>
+    void processRunSkewed (LaneBlock<N> x) noexcept
+    {
+#if FDEK_REVERB_QUADS
+        if (x.length >= skewedSpan)
+        {
+            if constexpr (N == 2)
+                runSkewedStereo (*this, x);
+            else
+                runSkewedMono (*this, x);
+            return;
+        }
+#endif
+        processRun (x);
+    }
+
     void processMono (double& sample) override { process (Lanes<1>::of (sample)); }
     void processStereo (double& left, double& right) override { process (Lanes<2>::of (left, right)); }
 
@@ -400,6 +426,159 @@ private:
         rows[T] = v;
     }
 
+#if FDEK_REVERB_QUADS
+    FDEK_REVERB_CLONES static void runSkewedStereo (ChirpCascade& c, LaneBlock<2> io) noexcept
+    {
+        runSkewed<2, 2 * diagonal> (c, io);
+    }
+    FDEK_REVERB_CLONES static void runSkewedMono (ChirpCascade& c, LaneBlock<1> io) noexcept { runSkewed<1, diagonal> (c, io); }
+
+    // processRunSkewed's run (T >= 4 / N x G): node 0, the skewed passes of
+    // 4 / N x G stages, the stages left over along the diagonal, the last node.
+    template <int N, int G>
+    static FDEK_FILTER_INLINE void runSkewed (ChirpCascade& c, const LaneBlock<N>& io) noexcept
+    {
+        using L = LaneType<N>;
+        constexpr int span = 4 / N * G;
+        static_assert (span == skewedSpan, "the shortest run is the span of a pass");
+        const int T = io.length;
+        RunValues<N, 1> rows[maxRun + 1];
+        const L a = LaneMath::splat<L> (c.a);
+        const Quad aq = { c.a, c.a, c.a, c.a };
+        int prev = (int) (c.counter & 1) ^ 1;
+        int last = (int) ((c.counter + (unsigned) T - 1) & 1);
+        L n = get<L> (c.nodes[0][(size_t) prev]);
+        rows[0].v[0] = n;
+        for (int t = 0; t < T; ++t)
+        {
+            n = readAt (io, t) - a * n;
+            rows[t + 1].v[0] = n;
+        }
+        putLastTwo (c.nodes[0], last, n, rows[T - 1].v[0], T);
+        ChirpCascade* one[1] = { &c };
+        int s = 1;
+        for (; s + span <= c.stages; s += span)
+            runSkewedStages<N, G> (c, rows, aq, s, T, prev, last);
+        for (; s + diagonal <= c.stages; s += diagonal)
+            runStages<N, diagonal, 1> (one, rows, &a, s, T, &prev, &last);
+        for (; s < c.stages; ++s)
+            runStages<N, 1, 1> (one, rows, &a, s, T, &prev, &last);
+        L out {}, before {};
+        for (int t = 0; t < T; ++t)
+        {
+            before = out;
+            out = a * rows[t + 1].v[0] + rows[t].v[0];
+            writeAt (io, t, out);
+        }
+        putLastTwo (c.nodes[(size_t) c.stages], last, out, before, T);
+        c.counter += (unsigned) T;
+    }
+
+    // Stages s0 .. s0 + 4 / N x G - 1 over a run. Value g holds, in lane
+    // group q (N lanes), stage s0 + q G + g, which at iteration i takes step
+    // i - q G - g. Group 0 of value 0 takes the rows; group q + 1 of value 0
+    // takes group q of value G - 1, as stage s0 + q G + G - 1 left it the
+    // iteration before. Until every lane has begun and once the first have
+    // ended, a lane outside its steps keeps its values.
+    template <int N, int G>
+    static FDEK_FILTER_INLINE void runSkewedStages (ChirpCascade& c, RunValues<N, 1>* rows, const Quad& a, int s0, int T, int prev,
+                                                    int last) noexcept
+    {
+        using Mask = decltype (Quad {} < Quad {});
+        constexpr int span = 4 / N * G;
+        auto node = [&] (int stage, int lane) {
+            const StereoLanes& v = c.nodes[(size_t) stage][(size_t) prev];
+            return lane == 0 ? v.left() : v.right();
+        };
+        auto laneOf = [] (const LaneType<N>& v, int lane) {
+            if constexpr (N == 2)
+                return lane == 0 ? v.left() : v.right();
+            else
+                return v;
+        };
+        // Per stage: its last output (state), the one before, its last input.
+        Quad state[G], older[G], input[G];
+        for (int g = 0; g < G; ++g)
+            for (int l = 0; l < 4; ++l)
+            {
+                const int stage = s0 + l / N * G + g;
+                state[g][l] = node (stage, l % N);
+                // The rows hold the stage before the pass's value: an earlier
+                // pass has stored this run's in its node.
+                if (stage == s0)
+                    input[g][l] = laneOf (rows[0].v[0], l);
+                else
+                    input[g][l] = node (stage - 1, l % N);
+            }
+        if constexpr (N == 2)
+            rows[0].v[0] = StereoLanes::of (node (s0 + span - 1, 0), node (s0 + span - 1, 1));
+        else
+            rows[0].v[0] = node (s0 + span - 1, 0);
+        // Each lane's first step comes at its group's offset.
+        const Quad offset = N == 2 ? Quad { 0.0, 0.0, (double) G, (double) G } : Quad { 0.0, (double) G, 2.0 * G, 3.0 * G };
+        const Quad lastStep = offset + (double) (T - 1);
+        auto feed = [] (const LaneType<N>& row, const Quad& top) {
+            if constexpr (N == 2)
+                return Quad { row.left(), row.right(), top[0], top[1] };
+            else
+                return Quad { row, top[0], top[1], top[2] };
+        };
+        // ramp: 0 as lanes begin, 1 all lanes on, 2 as lanes end.
+        auto iteration = [&] (int i, auto ramp) {
+            constexpr int r = decltype (ramp)::value;
+            const Quad in0 = feed (rows[r == 2 ? std::min (i + 1, T) : i + 1].v[0], state[G - 1]);
+            const Quad at = { (double) i, (double) i, (double) i, (double) i };
+            FDEK_UNROLL
+            for (int g = G - 1; g >= 0; --g)
+            {
+                const Quad in = g == 0 ? in0 : state[g - 1];
+                const Quad out = a * (in - state[g]) + input[g];
+                if constexpr (r == 1)
+                {
+                    input[g] = in;
+                    state[g] = out;
+                }
+                else
+                {
+                    Mask on;
+                    if constexpr (r == 0)
+                        on = at >= offset + (double) g;
+                    else
+                        on = at <= lastStep + (double) g;
+                    if constexpr (r == 2)
+                        older[g] = on ? state[g] : older[g];
+                    input[g] = on ? in : input[g];
+                    state[g] = on ? out : state[g];
+                }
+            }
+            if constexpr (r != 0)
+            {
+                if constexpr (N == 2)
+                    rows[i - span + 2].v[0] = StereoLanes::of (state[G - 1][2], state[G - 1][3]);
+                else
+                    rows[i - span + 2].v[0] = state[G - 1][3];
+            }
+        };
+        int i = 0;
+        for (; i < span - 1; ++i)
+            iteration (i, std::integral_constant<int, 0> {});
+        for (; i < T - 1; ++i)
+            iteration (i, std::integral_constant<int, 1> {});
+        for (; i < T + span - 1; ++i)
+            iteration (i, std::integral_constant<int, 2> {});
+        for (int g = 0; g < G; ++g)
+            for (int q = 0; q < 4 / N; ++q)
+            {
+                const int stage = s0 + q * G + g;
+                if constexpr (N == 2)
+                    putLastTwo (c.nodes[(size_t) stage], last, StereoLanes::of (state[g][2 * q], state[g][2 * q + 1]),
+                                StereoLanes::of (older[g][2 * q], older[g][2 * q + 1]), T);
+                else
+                    putLastTwo (c.nodes[(size_t) stage], last, state[g][q], older[g][q], T);
+            }
+    }
+#endif
+
     // A node after a run of T steps: the last step's value in its slot and,
     // for T >= 2, the step before's in the other (a mono step leaves the
     // right lane of its slot, and a stereo step after an odd number of mono
@@ -564,6 +743,70 @@ void runDecimatedChirps (ChirpCascade<Max>* const* cascades, const LaneBlock<N>*
                 std::fill (v + k, v + end, 0.0);
             }
     }
+}
+
+// The decimated branch of runDecimatedChirps with the runs' cascade step
+// given: run (LaneBlock<N>* runs) steps the cascades over runs[0 .. C - 1],
+// each at most MaxRun long, in place.
+template <int MaxRun, int N, int C, class Run>
+void runDecimatedRuns (const LaneBlock<N>* lanes, int& phase, int factor, Run&& run) noexcept
+{
+    const int length = lanes[0].length;
+    phase %= factor;
+    for (int begin = 0; begin < length; begin += 2 * MaxRun)
+    {
+        const int end = std::min (length, begin + 2 * MaxRun);
+        int steps[2 * MaxRun];
+        int T = 0;
+        for (int k = begin; k < end; ++k)
+        {
+            if (phase == 0)
+                steps[T++] = k;
+            phase = phase + 1 == factor ? 0 : phase + 1;
+        }
+        for (int first = 0; first < T; first += MaxRun)
+        {
+            const int m = std::min (MaxRun, T - first);
+            double gathered[C][2][MaxRun];
+            LaneBlock<N> runs[C];
+            for (int j = 0; j < C; ++j)
+            {
+                for (int c = 0; c < N; ++c)
+                {
+                    runs[j].v[c] = gathered[j][c];
+                    for (int t = 0; t < m; ++t)
+                        gathered[j][c][t] = lanes[j].v[c][steps[first + t]];
+                }
+                runs[j].length = m;
+            }
+            run (runs);
+            for (int j = 0; j < C; ++j)
+                for (int c = 0; c < N; ++c)
+                    for (int t = 0; t < m; ++t)
+                        lanes[j].v[c][steps[first + t]] = gathered[j][c][t] * (double) factor;
+        }
+        for (int j = 0; j < C; ++j)
+            for (int c = 0; c < N; ++c)
+            {
+                int next = 0;
+                for (int k = begin; k < end; ++k)
+                {
+                    if (next < T && steps[next] == k)
+                        ++next;
+                    else
+                        lanes[j].v[c][k] = 0.0;
+                }
+            }
+    }
+}
+
+// One cascade's decimated branch through its skewed run form: the same
+// values as runDecimatedChirps<N, 1>.
+template <int N, int Max>
+void runDecimatedChirpSkewed (ChirpCascade<Max>& cascade, const LaneBlock<N>& lanes, int& phase, int factor) noexcept
+{
+    runDecimatedRuns<ChirpCascade<Max>::maxRun, N, 1> (&lanes, phase, factor,
+                                                       [&] (LaneBlock<N>* runs) { cascade.processRunSkewed (runs[0]); });
 }
 
 class ChirpFractionalDelay : public ModuleBase

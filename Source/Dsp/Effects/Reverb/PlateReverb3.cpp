@@ -112,8 +112,7 @@ void PlateReverb3::disperseRun (int n) noexcept
     // The two bands' filters of one order run as pairs: side by side, each
     // as alone.
     CrossLow10k::Base::processRunPair (bandLowpass1, low, bandHighpass1, x);
-    ChirpHighDS* one[1] = { &chirp };
-    runDecimatedChirps<N, 1> (one, &low, counter, reduction);
+    runDecimatedChirpSkewed<N> (chirp, low, counter, reduction);
     CrossLow10k::Base::processRunPair (bandLowpass2, low, bandHighpass2, x);
     x.through (highDelay);
     for (int c = 0; c < N; ++c)

@@ -359,6 +359,97 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // A run with its stage groups skewed across four lanes gives exactly what
+    // as many steps give: runs shorter than the skew (stepped along the
+    // diagonal instead), exactly as long and longer, up to the longest; stage
+    // counts of one pass, a pass and one, passes and leftovers, fewer than a
+    // pass; mono runs (four groups a lane) between stereo ones (two). The
+    // decimated branch through it gives what the plain one gives, at every
+    // reduction, its phase carried over runs of odd lengths.
+    TEST (ChirpBlocks, SkewedRunsStepAsSteps)
+    {
+        struct Case
+        {
+            int stages;
+            float a;
+        };
+        for (const Case k : { Case { 100, -0.85f }, Case { 16, 0.6f }, Case { 17, -0.5f }, Case { 41, 0.7f }, Case { 110, -0.3f },
+                              Case { 9, 0.5f }, Case { 1, -0.25f } })
+        {
+            std::mt19937 random (5);
+            std::uniform_real_distribution<double> d (-1.0, 1.0);
+            ChirpLowDS skewed, stepped;
+            for (ChirpLowDS* c : { &skewed, &stepped })
+            {
+                c->setNumStages ((float) k.stages);
+                c->setCoefficient (k.a);
+            }
+            int length = 1;
+            for (int runIndex = 0; runIndex < 70; ++runIndex)
+            {
+                length = runIndex < 20 ? runIndex + 1 : (length * 37 + 11 + runIndex) % ChirpLowDS::maxRun + 1;
+                const bool stereo = runIndex % 3 != 1;
+                double x[2][ChirpLowDS::maxRun], u[2][ChirpLowDS::maxRun];
+                for (int c = 0; c < 2; ++c)
+                    for (int t = 0; t < length; ++t)
+                        u[c][t] = x[c][t] = d (random);
+                for (int t = 0; t < length; ++t)
+                {
+                    if (stereo)
+                        stepped.processStereo (u[0][t], u[1][t]);
+                    else
+                        stepped.processMono (u[0][t]);
+                }
+                if (stereo)
+                    skewed.processRunSkewed (LaneBlock<2> { { x[0], x[1] }, length });
+                else
+                    skewed.processRunSkewed (LaneBlock<1> { { x[0] }, length });
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int t = 0; t < length; ++t)
+                        ASSERT_EQ (x[c][t], u[c][t]) << k.stages << " run " << runIndex << " (" << length << ") step " << t;
+            }
+        }
+        for (int factor : { 1, 2, 4, 8 })
+        {
+            std::mt19937 random (7);
+            std::uniform_real_distribution<double> d (-1.0, 1.0);
+            ChirpHighDS skewed, plain;
+            for (ChirpHighDS* c : { &skewed, &plain })
+                c->setCoefficient (-0.85f);
+            int phaseSkewed = 0, phasePlain = 0;
+            for (int block = 0; block < 12; ++block)
+            {
+                const int length = 37 + 61 * (block % 4);
+                const bool stereo = block % 4 != 2;
+                std::vector<double> x[2], u[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    x[c].resize ((size_t) length);
+                    for (double& v : x[c])
+                        v = d (random);
+                    u[c] = x[c];
+                }
+                ChirpHighDS* one[1] = { &plain };
+                if (stereo)
+                {
+                    const LaneBlock<2> a { { x[0].data(), x[1].data() }, length }, b { { u[0].data(), u[1].data() }, length };
+                    runDecimatedChirpSkewed<2> (skewed, a, phaseSkewed, factor);
+                    runDecimatedChirps<2, 1> (one, &b, phasePlain, factor);
+                }
+                else
+                {
+                    const LaneBlock<1> a { { x[0].data() }, length }, b { { u[0].data() }, length };
+                    runDecimatedChirpSkewed<1> (skewed, a, phaseSkewed, factor);
+                    runDecimatedChirps<1, 1> (one, &b, phasePlain, factor);
+                }
+                EXPECT_EQ (phaseSkewed, phasePlain);
+                for (int c = 0; c < (stereo ? 2 : 1); ++c)
+                    for (int t = 0; t < length; ++t)
+                        ASSERT_EQ (x[c][(size_t) t], u[c][(size_t) t]) << "factor " << factor << " block " << block << " sample " << t;
+            }
+        }
+    }
+
     TEST (ChirpBlocks, CascadeGroupDelayFollowsTheSectionLaw)
     {
         struct Case
