@@ -134,13 +134,18 @@ public:
         runAll<N, 1> (one, &x);
     }
 
-    // The shortest run processRunSkewed takes in four lanes: every lane
-    // group's diagonal must have begun before the run's last step.
-    static constexpr int skewedSpan = 16;
+    // A stereo pass's stages a lane group: two groups of six hold twelve
+    // values' states and last inputs, which with the coefficient and the
+    // incoming value about fill sixteen AVX registers.
+    static constexpr int skewedGroup = 6;
+    // The shortest run processRunSkewed takes in four lanes (a pass's stages):
+    // every lane group's diagonal must have begun before the run's last step.
+    template <int N>
+    static constexpr int skewedSpan = N == 2 ? 2 * skewedGroup : 16;
 
     // As processRun, with the stages in groups skewed along the run so that
     // four of them share the four lanes of one value: a stereo chain's two
-    // lanes for stages s .. s + 7 and for s + 8 .. s + 15, a mono chain's
+    // lanes for stages s .. s + 5 and for s + 6 .. s + 11, a mono chain's
     // one lane for four groups of four. Group q + 1 takes group q's outputs a
     // step late, so each lane does its stage's steps in order with the same
     // arithmetic: the same values as processRun. Shorter runs take processRun.
@@ -148,7 +153,7 @@ public:
     void processRunSkewed (LaneBlock<N> x) noexcept
     {
 #if FDEK_REVERB_QUADS
-        if (x.length >= skewedSpan)
+        if (x.length >= skewedSpan<N>)
         {
             if constexpr (N == 2)
                 runSkewedStereo (*this, x);
@@ -429,7 +434,7 @@ private:
 #if FDEK_REVERB_QUADS
     FDEK_REVERB_CLONES static void runSkewedStereo (ChirpCascade& c, LaneBlock<2> io) noexcept
     {
-        runSkewed<2, 2 * diagonal> (c, io);
+        runSkewed<2, skewedGroup> (c, io);
     }
     FDEK_REVERB_CLONES static void runSkewedMono (ChirpCascade& c, LaneBlock<1> io) noexcept { runSkewed<1, diagonal> (c, io); }
 
@@ -440,7 +445,7 @@ private:
     {
         using L = LaneType<N>;
         constexpr int span = 4 / N * G;
-        static_assert (span == skewedSpan, "the shortest run is the span of a pass");
+        static_assert (span == skewedSpan<N>, "the shortest run is the span of a pass");
         const int T = io.length;
         RunValues<N, 1> rows[maxRun + 1];
         const L a = LaneMath::splat<L> (c.a);
