@@ -147,6 +147,12 @@ void PlateReverb3::tankRun (int n) noexcept
 {
     double g[maxRun], toneWeight[maxRun];
     float m[4][maxRun];
+    LaneBlock<N> x {};
+    for (int c = 0; c < N; ++c)
+        x.v[c] = dispersed[c];
+    x.length = n;
+    // The control values' recursions and the input high-pass's share the
+    // loop: none waits on another, so their latencies overlap.
     for (int k = 0; k < n; ++k)
     {
         g[k] = nextDecayGain();
@@ -155,13 +161,8 @@ void PlateReverb3::tankRun (int n) noexcept
         readLfos (values);
         for (int s = 0; s < 4; ++s)
             m[s][k] = values[s];
-    }
-    LaneBlock<N> x {};
-    for (int c = 0; c < N; ++c)
-        x.v[c] = dispersed[c];
-    x.length = n;
-    for (int k = 0; k < n; ++k)
         highpassLanes (inputHighpass, x.at (k));
+    }
     for (auto& a : inputAllpasses)
         a.processRun (x);
 
@@ -200,6 +201,50 @@ void PlateReverb3::tankRun (int n) noexcept
         allpassesA[s].processRun (in[s]);
         allpassesB[s].processRun (in[s]);
     }
+    toneRun<N> (in, toneWeight);
+    for (int s = 0; s < 4; ++s)
+        delays[s].writeRun (in[s]);
+}
+
+// Each stage's tone: its low-pass mixed with the undamped signal by the
+// weight. The 4 N recursions are independent; in four-lane values (stage and
+// lane s N + c at lane s N + c of the 4 N), each lane as the filter's own step.
+template <int N>
+void PlateReverb3::toneRun (const LaneBlock<N>* in, const double* toneWeight) noexcept
+{
+    const int n = in[0].length;
+#if FDEK_REVERB_QUADS
+    using Quad = QuadLanes::Vector;
+    Quad b0[N], negA1[N], state[N];
+    for (int v = 0; v < N; ++v)
+        for (int l = 0; l < 4; ++l)
+        {
+            const int s = (4 * v + l) / N, c = (4 * v + l) % N;
+            b0[v][l] = toneLowpasses[s].getB0();
+            negA1[v][l] = -toneLowpasses[s].getA1();
+            state[v][l] = c == 0 ? toneLowpasses[s].getLeftState() : toneLowpasses[s].getRightState();
+        }
+    const Quad tiny = { OnePoleDetail::tiny, OnePoleDetail::tiny, OnePoleDetail::tiny, OnePoleDetail::tiny };
+    for (int k = 0; k < n; ++k)
+    {
+        const double w = toneWeight[k];
+        for (int v = 0; v < N; ++v)
+        {
+            Quad x;
+            for (int l = 0; l < 4; ++l)
+                x[l] = in[(4 * v + l) / N].v[(4 * v + l) % N][k];
+            state[v] = ((b0[v] * x + tiny) + negA1[v] * state[v]) - tiny;
+            const Quad out = state[v] + (x - state[v]) * w;
+            for (int l = 0; l < 4; ++l)
+                in[(4 * v + l) / N].v[(4 * v + l) % N][k] = out[l];
+        }
+    }
+    for (int s = 0; s < 4; ++s)
+    {
+        const int i = s * N;
+        toneLowpasses[s].setStates (state[i / 4][i % 4], N == 2 ? state[(i + 1) / 4][(i + 1) % 4] : toneLowpasses[s].getRightState());
+    }
+#else
     for (int k = 0; k < n; ++k)
         for (int s = 0; s < 4; ++s)
         {
@@ -210,9 +255,12 @@ void PlateReverb3::tankRun (int n) noexcept
             for (int c = 0; c < N; ++c)
                 in[s].v[c][k] = in[s].v[c][k] + (h[c] - in[s].v[c][k]) * toneWeight[k];
         }
-    for (int s = 0; s < 4; ++s)
-        delays[s].writeRun (in[s]);
+#endif
 }
+
+void PlateReverb3::tankRunMono (int n) noexcept { tankRun<1, 1> (n); }
+void PlateReverb3::tankRunDualMono (int n) noexcept { tankRun<2, 1> (n); }
+void PlateReverb3::tankRunWide (int n) noexcept { tankRun<1, 2> (n); }
 
 void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
 {
@@ -224,7 +272,7 @@ void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
         for (int k = 0; k < n; ++k)
             dispersed[0][k] = (double) x[k];
         disperseRun<1> (n);
-        tankRun<1, 1> (n);
+        tankRunMono (n);
         for (int k = 0; k < n; ++k)
             mixMono (x[k], wet[0][0][k] * outputScale, (double) x[k]);
     }
@@ -244,7 +292,7 @@ void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) no
             dispersed[1][k] = (double) r[k];
         }
         disperseRun<2> (n);
-        tankRun<2, 1> (n);
+        tankRunDualMono (n);
         for (int k = 0; k < n; ++k)
             mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[0][1][k] * outputScale, (double) l[k], (double) r[k]);
     }
@@ -264,7 +312,7 @@ void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexce
             dispersed[0][k] = (dryL + dryR) * 0.5; // the frame's own mid
         }
         disperseRun<1> (n);
-        tankRun<1, 2> (n);
+        tankRunWide (n);
         for (int k = 0; k < n; ++k)
             mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[1][0][k] * outputScale, (double) l[k], (double) r[k]);
     }

@@ -58,7 +58,15 @@ private:
     // The tank over a run of dispersed inputs (N lanes), and the output
     // taps' sums of each sample (Sides tap sets) into wet.
     template <int N, int Sides>
-    void tankRun (int numSamples) noexcept;
+    FDEK_FILTER_INLINE void tankRun (int numSamples) noexcept;
+    // tankRun's three forms, compiled as usual and for AVX2 (QuadLanes.h):
+    // the run loops take four lanes a vector there.
+    FDEK_REVERB_CLONES __attribute__ ((flatten)) void tankRunMono (int numSamples) noexcept;
+    FDEK_REVERB_CLONES __attribute__ ((flatten)) void tankRunDualMono (int numSamples) noexcept;
+    FDEK_REVERB_CLONES __attribute__ ((flatten)) void tankRunWide (int numSamples) noexcept;
+    // The stages' tone over the run, in place in the stages' values.
+    template <int N>
+    FDEK_FILTER_INLINE void toneRun (const LaneBlock<N>* in, const double* toneWeight) noexcept;
     // The longest run the tank takes: its lines must hold the run's returns and taps.
     int runLength() const noexcept;
 
