@@ -466,8 +466,15 @@ private:
             runSkewedStages<N, G> (c, rows, aq, s, T, prev, last);
         for (; s + diagonal <= c.stages; s += diagonal)
             runStages<N, diagonal, 1> (one, rows, &a, s, T, &prev, &last);
-        for (; s < c.stages; ++s)
-            runStages<N, 1, 1> (one, rows, &a, s, T, &prev, &last);
+        // The last few along one diagonal: alone, each would be a recursion
+        // as long as the run.
+        switch (c.stages - s)
+        {
+            case 3: runStages<N, 3, 1> (one, rows, &a, s, T, &prev, &last); break;
+            case 2: runStages<N, 2, 1> (one, rows, &a, s, T, &prev, &last); break;
+            case 1: runStages<N, 1, 1> (one, rows, &a, s, T, &prev, &last); break;
+            default: break;
+        }
         L out {}, before {};
         for (int t = 0; t < T; ++t)
         {

@@ -373,7 +373,7 @@ namespace FDEK_FILE_NAMESPACE
             int stages;
             float a;
         };
-        for (const Case k : { Case { 100, -0.85f }, Case { 16, 0.6f }, Case { 17, -0.5f }, Case { 13, 0.3f }, Case { 41, 0.7f }, Case { 110, -0.3f },
+        for (const Case k : { Case { 100, -0.85f }, Case { 16, 0.6f }, Case { 17, -0.5f }, Case { 13, 0.3f }, Case { 15, -0.7f }, Case { 41, 0.7f }, Case { 110, -0.3f },
                               Case { 9, 0.5f }, Case { 1, -0.25f } })
         {
             std::mt19937 random (5);
