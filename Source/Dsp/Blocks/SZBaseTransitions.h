@@ -28,6 +28,7 @@
 
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
+#include "Dsp/Blocks/StereoLanes.h"
 
 #include <cstdint>
 
@@ -259,6 +260,48 @@ public:
         r = filter (right, r);
     }
 
+    // Settled: no ramp running, so the coefficients stay as they are.
+    bool isSettled() const noexcept { return transitionCount >= transitionLength; }
+
+    // The steps of a run while settled, for a loop that must go one sample
+    // at a time (a feedback loop): the coefficients and histories of Lanes
+    // channels in a local object the compiler keeps in registers, one call
+    // per sample with the arithmetic of processMono / processStereo, bit for
+    // bit; keep () hands the histories back (one lane leaves the right as
+    // it was).
+    template <int Lanes>
+    struct Steps
+    {
+        double c[numCoefficients];
+        double h[Lanes][stateSize];
+
+        FDEK_FILTER_INLINE void operator() (double* x) noexcept
+        {
+            for (int lane = 0; lane < Lanes; ++lane)
+                x[lane] = filterWith (c, h[lane], x[lane]);
+        }
+    };
+
+    template <int Lanes>
+    Steps<Lanes> steps() const noexcept
+    {
+        static_assert (Lanes == 1 || Lanes == 2, "one lane or two");
+        Steps<Lanes> s;
+        std::copy (std::begin (current), std::end (current), s.c);
+        std::copy (std::begin (left), std::end (left), s.h[0]);
+        if constexpr (Lanes == 2)
+            std::copy (std::begin (right), std::end (right), s.h[1]);
+        return s;
+    }
+
+    template <int Lanes>
+    void keep (const Steps<Lanes>& s) noexcept
+    {
+        std::copy (s.h[0], s.h[0] + stateSize, left);
+        if constexpr (Lanes == 2)
+            std::copy (s.h[1], s.h[1] + stateSize, right);
+    }
+
     double getA0() const noexcept { return a0; }
     // The design (accumulated ramps) or the ramp's start set (interpolated ramps).
     const double* getDesignedCoefficients() const noexcept { return designed; }
@@ -294,16 +337,18 @@ private:
         }
     }
 
-    double filter (double* state, double x) const noexcept
+    double filter (double* state, double x) const noexcept { return filterWith (current, state, x); }
+
+    FDEK_FILTER_INLINE static double filterWith (const double* c, double* state, double x) noexcept
     {
         if constexpr (Structure == FilterStructure::directFormI)
-            return BilinearKernels::directFormI<N, true> (current, state, x);
+            return BilinearKernels::directFormI<N, true> (c, state, x);
         else if constexpr (Structure == FilterStructure::directFormIUnguarded)
-            return BilinearKernels::directFormI<N, false> (current, state, x);
+            return BilinearKernels::directFormI<N, false> (c, state, x);
         else if constexpr (Structure == FilterStructure::directFormII)
-            return BilinearKernels::directFormII<N> (current, state, x);
+            return BilinearKernels::directFormII<N> (c, state, x);
         else
-            return BilinearKernels::transposedDirectFormII<N> (current, state, x);
+            return BilinearKernels::transposedDirectFormII<N> (c, state, x);
     }
 
     double a0 = 1.0;

@@ -108,8 +108,7 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
         antiAliasing.keep (band);
     }
     for (int c = 0; c < N; ++c)
-        for (int k = 0; k < n; ++k)
-            lines[(size_t) c].process (wet[c][k], tap, v[c][k]);
+        lines[(size_t) c].processRun (wet[c], v[c], n);
     {
         const auto w = runOf<N> (wet, n);
         auto rebuild = reconstruction.steps<N>();
@@ -218,10 +217,7 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
     double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5];
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    const auto delay = [this, n] (int line, double* p, const float* lfo) {
-        for (int k = 0; k < n; ++k)
-            lines[(size_t) line].process (p[k], tap, lfo[k]);
-    };
+    const auto delay = [this, n] (int line, double* p, const float* lfo) { lines[(size_t) line].processRun (p, lfo, n); };
     const auto saturated = [] (StereoLanes u) {
         return StereoLanes::of (BbdBiasedNonLinear::apply (u.left()), BbdBiasedNonLinear::apply (u.right()));
     };
@@ -426,8 +422,7 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     // The three voices of each side, the input's wet copy, the sums.
     double vL[3][maxRun], vR[3][maxRun], w[2][maxRun], s[2][maxRun];
     const auto delay = [this, n] (int line, double* p, const float* values) {
-        for (int k = 0; k < n; ++k)
-            lines[(size_t) line].process (p[k], tap, values[k]);
+        lines[(size_t) line].processRun (p, values, n);
     };
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];

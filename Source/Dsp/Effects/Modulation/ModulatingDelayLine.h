@@ -74,6 +74,61 @@ public:
         advance();
     }
 
+    // No delay or depth glide running: the read point is the sweep's alone.
+    bool isSteady() const noexcept
+    {
+        return delayGlideCounter >= delayGlideLength && depthGlideCounter >= depthGlideLength;
+    }
+
+    // While steady, a loop that must go one sample at a time (a feedback
+    // loop) takes the sweep's offsets of a run first (sweepOffsets: one loop
+    // the compiler turns into vector code, the same float operations in the
+    // same order as process), then one writeRead per sample: process's
+    // delayed value, bit for bit (no tap).
+    void sweepOffsets (const float* lfo, float* offsets, int n) const noexcept
+    {
+        const float depth = currentDepth, delay = currentDelay, fs = sampleRate;
+        for (int k = 0; k < n; ++k)
+            offsets[k] = (lfo[k] * depth + delay) * 0.001f * fs;
+    }
+
+    double writeRead (double input, float offset) noexcept
+    {
+        if (length <= 0)
+            return input;
+        const double out = readWrite (left.get(), input, wrapped ((float) writeIndex - offset));
+        advance();
+        return out;
+    }
+
+    // A run of samples in place, one lfo value each: process sample by
+    // sample (the delayed values; no tap), bit for bit.
+    void processRun (double* samples, const float* lfo, int n) noexcept
+    {
+        if (length <= 0)
+            return;
+        if (! isSteady())
+        {
+            double unusedTap;
+            for (int k = 0; k < n; ++k)
+                process (samples[k], unusedTap, lfo[k]);
+            return;
+        }
+        constexpr int chunk = 64;
+        float offsets[chunk];
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int m = n - start < chunk ? n - start : chunk;
+            sweepOffsets (lfo + start, offsets, m);
+            double* const s = samples + start;
+            for (int k = 0; k < m; ++k)
+            {
+                s[k] = readWrite (left.get(), s[k], wrapped ((float) writeIndex - offsets[k]));
+                advance();
+            }
+        }
+    }
+
     float getMaxDelay() const noexcept { return maxDelay; }
     float getMaxDepth() const noexcept { return maxDepth; }
     float getBufferTime() const noexcept { return bufferTime; }
@@ -109,7 +164,12 @@ private:
     // Single precision, in the order written: the rounding is the line's own.
     float readPosition (float lfo) const noexcept
     {
-        float pos = (float) writeIndex - (lfo * currentDepth + currentDelay) * 0.001f * sampleRate;
+        return wrapped ((float) writeIndex - (lfo * currentDepth + currentDelay) * 0.001f * sampleRate);
+    }
+
+    // A read position brought into [0, length).
+    float wrapped (float pos) const noexcept
+    {
         const float n = (float) length;
         if (pos < 0.0f)
             pos += n;

@@ -8,6 +8,7 @@
 
 #include "Dsp/Effects/Modulation/BbdCompander.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 #include "support/FileNamespace.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,5 +225,163 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (worstRelative (expected, got, lanes), 0.0);
                 EXPECT_EQ (h1.getRightState(), h2.getRightState());
             }
+    }
+
+    // The lines' run forms against process a sample at a time, bit for bit:
+    // processRun (the choruses) and sweepOffsets + writeRead (the flangers'
+    // loops, steady only, process otherwise, as they use it). The sweeps
+    // reach close to the write point and across the buffer's end; a glide
+    // starts a third of the way in (the forms must fall back, then resume);
+    // a stray lfo value must be pinned as process pins it.
+    TEST (BbdRunForms, LinesMatchTheirSampleForm)
+    {
+        struct Row
+        {
+            const char* name;
+            float rate, delayMs, depthMs, lfoScale, glideToMs;
+        };
+        const Row rows[] = {
+            { "chorus sweep", 48000.0f, 7.0f, 10.0f, 1.0f, 7.0f },
+            { "sweep next to the write point, 192 kHz", 192000.0f, 0.006f, 0.004f, 1.0f, 0.006f },
+            { "delay glide, 22.05 kHz", 22050.0f, 3.0f, 2.0f, 1.0f, 12.0f },
+            { "lfo beyond its range", 44100.0f, 5.0f, 4.0f, 3.0f, 5.0f },
+        };
+        const auto input = signal (7, 0.4);
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            std::vector<float> lfo ((size_t) numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                lfo[(size_t) i] = row.lfoScale * (float) (0.5 + 0.5 * std::sin (0.0021 * i));
+            lfo[(size_t) numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<double> expected = input, byRun = input, byLoop = input;
+            ModulatingDelayLine a, b, c;
+            for (auto* line : { &a, &b, &c })
+            {
+                line->setSampleRate (row.rate);
+                line->setMaxDelay (20.0f);
+                line->setDelay (row.delayMs);
+                line->setDepth (row.depthMs);
+                line->jumpToTargets();
+            }
+            int start = 0;
+            float offsets[128];
+            double tap = 0.0;
+            bool glided = false;
+            for (int j = 0; start < numSamples; ++j)
+            {
+                const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
+                if (! glided && start >= numSamples / 3)
+                    for (auto* line : { &a, &b, &c })
+                    {
+                        line->setDelay (row.glideToMs);
+                        line->startDelayGlide();
+                        glided = true;
+                    }
+                for (int k = 0; k < n; ++k)
+                    a.process (expected[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
+                b.processRun (byRun.data() + start, lfo.data() + start, n);
+                if (c.isSteady())
+                {
+                    c.sweepOffsets (lfo.data() + start, offsets, n);
+                    for (int k = 0; k < n; ++k)
+                        byLoop[(size_t) (start + k)] = c.writeRead (byLoop[(size_t) (start + k)], offsets[k]);
+                }
+                else
+                    for (int k = 0; k < n; ++k)
+                        c.process (byLoop[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
+                start += n;
+            }
+            EXPECT_EQ (expected, byRun);
+            EXPECT_EQ (expected, byLoop);
+            EXPECT_EQ (a.getCurrentDelay(), row.glideToMs);
+            EXPECT_EQ (a.getWriteIndex(), b.getWriteIndex());
+            EXPECT_EQ (a.getWriteIndex(), c.getWriteIndex());
+        }
+    }
+
+    // The ramped regeneration networks' steps (settled only; the sample
+    // form while a ramp runs, as the flangers use them) against the sample
+    // form, bit for bit, mono and stereo, with a knob move partway through.
+    template <class Network>
+    void checkNetworkSteps (float rate)
+    {
+        const auto l = signal (8, 0.3), r = signal (9, 0.8);
+        for (int lanes : { 1, 2 })
+        {
+            SCOPED_TRACE (lanes);
+            Network a, b;
+            for (auto* f : { &a, &b })
+            {
+                f->setSampleRate (rate);
+                f->setFeedback (0.8f);
+                f->update();
+            }
+            Outputs expected { l, r }, got { l, r };
+            int start = 0, settledRuns = 0;
+            bool moved = false;
+            for (int j = 0; start < numSamples; ++j)
+            {
+                const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
+                if (! moved && start >= numSamples / 2)
+                {
+                    for (auto* f : { &a, &b })
+                    {
+                        f->setFeedback (0.3f);
+                        f->update();
+                    }
+                    moved = true;
+                }
+                // The sample form (a), and b's own sample form while it ramps.
+                const auto bySampleForm = [&] (Network& f, Outputs& o) {
+                    for (int k = start; k < start + n; ++k)
+                    {
+                        if (lanes == 1)
+                            Lanes<1>::of (o.left[(size_t) k]).through (f);
+                        else
+                            Lanes<2>::of (o.left[(size_t) k], o.right[(size_t) k]).through (f);
+                    }
+                };
+                bySampleForm (a, expected);
+                if (! b.isSettled())
+                    bySampleForm (b, got);
+                else if (lanes == 1)
+                {
+                    auto steps = b.template steps<1>();
+                    for (int k = start; k < start + n; ++k)
+                        steps (&got.left[(size_t) k]);
+                    b.keep (steps);
+                    ++settledRuns;
+                }
+                else
+                {
+                    auto steps = b.template steps<2>();
+                    for (int k = start; k < start + n; ++k)
+                    {
+                        double x[2] = { got.left[(size_t) k], got.right[(size_t) k] };
+                        steps (x);
+                        got.left[(size_t) k] = x[0];
+                        got.right[(size_t) k] = x[1];
+                    }
+                    b.keep (steps);
+                    ++settledRuns;
+                }
+                start += n;
+            }
+            EXPECT_GT (settledRuns, 100);
+            EXPECT_EQ (expected.left, got.left);
+            EXPECT_EQ (expected.right, got.right);
+        }
+    }
+
+    TEST (BbdRunForms, RegenerationStepsMatchTheirSampleForm)
+    {
+        for (float rate : { 22050.0f, 96000.0f })
+        {
+            SCOPED_TRACE (rate);
+            checkNetworkSteps<DeluxeElectricMistressFeedbackFilter> (rate);
+            checkNetworkSteps<Flanger117FilterRegen> (rate);
+            checkNetworkSteps<ElectricMistressFeedbackPreEmphasisFilter> (rate);
+        }
     }
 }
