@@ -182,20 +182,21 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
     // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
     double state[2] = { feedbackState[0], feedbackState[1] };
     auto emphasis = feedbackPreEmphasis.steps<N>();
-    for (int k = 0; k < n; ++k)
-    {
-        double s[N], fb[2];
-        for (int c = 0; c < N; ++c)
+    const auto loop = [&] (auto&& delay, auto&& regenerate) {
+        for (int k = 0; k < n; ++k)
         {
-            s[c] = 2.0 * (x.v[c][k] - state[c]);
-            lines[(size_t) c].process (s[c], tap, lfo[c][k]);
-            s[c] = BBDNonLinear::apply (s[c]);
-            fb[c] = s[c];
-            wet[c][k] = s[c];
+            double s[N], fb[2];
+            for (int c = 0; c < N; ++c)
+            {
+                s[c] = BBDNonLinear::apply (delay (c, 2.0 * (x.v[c][k] - state[c]), k));
+                fb[c] = s[c];
+                wet[c][k] = s[c];
+            }
+            regenerate (fb);
+            BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
         }
-        Lanes<N>::over (fb).through (regeneration);
-        BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
-    }
+    };
+    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
     feedbackPreEmphasis.keep (emphasis);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
@@ -255,34 +256,37 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
     double state[2] = { feedbackState[0], feedbackState[1] };
     auto band = antiAliasing.steps<N>();
     auto rebuild = reconstruction.steps<N>();
-    for (int k = 0; k < n; ++k)
-    {
-        double s[2];
-        for (int c = 0; c < N; ++c)
-            s[c] = x.v[c][k] + 1.25 * state[c];
-        BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
-        auto w = Lanes<N>::over (s);
-        w.through (limiter);
-        for (int c = 0; c < N; ++c)
+    const auto loop = [&] (auto&& delay, auto&& regenerate) {
+        for (int k = 0; k < n; ++k)
         {
-            // The diode network's table is read slightly off its grid, so 0 V
-            // in gives about 1e-5 out: a DC step into the line at start-up that
-            // the filters turned into a transient heard from silence.
-            s[c] -= limiterOffset;
-            lines[(size_t) c].process (s[c], tap, lfo[c][k]);
+            double s[2];
+            for (int c = 0; c < N; ++c)
+                s[c] = x.v[c][k] + 1.25 * state[c];
+            BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
+            auto w = Lanes<N>::over (s);
+            w.through (limiter);
+            for (int c = 0; c < N; ++c)
+            {
+                // The diode network's table is read slightly off its grid, so
+                // 0 V in gives about 1e-5 out: a DC step into the line at
+                // start-up that the filters turned into a transient heard
+                // from silence.
+                s[c] = delay (c, s[c] - limiterOffset, k);
+            }
+            bbd (w);
+            BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
+            double fb[2];
+            for (int c = 0; c < N; ++c)
+                fb[c] = s[c];
+            regenerate (fb);
+            for (int c = 0; c < N; ++c)
+            {
+                state[c] = fb[c];
+                x.v[c][k] = s[c] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
+            }
         }
-        bbd (w);
-        BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
-        double fb[N];
-        for (int c = 0; c < N; ++c)
-            fb[c] = s[c];
-        Lanes<N>::over (fb).through (regeneration);
-        for (int c = 0; c < N; ++c)
-        {
-            state[c] = fb[c];
-            x.v[c][k] = s[c] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
-        }
-    }
+    };
+    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
     antiAliasing.keep (band);
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];
@@ -342,25 +346,25 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
     auto de = dryDeEmphasis.steps<N>();
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    for (int k = 0; k < n; ++k)
-    {
-        Lanes<N>::over (state).through (regeneration);
-        double y[2];
-        BbdRuns::unpack<N> (BbdRuns::pack<N> (x0, x1, k), y, y + 1, 0);
-        for (int c = 0; c < N; ++c)
-            y[c] = y[c] + 1.4 * state[c];
-        BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
-        double d[N];
-        for (int c = 0; c < N; ++c)
+    const auto loop = [&] (auto&& delay, auto&& regenerate) {
+        for (int k = 0; k < n; ++k)
         {
-            d[c] = y[c];
-            lines[(size_t) c].process (d[c], tap, lfo[c][k]);
-            d[c] = BBDNonLinear::apply (d[c]);
-            y[c] = y[c] * (1.0 - mix[k]) + d[c] * mix[k];
+            regenerate (state);
+            double y[2];
+            BbdRuns::unpack<N> (BbdRuns::pack<N> (x0, x1, k), y, y + 1, 0);
+            for (int c = 0; c < N; ++c)
+                y[c] = y[c] + 1.4 * state[c];
+            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
+            for (int c = 0; c < N; ++c)
+            {
+                const double d = BBDNonLinear::apply (delay (c, y[c], k));
+                y[c] = y[c] * (1.0 - mix[k]) + d * mix[k];
+            }
+            BbdRuns::unpack<N> (de (BbdRuns::pack<N> (y, y + 1, 0)), state, state + 1, 0);
+            BbdRuns::unpack<N> (BbdRuns::pack<N> (state, state + 1, 0), x0, x1, k);
         }
-        BbdRuns::unpack<N> (de (BbdRuns::pack<N> (y, y + 1, 0)), state, state + 1, 0);
-        BbdRuns::unpack<N> (BbdRuns::pack<N> (state, state + 1, 0), x0, x1, k);
-    }
+    };
+    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
     dryPreEmphasis.keep (pre);
     dryDeEmphasis.keep (de);
     feedbackState[0] = state[0];

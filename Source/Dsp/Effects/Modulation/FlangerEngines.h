@@ -169,6 +169,36 @@ protected:
                 io[c][k] = (float) lanes[c][k];
     }
 
+    // A piece's feedback loop, loop (delay, regenerate), run one of two
+    // ways with the same arithmetic. Steady (no line glide, no ramp in the
+    // regeneration network), the lines' sweep offsets are taken for the
+    // whole piece first and the network's coefficients and histories are
+    // locals; otherwise each sample goes through the line's and the
+    // network's own sample calls. delay (lane, value, k) gives the line's
+    // delayed value; regenerate (values) filters the lanes in place.
+    template <int N, class Regeneration, class Loop>
+    void loopSteadyOrNot (Regeneration& regeneration, const float (*lfo)[ModulationDetail::maxRun], int n,
+                          const Loop& loop) noexcept
+    {
+        if (regeneration.isSettled() && lines[0].isSteady() && lines[(size_t) N - 1].isSteady())
+        {
+            float offsets[N][ModulationDetail::maxRun];
+            for (int c = 0; c < N; ++c)
+                lines[(size_t) c].sweepOffsets (lfo[c], offsets[c], n);
+            auto regenerate = regeneration.template steps<N>();
+            loop ([this, &offsets] (int c, double v, int k) { return lines[(size_t) c].writeRead (v, offsets[c][k]); },
+                  [&regenerate] (double* values) { regenerate (values); });
+            regeneration.keep (regenerate);
+        }
+        else
+            loop (
+                [this, lfo] (int c, double v, int k) {
+                    lines[(size_t) c].process (v, tap, lfo[c][k]);
+                    return v;
+                },
+                [&regeneration] (double* values) { Lanes<N>::over (values).through (regeneration); });
+    }
+
     WavetableTriOscILP30 oscillator;
     std::array<ModulatingDelayLine, 2> lines;
     OnePole lfoSmoother;
