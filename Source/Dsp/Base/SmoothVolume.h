@@ -64,6 +64,36 @@ public:
 
     void clearState() noexcept { }
 
+    // The steps of a run: the ramp's state in a local object (registers)
+    // instead of the members read and written every sample. next () gives
+    // the gain processSample / processStereoSample applies to that sample,
+    // bit for bit; keep () hands the state back.
+    struct Steps
+    {
+        double current, target, step;
+        int count, length;
+
+        double next() noexcept
+        {
+            if (count < length)
+            {
+                ++count;
+                current += step;
+                if (count == length)
+                    current = target;
+            }
+            return current;
+        }
+    };
+
+    Steps steps() const noexcept { return { current, target, step, (int) count, rampLength }; }
+
+    void keep (const Steps& s) noexcept
+    {
+        current = s.current;
+        count = (int16_t) s.count;
+    }
+
     void processSample (double& sample) override
     {
         advance();

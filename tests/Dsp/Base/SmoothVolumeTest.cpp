@@ -59,6 +59,44 @@ TEST (SmoothVolume, FirstRampJumpsThenLinearRampLandsExactly)
     EXPECT_EQ (s, 0.0) << "sample 2048 lands exactly on the target";
 }
 
+// The run form (steps over a run, then keep) against processSample, bit for
+// bit: runs of uneven lengths start and end inside ramps, on a ramp's last
+// sample and while settled, and a new ramp starts in the middle of one.
+TEST (SmoothVolume, StepsMatchTheSampleForm)
+{
+    const int runs[] = { 1, 128, 7, 2047, 3, 64, 1000, 2, 128, 4096 };
+    for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+    {
+        SmoothVolume a, b;
+        for (auto* v : { &a, &b })
+        {
+            v->setSampleRate (rate);
+            v->setTargetGain (0.8f);
+            v->startRamp();
+        }
+        int sample = 0;
+        for (int j = 0; j < 40; ++j)
+        {
+            if (j % 7 == 3)
+                for (auto* v : { &a, &b })
+                {
+                    v->setTargetGain (v->getTargetGain() > 0.5 ? 0.1f : 0.9f);
+                    v->startRamp();
+                }
+            auto steps = b.steps();
+            for (int k = 0; k < runs[j % 10]; ++k, ++sample)
+            {
+                double x = 1.0 + 0.001 * (sample % 17);
+                const double y = x * steps.next();
+                a.processSample (x);
+                ASSERT_EQ (x, y) << rate << " at " << sample;
+            }
+            b.keep (steps);
+            ASSERT_EQ (a.getCurrentGain(), b.getCurrentGain());
+        }
+    }
+}
+
 TEST (SmoothVolumeFx, BlockBehaviour)
 {
     SmoothVolumeFx v;
