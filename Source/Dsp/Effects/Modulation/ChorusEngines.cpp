@@ -96,35 +96,42 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
         auto pre = preEmphasis.steps<N>();
         auto compress = compressor.steps<N>();
         auto band = antiAliasing.steps<N>();
-        for (int k = 0; k < n; ++k)
-        {
-            const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
-            unpack<N> (dry, x0, x1, k);
-            unpack<N> (band (compress (dry)), w0, w1, k);
-        }
+        const float* const sweeps[2] = { v[0], N == 2 ? v[1] : nullptr };
+        feedLines (sweeps, n, [&] (auto&& delay) {
+            for (int k = 0; k < n; ++k)
+            {
+                const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
+                unpack<N> (dry, x0, x1, k);
+                unpack<N> (band (compress (dry)), w0, w1, k);
+                for (int c = 0; c < N; ++c)
+                    wet[c][k] = delay (c, wet[c][k], k);
+            }
+        });
         inputSteps.keep (inputHighpass);
         preEmphasis.keep (pre);
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
-    for (int c = 0; c < N; ++c)
-        lines[(size_t) c].processRun (wet[c], v[c], n);
     {
         const auto w = runOf<N> (wet, n);
         auto rebuild = reconstruction.steps<N>();
         auto expand = expander.steps<N>();
         auto emphasis = deEmphasis.steps<N>();
         ModulationDetail::HighpassSteps<N> outputSteps (outputHighpass);
+        auto wetGain = wetRamp.steps(), dryGain = dryRamp.steps(), levelGain = levelRamp.steps();
         for (int k = 0; k < n; ++k)
         {
             biasedSaturation (w.at (k));
             unpack<N> (expand (rebuild (pack<N> (w0, w1, k))), w0, w1, k);
-            w.at (k).through (wetRamp);
-            x.at (k).through (dryRamp);
+            w.at (k) *= wetGain.next();
+            x.at (k) *= dryGain.next();
             const auto mixed = LaneMath::splat<BbdRuns::LaneValue<N>> (1.3) * pack<N> (w0, w1, k) + pack<N> (x0, x1, k);
             unpack<N> (outputSteps (emphasis (mixed)), x0, x1, k);
-            x.at (k).through (levelRamp);
+            x.at (k) *= levelGain.next();
         }
+        wetRamp.keep (wetGain);
+        dryRamp.keep (dryGain);
+        levelRamp.keep (levelGain);
         reconstruction.keep (rebuild);
         expander.keep (expand);
         deEmphasis.keep (emphasis);
@@ -217,49 +224,47 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
     double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5];
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    const auto delay = [this, n] (int line, double* p, const float* lfo) { lines[(size_t) line].processRun (p, lfo, n); };
     const auto saturated = [] (StereoLanes u) {
         return StereoLanes::of (BbdBiasedNonLinear::apply (u.left()), BbdBiasedNonLinear::apply (u.right()));
     };
 
+    // Two lines on each side, or (crossed) one, each side's inverted line
+    // then crossing into the other side.
+    const bool paired = N == 1 || ! crossed;
     {
         HighpassSteps<N> inputSteps (inputHighpass);
         auto pre = preEmphasis.steps<N>();
         auto compress = compressor.steps<N>();
         auto band = antiAliasing.steps<N>();
-        for (int k = 0; k < n; ++k)
-        {
-            const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
-            unpack<N> (dry, x0, x1, k);
-            unpack<N> (band (compress (dry)), wL, wR, k);
-        }
+        const float* const sweeps[4] = { a, paired && N == 2 ? a : nullptr, paired ? b : nullptr,
+                                         paired && N == 1 ? nullptr : b };
+        feedLines (sweeps, n, [&] (auto&& delay) {
+            for (int k = 0; k < n; ++k)
+            {
+                const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
+                unpack<N> (dry, x0, x1, k);
+                unpack<N> (band (compress (dry)), wL, wR, k);
+                if (paired)
+                {
+                    w2L[k] = delay (2, wL[k], k);
+                    wL[k] = delay (0, wL[k], k);
+                    if (N == 2)
+                    {
+                        w2R[k] = delay (3, wR[k], k);
+                        wR[k] = delay (1, wR[k], k);
+                    }
+                }
+                else
+                {
+                    wL[k] = delay (0, wL[k], k);
+                    wR[k] = delay (3, wR[k], k);
+                }
+            }
+        });
         inputSteps.keep (inputHighpass);
         preEmphasis.keep (pre);
         compressor.keep (compress);
         antiAliasing.keep (band);
-    }
-
-    // Two lines on each side, or (crossed) one, each side's inverted line
-    // then crossing into the other side.
-    const bool paired = N == 1 || ! crossed;
-    if (paired)
-    {
-        for (int k = 0; k < n; ++k)
-            w2L[k] = wL[k];
-        delay (0, wL, a);
-        delay (2, w2L, b);
-        if (N == 2)
-        {
-            for (int k = 0; k < n; ++k)
-                w2R[k] = wR[k];
-            delay (1, wR, a);
-            delay (3, w2R, b);
-        }
-    }
-    else
-    {
-        delay (0, wL, a);
-        delay (3, wR, b);
     }
 
     {
@@ -324,6 +329,8 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         const LaneBlock<N> wet = lanes (wL, wR), crossing = lanes (cL, cR);
         auto emphasis = deEmphasis.steps<N>();
         HighpassSteps<N> outputSteps (outputHighpass);
+        auto wetGain = wetRamp.steps(), crossGain = crossRamp.steps(), dryGain = dryRamp.steps(),
+             levelGain = levelRamp.steps();
         for (int k = 0; k < n; ++k)
         {
             for (int c = 0; c < N; ++c)
@@ -331,21 +338,22 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
                 wet.v[c][k] *= awake[k];
                 crossing.v[c][k] *= awake[k];
             }
-            wet.at (k).through (wetRamp);
-            crossing.at (k).through (crossRamp);
-            x.at (k).through (dryRamp);
+            wet.at (k) *= wetGain.next();
+            crossing.at (k) *= crossGain.next();
+            x.at (k) *= dryGain.next();
             auto y = emphasis (pack<N> (wL, wR, k) + pack<N> (x0, x1, k));
             // Crossed, each side takes the other side's inverted wet signal.
             y = y + (crossed && N == 2 ? pack<N> (cR, cL, k) : pack<N> (cL, cR, k));
             double out[2];
             unpack<N> (outputSteps (y), out, out + 1, 0);
-            Lanes<N> o {};
+            const double level = levelGain.next();
             for (int c = 0; c < N; ++c)
-                o.v[c] = out + c;
-            o.through (levelRamp);
-            for (int c = 0; c < N; ++c)
-                x.v[c][k] = 1.33 * out[c];
+                x.v[c][k] = 1.33 * (out[c] * level);
         }
+        wetRamp.keep (wetGain);
+        crossRamp.keep (crossGain);
+        dryRamp.keep (dryGain);
+        levelRamp.keep (levelGain);
         deEmphasis.keep (emphasis);
         outputSteps.keep (outputHighpass);
     }
@@ -421,37 +429,47 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     }
     // The three voices of each side, the input's wet copy, the sums.
     double vL[3][maxRun], vR[3][maxRun], w[2][maxRun], s[2][maxRun];
-    const auto delay = [this, n] (int line, double* p, const float* values) {
-        lines[(size_t) line].processRun (p, values, n);
-    };
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
+    const auto biased = [] (double u) { return BbdBiasedNonLinear::apply (u); };
+    // Mono: three voices of the one side. Spread: left, centre and right
+    // voices, the centre joining both sides. Otherwise three voices a side.
+    const bool voicesOfOne = N == 1 || spread;
     {
         ModulationDetail::HighpassSteps<N> inputSteps (inputHighpass);
         auto compress = compressor.steps<N>();
         auto band = antiAliasing.steps<N>();
-        for (int k = 0; k < n; ++k)
-            unpack<N> (band (compress (inputSteps (pack<N> (x0, x1, k)))), w[0], w[N - 1], k);
+        const bool right = ! voicesOfOne;
+        const float* const sweeps[6] = { lfo[0], lfo[1], lfo[2], right ? lfo[0] : nullptr,
+                                         right ? lfo[1] : nullptr, right ? lfo[2] : nullptr };
+        feedLines (sweeps, n, [&] (auto&& delay) {
+            for (int k = 0; k < n; ++k)
+            {
+                unpack<N> (band (compress (inputSteps (pack<N> (x0, x1, k)))), w[0], w[N - 1], k);
+                if (voicesOfOne)
+                {
+                    vL[0][k] = delay (0, w[0][k], k);
+                    vL[1][k] = delay (1, N == 1 ? w[0][k] : (w[N - 1][k] + w[0][k]) * 0.5, k);
+                    vL[2][k] = delay (2, w[N - 1][k], k);
+                }
+                else
+                    for (int v = 0; v < 3; ++v)
+                    {
+                        vL[v][k] = delay (v, w[0][k], k);
+                        vR[v][k] = delay (v + 3, w[N - 1][k], k);
+                    }
+            }
+        });
         inputSteps.keep (inputHighpass);
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
-    const auto biased = [] (double u) { return BbdBiasedNonLinear::apply (u); };
-    if (N == 1 || spread)
+    if (voicesOfOne)
     {
-        // Mono: three voices of the one side. Spread: left, centre and right
-        // voices, the centre joining both sides.
-        for (int k = 0; k < n; ++k)
-        {
-            vL[0][k] = w[0][k];
-            vL[1][k] = N == 1 ? w[0][k] : (w[N - 1][k] + w[0][k]) * 0.5;
-            vL[2][k] = w[N - 1][k];
-        }
         // Voice by voice: a voice's reconstruction and expander in one loop
         // (three voices in one would not keep their histories in registers).
         for (int v = 0; v < 3; ++v)
         {
-            delay (v, vL[v], lfo[v]);
             auto rebuild = reconstruction[(size_t) v].steps<1>();
             auto expand = expander[(size_t) v].steps<1>();
             for (int k = 0; k < n; ++k)
@@ -472,16 +490,6 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     }
     else
     {
-        for (int v = 0; v < 3; ++v)
-        {
-            for (int k = 0; k < n; ++k)
-            {
-                vL[v][k] = w[0][k];
-                vR[v][k] = w[N - 1][k];
-            }
-            delay (v, vL[v], lfo[v]);
-            delay (v + 3, vR[v], lfo[v]);
-        }
         const auto saturated = [biased] (StereoLanes u) { return StereoLanes::of (biased (u.left()), biased (u.right())); };
         for (int v = 0; v < 3; ++v)
         {
@@ -501,17 +509,21 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     {
         const auto sum = runOf<N> (s, n);
         ModulationDetail::HighpassSteps<N> outputSteps (outputHighpass);
+        auto wetGain = wetRamp.steps(), dryGain = dryRamp.steps(), levelGain = levelRamp.steps();
         for (int k = 0; k < n; ++k)
         {
             unpack<N> (outputSteps (pack<N> (s[0], s[N - 1], k)), s[0], s[N - 1], k);
             for (int c = 0; c < N; ++c)
                 s[c][k] *= awake[k];
-            sum.at (k).through (wetRamp);
-            x.at (k).through (dryRamp);
+            sum.at (k) *= wetGain.next();
+            x.at (k) *= dryGain.next();
             for (int c = 0; c < N; ++c)
                 x.v[c][k] = 0.667 * s[c][k] + x.v[c][k];
-            x.at (k).through (levelRamp);
+            x.at (k) *= levelGain.next();
         }
+        wetRamp.keep (wetGain);
+        dryRamp.keep (dryGain);
+        levelRamp.keep (levelGain);
         outputSteps.keep (outputHighpass);
     }
 }

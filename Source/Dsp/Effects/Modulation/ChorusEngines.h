@@ -189,6 +189,37 @@ protected:
         }
     };
 
+    // A loop that feeds the lines sample by sample, loop (delay), so the
+    // lines' work fills the gaps of the compressor's recursion (output to
+    // output through a division) in the same loop. delay (line, value, k)
+    // gives line's delayed value at sample k of the run; lfo[line] holds
+    // the line's sweep. Steady (no glide), each line's sweep offsets of the
+    // run come first (ModulatingDelayLine::sweepOffsets); while a glide
+    // runs, each sample goes through process. Only the lines in use are
+    // read (lfo[line] null for the others).
+    template <class Loop>
+    void feedLines (const float* const (&lfo)[NumLines], int n, const Loop& loop) noexcept
+    {
+        bool steady = true;
+        for (int i = 0; i < NumLines; ++i)
+            steady = steady && (lfo[i] == nullptr || lines[(size_t) i].isSteady());
+        if (steady)
+        {
+            float offsets[NumLines][ModulationDetail::maxRun];
+            for (int i = 0; i < NumLines; ++i)
+                if (lfo[i] != nullptr)
+                    lines[(size_t) i].sweepOffsets (lfo[i], offsets[i], n);
+            loop ([this, &offsets] (int line, double v, int k) {
+                return lines[(size_t) line].writeRead (v, offsets[line][k]);
+            });
+        }
+        else
+            loop ([this, &lfo] (int line, double v, int k) {
+                lines[(size_t) line].process (v, tap, lfo[line][k]);
+                return v;
+            });
+    }
+
     std::array<ModulatingDelayLine, NumLines> lines;
     WetWake wake;
     Compressor251 compressor;
