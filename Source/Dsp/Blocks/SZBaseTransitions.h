@@ -280,6 +280,43 @@ public:
             for (int lane = 0; lane < Lanes; ++lane)
                 x[lane] = filterWith (c, h[lane], x[lane]);
         }
+
+        // The guarded direct form I with the new input joining each
+        // section last, for a feedback loop closed sample by sample: the
+        // history terms are summed off the loop's path, which keeps one
+        // product and two sums, ((r - 1e-20) + b0 x) + 1e-20 (a decaying
+        // output still rounds to exactly 0 below about 1e-36). The sums
+        // run in another order than operator ()'s: double rounding apart.
+        FDEK_FILTER_INLINE void inputLast (double* x) noexcept
+        {
+            static_assert (Structure == FilterStructure::directFormI, "the guarded direct form I");
+            constexpr double g = BilinearKernels::guardConstant;
+            for (int lane = 0; lane < Lanes; ++lane)
+            {
+                double v = x[lane];
+                const double* cs = c;
+                double* hs = h[lane];
+                for (int s = 0; s < N / 2; ++s, cs += 5, hs += 4)
+                {
+                    const double r = cs[4] * hs[1] + cs[3] * hs[0] - cs[1] * hs[3] - cs[0] * hs[2];
+                    const double y = ((r - g) + cs[2] * v) + g;
+                    hs[1] = hs[0];
+                    hs[0] = v;
+                    hs[3] = hs[2];
+                    hs[2] = y;
+                    v = y;
+                }
+                if constexpr (N % 2 != 0)
+                {
+                    const double r = cs[2] * hs[0] - cs[0] * hs[1];
+                    const double y = ((r - g) + cs[1] * v) + g;
+                    hs[0] = v;
+                    hs[1] = y;
+                    v = y;
+                }
+                x[lane] = v;
+            }
+        }
     };
 
     template <int Lanes>

@@ -89,6 +89,51 @@ namespace BbdRuns
         return x;
     }
 
+    // The same sections with the new input joining last, for feedback loops
+    // closed sample by sample through several filters: what comes from the
+    // histories is summed first, off the loop's path, so the path through
+    // a section is one product and one sum (with the guard, one more sum:
+    // ((r - 1e-20) + b0 x) + 1e-20, which still rounds a decaying output
+    // to exactly 0 below about 1e-36). The sums are in another order than
+    // directFormI's, so results agree to double rounding, not to the bit.
+    template <int Order, bool Guard, class L>
+    FDEK_FILTER_INLINE L directFormIInputLast (const L* c, L* h, L x) noexcept
+    {
+        const L guard = LaneMath::splat<L> (BilinearKernels::guardConstant);
+        FDEK_UNROLL
+        for (int s = 0; s < Order / 2; ++s)
+        {
+            const L* cs = c + 5 * s;
+            L* hs = h + 4 * s;
+            const L r = cs[4] * hs[1] + cs[3] * hs[0] - cs[1] * hs[3] - cs[0] * hs[2];
+            L v;
+            if constexpr (Guard)
+                v = ((r - guard) + cs[2] * x) + guard;
+            else
+                v = r + cs[2] * x;
+            hs[1] = hs[0];
+            hs[0] = x;
+            hs[3] = hs[2];
+            hs[2] = v;
+            x = v;
+        }
+        if constexpr (Order % 2 != 0)
+        {
+            const L* cs = c + 5 * (Order / 2);
+            L* hs = h + 4 * (Order / 2);
+            const L r = cs[2] * hs[0] - cs[0] * hs[1];
+            L v;
+            if constexpr (Guard)
+                v = ((r - guard) + cs[1] * x) + guard;
+            else
+                v = r + cs[1] * x;
+            hs[0] = x;
+            hs[1] = v;
+            x = v;
+        }
+        return x;
+    }
+
     // A filter's steps over a run: its coefficients and histories copied
     // into this local object (the compiler keeps them in registers), one
     // call per sample, and keep () to hand the histories back. Several such
@@ -108,6 +153,8 @@ namespace BbdRuns
         }
 
         FDEK_FILTER_INLINE L operator() (L x) noexcept { return directFormI<Order, Guard> (c, h, x); }
+        // One sample with the input joining last (directFormIInputLast).
+        FDEK_FILTER_INLINE L inputLast (L x) noexcept { return directFormIInputLast<Order, Guard> (c, h, x); }
 
         void keep (double* left, double* right) const noexcept
         {

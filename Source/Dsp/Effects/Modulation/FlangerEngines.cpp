@@ -346,7 +346,11 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
     auto de = dryDeEmphasis.steps<N>();
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    const auto loop = [&] (auto&& delay, auto&& regenerate) {
+    // The loop closes sample by sample (pre-emphasis, mix, de-emphasis,
+    // network, back to the sum): steady, its filters take the new input
+    // last (inputLast), which shortens that path to a product and a sum or
+    // two per section; the output moves by double rounding only.
+    const auto loop = [&] (auto&& delay, auto&& regenerate, auto&& filter) {
         for (int k = 0; k < n; ++k)
         {
             regenerate (state);
@@ -354,17 +358,30 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
             BbdRuns::unpack<N> (BbdRuns::pack<N> (x0, x1, k), y, y + 1, 0);
             for (int c = 0; c < N; ++c)
                 y[c] = y[c] + 1.4 * state[c];
-            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
+            BbdRuns::unpack<N> (filter (pre, BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
             for (int c = 0; c < N; ++c)
             {
                 const double d = BBDNonLinear::apply (delay (c, y[c], k));
                 y[c] = y[c] * (1.0 - mix[k]) + d * mix[k];
             }
-            BbdRuns::unpack<N> (de (BbdRuns::pack<N> (y, y + 1, 0)), state, state + 1, 0);
+            BbdRuns::unpack<N> (filter (de, BbdRuns::pack<N> (y, y + 1, 0)), state, state + 1, 0);
             BbdRuns::unpack<N> (BbdRuns::pack<N> (state, state + 1, 0), x0, x1, k);
         }
     };
-    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
+    if (steadyLoop<N> (regeneration))
+    {
+        auto regenerate = regeneration.steps<N>();
+        steadyLines<N> (lfo, n, [&] (auto&& delay) {
+            loop (
+                delay, [&regenerate] (double* values) { regenerate.inputLast (values); },
+                [] (auto& f, auto v) { return f.inputLast (v); });
+        });
+        regeneration.keep (regenerate);
+    }
+    else
+        loopSteadyOrNot<N> (regeneration, lfo, n, [&] (auto&& delay, auto&& regenerate) {
+            loop (delay, regenerate, [] (auto& f, auto v) { return f (v); });
+        });
     dryPreEmphasis.keep (pre);
     dryDeEmphasis.keep (de);
     feedbackState[0] = state[0];

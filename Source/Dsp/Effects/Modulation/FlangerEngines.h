@@ -176,18 +176,33 @@ protected:
     // locals; otherwise each sample goes through the line's and the
     // network's own sample calls. delay (lane, value, k) gives the line's
     // delayed value; regenerate (values) filters the lanes in place.
+    template <int N, class Regeneration>
+    bool steadyLoop (const Regeneration& regeneration) const noexcept
+    {
+        return regeneration.isSettled() && lines[0].isSteady() && lines[(size_t) N - 1].isSteady();
+    }
+
+    // Steady lines: their sweep offsets for the piece, then
+    // loop (delay) with delay (lane, value, k) as in loopSteadyOrNot.
+    template <int N, class Loop>
+    void steadyLines (const float (*lfo)[ModulationDetail::maxRun], int n, const Loop& loop) noexcept
+    {
+        float offsets[N][ModulationDetail::maxRun];
+        for (int c = 0; c < N; ++c)
+            lines[(size_t) c].sweepOffsets (lfo[c], offsets[c], n);
+        loop ([this, &offsets] (int c, double v, int k) { return lines[(size_t) c].writeRead (v, offsets[c][k]); });
+    }
+
     template <int N, class Regeneration, class Loop>
     void loopSteadyOrNot (Regeneration& regeneration, const float (*lfo)[ModulationDetail::maxRun], int n,
                           const Loop& loop) noexcept
     {
-        if (regeneration.isSettled() && lines[0].isSteady() && lines[(size_t) N - 1].isSteady())
+        if (steadyLoop<N> (regeneration))
         {
-            float offsets[N][ModulationDetail::maxRun];
-            for (int c = 0; c < N; ++c)
-                lines[(size_t) c].sweepOffsets (lfo[c], offsets[c], n);
             auto regenerate = regeneration.template steps<N>();
-            loop ([this, &offsets] (int c, double v, int k) { return lines[(size_t) c].writeRead (v, offsets[c][k]); },
-                  [&regenerate] (double* values) { regenerate (values); });
+            steadyLines<N> (lfo, n, [&] (auto&& delay) {
+                loop (delay, [&regenerate] (double* values) { regenerate (values); });
+            });
             regeneration.keep (regenerate);
         }
         else

@@ -384,4 +384,80 @@ namespace FDEK_FILE_NAMESPACE
             checkNetworkSteps<ElectricMistressFeedbackPreEmphasisFilter> (rate);
         }
     }
+
+    // The input-last forms of the feedback loops against the sample forms:
+    // double rounding apart (far below the float output's 6e-8), and a
+    // decaying output of a guarded form never subnormal (the unguarded ones
+    // rely on the flush clock and flush-to-zero, as their sample forms do).
+    // Stereo and mono, in runs.
+    // A regeneration network at a strong setting; the fixed filters as they are.
+    template <class F>
+    auto turnUp (F& f, int) -> decltype (f.setFeedback (0.8f), void())
+    {
+        f.setFeedback (0.8f);
+    }
+    template <class F>
+    void turnUp (F&, long)
+    {
+    }
+
+    template <class Filter, class Step>
+    void checkInputLast (float rate, bool guarded, Step&& step)
+    {
+        const auto l = signal (10, 0.4), r = signal (11, 0.02);
+        for (int lanes : { 1, 2 })
+        {
+            SCOPED_TRACE (lanes);
+            Filter a, b;
+            for (auto* f : { &a, &b })
+            {
+                f->setSampleRate (rate);
+                turnUp (*f, 0);
+                f->update();
+            }
+            const auto expected = bySample (a, lanes, l, r);
+            const auto got = byRuns (b, lanes, l, r, [&] (Filter& f, auto block) { step (f, block); });
+            EXPECT_LE (worstRelative (expected, got, lanes), 1e-12);
+            if (guarded)
+                EXPECT_TRUE (noSubnormals (got, lanes));
+        }
+    }
+
+    TEST (BbdRunForms, InputLastFormsAgreeToRounding)
+    {
+        const auto fixed = [] (auto& f, auto block) {
+            constexpr int N = decltype (block)::count;
+            auto steps = f.template steps<N>();
+            for (int k = 0; k < block.length; ++k)
+                BbdRuns::unpack<N> (steps.inputLast (BbdRuns::pack<N> (block.v[0], block.v[N - 1], k)), block.v[0],
+                                    block.v[N - 1], k);
+            f.keep (steps);
+        };
+        const auto ramped = [] (auto& f, auto block) {
+            constexpr int N = decltype (block)::count;
+            if (! f.isSettled())
+            {
+                block.through (f);
+                return;
+            }
+            auto steps = f.template steps<N>();
+            for (int k = 0; k < block.length; ++k)
+            {
+                double x[2] = { block.v[0][k], block.v[N - 1][k] };
+                steps.inputLast (x);
+                for (int c = 0; c < N; ++c)
+                    block.v[c][k] = x[c];
+            }
+            f.keep (steps);
+        };
+        for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+        {
+            SCOPED_TRACE (rate);
+            checkInputLast<ElectricMistresDryPreEmphasisFilter> (rate, false, fixed);
+            checkInputLast<ElectricMistressDryDeEmphasisFilter> (rate, false, fixed);
+            checkInputLast<CE2AntiAliasingFilter> (rate, true, fixed);
+            checkInputLast<ElectricMistressFeedbackPreEmphasisFilter> (rate, true, ramped);
+            checkInputLast<DeluxeElectricMistressFeedbackFilter> (rate, true, ramped);
+        }
+    }
 }
