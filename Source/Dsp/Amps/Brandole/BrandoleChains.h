@@ -469,6 +469,103 @@ public:
         x.through (inputLowpass);
         presence.advance();
         powerTubes.beginSubSample();
+        const auto gains = loopGains (presenceFromPair);
+        double y[N], fb[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = x[i];
+        solveSubSample<N> (y, gains, loop, fb);
+        presenceFromPair = presence.inputGain() * Circuit.feedbackCoefficient;
+        for (int i = 0; i < N; ++i)
+        {
+            x[i] = y[i];
+            this->feedback[i] = fb[i]; // the feedback this sub-sample subtracted (up to the lines' miss)
+        }
+        x.through (outputHighpass);
+    }
+
+    // The same over a run of sub-samples (the frame takes this form for
+    // host-rate stereo blocks), a sub-sample at a time as above, with the
+    // loop's points held in a local copy for the run instead of stored and
+    // read back in every sub-sample. While the presence network does not
+    // glide, its coefficients stay put, and so do the loop's gains: they are
+    // formed once for the run, from the same values in the same operations,
+    // so the samples are those of the form above. (The filters around the
+    // loop stay in the sub-sample: run stage by stage, each one-pole's own
+    // recursion would wait alone, where here it runs in the loop's waits.)
+    template <int N>
+    void step (LaneBlock<N> x) noexcept
+    {
+        LoopPoint points[N];
+        double fb[N];
+        for (int i = 0; i < N; ++i)
+        {
+            points[i] = loop[i];
+            fb[i] = this->feedback[i];
+        }
+        const auto subSample = [&] (int k, const LoopGains& gains) noexcept {
+            const auto lanes = x.at (k);
+            lanes.through (inputHighpass);
+            lanes.through (inputLowpass);
+            powerTubes.beginSubSample();
+            double y[N];
+            for (int i = 0; i < N; ++i)
+                y[i] = lanes[i];
+            solveSubSample<N> (y, gains, points, fb);
+            for (int i = 0; i < N; ++i)
+                lanes[i] = y[i];
+            lanes.through (outputHighpass);
+        };
+        const double presenceToFeedback = Circuit.feedbackCoefficient;
+        int k = 0;
+        for (; k < x.length && presence.isRamping(); ++k)
+        {
+            presence.advance();
+            subSample (k, loopGains (presenceFromPair));
+            presenceFromPair = presence.inputGain() * presenceToFeedback;
+        }
+        if (k < x.length)
+        {
+            // The first sub-sample still reads the last one's presence gain.
+            subSample (k++, loopGains (presenceFromPair));
+            presenceFromPair = presence.inputGain() * presenceToFeedback;
+            const auto gains = loopGains (presenceFromPair);
+            for (; k < x.length; ++k)
+                subSample (k, gains);
+        }
+        for (int i = 0; i < N; ++i)
+        {
+            loop[i] = points[i];
+            this->feedback[i] = fb[i];
+        }
+    }
+
+private:
+    friend Frame;
+
+    // Per lane: the previous sub-sample's inverter input u and output w, pair
+    // input v and output y, the two curves' slopes there, and the 30 Hz
+    // high-pass's memory before that sub-sample's feedback entered it.
+    struct LoopPoint
+    {
+        double u = 0.0, w = 0.0, v = 0.0, y = 0.0, inverterSlope = 0.0, pairSlope = 0.0, feedbackStateBefore = 0.0;
+        double presenceRest = 0.0; // the presence output of that sub-sample less its part from y
+    };
+
+    // The loop's gains for one sub-sample: they follow the filters' designs,
+    // the presence network's coefficients in use and (yToU) the presence gain
+    // of the sub-sample before.
+    struct LoopGains
+    {
+        double memoryGain;     // the 30 Hz high-pass's memory before the last feedback, to r
+        double restFromOutput; // the presence network's rest, to r
+        double loopGain;
+        double couplingDirect, couplingK;
+        double yToU; // the last pair output, to u
+        double presenceOutputGain;
+    };
+
+    LoopGains loopGains (double lastPresenceFromPair) const noexcept
+    {
         // The 30 Hz high-pass (trapezoidal: output p - (g p + s) k, memory
         // after p: a p + b s) and the presence network (output c p' + its
         // memory's part) in a row. The feedback's rest r is formed from the
@@ -478,38 +575,51 @@ public:
         const double g = feedbackHighpass.getG(), k = feedbackHighpass.getK();
         const double feedbackDirect = 1.0 - g * k;
         const double stateFromInput = g + g * k * (1.0 - g), stateFromState = k * (1.0 - g);
-        const double restFromOutput = feedbackDirect * presence.outputFeedbackGain() + k * stateFromInput;
-        const double loopGain = feedbackDirect * presence.inputGain() * Circuit.feedbackCoefficient;
-        const double couplingDirect = 1.0 - couplingHighpass.getG() * couplingHighpass.getK();
-        const double couplingK = couplingHighpass.getK();
+        LoopGains c;
+        c.memoryGain = -k * stateFromState;
+        c.restFromOutput = feedbackDirect * presence.outputFeedbackGain() + k * stateFromInput;
+        c.loopGain = feedbackDirect * presence.inputGain() * Circuit.feedbackCoefficient;
+        c.couplingDirect = 1.0 - couplingHighpass.getG() * couplingHighpass.getK();
+        c.couplingK = couplingHighpass.getK();
         // The presence network's last output and its input memory both follow
         // the last pair output y' (the output as a y' + b, b kept per lane),
         // so y' is folded into one gain here: y' reaches u through one
         // product and one sum, not through the network's rounding and its
         // memory. Unrounded here; the memories still take rounded values.
-        const double yToU = restFromOutput * presenceFromPair - loopGain
-                            - feedbackDirect * presence.inputMemoryGain() * Circuit.feedbackCoefficient;
-        // Lane by lane in each statement, as the stages' stereo forms run,
-        // so that the two lanes' waits overlap; both lanes' divisions in one
-        // statement, so that they can share one packed division.
-        double u[N], w[N], y[N], fb[N], inverterSlope[N], pairSlope[N], stateBefore[N];
+        c.yToU = c.restFromOutput * lastPresenceFromPair - c.loopGain
+                 - feedbackDirect * presence.inputMemoryGain() * Circuit.feedbackCoefficient;
+        c.presenceOutputGain = presence.outputFeedbackGain();
+        return c;
+    }
+
+    // One sub-sample of the loop on the N lanes of x (the inverter's input
+    // in, the pair's output out), after the presence and bias steps: the
+    // lines' solve, the exact curves, the memories moved on; the loop's
+    // points taken from and left in `points`, the feedback subtracted in fb.
+    // Lane by lane in each statement, as the stages' stereo forms run, so
+    // that the two lanes' waits overlap; both lanes' divisions in one
+    // statement, so that they can share one packed division.
+    template <int N>
+    void solveSubSample (double* x, const LoopGains& c, LoopPoint* points, double* fb) noexcept
+    {
+        double u[N], w[N], y[N], inverterSlope[N], pairSlope[N], stateBefore[N];
         double denominator[N], known[N], solve[N];
         for (int i = 0; i < N; ++i)
         {
-            const auto& m = loop[i];
+            const auto& m = points[i];
             const double couplingState = i == 0 ? couplingHighpass.getLeftState() : couplingHighpass.getRightState();
             // The pair's input and output as lines in u.
-            const double vSlope = couplingDirect * m.inverterSlope;
-            const double vAtZero = couplingDirect * (m.w - m.inverterSlope * m.u) - couplingState * couplingK;
-            const double loopSlope = std::max (0.0, m.pairSlope * (loopGain * vSlope)); // a falling table segment: no solve
+            const double vSlope = c.couplingDirect * m.inverterSlope;
+            const double vAtZero = c.couplingDirect * (m.w - m.inverterSlope * m.u) - couplingState * c.couplingK;
+            const double loopSlope = std::max (0.0, m.pairSlope * (c.loopGain * vSlope)); // a falling table segment: no solve
             denominator[i] = 1.0 + loopSlope;
-            const double restOfMemories = -k * stateFromState * m.feedbackStateBefore - restFromOutput * m.presenceRest;
-            known[i] = x[i] - m.pairSlope * (loopGain * (vAtZero - m.v)) - restOfMemories;
+            const double restOfMemories = c.memoryGain * m.feedbackStateBefore - c.restFromOutput * m.presenceRest;
+            known[i] = x[i] - m.pairSlope * (c.loopGain * (vAtZero - m.v)) - restOfMemories;
         }
         for (int i = 0; i < N; ++i)
             solve[i] = 1.0 / denominator[i];
         for (int i = 0; i < N; ++i)
-            u[i] = (known[i] + yToU * loop[i].y) * solve[i];
+            u[i] = (known[i] + c.yToU * points[i].y) * solve[i];
         for (int i = 0; i < N; ++i)
             w[i] = inverter.lookupWithSlope (u[i], inverterSlope[i]);
         double v[N];
@@ -521,8 +631,7 @@ public:
         powerTubes.processWithSlopes<N> (y, pairSlope);
         double presenceRest[N];
         for (int i = 0; i < N; ++i)
-            presenceRest[i] = presence.restingFromInput (i) - presence.outputFeedbackGain() * presence.lastOutput (i);
-        presenceFromPair = presence.inputGain() * Circuit.feedbackCoefficient;
+            presenceRest[i] = presence.restingFromInput (i) - c.presenceOutputGain * presence.lastOutput (i);
         for (int i = 0; i < N; ++i)
             fb[i] = presence.take (i, y[i] * Circuit.feedbackCoefficient);
         for (int i = 0; i < N; ++i)
@@ -530,16 +639,10 @@ public:
         Lanes<N>::over (fb).through (feedbackHighpass);
         for (int i = 0; i < N; ++i)
         {
-            loop[i] = { u[i], w[i], v[i], y[i], inverterSlope[i], pairSlope[i], stateBefore[i], presenceRest[i] };
+            points[i] = { u[i], w[i], v[i], y[i], inverterSlope[i], pairSlope[i], stateBefore[i], presenceRest[i] };
             x[i] = y[i];
         }
-        for (int i = 0; i < N; ++i)
-            this->feedback[i] = fb[i]; // the feedback this sub-sample subtracted (up to the lines' miss)
-        x.through (outputHighpass);
     }
-
-private:
-    friend Frame;
 
     auto filters() noexcept
     {
@@ -563,14 +666,6 @@ private:
 
     float presenceKnob = 0.0f, biasKnob = 0.0f, sagKnob = 0.0f;
 
-    // Per lane: the previous sub-sample's inverter input u and output w, pair
-    // input v and output y, the two curves' slopes there, and the 30 Hz
-    // high-pass's memory before that sub-sample's feedback entered it.
-    struct LoopPoint
-    {
-        double u = 0.0, w = 0.0, v = 0.0, y = 0.0, inverterSlope = 0.0, pairSlope = 0.0, feedbackStateBefore = 0.0;
-        double presenceRest = 0.0; // the presence output of that sub-sample less its part from y
-    };
     LoopPoint loop[2];
     double presenceFromPair = 0.0; // that sub-sample's presence output per unit of y
 };
