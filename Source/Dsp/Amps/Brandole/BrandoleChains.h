@@ -426,8 +426,8 @@ public:
         setSag (sagKnob);
     }
 
-    Tube1TableReader inverter;
-    TubePP1SagBias powerTubes;
+    SegmentTube1TableReader inverter;
+    SegmentTubePP1SagBias powerTubes;
 
     // The loop's lines start at rest: no input, the inverter at 0, the pair
     // at its operating point (the tables, once lent, give the slopes there).

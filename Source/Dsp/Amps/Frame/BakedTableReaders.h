@@ -105,3 +105,120 @@ public:
 // The 2-D push-pull pair on baked planes: four lookups a sub-sample, each
 // blending stored corners instead of forming them.
 using BakedTubePP2SagBias = TubePP2SagBias<BakedTube2TableReader>;
+
+// A 1-D curve's segments, formed when the curve is lent, for readers that
+// need its slope with every value (a feedback loop solved around a tube):
+// per grid step the line through the step's two entries as an intercept and
+// a rise, so that a lookup is one product and one sum, with no fraction to
+// form and no entries to widen. The slope is the plain lookup's (the same
+// rise times the same scale, bit for bit); the value is the same line
+// summed in another order, which can differ from the plain lookup in the
+// last bits of the double, far below the single precision that the chains
+// round their outputs to. Held at the end entries, as the plain lookup.
+class CurveSegments
+{
+public:
+    // Out of the audio path (it allocates): n entries, positions scaled by `scale`.
+    void build (const float* table, int n, float scale)
+    {
+        if (table == nullptr || n < 2)
+        {
+            segments.reset();
+            return;
+        }
+        segments.reset (new Segment[(size_t) (n - 1)]);
+        for (int i = 0; i < n - 1; ++i)
+        {
+            const double rise = (double) table[i + 1] - (double) table[i];
+            segments[(size_t) i] = { (double) table[i] - rise * (double) i, rise };
+        }
+        firstValue = (double) table[0];
+        lastValue = (double) table[n - 1];
+        lastPosition = (double) (n - 1);
+        slopeScale = (double) scale;
+    }
+
+    // The curve at position p (in grid steps) and its slope per unit of p / scale.
+    double lookupWithSlope (double p, double& slope) const noexcept
+    {
+        if (! (p >= 0.0))
+        {
+            slope = 0.0;
+            return firstValue;
+        }
+        if (p >= lastPosition)
+        {
+            slope = 0.0;
+            return lastValue;
+        }
+        const auto& s = segments[(size_t) (int) p];
+        slope = s.rise * slopeScale;
+        return s.intercept + s.rise * p;
+    }
+
+private:
+    struct Segment
+    {
+        double intercept, rise;
+    };
+    std::unique_ptr<Segment[]> segments;
+    double firstValue = 0.0, lastValue = 0.0, lastPosition = 0.0, slopeScale = 0.0;
+};
+
+// The 1-D tube reader with its curve's segments for the lookups with slope
+// (lent as the plain reader is: geometry first, then the table).
+class SegmentTube1TableReader final : public Tube1TableReader
+{
+public:
+    void setTable (const float* values)
+    {
+        Tube1TableReader::setTable (values);
+        segments.build (values, numPoints, scale);
+    }
+
+    double lookupWithSlope (double x, double& slope) const noexcept
+    {
+        return segments.lookupWithSlope (position (x), slope);
+    }
+
+private:
+    CurveSegments segments;
+};
+
+// The 1-D push-pull pair with its curve's segments for the lookups with
+// slope (processWithSlopes and restingSlope as TubePP1SagBias gives them).
+class SegmentTubePP1SagBias final : public TubePP1SagBias
+{
+public:
+    void setTable (const float* values)
+    {
+        TubePP1SagBias::setTable (values);
+        segments.build (values, numPoints, scale);
+    }
+
+    double restingSlope() const noexcept
+    {
+        double slope;
+        segments.lookupWithSlope (position ((double) gridBias + getGlidedBias()), slope);
+        return 2.0 * slope;
+    }
+
+    template <int N>
+    void processWithSlopes (double* x, double* slope) noexcept
+    {
+        double o[N];
+        o[0] = operatingPoint (x[0], envelopeL, smoothedL, lowpassL);
+        if constexpr (N == 2)
+            o[1] = operatingPoint (x[1], envelopeR, smoothedR, lowpassR);
+        for (int i = 0; i < N; ++i)
+        {
+            double pushSlope, pullSlope;
+            x[i] = segments.lookupWithSlope (position (x[i] + o[i]), pushSlope)
+                   - segments.lookupWithSlope (position (o[i] - x[i]), pullSlope);
+            slope[i] = pushSlope + pullSlope;
+        }
+    }
+
+private:
+    CurveSegments segments;
+};

@@ -11,8 +11,11 @@
 #include "Dsp/Amps/Frame/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -293,6 +296,102 @@ namespace FDEK_FILE_NAMESPACE
                 // Both are float (y) times a gain: undo each gain in double.
                 const double yClean = (double) a[i] / (double) p.cleanGain, yDrive = (double) b[i] / (double) p.driveGain;
                 ASSERT_NEAR (yClean, yDrive, 1.0e-6 * std::abs (yClean) + 1.0e-9) << p.cleanGain << ", sample " << i;
+            }
+        }
+    }
+
+    // The power amps read their curves with slopes from segments formed when
+    // the curves are lent. On a bent curve (with a kink and a flat stretch)
+    // and on positions past both ends, every slope must be the plain
+    // reader's bit for bit and every value the plain reader's up to the
+    // double rounding of the other summation order; a segment taken from the
+    // wrong entries, a wrong end or a missed rebuild after a second loan is
+    // far outside that. The pair is fed one signal on both readers, so that
+    // its sag and operating points move alike.
+    TEST (BrandolePowerAmpChain, SegmentReadersReadTheirCurvesAsThePlainReaders)
+    {
+        struct Curve
+        {
+            float minimum, maximum;
+            int n;
+            std::vector<float> values;
+        };
+        const auto bent = [] (float minimum, float maximum, int n, double gain) {
+            Curve c { minimum, maximum, n, {} };
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = minimum + (maximum - minimum) * i / (n - 1);
+                const double kinked = x < 0.3 * maximum ? std::tanh (gain * x) : std::tanh (gain * 0.3 * maximum) + 0.1 * (x - 0.3 * maximum);
+                c.values.push_back ((float) (x > 0.8 * maximum ? std::tanh (gain * 0.3 * maximum) + 0.05 * maximum : kinked));
+            }
+            return c;
+        };
+        const Curve curves[] = { bent (-60.0f, 40.0f, 257, 0.08), bent (-100.0f, 100.0f, 4097, 0.03), bent (-2.0f, 3.0f, 2, 1.0) };
+
+        // Lent twice: first another curve, then this one (the segments must follow).
+        for (const auto& c : curves)
+        {
+            SCOPED_TRACE (testing::Message() << c.n << " entries");
+            double peak = 0.0;
+            for (float v : c.values)
+                peak = std::max (peak, (double) std::abs (v));
+            const double tolerance = 1.0e-13 * peak;
+            std::vector<double> inputs;
+            for (int i = 0; i <= 4000; ++i)
+                inputs.push_back (1.3 * c.minimum + (1.3 * c.maximum - 1.3 * c.minimum) * i / 4000.0);
+            inputs.insert (inputs.end(), { (double) c.minimum, (double) c.maximum, std::nan (""), 1.0e300, -1.0e300 });
+
+            Tube1TableReader plain;
+            SegmentTube1TableReader segments;
+            const auto& other = curves[&c == &curves[0] ? 1 : 0];
+            segments.setGeometry (other.minimum, other.maximum, other.n);
+            segments.setTable (other.values.data());
+            for (Tube1TableReader* r : { (Tube1TableReader*) &plain, (Tube1TableReader*) &segments })
+                r->setGeometry (c.minimum, c.maximum, c.n);
+            plain.setTable (c.values.data());
+            segments.setTable (c.values.data());
+            for (double x : inputs)
+            {
+                double plainSlope = -1.0, slope = -2.0;
+                const double expected = plain.lookupWithSlope (x, plainSlope);
+                const double value = segments.lookupWithSlope (x, slope);
+                ASSERT_EQ (slope, plainSlope) << "at " << x;
+                ASSERT_NEAR (value, expected, tolerance) << "at " << x;
+            }
+
+            TubePP1SagBias plainPair;
+            SegmentTubePP1SagBias pair;
+            pair.setGeometry (other.minimum, other.maximum, other.n);
+            pair.setTable (other.values.data());
+            for (TubePP1SagBias* p : { &plainPair, (TubePP1SagBias*) &pair })
+            {
+                p->setGeometry (c.minimum, c.maximum, c.n);
+                p->setSampleRate (48000.0f);
+                p->setBiasRange (20.0f);
+                p->setGridBias (0.25f * c.minimum);
+                p->setBias (0.3f);
+                p->setSagAmount (0.5f);
+                p->update();
+                p->clearState();
+            }
+            plainPair.setTable (c.values.data());
+            pair.setTable (c.values.data());
+            ASSERT_EQ (pair.restingSlope(), plainPair.restingSlope());
+            for (size_t i = 0; i + 1 < inputs.size(); i += 2)
+            {
+                if (std::isnan (inputs[i]) || std::isnan (inputs[i + 1]))
+                    continue; // a NaN input would stay in the sag memories
+                double a[2] = { inputs[i], inputs[i + 1] }, b[2] = { inputs[i], inputs[i + 1] };
+                double plainSlopes[2], slopes[2];
+                plainPair.beginSubSample();
+                pair.beginSubSample();
+                plainPair.processWithSlopes<2> (a, plainSlopes);
+                pair.processWithSlopes<2> (b, slopes);
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    ASSERT_EQ (slopes[lane], plainSlopes[lane]) << "input " << i << ", lane " << lane;
+                    ASSERT_NEAR (b[lane], a[lane], 2.0 * tolerance) << "input " << i << ", lane " << lane;
+                }
             }
         }
     }
