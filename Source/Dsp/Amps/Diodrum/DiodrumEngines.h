@@ -55,66 +55,35 @@ namespace DiodrumLayout
     //==========================================================================
     // Knob routes.
     template <class Pre>
-    inline constexpr ParameterRow<Pre> aPreampRoutes[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateToneStack> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setPresence, &Pre::updatePresenceMasterStage> (rows, "Presence"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master"),
-    };
+    inline constexpr auto aPreampRoutes = joinRoutes (
+        std::array { knobRoute<Pre, &Pre::setGain, &Pre::updateToneStack> (rows, "Gain") },
+        TubeTableRoutes::toneStack<Pre, rows>,
+        std::array { knobRoute<Pre, &Pre::setPresence, &Pre::updatePresenceMasterStage> (rows, "Presence"),
+                     knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master") });
 
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preampRoutes[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
-    };
+    inline constexpr auto preampRoutes =
+        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
+                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     // A preamp whose tone stack carries the Presence pot.
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preampRoutesWithPresence[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setPresence, &Pre::updateToneStack> (rows, "Presence"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
-    };
+    inline constexpr auto preampRoutesWithPresence =
+        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
+                    std::array { knobRoute<Pre, &Pre::setPresence, &Pre::updateToneStack> (rows, "Presence"),
+                                 knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto& powerAmpRoutes = TubeTableRoutes::biasAndSag<Power, rows>;
 
     // A power amp with a presence network.
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutesWithPresence[] = {
-        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto powerAmpRoutesWithPresence = joinRoutes (
+        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
+        TubeTableRoutes::biasAndSag<Power, rows>);
 
     //==========================================================================
     // Table loans, by the index of each role in the engine's list.
-    template <class Pre, int tube1, int tube2, int tube3>
-    inline constexpr TableLoan<Pre> aPreampLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-        { tube3, &lendTo<Pre, &Pre::tube3> },
-    };
-
-    template <class Pre, int tube1, int tube2, int tube3, int tube4>
-    inline constexpr TableLoan<Pre> preampLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-        { tube3, &lendTo<Pre, &Pre::tube3> },
-        { tube4, &lendTo<Pre, &Pre::tube4> },
-    };
-
     // Both push-pull pairs read the one power-tube array.
     template <class Power, int tube5, int inverter, int powerTube>
     inline constexpr TableLoan<Power> powerAmpLoans[] = {
@@ -152,7 +121,7 @@ namespace DiodrumA
 
     template <class Pre>
     inline constexpr TubeTableChannelDescription<Pre, MBDRC1PowerAmp> channel {
-        aPreampRoutes<Pre>, powerAmpRoutes<MBDRC1PowerAmp>, aPreampLoans<Pre, tube1, tube2, tube3>,
+        aPreampRoutes<Pre>, powerAmpRoutes<MBDRC1PowerAmp>, triodeLoans<Pre, tube1, tube2, tube3>,
         powerAmpLoans<MBDRC1PowerAmp, tube5, inverter, powerTube>
     };
 
@@ -198,7 +167,7 @@ namespace DiodrumBC
 
     template <class Pre, const auto& PreRoutes, class Power, const auto& PowerRoutes>
     inline constexpr TubeTableChannelDescription<Pre, Power> channel {
-        PreRoutes, PowerRoutes, preampLoans<Pre, tube1, tube2, tube3, tube4>,
+        PreRoutes, PowerRoutes, triodeLoans<Pre, tube1, tube2, tube3, tube4>,
         powerAmpLoans<Power, tube5, inverter, powerTube>
     };
 

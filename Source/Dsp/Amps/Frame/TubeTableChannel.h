@@ -34,11 +34,13 @@
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Base/ParameterRow.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 // A chain's route of the knob with that key in the engine's rows: the
 // chain's setter, and the design of the stage behind it (none: the knob
@@ -79,6 +81,79 @@ void lendTo (Chain& chain, const DeviceTable& t)
     }
 }
 
+// The triodes of a chain by rank: tube1, tube2, ... tube6.
+template <class Chain, int rank>
+constexpr auto triode() noexcept
+{
+    static_assert (rank >= 1 && rank <= 6, "a chain has up to six triodes");
+    if constexpr (rank == 1)
+        return &Chain::tube1;
+    else if constexpr (rank == 2)
+        return &Chain::tube2;
+    else if constexpr (rank == 3)
+        return &Chain::tube3;
+    else if constexpr (rank == 4)
+        return &Chain::tube4;
+    else if constexpr (rank == 5)
+        return &Chain::tube5;
+    else
+        return &Chain::tube6;
+}
+
+template <class Chain, class Ranks, int... tables>
+struct TriodeLoanRows;
+template <class Chain, std::size_t... ranks, int... tables>
+struct TriodeLoanRows<Chain, std::index_sequence<ranks...>, tables...>
+{
+    static constexpr TableLoan<Chain> rows[] = { { tables, &lendTo<Chain, triode<Chain, (int) ranks + 1>()> }... };
+};
+
+// The loans of a chain's triodes in rank order: tube1 borrows the first
+// table named, tube2 the second, and so on.
+template <class Chain, int... tables>
+inline constexpr const auto& triodeLoans =
+    TriodeLoanRows<Chain, std::make_index_sequence<sizeof...(tables)>, tables...>::rows;
+
+// Route lists one after another, as one list (a chain's routes from the
+// shared groups below and its own rows).
+template <class T, std::size_t... N>
+constexpr std::array<T, (N + ...)> joinRoutes (const std::array<T, N>&... lists) noexcept
+{
+    std::array<T, (N + ...)> out {};
+    std::size_t next = 0;
+    auto append = [&out, &next] (const auto& list) {
+        for (const auto& row : list)
+            out[next++] = row;
+    };
+    (append (lists), ...);
+    return out;
+}
+
+// The route groups many chains share: the same keys on a setter and a
+// design of the same names in every chain that takes them.
+namespace TubeTableRoutes
+{
+    // Gain on its own stage.
+    template <class Pre, const auto& rows>
+    inline constexpr std::array gainStage { knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain") };
+
+    // Low, Mid and High on the tone stack.
+    template <class Pre, const auto& rows>
+    inline constexpr std::array toneStack {
+        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
+        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
+        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
+    };
+
+    // Bias and Sag: the push-pull pair reads them at every sub-sample, so
+    // they need no design.
+    template <class Power, const auto& rows>
+    inline constexpr std::array biasAndSag {
+        knobRoute<Power, &Power::setBias> (rows, "Bias"),
+        knobRoute<Power, &Power::setSag> (rows, "Sag"),
+    };
+}
+
 // A constant array seen as a range.
 template <class T>
 struct TableRows
@@ -89,6 +164,10 @@ struct TableRows
     constexpr TableRows() = default;
     template <int N>
     constexpr TableRows (const T (&array)[N]) : rows (array), size (N)
+    {
+    }
+    template <std::size_t N>
+    constexpr TableRows (const std::array<T, N>& array) : rows (array.data()), size ((int) N)
     {
     }
     const T* begin() const noexcept { return rows; }

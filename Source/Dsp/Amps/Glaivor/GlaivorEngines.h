@@ -59,62 +59,38 @@ namespace GlaivorLayout
 
     // Preamps: Gain and the tone stack, with (B, C) or without (A) Master.
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-    };
+    inline constexpr auto preAmpRoutes = joinRoutes (TubeTableRoutes::gainStage<Pre, rows>,
+                                                     TubeTableRoutes::toneStack<Pre, rows>);
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutesWithMaster[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
-    };
+    inline constexpr auto preAmpRoutesWithMaster = joinRoutes (
+        preAmpRoutes<Pre>, std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     // Power amps: Bias and Sag, and Master where the power amp has its network.
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto& powerAmpRoutes = TubeTableRoutes::biasAndSag<Power, rows>;
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutesWithMaster[] = {
-        knobRoute<Power, &Power::setMaster, &Power::updateMasterStage> (rows, "Master"),
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto powerAmpRoutesWithMaster = joinRoutes (
+        std::array { knobRoute<Power, &Power::setMaster, &Power::updateMasterStage> (rows, "Master") },
+        TubeTableRoutes::biasAndSag<Power, rows>);
 
     // A channel's loans, from the index of its first table (B and C list a
     // channel's tables together: the triodes, then inverter and power tubes).
+    template <class Power, int inverter>
+    inline constexpr TableLoan<Power> powerAmpLoans[] = {
+        { inverter, &lendTo<Power, &Power::inverter> },
+        { inverter + 1, &lendTo<Power, &Power::powerTubes> },
+    };
     template <class Pre, class Power, int first>
     struct ThreeTriodeLoans
     {
-        static constexpr TableLoan<Pre> pre[] = {
-            { first, &lendTo<Pre, &Pre::tube1> },
-            { first + 1, &lendTo<Pre, &Pre::tube2> },
-            { first + 2, &lendTo<Pre, &Pre::tube3> },
-        };
-        static constexpr TableLoan<Power> power[] = {
-            { first + 3, &lendTo<Power, &Power::inverter> },
-            { first + 4, &lendTo<Power, &Power::powerTubes> },
-        };
+        static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2>;
+        static constexpr const auto& power = powerAmpLoans<Power, first + 3>;
     };
     template <class Pre, class Power, int first>
     struct FourTriodeLoans
     {
-        static constexpr TableLoan<Pre> pre[] = {
-            { first, &lendTo<Pre, &Pre::tube1> },
-            { first + 1, &lendTo<Pre, &Pre::tube2> },
-            { first + 2, &lendTo<Pre, &Pre::tube3> },
-            { first + 3, &lendTo<Pre, &Pre::tube4> },
-        };
-        static constexpr TableLoan<Power> power[] = {
-            { first + 4, &lendTo<Power, &Power::inverter> },
-            { first + 5, &lendTo<Power, &Power::powerTubes> },
-        };
+        static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2, first + 3>;
+        static constexpr const auto& power = powerAmpLoans<Power, first + 4>;
     };
 }
 
@@ -151,14 +127,6 @@ namespace GlaivorA
     using Ch1Power = ORAD140Ch1PowerAmp;
     using Ch2Power = ORAD140Ch2PowerAmp;
 
-    inline constexpr TableLoan<Ch1Pre> ch1PreLoans[] = {
-        { ch1Tube1, &lendTo<Ch1Pre, &Ch1Pre::tube1> },
-        { ch1Tube2, &lendTo<Ch1Pre, &Ch1Pre::tube2> },
-    };
-    inline constexpr TableLoan<Ch2Pre> ch2PreLoans[] = {
-        { ch2Tube1, &lendTo<Ch2Pre, &Ch2Pre::tube1> },
-        { ch2Tube2, &lendTo<Ch2Pre, &Ch2Pre::tube2> },
-    };
     inline constexpr TableLoan<Ch1Power> ch1PowerLoans[] = {
         { ch1Inverter, &lendTo<Ch1Power, &Ch1Power::inverter> },
         { powerTube, &lendTo<Ch1Power, &Ch1Power::powerTubes> },
@@ -169,10 +137,10 @@ namespace GlaivorA
     };
 
     inline constexpr TubeTableChannelDescription<Ch1Pre, Ch1Power> ch1 {
-        preAmpRoutes<Ch1Pre>, powerAmpRoutesWithMaster<Ch1Power>, ch1PreLoans, ch1PowerLoans
+        preAmpRoutes<Ch1Pre>, powerAmpRoutesWithMaster<Ch1Power>, triodeLoans<Ch1Pre, ch1Tube1, ch1Tube2>, ch1PowerLoans
     };
     inline constexpr TubeTableChannelDescription<Ch2Pre, Ch2Power> ch2 {
-        preAmpRoutes<Ch2Pre>, powerAmpRoutesWithMaster<Ch2Power>, ch2PreLoans, ch2PowerLoans
+        preAmpRoutes<Ch2Pre>, powerAmpRoutesWithMaster<Ch2Power>, triodeLoans<Ch2Pre, ch2Tube1, ch2Tube2>, ch2PowerLoans
     };
 
     inline constexpr TubeTableAmpEngine::Description description { "ORAD140", layout, files, numTables, writeOrder };

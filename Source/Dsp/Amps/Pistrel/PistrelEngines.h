@@ -52,19 +52,13 @@ namespace PistrelLayout
     inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setVolume, &Pre::updateToneStack> (rows, "Volume"),
-        knobRoute<Pre, &Pre::setBrightKnob, &Pre::updateToneStack> (rows, "BrightOn"),
-    };
+    inline constexpr auto preAmpRoutes = joinRoutes (
+        TubeTableRoutes::toneStack<Pre, rows>,
+        std::array { knobRoute<Pre, &Pre::setVolume, &Pre::updateToneStack> (rows, "Volume"),
+                     knobRoute<Pre, &Pre::setBrightKnob, &Pre::updateToneStack> (rows, "BrightOn") });
 
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto& powerAmpRoutes = TubeTableRoutes::biasAndSag<Power, rows>;
 
     enum Table
     {
@@ -76,17 +70,6 @@ namespace PistrelLayout
         numTables
     };
 
-    template <class Pre>
-    inline constexpr TableLoan<Pre> normalLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-    };
-    template <class Pre>
-    inline constexpr TableLoan<Pre> vibratoLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-        { tube3, &lendTo<Pre, &Pre::tube3> },
-    };
     template <class Power>
     inline constexpr TableLoan<Power> powerAmpLoans[] = {
         { inverter, &lendTo<Power, &Power::inverter> },
@@ -95,10 +78,10 @@ namespace PistrelLayout
 
     template <class Pre, class Power>
     inline constexpr TubeTableChannelDescription<Pre, Power> normal { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
-                                                                      normalLoans<Pre>, powerAmpLoans<Power> };
+                                                                      triodeLoans<Pre, tube1, tube2>, powerAmpLoans<Power> };
     template <class Pre, class Power>
     inline constexpr TubeTableChannelDescription<Pre, Power> vibrato { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
-                                                                       vibratoLoans<Pre>, powerAmpLoans<Power> };
+                                                                       triodeLoans<Pre, tube1, tube2, tube3>, powerAmpLoans<Power> };
 
     // A and B share their files; C has its own.
     inline constexpr DeviceTableFile abFiles[numTables] = {

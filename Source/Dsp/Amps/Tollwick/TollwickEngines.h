@@ -59,12 +59,10 @@ namespace TollwickLayout
     };
 
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setToneCut, &Power::updateToneCutMasterStage> (rows, "ToneCut"),
-        knobRoute<Power, &Power::setMaster, &Power::updateToneCutMasterStage> (rows, "Master"),
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto powerAmpRoutes = joinRoutes (
+        std::array { knobRoute<Power, &Power::setToneCut, &Power::updateToneCutMasterStage> (rows, "ToneCut"),
+                     knobRoute<Power, &Power::setMaster, &Power::updateToneCutMasterStage> (rows, "Master") },
+        TubeTableRoutes::biasAndSag<Power, rows>);
 
     // Four 2-D tables: the first triodes (both channels' first triode reads
     // it), the second triode, the phase inverter and the power tubes.

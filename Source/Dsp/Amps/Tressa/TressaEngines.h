@@ -55,21 +55,15 @@ namespace TressaLayout
     inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
-    };
+    inline constexpr auto preAmpRoutes =
+        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
+                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setPresence, &Power::updatePresenceResonanceStage> (rows, "Presence"),
-        knobRoute<Power, &Power::setResonance, &Power::updatePresenceResonanceStage> (rows, "Resonance"),
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto powerAmpRoutes = joinRoutes (
+        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceResonanceStage> (rows, "Presence"),
+                     knobRoute<Power, &Power::setResonance, &Power::updatePresenceResonanceStage> (rows, "Resonance") },
+        TubeTableRoutes::biasAndSag<Power, rows>);
 
     // The long chain: Tube7, the inverter and both pairs on the one power-tube table.
     template <class Power, int tube7Table>
@@ -86,16 +80,6 @@ namespace TressaLayout
         { inverterTable + 1, &lendTo<Power, &Power::powerTubes> },
     };
 
-    // The six-tube preamps' loans: Tube1, Tube2, Tube3, Tube4, Tube5, Tube6.
-    template <class Pre, int tube1, int tube2, int tube3, int tube4, int tube5, int tube6>
-    inline constexpr TableLoan<Pre> sixTubeLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-        { tube3, &lendTo<Pre, &Pre::tube3> },
-        { tube4, &lendTo<Pre, &Pre::tube4> },
-        { tube5, &lendTo<Pre, &Pre::tube5> },
-        { tube6, &lendTo<Pre, &Pre::tube6> },
-    };
 }
 
 //==============================================================================
@@ -133,7 +117,7 @@ namespace TressaA
 
     template <class Pre, int tube2>
     inline constexpr TubeTableChannelDescription<Pre, Mark1PowerAmp> channel {
-        preAmpRoutes<Pre>, powerAmpRoutes<Mark1PowerAmp>, sixTubeLoans<Pre, tp1, tube2, tp3, tp4, tp5, tp6>,
+        preAmpRoutes<Pre>, powerAmpRoutes<Mark1PowerAmp>, triodeLoans<Pre, tp1, tube2, tp3, tp4, tp5, tp6>,
         longPowerAmpLoans<Mark1PowerAmp, tp7>
     };
 
@@ -182,13 +166,6 @@ namespace TressaB
         { "Tressa10TPA", DeviceTableKind::curve },
     };
 
-    template <class Pre>
-    inline constexpr TableLoan<Pre> threeTubeLoans[] = {
-        { tp1, &lendTo<Pre, &Pre::tube1> },
-        { tp2, &lendTo<Pre, &Pre::tube2> },
-        { tp3, &lendTo<Pre, &Pre::tube3> },
-    };
-
     template <class Pre, const auto& Loans>
     inline constexpr TubeTableChannelDescription<Pre, Mark2PowerAmp> channel {
         preAmpRoutes<Pre>, powerAmpRoutes<Mark2PowerAmp>, Loans, longPowerAmpLoans<Mark2PowerAmp, tp7>
@@ -199,11 +176,11 @@ namespace TressaB
 
 class Mark2Amp
     : public TubeTableAmpEngineWith<
-          TubeTableChannel<Mark2Ch1Preamp, Mark2Ch1PowerAmp, TressaB::channel<Mark2Ch1Preamp, TressaB::threeTubeLoans<Mark2Ch1Preamp>>>,
-          TubeTableChannel<Mark2Ch2Preamp, Mark2Ch2PowerAmp, TressaB::channel<Mark2Ch2Preamp, TressaB::threeTubeLoans<Mark2Ch2Preamp>>>,
+          TubeTableChannel<Mark2Ch1Preamp, Mark2Ch1PowerAmp, TressaB::channel<Mark2Ch1Preamp, triodeLoans<Mark2Ch1Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>,
+          TubeTableChannel<Mark2Ch2Preamp, Mark2Ch2PowerAmp, TressaB::channel<Mark2Ch2Preamp, triodeLoans<Mark2Ch2Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>,
           TubeTableChannel<Mark2Ch3Preamp, Mark2Ch3PowerAmp,
-                           TressaB::channel<Mark2Ch3Preamp, TressaLayout::sixTubeLoans<Mark2Ch3Preamp, TressaB::tp1, TressaB::ch3Tp2, TressaB::ch3Tp3,
-                                                                                       TressaB::ch3Tp4, TressaB::ch3Tp5, TressaB::ch3Tp6>>>>
+                           TressaB::channel<Mark2Ch3Preamp, triodeLoans<Mark2Ch3Preamp, TressaB::tp1, TressaB::ch3Tp2, TressaB::ch3Tp3,
+                                                                        TressaB::ch3Tp4, TressaB::ch3Tp5, TressaB::ch3Tp6>>>>
 {
 public:
     Mark2Amp() : TubeTableAmpEngineWith (TressaB::description) { }
@@ -252,19 +229,8 @@ namespace TressaC
         { "Tressa20TPA", DeviceTableKind::curve },
     };
 
-    inline constexpr TableLoan<Mark3Ch1Preamp> ch1Loans[] = {
-        { tp1, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube1> },
-        { tp2, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube2> },
-        { tp3, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube3> },
-        { tp4, &lendTo<Mark3Ch1Preamp, &Mark3Ch1Preamp::tube4> },
-    };
-    inline constexpr TableLoan<Mark3Ch2Preamp> ch2Loans[] = {
-        { tp1, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube1> },
-        { tp2, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube2> },
-        { tp3, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube3> },
-        { tp4, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube4> },
-        { tp5, &lendTo<Mark3Ch2Preamp, &Mark3Ch2Preamp::tube5> },
-    };
+    inline constexpr const auto& ch1Loans = triodeLoans<Mark3Ch1Preamp, tp1, tp2, tp3, tp4>;
+    inline constexpr const auto& ch2Loans = triodeLoans<Mark3Ch2Preamp, tp1, tp2, tp3, tp4, tp5>;
     inline constexpr TableLoan<Mark3Ch3Preamp> ch3Loans[] = {
         { ch3Tp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::tube1> },
         { ch3Zp1, &lendTo<Mark3Ch3Preamp, &Mark3Ch3Preamp::diode> },
