@@ -35,19 +35,10 @@
 namespace BassDistortionNetworks
 {
     // Input coupling into the op-amp: a band-pass 1.6 Hz .. 108 kHz, 0.984.
-    struct Input
+    struct Input : FixedNetwork<Input, 2>
     {
-        static constexpr int order = 2, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.1016;
-            a[2] = 1.5e-7;
-            b[0] = 0.0;
-            b[1] = 0.1;
-            b[2] = 0.0;
-        }
+        static constexpr double den[] = { 1.0, 0.1016, 1.5e-7 };
+        static constexpr double num[] = { 0.0, 0.1, 0.0 };
     };
 
     // Gain: the 50k log-81 pot's leg Rb into 47n; a high-pass near 67.7 Hz
@@ -73,35 +64,17 @@ namespace BassDistortionNetworks
     };
 
     // The inverting band-pass after the gain (peak about +34 dB near 960 Hz).
-    struct PostGain
+    struct PostGain : FixedNetwork<PostGain, 3>
     {
-        static constexpr int order = 3, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = -1.0;
-            a[1] = -0.0028476;
-            a[2] = -1.4529482e-6;
-            a[3] = -6.210204e-11;
-            b[0] = 0.0;
-            b[1] = 0.0;
-            b[2] = 7.26e-5;
-            b[3] = 0.0;
-        }
+        static constexpr double den[] = { -1.0, -0.0028476, -1.4529482e-6, -6.210204e-11 };
+        static constexpr double num[] = { 0.0, 0.0, 7.26e-5, 0.0 };
     };
 
     // Coupling after the diodes: a high-pass near 14.7 Hz, gain 0.2033.
-    struct PostDiode
+    struct PostDiode : FixedNetwork<PostDiode, 1>
     {
-        static constexpr int order = 1, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.010824;
-            b[0] = 0.0;
-            b[1] = 0.0022;
-        }
+        static constexpr double den[] = { 1.0, 0.010824 };
+        static constexpr double num[] = { 0.0, 0.0022 };
     };
 
     // The tone stack: Low 100k log 81 (+10 ohms), Mid 2k linear, High 25k

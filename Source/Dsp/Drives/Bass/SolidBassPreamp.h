@@ -42,79 +42,41 @@
 
 namespace SolidBassPreampNetworks
 {
-    // Fixed networks: den and num in ascending powers of s.
-    template <int N>
-    struct Fixed
-    {
-        static constexpr int order = N, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-    };
-
     // Input: DC block and a broad notch near 790 Hz (-51 dB).
-    struct Input : Fixed<4>
+    struct Input : FixedNetwork<Input, 4>
     {
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            const double den[] = { 1.0, 0.0504202, 1.41013994e-4, 4.59813068e-8, 1.440562596e-12 };
-            const double num[] = { 0.0, 0.047, 3.52594e-5, 2.04732e-9, 1.4262996e-12 };
-            std::copy (den, den + 5, a);
-            std::copy (num, num + 5, b);
-        }
+        static constexpr double den[] = { 1.0, 0.0504202, 1.41013994e-4, 4.59813068e-8, 1.440562596e-12 };
+        static constexpr double num[] = { 0.0, 0.047, 3.52594e-5, 2.04732e-9, 1.4262996e-12 };
     };
 
     // Voicing A: a shelf down by 12 dB from 100 to 800 Hz, a rise to -8 dB
     // near 4.2 kHz, then a steep roll-off.
-    struct PostA : Fixed<3>
+    struct PostA : FixedNetwork<PostA, 3>
     {
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            const double den[] = { 1.0, 0.00248202, 5.197401e-8, 2.917431e-12 };
-            const double num[] = { 1.0, 0.00057, 0.0, 0.0 };
-            std::copy (den, den + 4, a);
-            std::copy (num, num + 4, b);
-        }
+        static constexpr double den[] = { 1.0, 0.00248202, 5.197401e-8, 2.917431e-12 };
+        static constexpr double num[] = { 1.0, 0.00057, 0.0, 0.0 };
     };
 
     // Voicing B: second-order low-pass near 3.1 kHz.
-    struct PostB : Fixed<2>
+    struct PostB : FixedNetwork<PostB, 2>
     {
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 5e-5;
-            a[2] = 2.6367e-9;
-            b[0] = 1.0;
-            b[1] = b[2] = 0.0;
-        }
+        static constexpr double den[] = { 1.0, 5e-5, 2.6367e-9 };
+        static constexpr double num[] = { 1.0, 0.0, 0.0 };
     };
 
     // Voicing C: a dip of 8.5 dB at 410 Hz.
-    struct PostC : Fixed<2>
+    struct PostC : FixedNetwork<PostC, 2>
     {
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.0014394;
-            a[2] = 1.5066e-7;
-            b[0] = 1.0;
-            b[1] = 0.0005394;
-            b[2] = 1.5066e-7;
-        }
+        static constexpr double den[] = { 1.0, 0.0014394, 1.5066e-7 };
+        static constexpr double num[] = { 1.0, 0.0005394, 1.5066e-7 };
     };
 
     // Output coupling: 0.210124 s / (1 + 0.22 s) with the common factor
     // (1 + 0.022 s) left in, as the network gives it.
-    struct Output : Fixed<2>
+    struct Output : FixedNetwork<Output, 2>
     {
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 104700.0;
-            a[1] = 25337.4;
-            a[2] = 506.748;
-            b[0] = 0.0;
-            b[1] = 22000.0;
-            b[2] = 484.0;
-        }
+        static constexpr double den[] = { 104700.0, 25337.4, 506.748 };
+        static constexpr double num[] = { 0.0, 22000.0, 484.0 };
     };
 
     // Presence: 100k linear; flat at 0, up to +27.7 dB near 8.8 kHz at 1.

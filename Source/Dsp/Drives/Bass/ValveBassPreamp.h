@@ -31,17 +31,10 @@
 namespace ValveBassPreampNetworks
 {
     // Input coupling: a high-pass near 14.9 Hz passing 0.936.
-    struct Input
+    struct Input : FixedNetwork<Input, 1>
     {
-        static constexpr int order = 1, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.01068;
-            b[0] = 0.0;
-            b[1] = 0.01;
-        }
+        static constexpr double den[] = { 1.0, 0.01068 };
+        static constexpr double num[] = { 0.0, 0.01 };
     };
 
     // Gain: 10 nF into the 1M log-81 pot, the wiper leg Rb the output: a

@@ -33,7 +33,36 @@
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/ParameterRow.h"
 
+#include <iterator>
 #include <type_traits>
+
+// A network no knob moves is data: its polynomials as two constant arrays,
+// den and num in ascending powers of s, on a row of the same shape:
+//
+//   struct Input : FixedNetwork<Input, 2>
+//   {
+//       static constexpr double den[] = { 1.0, 0.1016, 1.5e-7 };
+//       static constexpr double num[] = { 0.0, 0.1, 0.0 };
+//   };
+//
+// A row that needs a fixed gain after the filter declares its own outputGain.
+template <class Row, int Order>
+struct FixedNetwork
+{
+    static constexpr int order = Order, numKnobs = 0;
+    static constexpr float outputGain = 1.0f;
+
+    static void design (const float*, double* den, double* num) noexcept
+    {
+        static_assert (std::size (Row::den) == Order + 1 && std::size (Row::num) == Order + 1,
+                       "a fixed network gives order + 1 coefficients of each polynomial");
+        for (int i = 0; i <= Order; ++i)
+        {
+            den[i] = Row::den[i];
+            num[i] = Row::num[i];
+        }
+    }
+};
 
 template <class Row, class Base>
 class CircuitStage : public Base

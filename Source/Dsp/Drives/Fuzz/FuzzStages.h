@@ -167,19 +167,10 @@ namespace FuzzNetworks
 
     // Sustainer Fuzz: input coupling, D = (1 + 0.022 s)(1 + 0.01551 s),
     // N = 0.022 s (1 + 0.11891 s).
-    struct SustainerInput
+    struct SustainerInput : FixedNetwork<SustainerInput, 2>
     {
-        static constexpr int order = 2, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.03751;
-            a[2] = 3.4122e-4;
-            b[0] = 0.0;
-            b[1] = 0.022;
-            b[2] = 0.00261602;
-        }
+        static constexpr double den[] = { 1.0, 0.03751, 3.4122e-4 };
+        static constexpr double num[] = { 0.0, 0.022, 0.00261602 };
     };
 
     // Sustainer Fuzz: the cream (gain) network, fuzz pot 50k log 81; fixed
@@ -209,19 +200,10 @@ namespace FuzzNetworks
 
     // Sustainer Fuzz: the inverting band-pass after the gain,
     // D = (1 + 1.034e-4 s)(1 + 0.0033 s), N = -0.47 s.
-    struct SustainerPostGain
+    struct SustainerPostGain : FixedNetwork<SustainerPostGain, 2>
     {
-        static constexpr int order = 2, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.0034034;
-            a[2] = 3.4122e-7;
-            b[0] = 0.0;
-            b[1] = -0.47;
-            b[2] = 0.0;
-        }
+        static constexpr double den[] = { 1.0, 0.0034034, 3.4122e-7 };
+        static constexpr double num[] = { 0.0, -0.47, 0.0 };
     };
 
     // Sustainer Fuzz: tone (10k linear) and level (10k linear).
@@ -252,21 +234,10 @@ namespace FuzzNetworks
     };
 
     // Vintage Fuzz: the first transistor stage, an inverting band-pass.
-    struct VintageFirst
+    struct VintageFirst : FixedNetwork<VintageFirst, 3>
     {
-        static constexpr int order = 3, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.0513869;
-            a[2] = 1.66224894e-4;
-            a[3] = 2.0268468e-8;
-            b[0] = 0.0;
-            b[1] = 0.0;
-            b[2] = -0.0013068;
-            b[3] = 0.0;
-        }
+        static constexpr double den[] = { 1.0, 0.0513869, 1.66224894e-4, 2.0268468e-8 };
+        static constexpr double num[] = { 0.0, 0.0, -0.0013068, 0.0 };
     };
 
     // Vintage Fuzz: the gain transistor, fuzz pot 90k linear + 10k:
@@ -296,19 +267,10 @@ namespace FuzzNetworks
 
     // Vintage Fuzz: the second transistor, an inverting band-pass
     // D = (1 + 6.12e-5 s)(1 + 0.002214 s), N = -0.0324 s.
-    struct VintageSecond
+    struct VintageSecond : FixedNetwork<VintageSecond, 2>
     {
-        static constexpr int order = 2, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.0022752;
-            a[2] = 1.354968e-7;
-            b[0] = 0.0;
-            b[1] = -0.0324;
-            b[2] = 0.0;
-        }
+        static constexpr double den[] = { 1.0, 0.0022752, 1.354968e-7 };
+        static constexpr double num[] = { 0.0, -0.0324, 0.0 };
     };
 
     // Vintage Fuzz: tone (100k linear) and level (100k linear) into a 510k load.

@@ -81,19 +81,10 @@ namespace DistortionNetworks
 
     // Heavy: the transistor input stage, inverting, D = (1 + 0.0517 s)
     // (1 + 2.25e-4 s), rising to -56.97 at high frequencies.
-    struct HeavyInput
+    struct HeavyInput : FixedNetwork<HeavyInput, 2>
     {
-        static constexpr int order = 2, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.051925;
-            a[2] = 1.16325e-5;
-            b[0] = 0.0;
-            b[1] = 0.0;
-            b[2] = -6.627e-4;
-        }
+        static constexpr double den[] = { 1.0, 0.051925, 1.16325e-5 };
+        static constexpr double num[] = { 0.0, 0.0, -6.627e-4 };
     };
 
     // Heavy: 0.0068 s / (1 + 0.0068 s) into a non-inverting gain with

@@ -72,19 +72,10 @@ namespace OverdriveNetworks
     };
 
     // Boutique: input buffer, a fixed third-order high-pass of unity gain.
-    struct BoutiqueBufferIn
+    struct BoutiqueBufferIn : FixedNetwork<BoutiqueBufferIn, 3>
     {
-        static constexpr int order = 3, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 1.793;
-            a[2] = 0.185402;
-            a[3] = 0.00141204;
-            b[0] = b[1] = b[2] = 0.0;
-            b[3] = 0.00141204;
-        }
+        static constexpr double den[] = { 1.0, 1.793, 0.185402, 0.00141204 };
+        static constexpr double num[] = { 0.0, 0.0, 0.0, 0.00141204 };
     };
 
     // Boutique: tone (25k, reverse log 81) and level (1M linear).
@@ -256,17 +247,10 @@ namespace OverdriveNetworks
     };
 
     // Pro: input high-pass, 10 ms.
-    struct ProInput
+    struct ProInput : FixedNetwork<ProInput, 1>
     {
-        static constexpr int order = 1, numKnobs = 0;
-        static constexpr float outputGain = 1.0f;
-        static void design (const float*, double* a, double* b) noexcept
-        {
-            a[0] = 1.0;
-            a[1] = 0.01;
-            b[0] = 0.0;
-            b[1] = 0.01;
-        }
+        static constexpr double den[] = { 1.0, 0.01 };
+        static constexpr double num[] = { 0.0, 0.01 };
     };
 
     // Pro: tone (10k S taper) and level (100k linear), then 1.2.
