@@ -36,6 +36,7 @@
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "Dsp/Amps/Diodrum/DiodrumStages.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
@@ -55,6 +56,7 @@ public:
 // Diodrum A preamps: the tone stack carries Gain, the last network Presence and Master.
 template <class ToneStack, class PostSecondTube, class PresenceMaster>
 class DiodrumAPreamp final : public TubeTableChain<DiodrumAPreamp<ToneStack, PostSecondTube, PresenceMaster>>
+    , public ToneStackKnobs<DiodrumAPreamp<ToneStack, PostSecondTube, PresenceMaster>>
 {
     using Frame = TubeTableChain<DiodrumAPreamp<ToneStack, PostSecondTube, PresenceMaster>>;
 
@@ -69,9 +71,6 @@ public:
     }
 
     void setGain (float v) noexcept { toneStack.setGain (gain = v); }
-    void setLow (float v) noexcept { toneStack.setLow (low = v); }
-    void setMid (float v) noexcept { toneStack.setMid (mid = v); }
-    void setHigh (float v) noexcept { toneStack.setHigh (high = v); }
     void setPresence (float v) noexcept { presenceMaster.setPresence (presence = v); }
     void setMaster (float v) noexcept { presenceMaster.setMaster (master = v); }
 
@@ -81,9 +80,7 @@ public:
     void applyKnobs() noexcept
     {
         setGain (gain);
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setPresence (presence);
         setMaster (master);
     }
@@ -112,6 +109,7 @@ public:
 
 private:
     friend Frame;
+    friend ToneStackKnobs<DiodrumAPreamp>;
 
     auto filters() noexcept { return std::tie (lowpass1, toneStack, lowpass2, coupling, postSecondTube, lowpass3, presenceMaster); }
     auto readers() noexcept { return std::tie (tube1, tube2, tube3); }
@@ -130,7 +128,7 @@ private:
     PostSecondTube postSecondTube;
     PresenceMaster presenceMaster;
 
-    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, presence = 0.0f, master = 0.0f;
+    float gain = 0.0f, presence = 0.0f, master = 0.0f;
 };
 
 using MBDRC1Cl1Preamp = DiodrumAPreamp<MBDRC1ClnToneStackStage, MBDRC1ClnPostSecondTubeStage, MBDRC1ClnPresenceMasterStage>;
@@ -142,6 +140,7 @@ using MBDRC1PusPreamp = DiodrumAPreamp<MBDRC1PusToneStackStage, MBDRC1PusPostSec
 // stack with Master (and, where it has one, Presence) at the end.
 template <class GainStage, class ToneStack>
 class DiodrumPreamp final : public TubeTableChain<DiodrumPreamp<GainStage, ToneStack>>
+    , public ToneStackKnobs<DiodrumPreamp<GainStage, ToneStack>>
 {
     using Frame = TubeTableChain<DiodrumPreamp<GainStage, ToneStack>>;
 
@@ -158,9 +157,6 @@ public:
     }
 
     void setGain (float v) noexcept { gainStage.setGain (gain = v); }
-    void setLow (float v) noexcept { toneStack.setLow (low = v); }
-    void setMid (float v) noexcept { toneStack.setMid (mid = v); }
-    void setHigh (float v) noexcept { toneStack.setHigh (high = v); }
     void setMaster (float v) noexcept { toneStack.setMaster (master = v); }
     void setPresence (float v) noexcept
     {
@@ -175,9 +171,7 @@ public:
     void applyKnobs() noexcept
     {
         setGain (gain);
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setPresence (presence);
         setMaster (master);
     }
@@ -207,6 +201,7 @@ public:
 
 private:
     friend Frame;
+    friend ToneStackKnobs<DiodrumPreamp>;
 
     template <class S, class = void>
     struct PresenceOf : std::false_type
@@ -233,7 +228,7 @@ private:
     MBDRC2C3PostThirdTubeStage postThirdTube;
     ToneStack toneStack;
 
-    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, presence = 0.0f, master = 0.0f;
+    float gain = 0.0f, presence = 0.0f, master = 0.0f;
 };
 
 using MBDRC2RawPreamp = DiodrumPreamp<MBDRC2C3RawGainStage, MBDRC2RawToneStackStage>;
@@ -272,6 +267,7 @@ namespace DiodrumPowerAmps
 
 template <class Presence, const DiodrumPowerAmpCircuit& Circuit>
 class DiodrumPowerAmp final : public TubeTableChain<DiodrumPowerAmp<Presence, Circuit>>
+    , public PushPullKnobs<DiodrumPowerAmp<Presence, Circuit>>
 {
     using Frame = TubeTableChain<DiodrumPowerAmp<Presence, Circuit>>;
     static constexpr bool fixedFeedback = Circuit.feedback == DiodrumFeedback::fixedNetwork;
@@ -306,18 +302,6 @@ public:
         if constexpr (! std::is_same_v<Presence, AbsentNetwork>)
             presence.setPresence (v);
     }
-    void setBias (float v) noexcept
-    {
-        biasKnob = v;
-        powerTubes.setBias (v);
-        powerTubesB.setBias (v);
-    }
-    void setSag (float v) noexcept
-    {
-        sagKnob = v;
-        powerTubes.setSagAmount (v);
-        powerTubesB.setSagAmount (v);
-    }
 
     void updatePresenceStage()
     {
@@ -328,14 +312,14 @@ public:
     void applyKnobs() noexcept
     {
         setPresence (presenceKnob);
-        setBias (biasKnob);
-        setSag (sagKnob);
+        this->applyPushPullKnobs();
     }
 
     BakedTube2TableReader tube5;
     BakedTube2TableReaderVinVc inverter;
     TubePP1SagBias powerTubes, powerTubesB;
     TransformerSS transformer;
+    auto pushPullPairs() noexcept { return std::tie (powerTubes, powerTubesB); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -413,7 +397,7 @@ private:
     Presence presence;
     FeedbackHighpass feedbackHighpass;
 
-    float presenceKnob = 0.0f, sagKnob = 0.0f, biasKnob = 0.0f;
+    float presenceKnob = 0.0f;
     bool pairsAlike = false;
 };
 

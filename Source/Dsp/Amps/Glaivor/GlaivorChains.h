@@ -29,6 +29,7 @@
 #include "Dsp/Amps/Glaivor/GlaivorStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
@@ -59,6 +60,7 @@ namespace GlaivorPreAmpCircuits
 
 template <class Tube1, class Gain1, class Gain2, class ToneStack, const GlaivorPreAmpCircuit& Circuit>
 class GlaivorPreAmp final : public TubeTableChain<GlaivorPreAmp<Tube1, Gain1, Gain2, ToneStack, Circuit>>
+    , public ToneStackKnobs<GlaivorPreAmp<Tube1, Gain1, Gain2, ToneStack, Circuit>>
 {
     using Frame = TubeTableChain<GlaivorPreAmp<Tube1, Gain1, Gain2, ToneStack, Circuit>>;
     static constexpr bool secondGain = ! std::is_same_v<Gain2, GlaivorNone>;
@@ -79,21 +81,6 @@ public:
         if constexpr (secondGain)
             gainStage2.setGain (value);
     }
-    void setLow (float value) noexcept
-    {
-        low = value;
-        toneStack.setLow (value);
-    }
-    void setMid (float value) noexcept
-    {
-        mid = value;
-        toneStack.setMid (value);
-    }
-    void setHigh (float value) noexcept
-    {
-        high = value;
-        toneStack.setHigh (value);
-    }
     // The tone stack's master pot (B and C); A's preamps have none.
     void setMaster (float value) noexcept
     {
@@ -113,9 +100,7 @@ public:
     void applyKnobs() noexcept
     {
         setGain (gain);
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setMaster (master);
     }
 
@@ -153,6 +138,7 @@ public:
 
 private:
     friend Frame;
+    friend ToneStackKnobs<GlaivorPreAmp>;
 
     template <class S, class = void>
     struct StageHasMaster : std::false_type
@@ -192,7 +178,7 @@ private:
     std::conditional_t<fourthTube, OnePoleHighpass, GlaivorNone> couplingHighpass;
     ToneStack toneStack;
 
-    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, master = 0.0f;
+    float gain = 0.0f, master = 0.0f;
 };
 
 using ORAD140Ch1Preamp = GlaivorPreAmp<Tube1TableReader, ORAD140Ch1GainStage, GlaivorNone, ORAD140Ch1ToneStackStage,
@@ -230,6 +216,7 @@ namespace GlaivorPowerAmpCircuits
 
 template <class MasterStage, const GlaivorPowerAmpCircuit& Circuit>
 class GlaivorPowerAmp final : public TubeTableChain<GlaivorPowerAmp<MasterStage, Circuit>>
+    , public PushPullKnobs<GlaivorPowerAmp<MasterStage, Circuit>>
 {
     using Frame = TubeTableChain<GlaivorPowerAmp<MasterStage, Circuit>>;
     static constexpr bool withMaster = ! std::is_same_v<MasterStage, GlaivorNone>;
@@ -256,16 +243,6 @@ public:
         if constexpr (withMaster)
             masterStage.setMaster (value);
     }
-    void setBias (float value) noexcept
-    {
-        bias = value;
-        powerTubes.setBias (value);
-    }
-    void setSag (float value) noexcept
-    {
-        sag = value;
-        powerTubes.setSagAmount (value);
-    }
 
     void updateMasterStage()
     {
@@ -276,13 +253,10 @@ public:
     void applyKnobs() noexcept
     {
         setMaster (master);
-        setBias (bias);
-        setSag (sag);
+        this->applyPushPullKnobs();
     }
 
     float getStoredMaster() const noexcept { return master; }
-    float getStoredBias() const noexcept { return bias; }
-    float getStoredSag() const noexcept { return sag; }
     // The master network's position; -1 where the circuit has none.
     float getMasterStagePosition() const noexcept
     {
@@ -295,6 +269,7 @@ public:
     BakedTube2TableReaderVinVc inverter;
     TubePP1SagBias powerTubes;
     TransformerSS transformer;
+    auto pushPullPairs() noexcept { return std::tie (powerTubes); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -352,7 +327,7 @@ private:
     MasterStage masterStage;
     OnePoleHighpass outputHighpass;
 
-    float master = 0.0f, bias = 0.0f, sag = 0.0f;
+    float master = 0.0f;
 };
 
 using ORAD140Ch1PowerAmp = GlaivorPowerAmp<ORAD140MasterStage, GlaivorPowerAmpCircuits::orad140Ch1>;

@@ -26,6 +26,7 @@
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "Dsp/Amps/Pistrel/PistrelStages.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 
@@ -67,6 +68,7 @@ struct PistrelThirdTriode<void>
 
 template <class ToneStack, class Coupling, class Tube3, const PistrelPreAmpCircuit& Circuit>
 class PistrelPreAmp final : public TubeTableChain<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>
+    , public ToneStackKnobs<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>
     , public PistrelThirdTriode<Tube3>
 {
     using Frame = TubeTableChain<PistrelPreAmp<ToneStack, Coupling, Tube3, Circuit>>;
@@ -80,21 +82,6 @@ public:
         this->initialise();
     }
 
-    void setLow (float value) noexcept
-    {
-        low = value;
-        toneStack.setLow (value);
-    }
-    void setMid (float value) noexcept
-    {
-        mid = value;
-        toneStack.setMid (value);
-    }
-    void setHigh (float value) noexcept
-    {
-        high = value;
-        toneStack.setHigh (value);
-    }
     void setVolume (float value) noexcept
     {
         volume = value;
@@ -112,9 +99,7 @@ public:
 
     void applyKnobs() noexcept
     {
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setVolume (volume);
         setBrightOn (brightOn);
     }
@@ -155,6 +140,7 @@ public:
 
 private:
     friend Frame;
+    friend ToneStackKnobs<PistrelPreAmp>;
 
     auto filters() noexcept
     {
@@ -181,7 +167,7 @@ private:
     OnePoleHighpass outputHighpass;
     OnePole trebleLowpass;
 
-    float low = 0.0f, mid = 0.0f, high = 0.0f, volume = 0.0f;
+    float volume = 0.0f;
     bool brightOn = false;
 };
 
@@ -213,6 +199,7 @@ namespace PistrelPowerAmpCircuits
 
 template <const PistrelPowerAmpCircuit& Circuit>
 class PistrelPowerAmp final : public TubeTableChain<PistrelPowerAmp<Circuit>>
+    , public PushPullKnobs<PistrelPowerAmp<Circuit>>
 {
     using Frame = TubeTableChain<PistrelPowerAmp<Circuit>>;
     static constexpr bool withFeedback = Circuit.feedbackCoefficient != 0.0;
@@ -229,25 +216,11 @@ public:
         this->initialise();
     }
 
-    void setBias (float value) noexcept
-    {
-        biasKnob = value;
-        powerTubes.setBias (value);
-    }
-    void setSag (float value) noexcept
-    {
-        sagKnob = value;
-        powerTubes.setSagAmount (value);
-    }
-
-    void applyKnobs() noexcept
-    {
-        setBias (biasKnob);
-        setSag (sagKnob);
-    }
+    void applyKnobs() noexcept { this->applyPushPullKnobs(); }
 
     BakedTube2TableReaderVinVc inverter;
     TubePP1SagBias powerTubes;
+    auto pushPullPairs() noexcept { return std::tie (powerTubes); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -294,8 +267,6 @@ private:
 
     OnePoleHighpass inputHighpass, couplingHighpass, feedbackHighpass, outputHighpass;
     OnePoleLowpass inputLowpass;
-
-    float sagKnob = 0.0f, biasKnob = 0.0f;
 };
 
 using FTNormalPowerAmp = PistrelPowerAmp<PistrelPowerAmpCircuits::ftNormal>;

@@ -34,6 +34,7 @@
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "Dsp/Amps/Tollwick/TollwickStages.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
@@ -215,6 +216,7 @@ namespace TollwickPowerAmps
 
 template <const auto& Model>
 class TollwickPowerAmp final : public TubeTableChain<TollwickPowerAmp<Model>>
+    , public PushPullKnobs<TollwickPowerAmp<Model>>
 {
     using Frame = TubeTableChain<TollwickPowerAmp<Model>>;
     using M = std::decay_t<decltype (Model)>;
@@ -244,16 +246,6 @@ public:
         masterKnob = value;
         toneCutMaster.setMaster (value);
     }
-    void setBias (float value) noexcept
-    {
-        biasKnob = value;
-        powerTubes.setBias (value);
-    }
-    void setSag (float value) noexcept
-    {
-        sagKnob = value;
-        powerTubes.setSagAmount (value);
-    }
 
     void updateToneCutMasterStage() { toneCutMaster.update(); }
 
@@ -261,12 +253,12 @@ public:
     {
         setToneCut (toneCutKnob);
         setMaster (masterKnob);
-        setBias (biasKnob);
-        setSag (sagKnob);
+        this->applyPushPullKnobs();
     }
 
     BakedTube2TableReaderVinVc inverter;
     BakedTubePP2SagBias powerTubes;
+    auto pushPullPairs() noexcept { return std::tie (powerTubes); }
     TransformerSS transformer;
 
     template <int N>
@@ -307,7 +299,7 @@ private:
     OnePole powerLowpass;
     OnePoleHighpass outputHighpass;
 
-    float toneCutKnob = 0.0f, masterKnob = 0.0f, sagKnob = 0.0f, biasKnob = 0.0f;
+    float toneCutKnob = 0.0f, masterKnob = 0.0f;
 };
 
 using AC30C2Preamp = TollwickPreamp<TollwickPreamps::c2>;

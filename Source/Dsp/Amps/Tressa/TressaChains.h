@@ -37,6 +37,7 @@
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "Dsp/Amps/Tressa/TressaStages.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
@@ -86,27 +87,13 @@ struct NoTressaStage
 // The knobs every Tressa preamp carries: Gain, Low, Mid, High, Master.
 template <class Derived>
 class TressaPreAmp : public TubeTableChain<Derived>
+    , public ToneStackKnobs<Derived>
 {
 public:
     void setGain (float value) noexcept
     {
         gain = value;
         chain().gainStage.setGain (value);
-    }
-    void setLow (float value) noexcept
-    {
-        low = value;
-        chain().toneStack.setLow (value);
-    }
-    void setMid (float value) noexcept
-    {
-        mid = value;
-        chain().toneStack.setMid (value);
-    }
-    void setHigh (float value) noexcept
-    {
-        high = value;
-        chain().toneStack.setHigh (value);
     }
     void setMaster (float value) noexcept
     {
@@ -125,16 +112,14 @@ public:
     void applyKnobs() noexcept
     {
         setGain (gain);
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setMaster (master);
     }
 
 private:
     Derived& chain() noexcept { return static_cast<Derived&> (*this); }
 
-    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, master = 0.0f;
+    float gain = 0.0f, master = 0.0f;
 };
 
 //==============================================================================
@@ -189,6 +174,7 @@ public:
 private:
     friend TubeTableChain<TressaSixTubePreAmp>;
     friend TressaPreAmp<TressaSixTubePreAmp>;
+    friend ToneStackKnobs<TressaSixTubePreAmp>;
 
     auto filters() noexcept
     {
@@ -249,6 +235,7 @@ public:
 private:
     friend TubeTableChain<TressaThreeTubePreAmp>;
     friend TressaPreAmp<TressaThreeTubePreAmp>;
+    friend ToneStackKnobs<TressaThreeTubePreAmp>;
 
     auto filters() noexcept
     {
@@ -312,6 +299,7 @@ public:
 private:
     friend TubeTableChain<TressaFourTubePreAmp>;
     friend TressaPreAmp<TressaFourTubePreAmp>;
+    friend ToneStackKnobs<TressaFourTubePreAmp>;
 
     auto filters() noexcept
     {
@@ -453,6 +441,7 @@ namespace TressaPowerAmps
 
 template <class Circuit, const TressaPowerAmps::Settings& Settings>
 class TressaPowerAmp final : public TubeTableChain<TressaPowerAmp<Circuit, Settings>>
+    , public PushPullKnobs<TressaPowerAmp<Circuit, Settings>>
 {
     using Frame = TubeTableChain<TressaPowerAmp<Circuit, Settings>>;
 
@@ -470,7 +459,7 @@ public:
             pair->setSagLimit (Settings.sagLimit);
         }
         transformer.setOutputGain ((double) Settings.transformerGain);
-        setBias (0.5f);
+        this->setBias (0.5f);
         this->clearState();
         this->initialise();
     }
@@ -485,18 +474,6 @@ public:
         resonanceKnob = value;
         presenceResonance.setResonance (value);
     }
-    void setBias (float value) noexcept
-    {
-        biasKnob = value;
-        powerTubes.setBias (value);
-        powerTubesB.setBias (value);
-    }
-    void setSag (float value) noexcept
-    {
-        sagKnob = value;
-        powerTubes.setSagAmount (value);
-        powerTubesB.setSagAmount (value);
-    }
 
     void updatePresenceResonanceStage() { presenceResonance.update(); }
     const auto& getPresenceResonanceStage() const noexcept { return presenceResonance; }
@@ -505,8 +482,7 @@ public:
     {
         setPresence (presenceKnob);
         setResonance (resonanceKnob);
-        setBias (biasKnob);
-        setSag (sagKnob);
+        this->applyPushPullKnobs();
     }
 
     // The short chain leaves tube7 and powerTubesB without a table and never runs them.
@@ -514,6 +490,7 @@ public:
     Tube1TableReader inverter;
     TubePP1SagBias powerTubes, powerTubesB;
     TransformerSS transformer;
+    auto pushPullPairs() noexcept { return std::tie (powerTubes, powerTubesB); }
 
     template <int N>
     void step (Lanes<N> x) noexcept
@@ -577,7 +554,7 @@ private:
     TressaHighpass feedbackHighpass { 3.38627f };
     TressaHighpass outputHighpass { 10.0f };
 
-    float presenceKnob = 0.0f, resonanceKnob = 0.0f, sagKnob = 0.0f, biasKnob = 0.5f;
+    float presenceKnob = 0.0f, resonanceKnob = 0.0f;
     bool pairsAlike = false;
 };
 
