@@ -97,7 +97,8 @@ const CircuitTermTable<5> crvLeadBoostTable {
 };
 
 //==============================================================================
-CRVToneStack::CRVToneStack (const CircuitTermTable<5>& networkTable) noexcept : table (networkTable)
+CRVToneStack::CRVToneStack (const CircuitTermTable<5>& networkTable) noexcept
+    : LowMidHighControls (0.5), table (networkTable)
 {
     reset();
 }

@@ -17,12 +17,14 @@
 // the audio thread makes at the start of its next block.
 
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 
 // The fifth-order tone stack in its table form; CRVCleanLeadTS and
 // CRVLeadBoostTS differ only in the table.
 class CRVToneStack : public ModSZBase5cD
+    , public LowMidHighControls<CRVToneStack>
 {
 public:
     enum Element
@@ -34,26 +36,6 @@ public:
         middle,
         numElements
     };
-
-    void setLow (float position) noexcept
-    {
-        low.set (position);
-        requestUpdate();
-    }
-    void setMid (float position) noexcept
-    {
-        mid.set (position);
-        requestUpdate();
-    }
-    void setHigh (float position) noexcept
-    {
-        high.set (position);
-        requestUpdate();
-    }
-
-    float getLow() const noexcept { return (float) low.get(); }
-    float getMid() const noexcept { return (float) mid.get(); }
-    float getHigh() const noexcept { return (float) high.get(); }
 
     // The S-shaped Low law: 0, 0.125, 0.5 and 1 at 0, 0.25, 0.5 and 1.
     static double lowTaper (float position) noexcept;
@@ -74,7 +56,6 @@ protected:
 
 private:
     const CircuitTermTable<5>& table;
-    StageControl low { 0.5 }, mid { 0.5 }, high { 0.5 };
 };
 
 class CRVCleanLeadTS final : public CRVToneStack
@@ -91,22 +72,13 @@ public:
 
 // Gain network: GA = 500 kΩ g, GB = 500 kΩ (1 - g) with g = Gain^2.
 class CRVGain final : public ModSZBase3yTII
+    , public GainControl<CRVGain>
 {
 public:
-    CRVGain() { reset(); }
-
-    void setGain (float position) noexcept
-    {
-        gain.set (position);
-        requestUpdate();
-    }
-    float getGain() const noexcept { return (float) gain.get(); }
+    CRVGain() : GainControl (0.5) { reset(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
     void update() override;
-
-private:
-    StageControl gain { 0.5 };
 };
 
 // Fixed third-order coupling filter ahead of the lead cores' first triode stage.

@@ -13,6 +13,7 @@
 // KRKGain's setter stores the position (no clamping) and asks for a new
 // design, which the audio thread makes at the start of its next block.
 
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Base/DspBase.h"
 
@@ -63,22 +64,13 @@ private:
 };
 
 class KRKGain final : public ModSZBase2yTII
+    , public GainControl<KRKGain>
 {
 public:
-    KRKGain() { reset(); }
-
-    void setGain (float position) noexcept
-    {
-        gain.set (position);
-        requestUpdate();
-    }
-    float getGain() const noexcept { return (float) gain.get(); }
+    KRKGain() : GainControl (0.5) { reset(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
     void update() override;
-
-private:
-    StageControl gain { 0.5 };
 };
 
 // Fixed second-order coupling filter ahead of the lead cores' first triode stage.

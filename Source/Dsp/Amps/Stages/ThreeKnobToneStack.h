@@ -47,6 +47,7 @@
 // audio thread makes at the start of its next block (startCoefficientRamp).
 
 #include "Dsp/Amps/Stages/StageTapers.h"
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
@@ -123,35 +124,18 @@ namespace ThreeKnobToneStackNetwork
 // Lattora-line stack: Low, Mid, High (0.5 each), unloaded output.
 template <class Base, const ThreeKnobToneStackComponents& Components>
 class ThreeKnobToneStack : public Base
+    , public LowMidHighControls<ThreeKnobToneStack<Base, Components>>
 {
+    using Controls = LowMidHighControls<ThreeKnobToneStack>;
+
     static_assert (Base::order == 3, "the three-knob tone stack is a third-order network");
 
 public:
-    ThreeKnobToneStack() { this->reset(); }
-
-    void setLow (float position) noexcept
-    {
-        low.set (position);
-        this->requestUpdate();
-    }
-    void setMid (float position) noexcept
-    {
-        mid.set (position);
-        this->requestUpdate();
-    }
-    void setHigh (float position) noexcept
-    {
-        high.set (position);
-        this->requestUpdate();
-    }
-
-    float getLow() const noexcept { return (float) low.get(); }
-    float getMid() const noexcept { return (float) mid.get(); }
-    float getHigh() const noexcept { return (float) high.get(); }
+    ThreeKnobToneStack() : Controls (0.5) { this->reset(); }
 
     ThreeKnobToneStackElements getElements() const noexcept
     {
-        const float lo = getLow(), mi = getMid(), hi = getHigh();
+        const float lo = this->getLow(), mi = this->getMid(), hi = this->getHigh();
         const auto rt = (float) Components.treblePot, rm = (float) Components.middlePot;
         const auto rlMax = (float) Components.bassPot;
         const float ha = rt * hi;
@@ -175,9 +159,6 @@ public:
         getAnalogCoefficients (den, num);
         this->setCoefficients (den, num);
     }
-
-private:
-    StageControl low { 0.5 }, mid { 0.5 }, high { 0.5 };
 };
 
 //==============================================================================
@@ -205,29 +186,16 @@ struct LoadedToneStackOutput
 
 template <class Base, const ThreeKnobToneStackComponents& Components, const LoadedToneStackOutput& Output>
 class LoadedThreeKnobToneStack : public Base
+    , public LowMidHighControls<LoadedThreeKnobToneStack<Base, Components, Output>>
 {
+    using Controls = LowMidHighControls<LoadedThreeKnobToneStack>;
+
     static_assert (Base::order == 3, "the three-knob tone stack is a third-order network");
     static constexpr bool hasMaster = Output.load != ToneStackLoad::divider && Output.load != ToneStackLoad::none;
     static constexpr double masterPot = Output.masterPot;
 
 public:
-    LoadedThreeKnobToneStack() { this->reset(); }
-
-    void setLow (float position) noexcept
-    {
-        low.set (position);
-        this->requestUpdate();
-    }
-    void setHigh (float position) noexcept
-    {
-        high.set (position);
-        this->requestUpdate();
-    }
-    void setMid (float position) noexcept
-    {
-        mid.set (position);
-        this->requestUpdate();
-    }
+    LoadedThreeKnobToneStack() : Controls (0.0) { this->reset(); }
 
     template <bool Enabled = hasMaster, std::enable_if_t<Enabled, int> = 0>
     void setMaster (float position) noexcept
@@ -239,9 +207,9 @@ public:
     ThreeKnobToneStackElements getElements() const noexcept
     {
         const double rt = Components.treblePot, rm = Components.middlePot;
-        const double ha = roundToFloat (high.get()) * rt;
-        const double ma = roundToFloat (mid.get()) * rm;
-        const double rl = Components.bassPot * (double) StageTapers::audio81 ((float) low.get());
+        const double ha = roundToFloat (this->high.get()) * rt;
+        const double ma = roundToFloat (this->mid.get()) * rm;
+        const double rl = Components.bassPot * (double) StageTapers::audio81 ((float) this->low.get());
         return { ha, rt - ha, ma, Output.middleRheostat ? 0.0 : rm - ma, rl };
     }
 
@@ -285,7 +253,7 @@ public:
     }
 
 private:
-    StageControl low { 0.0 }, high { 0.0 }, mid { 0.0 }, master { 0.0 };
+    StageControl master { 0.0 };
 };
 
 //==============================================================================

@@ -33,26 +33,21 @@
 // (startCoefficientRamp). getAnalogCoefficients gives the polynomials
 // (ascending powers of s) at the stored positions, for checks and tools.
 
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 #include <atomic>
 
 class VeltraGain final : public ModSZBase2y
+    , public GainControl<VeltraGain>
 {
 public:
-    VeltraGain() { reset(); }
+    VeltraGain() : GainControl (0.0) { reset(); }
 
     // 0 (clean), 1 (crunch) or 2 (lead); any other value acts as 0. Set by
     // the owning chain once, at its construction.
     void setVariant (int newVariant) noexcept { variant.store (newVariant, std::memory_order_relaxed); }
     int getVariant() const noexcept { return variant.load (std::memory_order_relaxed); }
-
-    void setGain (float position) noexcept
-    {
-        gain.set (position);
-        requestUpdate();
-    }
-    float getGain() const noexcept { return (float) gain.get(); }
 
     // RA (below the wiper) and RB (above it) in ohms at the stored position.
     void getElements (double& ra, double& rb) const noexcept;
@@ -62,7 +57,6 @@ public:
 
 private:
     std::atomic<int> variant { 0 };
-    StageControl gain { 0.0 };
 };
 
 class VeltraPostGain final : public SZBase2s
@@ -88,6 +82,7 @@ private:
 };
 
 class VeltraTonestack final : public ModSZBase3y
+    , public LowMidHighControls<VeltraTonestack>
 {
 public:
     enum Element
@@ -99,36 +94,13 @@ public:
         numElements
     }; // RL, RM, RT1, RT2
 
-    VeltraTonestack() { reset(); }
-
-    void setLow (float position) noexcept
-    {
-        low.set (position);
-        requestUpdate();
-    }
-    void setMid (float position) noexcept
-    {
-        mid.set (position);
-        requestUpdate();
-    }
-    void setHigh (float position) noexcept
-    {
-        high.set (position);
-        requestUpdate();
-    }
-
-    float getLow() const noexcept { return (float) low.get(); }
-    float getMid() const noexcept { return (float) mid.get(); }
-    float getHigh() const noexcept { return (float) high.get(); }
+    VeltraTonestack() : LowMidHighControls (0.0) { reset(); }
 
     // RL, RM, RT1, RT2 in ohms at the stored positions.
     void getElements (double* elements) const noexcept;
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
     void update() override;
-
-private:
-    StageControl low { 0.0 }, high { 0.0 }, mid { 0.0 };
 };
 
 class VeltraPresence final : public ModSZBase2y
