@@ -113,17 +113,14 @@ bool TollwickTrebleBooster::performRequest (int index)
     if (row.applies != ParameterApplies::handOver)
         return true;
 
-    const int requested = requestedExponent.load (std::memory_order_relaxed);
-    if (requested == scheduledExponent)
-        return true;
-    scheduledExponent = requested;
-    startRebuild();
+    if (oversamplingRequest.schedule())
+        startRebuild();
     return true;
 }
 
 void TollwickTrebleBooster::buildAndWarmUp()
 {
-    const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    const int exponent = oversamplingRequest.asked();
     handStoredKnobs();
     if (chain.isLoaded())
     {
@@ -131,8 +128,7 @@ void TollwickTrebleBooster::buildAndWarmUp()
         chain.updateOversampling();
         chain.warmUp (warmUpLength (sampleRate));
     }
-    appliedExponent.store (exponent, std::memory_order_relaxed);
-    scheduledExponent = exponent;
+    oversamplingRequest.markApplied (exponent);
     gate.publish();
 }
 

@@ -19,6 +19,7 @@
 // chain up the gate is closed and a knob's request waits for it to open.
 
 #include "Dsp/Drives/Booster/TrebleBooster.h"
+#include "Dsp/Drives/Frame/OversamplingRequest.h"
 #include "Dsp/Drives/Frame/WarmUpGate.h"
 #include "Dsp/Base/ModuleEngine.h"
 #include "Dsp/Base/ParameterRow.h"
@@ -45,7 +46,7 @@ public:
               [] (TollwickTrebleBooster& b, float v) { b.chain.setLevel (v); },
               ParameterApplies::blockStart },
             { { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
-              [] (TollwickTrebleBooster& b, float v) { b.requestedExponent.store (stepOf (v, 3), std::memory_order_relaxed); },
+              [] (TollwickTrebleBooster& b, float v) { b.oversamplingRequest.ask (stepOf (v, 3)); },
               ParameterApplies::handOver },
         } };
     }
@@ -76,8 +77,8 @@ public:
     bool hasMissingData() const noexcept { return ! chain.isLoaded(); }
     bool areTablesLoaded() const noexcept override { return chain.isLoaded(); }
     bool isReady() const noexcept { return gate.isReady(); }
-    int getRequestedExponent() const noexcept { return requestedExponent.load (std::memory_order_relaxed); }
-    int getAppliedExponent() const noexcept { return appliedExponent.load (std::memory_order_relaxed); }
+    int getRequestedExponent() const noexcept { return oversamplingRequest.asked(); }
+    int getAppliedExponent() const noexcept { return oversamplingRequest.applied(); }
 
     // The chain, for tests and the panel (read it only while no block runs).
     const DallasRangemaster& getChain() const noexcept { return chain; }
@@ -99,9 +100,7 @@ private:
 
     DallasRangemaster chain;
 
-    std::atomic<int> requestedExponent { 0 };
-    std::atomic<int> appliedExponent { 0 };
-    int scheduledExponent = 0; // audio thread: the factor in force or on its way
+    OversamplingRequest oversamplingRequest;
 
     WarmUpGate gate;
 };

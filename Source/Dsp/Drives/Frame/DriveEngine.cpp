@@ -125,11 +125,8 @@ bool DriveEngine::performRequest (int index)
     if (row == nullptr || row->applies != ParameterApplies::handOver)
         return true;
 
-    const int requested = requestedExponent.load (std::memory_order_relaxed);
-    if (requested == scheduledExponent)
-        return true;
-    scheduledExponent = requested;
-    startRebuild();
+    if (oversamplingRequest.schedule())
+        startRebuild();
     return true;
 }
 
@@ -138,14 +135,13 @@ void DriveEngine::applyOversampling (int exponent)
     dryAlignment.setOversampling (exponent);
     dryAlignment.clearState();
     dryAlignment.update();
-    appliedExponent.store (exponent, std::memory_order_relaxed);
-    scheduledExponent = exponent;
+    oversamplingRequest.markApplied (exponent);
 }
 
 void DriveEngine::rebuild()
 {
     // The audio thread holds still: the factor asked for last is the one built.
-    const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    const int exponent = oversamplingRequest.asked();
     handStoredKnobs();
     chainRebuildOversampling (exponent);
     applyOversampling (exponent);
@@ -157,7 +153,7 @@ void DriveEngine::prepareBody()
     inputVolumeStage.jumpToTarget();
     handStoredKnobs();
     chainUpdate();
-    const int exponent = requestedExponent.load (std::memory_order_relaxed);
+    const int exponent = oversamplingRequest.asked();
     chainPrepareOversampling (exponent);
     applyOversampling (exponent);
     warmUpAndPublish();

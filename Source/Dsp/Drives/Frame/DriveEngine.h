@@ -59,6 +59,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/StageList.h"
+#include "Dsp/Drives/Frame/OversamplingRequest.h"
 #include "Dsp/Drives/Frame/WarmUpGate.h"
 #include "Dsp/Base/ModuleEngine.h"
 #include "Dsp/Base/ParameterRow.h"
@@ -90,7 +91,7 @@ public:
             { { "DryWet", K::continuous, 0, 1.0f, -1, "Dry/Wet" },
               [] (DriveEngine& e, float v) { e.dryWetTarget.store (v, std::memory_order_relaxed); } },
             { { "Oversampling", K::choice, 3, 0.0f, -1, "Oversampling", nullptr, "1x, 2x, 4x, 8x" },
-              [] (DriveEngine& e, float v) { e.requestedExponent.store (stepOf (v, 3), std::memory_order_relaxed); },
+              [] (DriveEngine& e, float v) { e.oversamplingRequest.ask (stepOf (v, 3)); },
               ParameterApplies::handOver },
         } };
     }
@@ -144,9 +145,9 @@ public:
     bool areTablesLoaded() const noexcept override { return tablesLoaded; }
     float getInputPeak() const noexcept { return inputPeakShared.load (std::memory_order_relaxed); }
     const std::atomic<float>* getInputLevel() const noexcept override { return &inputPeakShared; }
-    int getRequestedExponent() const noexcept { return requestedExponent.load (std::memory_order_relaxed); }
+    int getRequestedExponent() const noexcept { return oversamplingRequest.asked(); }
     // The exponent the filters were last built for (before the rate's cap).
-    int getAppliedExponent() const noexcept { return appliedExponent.load (std::memory_order_relaxed); }
+    int getAppliedExponent() const noexcept { return oversamplingRequest.applied(); }
     float getDryWet() const noexcept { return dryWetTarget.load (std::memory_order_relaxed); }
     // Whole-circuit pedals: the circuit is warmed up and may be heard.
     bool isReady() const noexcept { return ! warmsUp || gate.isReady(); }
@@ -203,13 +204,11 @@ private:
     OversamplingAlignment dryAlignment;
 
     // Requested values (any thread).
-    std::atomic<int> requestedExponent { 0 };
-    std::atomic<int> appliedExponent { 0 };
+    OversamplingRequest oversamplingRequest;
     std::atomic<float> dryWetTarget { 1.0f };
     std::atomic<float> inputPeakShared { 0.0f };
 
     // Audio thread.
-    int scheduledExponent = 0; // the factor in force or on its way
     float inputPeak = 0.0f;
     float peakRelease = 0.999f;
     float dryWetGain = 1.0f, dryWetStep = 0.0f, dryWetRampTarget = 1.0f;
