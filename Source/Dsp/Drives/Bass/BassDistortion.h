@@ -43,14 +43,12 @@ namespace BassDistortionNetworks
 
     // Gain: the 50k log-81 pot's leg Rb into 47n; a high-pass near 67.7 Hz
     // whose pass-band gain is 11 times the taper (0 at Gain 0, 11 at 1).
-    struct Gain
+    struct Gain : PedalNetwork<1, 1>
     {
         enum Knob
         {
             gain
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float t = PedalTaper::log (81.0f, k[gain]);
@@ -79,7 +77,7 @@ namespace BassDistortionNetworks
 
     // The tone stack: Low 100k log 81 (+10 ohms), Mid 2k linear, High 25k
     // linear.
-    struct ToneStack
+    struct ToneStack : PedalNetwork<3, 3>
     {
         enum Knob
         {
@@ -87,8 +85,6 @@ namespace BassDistortionNetworks
             mid,
             high
         };
-        static constexpr int order = 3, numKnobs = 3;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double rl = 100000.0 * (double) PedalTaper::log (81.0f, k[low]) + 10.0;
@@ -113,14 +109,12 @@ namespace BassDistortionNetworks
     };
 
     // Volume: 50k linear into the output buffer; silent at 0.
-    struct Volume
+    struct Volume : PedalNetwork<3, 1>
     {
         enum Knob
         {
             volume
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double v = (double) PedalTaper::linear (k[volume]);

@@ -80,14 +80,12 @@ namespace SolidBassPreampNetworks
     };
 
     // Presence: 100k linear; flat at 0, up to +27.7 dB near 8.8 kHz at 1.
-    struct Presence
+    struct Presence : PedalNetwork<3, 1>
     {
         enum Knob
         {
             presence
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double p = (double) PedalTaper::linear (k[presence]);
@@ -112,14 +110,12 @@ namespace SolidBassPreampNetworks
     }
 
     // First gain stage: pass-band gain -(2.2 + 10 t).
-    struct Gain1
+    struct Gain1 : PedalNetwork<1, 1>
     {
         enum Knob
         {
             gain
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double t = gainTaper (k[gain]);
@@ -131,14 +127,12 @@ namespace SolidBassPreampNetworks
     };
 
     // Second gain stage: pass-band gain -22 / (1 + 10 (1 - t)), -2 to -22.
-    struct Gain2
+    struct Gain2 : PedalNetwork<1, 1>
     {
         enum Knob
         {
             gain
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double t = gainTaper (k[gain]);
@@ -150,14 +144,12 @@ namespace SolidBassPreampNetworks
     };
 
     // Volume: 100k linear; an inverting high-pass with a lift near 570 Hz.
-    struct Volume
+    struct Volume : PedalNetwork<3, 1>
     {
         enum Knob
         {
             volume
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double v = (double) PedalTaper::linear (k[volume]);
@@ -177,15 +169,13 @@ namespace SolidBassPreampNetworks
     // inverting, -1 at DC whatever the knobs. Each coefficient is a sum over
     // the sixteen products of distinct pot legs (H1 H2 of High, L1 L2 of Low),
     // every leg at most once, weighted by the tables below.
-    struct Tone
+    struct Tone : PedalNetwork<5, 2>
     {
         enum Knob
         {
             low,
             high
         };
-        static constexpr int order = 5, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
 
         // Rows: 1, H1, H2, L1, L2, H1H2, H1L1, H1L2, H2L1, H2L2, L1L2,
         // H1H2L1, H1H2L2, H1L1L2, H2L1L2, H1H2L1L2; columns: powers of s.

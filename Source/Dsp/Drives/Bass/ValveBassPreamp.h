@@ -39,14 +39,12 @@ namespace ValveBassPreampNetworks
 
     // Gain: 10 nF into the 1M log-81 pot, the wiper leg Rb the output: a
     // high-pass near 15.9 Hz whose pass band is the taper (0, 0.1 at 0.5, 1).
-    struct Gain
+    struct Gain : PedalNetwork<1, 1>
     {
         enum Knob
         {
             gain
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float t = PedalTaper::log (81.0f, k[gain]);
@@ -64,7 +62,7 @@ namespace ValveBassPreampNetworks
     // and 68n are held in single precision, as the figures below were
     // formed. The denominator does not see Volume (its two legs always sum
     // to 1M): the whole response scales with the Volume taper.
-    struct ToneVolume
+    struct ToneVolume : PedalNetwork<3, 4>
     {
         enum Knob
         {
@@ -73,8 +71,6 @@ namespace ValveBassPreampNetworks
             high,
             volume
         };
-        static constexpr int order = 3, numKnobs = 4;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double aL = (double) PedalTaper::log (81.0f, k[low]);

@@ -34,14 +34,12 @@
 
 namespace BoosterNetworks
 {
-    struct Output
+    struct Output : PedalNetwork<1, 1>
     {
         enum Knob
         {
             level
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double ra = 100000.0 * (double) PedalTaper::log (81.0f, k[level]);

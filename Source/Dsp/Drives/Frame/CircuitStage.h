@@ -2,11 +2,16 @@
 
 // The shape of every linear pedal network: one analog transfer function
 // H(s) = N(s)/D(s) whose coefficients are polynomials in the resistances the
-// pedal's knobs set. A network is a row: a small struct with
+// pedal's knobs set. A network is a row: a small struct on PedalNetwork,
+// which gives
 //
 //   static constexpr int order;          1..4
 //   static constexpr int numKnobs;       knob slots, in the row's own order
-//   static constexpr float outputGain;   a fixed gain after the filter (1: none)
+//   static constexpr float outputGain;   a fixed gain after the filter (1: none;
+//                                        a row with another declares its own)
+//
+// and the row's own
+//
 //   static void design (const float* knobs, double* den, double* num);
 //                                        order+1 coefficients each, ascending
 //                                        powers of s (denominator first)
@@ -46,12 +51,16 @@
 //   };
 //
 // A row that needs a fixed gain after the filter declares its own outputGain.
-template <class Row, int Order>
-struct FixedNetwork
+template <int Order, int NumKnobs>
+struct PedalNetwork
 {
-    static constexpr int order = Order, numKnobs = 0;
+    static constexpr int order = Order, numKnobs = NumKnobs;
     static constexpr float outputGain = 1.0f;
+};
 
+template <class Row, int Order>
+struct FixedNetwork : PedalNetwork<Order, 0>
+{
     static void design (const float*, double* den, double* num) noexcept
     {
         static_assert (std::size (Row::den) == Order + 1 && std::size (Row::num) == Order + 1,

@@ -24,14 +24,12 @@ namespace FuzzNetworks
     // The transistor's inverting gain -330/56 (collector over emitter
     // resistance) is folded into the numerator: a direct-form filter fed
     // G x and one with G b fed x are the same filter.
-    struct BigSustain
+    struct BigSustain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             fuzz
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static constexpr double inputGain = -330.0 / 56.0;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -59,14 +57,12 @@ namespace FuzzNetworks
 
     // Big Fuzz: the passive tone network (10k linear) between the clipper and
     // the output transistor.
-    struct BigTone
+    struct BigTone : PedalNetwork<3, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float x = PedalTaper::linear (k[tone]);
@@ -96,14 +92,12 @@ namespace FuzzNetworks
     // Trans Fuzz: the inverting band-pass before the clippers; the fuzz pot
     // (100k log 81) sets its gain only. D = 1 + 0.01362 s + 3.6278e-5 s^2
     // + 7.3326e-9 s^3 whatever the knob.
-    struct TransSustain
+    struct TransSustain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             fuzz
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float u = PedalTaper::log (81.0f, k[fuzz]);
@@ -121,14 +115,12 @@ namespace FuzzNetworks
     };
 
     // Trans Fuzz: tone network (100k linear).
-    struct TransTone
+    struct TransTone : PedalNetwork<2, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float x = PedalTaper::linear (k[tone]);
@@ -145,13 +137,12 @@ namespace FuzzNetworks
     // Trans Fuzz: output coupling into the level pot (100k linear), a second-
     // order high-pass D = 1 + 0.03 s + 1e-4 s^2 whose top gain is the level
     // position; then the inverting output transistor's -1.5.
-    struct TransOutput
+    struct TransOutput : PedalNetwork<2, 1>
     {
         enum Knob
         {
             level
         };
-        static constexpr int order = 2, numKnobs = 1;
         static constexpr float outputGain = -1.5f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -175,14 +166,12 @@ namespace FuzzNetworks
 
     // Sustainer Fuzz: the cream (gain) network, fuzz pot 50k log 81; fixed
     // poles, the knob moves the zero.
-    struct SustainerCream
+    struct SustainerCream : PedalNetwork<3, 1>
     {
         enum Knob
         {
             fuzz
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float u = PedalTaper::log (81.0f, k[fuzz]);
@@ -207,15 +196,13 @@ namespace FuzzNetworks
     };
 
     // Sustainer Fuzz: tone (10k linear) and level (10k linear).
-    struct SustainerTone
+    struct SustainerTone : PedalNetwork<3, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 3, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (10.0e3f * PedalTaper::linear (k[tone])), B = 10.0e3 - A;
@@ -242,14 +229,12 @@ namespace FuzzNetworks
 
     // Vintage Fuzz: the gain transistor, fuzz pot 90k linear + 10k:
     // R = 10k at 0, 100k at 1; E = 100k - R.
-    struct VintageGain
+    struct VintageGain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             fuzz
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float r = 90.0e3f * PedalTaper::linear (k[fuzz]) + 10.0e3f;
@@ -274,15 +259,13 @@ namespace FuzzNetworks
     };
 
     // Vintage Fuzz: tone (100k linear) and level (100k linear) into a 510k load.
-    struct VintageTone
+    struct VintageTone : PedalNetwork<4, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 4, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (100.0e3f * PedalTaper::linear (k[tone])), B = 100.0e3 - A;
@@ -308,14 +291,12 @@ namespace FuzzNetworks
 
     // Zepp Fuzz: the gain network, P = 25k log 81 turned the other way. Its
     // top gain b2/a2 runs from about 2129 (Fuzz 1) to about 40.3 (Fuzz 0).
-    struct ZeppGain
+    struct ZeppGain : PedalNetwork<2, 1>
     {
         enum Knob
         {
             fuzz
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double P = (double) (25.0e3f * PedalTaper::log (81.0f, 1.0f - PedalTaper::position (k[fuzz])));
@@ -330,14 +311,13 @@ namespace FuzzNetworks
 
     // Zepp Fuzz: tone (100k linear) and volume (100k linear), then 1.2.
     // Every numerator term carries L: silent at Level 0.
-    struct ZeppToneVolume
+    struct ZeppToneVolume : PedalNetwork<2, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 2, numKnobs = 2;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {

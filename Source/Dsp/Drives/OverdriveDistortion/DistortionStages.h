@@ -30,14 +30,12 @@ namespace DistortionNetworks
     // Classic: an input high-pass 0.0018 s / (1 + 0.0018 s) into a
     // non-inverting gain with Zf = (P + 33k) || 120p, Zg = 2.2k + 100n;
     // P = 1M log 81.
-    struct ClassicGain
+    struct ClassicGain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             distortion
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double p = (double) (1.0e6f * PedalTaper::log (81.0f, k[distortion]));
@@ -54,14 +52,12 @@ namespace DistortionNetworks
 
     // Classic: tone network (20k S taper; its poles do not move with the
     // knob), then the output coupling.
-    struct ClassicFilter
+    struct ClassicFilter : PedalNetwork<4, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 4, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float s = PedalTaper::sCurve (k[tone]);
@@ -89,14 +85,12 @@ namespace DistortionNetworks
 
     // Heavy: 0.0068 s / (1 + 0.0068 s) into a non-inverting gain with
     // Zf = A || 100p, Zg = Rb + 0.47u; A = 100k reverse log 81, Rb = 104.7k - A.
-    struct HeavyGain
+    struct HeavyGain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             distortion
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (100.0e3f * PedalTaper::reverseLog (81.0f, k[distortion]));
@@ -113,14 +107,12 @@ namespace DistortionNetworks
     };
 
     // Heavy: tone network (20k linear); its poles do not move with the knob.
-    struct HeavyTone
+    struct HeavyTone : PedalNetwork<2, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (20.0e3f * PedalTaper::linear (k[tone]));
@@ -136,14 +128,12 @@ namespace DistortionNetworks
 
     // Lead: inverting drive, H = -0.03854 s (1 + 2.2e-7 (A + 1k) s) /
     // ((1 + 1.64e-4 s)(1 + 2.2e-4 s)(1 + 4.7e-8 (B + 10k) s)); 1M linear.
-    struct LeadDrive
+    struct LeadDrive : PedalNetwork<3, 1>
     {
         enum Knob
         {
             distortion
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float d = PedalTaper::linear (k[distortion]);
@@ -161,15 +151,13 @@ namespace DistortionNetworks
 
     // Lead: tone (5k linear) and level (100k linear) network, then the
     // output coupling.
-    struct LeadTone
+    struct LeadTone : PedalNetwork<2, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 2, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float t = PedalTaper::linear (k[tone]);
@@ -187,14 +175,12 @@ namespace DistortionNetworks
 
     // Metal: inverting band-pass 0.1 s / ((1 + 1e-4 s)(1 + 1e-7 (B + 10k) s))
     // times 1 + Zf/Zg with Zf = A || 100p, Zg = 1k + 0.22u; 100k linear.
-    struct MetalGain
+    struct MetalGain : PedalNetwork<4, 1>
     {
         enum Knob
         {
             distortion
         };
-        static constexpr int order = 4, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float d = PedalTaper::linear (k[distortion]);
@@ -213,14 +199,12 @@ namespace DistortionNetworks
     };
 
     // Metal: tone, R = 10k log 81 turned the other way + 100.
-    struct MetalTone
+    struct MetalTone : PedalNetwork<2, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (10.0e3f * PedalTaper::log (81.0f, 1.0f - PedalTaper::position (k[tone])) + 100.0f);
@@ -235,14 +219,12 @@ namespace DistortionNetworks
 
     // Pro: non-inverting gain, Zf = P || 100p with P = 100k log 81, Zg =
     // (47 + 2.2u) || (560 + 4.7u).
-    struct ProGain
+    struct ProGain : PedalNetwork<3, 1>
     {
         enum Knob
         {
             distortion
         };
-        static constexpr int order = 3, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double p = (double) (100.0e3f * PedalTaper::log (81.0f, k[distortion]));
@@ -259,14 +241,12 @@ namespace DistortionNetworks
 
     // Pro: the filter low-pass 1 / (1 + 3.3n R s), R = 100k log 81 turned the
     // other way + 1.5k.
-    struct ProFilter
+    struct ProFilter : PedalNetwork<1, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 1, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (100.0e3f * PedalTaper::log (81.0f, 1.0f - PedalTaper::position (k[tone])) + 1.5e3f);

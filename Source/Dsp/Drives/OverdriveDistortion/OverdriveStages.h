@@ -14,14 +14,12 @@ namespace OverdriveNetworks
     // Blues: the op-amp gain stage. Knob: overdrive (500k linear). At 0 a
     // unity high-pass of 10 ms; D = (1 + 0.01 s)(1 + 1.27e-4 s + 1.551e-9 s^2)
     // (1 + 47p Rg s).
-    struct BluesGain
+    struct BluesGain : PedalNetwork<4, 1>
     {
         enum Knob
         {
             overdrive
         };
-        static constexpr int order = 4, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double rg = (double) (500.0e3f * PedalTaper::linear (k[overdrive]));
@@ -40,14 +38,13 @@ namespace OverdriveNetworks
 
     // Blues: tone (25k, reverse log of base 9) and level (100k linear)
     // network, then 0.3.
-    struct BluesFilter
+    struct BluesFilter : PedalNetwork<3, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 0.3f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -79,15 +76,13 @@ namespace OverdriveNetworks
     };
 
     // Boutique: tone (25k, reverse log 81) and level (1M linear).
-    struct BoutiqueToneVolume
+    struct BoutiqueToneVolume : PedalNetwork<3, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 3, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (25.0e3f * PedalTaper::reverseLog (81.0f, k[tone]));
@@ -118,14 +113,12 @@ namespace OverdriveNetworks
 
     // Boutique: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 51p,
     // Zg = 1k + 0.22u, R = 1M log 81 + 10k.
-    struct BoutiquePreClipper
+    struct BoutiquePreClipper : PedalNetwork<2, 1>
     {
         enum Knob
         {
             overdrive
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (1.0e6f * PedalTaper::log (81.0f, k[overdrive]) + 10.0e3f);
@@ -147,14 +140,12 @@ namespace OverdriveNetworks
     };
 
     // Mad: tone network (20k S taper).
-    struct MadTone
+    struct MadTone : PedalNetwork<2, 1>
     {
         enum Knob
         {
             tone
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float s = PedalTaper::sCurve (k[tone]);
@@ -171,15 +162,13 @@ namespace OverdriveNetworks
     // Mad: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 100p with
     // R = 500k log 5.445 + 5.6k; Zg = (2k + 0.22u) || (1k + T + 1u) with
     // T = 20k (1 - S(tone)).
-    struct MadPreClipper
+    struct MadPreClipper : PedalNetwork<3, 2>
     {
         enum Knob
         {
             overdrive,
             tone
         };
-        static constexpr int order = 3, numKnobs = 2;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (500.0e3f * PedalTaper::log (5.445f, k[overdrive]) + 5.6e3f);
@@ -197,14 +186,12 @@ namespace OverdriveNetworks
 
     // Modern: op-amp gain, H = 1 + Zf/Zg, Zf = R || 220p, R = 500k log 32 +
     // 18k, Zg = 2.2k + 68n.
-    struct ModernDrive
+    struct ModernDrive : PedalNetwork<2, 1>
     {
         enum Knob
         {
             overdrive
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (500.0e3f * PedalTaper::log (32.0f, k[overdrive]) + 18.0e3f);
@@ -220,14 +207,13 @@ namespace OverdriveNetworks
     // Modern: tone (25k log 81) and level (100k log 81), then 0.238. Near
     // Tone 0.73 two of its sections' roots trade partners, so it runs on the
     // integrator chain (PedalChainStage).
-    struct ModernToneVolume
+    struct ModernToneVolume : PedalNetwork<4, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 4, numKnobs = 2;
         static constexpr float outputGain = 0.238f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -254,14 +240,13 @@ namespace OverdriveNetworks
     };
 
     // Pro: tone (10k S taper) and level (100k linear), then 1.2.
-    struct ProTone
+    struct ProTone : PedalNetwork<3, 2>
     {
         enum Knob
         {
             tone,
             level
         };
-        static constexpr int order = 3, numKnobs = 2;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -285,14 +270,12 @@ namespace OverdriveNetworks
 
     // Pro: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 51p with R = 500k
     // log 81 + 51k, Zg = 4.7k + 47n.
-    struct ProPreClipper
+    struct ProPreClipper : PedalNetwork<2, 1>
     {
         enum Knob
         {
             overdrive
         };
-        static constexpr int order = 2, numKnobs = 1;
-        static constexpr float outputGain = 1.0f;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double r = (double) (500.0e3f * PedalTaper::log (81.0f, k[overdrive]) + 51.0e3f);
