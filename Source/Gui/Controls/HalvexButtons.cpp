@@ -3,6 +3,7 @@
 #include "Gui/Controls/ControlMessage.h"
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Gui/Controls/MouseToParent.h"
 
 namespace
 {
@@ -123,23 +124,11 @@ HalvexLabelForButton::HalvexLabelForButton (const juce::String& name, const juce
 {
 }
 
-void HalvexLabelForButton::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void HalvexLabelForButton::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void HalvexLabelForButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void HalvexLabelForButton::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
-void HalvexLabelForButton::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDoubleClick (e.getEventRelativeTo (parent));
-}
+void HalvexLabelForButton::mouseDoubleClick (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDoubleClick); }
 
 //==============================================================================
 Halvex2StateTextButton::Halvex2StateTextButton (const juce::String& name)
@@ -287,16 +276,7 @@ namespace
 
 Halvex2StateMacroParamButton::Halvex2StateMacroParamButton (const juce::String& name) : HalvexNamedLedButton (name) { }
 
-juce::PopupMenu Halvex2StateMacroParamButton::createMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, "Rename...");
-    menu.addSeparator();
-    menu.addItem (2, "Learn MIDI");
-    menu.addItem (3, "Clear MIDI");
-    menu.addItem (4, "Clear All MIDI");
-    return menu;
-}
+juce::PopupMenu Halvex2StateMacroParamButton::createMenu() const { return MacroMenuShow::nameAndMidiMenu(); }
 
 void Halvex2StateMacroParamButton::handleMenuResult (int result)
 {

@@ -158,16 +158,7 @@ HalvexMacroParameterKnob::HalvexMacroParameterKnob (const juce::String& name) : 
     setRange (0.0, 1.0, 1.0 / 127.0);
 }
 
-juce::PopupMenu HalvexMacroParameterKnob::createMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, "Rename...");
-    menu.addSeparator();
-    menu.addItem (2, "Learn MIDI");
-    menu.addItem (3, "Clear MIDI");
-    menu.addItem (4, "Clear All MIDI");
-    return menu;
-}
+juce::PopupMenu HalvexMacroParameterKnob::createMenu() const { return MacroMenuShow::nameAndMidiMenu(); }
 
 void HalvexMacroParameterKnob::handleMenuResult (int result)
 {

@@ -2,6 +2,7 @@
 
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Gui/Controls/MouseToParent.h"
 
 HalvexSplashScreen::HalvexSplashScreen (const juce::String& name) : juce::Component (name)
 {
@@ -32,17 +33,9 @@ void HalvexSplashScreen::paint (juce::Graphics& g)
     HalvexArtwork::drawFrame (g, image, image.getBounds(), getLocalBounds());
 }
 
-void HalvexSplashScreen::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void HalvexSplashScreen::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void HalvexSplashScreen::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void HalvexSplashScreen::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
 HalvexSplashScreenComponentDragger::HalvexSplashScreenComponentDragger (juce::Component* c, float s, const juce::String& name)
     : juce::Component (name), content (c), scale (s)

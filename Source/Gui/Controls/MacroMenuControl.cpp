@@ -54,3 +54,14 @@ void MacroMenuShow::async (juce::PopupMenu menu, juce::Component* target, std::f
                                 onResult (result);
                         });
 }
+
+juce::PopupMenu MacroMenuShow::nameAndMidiMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Rename...");
+    menu.addSeparator();
+    menu.addItem (2, "Learn MIDI");
+    menu.addItem (3, "Clear MIDI");
+    menu.addItem (4, "Clear All MIDI");
+    return menu;
+}

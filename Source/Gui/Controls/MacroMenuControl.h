@@ -39,6 +39,10 @@ namespace MacroMenuShow
     // Shows a context menu at the mouse; its result reaches the callback
     // only while the component still exists.
     void async (juce::PopupMenu menu, juce::Component* target, std::function<void (int)> onResult);
+
+    // The menu of a macro parameter's own control: 1 renames it, 2 learns a
+    // MIDI control for it, 3 clears its MIDI control, 4 clears every one.
+    juce::PopupMenu nameAndMidiMenu();
 }
 
 // Control is the control class the menu is added to (a slider or a button

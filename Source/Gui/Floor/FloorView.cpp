@@ -1,5 +1,6 @@
 #include "Gui/Floor/FloorView.h"
 
+#include "Gui/Controls/MouseToParent.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
@@ -542,23 +543,11 @@ void FloorView::resized()
 }
 
 //==============================================================================
-void ContainerFloorView::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void ContainerFloorView::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void ContainerFloorView::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void ContainerFloorView::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
-void ContainerFloorView::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void ContainerFloorView::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
 int ContainerFloorView::getPreferredWidth() const { return juce::jmax (minimumLineWidth, totalWidth); }
 

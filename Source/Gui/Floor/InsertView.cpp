@@ -1,5 +1,6 @@
 #include "Gui/Floor/InsertView.h"
 
+#include "Gui/Controls/MouseToParent.h"
 #include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Gui/Floor/DragDescription.h"
 #include "Gui/Floor/ModuleViewController.h"
@@ -66,21 +67,12 @@ void InsertView::mouseDown (const juce::MouseEvent& e)
             });
         return;
     }
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
+    MouseToParent::pass (*this, e, &juce::Component::mouseDown);
 }
 
-void InsertView::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void InsertView::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
-void InsertView::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void InsertView::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
 bool InsertView::isInterestedInDragSource (const SourceDetails& details)
 {

@@ -1,6 +1,7 @@
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
+#include "Gui/Controls/MouseToParent.h"
 
 namespace
 {
@@ -137,23 +138,11 @@ void DistortionModuleSettingComponent::paint (juce::Graphics& g)
                             bounds.getHeight() - 3.0f, 3.0f, 1.0f);
 }
 
-void DistortionModuleSettingComponent::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void DistortionModuleSettingComponent::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void DistortionModuleSettingComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void DistortionModuleSettingComponent::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
-void DistortionModuleSettingComponent::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void DistortionModuleSettingComponent::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
 DistortionModuleSettingComponentWide::DistortionModuleSettingComponentWide (juce::Component* popupParent,
                                                                             const juce::String& name)

@@ -1,5 +1,7 @@
 #include "Gui/Panels/HalvexAnchoredWarning.h"
 
+#include "Gui/Controls/MouseToParent.h"
+
 HalvexAnchoredWarning::HalvexAnchoredWarning (const juce::String& name) : juce::Component (name)
 {
     addAndMakeVisible (warningText);
@@ -29,20 +31,8 @@ void HalvexAnchoredWarning::paint (juce::Graphics& g)
 
 void HalvexAnchoredWarning::resized() { warningText.setBounds (10, 10, getWidth() - 20, getHeight() - 20); }
 
-void HalvexAnchoredWarning::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void HalvexAnchoredWarning::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void HalvexAnchoredWarning::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void HalvexAnchoredWarning::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
-void HalvexAnchoredWarning::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void HalvexAnchoredWarning::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }

@@ -1,5 +1,6 @@
 #include "Gui/Panels/OptionMenuTree.h"
 
+#include "Gui/Controls/MouseToParent.h"
 #include "Platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -213,22 +214,10 @@ void FdV2PresetMenuAndSave::menuResult (int r)
     setText (getItemName (r - firstItemId), juce::dontSendNotification);
 }
 
-void FdV2PresetMenuAndSave::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
+void FdV2PresetMenuAndSave::mouseDown (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
 
-void FdV2PresetMenuAndSave::mouseDrag (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDrag (e.getEventRelativeTo (parent));
-}
+void FdV2PresetMenuAndSave::mouseDrag (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
 
-void FdV2PresetMenuAndSave::mouseUp (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseUp (e.getEventRelativeTo (parent));
-}
+void FdV2PresetMenuAndSave::mouseUp (const juce::MouseEvent& e) { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
 void FdV2PresetMenuAndSave::mouseDoubleClick (const juce::MouseEvent&) { openMenu(); }

@@ -1,6 +1,7 @@
 #include "Gui/Faces/Kinds/OverlayKind.h"
 
 #include "Gui/Controls/HalvexButtons.h"
+#include "Gui/Controls/MouseToParent.h"
 
 namespace
 {
@@ -30,17 +31,11 @@ namespace
         }
 
         // The background hands the rack's gestures to the panel beneath.
-        void mouseDown (const juce::MouseEvent& e) override { forward (e, &juce::Component::mouseDown); }
-        void mouseDrag (const juce::MouseEvent& e) override { forward (e, &juce::Component::mouseDrag); }
-        void mouseUp (const juce::MouseEvent& e) override { forward (e, &juce::Component::mouseUp); }
+        void mouseDown (const juce::MouseEvent& e) override { MouseToParent::pass (*this, e, &juce::Component::mouseDown); }
+        void mouseDrag (const juce::MouseEvent& e) override { MouseToParent::pass (*this, e, &juce::Component::mouseDrag); }
+        void mouseUp (const juce::MouseEvent& e) override { MouseToParent::pass (*this, e, &juce::Component::mouseUp); }
 
     private:
-        void forward (const juce::MouseEvent& e, void (juce::Component::*handler) (const juce::MouseEvent&))
-        {
-            if (auto* parent = getParentComponent())
-                (parent->*handler) (e.getEventRelativeTo (parent));
-        }
-
         const juce::Rectangle<float> frame;
     };
 
