@@ -37,3 +37,16 @@ public:
         this->setNumOutputsUsed (count);
     }
 };
+
+// One amp module: the frame over its engine, under its catalogue id. A
+// family's header names its modules by alias
+// (using ModuleAmpBrandoleAModel = AmpModule<JTM45, 106>), and only the
+// family's source instantiates them (AmpModuleSource.h), so an engine's whole
+// circuit is compiled in that one source, not in each reader of the header.
+template <class Engine, ModuleId moduleId>
+class AmpModule final : public AmpModuleModel<Engine>
+{
+public:
+    AmpModule();
+    ~AmpModule() override;
+};

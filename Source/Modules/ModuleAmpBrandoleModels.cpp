@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpBrandoleModels.h"
 #include "Modules/ModuleAmpBrandoleBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpBrandoleAModel::ModuleAmpBrandoleAModel() : AmpModuleModel (106) { }
-ModuleAmpBrandoleAModel::~ModuleAmpBrandoleAModel() = default;
-
-ModuleAmpBrandoleBModel::ModuleAmpBrandoleBModel() : AmpModuleModel (107) { }
-ModuleAmpBrandoleBModel::~ModuleAmpBrandoleBModel() = default;
-
-ModuleAmpBrandoleCModel::ModuleAmpBrandoleCModel() : AmpModuleModel (108) { }
-ModuleAmpBrandoleCModel::~ModuleAmpBrandoleCModel() = default;
+template class AmpModule<JTM45, 106>;
+template class AmpModule<JCM800, 107>;
+template class AmpModule<JCM900, 108>;
 
 FDEK_AMP_BRANDOLE_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Brandole/BrandoleEngines.h"
 
-class ModuleAmpBrandoleAModel final : public AmpModuleModel<JTM45>
-{
-public:
-    ModuleAmpBrandoleAModel();
-    ~ModuleAmpBrandoleAModel() override;
-};
-
-class ModuleAmpBrandoleBModel final : public AmpModuleModel<JCM800>
-{
-public:
-    ModuleAmpBrandoleBModel();
-    ~ModuleAmpBrandoleBModel() override;
-};
-
-class ModuleAmpBrandoleCModel final : public AmpModuleModel<JCM900>
-{
-public:
-    ModuleAmpBrandoleCModel();
-    ~ModuleAmpBrandoleCModel() override;
-};
+using ModuleAmpBrandoleAModel = AmpModule<JTM45, 106>;
+using ModuleAmpBrandoleBModel = AmpModule<JCM800, 107>;
+using ModuleAmpBrandoleCModel = AmpModule<JCM900, 108>;

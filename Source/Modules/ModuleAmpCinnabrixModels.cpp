@@ -1,25 +1,9 @@
 #include "Modules/ModuleAmpCinnabrixModels.h"
 #include "Modules/ModuleAmpCinnabrixBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpCinnabrixAModel::ModuleAmpCinnabrixAModel()
-    : AmpModuleModel (103)
-{
-}
-
-ModuleAmpCinnabrixAModel::~ModuleAmpCinnabrixAModel() = default;
-
-ModuleAmpCinnabrixBModel::ModuleAmpCinnabrixBModel()
-    : AmpModuleModel (104)
-{
-}
-
-ModuleAmpCinnabrixBModel::~ModuleAmpCinnabrixBModel() = default;
-
-ModuleAmpCinnabrixCModel::ModuleAmpCinnabrixCModel()
-    : AmpModuleModel (105)
-{
-}
-
-ModuleAmpCinnabrixCModel::~ModuleAmpCinnabrixCModel() = default;
+template class AmpModule<CinnabrixA, 103>;
+template class AmpModule<CinnabrixB, 104>;
+template class AmpModule<CinnabrixC, 105>;
 
 FDEK_AMP_CINNABRIX_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Cinnabrix/CinnabrixEngines.h"
 
-class ModuleAmpCinnabrixAModel final : public AmpModuleModel<CinnabrixA>
-{
-public:
-    ModuleAmpCinnabrixAModel();
-    ~ModuleAmpCinnabrixAModel() override;
-};
-
-class ModuleAmpCinnabrixBModel final : public AmpModuleModel<CinnabrixB>
-{
-public:
-    ModuleAmpCinnabrixBModel();
-    ~ModuleAmpCinnabrixBModel() override;
-};
-
-class ModuleAmpCinnabrixCModel final : public AmpModuleModel<CinnabrixC>
-{
-public:
-    ModuleAmpCinnabrixCModel();
-    ~ModuleAmpCinnabrixCModel() override;
-};
+using ModuleAmpCinnabrixAModel = AmpModule<CinnabrixA, 103>;
+using ModuleAmpCinnabrixBModel = AmpModule<CinnabrixB, 104>;
+using ModuleAmpCinnabrixCModel = AmpModule<CinnabrixC, 105>;

@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpDiodrumModels.h"
 #include "Modules/ModuleAmpDiodrumBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpDiodrumAModel::ModuleAmpDiodrumAModel() : AmpModuleModel (118) { }
-ModuleAmpDiodrumAModel::~ModuleAmpDiodrumAModel() = default;
-
-ModuleAmpDiodrumBModel::ModuleAmpDiodrumBModel() : AmpModuleModel (119) { }
-ModuleAmpDiodrumBModel::~ModuleAmpDiodrumBModel() = default;
-
-ModuleAmpDiodrumCModel::ModuleAmpDiodrumCModel() : AmpModuleModel (120) { }
-ModuleAmpDiodrumCModel::~ModuleAmpDiodrumCModel() = default;
+template class AmpModule<MBDRC1, 118>;
+template class AmpModule<MBDRC2, 119>;
+template class AmpModule<MBDRC3, 120>;
 
 FDEK_AMP_DIODRUM_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Diodrum/DiodrumEngines.h"
 
-class ModuleAmpDiodrumAModel final : public AmpModuleModel<MBDRC1>
-{
-public:
-    ModuleAmpDiodrumAModel();
-    ~ModuleAmpDiodrumAModel() override;
-};
-
-class ModuleAmpDiodrumBModel final : public AmpModuleModel<MBDRC2>
-{
-public:
-    ModuleAmpDiodrumBModel();
-    ~ModuleAmpDiodrumBModel() override;
-};
-
-class ModuleAmpDiodrumCModel final : public AmpModuleModel<MBDRC3>
-{
-public:
-    ModuleAmpDiodrumCModel();
-    ~ModuleAmpDiodrumCModel() override;
-};
+using ModuleAmpDiodrumAModel = AmpModule<MBDRC1, 118>;
+using ModuleAmpDiodrumBModel = AmpModule<MBDRC2, 119>;
+using ModuleAmpDiodrumCModel = AmpModule<MBDRC3, 120>;

@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpGlaivorModels.h"
 #include "Modules/ModuleAmpGlaivorBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpGlaivorAModel::ModuleAmpGlaivorAModel() : AmpModuleModel (112) { }
-ModuleAmpGlaivorAModel::~ModuleAmpGlaivorAModel() = default;
-
-ModuleAmpGlaivorBModel::ModuleAmpGlaivorBModel() : AmpModuleModel (113) { }
-ModuleAmpGlaivorBModel::~ModuleAmpGlaivorBModel() = default;
-
-ModuleAmpGlaivorCModel::ModuleAmpGlaivorCModel() : AmpModuleModel (114) { }
-ModuleAmpGlaivorCModel::~ModuleAmpGlaivorCModel() = default;
+template class AmpModule<ORAD140, 112>;
+template class AmpModule<ORTV, 113>;
+template class AmpModule<ORRV, 114>;
 
 FDEK_AMP_GLAIVOR_MODULES (FDEK_DEFINE_MODULE_BUILDER)

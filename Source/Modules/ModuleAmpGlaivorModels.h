@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Glaivor/GlaivorEngines.h"
 
-class ModuleAmpGlaivorAModel final : public AmpModuleModel<ORAD140>
-{
-public:
-    ModuleAmpGlaivorAModel();
-    ~ModuleAmpGlaivorAModel() override;
-};
-
-class ModuleAmpGlaivorBModel final : public AmpModuleModel<ORTV>
-{
-public:
-    ModuleAmpGlaivorBModel();
-    ~ModuleAmpGlaivorBModel() override;
-};
-
-class ModuleAmpGlaivorCModel final : public AmpModuleModel<ORRV>
-{
-public:
-    ModuleAmpGlaivorCModel();
-    ~ModuleAmpGlaivorCModel() override;
-};
+using ModuleAmpGlaivorAModel = AmpModule<ORAD140, 112>;
+using ModuleAmpGlaivorBModel = AmpModule<ORTV, 113>;
+using ModuleAmpGlaivorCModel = AmpModule<ORRV, 114>;

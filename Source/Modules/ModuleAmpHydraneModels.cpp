@@ -1,25 +1,9 @@
 #include "Modules/ModuleAmpHydraneModels.h"
 #include "Modules/ModuleAmpHydraneBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpHydraneValveModel::ModuleAmpHydraneValveModel()
-    : AmpModuleModel (124)
-{
-}
-
-ModuleAmpHydraneValveModel::~ModuleAmpHydraneValveModel() = default;
-
-ModuleAmpHydraneFetModel::ModuleAmpHydraneFetModel()
-    : AmpModuleModel (125)
-{
-}
-
-ModuleAmpHydraneFetModel::~ModuleAmpHydraneFetModel() = default;
-
-ModuleAmpHydraneDriveModel::ModuleAmpHydraneDriveModel()
-    : AmpModuleModel (126)
-{
-}
-
-ModuleAmpHydraneDriveModel::~ModuleAmpHydraneDriveModel() = default;
+template class AmpModule<HydraneBassAmpValve, 124>;
+template class AmpModule<HydraneBassAmpFet, 125>;
+template class AmpModule<HydraneBassAmpDrive, 126>;
 
 FDEK_AMP_HYDRANE_MODULES (FDEK_DEFINE_MODULE_BUILDER)

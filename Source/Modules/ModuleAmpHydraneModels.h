@@ -9,23 +9,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Hydrane/HydraneEngines.h"
 
-class ModuleAmpHydraneValveModel final : public AmpModuleModel<HydraneBassAmpValve>
-{
-public:
-    ModuleAmpHydraneValveModel();
-    ~ModuleAmpHydraneValveModel() override;
-};
-
-class ModuleAmpHydraneFetModel final : public AmpModuleModel<HydraneBassAmpFet>
-{
-public:
-    ModuleAmpHydraneFetModel();
-    ~ModuleAmpHydraneFetModel() override;
-};
-
-class ModuleAmpHydraneDriveModel final : public AmpModuleModel<HydraneBassAmpDrive>
-{
-public:
-    ModuleAmpHydraneDriveModel();
-    ~ModuleAmpHydraneDriveModel() override;
-};
+using ModuleAmpHydraneValveModel = AmpModule<HydraneBassAmpValve, 124>;
+using ModuleAmpHydraneFetModel = AmpModule<HydraneBassAmpFet, 125>;
+using ModuleAmpHydraneDriveModel = AmpModule<HydraneBassAmpDrive, 126>;

@@ -1,25 +1,9 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Modules/ModuleAmpLattoraBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpLattoraIModel::ModuleAmpLattoraIModel()
-    : AmpModuleModel (100)
-{
-}
-
-ModuleAmpLattoraIModel::~ModuleAmpLattoraIModel() = default;
-
-ModuleAmpLattoraIIModel::ModuleAmpLattoraIIModel()
-    : AmpModuleModel (101)
-{
-}
-
-ModuleAmpLattoraIIModel::~ModuleAmpLattoraIIModel() = default;
-
-ModuleAmpLattoraIIIModel::ModuleAmpLattoraIIIModel()
-    : AmpModuleModel (102)
-{
-}
-
-ModuleAmpLattoraIIIModel::~ModuleAmpLattoraIIIModel() = default;
+template class AmpModule<LattoraI, 100>;
+template class AmpModule<LattoraII, 101>;
+template class AmpModule<LattoraIII, 102>;
 
 FDEK_AMP_LATTORA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Lattora/LattoraEngines.h"
 
-class ModuleAmpLattoraIModel final : public AmpModuleModel<LattoraI>
-{
-public:
-    ModuleAmpLattoraIModel();
-    ~ModuleAmpLattoraIModel() override;
-};
-
-class ModuleAmpLattoraIIModel final : public AmpModuleModel<LattoraII>
-{
-public:
-    ModuleAmpLattoraIIModel();
-    ~ModuleAmpLattoraIIModel() override;
-};
-
-class ModuleAmpLattoraIIIModel final : public AmpModuleModel<LattoraIII>
-{
-public:
-    ModuleAmpLattoraIIIModel();
-    ~ModuleAmpLattoraIIIModel() override;
-};
+using ModuleAmpLattoraIModel = AmpModule<LattoraI, 100>;
+using ModuleAmpLattoraIIModel = AmpModule<LattoraII, 101>;
+using ModuleAmpLattoraIIIModel = AmpModule<LattoraIII, 102>;

@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpPistrelModels.h"
 #include "Modules/ModuleAmpPistrelBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpPistrelAModel::ModuleAmpPistrelAModel() : AmpModuleModel (109) { }
-ModuleAmpPistrelAModel::~ModuleAmpPistrelAModel() = default;
-
-ModuleAmpPistrelBModel::ModuleAmpPistrelBModel() : AmpModuleModel (110) { }
-ModuleAmpPistrelBModel::~ModuleAmpPistrelBModel() = default;
-
-ModuleAmpPistrelCModel::ModuleAmpPistrelCModel() : AmpModuleModel (111) { }
-ModuleAmpPistrelCModel::~ModuleAmpPistrelCModel() = default;
+template class AmpModule<FT, 109>;
+template class AmpModule<FS, 110>;
+template class AmpModule<FV, 111>;
 
 FDEK_AMP_PISTREL_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Pistrel/PistrelEngines.h"
 
-class ModuleAmpPistrelAModel final : public AmpModuleModel<FT>
-{
-public:
-    ModuleAmpPistrelAModel();
-    ~ModuleAmpPistrelAModel() override;
-};
-
-class ModuleAmpPistrelBModel final : public AmpModuleModel<FS>
-{
-public:
-    ModuleAmpPistrelBModel();
-    ~ModuleAmpPistrelBModel() override;
-};
-
-class ModuleAmpPistrelCModel final : public AmpModuleModel<FV>
-{
-public:
-    ModuleAmpPistrelCModel();
-    ~ModuleAmpPistrelCModel() override;
-};
+using ModuleAmpPistrelAModel = AmpModule<FT, 109>;
+using ModuleAmpPistrelBModel = AmpModule<FS, 110>;
+using ModuleAmpPistrelCModel = AmpModule<FV, 111>;

@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpTollwickModels.h"
 #include "Modules/ModuleAmpTollwickBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpTollwickAModel::ModuleAmpTollwickAModel() : AmpModuleModel (115) { }
-ModuleAmpTollwickAModel::~ModuleAmpTollwickAModel() = default;
-
-ModuleAmpTollwickBModel::ModuleAmpTollwickBModel() : AmpModuleModel (116) { }
-ModuleAmpTollwickBModel::~ModuleAmpTollwickBModel() = default;
-
-ModuleAmpTollwickCModel::ModuleAmpTollwickCModel() : AmpModuleModel (117) { }
-ModuleAmpTollwickCModel::~ModuleAmpTollwickCModel() = default;
+template class AmpModule<AC30C2, 115>;
+template class AmpModule<AC30LE, 116>;
+template class AmpModule<AC30RV, 117>;
 
 FDEK_AMP_TOLLWICK_MODULES (FDEK_DEFINE_MODULE_BUILDER)

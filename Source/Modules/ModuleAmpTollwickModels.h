@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Tollwick/TollwickEngines.h"
 
-class ModuleAmpTollwickAModel final : public AmpModuleModel<AC30C2>
-{
-public:
-    ModuleAmpTollwickAModel();
-    ~ModuleAmpTollwickAModel() override;
-};
-
-class ModuleAmpTollwickBModel final : public AmpModuleModel<AC30LE>
-{
-public:
-    ModuleAmpTollwickBModel();
-    ~ModuleAmpTollwickBModel() override;
-};
-
-class ModuleAmpTollwickCModel final : public AmpModuleModel<AC30RV>
-{
-public:
-    ModuleAmpTollwickCModel();
-    ~ModuleAmpTollwickCModel() override;
-};
+using ModuleAmpTollwickAModel = AmpModule<AC30C2, 115>;
+using ModuleAmpTollwickBModel = AmpModule<AC30LE, 116>;
+using ModuleAmpTollwickCModel = AmpModule<AC30RV, 117>;

@@ -1,13 +1,9 @@
 #include "Modules/ModuleAmpTressaModels.h"
 #include "Modules/ModuleAmpTressaBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpTressaAModel::ModuleAmpTressaAModel() : AmpModuleModel (121) { }
-ModuleAmpTressaAModel::~ModuleAmpTressaAModel() = default;
-
-ModuleAmpTressaBModel::ModuleAmpTressaBModel() : AmpModuleModel (122) { }
-ModuleAmpTressaBModel::~ModuleAmpTressaBModel() = default;
-
-ModuleAmpTressaCModel::ModuleAmpTressaCModel() : AmpModuleModel (123) { }
-ModuleAmpTressaCModel::~ModuleAmpTressaCModel() = default;
+template class AmpModule<Mark1Amp, 121>;
+template class AmpModule<Mark2Amp, 122>;
+template class AmpModule<Mark3Amp, 123>;
 
 FDEK_AMP_TRESSA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

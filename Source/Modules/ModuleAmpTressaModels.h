@@ -5,23 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Tressa/TressaEngines.h"
 
-class ModuleAmpTressaAModel final : public AmpModuleModel<Mark1Amp>
-{
-public:
-    ModuleAmpTressaAModel();
-    ~ModuleAmpTressaAModel() override;
-};
-
-class ModuleAmpTressaBModel final : public AmpModuleModel<Mark2Amp>
-{
-public:
-    ModuleAmpTressaBModel();
-    ~ModuleAmpTressaBModel() override;
-};
-
-class ModuleAmpTressaCModel final : public AmpModuleModel<Mark3Amp>
-{
-public:
-    ModuleAmpTressaCModel();
-    ~ModuleAmpTressaCModel() override;
-};
+using ModuleAmpTressaAModel = AmpModule<Mark1Amp, 121>;
+using ModuleAmpTressaBModel = AmpModule<Mark2Amp, 122>;
+using ModuleAmpTressaCModel = AmpModule<Mark3Amp, 123>;

@@ -1,11 +1,7 @@
 #include "Modules/ModuleAmpVeltraModel.h"
 #include "Modules/ModuleAmpVeltraBuilders.h"
+#include "Modules/AmpModuleSource.h"
 
-ModuleAmpVeltraModel::ModuleAmpVeltraModel()
-    : AmpModuleModel (127)
-{
-}
-
-ModuleAmpVeltraModel::~ModuleAmpVeltraModel() = default;
+template class AmpModule<Veltra, 127>;
 
 FDEK_AMP_VELTRA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

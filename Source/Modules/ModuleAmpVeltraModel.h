@@ -5,9 +5,4 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Veltra/VeltraEngine.h"
 
-class ModuleAmpVeltraModel final : public AmpModuleModel<Veltra>
-{
-public:
-    ModuleAmpVeltraModel();
-    ~ModuleAmpVeltraModel() override;
-};
+using ModuleAmpVeltraModel = AmpModule<Veltra, 127>;

@@ -1,0 +1,15 @@
+#pragma once
+
+// The definitions of AmpModule's members, for an amp family's source alone:
+// it instantiates its modules (template class AmpModule<Engine, id>;) after
+// including this, and every other reader links to those instances.
+
+#include "Modules/AmpModuleModel.h"
+
+template <class Engine, ModuleId moduleId>
+AmpModule<Engine, moduleId>::AmpModule() : AmpModuleModel<Engine> (moduleId)
+{
+}
+
+template <class Engine, ModuleId moduleId>
+AmpModule<Engine, moduleId>::~AmpModule() = default;
