@@ -5,9 +5,11 @@
 // family's table reads like the amp's own control table. Pictures are roles
 // ("power", "lamp", "knob", "trim", "cog") that each face maps to its own
 // strips (FaceRow::pictures); a face with one picture for all its faces may
-// name the picture itself.
+// name the picture itself. The knobs of a row and the channel lamps stand
+// evenly spaced on most faces, so each such run is one call (knobs, lamps).
 
 #include "Gui/Faces/FaceRow.h"
+#include "Gui/Faces/RowRuns.h"
 
 namespace Faces::Amp
 {
@@ -46,5 +48,43 @@ namespace Faces::Amp
     constexpr ControlRow caption (Box bounds, const char* text)
     {
         return { "caption", nullptr, bounds, nullptr, -1, text, Legend::inside };
+    }
+    // A knob's parameter key and the name printed for it.
+    struct Named
+    {
+        const char* key;
+        const char* legend;
+    };
+
+    // A row of knobs `step` pixels apart, the first at `first`.
+    template <std::size_t n>
+    constexpr Rows<n> knobs (Box first, int step, const Named (&named)[n], Legend at = Legend::above)
+    {
+        return evenly<n> (first, step, 0, [&] (int i, Box b) { return knob (named[i].key, b, named[i].legend, at); });
+    }
+
+    // The lamps of the channels, channel 0 first, each (dx, dy) on from the
+    // one before.
+    template <std::size_t n>
+    constexpr Rows<n> lamps (Box first, int dx, int dy, const char* const (&legends)[n], Legend at)
+    {
+        return evenly<n> (first, dx, dy, [&] (int i, Box b) { return lamp (i, b, legends[i], at); });
+    }
+
+    // The Bias trim and the Sag trim `below` pixels under it, as the
+    // tube-table amps stack them.
+    constexpr Rows<2> trims (Box bias, int below, const char* biasLegend, Legend biasAt, const char* sagLegend,
+                             Legend sagAt)
+    {
+        return { trim ("Bias", bias, biasLegend, biasAt),
+                 trim ("Sag", { bias.x, bias.y + below, bias.width, bias.height }, sagLegend, sagAt) };
+    }
+
+    // One face of an amp family: the family's controls on the amp form, with
+    // the face's own background and pictures.
+    template <std::size_t n>
+    constexpr FaceRow face (int moduleId, const char* background, const Rows<n>& controls, const char* pictures)
+    {
+        return { moduleId, background, "amp", controls.data(), (int) n, pictures };
     }
 }

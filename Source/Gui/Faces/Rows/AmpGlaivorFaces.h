@@ -7,40 +7,31 @@
 #include "Gui/Faces/AmpFaceRows.h"
 #include "Gui/Faces/FaceTable.h"
 
-#include <iterator>
-
 namespace Faces::Glaivor
 {
     using namespace Faces::Amp;
     using L = Legend;
 
-    inline constexpr ControlRow controls[] = {
+    // Master stands 42 pixels on from High, not 43 as the others.
+    inline constexpr auto controls = rows (
         power ({ 60, 156, 40, 62 }, "power", L::above),
         caption ({ 130, 100, 63, 11 }, "channel"),
-        lamp (0, { 135, 125, 20, 20 }, "I", L::above),
-        lamp (1, { 168, 125, 20, 20 }, "II", L::above),
-        knob ("Gain", { 100, 164, 40, 48 }, "gain"),
-        knob ("Low", { 143, 164, 40, 48 }, "low"),
-        knob ("Mid", { 186, 164, 40, 48 }, "mid"),
-        knob ("High", { 229, 164, 40, 48 }, "high"),
+        lamps ({ 135, 125, 20, 20 }, 33, 0, { "I", "II" }, L::above),
+        knobs ({ 100, 164, 40, 48 }, 43, { { "Gain", "gain" }, { "Low", "low" }, { "Mid", "mid" }, { "High", "high" } }),
         knob ("Master", { 271, 164, 40, 48 }, "master"),
-        trim ("Bias", { 317, 157, 20, 25 }, "bias", L::above),
-        trim ("Sag", { 317, 182, 20, 25 }, "sag", L::below),
-        cog ({ 69, 90, 17, 17 }),
-    };
-
-    inline constexpr int n = (int) std::size (controls);
+        trims ({ 317, 157, 20, 25 }, 25, "bias", L::above, "sag", L::below),
+        cog ({ 69, 90, 17, 17 }));
 
     inline constexpr FaceRow faces[] = {
-        { 112, "amp_glaivor_a_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_40 trim=trim_black_20x25 "
-          "cog=amp_cog_dark_17x51" },
-        { 113, "amp_glaivor_b_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_black_40 trim=trim_black_20x25 "
-          "cog=amp_cog_dark_17x51" },
-        { 114, "amp_glaivor_c_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_40 trim=trim_silver_20x25 "
-          "cog=amp_cog_dark_17x51" },
+        face (112, "amp_glaivor_a_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_40 trim=trim_black_20x25 "
+              "cog=amp_cog_dark_17x51"),
+        face (113, "amp_glaivor_b_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_black_40 trim=trim_black_20x25 "
+              "cog=amp_cog_dark_17x51"),
+        face (114, "amp_glaivor_c_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_40 trim=trim_silver_20x25 "
+              "cog=amp_cog_dark_17x51"),
     };
 
     inline const Family family { faces };

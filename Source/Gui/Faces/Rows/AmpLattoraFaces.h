@@ -6,36 +6,25 @@
 #include "Gui/Faces/AmpFaceRows.h"
 #include "Gui/Faces/FaceTable.h"
 
-#include <iterator>
-
 namespace Faces::Lattora
 {
     using namespace Faces::Amp;
     using L = Legend;
 
-    inline constexpr ControlRow controls[] = {
+    inline constexpr auto controls = rows (
         power ({ 338, 157, 40, 62 }, "POWER", L::above),
         caption ({ 20, 122, 40, 18 }, "CHN"),
-        lamp (0, { 65, 121, 20, 20 }, "1", L::right),
-        lamp (1, { 116, 121, 20, 20 }, "2", L::right),
-        lamp (2, { 167, 121, 20, 20 }, "3", L::right),
-        knob ("Gain", { 26, 154, 60, 72 }, "GAIN"),
-        knob ("Low", { 86, 154, 60, 72 }, "LOW"),
-        knob ("Mid", { 146, 154, 60, 72 }, "MID"),
-        knob ("High", { 206, 154, 60, 72 }, "HIGH"),
-        knob ("Master", { 266, 154, 60, 72 }, "MASTER"),
-        cog ({ 364, 123, 17, 17 }),
-    };
-
-    inline constexpr int n = (int) std::size (controls);
+        lamps ({ 65, 121, 20, 20 }, 51, 0, { "1", "2", "3" }, L::right),
+        knobs ({ 26, 154, 60, 72 }, 60, { { "Gain", "GAIN" }, { "Low", "LOW" }, { "Mid", "MID" }, { "High", "HIGH" }, { "Master", "MASTER" } }),
+        cog ({ 364, 123, 17, 17 }));
 
     inline constexpr FaceRow faces[] = {
-        { 100, "amp_lattora_1_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_cream_60 cog=amp_cog_white_17x51" },
-        { 101, "amp_lattora_2_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_60 cog=amp_cog_dark_17x51" },
-        { 102, "amp_lattora_3_400x244", "amp", controls, n,
-          "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_black_60 cog=amp_cog_white_17x51" },
+        face (100, "amp_lattora_1_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_cream_60 cog=amp_cog_white_17x51"),
+        face (101, "amp_lattora_2_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_black_60 cog=amp_cog_dark_17x51"),
+        face (102, "amp_lattora_3_400x244", controls,
+              "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_black_60 cog=amp_cog_white_17x51"),
     };
 
     inline const Family family { faces };
