@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 class FaceControl;
@@ -159,6 +160,20 @@ protected:
 
     JUCE_DECLARE_NON_COPYABLE (FaceControl)
 };
+
+namespace FaceControls
+{
+    // What `read` returns of a control built by one kind (Control, the
+    // kind's control class), or `otherwise` (nullptr, false, an empty value)
+    // for a control of any other kind: the kinds' accessors for the panel's
+    // tests are each this one look.
+    template <class Control, typename Read>
+    auto ofKind (FaceControl& control, Read read, decltype (read (std::declval<Control&>())) otherwise = {})
+    {
+        auto* ofThatKind = dynamic_cast<Control*> (&control);
+        return ofThatKind != nullptr ? read (*ofThatKind) : otherwise;
+    }
+}
 
 struct FaceKind
 {

@@ -81,8 +81,7 @@ namespace BitToggles
 {
     std::vector<juce::Button*> of (FaceControl& bits)
     {
-        auto* control = dynamic_cast<BitsControl*> (&bits);
-        return control != nullptr ? control->buttons() : std::vector<juce::Button*> {};
+        return FaceControls::ofKind<BitsControl> (bits, [] (BitsControl& c) { return c.buttons(); });
     }
 }
 

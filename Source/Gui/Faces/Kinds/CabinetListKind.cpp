@@ -115,14 +115,12 @@ namespace CabinetLists
 {
     ComboBoxCustom* listOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<CabinetListControl*> (&control);
-        return c != nullptr ? &c->getList() : nullptr;
+        return FaceControls::ofKind<CabinetListControl> (control, [] (CabinetListControl& c) { return &c.getList(); });
     }
 
     juce::Button* arrowOf (FaceControl& control, int step)
     {
-        auto* c = dynamic_cast<CabinetListControl*> (&control);
-        return c != nullptr ? &c->getArrow (step) : nullptr;
+        return FaceControls::ofKind<CabinetListControl> (control, [&] (CabinetListControl& c) { return &c.getArrow (step); });
     }
 }
 

@@ -80,8 +80,7 @@ namespace CogMenu
 
     juce::PopupMenu menuOf (FaceControl& cog)
     {
-        auto* control = dynamic_cast<CogControl*> (&cog);
-        return control != nullptr ? control->menu() : juce::PopupMenu {};
+        return FaceControls::ofKind<CogControl> (cog, [] (CogControl& c) { return c.menu(); });
     }
 
     void choose (FaceControl& cog, int result, int choiceWhenOpened)
@@ -92,8 +91,8 @@ namespace CogMenu
 
     int currentChoice (FaceControl& cog)
     {
-        auto* control = dynamic_cast<CogControl*> (&cog);
-        return control != nullptr ? control->current() : -1;
+        return FaceControls::ofKind<CogControl> (
+            cog, [] (CogControl& c) { return c.current(); }, -1);
     }
 }
 

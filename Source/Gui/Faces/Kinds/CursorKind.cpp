@@ -52,8 +52,7 @@ namespace Cursors
 {
     AudioCursor* cursorOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<CursorControl*> (&control);
-        return c != nullptr ? &c->getCursor() : nullptr;
+        return FaceControls::ofKind<CursorControl> (control, [] (CursorControl& c) { return &c.getCursor(); });
     }
 }
 

@@ -72,8 +72,7 @@ namespace FileLoads
 {
     HalvexFileBrowser* browserOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<FileLoadControl*> (&control);
-        return c != nullptr ? c->getBrowser() : nullptr;
+        return FaceControls::ofKind<FileLoadControl> (control, [] (FileLoadControl& c) { return c.getBrowser(); });
     }
 
     void answer (FaceControl& control, const juce::String& browserMessage)

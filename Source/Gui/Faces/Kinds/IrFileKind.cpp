@@ -147,20 +147,17 @@ namespace IrFiles
 {
     ComboBoxIRQuad* listOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<IrFileControl*> (&control);
-        return c != nullptr ? &c->getList() : nullptr;
+        return FaceControls::ofKind<IrFileControl> (control, [] (IrFileControl& c) { return &c.getList(); });
     }
 
     juce::Button* browseButtonOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<IrFileControl*> (&control);
-        return c != nullptr ? &c->getBrowseButton() : nullptr;
+        return FaceControls::ofKind<IrFileControl> (control, [] (IrFileControl& c) { return &c.getBrowseButton(); });
     }
 
     HalvexFileBrowser* browserOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<IrFileControl*> (&control);
-        return c != nullptr ? c->getBrowser() : nullptr;
+        return FaceControls::ofKind<IrFileControl> (control, [] (IrFileControl& c) { return c.getBrowser(); });
     }
 
     void answer (FaceControl& control, const juce::String& browserMessage)

@@ -44,8 +44,7 @@ namespace IrThumbnails
 {
     IRThumbnail* thumbnailOf (FaceControl& control, int channel)
     {
-        auto* c = dynamic_cast<IrThumbnailControl*> (&control);
-        return c != nullptr ? &c->get (channel) : nullptr;
+        return FaceControls::ofKind<IrThumbnailControl> (control, [&] (IrThumbnailControl& c) { return &c.get (channel); });
     }
 }
 

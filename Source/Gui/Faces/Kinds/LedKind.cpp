@@ -45,14 +45,12 @@ namespace FaceLed
 {
     HalvexImage* of (FaceControl& led)
     {
-        auto* control = dynamic_cast<LedControl*> (&led);
-        return control != nullptr ? &control->getLamp() : nullptr;
+        return FaceControls::ofKind<LedControl> (led, [] (LedControl& c) { return &c.getLamp(); });
     }
 
     bool isTimerRunning (FaceControl& led)
     {
-        auto* control = dynamic_cast<LedControl*> (&led);
-        return control != nullptr && control->running();
+        return FaceControls::ofKind<LedControl> (led, [] (LedControl& c) { return c.running(); });
     }
 }
 

@@ -88,8 +88,7 @@ namespace OptionsMenu
 {
     Opened open (FaceControl& options)
     {
-        auto* control = dynamic_cast<OptionsControl*> (&options);
-        return control != nullptr ? control->open() : Opened {};
+        return FaceControls::ofKind<OptionsControl> (options, [] (OptionsControl& c) { return c.open(); });
     }
 
     void choose (FaceControl& options, int result, const std::vector<bool>& statesWhenOpened)

@@ -88,14 +88,12 @@ namespace FaceOverlay
 {
     juce::Component* layer (FaceControl& overlay)
     {
-        auto* control = dynamic_cast<OverlayControl*> (&overlay);
-        return control != nullptr ? &control->getLayer() : nullptr;
+        return FaceControls::ofKind<OverlayControl> (overlay, [] (OverlayControl& c) { return &c.getLayer(); });
     }
 
     juce::Button* closeSwitch (FaceControl& overlay)
     {
-        auto* control = dynamic_cast<OverlayControl*> (&overlay);
-        return control != nullptr ? &control->getClose() : nullptr;
+        return FaceControls::ofKind<OverlayControl> (overlay, [] (OverlayControl& c) { return &c.getClose(); });
     }
 }
 

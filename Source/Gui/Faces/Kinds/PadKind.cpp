@@ -111,14 +111,12 @@ namespace PadControls
 {
     XYPadComponent* padOf (FaceControl& control)
     {
-        auto* pad = dynamic_cast<PadControl*> (&control);
-        return pad != nullptr ? &pad->getPad() : nullptr;
+        return FaceControls::ofKind<PadControl> (control, [] (PadControl& c) { return &c.getPad(); });
     }
 
     bool isRebuildPending (FaceControl& control)
     {
-        auto* pad = dynamic_cast<PadControl*> (&control);
-        return pad != nullptr && pad->isRebuildPending();
+        return FaceControls::ofKind<PadControl> (control, [] (PadControl& c) { return c.isRebuildPending(); });
     }
 }
 

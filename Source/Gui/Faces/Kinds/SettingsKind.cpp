@@ -146,14 +146,12 @@ namespace SettingsPage
 {
     DistortionModuleSettingComponent* of (FaceControl& settings)
     {
-        auto* control = dynamic_cast<SettingsControl*> (&settings);
-        return control != nullptr ? &control->getPage() : nullptr;
+        return FaceControls::ofKind<SettingsControl> (settings, [] (SettingsControl& c) { return &c.getPage(); });
     }
 
     bool isMeterRunning (FaceControl& settings)
     {
-        auto* control = dynamic_cast<SettingsControl*> (&settings);
-        return control != nullptr && control->meterRunning();
+        return FaceControls::ofKind<SettingsControl> (settings, [] (SettingsControl& c) { return c.meterRunning(); });
     }
 
     void tick (FaceControl& settings)

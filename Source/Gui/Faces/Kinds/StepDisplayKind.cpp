@@ -103,14 +103,12 @@ namespace StepDisplay
 {
     HalvexKnob* display (FaceControl& control)
     {
-        auto* steps = dynamic_cast<StepDisplayControl*> (&control);
-        return steps != nullptr ? &steps->getDisplay() : nullptr;
+        return FaceControls::ofKind<StepDisplayControl> (control, [] (StepDisplayControl& c) { return &c.getDisplay(); });
     }
 
     juce::Button* button (FaceControl& control, bool up)
     {
-        auto* steps = dynamic_cast<StepDisplayControl*> (&control);
-        return steps != nullptr ? &steps->getButton (up) : nullptr;
+        return FaceControls::ofKind<StepDisplayControl> (control, [&] (StepDisplayControl& c) { return &c.getButton (up); });
     }
 }
 

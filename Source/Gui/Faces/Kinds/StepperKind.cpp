@@ -56,8 +56,7 @@ namespace Steppers
 {
     juce::Button* arrowOf (FaceControl& control, int step)
     {
-        auto* c = dynamic_cast<StepperControl*> (&control);
-        return c != nullptr ? &c->getArrow (step) : nullptr;
+        return FaceControls::ofKind<StepperControl> (control, [&] (StepperControl& c) { return &c.getArrow (step); });
     }
 }
 

@@ -94,14 +94,12 @@ namespace Transports
 {
     juce::Button* buttonOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<TransportControl*> (&control);
-        return c != nullptr ? dynamic_cast<juce::Button*> (c->getComponent()) : nullptr;
+        return FaceControls::ofKind<TransportControl> (control, [] (TransportControl& c) { return dynamic_cast<juce::Button*> (c.getComponent()); });
     }
 
     PlayerSession* sessionOf (FaceControl& control)
     {
-        auto* c = dynamic_cast<TransportControl*> (&control);
-        return c != nullptr ? &c->getSession() : nullptr;
+        return FaceControls::ofKind<TransportControl> (control, [] (TransportControl& c) { return &c.getSession(); });
     }
 }
 
