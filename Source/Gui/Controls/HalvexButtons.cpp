@@ -274,7 +274,24 @@ namespace
     }
 }
 
-Halvex2StateMacroParamButton::Halvex2StateMacroParamButton (const juce::String& name) : HalvexNamedLedButton (name) { }
+template <class Base>
+void HalvexMacroButton<Base>::mouseDown (const juce::MouseEvent& e)
+{
+    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this] { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
+    juce::Button::mouseDown (e);
+}
+
+template <class Base>
+void HalvexMacroButton<Base>::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Button::mouseUp (e);
+    macroButtonMouseUp (*this, mouseHelper, valueText, e);
+}
+
+template class HalvexMacroButton<HalvexNamedLedButton>;
+template class HalvexMacroButton<Halvex2StateButton>;
+
+Halvex2StateMacroParamButton::Halvex2StateMacroParamButton (const juce::String& name) : HalvexMacroButton (name) { }
 
 juce::PopupMenu Halvex2StateMacroParamButton::createMenu() const { return MacroMenuShow::nameAndMidiMenu(); }
 
@@ -286,20 +303,8 @@ void Halvex2StateMacroParamButton::handleMenuResult (int result)
         sendMidiMessage (*this, "Halvex2StateMacroToggleButton", result - 2, getName());
 }
 
-void Halvex2StateMacroParamButton::mouseDown (const juce::MouseEvent& e)
-{
-    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this] { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
-    juce::Button::mouseDown (e);
-}
-
-void Halvex2StateMacroParamButton::mouseUp (const juce::MouseEvent& e)
-{
-    juce::Button::mouseUp (e);
-    macroButtonMouseUp (*this, mouseHelper, valueText, e);
-}
-
 //==============================================================================
-Halvex2StateMacroToggleButton::Halvex2StateMacroToggleButton (const juce::String& name) : Halvex2StateButton (name) { }
+Halvex2StateMacroToggleButton::Halvex2StateMacroToggleButton (const juce::String& name) : HalvexMacroButton (name) { }
 
 juce::PopupMenu Halvex2StateMacroToggleButton::createMenu() const
 {
@@ -313,18 +318,6 @@ juce::PopupMenu Halvex2StateMacroToggleButton::createMenu() const
 void Halvex2StateMacroToggleButton::handleMenuResult (int result)
 {
     sendMidiMessage (*this, "Halvex2StateMacroToggleButton", result - 1, getName());
-}
-
-void Halvex2StateMacroToggleButton::mouseDown (const juce::MouseEvent& e)
-{
-    macroButtonMouseDown (*this, mouseHelper, valueText, e, [this] { MacroMenuShow::async (createMenu(), this, [this] (int r) { handleMenuResult (r); }); });
-    juce::Button::mouseDown (e);
-}
-
-void Halvex2StateMacroToggleButton::mouseUp (const juce::MouseEvent& e)
-{
-    juce::Button::mouseUp (e);
-    macroButtonMouseUp (*this, mouseHelper, valueText, e);
 }
 
 //==============================================================================

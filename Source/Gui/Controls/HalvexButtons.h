@@ -151,10 +151,14 @@ private:
     bool midiItemsEnabled = true;
 };
 
-class Halvex2StateMacroParamButton : public HalvexNamedLedButton
+// A button of the editor's macro strip: the mouse helper shows its value
+// while it is pressed, and a right click opens the class's menu
+// (createMenu), whose choice handleMenuResult takes.
+template <class Base>
+class HalvexMacroButton : public Base
 {
 public:
-    explicit Halvex2StateMacroParamButton (const juce::String& name);
+    using Base::Base;
 
     void setMouseHelper (HalvexMouseHelper* helper) noexcept { mouseHelper = helper; }
     const juce::String& getValueText() const noexcept { return valueText; }
@@ -162,30 +166,32 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
-    juce::PopupMenu createMenu() const;
-    void handleMenuResult (int result);
+    virtual juce::PopupMenu createMenu() const = 0;
+    virtual void handleMenuResult (int result) = 0;
 
 private:
     HalvexMouseHelper* mouseHelper = nullptr;
     juce::String valueText;
 };
 
-class Halvex2StateMacroToggleButton : public Halvex2StateButton
+// A macro parameter's button: renamed and MIDI-learnt from its menu.
+class Halvex2StateMacroParamButton : public HalvexMacroButton<HalvexNamedLedButton>
+{
+public:
+    explicit Halvex2StateMacroParamButton (const juce::String& name);
+
+    juce::PopupMenu createMenu() const override;
+    void handleMenuResult (int result) override;
+};
+
+// A macro toggle's button: MIDI-learnt from its menu.
+class Halvex2StateMacroToggleButton : public HalvexMacroButton<Halvex2StateButton>
 {
 public:
     explicit Halvex2StateMacroToggleButton (const juce::String& name);
 
-    void setMouseHelper (HalvexMouseHelper* helper) noexcept { mouseHelper = helper; }
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-    juce::PopupMenu createMenu() const;
-    void handleMenuResult (int result);
-
-private:
-    HalvexMouseHelper* mouseHelper = nullptr;
-    juce::String valueText;
+    juce::PopupMenu createMenu() const override;
+    void handleMenuResult (int result) override;
 };
 
 //==============================================================================
