@@ -123,4 +123,13 @@ namespace Platform
             path = file.getRelativePathFrom (base);
         return path.replaceCharacter ('/', '\\');
     }
+
+    std::filesystem::path filesystemPath (const juce::File& file)
+    {
+#if JUCE_WINDOWS
+        return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+#else
+        return std::filesystem::path (file.getFullPathName().toStdString());
+#endif
+    }
 } // namespace Platform

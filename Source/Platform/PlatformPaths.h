@@ -16,6 +16,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
+
 namespace Platform
 {
     juce::File userDocumentsDirectory();
@@ -57,6 +59,10 @@ namespace Platform
     // name, or absolute; either way it must still lie inside root once every
     // link is resolved. {} for anything else.
     juce::File fileInsideFolder (const juce::String& storedPath, const juce::File& root);
+
+    // The file as a std::filesystem path (the wide form where paths are wide),
+    // for the readers that look at a file before juce opens it.
+    std::filesystem::path filesystemPath (const juce::File& file);
 
     // A native path in the stored form ("\" separators). When base is given and
     // the file lies inside it, the result is relative to base.

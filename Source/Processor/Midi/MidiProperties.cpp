@@ -139,20 +139,11 @@ namespace MidiProperties
             return valid;
         }
 
-        std::filesystem::path toPath (const juce::File& file)
-        {
-#if JUCE_WINDOWS
-            return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-#else
-            return std::filesystem::path (file.getFullPathName().toStdString());
-#endif
-        }
-
         // What is at a path, without opening it.
         FileStatus probe (const juce::File& file, juce::int64& size)
         {
             std::error_code ec;
-            const auto path = toPath (file);
+            const auto path = Platform::filesystemPath (file);
             const auto status = std::filesystem::status (path, ec);
             if (ec || ! std::filesystem::exists (status) || std::filesystem::is_directory (status))
                 return FileStatus::missing;

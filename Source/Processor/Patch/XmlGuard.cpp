@@ -1,5 +1,7 @@
 #include "Processor/Patch/XmlGuard.h"
 
+#include "Platform/PlatformPaths.h"
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -268,15 +270,6 @@ namespace XmlGuard
             int elements = 0;
             std::vector<OpenElement> open;
         };
-
-        std::filesystem::path toPath (const juce::File& file)
-        {
-#if JUCE_WINDOWS
-            return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-#else
-            return std::filesystem::path (file.getFullPathName().toStdString());
-#endif
-        }
     }
 
     bool isWellFormedUtf8 (const unsigned char* p, size_t n) noexcept
@@ -361,7 +354,7 @@ namespace XmlGuard
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
     {
         std::error_code ec;
-        const auto path = toPath (file);
+        const auto path = Platform::filesystemPath (file);
         if (! std::filesystem::is_regular_file (path, ec) || ec)
             return {};
         const auto bytes = std::filesystem::file_size (path, ec);
