@@ -49,13 +49,6 @@ namespace Faces::Amp
     {
         return { "caption", nullptr, bounds, nullptr, -1, text, Legend::inside };
     }
-    // A knob's parameter key and the name printed for it.
-    struct Named
-    {
-        const char* key;
-        const char* legend;
-    };
-
     // A row of knobs `step` pixels apart, the first at `first`.
     template <std::size_t n>
     constexpr Rows<n> knobs (Box first, int step, const Named (&named)[n], Legend at = Legend::above)

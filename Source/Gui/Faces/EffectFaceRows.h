@@ -17,14 +17,17 @@
 // the power switch at the top right.
 
 #include "Gui/Faces/FaceRow.h"
+#include "Gui/Faces/RowRuns.h"
 
 namespace Faces::Effect
 {
     inline constexpr Box gearBox { 8, 8, 17, 17 };
+    // Where the power switch stands on a 100-pixel face and on a 200-pixel one.
+    inline constexpr Box narrowPower { 67, 7, 28, 28 }, widePower { 167, 7, 28, 28 };
 
     // The power switch of a 100-pixel face; a wide face passes its own box.
     // Its legend is the module's label for "OnBypass" and is not printed.
-    constexpr ControlRow power (Box bounds = { 67, 7, 28, 28 }, const char* picture = "power")
+    constexpr ControlRow power (Box bounds = narrowPower, const char* picture = "power")
     {
         return { "switch", "OnBypass", bounds, picture, -1, "On", Legend::none };
     }

@@ -20,6 +20,13 @@ namespace Faces
     template <std::size_t n>
     using Rows = std::array<ControlRow, n>;
 
+    // A control's parameter key and the name printed for it.
+    struct Named
+    {
+        const char* key;
+        const char* legend;
+    };
+
     namespace RowRunsDetail
     {
         template <typename Part>

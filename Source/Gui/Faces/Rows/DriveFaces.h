@@ -22,21 +22,16 @@ namespace Faces::Drive
     // Three knobs down the left, the legends under them.
     inline constexpr Box column[] = { { 17, 28, 40, 48 }, { 17, 98, 40, 48 }, { 17, 168, 40, 48 } };
 
-    inline constexpr ControlRow overdriveControls[] = {
-        power(),
-        knob ("Overdrive", column[0], "Overdrive"),
-        knob ("Tone", column[1], "Tone"),
-        knob ("Level", column[2], "Level"),
-        settings(),
-    };
+    // The overdrives and the distortions: the drive knob (its key is its
+    // legend), Tone and Level down the column.
+    constexpr Rows<5> columnPedal (const char* drive)
+    {
+        return { power(), knob (drive, column[0], drive), knob ("Tone", column[1], "Tone"),
+                 knob ("Level", column[2], "Level"), settings() };
+    }
 
-    inline constexpr ControlRow distortionControls[] = {
-        power(),
-        knob ("Distortion", column[0], "Distortion"),
-        knob ("Tone", column[1], "Tone"),
-        knob ("Level", column[2], "Level"),
-        settings(),
-    };
+    inline constexpr auto overdriveControls = columnPedal ("Overdrive");
+    inline constexpr auto distortionControls = columnPedal ("Distortion");
 
     // Fuzz at the top left, Level at the top right, Tone below between them.
     inline constexpr ControlRow fuzzControls[] = {
@@ -49,28 +44,21 @@ namespace Faces::Drive
 
     // The bass pedals: Low, the middle knob and the top one in a row, Gain
     // under Low and the output ("Level" on the face) under the top one.
-    inline constexpr Box widePower { 167, 7, 28, 28 };
     inline constexpr const char* widePage = "input=InputVolume mix=DryWet wide";
 
-    inline constexpr ControlRow lowMidHighControls[] = {
-        power (widePower),
-        knob ("Gain", { 18, 109, 40, 48 }, "Gain"),
-        knob ("Low", { 18, 44, 40, 48 }, "Low"),
-        knob ("Mid", { 80, 44, 40, 48 }, "Mid"),
-        knob ("High", { 142, 44, 40, 48 }, "High"),
-        knob ("Volume", { 142, 109, 40, 48 }, "Level"),
-        settings (widePage),
-    };
+    constexpr Rows<7> bassPedal (Named middle, Named top)
+    {
+        return { power (widePower),
+                 knob ("Gain", { 18, 109, 40, 48 }, "Gain"),
+                 knob ("Low", { 18, 44, 40, 48 }, "Low"),
+                 knob (middle.key, { 80, 44, 40, 48 }, middle.legend),
+                 knob (top.key, { 142, 44, 40, 48 }, top.legend),
+                 knob ("Volume", { 142, 109, 40, 48 }, "Level"),
+                 settings (widePage) };
+    }
 
-    inline constexpr ControlRow lowHighPresenceControls[] = {
-        power (widePower),
-        knob ("Gain", { 18, 109, 40, 48 }, "Gain"),
-        knob ("Low", { 18, 44, 40, 48 }, "Low"),
-        knob ("High", { 80, 44, 40, 48 }, "High"),
-        knob ("Presence", { 142, 44, 40, 48 }, "Pres"),
-        knob ("Volume", { 142, 109, 40, 48 }, "Level"),
-        settings (widePage),
-    };
+    inline constexpr auto lowMidHighControls = bassPedal ({ "Mid", "Mid" }, { "High", "High" });
+    inline constexpr auto lowHighPresenceControls = bassPedal ({ "High", "High" }, { "Presence", "Pres" });
 
     // The treble booster: two knobs and the oversampling cog.
     inline constexpr ControlRow boosterControls[] = {
@@ -84,27 +72,27 @@ namespace Faces::Drive
 #define FDEK_PEDAL_PICTURES(knobStrip, gearStrip) "power=fx_power_28x56 knob=" knobStrip " gear=" gearStrip
 
     inline constexpr FaceRow faces[] = {
-        { 300, "fx_blues_overdrive_100x244", "drive", overdriveControls, (int) std::size (overdriveControls),
+        { 300, "fx_blues_overdrive_100x244", "drive", overdriveControls.data(), (int) overdriveControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_dark_17x51") },
-        { 301, "fx_boutique_overdrive_100x244", "drive", overdriveControls, (int) std::size (overdriveControls),
+        { 301, "fx_boutique_overdrive_100x244", "drive", overdriveControls.data(), (int) overdriveControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_white_17x51") },
-        { 302, "fx_mad_overdrive_100x244", "drive", overdriveControls, (int) std::size (overdriveControls),
+        { 302, "fx_mad_overdrive_100x244", "drive", overdriveControls.data(), (int) overdriveControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_white_17x51") },
-        { 303, "fx_modern_overdrive_100x244", "drive", overdriveControls, (int) std::size (overdriveControls),
+        { 303, "fx_modern_overdrive_100x244", "drive", overdriveControls.data(), (int) overdriveControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_dark_17x51") },
-        { 304, "fx_pro_overdrive_100x244", "drive", overdriveControls, (int) std::size (overdriveControls),
+        { 304, "fx_pro_overdrive_100x244", "drive", overdriveControls.data(), (int) overdriveControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_dark_17x51") },
-        { 400, "fx_classic_distortion_100x244", "drive", distortionControls, (int) std::size (distortionControls),
+        { 400, "fx_classic_distortion_100x244", "drive", distortionControls.data(), (int) distortionControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_light_40", "amp_cog_white_17x51") },
-        { 401, "fx_heavy_distortion_100x244", "drive", distortionControls, (int) std::size (distortionControls),
+        { 401, "fx_heavy_distortion_100x244", "drive", distortionControls.data(), (int) distortionControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_light_40", "amp_cog_dark_17x51") },
-        { 402, "fx_lead_distortion_100x244", "drive", distortionControls, (int) std::size (distortionControls),
+        { 402, "fx_lead_distortion_100x244", "drive", distortionControls.data(), (int) distortionControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_light_40", "amp_cog_dark_17x51") },
-        { 403, "fx_metal_distortion_100x244", "drive", distortionControls, (int) std::size (distortionControls),
+        { 403, "fx_metal_distortion_100x244", "drive", distortionControls.data(), (int) distortionControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_light_40", "amp_cog_white_17x51") },
-        { 404, "fx_pro_distortion_100x244", "drive", distortionControls, (int) std::size (distortionControls),
+        { 404, "fx_pro_distortion_100x244", "drive", distortionControls.data(), (int) distortionControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_light_40", "amp_cog_dark_17x51") },
-        { 405, "fx_bass_grindelo_200x244", "drive", lowMidHighControls, (int) std::size (lowMidHighControls),
+        { 405, "fx_bass_grindelo_200x244", "drive", lowMidHighControls.data(), (int) lowMidHighControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_fuzz_40", "amp_cog_dark_17x51") },
         { 500, "fx_big_fuzz_100x244", "drive", fuzzControls, (int) std::size (fuzzControls),
           FDEK_PEDAL_PICTURES ("knob_fx_fuzz_40", "amp_cog_dark_17x51") },
@@ -116,9 +104,9 @@ namespace Faces::Drive
           FDEK_PEDAL_PICTURES ("knob_fx_fuzz_40", "amp_cog_dark_17x51") },
         { 504, "fx_zepp_fuzz_100x244", "drive", fuzzControls, (int) std::size (fuzzControls),
           FDEK_PEDAL_PICTURES ("knob_fx_fuzz_40", "amp_cog_white_17x51") },
-        { 600, "fx_bass_gritmore_200x244", "drive", lowMidHighControls, (int) std::size (lowMidHighControls),
+        { 600, "fx_bass_gritmore_200x244", "drive", lowMidHighControls.data(), (int) lowMidHighControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_dark_17x51") },
-        { 601, "fx_bass_thrumbel_200x244", "drive", lowHighPresenceControls, (int) std::size (lowHighPresenceControls),
+        { 601, "fx_bass_thrumbel_200x244", "drive", lowHighPresenceControls.data(), (int) lowHighPresenceControls.size(),
           FDEK_PEDAL_PICTURES ("knob_fx_dark_40", "amp_cog_dark_17x51") },
         { 700, "fx_treble_booster_100x244", "options", boosterControls, (int) std::size (boosterControls),
           "power=fx_power_28x56 knob=knob_fx_booster_40 cog=amp_cog_dark_17x51" },

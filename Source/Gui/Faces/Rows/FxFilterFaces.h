@@ -24,9 +24,6 @@ namespace Faces::FilterFx
     using Effect::options;
     using L = Legend;
 
-    constexpr Box topRight { 167, 7, 28, 28 };
-    constexpr Box topMiddle { 67, 7, 28, 28 };
-
     // A lamp of a choice group, one row per step; `group` tells the two
     // groups of one face apart.
     constexpr ControlRow led (const char* key, int step, Box bounds, const char* legend, Legend at,
@@ -47,7 +44,7 @@ namespace Faces::FilterFx
     constexpr std::array<ControlRow, 9> equaliser (const Bands& bands)
     {
         std::array<ControlRow, 9> rows {};
-        rows[0] = power (topRight, nullptr, L::none);
+        rows[0] = power (Effect::widePower, nullptr, L::none);
         for (int k = 0; k < 7; ++k)
             rows[(size_t) k + 1] = { "slider", bands.keys[k], { 39 + 20 * k, 32, 19, 98 }, "fader", -1, bands.names[k], L::below, "text=gainEq" };
         rows[8] = knob ("Level", { 147, 182, 40, 48 }, "LEVEL", L::above, "knob", "text=graphicEq");
@@ -70,43 +67,37 @@ namespace Faces::FilterFx
     // row a little taller, and its filter type's three lamps on the left.
     constexpr int envelopeHeight = 48, muEnvelopeHeight = 50;
 
-    inline constexpr ControlRow wah[] = {
-        power (topRight, nullptr, L::none),
-        knob ("PedalPos", { 13, 44, 40, 48 }, "PEDAL", L::below),
-        knob ("Range", { 57, 44, 40, 48 }, "RANGE", L::below),
-        knob ("Q", { 101, 44, 40, 48 }, "Q", L::below),
-        knob ("Level", { 145, 44, 40, 48 }, "LEVEL", L::below),
-        knob ("EnvAmount", { 36, 109, 40, envelopeHeight }, "AMOUNT", L::below),
-        knob ("EnvAttack", { 80, 109, 40, envelopeHeight }, "ATTACK", L::below),
-        knob ("EnvRelease", { 124, 109, 40, envelopeHeight }, "RELEASE", L::below),
-        Amp::caption ({ 36, 172, 128, 12 }, "ENVELOPE"),
-        options(),
-        option ("SweepDownOn", "Sweep Down"),
-        option ("LinkOn", "LR Envelope Link"),
-    };
+    // The pedal knobs of the wah and the mu filter, their envelope's knobs
+    // from x with its caption under them, and their gear's menu.
+    inline constexpr auto pedalKnobs = Amp::knobs (
+        { 13, 44, 40, 48 }, 44, { { "PedalPos", "PEDAL" }, { "Range", "RANGE" }, { "Q", "Q" }, { "Level", "LEVEL" } }, L::below);
 
-    inline constexpr ControlRow mu[] = {
-        power (topRight, nullptr, L::none),
+    constexpr Rows<4> envelope (int x, int height, int captionY)
+    {
+        return rows (Amp::knobs ({ x, 109, 40, height }, 44,
+                                 { { "EnvAmount", "AMOUNT" }, { "EnvAttack", "ATTACK" }, { "EnvRelease", "RELEASE" } }, L::below),
+                     Amp::caption ({ x, captionY, 128, 12 }, "ENVELOPE"));
+    }
+
+    inline constexpr auto pedalMenu =
+        rows (options(), option ("SweepDownOn", "Sweep Down"), option ("LinkOn", "LR Envelope Link"));
+
+    inline constexpr auto wah = rows (power (Effect::widePower, nullptr, L::none), pedalKnobs,
+                                      envelope (36, envelopeHeight, 172), pedalMenu);
+
+    inline constexpr auto mu = rows (
+        power (Effect::widePower, nullptr, L::none),
         led ("kFilterType", 0, { 18, 101, 20, 20 }, "LP", L::right),
         led ("kFilterType", 1, { 18, 118, 20, 20 }, "BP", L::right),
         led ("kFilterType", 2, { 18, 135, 20, 20 }, "HP", L::right),
-        knob ("PedalPos", { 13, 44, 40, 48 }, "PEDAL", L::below),
-        knob ("Range", { 57, 44, 40, 48 }, "RANGE", L::below),
-        knob ("Q", { 101, 44, 40, 48 }, "Q", L::below),
-        knob ("Level", { 145, 44, 40, 48 }, "LEVEL", L::below),
-        knob ("EnvAmount", { 57, 109, 40, muEnvelopeHeight }, "AMOUNT", L::below),
-        knob ("EnvAttack", { 101, 109, 40, muEnvelopeHeight }, "ATTACK", L::below),
-        knob ("EnvRelease", { 145, 109, 40, muEnvelopeHeight }, "RELEASE", L::below),
-        Amp::caption ({ 57, 174, 128, 12 }, "ENVELOPE"),
-        options(),
-        option ("SweepDownOn", "Sweep Down"),
-        option ("LinkOn", "LR Envelope Link"),
-    };
+        pedalKnobs,
+        envelope (57, muEnvelopeHeight, 174),
+        pedalMenu);
 
     // HPLP: the two cut-off knobs over their slopes' four lamps each, the
     // high-pass on the left; the two lamp groups have their own radio ids.
     inline constexpr ControlRow hplp[] = {
-        power (topMiddle, nullptr, L::none),
+        power (Effect::narrowPower, nullptr, L::none),
         led ("HPOrderType", 0, { 17, 116, 20, 20 }, nullptr, L::none),
         led ("HPOrderType", 1, { 17, 132, 20, 20 }, nullptr, L::none),
         led ("HPOrderType", 2, { 17, 148, 20, 20 }, nullptr, L::none),
@@ -124,7 +115,7 @@ namespace Faces::FilterFx
         Amp::caption ({ 38, 168, 23, 12 }, "4"),
     };
 
-    inline constexpr int nEq = (int) guitarEq.size(), nWah = (int) std::size (wah);
+    inline constexpr int nEq = (int) guitarEq.size(), nWah = (int) wah.size();
 
     inline constexpr FaceRow faces[] = {
         { 1000, "fx_geq_guitar_200x244", "effect", guitarEq.data(), nEq,
@@ -133,13 +124,13 @@ namespace Faces::FilterFx
           "power=fxface_power_28x56 fader=fxface_fader_19x19 knob=knob_fx_eq_40" },
         { 1002, "fx_geq_wide_200x244", "effect", wideEq.data(), nEq,
           "power=fxface_power_28x56 fader=fxface_fader_19x19 knob=knob_fx_eq_40" },
-        { 1100, "fx_wah_cb_200x244", "options", wah, nWah,
+        { 1100, "fx_wah_cb_200x244", "options", wah.data(), nWah,
           "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_dark_17x51" },
-        { 1101, "fx_wah_ax_200x244", "options", wah, nWah,
+        { 1101, "fx_wah_ax_200x244", "options", wah.data(), nWah,
           "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_dark_17x51" },
-        { 1102, "fx_wah_vg_200x244", "options", wah, nWah,
+        { 1102, "fx_wah_vg_200x244", "options", wah.data(), nWah,
           "power=fxface_power_28x56 knob=knob_fx_metal_40 gear=amp_cog_white_17x51" },
-        { 1103, "fx_mu_filter_200x244", "options", mu, (int) std::size (mu),
+        { 1103, "fx_mu_filter_200x244", "options", mu.data(), (int) mu.size(),
           "power=fxface_power_28x56 knob=knob_fx_metal_40 led=fxface_led_20x40 gear=amp_cog_white_17x51" },
         { 1104, "fx_hplp_filter_100x244", "effect", hplp, (int) std::size (hplp),
           "power=fxface_power_28x56 knob=knob_fx_metal_40 led=fxface_led_20x40" },
