@@ -41,6 +41,16 @@ namespace
         return e;
     }
 
+    // The MIDI settings as a MIDI setting change records them on one side
+    // (tag OldProperties or NewProperties): the setting file's path and every
+    // MIDI property.
+    void addMidiSettings (juce::XmlElement& entry, const char* tag, FerrocantoOneV2PluginAudioProcessor& processor)
+    {
+        auto* side = entry.createNewChildElement (tag);
+        addProperty (*side, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
+        side->addChildElement (processor.createMidiPropertiesXml().release());
+    }
+
     juce::String tempoText (float tempo)
     {
         const float whole = std::round (tempo);
@@ -1225,9 +1235,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
         else if (answer.tag == "loadMidiSettingFile" && answer.kind == "openFile")
         {
             auto entry = std::make_unique<juce::XmlElement> ("MidiSettingChanged");
-            auto* old = entry->createNewChildElement ("OldProperties");
-            addProperty (*old, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-            old->addChildElement (processor.createMidiPropertiesXml().release());
+            addMidiSettings (*entry, "OldProperties", processor);
             const auto result = processor.loadMidiSettingFile (juce::File (answer.path));
             if (result != MidiProperties::LoadResult::footswitchMap && result != MidiProperties::LoadResult::midiProperties)
             {
@@ -1237,13 +1245,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
                                       : "The file is not a MIDI setting file.");
                 return;
             }
-            auto* now = entry->createNewChildElement ("NewProperties");
-            addProperty (*now, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-            now->addChildElement (processor.createMidiPropertiesXml().release());
+            addMidiSettings (*entry, "NewProperties", processor);
             addHistory (std::move (entry), true);
-            updateLiveSwitchPanel();
-            updateMacroPanel();
-            updateOtherMidiPanel();
+            updateMidiPanels();
         }
     }
     else if (DialogResult::isAlertAnswer (message, true, "overwriteComponent_"))
@@ -1251,20 +1255,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
     else if (isCommand (message, "Halvex2StateKickDeleteButton clearMidiSetting"))
     {
         auto entry = std::make_unique<juce::XmlElement> ("MidiSettingChanged");
-        auto* old = entry->createNewChildElement ("OldProperties");
-        addProperty (*old, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-        old->addChildElement (processor.createMidiPropertiesXml().release());
+        addMidiSettings (*entry, "OldProperties", processor);
         processor.resetMidiMappings();
         processor.resetCustomMidiProperties();
         processor.resetMidiProgramSettings();
         processor.setMidiSettingFilePath ({});
-        auto* now = entry->createNewChildElement ("NewProperties");
-        addProperty (*now, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-        now->addChildElement (processor.createMidiPropertiesXml().release());
+        addMidiSettings (*entry, "NewProperties", processor);
         addHistory (std::move (entry), true);
-        updateLiveSwitchPanel();
-        updateMacroPanel();
-        updateOtherMidiPanel();
+        updateMidiPanels();
     }
     else if (isCommand (message, "Halvex2StateLiveButton copyLiveSetting")
              || isCommand (message, "Halvex2StateLiveButton swapLiveSetting")
@@ -1516,9 +1514,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnOrClear (const juce::St
         processor.clearMidiMapping (s);
     entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
     addHistory (std::move (entry), true);
-    updateLiveSwitchPanel();
-    updateMacroPanel();
-    updateOtherMidiPanel();
+    updateMidiPanels();
 }
 
 void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnFinished()
@@ -1669,9 +1665,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::replay (const juce::XmlElement& 
     else if (tag == "MacroNameChanged")
     {
         restore (firstProperty());
-        updateLiveSwitchPanel();
-        updateMacroPanel();
-        updateOtherMidiPanel();
+        updateMidiPanels();
     }
     else if (tag == "LiveSettingChanged")
     {
@@ -1688,9 +1682,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::replay (const juce::XmlElement& 
         restore (firstProperty());
         processor.lockMidiAddress.store (lockedMidi);
         processor.lockInputChannel.store (lockedInput);
-        updateLiveSwitchPanel();
-        updateMacroPanel();
-        updateOtherMidiPanel();
+        updateMidiPanels();
     }
     else if (tag == "LiveEditModeClosed" && undoSide)
     {
@@ -1824,6 +1816,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
     relayoutMidiEditorIfNeeded();
 }
 
+void FerrocantoOneV2PluginAudioProcessorEditor::updateMidiPanels()
+{
+    updateLiveSwitchPanel();
+    updateMacroPanel();
+    updateOtherMidiPanel();
+}
+
 void FerrocantoOneV2PluginAudioProcessorEditor::refreshAllFromProcessor()
 {
     auto& bar = *topBar;
@@ -1856,9 +1855,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::refreshAllFromProcessor()
     for (int i = 0; i < 3; ++i)
         macroPanel->getModeRadioButton (i)->setToggleState (i == type, juce::dontSendNotification);
     macroPanel->getLockMidiAddressButton()->setToggleState (processor.lockMidiAddress.load(), juce::dontSendNotification);
-    updateLiveSwitchPanel();
-    updateMacroPanel();
-    updateOtherMidiPanel();
+    updateMidiPanels();
     updateUndoRedoButtons();
 }
 

@@ -184,6 +184,9 @@ private:
     void showAboutBox();
     void showCustomSizeWindow();
     void liveSwitchPressed();
+    // The live-switch, macro and other MIDI panels, after a change that may
+    // touch any MIDI setting.
+    void updateMidiPanels();
 
     FerrocantoOneV2PluginAudioProcessor& processor;
     const bool standalone;
