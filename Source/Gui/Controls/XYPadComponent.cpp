@@ -62,26 +62,25 @@ void XYPadComponent::publish (juce::NotificationType n)
         handleUpdateNowIfNeeded();
 }
 
-void XYPadComponent::setValueX (double parameterValue, juce::NotificationType n)
+void XYPadComponent::setAxis (float& value, float& published, float padValue, juce::NotificationType n)
 {
-    valueX = quantise (mapX ((float) parameterValue));
-    if (valueX == publishedX)
+    value = quantise (padValue);
+    if (value == published)
         return;
     placeThumb();
     repaint();
     publish (n);
-    publishedX = valueX;
+    published = value;
+}
+
+void XYPadComponent::setValueX (double parameterValue, juce::NotificationType n)
+{
+    setAxis (valueX, publishedX, mapX ((float) parameterValue), n);
 }
 
 void XYPadComponent::setValueY (double parameterValue, juce::NotificationType n)
 {
-    valueY = quantise (mapY ((float) parameterValue));
-    if (valueY == publishedY)
-        return;
-    placeThumb();
-    repaint();
-    publish (n);
-    publishedY = valueY;
+    setAxis (valueY, publishedY, mapY ((float) parameterValue), n);
 }
 
 float XYPadComponent::getValueX() const noexcept { return mapX (valueX); }

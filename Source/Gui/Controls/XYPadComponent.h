@@ -91,6 +91,9 @@ private:
     // Where the thumb stands for the current values (what paint draws).
     void placeThumb();
     void publish (juce::NotificationType n);
+    // One axis's value set from the pad's value on it: the thumb moves and
+    // the change is published unless it is the value last published.
+    void setAxis (float& value, float& published, float padValue, juce::NotificationType n);
     juce::String message (float oldX, float oldY, float newX, float newY) const;
 
     juce::Image thumb, overlay;
