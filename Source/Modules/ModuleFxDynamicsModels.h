@@ -10,30 +10,25 @@
 
 using ModuleFxSilencerGateModel = EffectModuleModel<NoiseGate, 900>;
 
-// The compressors store "Release" before "Compressor" whatever their indices.
-namespace OptoState
+// The compressors store "Release" before "Compressor" whatever their
+// indices: this is the list in that order, for an engine whose indices do not
+// already give it.
+template <class Compressor>
+struct ReleaseFirstState
 {
-    inline constexpr int order[] = { DODCompressor::onBypass, DODCompressor::linkOn, DODCompressor::releaseTime,
-                                     DODCompressor::compressor, DODCompressor::level };
-    inline constexpr EffectStateList list { order, 5 };
-}
-
-struct ModuleFxOptoCompressorModel : EffectModuleModel<DODCompressor, 802>
-{
-    ModuleFxOptoCompressorModel() : EffectModuleModel (OptoState::list) { }
+    static constexpr int order[] = { Compressor::onBypass, Compressor::linkOn, Compressor::releaseTime,
+                                     Compressor::compressor, Compressor::level };
+    static constexpr EffectStateList list { order, 5 };
 };
+
+template <class Compressor, ModuleId moduleId>
+struct ReleaseFirstCompressorModel : EffectModuleModel<Compressor, moduleId>
+{
+    ReleaseFirstCompressorModel() : EffectModuleModel<Compressor, moduleId> (ReleaseFirstState<Compressor>::list) { }
+};
+
+using ModuleFxOptoCompressorModel = ReleaseFirstCompressorModel<DODCompressor, 802>;
+using ModuleFxFetCompressorModel = ReleaseFirstCompressorModel<OS2Compressor, 801>;
 
 // Its own indices already put "Release" before "Compressor".
 using ModuleFxVCACompressorModel = EffectModuleModel<BossCompressor, 800>;
-
-namespace FetState
-{
-    inline constexpr int order[] = { OS2Compressor::onBypass, OS2Compressor::linkOn, OS2Compressor::releaseTime,
-                                     OS2Compressor::compressor, OS2Compressor::level };
-    inline constexpr EffectStateList list { order, 5 };
-}
-
-struct ModuleFxFetCompressorModel : EffectModuleModel<OS2Compressor, 801>
-{
-    ModuleFxFetCompressorModel() : EffectModuleModel (FetState::list) { }
-};
