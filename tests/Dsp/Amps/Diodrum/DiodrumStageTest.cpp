@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Diodrum/DiodrumStages.h"
-#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -24,49 +24,17 @@ namespace FDEK_FILE_NAMESPACE
         float low = 0.5f, mid = 0.5f, high = 0.5f, gain = 0.5f, master = 0.5f, presence = 0.5f;
     };
 
-    struct Probe
+    struct Route
     {
-        virtual ~Probe() = default;
-        virtual int order() const = 0;
-        virtual void set (const Knobs& k) = 0;
-        virtual void prepare (float rate) = 0;
-        virtual void analog (double* den, double* num) = 0;
-        virtual void elements (double* values) = 0; // the pot parts, in ohms
-        virtual void step (double& x) = 0;
+        template <class Stage>
+        static void set (Stage& stage, const Knobs& k)
+        {
+            StageTest::setKnobsItHas (stage, k);
+        }
     };
 
-    template <class Stage>
-    struct StageProbe final : Probe
-    {
-        Stage stage;
-
-        int order() const override { return Stage::order; }
-        void set (const Knobs& k) override
-        {
-            if constexpr (StageTest::HasSetLow<Stage>::value)
-            {
-                stage.setLow (k.low);
-                stage.setMid (k.mid);
-                stage.setHigh (k.high);
-            }
-            if constexpr (StageTest::HasSetGain<Stage>::value)
-                stage.setGain (k.gain);
-            if constexpr (StageTest::HasSetMaster<Stage>::value)
-                stage.setMaster (k.master);
-            if constexpr (StageTest::HasSetPresence<Stage>::value)
-                stage.setPresence (k.presence);
-        }
-        void prepare (float rate) override
-        {
-            stage.setSampleRate (rate);
-            stage.reset();
-            stage.update();
-            stage.startCoefficientRamp();
-        }
-        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
-        void elements (double* values) override { stage.getElements (values); }
-        void step (double& x) override { stage.processMono (x); }
-    };
+    using Family = StageTest::NetworkFamily<Knobs, Route>;
+    using Probe = Family::Probe;
 
     // A pot end: the knobs there, and the coefficients that vanish.
     struct PotEnd
@@ -86,9 +54,9 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     template <class Stage>
-    std::function<std::unique_ptr<Probe>()> probe()
+    Family::Maker probe()
     {
-        return [] { return std::make_unique<StageProbe<Stage>>(); };
+        return Family::probe<Stage>();
     }
 
     Knobs with (float Knobs::*knob, float value)
@@ -114,14 +82,8 @@ namespace FDEK_FILE_NAMESPACE
         { "MBDRC3RawVinPresence", probe<MBDRC3RawVinPresenceStage>(), { 1, 0.00583946, 4.01259e-6 }, { 0, 0.000319728, 1.59864e-7 }, {} },
     };
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     // The fifth-order tone stacks span some twenty decades between their
     // coefficients: their single-precision designs round three times wider.

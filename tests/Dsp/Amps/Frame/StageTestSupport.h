@@ -40,6 +40,19 @@ namespace StageTest
 
     constexpr long double pi = 3.14159265358979323846264338327950288L;
 
+    // The rates a stage runs at: a base rate times the oversampling factor.
+    struct RatePlan
+    {
+        double baseRate;
+        int factor;
+    };
+
+    // Both base rates, every factor: the matched and the bilinear designs.
+    inline const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
+
+    // About three to the octave over the audio band, both ends included.
+    inline const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+
     // s = j 2 fs tan (pi f / fs): the analog frequency that the bilinear
     // transform without pre-warping maps to f at the rate fs.
     inline Complex warpedS (double f, double fs)

@@ -8,7 +8,7 @@
 
 #include "Dsp/Amps/Glaivor/GlaivorStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
-#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -124,24 +124,12 @@ namespace FDEK_FILE_NAMESPACE
     float taper32A (float x) { return taper32 (taperA (x)); }
 
     // --------------------------------------------------------------- probes
-    struct Probe
+    // A tone stack takes every knob (and, where it has one, the master); a
+    // gain or master network its one pot from `master`.
+    struct Route
     {
-        virtual ~Probe() = default;
-        virtual int order() const = 0;
-        virtual bool matchedAtBaseRates() const = 0;
-        virtual void set (const Knobs&) = 0;
-        virtual void prepare (float rate) = 0;
-        virtual void analog (double* den, double* num) = 0;
-        virtual void step (double& x) = 0;
-    };
-
-    template <class Stage>
-    struct StageProbe final : Probe
-    {
-        Stage stage;
-        int order() const override { return Stage::order; }
-        bool matchedAtBaseRates() const override { return stage.usesMatchedDesignAtBaseRates(); }
-        void set (const Knobs& k) override
+        template <class Stage>
+        static void set (Stage& stage, const Knobs& k)
         {
             if constexpr (StageTest::HasSetLow<Stage>::value)
             {
@@ -156,16 +144,16 @@ namespace FDEK_FILE_NAMESPACE
             else
                 stage.setMaster (k.master);
         }
-        void prepare (float rate) override
-        {
-            stage.setSampleRate (rate);
-            stage.reset();
-            stage.update();
-            stage.startCoefficientRamp();
-        }
-        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
-        void step (double& x) override { stage.processMono (x); }
     };
+
+    using Family = StageTest::NetworkFamily<Knobs, Route>;
+    using Probe = Family::Probe;
+
+    template <class Stage>
+    Family::Maker probe()
+    {
+        return Family::probe<Stage>();
+    }
 
     struct StageCase
     {
@@ -176,12 +164,6 @@ namespace FDEK_FILE_NAMESPACE
         // Every position at x: a0.., b1.. as printed ("" past the order).
         std::vector<std::pair<float, std::pair<std::vector<const char*>, std::vector<const char*>>>> values;
     };
-
-    template <class Stage>
-    std::function<std::unique_ptr<Probe>()> probe()
-    {
-        return [] { return std::make_unique<StageProbe<Stage>>(); };
-    }
 
     std::function<StageTest::Network (const Knobs&, int&)> stack (ToneStackRow r)
     {
@@ -225,14 +207,8 @@ namespace FDEK_FILE_NAMESPACE
         return 1.0e-6 * largest;
     }
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     // Pot ends included; none mutes the network (that is checked apart).
     const std::vector<Knobs> responseKnobs {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Pistrel/PistrelStages.h"
-#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -93,22 +93,10 @@ namespace FDEK_FILE_NAMESPACE
         return n;
     }
 
-    struct Probe
+    struct Route
     {
-        virtual ~Probe() = default;
-        virtual int order() const = 0;
-        virtual void set (const Setting&) = 0;
-        virtual void prepare (float rate) = 0;
-        virtual void analog (double* den, double* num) = 0;
-        virtual void step (double& x) = 0;
-    };
-
-    template <class Stage>
-    struct StageProbe final : Probe
-    {
-        Stage stage;
-        int order() const override { return Stage::order; }
-        void set (const Setting& k) override
+        template <class Stage>
+        static void set (Stage& stage, const Setting& k)
         {
             stage.setLow (k.low);
             stage.setMid (k.mid);
@@ -116,16 +104,11 @@ namespace FDEK_FILE_NAMESPACE
             stage.setVolume (k.volume);
             stage.setBright (k.bright);
         }
-        void prepare (float rate) override
-        {
-            stage.setSampleRate (rate);
-            stage.reset();
-            stage.update();
-            stage.startCoefficientRamp();
-        }
-        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
-        void step (double& x) override { stage.processMono (x); }
     };
+
+    using Probe = StageTest::NetworkFamily<Setting, Route>::Probe;
+    template <class Stage>
+    using StageProbe = StageTest::NetworkStageProbe<Setting, Route, Stage>;
 
     std::unique_ptr<Probe> make (Model m)
     {
@@ -201,14 +184,8 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_NEAR (value, expected, StageTest::lastDigitUnit (printed)) << where;
     }
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     // Pot ends and positions on either side of the C stack's tap (0.375316).
     const std::vector<Setting> responseSettings {

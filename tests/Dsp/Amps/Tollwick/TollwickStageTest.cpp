@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Tollwick/TollwickStages.h"
-#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -17,17 +17,10 @@ namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Complex;
 
-    // What every Tollwick knob network offers a test, whatever its knobs.
-    struct Probe
+    // A Tollwick network's one or two pots: a the first, b the second.
+    struct Pots
     {
-        virtual ~Probe() = default;
-        virtual int order() const = 0;
-        virtual bool matchedAtBaseRates() const = 0;
-        virtual int knobs() const = 0;
-        virtual void set (float a, float b) = 0;
-        virtual void prepare (float rate) = 0;
-        virtual void analog (double* den, double* num) = 0;
-        virtual void step (double& x) = 0;
+        float a, b;
     };
 
     FDEK_STAGE_TEST_HAS (HasToneStack, setBoostLow (0.0f));
@@ -35,46 +28,41 @@ namespace FDEK_FILE_NAMESPACE
     FDEK_STAGE_TEST_HAS (HasNormal, setNormalVolume (0.0f));
     FDEK_STAGE_TEST_HAS (HasBoost, setBoostVolume (0.0f));
 
-    template <class Stage>
-    struct StageProbe final : Probe
+    struct Route
     {
-        Stage stage;
+        template <class Stage>
+        static constexpr int knobs()
+        {
+            return HasToneStack<Stage>::value || HasToneCut<Stage>::value ? 2 : 1;
+        }
 
-        int order() const override { return Stage::order; }
-        bool matchedAtBaseRates() const override { return stage.usesMatchedDesignAtBaseRates(); }
-        int knobs() const override { return HasToneStack<Stage>::value || HasToneCut<Stage>::value ? 2 : 1; }
-        void set (float a, float b) override
+        template <class Stage>
+        static void set (Stage& stage, const Pots& k)
         {
             if constexpr (HasToneStack<Stage>::value)
             {
-                stage.setBoostLow (a);
-                stage.setBoostHigh (b);
+                stage.setBoostLow (k.a);
+                stage.setBoostHigh (k.b);
             }
             else if constexpr (HasToneCut<Stage>::value)
             {
-                stage.setToneCut (a);
-                stage.setMaster (b);
+                stage.setToneCut (k.a);
+                stage.setMaster (k.b);
             }
             else if constexpr (HasNormal<Stage>::value)
-                stage.setNormalVolume (a);
+                stage.setNormalVolume (k.a);
             else if constexpr (HasBoost<Stage>::value)
-                stage.setBoostVolume (a);
+                stage.setBoostVolume (k.a);
         }
-        void prepare (float rate) override
-        {
-            stage.setSampleRate (rate);
-            stage.reset();
-            stage.update();
-            stage.startCoefficientRamp();
-        }
-        void analog (double* den, double* num) override { stage.getAnalogCoefficients (den, num); }
-        void step (double& x) override { stage.processMono (x); }
     };
 
+    using Family = StageTest::NetworkFamily<Pots, Route>;
+    using Probe = Family::Probe;
+
     template <class Stage>
-    std::function<std::unique_ptr<Probe>()> probe()
+    Family::Maker probe()
     {
-        return [] { return std::make_unique<StageProbe<Stage>>(); };
+        return Family::probe<Stage>();
     }
 
     // The pot-end rule of a network: with knob `knob` at `position` (the
@@ -111,14 +99,8 @@ namespace FDEK_FILE_NAMESPACE
         { "AC30RVToneCutMaster", probe<AC30RVToneCutMasterStage>(), { { 1, 0.0f, allNumerator }, { 0, 1.0f, { "b2" } } } },
     };
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     class TollwickStage : public ::testing::TestWithParam<size_t>
     {
@@ -190,7 +172,7 @@ namespace FDEK_FILE_NAMESPACE
             {
                 const double fs = plan.baseRate * plan.factor;
                 auto p = c.make();
-                p->set (a, b);
+                p->set ({ a, b });
                 p->prepare ((float) fs);
                 double den[4] = {}, num[4] = {};
                 p->analog (den, num);
@@ -215,7 +197,7 @@ namespace FDEK_FILE_NAMESPACE
         for (float a : grid)
             for (float b : (p->knobs() == 2 ? grid : std::vector<float> { 0.0f }))
             {
-                p->set (a, b);
+                p->set ({ a, b });
                 double den[4] = {}, num[4] = {};
                 p->analog (den, num);
                 // Trailing zero coefficients lower the order (a pot end).
@@ -232,7 +214,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& end : c.ends)
         {
             auto p = c.make();
-            p->set (end.knob == 0 ? end.position : 0.5f, end.knob == 1 ? end.position : 0.5f);
+            p->set ({ end.knob == 0 ? end.position : 0.5f, end.knob == 1 ? end.position : 0.5f });
             StageTest::Analog a;
             a.order = p->order();
             p->analog (a.den, a.num);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Amps/Tressa/TressaStages.h"
-#include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Amps/Frame/StageProbe.h"
 #include "support/FileNamespace.h"
 
 #include <functional>
@@ -25,24 +25,13 @@ namespace FDEK_FILE_NAMESPACE
         static Knobs all (float v) { return { v, v, v, v, v, v, v }; }
     };
 
+    // Every knob a stage has; the presence network's second pot is Resonance.
     template <class Stage>
     void apply (Stage& s, const Knobs& k)
     {
-        if constexpr (StageTest::HasSetGain<Stage>::value)
-            s.setGain (k.gain);
-        if constexpr (StageTest::HasSetLow<Stage>::value)
-        {
-            s.setLow (k.low);
-            s.setMid (k.mid);
-            s.setHigh (k.high);
-        }
-        if constexpr (StageTest::HasSetMaster<Stage>::value)
-            s.setMaster (k.master);
+        StageTest::setKnobsItHas (s, k);
         if constexpr (StageTest::HasSetPresence<Stage>::value)
-        {
-            s.setPresence (k.presence);
             s.setResonance (k.resonance);
-        }
     }
 
     template <class Stage>
@@ -182,13 +171,7 @@ namespace FDEK_FILE_NAMESPACE
                                                                    [] (float x) { return pow81 ((std::pow (9.0f, x) - 1.0f) * 0.125f); } }),
     };
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
+    using StageTest::ratePlans;
     const std::vector<double> testFrequencies { 20.0, 80.0, 300.0, 1000.0, 3000.0, 8000.0, 16000.0 };
 
     // Settings that reach the pot ends (a master of 0 is silence: checked below).

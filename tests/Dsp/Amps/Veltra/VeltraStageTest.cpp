@@ -44,13 +44,8 @@ namespace FDEK_FILE_NAMESPACE
         { 0.0f, 1.0f, 0.0f, 0.05f },
     };
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     using namespace VeltraPrototype;
 
