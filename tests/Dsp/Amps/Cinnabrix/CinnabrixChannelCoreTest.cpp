@@ -17,21 +17,10 @@ namespace FDEK_FILE_NAMESPACE
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < knobNumber (CinnabrixKnob::count); ++k)
-            core.setKnob (k, 0.5f);
-        core.setKnob (CinnabrixKnob::gain, gain);
-        core.setSampleRate (rate);
-        core.setOversampling (exponent);
-        core.reinitialise();
+        AmpTest::setUpCore<CinnabrixKnob> (core, rate, exponent, gain);
     }
 
-    template <class Core>
-    std::vector<float> runMono (Core& core, std::vector<float> x, int block = 128)
-    {
-        for (size_t i = 0; i < x.size(); i += (size_t) block)
-            core.processMono (x.data() + i, (int) std::min ((size_t) block, x.size() - i));
-        return x;
-    }
+    using AmpTest::runCoreMono;
 
     // Where a knob lands in a core: its update entry point (knobs of one group
     // share it) and the stored position it sets.
@@ -155,7 +144,7 @@ namespace FDEK_FILE_NAMESPACE
         // Their levels are their own.
         JCAmpLeadV2 lead;
         setUp (lead, rate, 0);
-        runMono (lead, AmpTest::sine (440.0, 0.3, rate, 500));
+        runCoreMono (lead, AmpTest::sine (440.0, 0.3, rate, 500));
         EXPECT_NE (lead.getFirstTanhStage().level[0], lead.getTanhStage().level[0]);
     }
 
@@ -172,7 +161,7 @@ namespace FDEK_FILE_NAMESPACE
                 setUp (core, 48000.0f, 1, 0.8f);
                 core.setKnob (CinnabrixKnob::master, master);
                 core.reinitialise();
-                return runMono (core, x);
+                return runCoreMono (core, x);
             };
             const auto full = outputAt (1.0f);
             auto half = full, quarter = full;
@@ -202,14 +191,14 @@ namespace FDEK_FILE_NAMESPACE
 
         const auto x = AmpTest::sine (220.0, 0.2, 48000.0, 2048);
         core.setKnob (CinnabrixKnob::master, 0.2f);
-        runMono (core, std::vector<float> (x.begin(), x.begin() + 256), 128);
+        runCoreMono (core, std::vector<float> (x.begin(), x.begin() + 256), 128);
         EXPECT_DOUBLE_EQ (master.getCurrentGain(), 0.5) << "stored only";
 
         core.updateKnob (CinnabrixKnob::master);
-        runMono (core, std::vector<float> (x.begin(), x.begin() + 2047), 128);
+        runCoreMono (core, std::vector<float> (x.begin(), x.begin() + 2047), 128);
         EXPECT_NE (master.getCurrentGain(), (double) 0.2f);
         EXPECT_GT (master.getCurrentGain(), (double) 0.2f);
-        runMono (core, std::vector<float> (1, 0.0f), 1);
+        runCoreMono (core, std::vector<float> (1, 0.0f), 1);
         EXPECT_EQ (master.getCurrentGain(), (double) 0.2f);
     }
 
@@ -220,11 +209,11 @@ namespace FDEK_FILE_NAMESPACE
     {
         BKVGAmpCleanV2 core;
         setUp (core, 48000.0f, 0);
-        runMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 512));
+        runCoreMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 512));
 
         core.setOversampling (1);
         core.prepareFilters();
-        runMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 64), 64);
+        runCoreMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 64), 64);
 
         auto onTarget = [] (const auto& stage) {
             const int n = std::decay_t<decltype (stage)>::numCoefficients;
@@ -237,7 +226,7 @@ namespace FDEK_FILE_NAMESPACE
 
         // Reinitialised instead, every network starts on its design.
         core.reinitialise();
-        runMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 64), 64);
+        runCoreMono (core, AmpTest::sine (220.0, 0.2, 48000.0, 64), 64);
         EXPECT_TRUE (onTarget (core.getToneStack()));
         EXPECT_TRUE (onTarget (core.getGainNetwork()));
         EXPECT_TRUE (onTarget (core.getPresenceNetwork()));

@@ -134,6 +134,28 @@ namespace AmpTest
         return y;
     }
 
+    // A channel core (or chain) set up as its engine sets it up: every knob of
+    // its family at the middle but the gain, then rate, exponent, reinitialise.
+    template <class Knob, class Core>
+    void setUpCore (Core& core, float rate, int exponent, float gain = 0.5f)
+    {
+        for (int k = 0; k < knobNumber (Knob::count); ++k)
+            core.setKnob (k, 0.5f);
+        core.setKnob (Knob::gain, gain);
+        core.setSampleRate (rate);
+        core.setOversampling (exponent);
+        core.reinitialise();
+    }
+
+    // x through a core's mono path in blocks of `block` samples.
+    template <class Core>
+    std::vector<float> runCoreMono (Core& core, std::vector<float> x, int block = 128)
+    {
+        for (size_t i = 0; i < x.size(); i += (size_t) block)
+            core.processMono (x.data() + i, (int) std::min ((size_t) block, x.size() - i));
+        return x;
+    }
+
     // A parameter change as panels and hosts make it.
     inline void change (ModuleModel& m, int parameter, float value)
     {

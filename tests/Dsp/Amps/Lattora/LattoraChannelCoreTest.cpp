@@ -18,21 +18,10 @@ namespace FDEK_FILE_NAMESPACE
     template <class Core>
     void setUp (Core& core, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < knobNumber (LattoraKnob::count); ++k)
-            core.setKnob (k, 0.5f);
-        core.setKnob (LattoraKnob::gain, gain);
-        core.setSampleRate (rate);
-        core.setOversampling (exponent);
-        core.reinitialise();
+        AmpTest::setUpCore<LattoraKnob> (core, rate, exponent, gain);
     }
 
-    template <class Core>
-    std::vector<float> runMono (Core& core, std::vector<float> x, int block = 128)
-    {
-        for (size_t i = 0; i < x.size(); i += (size_t) block)
-            core.processMono (x.data() + i, (int) std::min ((size_t) block, x.size() - i));
-        return x;
-    }
+    using AmpTest::runCoreMono;
 
     //==============================================================================
     // For small signals the tanh stage is a one-pole low-pass at fc with gain
@@ -136,7 +125,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         TypeParam core;
         setUp (core, 44100.0f, 0);
-        runMono (core, AmpTest::sine (220.0, 0.1, 44100.0, 512));
+        runCoreMono (core, AmpTest::sine (220.0, 0.1, 44100.0, 512));
         core.setKnob (LattoraKnob::master, 0.2f);
         core.reinitialise();
         const SmoothVolume& master = core.getMasterSmoother();
@@ -154,7 +143,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto x = AmpTest::sine (220.0, 0.5, 48000.0, 48000);
         auto check = [&] (auto core) {
             setUp (*core, 48000.0f, 1, 0.0f);
-            const auto y = runMono (*core, x);
+            const auto y = runCoreMono (*core, x);
             EXPECT_LT (AmpTest::peak (y, 24000), 1.0e-6) << core->getName();
         };
         check (std::make_unique<AZAmpCleanV2>());

@@ -21,21 +21,10 @@ namespace FDEK_FILE_NAMESPACE
     template <class Chain>
     void setUp (Chain& chain, float rate, int exponent, float gain = 0.5f)
     {
-        for (int k = 0; k < knobNumber (VeltraKnob::count); ++k)
-            chain.setKnob (k, 0.5f);
-        chain.setKnob (VeltraKnob::gain, gain);
-        chain.setSampleRate (rate);
-        chain.setOversampling (exponent);
-        chain.reinitialise();
+        AmpTest::setUpCore<VeltraKnob> (chain, rate, exponent, gain);
     }
 
-    template <class Chain>
-    std::vector<float> runMono (Chain& chain, std::vector<float> x, int block = 128)
-    {
-        for (size_t i = 0; i < x.size(); i += (size_t) block)
-            chain.processMono (x.data() + i, (int) std::min ((size_t) block, x.size() - i));
-        return x;
-    }
+    using AmpTest::runCoreMono;
 
     // The response of one anti-alias filter from its coefficients.
     Complex antiAliasResponse (const AntiAliasingIIR& filter, double freq, double rate)
@@ -165,7 +154,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         TypeParam chain;
         setUp (chain, 44100.0f, 0);
-        runMono (chain, AmpTest::sine (220.0, 0.1, 44100.0, 512));
+        runCoreMono (chain, AmpTest::sine (220.0, 0.1, 44100.0, 512));
         chain.setKnob (VeltraKnob::master, 0.2f);
         chain.setKnob (VeltraKnob::presence, 0.9f);
         chain.reinitialise();
@@ -190,7 +179,7 @@ namespace FDEK_FILE_NAMESPACE
             TypeParam chain;
             setUp (chain, rate, 0);
             const auto tone = AmpTest::sine (110.0, 0.25, rate, (int) rate, (int) (rate / 440.0f));
-            const auto y = runMono (chain, tone, 64);
+            const auto y = runCoreMono (chain, tone, 64);
             const double settled = AmpTest::maxJump (y, (size_t) (0.5f * rate), y.size());
             const double start = AmpTest::maxJump (y, 1, (size_t) (0.05f * rate));
             EXPECT_LE (start, 1.5 * settled) << rate;
@@ -215,11 +204,11 @@ namespace FDEK_FILE_NAMESPACE
         VeltraAmpCrunch chain;
         setUp (chain, 48000.0f, 0);
         const auto x = AmpTest::sine (220.0, 0.5, 48000.0, 48000);
-        auto y = runMono (chain, std::vector<float> (x.begin(), x.begin() + 4096));
+        auto y = runCoreMono (chain, std::vector<float> (x.begin(), x.begin() + 4096));
         EXPECT_GT (AmpTest::peak (y, 2048), 0.05);
         chain.setKnob (VeltraKnob::master, 0.0f);
         chain.updateKnob (VeltraKnob::master);
-        y = runMono (chain, std::vector<float> (x.begin() + 4096, x.end()));
+        y = runCoreMono (chain, std::vector<float> (x.begin() + 4096, x.end()));
         EXPECT_GT (AmpTest::peak (y, 0, 512), 0.01) << "a ramp, not a cut";
         EXPECT_LT (AmpTest::peak (y, 2048 + 4096), 1.0e-6) << "silent once the ramp and the filters' memory are over";
     }
