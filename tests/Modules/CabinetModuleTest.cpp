@@ -221,13 +221,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (m->getNumOutputsUsed(), 1);
 
         // From the audio thread: nothing sent there, the module's timer sends it.
-        size_t allocations = 0;
-        std::thread audio ([&] {
-            AllocationCounter::Scope scope;
-            m->setParameter (Cabinet::stereoOn, 1.0f);
-            allocations = scope.count();
-        });
-        audio.join();
+        const size_t allocations = ModuleTestKit::allocationsOnAnotherThread ([&] { m->setParameter (Cabinet::stereoOn, 1.0f); });
         EXPECT_EQ (allocations, 0u); // sending would have allocated
         for (int wait = 0; wait < 40 && listener.messages.size() < 3; ++wait)
             pump (10);
@@ -340,18 +334,14 @@ namespace FDEK_FILE_NAMESPACE
         for (int s = 0; s < 1024; s += 128)
             m->process (before.data() + s, beforeRight.data() + s, 128);
 
-        size_t allocations = 0;
         std::vector<float> l (input), r (input);
         m->setMacroIndex (Cabinet::micAxisA, 9);
-        std::thread audio ([&] {
-            AllocationCounter::Scope scope;
+        const size_t allocations = ModuleTestKit::allocationsOnAnotherThread ([&] {
             m->applyMacro (9, 1.0f);
             m->parameterChanged (Cabinet::micDistanceA);
             for (int s = 0; s < 1024; s += 128)
                 m->process (l.data() + s, r.data() + s, 128);
-            allocations = scope.count();
         });
-        audio.join();
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (m->getRebuildCount(), builds);
         EXPECT_TRUE (m->isRebuildPending());
@@ -595,25 +585,7 @@ namespace FDEK_FILE_NAMESPACE
         set (*m, Cabinet::cabOnB, 1.0f);
         set (*m, Cabinet::stereoOn, 1.0f);
 
-        std::atomic<bool> stop { false };
-        std::atomic<bool> finite { true };
-        std::atomic<size_t> allocations { 0 };
-        std::thread audio ([&] {
-            std::vector<float> left (64), right (64);
-            int blocks = 0;
-            while (! stop.load() || blocks < 50 || m->getConvolver().getHandOverState() != ImpulseHandOverState::idle)
-            {
-                for (int i = 0; i < 64; ++i)
-                    left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (0.05 * (blocks * 64 + i));
-                AllocationCounter::Scope scope;
-                m->process (left.data(), right.data(), 64);
-                allocations += scope.count();
-                for (int i = 0; i < 64; ++i)
-                    if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
-                        finite = false;
-                ++blocks;
-            }
-        });
+        ModuleTestKit::AudioThreadRun audio (*m);
 
         for (int k = 0; k < 40; ++k)
         {
@@ -623,10 +595,9 @@ namespace FDEK_FILE_NAMESPACE
             m->setText (Cabinet::cabTypeB, k % 2 == 0 ? juce::String (impulseCabinet) : juce::String (CabinetFiles::testCabinet));
             m->textChanged (Cabinet::cabTypeB);
         }
-        stop = true;
-        audio.join();
-        EXPECT_TRUE (finite.load());
-        EXPECT_EQ (allocations.load(), 0u);
+        audio.stop();
+        EXPECT_TRUE (audio.allFinite());
+        EXPECT_EQ (audio.allocations(), 0u);
         EXPECT_EQ (m->getConvolver().getHandOverState(), ImpulseHandOverState::idle);
     }
 }

@@ -348,14 +348,10 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto m = makeIRQuad (48000.0f, 64, 1);
         const int before = m->getRebuildCount();
-        size_t allocations = 0;
-        std::thread audio ([&] {
-            AllocationCounter::Scope scope;
+        const size_t allocations = ModuleTestKit::allocationsOnAnotherThread ([&] {
             set (*m, IRQ::slotBase (0) + IRQ::slotDelay, 1.0f);
             set (*m, IRQ::irType, 0.5f);
-            allocations = scope.count();
         });
-        audio.join();
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (m->getRebuildCount(), before);
         EXPECT_TRUE (m->isRebuildPending());
@@ -397,44 +393,28 @@ namespace FDEK_FILE_NAMESPACE
     TEST (IRQuadModule, NoBlockRunsWithAPartialResponse)
     {
         auto m = makeIRQuad (48000.0f, 64, 2);
-        std::atomic<bool> stop { false }, ok { true };
-        std::atomic<size_t> allocations { 0 };
-        std::atomic<int> blocksRun { 0 };
-        std::thread audio ([&] {
-            std::vector<float> left (64), right (64);
-            int blocks = 0;
-            while (! stop.load() || blocks < 50 || m->getConvolver().getHandOverState() != ImpulseHandOverState::idle)
+        std::atomic<bool> whole { true };
+        ModuleTestKit::AudioThreadRun audio (*m, [&] {
+            for (int ch = 0; ch < 2; ++ch)
             {
-                for (int i = 0; i < 64; ++i)
-                    left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (0.05 * (blocks * 64 + i));
-                AllocationCounter::Scope scope;
-                m->process (left.data(), right.data(), 64);
-                allocations += scope.count();
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const double* h = m->getConvolver().getActiveImpulse (ch);
-                    double sum = 0.0;
-                    for (int i = 0; i < IRQuad::capacity; ++i)
-                        sum += std::abs (h[i]);
-                    // From the first block on: the response prepare built plays
-                    // even while a build runs at that block.
-                    if (sum != 1.0 || (h[0] != 1.0 && h[150] != 1.0))
-                        ok = false;
-                }
-                for (int i = 0; i < 64; ++i)
-                    if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
-                        ok = false;
-                blocksRun = ++blocks;
+                const double* h = m->getConvolver().getActiveImpulse (ch);
+                double sum = 0.0;
+                for (int i = 0; i < IRQuad::capacity; ++i)
+                    sum += std::abs (h[i]);
+                // From the first block on: the response prepare built plays
+                // even while a build runs at that block.
+                if (sum != 1.0 || (h[0] != 1.0 && h[150] != 1.0))
+                    whole = false;
             }
         });
 
         for (int k = 0; k < 60; ++k)
             set (*m, IRQ::slotBase (0) + IRQ::slotDelay, k % 2 == 0 ? 0.875f : 0.5f); // 150 or 0 samples
-        stop = true;
-        audio.join();
-        EXPECT_TRUE (ok.load());
-        EXPECT_EQ (allocations.load(), 0u);
-        EXPECT_GE (blocksRun.load(), 50);
+        audio.stop();
+        EXPECT_TRUE (whole.load());
+        EXPECT_TRUE (audio.allFinite());
+        EXPECT_EQ (audio.allocations(), 0u);
+        EXPECT_GE (audio.blocks(), 50);
         EXPECT_EQ (m->getConvolver().getActiveImpulse (0)[0], 1.0) << "the last build (delay 0) plays in the end";
     }
 }

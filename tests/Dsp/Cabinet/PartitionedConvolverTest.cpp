@@ -4,6 +4,7 @@
 #include "Dsp/Cabinet/PartitionedConvolver.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "support/FileNamespace.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    std::vector<double> randomSignal (size_t length, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<double> unit (-1.0, 1.0);
-        std::vector<double> v (length);
-        for (auto& s : v)
-            s = unit (random);
-        return v;
-    }
+    std::vector<double> randomSignal (size_t length, unsigned seed) { return SeededNoise::uniform (length, seed, -1.0, 1.0); }
 
     // y[t] = sum of h[j] x[t - delay - j], in long double.
     std::vector<long double> directConvolution (const std::vector<double>& x, const std::vector<double>& h,

@@ -9,13 +9,13 @@
 
 #include "Dsp/Drives/Bass/SolidBassPreamp.h"
 #include "support/FileNamespace.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -37,15 +37,7 @@ namespace FDEK_FILE_NAMESPACE
         return n / d;
     }
 
-    std::vector<double> noise (int length, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<double> u (-1.0, 1.0);
-        std::vector<double> v ((size_t) length);
-        for (auto& x : v)
-            x = u (random);
-        return v;
-    }
+    std::vector<double> noise (int length, unsigned seed) { return SeededNoise::uniform ((size_t) length, seed, -1.0, 1.0); }
 
     struct Setting
     {

@@ -7,25 +7,17 @@
 
 #include "Dsp/Drives/Fuzz/FuzzStages.h"
 #include "support/FileNamespace.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
-    std::vector<float> noise (int length, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::uniform_real_distribution<float> u (-1.0f, 1.0f);
-        std::vector<float> v ((size_t) length);
-        for (auto& x : v)
-            x = u (random);
-        return v;
-    }
+    std::vector<float> noise (int length, unsigned seed) { return SeededNoise::uniform ((size_t) length, seed, -1.0f, 1.0f); }
 
     // Peak of the output over [from, end) of `input`, the knob set to `start`
     // before and to `target` (if >= 0) at sample `switchAt`, in blocks of 64.

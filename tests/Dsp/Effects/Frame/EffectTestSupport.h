@@ -2,10 +2,11 @@
 
 // What the effect engines' tests share.
 
+#include "support/SeededNoise.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace EffectTest
@@ -76,13 +77,5 @@ namespace EffectTest
     }
 
     // Uniform noise in [-0.5, 0.5], the same for a seed.
-    inline std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& x : v)
-            x = d (rng);
-        return v;
-    }
+    inline std::vector<float> noise (size_t n, unsigned seed) { return SeededNoise::uniform (n, seed, -0.5f, 0.5f); }
 }
