@@ -418,17 +418,10 @@ namespace FDEK_FILE_NAMESPACE
     // 100 % and 200 %.
     TEST_F (EditorDialogs, ReviewShotsOfTheSaveDialogAndTheTuner)
     {
-        const auto* folderName = std::getenv ("FDEK_REVIEW_SHOTS");
-        if (folderName == nullptr || *folderName == 0)
+        const auto folder = GuiTest::shotFolder ("FDEK_REVIEW_SHOTS");
+        if (folder == juce::File())
             GTEST_SKIP() << "set FDEK_REVIEW_SHOTS to a folder to write the review pictures";
-        const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (folderName);
-        folder.createDirectory();
-        auto write = [&folder] (const juce::Image& image, const juce::String& name) {
-            juce::FileOutputStream out (folder.getChildFile (name));
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        };
+        auto write = [&folder] (const juce::Image& image, const juce::String& name) { GuiTest::writePng (image, folder.getChildFile (name)); };
 
         for (int percent : { 100, 200 })
         {

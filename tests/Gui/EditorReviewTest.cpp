@@ -105,20 +105,15 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_LT (openCpuMs, 1500.0);
         EXPECT_TRUE (image.isValid());
 
-        if (const char* folder = std::getenv ("FDEK_REVIEW_SHOTS"))
+        if (const auto target = GuiTest::shotFolder ("FDEK_REVIEW_SHOTS"); target != juce::File())
         {
-            const juce::File target (folder);
-            target.createDirectory();
             // Panels slide into place (100 ms).
             GuiTest::pump (300);
             // Wide enough to show every panel.
             for (float scale : { 1.0f, 2.0f })
             {
-                auto shot = GuiTest::render (*editor, scale);
-                juce::FileOutputStream out (target.getChildFile ("editor-" + juce::String ((int) (scale * 100)) + ".png"));
-                out.setPosition (0);
-                out.truncate();
-                juce::PNGImageFormat().writeImageToStream (shot, out);
+                GuiTest::writePng (GuiTest::render (*editor, scale),
+                                   target.getChildFile ("editor-" + juce::String ((int) (scale * 100)) + ".png"));
             }
         }
 

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace GuiTest
@@ -76,6 +77,27 @@ namespace GuiTest
             g.fillRect (0, k * frameHeight, width, frameHeight);
         }
         return image;
+    }
+
+    // The folder an environment variable names for a test's pictures (made
+    // where it is missing; a relative name is below the working folder), or
+    // juce::File() where the variable is unset or empty: the test then skips.
+    inline juce::File shotFolder (const char* variable)
+    {
+        const char* name = std::getenv (variable);
+        if (name == nullptr || *name == 0)
+            return {};
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+        folder.createDirectory();
+        return folder;
+    }
+
+    // An image as a PNG file, over whatever the file held.
+    inline void writePng (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     inline juce::Image render (juce::Component& component, float scale = 1.0f)

@@ -23,11 +23,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         for (int scale : { 1, 2 })
         {
-            auto image = c.createComponentSnapshot (c.getLocalBounds(), true, (float) scale);
-            juce::FileOutputStream out (folder.getChildFile (name + (scale == 1 ? "_100.png" : "_200.png")));
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (image, out);
+            GuiTest::writePng (c.createComponentSnapshot (c.getLocalBounds(), true, (float) scale),
+                               folder.getChildFile (name + (scale == 1 ? "_100.png" : "_200.png")));
         }
     }
 
@@ -60,11 +57,9 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (ReviewShots, ControlsPanelsAndDialogs)
     {
-        const char* target = std::getenv ("FDEK_REVIEW_SHOTS");
-        if (target == nullptr)
+        const auto folder = GuiTest::shotFolder ("FDEK_REVIEW_SHOTS");
+        if (folder == juce::File())
             GTEST_SKIP() << "set FDEK_REVIEW_SHOTS to a folder to write the review pictures";
-        const juce::File folder (target);
-        folder.createDirectory();
         HalvexLookAndFeelScope look;
 
         Gallery gallery;

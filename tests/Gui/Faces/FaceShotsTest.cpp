@@ -57,20 +57,11 @@ namespace FDEK_FILE_NAMESPACE
         return image;
     }
 
-    void write (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     TEST (FaceShots, EveryFaceOfAFloorAtBothScales)
     {
-        const char* target = std::getenv ("FDEK_FACE_SHOTS");
-        if (target == nullptr)
+        const auto folder = GuiTest::shotFolder ("FDEK_FACE_SHOTS");
+        if (folder == juce::File())
             GTEST_SKIP() << "set FDEK_FACE_SHOTS to a folder to write the pictures of the faces";
-        const juce::File folder (target);
-        folder.createDirectory();
 
         for (const bool withTables : { true, false })
         {
@@ -105,23 +96,23 @@ namespace FDEK_FILE_NAMESPACE
             }
             if (! withTables)
             {
-                write (sheet (amps, 1), folder.getChildFile ("amps_without_tables_100.png"));
+                GuiTest::writePng (sheet (amps, 1), folder.getChildFile ("amps_without_tables_100.png"));
                 continue;
             }
             for (int scale : { 1, 2 })
             {
                 const auto suffix = "_" + juce::String (scale * 100) + ".png";
-                write (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
+                GuiTest::writePng (sheet (amps, scale), folder.getChildFile ("amps" + suffix));
                 if (! filtersModulation.empty())
-                    write (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
+                    GuiTest::writePng (sheet (filtersModulation, scale), folder.getChildFile ("filters_modulation" + suffix));
                 if (! drivesDynamics.empty())
-                    write (sheet (drivesDynamics, scale), folder.getChildFile ("drives_dynamics" + suffix));
+                    GuiTest::writePng (sheet (drivesDynamics, scale), folder.getChildFile ("drives_dynamics" + suffix));
                 if (! pitchDelays.empty())
-                    write (sheet (pitchDelays, scale), folder.getChildFile ("pitch_delays" + suffix));
+                    GuiTest::writePng (sheet (pitchDelays, scale), folder.getChildFile ("pitch_delays" + suffix));
                 if (! reverbsUtilities.empty())
-                    write (sheet (reverbsUtilities, scale), folder.getChildFile ("reverbs_utilities" + suffix));
+                    GuiTest::writePng (sheet (reverbsUtilities, scale), folder.getChildFile ("reverbs_utilities" + suffix));
                 if (all.size() > amps.size())
-                    write (sheet (all, scale), folder.getChildFile ("faces" + suffix));
+                    GuiTest::writePng (sheet (all, scale), folder.getChildFile ("faces" + suffix));
             }
             // The harmonizer with its settings overlay open, as its gear opens it.
             for (auto* panel : pitchDelays)
@@ -131,8 +122,8 @@ namespace FDEK_FILE_NAMESPACE
                         {
                             layer->setVisible (true);
                             for (int scale : { 1, 2 })
-                                write (sheet ({ panel }, scale),
-                                       folder.getChildFile ("harmonizer_settings_" + juce::String (scale * 100) + ".png"));
+                                GuiTest::writePng (sheet ({ panel }, scale),
+                                                   folder.getChildFile ("harmonizer_settings_" + juce::String (scale * 100) + ".png"));
                             layer->setVisible (false);
                         }
         }

@@ -41,13 +41,6 @@ namespace FDEK_FILE_NAMESPACE
                + LiveObjectCount<FloorComponent>::getLiveCount();
     }
 
-    void write (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     // Under a sanitizer ten rounds: what it looks for (a leak, a use after
     // free) shows in every round alike.
     TEST (FloorShots, AFullFloorBuiltAndDestroyedAHundredTimesLeavesNothingAlive)
@@ -89,11 +82,9 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (FloorShots, OnePicturePerPanelClass)
     {
-        const char* target = std::getenv ("FDEK_FLOOR_SHOTS");
-        if (target == nullptr)
+        const auto folder = GuiTest::shotFolder ("FDEK_FLOOR_SHOTS");
+        if (folder == juce::File())
             GTEST_SKIP() << "set FDEK_FLOOR_SHOTS to a folder to write the floor pictures";
-        const juce::File folder (target);
-        folder.createDirectory();
 
         FloorGuiTest::RealRig rig;
         fillFloor (rig);
@@ -101,8 +92,8 @@ namespace FDEK_FILE_NAMESPACE
         rig.view().applyLayout();
 
         for (int scale : { 1, 2 })
-            write (GuiTest::render (rig.floorComponent, (float) scale),
-                   folder.getChildFile ("floor_" + juce::String (scale * 100) + ".png"));
+            GuiTest::writePng (GuiTest::render (rig.floorComponent, (float) scale),
+                               folder.getChildFile ("floor_" + juce::String (scale * 100) + ".png"));
 
         // The first panel of each class, and the stand-in once.
         std::map<std::string, ModuleViewController*> firsts;
@@ -116,8 +107,8 @@ namespace FDEK_FILE_NAMESPACE
             auto* panel = entry.second;
             juce::String name = juce::String (typeid (*panel).name()).trimCharactersAtStart ("0123456789");
             for (int scale : { 1, 2 })
-                write (GuiTest::render (*panel, (float) scale),
-                       folder.getChildFile ("panel_" + name + "_" + juce::String (scale * 100) + ".png"));
+                GuiTest::writePng (GuiTest::render (*panel, (float) scale),
+                                   folder.getChildFile ("panel_" + name + "_" + juce::String (scale * 100) + ".png"));
         }
     }
 }
