@@ -33,11 +33,14 @@ struct FakePanelRecord
     bool liveEditorShown = false;
 };
 
-class FakePanel : public ModuleViewControllerInterface
+// A panel that records the controller's calls into its FakePanelRecord;
+// Faces are the further panel interfaces a kind of panel offers.
+template <class... Faces>
+class RecordingPanel : public ModuleViewControllerInterface
+    , public Faces...
     , public FakePanelRecord
 {
 public:
-    bool isContainer() const override { return false; }
     void updateAllFromModel() override { ++updateAllCount; }
     void updateMacroControlledFromModel (int index, float value) override
     {
@@ -53,6 +56,12 @@ public:
     }
     void hideLiveSwitchEditor() override { liveEditorShown = false; }
     void repaintPanel() override { ++repaintCount; }
+};
+
+class FakePanel : public RecordingPanel<>
+{
+public:
+    bool isContainer() const override { return false; }
 };
 
 class FakeContainerPanel;
@@ -202,28 +211,11 @@ private:
     void put (std::unique_ptr<ModuleViewControllerInterface> panel, int column);
 };
 
-class FakeContainerPanel : public ModuleViewControllerInterface
-    , public ModuleContainerViewControllerInterface
-    , public FakePanelRecord
+class FakeContainerPanel : public RecordingPanel<ModuleContainerViewControllerInterface>
 {
 public:
     bool isContainer() const override { return true; }
     FloorViewInterface* getLineView (int line) override { return line == 0 || line == 1 ? &lines[line] : nullptr; }
-    void updateAllFromModel() override { ++updateAllCount; }
-    void updateMacroControlledFromModel (int index, float value) override
-    {
-        macroIndex = index;
-        macroValue = value;
-        ++macroRefreshCount;
-    }
-    void showLiveSwitchEditor (int scene, bool on) override
-    {
-        liveEditorScene = scene;
-        liveEditorOn = on;
-        liveEditorShown = true;
-    }
-    void hideLiveSwitchEditor() override { liveEditorShown = false; }
-    void repaintPanel() override { ++repaintCount; }
 
     FakeFloorView lines[2];
 };
