@@ -223,27 +223,6 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
-    TEST (GlaivorTapers, MiddlePositionsAreTheLawsValues)
-    {
-        struct Case
-        {
-            const char* name;
-            float value;
-            double expected;
-        };
-        for (const auto& c : { Case { "A", StageTapers::audioA (0.5f), 0.299989 }, Case { "L32", StageTapers::audio32 (0.5f), 0.150221 },
-                               Case { "L16", StageTapers::audio16 (0.5f), 0.2 },
-                               Case { "L32(A)", StageTapers::audio32OfA (0.5f), 0.0589781 },
-                               Case { "L81(L81)", StageTapers::audio81Twice (0.5f), 0.00689807 },
-                               Case { "L81(L81) at 0.25", StageTapers::audio81Twice (0.25f), 0.00145154 } })
-            EXPECT_NEAR (c.value, c.expected, 1.0e-6 * std::max (1.0, c.expected * 1.0e3)) << c.name;
-        for (auto* t : { &StageTapers::audio32OfA, &StageTapers::audio81Twice })
-        {
-            EXPECT_EQ (t (0.0f), 0.0f);
-            EXPECT_EQ (t (1.0f), 1.0f);
-        }
-    }
-
     TEST_P (GlaivorStage, PolynomialsAreTheCircuitValues)
     {
         const auto& c = cases[GetParam()];

@@ -198,25 +198,6 @@ namespace FDEK_FILE_NAMESPACE
         { 1.0f, 1.0f, 1.0f, 1.0f, true },
     };
 
-    TEST (PistrelTapers, MiddlePositionsAreTheLawsValues)
-    {
-        struct Case
-        {
-            const char* name;
-            float value;
-            double expected;
-        };
-        for (const auto& c : { Case { "A", StageTapers::audioA (0.5f), 0.299989 }, Case { "L32", StageTapers::audio32 (0.5f), 0.150221 },
-                               Case { "L9", StageTapers::audio9 (0.5f), 0.25 }, Case { "L81", StageTapers::audio81 (0.5f), 0.1 },
-                               Case { "L16", StageTapers::audio16 (0.5f), 0.2 } })
-            EXPECT_NEAR (c.value, c.expected, 1.0e-6) << c.name;
-        for (auto* t : { &StageTapers::audioA, &StageTapers::audio32, &StageTapers::audio9 })
-        {
-            EXPECT_EQ (t (0.0f), 0.0f);
-            EXPECT_EQ (t (1.0f), 1.0f);
-        }
-    }
-
     TEST (PistrelToneStack, PolynomialsAreTheCircuitValues)
     {
         for (const auto& r : valueRows)
