@@ -11,6 +11,7 @@
 #include "Dsp/Effects/Modulation/TremoloEngine.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -520,11 +521,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         const float fs = 48000.0f;
         using C = ChorusEngine<2>;
-        std::mt19937 rng (9);
-        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-        std::vector<float> x (20000);
-        for (auto& v : x)
-            v = d (rng);
+        const auto x = SeededNoise::uniform<float> (20000, 9, -0.5f, 0.5f);
 
         // Tribunal: the dry branch is unfiltered, so Mix 0 is the input times the level.
         for (float level : { 0.5f, 1.0f })
@@ -564,11 +561,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         const float fs = 48000.0f;
         using C = ChorusEngine<4>;
-        std::mt19937 rng (10);
-        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-        std::vector<float> x (20000);
-        for (auto& v : x)
-            v = d (rng);
+        const auto x = SeededNoise::uniform<float> (20000, 10, -0.5f, 0.5f);
         for (float level : { 0.5f, 0.8f })
         {
             DimensionCChorus e;
