@@ -61,18 +61,11 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    // RT60 in seconds from an impulse response: octave band around 250 Hz,
-    // Schroeder backward integration, straight line fitted from -5 to -25 dB
-    // (T20), extrapolated to 60 dB.
-    double rt60 (const std::vector<float>& response, double fs)
+    // RT60 in seconds from an energy curve: Schroeder backward integration,
+    // straight line fitted from -5 to -25 dB (T20), extrapolated to 60 dB.
+    double rt60OfCurve (const std::vector<double>& energy, double fs)
     {
-        BandPass a (250.0, 1.414, fs), b (250.0, 1.414, fs);
-        std::vector<double> e (response.size());
-        for (size_t i = 0; i < response.size(); ++i)
-        {
-            const double y = b (a ((double) response[i]));
-            e[i] = y * y;
-        }
+        std::vector<double> e = energy;
         for (size_t i = e.size() - 1; i-- > 0;)
             e[i] += e[i + 1];
         double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -83,15 +76,25 @@ namespace FDEK_FILE_NAMESPACE
             if (db <= -5.0 && db >= -25.0)
             {
                 const double t = (double) i / fs;
-                sx += t;
-                sy += db;
-                sxx += t * t;
-                sxy += t * db;
+                sx += t, sy += db, sxx += t * t, sxy += t * db;
                 ++n;
             }
         }
-        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        return -60.0 / slope;
+        return -60.0 / ((n * sxy - sx * sy) / (n * sxx - sx * sx));
+    }
+
+    // RT60 in seconds from an impulse response, in the octave band around
+    // 250 Hz.
+    double rt60 (const std::vector<float>& response, double fs)
+    {
+        BandPass a (250.0, 1.414, fs), b (250.0, 1.414, fs);
+        std::vector<double> e (response.size());
+        for (size_t i = 0; i < response.size(); ++i)
+        {
+            const double y = b (a ((double) response[i]));
+            e[i] = y * y;
+        }
+        return rt60OfCurve (e, fs);
     }
 
     enum Kind
@@ -260,26 +263,6 @@ namespace FDEK_FILE_NAMESPACE
     {
         double length, gain; // gain 0: a plain delay
     };
-
-    double rt60OfCurve (const std::vector<double>& energy, double fs)
-    {
-        std::vector<double> e = energy;
-        for (size_t i = e.size() - 1; i-- > 0;)
-            e[i] += e[i + 1];
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        int n = 0;
-        for (size_t i = 0; i < e.size(); ++i)
-        {
-            const double db = 10 * std::log10 (e[i] / e[0]);
-            if (db <= -5.0 && db >= -25.0)
-            {
-                const double t = (double) i / fs;
-                sx += t, sy += db, sxx += t * t, sxy += t * db;
-                ++n;
-            }
-        }
-        return -60.0 / ((n * sxy - sx * sy) / (n * sxx - sx * sx));
-    }
 
     double predictedRt60 (const std::vector<Section>& loop, double loopGain, double fs, size_t samples)
     {
