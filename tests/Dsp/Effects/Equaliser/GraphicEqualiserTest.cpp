@@ -117,10 +117,7 @@ namespace FDEK_FILE_NAMESPACE
                         if (f > 0.45 * fs)
                             continue;
                         const double w = 2 * pi * f / fs;
-                        std::complex<double> measured = 0, turn = 1;
-                        const auto rotate = std::polar (1.0, -w);
-                        for (int i = 0; i < n; ++i, turn *= rotate)
-                            measured += (double) h[(size_t) i] * turn;
+                        const auto measured = EffectTest::impulseSpectrum (h, w);
 
                         double expected = 1.0, ideal = 1.0;
                         for (int b = 0; b < 7; ++b)

@@ -29,17 +29,7 @@ namespace FDEK_FILE_NAMESPACE
         return high ? (1.0 - z1) / den : g * (1.0 + z1) / den;
     }
 
-    std::complex<double> measured (const std::vector<float>& h, double f, double fs)
-    {
-        std::complex<double> sum = 0, turn = 1;
-        const auto rotate = std::polar (1.0, -2 * pi * f / fs);
-        for (float v : h)
-        {
-            sum += (double) v * turn;
-            turn *= rotate;
-        }
-        return sum;
-    }
+    std::complex<double> measured (const std::vector<float>& h, double f, double fs) { return EffectTest::impulseSpectrum (h, 2 * pi * f / fs); }
 
     TEST (HPLPFilter, CutoffLaws)
     {

@@ -84,13 +84,7 @@ namespace FDEK_FILE_NAMESPACE
                 const double C = MuVoice::capacitance (0.4f), Rq = MuVoice::resonanceResistance (MuVoice::qValue (0.6f));
                 for (double f : { 300.0, 600.0, 1000.0, 2000.0, 5000.0 })
                 {
-                    std::complex<double> measured = 0, turn = 1;
-                    const auto rotate = std::polar (1.0, -2 * pi * f / fs);
-                    for (float v : h)
-                    {
-                        measured += (double) v * turn;
-                        turn *= rotate;
-                    }
+                    const auto measured = EffectTest::impulseSpectrum (h, 2 * pi * f / fs);
                     const double warped = 2.0 * fs * std::tan (pi * f / fs);
                     const double highpasses = f * f / (f * f + 100.0); // two 10 Hz first-order high-passes
                     const double expected = std::abs (analog (type, R, C, Rq, { 0, warped })) * highpasses * 0.75;

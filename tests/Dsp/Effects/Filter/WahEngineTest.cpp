@@ -89,13 +89,7 @@ namespace FDEK_FILE_NAMESPACE
                     const double qv = pedal.make()->qValue (0.7f);
                     for (double f : { 100.0, 300.0, 500.0, 800.0, 1200.0, 2000.0, 5000.0 })
                     {
-                        std::complex<double> measured = 0, turn = 1;
-                        const auto rotate = std::polar (1.0, -2 * pi * f / fs);
-                        for (float v : h)
-                        {
-                            measured += (double) v * turn;
-                            turn *= rotate;
-                        }
+                        const auto measured = EffectTest::impulseSpectrum (h, 2 * pi * f / fs);
                         const double warped = 2.0 * fs * std::tan (pi * f / fs);
                         const auto expected = analog (e->getModel(), F, qv, WahEngine::rangeValue (0.3f), false, { 0, warped });
                         EXPECT_NEAR (20 * std::log10 (std::abs (measured)), 20 * std::log10 (std::abs (expected)), 0.05) << f;

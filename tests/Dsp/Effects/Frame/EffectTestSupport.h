@@ -57,6 +57,20 @@ namespace EffectTest
         return v;
     }
 
+    // An impulse response's spectrum at w (radians a sample): the sum of
+    // h[n] e^(-j w n), the phasor turned a sample at a time.
+    inline std::complex<double> impulseSpectrum (const std::vector<float>& h, double w)
+    {
+        std::complex<double> sum = 0, turn = 1;
+        const auto rotate = std::polar (1.0, -w);
+        for (float v : h)
+        {
+            sum += (double) v * turn;
+            turn *= rotate;
+        }
+        return sum;
+    }
+
     // The response at w (radians a sample) of a block run a sample at a time
     // (processMono on a double): n samples of a sine in, the output's
     // component at w over the input's, measured on the second half (the first

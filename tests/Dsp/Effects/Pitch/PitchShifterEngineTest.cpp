@@ -22,14 +22,8 @@ namespace FDEK_FILE_NAMESPACE
 {
     using PS = TimeVaryingPitchShifter;
 
-    void prepare (PS& e, float fs, int inputs)
-    {
-        e.reset();
-        e.setSampleRate (fs);
-        e.setBlockSize (256, true);
-        e.prepare();
-        e.setNumInputsUsed (inputs);
-    }
+    // Made ready as the processor makes it, in blocks of up to 256.
+    void prepare (PS& e, float fs, int inputs) { EffectTest::prepare (e, fs, inputs, 256); }
 
     using EffectTest::change;
 
