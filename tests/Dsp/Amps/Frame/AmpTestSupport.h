@@ -203,6 +203,18 @@ namespace AmpTest
         return out;
     }
 
+    // The input through m, switched off (OnBypass, parameter 0) before the
+    // block that starts at `off` and on again before the one at `on`.
+    inline std::vector<float> runSwitchedOffAndOn (ModuleModel& m, const std::vector<float>& input, int blockSize, size_t off, size_t on)
+    {
+        return run (m, input, blockSize, [&] (int start) {
+            if (start == (int) off)
+                change (m, 0, 0.0f);
+            if (start == (int) on)
+                change (m, 0, 1.0f);
+        });
+    }
+
     // Sum of squares from sample `from` on.
     inline double energy (const std::vector<float>& x, size_t from = 0)
     {

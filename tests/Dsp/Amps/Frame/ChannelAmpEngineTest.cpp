@@ -48,12 +48,7 @@ namespace FDEK_FILE_NAMESPACE
             auto m = AmpTest::makePrepared<LIII> (s);
             const auto input = AmpTest::sine (110.0, 0.25, c.rate, 2048 + 4 * 1024);
             const size_t off = 1024, on = 2048;
-            const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-                if (start == (int) off)
-                    change (*m, 0, 0.0f);
-                if (start == (int) on)
-                    change (*m, 0, 1.0f);
-            });
+            const auto y = AmpTest::runSwitchedOffAndOn (*m, input, 64, off, on);
             EXPECT_EQ (m->getFadeLength(), c.expected) << c.rate;
 
             // Switched off: from the end of the fade the input passes untouched.
@@ -173,12 +168,7 @@ namespace FDEK_FILE_NAMESPACE
             AmpTest::Settings s;
             s.blockSize = block;
             auto m = AmpTest::makePrepared<LI> (s);
-            const auto y = AmpTest::run (*m, input, block, [&] (int start) {
-                if (start == (int) off)
-                    change (*m, 0, 0.0f);
-                if (start == (int) off + block)
-                    change (*m, 0, 1.0f);
-            });
+            const auto y = AmpTest::runSwitchedOffAndOn (*m, input, block, off, off + (size_t) block);
             const auto wet = fromChannel (0, 0);
             checkBlend (y, wet, 0, input, 0, off - 1, off + 400, bypassStep, "bypass turned round");
         }

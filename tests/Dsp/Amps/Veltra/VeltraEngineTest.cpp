@@ -86,12 +86,7 @@ namespace FDEK_FILE_NAMESPACE
         auto m = makePrepared (s);
         const auto input = AmpTest::sine (110.0, 0.25, 48000.0, 6000);
         const size_t off = 1024, on = 2048;
-        const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
-            if (start == (int) off)
-                change (*m, 0, 0.0f);
-            if (start == (int) on)
-                change (*m, 0, 1.0f);
-        });
+        const auto y = AmpTest::runSwitchedOffAndOn (*m, input, 64, off, on);
         EXPECT_EQ (m->getFadeLength(), 215);
 
         size_t exactOff = off;
