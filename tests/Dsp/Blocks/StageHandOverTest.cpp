@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Blocks/CircuitFilterTestSupport.h"
+#include "support/ControlThreadRun.h"
 #include "support/FileNamespace.h"
 
 #include <atomic>
@@ -129,9 +130,8 @@ namespace FDEK_FILE_NAMESPACE
         stage.setSampleRate (96000.0f);
         stage.update();
 
-        std::atomic<bool> done { false };
         double lastValue = 0.0;
-        std::thread controls ([&] {
+        const bool allFinite = ControlThreadRun::blocksWhileControlsTurn<Noise> (stage, [&] {
             Noise noise;
             for (int i = 0; i < 20000; ++i)
             {
@@ -140,25 +140,7 @@ namespace FDEK_FILE_NAMESPACE
                 if (i % 16 == 0)
                     std::this_thread::yield();
             }
-            done.store (true);
         });
-
-        Noise signal;
-        int blocks = 0;
-        bool allFinite = true;
-        while (! done.load() || blocks < 10)
-        {
-            stage.startCoefficientRamp();
-            for (int n = 0; n < 64; ++n)
-            {
-                double x = signal.next();
-                stage.processMono (x);
-                allFinite = allFinite && std::isfinite (x);
-            }
-            ++blocks;
-        }
-        controls.join();
-        stage.startCoefficientRamp();
 
         EXPECT_TRUE (allFinite);
         EXPECT_GT (stage.updates, 1);

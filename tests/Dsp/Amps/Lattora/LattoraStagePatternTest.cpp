@@ -9,6 +9,7 @@
 #include "Dsp/Amps/Cinnabrix/CinnabrixStages.h"
 #include "Dsp/Amps/Lattora/LattoraStages.h"
 #include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "support/ControlThreadRun.h"
 #include "support/FileNamespace.h"
 
 #include <atomic>
@@ -340,9 +341,8 @@ namespace FDEK_FILE_NAMESPACE
         stage.setSampleRate (192000.0f);
         stage.update();
 
-        std::atomic<bool> done { false };
         float last[3] = {};
-        std::thread knobs ([&] {
+        const bool allFinite = ControlThreadRun::blocksWhileControlsTurn<Noise> (stage, [&] {
             Noise noise;
             for (int i = 0; i < 20000; ++i)
             {
@@ -354,25 +354,7 @@ namespace FDEK_FILE_NAMESPACE
                 if (i % 16 == 0)
                     std::this_thread::yield();
             }
-            done.store (true);
         });
-
-        Noise signal;
-        bool allFinite = true;
-        int blocks = 0;
-        while (! done.load() || blocks < 10)
-        {
-            stage.startCoefficientRamp();
-            for (int n = 0; n < 64; ++n)
-            {
-                double x = signal.next();
-                stage.processMono (x);
-                allFinite = allFinite && std::isfinite (x);
-            }
-            ++blocks;
-        }
-        knobs.join();
-        stage.startCoefficientRamp();
         EXPECT_TRUE (allFinite);
 
         double den[6], num[6], expectedDen[6], expectedNum[6];
