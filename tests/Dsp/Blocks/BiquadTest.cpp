@@ -1,6 +1,7 @@
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"
+#include "support/ImpulseResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +45,7 @@ namespace FDEK_FILE_NAMESPACE
                    std::vector<double>& impulse)
     {
         if (impulse.empty())
-        {
-            impulse.resize (1 << 16);
-            for (size_t i = 0; i < impulse.size(); ++i)
-            {
-                double x = i == 0 ? 1.0 : 0.0;
-                block.processMono (x);
-                impulse[i] = x;
-            }
-        }
+            impulse = ImpulseResponse::of (1 << 16, [&] (double& x) { block.processMono (x); });
         cplx sum = 0.0;
         const double w = 2.0 * pi * probeFreqs[probe] / rate;
         for (size_t i = 0; i < impulse.size(); ++i)

@@ -12,6 +12,7 @@
 #include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/IntegratorChain.h"
 #include "support/FileNamespace.h"
+#include "support/ImpulseResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,7 @@ namespace FDEK_FILE_NAMESPACE
     template <class Form>
     std::vector<double> impulse (Form& f, int length)
     {
-        std::vector<double> y ((size_t) length);
-        for (int i = 0; i < length; ++i)
-        {
-            double x = i == 0 ? 1.0 : 0.0;
-            f.processMono (x);
-            y[(size_t) i] = x;
-        }
-        return y;
+        return ImpulseResponse::of ((size_t) length, [&f] (double& x) { f.processMono (x); });
     }
 
     template <int N, class Chain, class Cascade>

@@ -5,6 +5,7 @@
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
+#include "support/ImpulseResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -373,13 +374,7 @@ namespace FDEK_FILE_NAMESPACE
             // Impulse response of one filter, taken through the per-sample operation.
             PassOwner owner;
             owner.prepare ((float) rate, c.exponent);
-            std::vector<double> h (1 << 17);
-            for (size_t i = 0; i < h.size(); ++i)
-            {
-                double x = i == 0 ? 1.0 : 0.0;
-                owner.decimateMono (x);
-                h[i] = x;
-            }
+            const auto h = ImpulseResponse::of (1 << 17, [&] (double& x) { owner.decimateMono (x); });
             const auto spectrum = magnitudeSpectrum (h, h.size());
             const double binHz = upRate / (double) h.size();
             double passMax = -1e9, passMin = 1e9, stopMax = -1e9;
@@ -427,13 +422,7 @@ namespace FDEK_FILE_NAMESPACE
             const auto& c = OversamplingFilter::coefficientsFor (exponent);
             PassOwner owner;
             owner.prepare (48000.0f, exponent);
-            std::vector<double> h (1 << 15);
-            for (size_t i = 0; i < h.size(); ++i)
-            {
-                double x = i == 0 ? 1.0 : 0.0;
-                owner.interpolateMono (x);
-                h[i] = x;
-            }
+            const auto h = ImpulseResponse::of (1 << 15, [&] (double& x) { owner.interpolateMono (x); });
             const auto spectrum = magnitudeSpectrum (h, h.size());
             double worstPass = 0.0, worstStop = 0.0;
             for (size_t k = 0; k < spectrum.size(); k += 7)

@@ -6,6 +6,8 @@
 // digital frequency to, and the measured response of a stage (its impulse
 // response run until it has died away, transformed at a few frequencies).
 
+#include "support/ImpulseResponse.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,13 +162,7 @@ namespace StageTest
     template <typename Step>
     std::vector<Complex> measuredResponse (Step&& step, const std::vector<double>& frequencies, double fs, long length)
     {
-        std::vector<double> h ((size_t) length);
-        for (long i = 0; i < length; ++i)
-        {
-            double x = i == 0 ? 1.0 : 0.0;
-            step (x);
-            h[(size_t) i] = x;
-        }
+        const auto h = ImpulseResponse::of ((size_t) length, step);
 
         constexpr long anchor = 1024;
         std::vector<Complex> sum;

@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Reverb/RateBandedFilters.h"
 #include "Dsp/Effects/Reverb/ReverbBlocks.h"
 #include "support/FileNamespace.h"
+#include "support/ImpulseResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -110,13 +111,7 @@ namespace FDEK_FILE_NAMESPACE
             ModDelayingAllpassFilterS mod;
             mod.setLength (10, c.depth);
             mod.setGain (0.0f);
-            std::vector<double> y;
-            for (int i = 0; i < 30; ++i)
-            {
-                double x = i == 0 ? 1.0 : 0.0;
-                mod.process (x, c.m);
-                y.push_back (x);
-            }
+            const auto y = ImpulseResponse::of (30, [&] (double& x) { mod.process (x, c.m); });
             const int whole = (int) c.delay;
             const double frac = c.delay - whole;
             for (int i = 0; i < 30; ++i)
