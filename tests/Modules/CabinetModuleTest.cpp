@@ -203,9 +203,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto m = makeCabinet (48000.0f, 128, 1);
         Listener listener;
-        m->addActionListener (&listener);
-        pump();
-        listener.messages.clear();
+        listener.listenFromNow (*m);
 
         m->setParameter (Cabinet::stereoOn, 1.0f);
         m->setParameter (Cabinet::stereoOn, 1.0f);

@@ -201,9 +201,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto m = makeIRQuad (48000.0f, 128, 1);
         Listener listener;
-        m->addActionListener (&listener);
-        pump();
-        listener.messages.clear();
+        listener.listenFromNow (*m);
 
         set (*m, IRQ::stereoOn, 1.0f);
         set (*m, IRQ::stereoOn, 1.0f);

@@ -53,13 +53,24 @@ namespace ModuleTestKit
     // n samples uniform in [-0.5, 0.5) from the seed.
     inline std::vector<float> noise (size_t n, unsigned seed) { return SeededNoise::uniform (n, seed, -0.5f, 0.5f); }
 
+    inline void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
     struct Listener : juce::ActionListener
     {
         void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+
+        // Listens to a module from now on: what it sent before is delivered
+        // and dropped.
+        template <class Broadcaster>
+        void listenFromNow (Broadcaster& module)
+        {
+            module.addActionListener (this);
+            pump();
+            messages.clear();
+        }
+
         juce::StringArray messages;
     };
-
-    inline void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     // The heap allocations `work` makes on a thread of its own, as the audio
     // thread would run it.
