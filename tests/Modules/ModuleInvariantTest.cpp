@@ -108,6 +108,19 @@ namespace FDEK_FILE_NAMESPACE
     {
     };
 
+    // Every rate, block size and channel count a module runs at here. Under a
+    // sanitizer, each rate and block size pair with one channel count, the two
+    // counts taking turns.
+    template <class Run>
+    void forEachSetting (Run&& run)
+    {
+        for (int r = 0; r < (int) std::size (rates); ++r)
+            for (int b = 0; b < (int) std::size (blockSizes); ++b)
+                for (int channels : { 1, 2 })
+                    if (SanitizerBudget::plays (r + b, channels))
+                        run (rates[r], blockSizes[b], channels);
+    }
+
     // The catalogue builds something: at least the Lattora, Cinnabrix and Hydrane amps.
     TEST (ModuleInvariantSuite, CoversTheBuiltModules)
     {
@@ -119,26 +132,17 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (ModuleInvariants, SilenceGivesNearSilence)
     {
         const ModuleId id = GetParam();
-        for (int r = 0; r < (int) std::size (rates); ++r)
-            for (int b = 0; b < (int) std::size (blockSizes); ++b)
-                for (int channels : { 1, 2 })
-                {
-                    // Under a sanitizer, each rate and block size pair with one
-                    // channel count, the two counts taking turns.
-                    if (! SanitizerBudget::plays (r + b, channels))
-                        continue;
-                    const float rate = rates[r];
-                    const int blockSize = blockSizes[b];
-                    auto m = makePrepared (id, rate, blockSize, channels);
-                    const auto o = run (
-                        *m, channels, blockSize, (int) (0.05f * rate), rate, [] (int) { return 0.0f; },
-                        [] (int) {});
-                    const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
-                    EXPECT_TRUE (o.finite) << where;
-                    EXPECT_TRUE (o.normal) << "subnormal output; " << where;
-                    EXPECT_LT (o.peak, 1.0e-5) << where; // below -100 dBFS
-                    EXPECT_EQ (o.allocations, 0u) << where;
-                }
+        forEachSetting ([&] (float rate, int blockSize, int channels) {
+            auto m = makePrepared (id, rate, blockSize, channels);
+            const auto o = run (
+                *m, channels, blockSize, (int) (0.05f * rate), rate, [] (int) { return 0.0f; },
+                [] (int) {});
+            const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
+            EXPECT_TRUE (o.finite) << where;
+            EXPECT_TRUE (o.normal) << "subnormal output; " << where;
+            EXPECT_LT (o.peak, 1.0e-5) << where; // below -100 dBFS
+            EXPECT_EQ (o.allocations, 0u) << where;
+        });
     }
 
     // Full-scale white noise through a module whose parameters start at random
@@ -158,64 +162,57 @@ namespace FDEK_FILE_NAMESPACE
                                               : r;
         };
 
-        for (int r = 0; r < (int) std::size (rates); ++r)
-            for (int b = 0; b < (int) std::size (blockSizes); ++b)
-                for (int channels : { 1, 2 })
-                {
-                    if (! SanitizerBudget::plays (r + b, channels))
-                        continue;
-                    const float rate = rates[r];
-                    const int blockSize = blockSizes[b];
-                    auto m = createModule (id);
-                    CatalogueModules::useTestData (*m);
-                    const int numParameters = m->getNumParameters();
-                    const int onBypass = findParameter (*m, "OnBypass");
-                    std::vector<int> continuous;
-                    for (int p = 0; p < numParameters; ++p)
-                    {
-                        m->setParameter (p, p == onBypass ? 1.0f : randomValue());
-                        const auto* spec = m->getParameterSpec (p);
-                        if (spec == nullptr || spec->kind == ParameterKind::continuous)
-                            continuous.push_back (p);
-                    }
-                    m->reset();
-                    m->setSampleRate (rate);
-                    m->setBlockSize (blockSize, true);
-                    m->setTempo (120.0f);
-                    m->prepare();
-                    m->setNumInputsUsed (channels);
+        forEachSetting ([&] (float rate, int blockSize, int channels) {
+            auto m = createModule (id);
+            CatalogueModules::useTestData (*m);
+            const int numParameters = m->getNumParameters();
+            const int onBypass = findParameter (*m, "OnBypass");
+            std::vector<int> continuous;
+            for (int p = 0; p < numParameters; ++p)
+            {
+                m->setParameter (p, p == onBypass ? 1.0f : randomValue());
+                const auto* spec = m->getParameterSpec (p);
+                if (spec == nullptr || spec->kind == ParameterKind::continuous)
+                    continuous.push_back (p);
+            }
+            m->reset();
+            m->setSampleRate (rate);
+            m->setBlockSize (blockSize, true);
+            m->setTempo (120.0f);
+            m->prepare();
+            m->setNumInputsUsed (channels);
 
-                    std::vector<float> noise ((size_t) (0.25f * rate) + 8000);
-                    for (auto& v : noise)
-                        v = sample (random);
-                    const int every = (int) (0.005f * rate);
-                    int next = 0, count = 0;
-                    auto pick = [&] (const std::vector<int>& from) {
-                        return from[(size_t) (unit (random) * (float) from.size()) % from.size()];
-                    };
-                    const auto o = run (
-                        *m, channels, blockSize, (int) (0.3f * rate), rate,
-                        [&] (int i) { return noise[(size_t) i % noise.size()]; },
-                        [&] (int start) {
-                            if (start < next || numParameters == 0)
-                                return;
-                            next = start + every;
-                            int p = -1;
-                            if (++count % 10 == 0)
-                                p = (int) (unit (random) * (float) numParameters) % numParameters;
-                            else if (! continuous.empty())
-                                p = pick (continuous);
-                            if (p < 0)
-                                return;
-                            m->setParameter (p, randomValue());
-                            m->parameterChanged (p);
-                        });
-                    const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
-                    EXPECT_TRUE (o.finite) << where;
-                    EXPECT_TRUE (o.normal) << "subnormal output; " << where;
-                    EXPECT_LT (o.peak, 100.0) << where;
-                    EXPECT_EQ (o.allocations, 0u) << "allocation while processing; " << where;
-                }
+            std::vector<float> noise ((size_t) (0.25f * rate) + 8000);
+            for (auto& v : noise)
+                v = sample (random);
+            const int every = (int) (0.005f * rate);
+            int next = 0, count = 0;
+            auto pick = [&] (const std::vector<int>& from) {
+                return from[(size_t) (unit (random) * (float) from.size()) % from.size()];
+            };
+            const auto o = run (
+                *m, channels, blockSize, (int) (0.3f * rate), rate,
+                [&] (int i) { return noise[(size_t) i % noise.size()]; },
+                [&] (int start) {
+                    if (start < next || numParameters == 0)
+                        return;
+                    next = start + every;
+                    int p = -1;
+                    if (++count % 10 == 0)
+                        p = (int) (unit (random) * (float) numParameters) % numParameters;
+                    else if (! continuous.empty())
+                        p = pick (continuous);
+                    if (p < 0)
+                        return;
+                    m->setParameter (p, randomValue());
+                    m->parameterChanged (p);
+                });
+            const auto where = ::testing::Message() << "rate " << rate << " block " << blockSize << " channels " << channels;
+            EXPECT_TRUE (o.finite) << where;
+            EXPECT_TRUE (o.normal) << "subnormal output; " << where;
+            EXPECT_LT (o.peak, 100.0) << where;
+            EXPECT_EQ (o.allocations, 0u) << "allocation while processing; " << where;
+        });
     }
 
     // Every parameter, macro index and live switch set away from its default,
