@@ -118,15 +118,35 @@ namespace CatalogueModules
         }
     }
 
-    float guitarSignal (int sample, double rate, int channel)
+    namespace
     {
         constexpr double pi = 3.141592653589793;
-        const double t = sample / rate;
 
         struct Note
         {
             double onset, frequency, level;
         };
+
+        // A plucked note `age` seconds after its onset: up to twelve
+        // harmonics below 0.45 of the rate, each decaying faster than the one
+        // below, after a 2 ms attack. Each harmonic is added to sum in turn.
+        void addPluck (double& sum, const Note& note, double age, double rate)
+        {
+            const double attack = std::min (1.0, age / 0.002);
+            for (int k = 1; k <= 12; ++k)
+            {
+                const double f = note.frequency * k;
+                if (f > 0.45 * rate)
+                    break;
+                sum += note.level * attack * std::exp (-age * (3.0 + 1.5 * k)) / k * std::sin (2.0 * pi * f * age + 0.7 * k);
+            }
+        }
+    }
+
+    float guitarSignal (int sample, double rate, int channel)
+    {
+        const double t = sample / rate;
+
         static const Note left[] = { { 0.000, 82.41, 0.30 }, { 0.120, 110.00, 0.25 }, { 0.120, 164.81, 0.20 }, { 0.120, 220.00, 0.15 }, { 0.260, 329.63, 0.30 }, { 0.340, 196.00, 0.25 } };
         static const Note right[] = { { 0.010, 98.00, 0.30 }, { 0.150, 146.83, 0.25 }, { 0.150, 246.94, 0.15 }, { 0.280, 392.00, 0.30 }, { 0.360, 123.47, 0.25 } };
 
@@ -140,15 +160,7 @@ namespace CatalogueModules
             const double age = t - note.onset;
             if (age < 0.0 || t >= sweepStart)
                 continue;
-            const double attack = std::min (1.0, age / 0.002);
-            for (int k = 1; k <= 12; ++k)
-            {
-                const double f = note.frequency * k;
-                if (f > 0.45 * rate)
-                    break;
-                const double decay = std::exp (-age * (3.0 + 1.5 * k));
-                sum += note.level * attack * decay / k * std::sin (2.0 * pi * f * age + 0.7 * k);
-            }
+            addPluck (sum, note, age, rate);
         }
         if (t >= sweepStart && t < sweepStart + sweepLength)
         {
@@ -165,14 +177,9 @@ namespace CatalogueModules
 
     float pickedSignal (int sample, double rate, int channel)
     {
-        constexpr double pi = 3.141592653589793;
         constexpr double burstLength = 0.004;
         const double t = sample / rate;
 
-        struct Note
-        {
-            double onset, frequency, level;
-        };
         static const Note left[] = { { 0.000, 82.41, 0.30 }, { 0.130, 146.83, 0.25 }, { 0.260, 196.00, 0.25 }, { 0.390, 329.63, 0.20 }, { 0.520, 110.00, 0.30 } };
         static const Note right[] = { { 0.020, 98.00, 0.30 }, { 0.150, 123.47, 0.25 }, { 0.280, 246.94, 0.20 }, { 0.410, 164.81, 0.25 }, { 0.540, 220.00, 0.25 } };
         const auto& notes = channel == 0 ? left : right;
@@ -185,14 +192,7 @@ namespace CatalogueModules
             const double age = t - note.onset;
             if (age < 0.0)
                 continue;
-            const double attack = std::min (1.0, age / 0.002);
-            for (int k = 1; k <= 12; ++k)
-            {
-                const double f = note.frequency * k;
-                if (f > 0.45 * rate)
-                    break;
-                sum += note.level * attack * std::exp (-age * (3.0 + 1.5 * k)) / k * std::sin (2.0 * pi * f * age + 0.7 * k);
-            }
+            addPluck (sum, note, age, rate);
             if (age < burstLength)
             {
                 // The low-pass is run again from the burst's first sample, so
