@@ -4,6 +4,7 @@
 // tempo group, "Go to Preset Folder..." and "User Manual" say where the
 // files are when no program can show them, and the view sizes.
 
+#include "Gui/EditorTestSupport.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/HalvexDialogs.h"
@@ -31,14 +32,7 @@ namespace FDEK_FILE_NAMESPACE
     using Processor = FerrocantoOneV2PluginAudioProcessor;
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
 
-    std::unique_ptr<Processor> makeProcessor (bool standalone = false)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
-                                                                 : juce::AudioProcessor::wrapperType_VST3);
-        std::unique_ptr<Processor> p (static_cast<Processor*> (createPluginFilter()));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return p;
-    }
+    using EditorTest::makeProcessor;
 
     struct EditorDialogs : ::testing::Test
     {

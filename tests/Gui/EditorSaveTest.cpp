@@ -3,6 +3,7 @@
 // through the question's OK button. A saved file holds exactly the floor,
 // and a preset loaded and saved again is the same file byte for byte.
 
+#include "Gui/EditorTestSupport.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/HalvexDialogs.h"
@@ -20,13 +21,7 @@ namespace FDEK_FILE_NAMESPACE
     using Processor = FerrocantoOneV2PluginAudioProcessor;
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
 
-    std::unique_ptr<Processor> makeProcessor()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        std::unique_ptr<Processor> p (static_cast<Processor*> (createPluginFilter()));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return p;
-    }
+    using EditorTest::makeProcessor;
 
     juce::TextEditor* nameBox (HalvexFileBrowser& browser)
     {

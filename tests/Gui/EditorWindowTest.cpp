@@ -3,6 +3,7 @@
 // edge cases, a scripted editing session undone and redone through the
 // editor's own handlers, and building and closing it repeatedly.
 
+#include "Gui/EditorTestSupport.h"
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Controls/ControlMessage.h"
@@ -25,14 +26,7 @@ namespace FDEK_FILE_NAMESPACE
     using Processor = FerrocantoOneV2PluginAudioProcessor;
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
 
-    std::unique_ptr<Processor> makeProcessor (bool standalone)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
-                                                                 : juce::AudioProcessor::wrapperType_VST3);
-        std::unique_ptr<Processor> p (static_cast<Processor*> (createPluginFilter()));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return p;
-    }
+    using EditorTest::makeProcessor;
 
     // Each test starts without a view-settings file.
     struct EditorFixture : ::testing::Test
