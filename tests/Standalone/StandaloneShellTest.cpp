@@ -266,6 +266,30 @@ namespace
 
     constexpr const char* title = "Ferrocanto Deck";
 
+    // The program started and its window up, painted and settled; none (the
+    // failure said) where the program or its window never came.
+    std::optional<Window> shownWindow (Program& program)
+    {
+        if (! program.start())
+        {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        const auto window = x().waitFor (title, waitLimit (20000));
+        if (! window.has_value())
+        {
+            ADD_FAILURE() << "no window";
+            return {};
+        }
+        if (! x().waitUntilPainted (*window, waitLimit (20000)))
+        {
+            ADD_FAILURE() << "the window was never painted";
+            return {};
+        }
+        settle();
+        return window;
+    }
+
     // A connection of a test's own, told of every window mapped on the root:
     // the server reports the map to it as it reports it to the program, so
     // the test can act in the program's first moments on screen.
@@ -428,11 +452,8 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
     juce::Rectangle<int> moved;
     {
         Program program (root);
-        ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = shownWindow (program);
         ASSERT_TRUE (window.has_value());
-        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
-        settle();
         XMoveWindow (x().display, *window, 123, 77);
         XSync (x().display, False);
         ASSERT_TRUE (waitUntil ([&] { return x().bounds (*window).getPosition() == juce::Point<int> (123, 77); },
@@ -445,11 +466,8 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
     }
     {
         Program program (root);
-        ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = shownWindow (program);
         ASSERT_TRUE (window.has_value());
-        ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
-        settle();
         EXPECT_EQ (x().bounds (*window).getPosition(), moved.getPosition());
         x().requestClose (*window);
         ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
@@ -461,11 +479,8 @@ TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
 TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
 {
     Program program (root);
-    ASSERT_TRUE (program.start());
-    const auto window = x().waitFor (title, waitLimit (20000));
+    const auto window = shownWindow (program);
     ASSERT_TRUE (window.has_value());
-    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
-    settle();
 
     // "Preference" in the menu bar, then its one item.
     const auto area = x().bounds (*window);
