@@ -81,12 +81,22 @@ namespace FDEK_FILE_NAMESPACE
         return { worst, 2.0 * std::max (wetSteepest, drySteepest) + (wetPeak + 0.25) / 48.0 };
     }
 
-    TEST (TubeTableColdChains, SwitchOnBeforeTheWarmUpWaitsForIt)
+    // An amp as the floor prepares it, in blocks of 64, and its player.
+    std::unique_ptr<ORAD140> preparedAmp()
     {
         AmpTest::Settings s;
         s.blockSize = 64;
-        auto m = AmpTest::makePrepared<ORAD140> (s);
+        return AmpTest::makePrepared<ORAD140> (s);
+    }
+
+    struct TubeTableColdChains : ::testing::Test
+    {
+        std::unique_ptr<ORAD140> m = preparedAmp();
         Player p { *m };
+    };
+
+    TEST_F (TubeTableColdChains, SwitchOnBeforeTheWarmUpWaitsForIt)
+    {
         p.play (200);
 
         change (*m, L::onBypassParameter, 0.0f);
@@ -104,7 +114,7 @@ namespace FDEK_FILE_NAMESPACE
 
         m->timerCallback(); // the warm-up
 
-        auto steady = AmpTest::makePrepared<ORAD140> (s);
+        auto steady = preparedAmp();
         Player reference { *steady };
         reference.play (p.n / 64);
         const auto [worst, bound] = fadeIn (p, reference, 100);
@@ -112,12 +122,8 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_LT (worst, bound) << "the warmed chains fade in without a thump";
     }
 
-    TEST (TubeTableColdChains, AChannelReadyBeforeAClearIsPreparedAgain)
+    TEST_F (TubeTableColdChains, AChannelReadyBeforeAClearIsPreparedAgain)
     {
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        auto m = AmpTest::makePrepared<ORAD140> (s);
-        Player p { *m };
         p.play (20);
 
         // Ch2 made ready by the timer, then the request turns back before a block takes it.
@@ -149,14 +155,10 @@ namespace FDEK_FILE_NAMESPACE
     // warms the sounding channel up is not lost, and does not run under the
     // warm-up: the channel is warmed up again after it, so switched on, the amp
     // fades in warm, without a cold chain's thump.
-    TEST (TubeTableColdChains, AClearDuringAWarmUpIsWarmedUpAgain)
+    TEST_F (TubeTableColdChains, AClearDuringAWarmUpIsWarmedUpAgain)
     {
-        AmpTest::Settings s;
-        s.blockSize = 64;
-        auto m = AmpTest::makePrepared<ORAD140> (s);
-        Player p { *m };
         p.play (20);
-        auto steady = AmpTest::makePrepared<ORAD140> (s);
+        auto steady = preparedAmp();
         Player reference { *steady };
         reference.play (20);
 
