@@ -56,26 +56,27 @@ namespace FDEK_FILE_NAMESPACE
     };
     const Rate rates[] = { { 44100.0f, 0 }, { 48000.0f, 1 }, { 96000.0f, 2 }, { 44100.0f, 3 }, { 192000.0f, 0 } };
 
-    TEST (BakedTube2TableReader, SameSamplesAsThePlainReaderAtEveryRateColumn)
+    // A plain and a baked reader lent the planes over [low, high], set up by
+    // `configure` at each rate: the same rate column and the same samples, a
+    // sine (peak, radians a sample) mono and then in stereo, the second
+    // channel `side` times the first.
+    template <class Plain, class Baked, class Configure>
+    void expectSameSamples (float low, float high, double peak, double w, double side, Configure&& configure)
     {
         const TestPlanes t;
         for (const auto& r : rates)
         {
-            Tube2TableReaderPCA plain;
-            BakedTube2TableReader baked;
-            t.lend (plain, -4.0f, 4.0f);
-            t.lend (baked, -4.0f, 4.0f);
-            for (auto* reader : { (Tube2TableReaderPCA*) &plain, (Tube2TableReaderPCA*) &baked })
-            {
-                reader->setSampleRate (r.rate);
-                reader->setOversampling (r.exponent);
-                reader->update();
-            }
+            Plain plain;
+            Baked baked;
+            t.lend (plain, low, high);
+            t.lend (baked, low, high);
+            configure (plain, r);
+            configure (baked, r);
             ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
 
             for (int i = 0; i < 2000; ++i)
             {
-                double a = 5.0 * std::sin (0.013 * i), b = a, c = -a, d = -a;
+                double a = peak * std::sin (w * i), b = a, c = side * a, d = c;
                 plain.processMono (a);
                 baked.processMono (b);
                 ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
@@ -87,42 +88,29 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    TEST (BakedTube2TableReader, SameSamplesAsThePlainReaderAtEveryRateColumn)
+    {
+        // Both set up through the plain reader's face.
+        expectSameSamples<Tube2TableReaderPCA, BakedTube2TableReader> (-4.0f, 4.0f, 5.0, 0.013, -1.0, [] (Tube2TableReaderPCA& reader, const Rate& r) {
+            reader.setSampleRate (r.rate);
+            reader.setOversampling (r.exponent);
+            reader.update();
+        });
+    }
+
     // The pair with sag and bias moving: both halves, both channels, the rate
     // column picked by update.
     TEST (BakedTubePP2SagBias, SameSamplesAsThePlainPairAtEveryRateColumn)
     {
-        const TestPlanes t;
-        for (const auto& r : rates)
-        {
-            TubePP2PCASagBias plain;
-            BakedTubePP2SagBias baked;
-            t.lend (plain, -12.0f, 20.0f);
-            t.lend (baked, -12.0f, 20.0f);
-            auto configure = [&r] (auto& pair) {
-                pair.setSampleRate (r.rate);
-                pair.setOversampling (r.exponent);
-                pair.setGridBias (-2.0f);
-                pair.setBiasRange (6.0f);
-                pair.setSagLimit (8.0f);
-                pair.setSagAmount (0.7f);
-                pair.setBias (0.3f);
-                pair.update();
-            };
-            configure (plain);
-            configure (baked);
-            ASSERT_EQ (plain.getRateIndex(), baked.getRateIndex());
-
-            for (int i = 0; i < 2000; ++i)
-            {
-                double a = 6.0 * std::sin (0.021 * i), b = a, c = -0.5 * a, d = c;
-                plain.processMono (a);
-                baked.processMono (b);
-                ASSERT_EQ (a, b) << r.rate << " x" << (1 << r.exponent) << " sample " << i;
-                plain.processStereo (a, c);
-                baked.processStereo (b, d);
-                ASSERT_EQ (a, b);
-                ASSERT_EQ (c, d);
-            }
-        }
+        expectSameSamples<TubePP2PCASagBias, BakedTubePP2SagBias> (-12.0f, 20.0f, 6.0, 0.021, -0.5, [] (auto& pair, const Rate& r) {
+            pair.setSampleRate (r.rate);
+            pair.setOversampling (r.exponent);
+            pair.setGridBias (-2.0f);
+            pair.setBiasRange (6.0f);
+            pair.setSagLimit (8.0f);
+            pair.setSagAmount (0.7f);
+            pair.setBias (0.3f);
+            pair.update();
+        });
     }
 }
