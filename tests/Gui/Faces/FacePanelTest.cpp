@@ -398,18 +398,19 @@ namespace FDEK_FILE_NAMESPACE
         const int p = control.getParameter();
         const float old = p >= 0 ? module.getParameter (p) : 0.0f;
         Written w;
-        if (kind == "knob")
-        {
-            auto& knob = dynamic_cast<HalvexKnob&> (*control.getComponent());
+        // A turn pressed, passing 0.45 (written at once too) to its end, released.
+        auto turn = [&] (juce::Slider& slider, const char* type) {
             const float written = old < 0.5f ? 0.8f : 0.2f;
-            knob.mouseDown (GuiTest::mouse (knob, { 5, 5 }, GuiTest::left()));
-            knob.setValue (0.45, juce::sendNotificationSync); // on the way: written at once too
-            knob.setValue (written, juce::sendNotificationSync);
-            knob.mouseUp (GuiTest::mouse (knob, { 5, 5 }, GuiTest::none()));
+            slider.mouseDown (GuiTest::mouse (slider, { 5, 5 }, GuiTest::left()));
+            slider.setValue (0.45, juce::sendNotificationSync);
+            slider.setValue (written, juce::sendNotificationSync);
+            slider.mouseUp (GuiTest::mouse (slider, { 5, 5 }, GuiTest::none()));
             w.values = { { p, written } };
-            w.message = ControlMessage::change ("HalvexKnob", key, ControlMessage::number (old), ControlMessage::number (written));
+            w.message = ControlMessage::change (type, key, ControlMessage::number (old), ControlMessage::number (written));
             return w;
-        }
+        };
+        if (kind == "knob")
+            return turn (dynamic_cast<HalvexKnob&> (*control.getComponent()), "HalvexKnob");
         if (kind == "slider" || kind == "fader")
         {
             auto& slider = dynamic_cast<HalvexLinearSlider&> (*control.getComponent());
@@ -424,15 +425,7 @@ namespace FDEK_FILE_NAMESPACE
                                                     ModuleXml::formatContinuous (written));
                 return w;
             }
-            const float written = old < 0.5f ? 0.8f : 0.2f;
-            slider.mouseDown (GuiTest::mouse (slider, { 5, 5 }, GuiTest::left()));
-            slider.setValue (0.45, juce::sendNotificationSync); // on the way: written at once too
-            slider.setValue (written, juce::sendNotificationSync);
-            slider.mouseUp (GuiTest::mouse (slider, { 5, 5 }, GuiTest::none()));
-            w.values = { { p, written } };
-            w.message = ControlMessage::change ("HalvexVerticalSlider", key, ControlMessage::number (old),
-                                                ControlMessage::number (written));
-            return w;
+            return turn (slider, "HalvexVerticalSlider");
         }
         if (kind == "switch")
         {
