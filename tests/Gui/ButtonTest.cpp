@@ -63,11 +63,10 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (Halvex2StateButtonMI, MenuAndRightRelease)
     {
-        const juce::StringArray names { "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "Exp A", "Exp B" };
         Halvex2StateButtonMI button ("OnBypass");
         Recorder recorder;
         button.addActionListener (&recorder);
-        button.macroNames = &names;
+        button.macroNames = &GuiTest::macroNames();
         auto items = entries (button.createMacroMenu());
         ASSERT_EQ (items.size(), 10u);
         EXPECT_TRUE (items[0].ticked);

@@ -100,6 +100,14 @@ namespace GuiTest
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
+    // The macro names a panel hands its controls' menus: the eight toggles
+    // and the two expression pedals.
+    inline const juce::StringArray& macroNames()
+    {
+        static const juce::StringArray names { "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "Exp A", "Exp B" };
+        return names;
+    }
+
     inline juce::Image render (juce::Component& component, float scale = 1.0f)
     {
         juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),

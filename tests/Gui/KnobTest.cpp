@@ -147,11 +147,10 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (HalvexKnobMI, MenuEntriesAndResults)
     {
-        const juce::StringArray names { "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "Exp A", "Exp B" };
         HalvexKnob10MI knob ("Gain");
         Recorder recorder;
         knob.addActionListener (&recorder);
-        knob.macroNames = &names;
+        knob.macroNames = &GuiTest::macroNames();
         knob.macroIndex = 9;
 
         auto items = entries (knob.createMacroMenu());
