@@ -715,19 +715,26 @@ void runDecimatedChirps (ChirpCascade<Max>* const* cascades, const LaneBlock<N>*
                 steps[T++] = k;
             phase = phase + 1 == factor ? 0 : phase + 1;
         }
+        // The steps' inputs first, then the whole stretch zeroed at once (a
+        // test per sample for whether it is a step, or a fill per gap, costs
+        // more than the rest of this branch together), then the cascades'
+        // outputs into the steps.
+        double gathered[C][2][2 * maxRun];
+        for (int j = 0; j < C; ++j)
+            for (int c = 0; c < N; ++c)
+            {
+                for (int t = 0; t < T; ++t)
+                    gathered[j][c][t] = lanes[j].v[c][steps[t]];
+                std::fill (lanes[j].v[c] + begin, lanes[j].v[c] + end, 0.0);
+            }
         for (int first = 0; first < T; first += maxRun)
         {
             const int m = std::min (maxRun, T - first);
-            double gathered[C][2][maxRun];
             LaneBlock<N> run[C];
             for (int j = 0; j < C; ++j)
             {
                 for (int c = 0; c < N; ++c)
-                {
-                    run[j].v[c] = gathered[j][c];
-                    for (int t = 0; t < m; ++t)
-                        gathered[j][c][t] = lanes[j].v[c][steps[first + t]];
-                }
+                    run[j].v[c] = gathered[j][c] + first;
                 run[j].length = m;
             }
             if constexpr (C == 1)
@@ -737,23 +744,8 @@ void runDecimatedChirps (ChirpCascade<Max>* const* cascades, const LaneBlock<N>*
             for (int j = 0; j < C; ++j)
                 for (int c = 0; c < N; ++c)
                     for (int t = 0; t < m; ++t)
-                        lanes[j].v[c][steps[first + t]] = gathered[j][c][t] * (double) factor;
+                        lanes[j].v[c][steps[first + t]] = gathered[j][c][first + t] * (double) factor;
         }
-        // The gaps between the cascade's steps, each filled with zeros at
-        // once: a test per sample for whether it is a step costs more than
-        // the rest of this branch together.
-        for (int j = 0; j < C; ++j)
-            for (int c = 0; c < N; ++c)
-            {
-                double* v = lanes[j].v[c];
-                int k = begin;
-                for (int t = 0; t < T; ++t)
-                {
-                    std::fill (v + k, v + steps[t], 0.0);
-                    k = steps[t] + 1;
-                }
-                std::fill (v + k, v + end, 0.0);
-            }
     }
 }
 
