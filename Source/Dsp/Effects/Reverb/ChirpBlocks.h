@@ -757,51 +757,47 @@ void runDecimatedRuns (const LaneBlock<N>* lanes, int& phase, int factor, Run&& 
 {
     const int length = lanes[0].length;
     phase %= factor;
-    for (int begin = 0; begin < length; begin += 2 * MaxRun)
+    // The steps are every factor-th sample from the first whose phase is 0.
+    const int firstStep = phase == 0 ? 0 : factor - phase;
+    for (int begin = firstStep; begin < length; begin += MaxRun * factor)
     {
-        const int end = std::min (length, begin + 2 * MaxRun);
-        int steps[2 * MaxRun];
-        int T = 0;
-        for (int k = begin; k < end; ++k)
+        const int m = std::min (MaxRun, (length - begin + factor - 1) / factor);
+        double gathered[C][2][MaxRun];
+        LaneBlock<N> runs[C];
+        for (int j = 0; j < C; ++j)
         {
-            if (phase == 0)
-                steps[T++] = k;
-            phase = phase + 1 == factor ? 0 : phase + 1;
-        }
-        for (int first = 0; first < T; first += MaxRun)
-        {
-            const int m = std::min (MaxRun, T - first);
-            double gathered[C][2][MaxRun];
-            LaneBlock<N> runs[C];
-            for (int j = 0; j < C; ++j)
+            for (int c = 0; c < N; ++c)
             {
-                for (int c = 0; c < N; ++c)
-                {
-                    runs[j].v[c] = gathered[j][c];
-                    for (int t = 0; t < m; ++t)
-                        gathered[j][c][t] = lanes[j].v[c][steps[first + t]];
-                }
-                runs[j].length = m;
+                runs[j].v[c] = gathered[j][c];
+                const double* from = lanes[j].v[c] + begin;
+                for (int t = 0; t < m; ++t)
+                    gathered[j][c][t] = from[t * factor];
             }
-            run (runs);
-            for (int j = 0; j < C; ++j)
-                for (int c = 0; c < N; ++c)
-                    for (int t = 0; t < m; ++t)
-                        lanes[j].v[c][steps[first + t]] = gathered[j][c][t] * (double) factor;
+            runs[j].length = m;
         }
+        run (runs);
         for (int j = 0; j < C; ++j)
             for (int c = 0; c < N; ++c)
             {
-                int next = 0;
-                for (int k = begin; k < end; ++k)
-                {
-                    if (next < T && steps[next] == k)
-                        ++next;
-                    else
-                        lanes[j].v[c][k] = 0.0;
-                }
+                double* to = lanes[j].v[c] + begin;
+                for (int t = 0; t < m; ++t)
+                    to[t * factor] = gathered[j][c][t] * (double) factor;
             }
     }
+    if (factor > 1)
+        for (int j = 0; j < C; ++j)
+            for (int c = 0; c < N; ++c)
+            {
+                double* v = lanes[j].v[c];
+                // Every other sample is 0: those before the first step, then
+                // the factor - 1 after each.
+                for (int k = 0; k < std::min (firstStep, length); ++k)
+                    v[k] = 0.0;
+                for (int k = firstStep; k < length; k += factor)
+                    for (int z = k + 1; z < std::min (k + factor, length); ++z)
+                        v[z] = 0.0;
+            }
+    phase = (int) (((long long) phase + length) % factor);
 }
 
 // One cascade's decimated branch through its skewed run form: the same
