@@ -235,6 +235,30 @@ public:
         right = step (right, stateR);
     }
 
+    // The steps of a run: coefficients and states in a local object
+    // (registers), one call per lane and sample with step ()'s arithmetic,
+    // bit for bit; keep () hands the states back (a mono run leaves the
+    // right state as it was).
+    struct Steps
+    {
+        double g, k, s[2];
+
+        double operator() (int lane, double input) noexcept
+        {
+            const double y = (g * input + s[lane]) * k;
+            s[lane] = ((input - y) * g + (y + OnePoleDetail::tiny)) - OnePoleDetail::tiny;
+            return highpassOutput ? input - y : y;
+        }
+    };
+
+    Steps steps() const noexcept { return { g, k, { stateL, stateR } }; }
+
+    void keep (const Steps& steps) noexcept
+    {
+        stateL = steps.s[0];
+        stateR = steps.s[1];
+    }
+
     double getG() const noexcept { return g; }
     double getK() const noexcept { return k; }
     double getLeftState() const noexcept { return stateL; }

@@ -281,6 +281,47 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // After a signal stops, the decaying states never become subnormal numbers.
+    // The trapezoidal forms' run steps (states in locals) against their
+    // sample calls, bit for bit, over runs of uneven lengths; a mono run
+    // leaves the right state as it was.
+    template <typename Filter>
+    void checkTrapezoidalSteps (float rate, float cutoff)
+    {
+        const int runs[] = { 1, 128, 5, 64, 3, 100 };
+        for (int lanes : { 1, 2 })
+        {
+            Filter a, b;
+            prepare (a, rate, cutoff);
+            prepare (b, rate, cutoff);
+            int i = 0;
+            for (int j = 0; j < 60; ++j)
+            {
+                auto steps = b.steps();
+                for (int k = 0; k < runs[j % 6]; ++k, ++i)
+                {
+                    double l = i < 2000 ? std::sin (0.05 * i) : 0.0, r = i < 2000 ? 0.3 * std::cos (0.011 * i) : 0.0;
+                    const double bl = steps (0, l), br = lanes == 2 ? steps (1, r) : r;
+                    if (lanes == 1)
+                        a.processMono (l);
+                    else
+                        a.processStereo (l, r);
+                    ASSERT_EQ (l, bl) << lanes << " at " << i;
+                    ASSERT_EQ (r, br) << lanes << " at " << i;
+                }
+                b.keep (steps);
+            }
+            EXPECT_EQ (a.getLeftState(), b.getLeftState());
+            EXPECT_EQ (a.getRightState(), b.getRightState());
+        }
+    }
+
+    TEST (OnePoleTrapezoidal, StepsMatchTheSampleForm)
+    {
+        checkTrapezoidalSteps<OnePoleHighpass> (48000.0f, 10.0f);
+        checkTrapezoidalSteps<OnePoleHighpass> (22050.0f, 3000.0f);
+        checkTrapezoidalSteps<OnePoleLowpass> (192000.0f, 800.0f);
+    }
+
     TEST (OnePoleFamily, DecayEndsInZeroNotSubnormals)
     {
         OnePole a;

@@ -34,13 +34,26 @@ namespace
         x.map ([] (double v) { return BBDNonLinear::apply (v); });
     }
 
-    // Every lane times -0.667 (say) in single precision, as the output stage.
-    template <int N>
-    void scaleInFloat (LaneBlock<N> x, float gain) noexcept
+    // The output stages after the feedback loop in one loop, their states
+    // in locals: stages (y, k) takes sample k of every lane, y[0 .. N - 1],
+    // through the engine's own stages in place, then come the Level ramp
+    // and the output gain, times -0.667 (say) in single precision. Each
+    // stage does its samples in order, as stage-by-stage runs did.
+    template <int N, class Stages>
+    void outputTail (LaneBlock<N> x, SmoothVolume& level, float gain, Stages&& stages) noexcept
     {
-        for (int c = 0; c < N; ++c)
-            for (int k = 0; k < x.length; ++k)
-                x.v[c][k] = (double) ((float) x.v[c][k] * gain);
+        auto levelGain = level.steps();
+        for (int k = 0; k < x.length; ++k)
+        {
+            double y[2];
+            for (int c = 0; c < N; ++c)
+                y[c] = x.v[c][k];
+            stages (y, k);
+            const double g = levelGain.next();
+            for (int c = 0; c < N; ++c)
+                x.v[c][k] = (double) ((float) (y[c] * g) * gain);
+        }
+        level.keep (levelGain);
     }
 
     using ModulationDetail::maxRun;
@@ -201,14 +214,34 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
     const auto w = ModulationDetail::runOf<N> (wet, n);
-    w.through (wetFilter);
-    for (int c = 0; c < N; ++c)
+    if (wetFilter.isSettled())
+    {
+        // The ramped base's steps (the fixed filters' own are for the immediate bases).
+        auto wetSteps = wetFilter.SZBase2x::steps<N>();
         for (int k = 0; k < n; ++k)
-            x.v[c][k] = wet[c][k] * mix[k] * 0.75 + x.v[c][k] * (1.0 - mix[k]);
-    x.through (outputLowpass);
-    x.through (dcBlocker);
-    x.through (levelRamp);
-    scaleInFloat (x, -0.667f);
+        {
+            double v[2] = { wet[0][k], wet[N - 1][k] };
+            wetSteps (v);
+            for (int c = 0; c < N; ++c)
+                wet[c][k] = v[c];
+        }
+        wetFilter.SZBase2x::keep (wetSteps);
+    }
+    else
+        w.through (wetFilter);
+    const auto lowpass = outputLowpass.recursion();
+    double lowpassState[2] = { outputLowpass.getLeftState(), outputLowpass.getRightState() };
+    auto blocker = dcBlocker.steps();
+    outputTail (x, levelRamp, -0.667f, [&] (double* y, int k) {
+        for (int c = 0; c < N; ++c)
+        {
+            const double mixed = wet[c][k] * mix[k] * 0.75 + y[c] * (1.0 - mix[k]);
+            lowpassState[c] = lowpass (mixed, lowpassState[c]);
+            y[c] = blocker (c, lowpassState[c]);
+        }
+    });
+    outputLowpass.setStates (lowpassState[0], lowpassState[1]);
+    dcBlocker.keep (blocker);
 }
 
 //==============================================================================
@@ -291,9 +324,11 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
-    x.through (deEmphasis);
-    x.through (levelRamp);
-    scaleInFloat (x, -1.47f);
+    auto emphasis = deEmphasis.steps<N>();
+    outputTail (x, levelRamp, -1.47f, [&emphasis] (double* y, int) {
+        BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
+    });
+    deEmphasis.keep (emphasis);
 }
 
 //==============================================================================
@@ -386,9 +421,12 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
     dryDeEmphasis.keep (de);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
-    x.through (dcBlocker);
-    x.through (levelRamp);
-    scaleInFloat (x, 1.57f);
+    auto blocker = dcBlocker.steps();
+    outputTail (x, levelRamp, 1.57f, [&blocker] (double* y, int) {
+        for (int c = 0; c < N; ++c)
+            y[c] = blocker (c, y[c]);
+    });
+    dcBlocker.keep (blocker);
 }
 
 // The engines' processBody is written in the header and calls run for one
