@@ -1,6 +1,7 @@
 #include "Gui/Floor/IconTrashView.h"
 
 #include "Gui/Floor/DragDescription.h"
+#include "Gui/Floor/DropHighlight.h"
 #include "Gui/Floor/ModuleViewController.h"
 
 IconTrashView::IconTrashView (const juce::String& name) : juce::Component (name) { setSize (32, 67); }
@@ -23,20 +24,13 @@ bool IconTrashView::isInterestedInDragSource (const SourceDetails& details)
 
 void IconTrashView::itemDragEnter (const SourceDetails& details)
 {
-    if (isInterestedInDragSource (details) && ! highlighted)
-    {
-        highlighted = true;
-        repaint();
-    }
+    if (isInterestedInDragSource (details))
+        DropHighlight::set (*this, highlighted, true);
 }
 
 void IconTrashView::itemDragExit (const SourceDetails&)
 {
-    if (highlighted)
-    {
-        highlighted = false;
-        repaint();
-    }
+    DropHighlight::set (*this, highlighted, false);
 }
 
 void IconTrashView::itemDropped (const SourceDetails& details)
@@ -44,11 +38,7 @@ void IconTrashView::itemDropped (const SourceDetails& details)
     const auto message = dropMessage (details);
     if (message.isNotEmpty())
         sendActionMessage (message);
-    if (highlighted)
-    {
-        highlighted = false;
-        repaint();
-    }
+    DropHighlight::set (*this, highlighted, false);
 }
 
 void IconTrashView::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "Gui/Controls/MouseToParent.h"
 #include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Gui/Floor/DragDescription.h"
+#include "Gui/Floor/DropHighlight.h"
 #include "Gui/Floor/ModuleViewController.h"
 
 namespace
@@ -126,20 +127,13 @@ juce::String InsertView::dropMessage (const SourceDetails& details, juce::Modifi
 
 void InsertView::itemDragEnter (const SourceDetails& details)
 {
-    if (DragDescription::kindOf (details.description) != DragDescription::Kind::none && ! highlighted)
-    {
-        highlighted = true;
-        repaint();
-    }
+    if (DragDescription::kindOf (details.description) != DragDescription::Kind::none)
+        DropHighlight::set (*this, highlighted, true);
 }
 
 void InsertView::itemDragExit (const SourceDetails&)
 {
-    if (highlighted)
-    {
-        highlighted = false;
-        repaint();
-    }
+    DropHighlight::set (*this, highlighted, false);
 }
 
 void InsertView::itemDropped (const SourceDetails& details)
@@ -147,11 +141,7 @@ void InsertView::itemDropped (const SourceDetails& details)
     const auto message = dropMessage (details, juce::ModifierKeys::getCurrentModifiers());
     if (message.isNotEmpty())
         sendActionMessage (message);
-    if (highlighted)
-    {
-        highlighted = false;
-        repaint();
-    }
+    DropHighlight::set (*this, highlighted, false);
 }
 
 //==============================================================================

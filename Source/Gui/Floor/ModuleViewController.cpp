@@ -3,6 +3,7 @@
 #include "Gui/Controls/HalvexArtwork.h"
 #include "Gui/Floor/AddModuleMenuBuilder.h"
 #include "Gui/Floor/DragDescription.h"
+#include "Gui/Floor/DropHighlight.h"
 #include "Gui/Floor/FloorViewHost.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Dsp/Base/ModuleModel.h"
@@ -219,20 +220,14 @@ bool ModuleViewController::isInterestedInDragSource (const SourceDetails& detail
 
 void ModuleViewController::itemDragEnter (const SourceDetails& details)
 {
-    if (DragDescription::isIcon (DragDescription::kindOf (details.description)) && ! highlighted)
-    {
-        highlighted = true;
-        repaint();
-    }
+    if (DragDescription::isIcon (DragDescription::kindOf (details.description)))
+        DropHighlight::set (*this, highlighted, true);
 }
 
 void ModuleViewController::itemDragExit (const SourceDetails& details)
 {
-    if (DragDescription::isIcon (DragDescription::kindOf (details.description)) && highlighted)
-    {
-        highlighted = false;
-        repaint();
-    }
+    if (DragDescription::isIcon (DragDescription::kindOf (details.description)))
+        DropHighlight::set (*this, highlighted, false);
 }
 
 void ModuleViewController::itemDropped (const SourceDetails& details)
