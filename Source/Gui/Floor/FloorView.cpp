@@ -5,6 +5,8 @@
 #include "Gui/Panels/PanelFactory.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
+#include <type_traits>
+
 namespace
 {
     // The id whose panel shows a module named so. A placeholder is named
@@ -130,6 +132,40 @@ void FloorView::tellContainerOf (FloorView& line)
         container->resized();
 }
 
+void FloorView::tellPanelItsPlace (ModuleViewController& panel, int column)
+{
+    panel.setFloorId (floorId);
+    panel.setColumnId (column);
+    panel.setMacroNames (macroNames);
+}
+
+template <typename Here, typename There>
+auto FloorView::routed (int id, Here here, There there)
+{
+    using Result = decltype (here());
+    auto* target = routeTo (id);
+    if (target == nullptr)
+        return Result();
+    if (target == this)
+        return here();
+    const auto relayOut = [this, target] {
+        tellContainerOf (*target);
+        computeLayout();
+        animateToLayout();
+    };
+    if constexpr (std::is_void_v<Result>)
+    {
+        there (*target);
+        relayOut();
+    }
+    else
+    {
+        auto result = there (*target);
+        relayOut();
+        return result;
+    }
+}
+
 ModuleViewController* FloorView::createPanel (ModuleModel* module, int column, ModuleId moduleId,
                                               juce::ActionListener* panelListener, bool slideIn)
 {
@@ -166,100 +202,61 @@ ModuleViewController* FloorView::createPanel (ModuleModel* module, int column, M
 ModuleViewController* FloorView::appendModuleView (ModuleModel* module, int id, ModuleId moduleId,
                                                    juce::ActionListener* panelListener)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return nullptr;
-    if (target != this)
-    {
-        auto* panel = target->appendModuleView (module, id, moduleId, panelListener);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return panel;
-    }
-    return createPanel (module, -1, moduleId, panelListener, true);
+    return routed (
+        id, [&] { return createPanel (module, -1, moduleId, panelListener, true); },
+        [&] (FloorView& line) { return line.appendModuleView (module, id, moduleId, panelListener); });
 }
 
 ModuleViewController* FloorView::appendModuleViewByName (ModuleModel* module, int id, const juce::String& moduleName,
                                                          juce::ActionListener* panelListener)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return nullptr;
-    if (target != this)
-    {
-        auto* panel = target->appendModuleViewByName (module, id, moduleName, panelListener);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return panel;
-    }
-    return createPanel (module, -1, panelIdForName (module, moduleName), panelListener, false);
+    return routed (
+        id, [&] { return createPanel (module, -1, panelIdForName (module, moduleName), panelListener, false); },
+        [&] (FloorView& line) { return line.appendModuleViewByName (module, id, moduleName, panelListener); });
 }
 
 ModuleViewController* FloorView::insertModuleView (ModuleModel* module, int id, int column, ModuleId moduleId,
                                                    juce::ActionListener* panelListener)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return nullptr;
-    if (target != this)
-    {
-        auto* panel = target->insertModuleView (module, id, column, moduleId, panelListener);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return panel;
-    }
-    return createPanel (module, column, moduleId, panelListener, true);
+    return routed (
+        id, [&] { return createPanel (module, column, moduleId, panelListener, true); },
+        [&] (FloorView& line) { return line.insertModuleView (module, id, column, moduleId, panelListener); });
 }
 
 ModuleViewController* FloorView::replaceModuleView (ModuleModel* module, int id, int column, ModuleId moduleId,
                                                     juce::ActionListener* panelListener)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return nullptr;
-    if (target != this)
-    {
-        auto* panel = target->replaceModuleView (module, id, column, moduleId, panelListener);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return panel;
-    }
-    if (column < 0 || column >= (int) moduleViews.size())
-        return nullptr;
-    takeAt (moduleViews, column);
-    takeAt (insertViews, column);
-    return createPanel (module, column, moduleId, panelListener, true);
+    return routed (
+        id,
+        [&]() -> ModuleViewController* {
+            if (column < 0 || column >= (int) moduleViews.size())
+                return nullptr;
+            takeAt (moduleViews, column);
+            takeAt (insertViews, column);
+            return createPanel (module, column, moduleId, panelListener, true);
+        },
+        [&] (FloorView& line) { return line.replaceModuleView (module, id, column, moduleId, panelListener); });
 }
 
 void FloorView::removeModuleView (int id, int column, bool deletePanel)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return;
-    if (target != this)
-    {
-        target->removeModuleView (id, column, deletePanel);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return;
-    }
-    if (column < 0 || column >= (int) moduleViews.size())
-        return;
-    auto panel = takeAt (moduleViews, column);
-    auto point = takeAt (insertViews, column);
-    if (! deletePanel)
-    {
-        // The caller took them over already; never delete what another owns.
-        panel.release();
-        point.release();
-    }
-    computeLayout();
-    animateToLayout();
+    routed (
+        id,
+        [&] {
+            if (column < 0 || column >= (int) moduleViews.size())
+                return;
+            auto panel = takeAt (moduleViews, column);
+            auto point = takeAt (insertViews, column);
+            if (! deletePanel)
+            {
+                // The caller took them over already; never delete what another owns.
+                panel.release();
+                point.release();
+            }
+            computeLayout();
+            animateToLayout();
+        },
+        [&] (FloorView& line) { line.removeModuleView (id, column, deletePanel); });
 }
 
 void FloorView::insertExistingModuleView (int column, std::unique_ptr<ModuleViewController> panel,
@@ -328,21 +325,15 @@ void FloorView::moveModuleView (int fromFloorId, int fromColumn, int toFloorId, 
 
 void FloorView::clearFloor (int id)
 {
-    auto* target = routeTo (id);
-    if (target == nullptr)
-        return;
-    if (target != this)
-    {
-        target->clearFloor (id);
-        tellContainerOf (*target);
-        computeLayout();
-        animateToLayout();
-        return;
-    }
-    moduleViews.clear();
-    insertViews.resize (1);
-    computeLayout();
-    animateToLayout();
+    routed (
+        id,
+        [&] {
+            moduleViews.clear();
+            insertViews.resize (1);
+            computeLayout();
+            animateToLayout();
+        },
+        [&] (FloorView& line) { line.clearFloor (id); });
 }
 
 ModuleViewController* FloorView::getModuleViewOnFloor (int id, int column)
@@ -425,9 +416,7 @@ void FloorView::computeLayout()
     for (int j = 0; j < (int) moduleViews.size(); ++j)
     {
         auto& panel = *moduleViews[(size_t) j];
-        panel.setFloorId (floorId);
-        panel.setColumnId (j);
-        panel.setMacroNames (macroNames);
+        tellPanelItsPlace (panel, j);
         if (auto* container = dynamic_cast<ModuleContainerViewController*> (&panel))
         {
             for (int line = 0; line < 2; ++line)
@@ -577,9 +566,7 @@ void ContainerFloorView::computeLayout()
     for (int j = 0; j < (int) moduleViews.size(); ++j)
     {
         auto& panel = *moduleViews[(size_t) j];
-        panel.setFloorId (floorId);
-        panel.setColumnId (j);
-        panel.setMacroNames (macroNames);
+        tellPanelItsPlace (panel, j);
         targetRectangles.emplace_back (x, 0, panel.getWidth(), panel.getHeight());
         x += panel.getWidth();
     }

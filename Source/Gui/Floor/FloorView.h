@@ -116,6 +116,14 @@ protected:
     // The view that carries a floor id, null when none does.
     FloorView* routeTo (int id);
     void tellContainerOf (FloorView& line);
+    // A panel's floor, column and macro names, as the layout places it.
+    void tellPanelItsPlace (ModuleViewController& panel, int column);
+    // A change to floor `id`: `here` makes it when that is this view; for a
+    // line of a container on it, `there` makes it on that line's view, whose
+    // container and this floor then lay themselves out again. Nothing (null)
+    // when no view carries the id.
+    template <typename Here, typename There>
+    auto routed (int id, Here here, There there);
     void setOwnWidth (int width);
     void layOutInsertPoints (int reach, int height);
 
