@@ -137,6 +137,16 @@ namespace FDEK_FILE_NAMESPACE
         return "ModuleViewController remove " + fc (0, 99); // refused: nothing there
     }
 
+    // The floor the edits start from: three modules on the main line (the
+    // container among them), one on floor 1; the view loaded.
+    void loadStartingFloor (RealRig& rig)
+    {
+        for (int id : { 100, 2201, 300 })
+            rig.floor.addModule (0, id, &rig.controller);
+        rig.floor.addModule (1, 200, &rig.controller);
+        rig.controller.loadView();
+    }
+
     class FloorModelView : public ::testing::TestWithParam<int>
     {
     };
@@ -146,10 +156,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto preset = writeContainerPreset();
         {
             RealRig rig;
-            for (int id : { 100, 2201, 300 })
-                rig.floor.addModule (0, id, &rig.controller);
-            rig.floor.addModule (1, 200, &rig.controller);
-            rig.controller.loadView();
+            loadStartingFloor (rig);
             ASSERT_TRUE (viewMatchesModel (rig));
             const auto before = floorText (rig.floor);
 
@@ -180,10 +187,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         const auto preset = writeContainerPreset();
         RealRig rig;
-        for (int id : { 100, 2201, 300 })
-            rig.floor.addModule (0, id, &rig.controller);
-        rig.floor.addModule (1, 200, &rig.controller);
-        rig.controller.loadView();
+        loadStartingFloor (rig);
         juce::Random random (GetParam());
         for (int step = 0; step < 200; ++step)
         {
