@@ -147,11 +147,11 @@ protected:
     }
     void setLfoRates (float first, float second) noexcept;
 
-    // The three modes' sample loops of a tank driven by the four LFOs, the
-    // smoothed tone and the decay gain (the plate and the shimmer): `tank`
-    // takes (Lanes, lfo values, tone weight, gain), `tapSum` (side, lane).
-    template <class Tank, class TapSum>
-    void renderLfoTankMono (float* samples, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    // The sample loop of a tank driven by the four LFOs: each sample's decay
+    // gain, smoothed tone and LFO values, read in that order, are handed to
+    // `step` (sample index, lfo values, tone weight, gain).
+    template <class Step>
+    void eachLfoSample (int numSamples, Step&& step) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -159,43 +159,53 @@ protected:
             const double toneWeight = (double) smoothNext();
             float m[4];
             readLfos (m);
+            step (i, m, toneWeight, g);
+        }
+    }
+
+    // The three modes over one tank (the plate and the shimmer): `tank` takes
+    // (Lanes, lfo values, tone weight, gain), `tapSum` (side, lane).
+    template <class Tank, class TapSum>
+    void renderLfoTankMono (float* samples, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    {
+        eachLfoSample (numSamples, [&] (int i, const float* m, double toneWeight, double g) {
             const double dry = (double) samples[i];
             double v = dry;
             tank (Lanes<1>::of (v), m, toneWeight, g);
             mixMono (samples[i], tapSum (0, 0), dry);
-        }
+        });
     }
 
+    // Dual mono runs both channels through the tank's two lanes; wide feeds
+    // their mean to one lane and takes the two sides' taps.
+    template <bool wide, class Tank, class TapSum>
+    void renderLfoTankStereo (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
+    {
+        eachLfoSample (numSamples, [&] (int i, const float* m, double toneWeight, double g) {
+            const double dryL = (double) left[i], dryR = (double) right[i];
+            if constexpr (wide)
+            {
+                double s = (dryL + dryR) * 0.5;
+                tank (Lanes<1>::of (s), m, toneWeight, g);
+                mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
+            }
+            else
+            {
+                double l = dryL, r = dryR;
+                tank (Lanes<2>::of (l, r), m, toneWeight, g);
+                mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dryL, dryR);
+            }
+        });
+    }
     template <class Tank, class TapSum>
     void renderLfoTankDualMono (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double g = nextDecayGain();
-            const double toneWeight = (double) smoothNext();
-            float m[4];
-            readLfos (m);
-            const double dryL = (double) left[i], dryR = (double) right[i];
-            double l = dryL, r = dryR;
-            tank (Lanes<2>::of (l, r), m, toneWeight, g);
-            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dryL, dryR);
-        }
+        renderLfoTankStereo<false> (left, right, numSamples, tank, tapSum);
     }
-
     template <class Tank, class TapSum>
     void renderLfoTankWide (float* left, float* right, int numSamples, Tank&& tank, TapSum&& tapSum) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double g = nextDecayGain();
-            const double toneWeight = (double) smoothNext();
-            float m[4];
-            readLfos (m);
-            const double dryL = (double) left[i], dryR = (double) right[i];
-            double s = (dryL + dryR) * 0.5;
-            tank (Lanes<1>::of (s), m, toneWeight, g);
-            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
-        }
+        renderLfoTankStereo<true> (left, right, numSamples, tank, tapSum);
     }
 
     // The gain of the tank's input this sample: 1, but for a 5 ms rise after

@@ -84,13 +84,7 @@ template <int N>
 void RoomReverb::render (float* left, float* right, int numSamples) noexcept
 {
     float* io[2] = { left, right };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double g = nextDecayGain();
-        const double toneWeight = (double) smoothNext();
-        float m[4];
-        readLfos (m);
-
+    eachLfoSample (numSamples, [&] (int i, const float* m, double toneWeight, double g) {
         double dry[N], d[N], v[N], t[N];
         for (int c = 0; c < N; ++c)
             dry[c] = v[c] = (double) io[c][i];
@@ -117,7 +111,7 @@ void RoomReverb::render (float* left, float* right, int numSamples) noexcept
             mixMono (left[i], tapSum (0, 0), dry[0]);
         else
             mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dry[0], dry[1]);
-    }
+    });
 }
 
 void RoomReverb::renderMono (float* samples, int numSamples) noexcept { render<1> (samples, nullptr, numSamples); }
@@ -129,13 +123,7 @@ void RoomReverb::renderDualMono (float* left, float* right, int numSamples) noex
 
 void RoomReverb::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double g = nextDecayGain();
-        const double toneWeight = (double) smoothNext();
-        float m[4];
-        readLfos (m);
-
+    eachLfoSample (numSamples, [&] (int i, const float* m, double toneWeight, double g) {
         const double dryL = (double) left[i], dryR = (double) right[i];
         double dl = (dryL + dryR) * 0.5, dr = dl;
         inputHighpass.highpassStereo (dl, dr);
@@ -158,5 +146,5 @@ void RoomReverb::renderWide (float* left, float* right, int numSamples) noexcept
         feedback[0] = v;
 
         mixStereo (left[i], right[i], tapSum (0, 0), tapSum (1, 0), dryL, dryR);
-    }
+    });
 }
