@@ -52,6 +52,24 @@ namespace ReverbDetail
             if (++write >= length)
                 write = 0;
         }
+
+        // Walks `samples` steps from the write position in stretches that
+        // end at the ring's end at the latest, so that a stretch's cells lie
+        // one after another: `stretch (start, n)` takes steps start .. start
+        // + n - 1 at cells write .. write + n - 1; write then moves on by n.
+        template <class Stretch>
+        void eachStretch (int samples, Stretch&& stretch) noexcept
+        {
+            for (int start = 0; start < samples;)
+            {
+                const int n = std::min (samples - start, length - write);
+                stretch (start, n);
+                write += n;
+                if (write >= length)
+                    write = 0;
+                start += n;
+            }
+        }
     };
 }
 
@@ -92,9 +110,7 @@ public:
     void processRun (LaneBlock<N> x) noexcept
     {
         const double gd = (double) g;
-        for (int start = 0; start < x.length;)
-        {
-            const int n = std::min (x.length - start, ring.length - ring.write);
+        ring.eachStretch (x.length, [&] (int start, int n) {
             for (int i = 0; i < N; ++i)
             {
                 double* __restrict b = ring.channel (i) + ring.write;
@@ -106,11 +122,7 @@ public:
                     v[k] = gd * b[k] + old;
                 }
             }
-            ring.write += n;
-            if (ring.write >= ring.length)
-                ring.write = 0;
-            start += n;
-        }
+        });
     }
 
 private:
@@ -266,16 +278,10 @@ public:
     template <int N>
     void writeRun (LaneBlock<N> x) noexcept
     {
-        for (int start = 0; start < x.length;)
-        {
-            const int n = std::min (x.length - start, ring.length - ring.write);
+        ring.eachStretch (x.length, [&] (int start, int n) {
             for (int i = 0; i < N; ++i)
                 std::copy (x.v[i] + start, x.v[i] + start + n, ring.channel (i) + ring.write);
-            ring.write += n;
-            if (ring.write >= ring.length)
-                ring.write = 0;
-            start += n;
-        }
+        });
     }
 
 private:
