@@ -34,6 +34,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleLanes.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Base/SmoothVolume.h"
 
@@ -208,19 +209,12 @@ protected:
     template <int N>
     static void highpass (OnePole& filter, Lanes<N> x) noexcept
     {
-        if constexpr (N == 1)
-            filter.highpassMono (x[0]);
-        else
-            filter.highpassStereo (x[0], x[1]);
+        highpassLanes (filter, x);
     }
-
     template <int N>
     static void lowpass (OnePole& filter, Lanes<N> x) noexcept
     {
-        if constexpr (N == 1)
-            filter.lowpassMono (x[0]);
-        else
-            filter.lowpassStereo (x[0], x[1]);
+        x.through (filter);
     }
 
     WavetableDelayOsc lfo;
