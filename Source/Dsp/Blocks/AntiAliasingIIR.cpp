@@ -6,22 +6,27 @@ AntiAliasingIIR::Design AntiAliasingIIR::designFor (float rate, int mode) noexce
 {
     const double cutoff = mode == 1 ? 10000.0 : mode == 2 ? 15000.0
                                                           : 20000.0;
-    if (rate < 23025.0f)
-        return { 44100.0, 20000.0 };
-    if (rate < 34050.0f)
-        return { 48000.0, 20000.0 };
-    if (rate < 46000.0f)
-        return { 44100.0, cutoff };
-    if (rate < 68000.0f)
-        return { 48000.0, cutoff };
-    if (rate < 92000.0f)
-        return { 88200.0, cutoff };
-    if (rate < 136000.0f)
-        return { 96000.0, cutoff };
-    if (rate < 184200.0f)
-        return { 176400.0, cutoff };
-    if (rate < 272400.0f)
-        return { 192000.0, cutoff };
+    // The design rate by band of the running rate, low to high; the two
+    // lowest bands keep 20 kHz whatever the mode.
+    struct Band
+    {
+        float below;
+        double designRate;
+        bool modeCutoff;
+    };
+    static constexpr Band bands[] = {
+        { 23025.0f, 44100.0, false },  // 22.05 kHz and below
+        { 34050.0f, 48000.0, false },  // 24 and 32 kHz
+        { 46000.0f, 44100.0, true },   // 44.1 kHz
+        { 68000.0f, 48000.0, true },   // 48 kHz
+        { 92000.0f, 88200.0, true },   // 88.2 kHz
+        { 136000.0f, 96000.0, true },  // 96 kHz
+        { 184200.0f, 176400.0, true }, // 176.4 kHz
+        { 272400.0f, 192000.0, true }, // 192 kHz
+    };
+    for (const auto& band : bands)
+        if (rate < band.below)
+            return { band.designRate, band.modeCutoff ? cutoff : 20000.0 };
     return { 384000.0, cutoff };
 }
 
