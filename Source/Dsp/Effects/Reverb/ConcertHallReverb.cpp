@@ -165,10 +165,7 @@ void ConcertHallReverb::render (float* left, float* right, int numSamples) noexc
         half (0, x, x1, m, g);
         half (1, x, x2, m + 2, g);
 
-        if constexpr (N == 1)
-            mixMono (left[i], tapSum (0, 0), dry[0]);
-        else
-            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dry[0], dry[1]);
+        mixLanes<N> (left, right, i, dry, [this] (int side, int lane) { return tapSum (side, lane); });
     }
 }
 

@@ -137,6 +137,17 @@ protected:
         outRight = (float) (wetR + dryR);
     }
 
+    // Output of N lanes run side by side (one: mono, two: dual mono), each
+    // lane's wet the first side's tap of that lane.
+    template <int N, class TapSum>
+    void mixLanes (float* left, float* right, int i, const double* dry, TapSum&& tapSum) noexcept
+    {
+        if constexpr (N == 1)
+            mixMono (left[i], tapSum (0, 0), dry[0]);
+        else
+            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dry[0], dry[1]);
+    }
+
     // The four LFOs' values of this sample (cosine, sine, cosine, sine).
     void readLfos (float* m) noexcept
     {

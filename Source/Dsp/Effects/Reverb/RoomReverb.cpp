@@ -107,10 +107,7 @@ void RoomReverb::render (float* left, float* right, int numSamples) noexcept
         for (int c = 0; c < N; ++c)
             feedback[c] = v[c];
 
-        if constexpr (N == 1)
-            mixMono (left[i], tapSum (0, 0), dry[0]);
-        else
-            mixStereo (left[i], right[i], tapSum (0, 0), tapSum (0, 1), dry[0], dry[1]);
+        mixLanes<N> (left, right, i, dry, [this] (int side, int lane) { return tapSum (side, lane); });
     });
 }
 
