@@ -1,7 +1,6 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 
 #include "Dsp/Blocks/FloatRounding.h"
-#include "Dsp/Blocks/TableReaders.h"
 
 #include <cmath>
 #include <vector>
@@ -52,11 +51,8 @@ OpampLimiter::OpampLimiter() : table (sharedTable())
 {
 }
 
-double OpampLimiter::softLimit (double x) noexcept
+double OpampLimiter::softLimitAbove (double x, double m) noexcept
 {
-    const double m = std::fabs (x);
-    if (m <= 4.153867856)
-        return roundToFloat (x);
     if (m >= 4.660716391) // also +-infinity: the output magnitude is 4.4
         return roundToFloat (std::copysign (4.4, x));
     if (! (m == m))
@@ -65,18 +61,4 @@ double OpampLimiter::softLimit (double x) noexcept
     const double L = std::log (m) * 8.685889638065037;
     const double gain = std::exp ((T - L) * (L - T) / 2.0 * 0.11512925464970228);
     return roundToFloat (x * gain);
-}
-
-double OpampLimiter::network (double x) const noexcept
-{
-    double p = (x + 4.5) * 910.22;
-    // A limited input stays within about 91..8101; anything else is held at
-    // the table's interpolable ends (NaN at the low end).
-    if (! (p >= 1.0))
-        p = 1.0;
-    if (p > (double) (tableSize - 3))
-        p = (double) (tableSize - 3);
-    const int i = (int) p;
-    const double t = p - (double) i + 1.0;
-    return TableLookup::lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
 }

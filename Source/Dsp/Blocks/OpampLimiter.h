@@ -16,6 +16,10 @@
 // use only the soft limit call softLimitMono/softLimitStereo.
 
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Blocks/FloatRounding.h"
+#include "Dsp/Blocks/TableReaders.h"
+
+#include <cmath>
 
 class OpampLimiter : public ModuleBase
 {
@@ -46,12 +50,34 @@ public:
         right = softLimit (right);
     }
 
-    // The soft limiter, rounded to single precision; NaN gives 0.
-    static double softLimit (double x) noexcept;
+    // The soft limiter, rounded to single precision; NaN gives 0. Written
+    // here so that the loops that call it every sample (a flanger's feedback
+    // path) keep their states in registers across it; the knee, rarely
+    // reached, stays out of line.
+    static double softLimit (double x) noexcept
+    {
+        const double m = std::fabs (x);
+        if (m <= 4.153867856)
+            return roundToFloat (x);
+        return softLimitAbove (x, m);
+    }
 
     // The network's output for a limited input (Lagrange lookup, the position
-    // scaled by 910.22 as the circuit model was tuned).
-    double network (double x) const noexcept;
+    // scaled by 910.22 as the circuit model was tuned). Inline for the same
+    // reason as softLimit.
+    double network (double x) const noexcept
+    {
+        double p = (x + 4.5) * 910.22;
+        // A limited input stays within about 91..8101; anything else is held
+        // at the table's interpolable ends (NaN at the low end).
+        if (! (p >= 1.0))
+            p = 1.0;
+        if (p > (double) (tableSize - 3))
+            p = (double) (tableSize - 3);
+        const int i = (int) p;
+        const double t = p - (double) i + 1.0;
+        return TableLookup::lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
+    }
 
     // Entry i of the solved curve (input -4.5 + i*9/8192 V).
     float tableEntry (int i) const noexcept { return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1
@@ -61,5 +87,8 @@ public:
     static double solveNetwork (double vIn, double& vOut, double& vDiode) noexcept;
 
 private:
+    // softLimit for |x| above the linear range (m = |x|, or NaN).
+    static double softLimitAbove (double x, double m) noexcept;
+
     const float* table;
 };
