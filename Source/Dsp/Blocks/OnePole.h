@@ -259,6 +259,36 @@ public:
         stateR = steps.s[1];
     }
 
+    // Steps for a run whose cost is the path from one state to the next
+    // (nothing else in the loop to overlap it with). Substituting y into the
+    // state's update gives s' = 2 g k x + (1 - g) k s: one product and one
+    // guarded sum on that path instead of two of each and two more sums; y
+    // is formed beside it from the old state. Same filter and states as
+    // steps (), rounded differently: within a few units of the last place
+    // of the states' size.
+    struct PathSteps
+    {
+        double g, k, inputGain, stateGain, s[2];
+
+        double operator() (int lane, double input) noexcept
+        {
+            const double y = (g * input + s[lane]) * k;
+            s[lane] = OnePoleDetail::guardedSum (inputGain * input, stateGain * s[lane]);
+            return highpassOutput ? input - y : y;
+        }
+    };
+
+    PathSteps pathSteps() const noexcept
+    {
+        return { g, k, 2.0 * g * k, (1.0 - g) * k, { stateL, stateR } };
+    }
+
+    void keep (const PathSteps& steps) noexcept
+    {
+        stateL = steps.s[0];
+        stateR = steps.s[1];
+    }
+
     double getG() const noexcept { return g; }
     double getK() const noexcept { return k; }
     double getLeftState() const noexcept { return stateL; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FDEK_FILE_NAMESPACE
@@ -320,6 +321,59 @@ namespace FDEK_FILE_NAMESPACE
         checkTrapezoidalSteps<OnePoleHighpass> (48000.0f, 10.0f);
         checkTrapezoidalSteps<OnePoleHighpass> (22050.0f, 3000.0f);
         checkTrapezoidalSteps<OnePoleLowpass> (192000.0f, 800.0f);
+    }
+
+    // The path form of the trapezoidal steps computes the same filter with
+    // the output formed beside the state's update: its outputs follow the
+    // sample calls to within double rounding of the signal's size (1e-12 of
+    // the peak, far below a float step), in both lanes and over runs of
+    // uneven lengths, and after the signal stops its states end at 0 or a
+    // residue of the guard's last bit, never subnormal.
+    template <typename Filter>
+    void checkTrapezoidalPathSteps (float rate, float cutoff)
+    {
+        const int runs[] = { 1, 128, 5, 64, 3, 100 };
+        for (int lanes : { 1, 2 })
+        {
+            Filter a, b;
+            prepare (a, rate, cutoff);
+            prepare (b, rate, cutoff);
+            double worst = 0.0;
+            bool allNormal = true;
+            int i = 0;
+            for (int j = 0; i < 400000; ++j)
+            {
+                auto steps = b.pathSteps();
+                for (int k = 0; k < runs[j % 6]; ++k, ++i)
+                {
+                    double l = i < 2000 ? std::sin (0.05 * i) : 0.0, r = i < 2000 ? 0.3 * std::cos (0.011 * i) : 0.0;
+                    const double bl = steps (0, l), br = lanes == 2 ? steps (1, r) : r;
+                    if (lanes == 1)
+                        a.processMono (l);
+                    else
+                        a.processStereo (l, r);
+                    worst = std::max ({ worst, std::abs (l - bl), std::abs (r - br) });
+                    allNormal = allNormal && isNormalOrZero (bl) && isNormalOrZero (br)
+                                && isNormalOrZero (steps.s[0]) && isNormalOrZero (steps.s[1]);
+                }
+                b.keep (steps);
+            }
+            EXPECT_LT (worst, 1e-12) << lanes << " lanes, " << rate << " Hz, fc " << cutoff;
+            EXPECT_TRUE (allNormal) << lanes;
+            EXPECT_LT (std::abs (b.getLeftState()), 1e-30) << lanes;
+            EXPECT_LT (std::abs (b.getRightState()), 1e-30) << lanes;
+            if (lanes == 1)
+                EXPECT_EQ (b.getRightState(), 0.0) << "a mono run leaves the right state as it was";
+        }
+    }
+
+    TEST (OnePoleTrapezoidal, PathStepsFollowTheSampleFormToRounding)
+    {
+        checkTrapezoidalPathSteps<OnePoleHighpass> (48000.0f, 10.0f);
+        checkTrapezoidalPathSteps<OnePoleHighpass> (22050.0f, 3000.0f);
+        checkTrapezoidalPathSteps<OnePoleHighpass> (192000.0f, 10.0f);
+        checkTrapezoidalPathSteps<OnePoleLowpass> (192000.0f, 800.0f);
+        checkTrapezoidalPathSteps<OnePoleLowpass> (44100.0f, 20000.0f);
     }
 
     TEST (OnePoleFamily, DecayEndsInZeroNotSubnormals)

@@ -231,7 +231,8 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
         w.through (wetFilter);
     const auto lowpass = outputLowpass.recursion();
     double lowpassState[2] = { outputLowpass.getLeftState(), outputLowpass.getRightState() };
-    auto blocker = dcBlocker.steps();
+    // The DC blocker's state path is the longest in this loop: its path form.
+    auto blocker = dcBlocker.pathSteps();
     outputTail (x, levelRamp, -0.667f, [&] (double* y, int k) {
         for (int c = 0; c < N; ++c)
         {
@@ -421,7 +422,9 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
     dryDeEmphasis.keep (de);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
-    auto blocker = dcBlocker.steps();
+    // Nothing else in this loop to overlap the DC blocker's state path
+    // with: its path form.
+    auto blocker = dcBlocker.pathSteps();
     outputTail (x, levelRamp, 1.57f, [&blocker] (double* y, int) {
         for (int c = 0; c < N; ++c)
             y[c] = blocker (c, y[c]);
