@@ -175,29 +175,35 @@ void PlateReverb3::tankRun (int n) noexcept
             in[s].v[c] = stageIn[s][c];
         in[s].length = n;
     }
+    // The returns are copied in as runs (one or two stretches of each ring),
+    // then scaled and summed in plain loops.
     for (int c = 0; c < N; ++c)
-        for (int k = 0; k < n; ++k)
+    {
+        in[0].v[c][0] = feedback[c];
+        delays[3].readAheadRun (0, n - 1, in[0].v[c] + 1, c);
+        for (int s = 0; s < 3; ++s)
+            delays[s].readAheadRun (0, n, in[s + 1].v[c], c);
+        for (int s = 0; s < 4; ++s)
         {
-            const double fed = k == 0 ? feedback[c] : delays[3].readAhead (k - 1, c);
-            in[0].v[c][k] = g[k] * fed + dispersed[c][k];
-            for (int s = 0; s < 3; ++s)
-                in[s + 1].v[c][k] = delays[s].readAhead (k, c) * g[k] + dispersed[c][k];
+            double* __restrict v = in[s].v[c];
+            const double* __restrict d = dispersed[c];
+            for (int k = 0; k < n; ++k)
+                v[k] = g[k] * v[k] + d[k];
         }
+    }
     for (int side = 0; side < Sides; ++side)
         for (int c = 0; c < N; ++c)
-            for (int k = 0; k < n; ++k)
-            {
-                double sum = 0.0;
-                for (int s = 0; s < 4; ++s)
-                    sum += tapGains[side][s] * delays[s].readTapAhead (k, taps[side][s], c);
-                wet[side][c][k] = sum;
-            }
+        {
+            std::fill (wet[side][c], wet[side][c] + n, 0.0);
+            for (int s = 0; s < 4; ++s)
+                delays[s].addTapAheadRun (0, n, taps[side][s], tapGains[side][s], wet[side][c], c);
+        }
     for (int c = 0; c < N; ++c)
         feedback[c] = delays[3].readAhead (n - 1, c);
 
     for (int s = 0; s < 4; ++s)
     {
-        mods[s].processRun (in[s], m[s]);
+        mods[s].processRunHeld (in[s], m[s]);
         allpassesA[s].processRun (in[s]);
         allpassesB[s].processRun (in[s]);
     }

@@ -181,6 +181,49 @@ public:
         }
     }
 
+    // processRun with the write position and the ring's pointers held in
+    // registers over the run: the stores into the ring cannot alias them, so
+    // nothing is reloaded per step. Each step's position is worked out with
+    // position's arithmetic, so the run gives what processRun gives.
+    template <int N>
+    void processRunHeld (LaneBlock<N> x, const float* m) noexcept
+    {
+        const double gd = (double) g;
+        const int L = ring.length;
+        const float lengthF = (float) L, depthF = (float) D;
+        double* b[N];
+        double* v[N];
+        for (int c = 0; c < N; ++c)
+        {
+            b[c] = ring.channel (c);
+            v[c] = x.v[c];
+        }
+        int w = ring.write;
+        for (int k = 0; k < x.length; ++k)
+        {
+            const float mk = m[k];
+            const float mc = mk > 0.0f ? (mk < 1.0f ? mk : 1.0f) : 0.0f; // NaN: 0
+            float p = (float) w + mc * depthF;
+            if (p >= lengthF)
+                p -= lengthF;
+            if (! (p < lengthF))
+                p = 0.0f;
+            const int i = (int) p;
+            const double f = (double) (p - (float) i);
+            const int j = i + 1 < L ? i + 1 : 0;
+            for (int c = 0; c < N; ++c)
+            {
+                const double read = (1.0 - f) * b[c][i] + f * b[c][j];
+                const double stored = v[c][k] - gd * read;
+                b[c][w] = stored;
+                v[c][k] = gd * stored + read;
+            }
+            if (++w >= L)
+                w = 0;
+        }
+        ring.write = w;
+    }
+
 private:
     // The read of this step for the LFO value m: the two neighbours and the fraction.
     void position (float m, int& i, int& j, double& f) const noexcept
@@ -273,6 +316,39 @@ public:
         return ring.channel (lane)[i];
     }
 
+    // readAhead (j0 .. j0 + n - 1, lane) into out (n <= L): the ring's one or
+    // two stretches copied, no wrap test per value.
+    void readAheadRun (int j0, int n, double* out, int lane = 0) const noexcept
+    {
+        int i = ring.write + j0;
+        if (i >= ring.length)
+            i -= ring.length;
+        copyFrom (i, n, out, lane);
+    }
+
+    // readTapAhead (j0 .. j0 + n - 1, k, lane) into out, scaled by gain and
+    // added to what out holds (out[j] += gain * tap, as a sum of taps does).
+    // The same positions as readTapAhead, so the same values.
+    void addTapAheadRun (int j0, int n, int k, double gain, double* out, int lane = 0) const noexcept
+    {
+        int i = ring.write + j0 + 1 - (k == 0 ? ring.length : k);
+        if (i < 0)
+            i += ring.length;
+        else if (i >= ring.length)
+            i -= ring.length;
+        const double* b = ring.channel (lane);
+        for (int done = 0; done < n;)
+        {
+            const int stretch = std::min (n - done, ring.length - i);
+            const double* __restrict from = b + i;
+            double* __restrict to = out + done;
+            for (int t = 0; t < stretch; ++t)
+                to[t] += gain * from[t];
+            done += stretch;
+            i = 0;
+        }
+    }
+
     // Stores a run's inputs and advances past them: the returns of those
     // steps (readAhead (0 .. x.length - 1), x.length <= L) read before.
     template <int N>
@@ -285,5 +361,17 @@ public:
     }
 
 private:
+    void copyFrom (int i, int n, double* out, int lane) const noexcept
+    {
+        const double* b = ring.channel (lane);
+        for (int done = 0; done < n;)
+        {
+            const int stretch = std::min (n - done, ring.length - i);
+            std::copy (b + i, b + i + stretch, out + done);
+            done += stretch;
+            i = 0;
+        }
+    }
+
     ReverbDetail::TwinRing ring;
 };

@@ -166,6 +166,99 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (line.readTap (2), 0.0);
     }
 
+    // The run forms against the step forms they stand for, bit for bit: runs
+    // of mixed lengths cross the ring's end, the LFO values leave 0..1 (and
+    // one is NaN) and some land a hair under 1, where a position can round
+    // up to the ring's length.
+    TEST (ReverbBlocks, RunFormsStepAsSteps)
+    {
+        struct Case
+        {
+            int length, depth, lanes;
+        };
+        const Case cases[] = { { 13, 5, 1 }, { 13, 5, 2 }, { 783, 35, 2 }, { 7, 6, 1 }, { 2, 1, 2 }, { 1, 0, 1 }, { 374, 35, 1 } };
+        const int runs[] = { 1, 2, 5, 17, 64, 3, 1, 128, 9 };
+        for (const auto& c : cases)
+        {
+            std::mt19937 rng ((unsigned) c.length);
+            std::uniform_real_distribution<double> noise (-1.0, 1.0);
+            std::uniform_real_distribution<float> lfo (-0.2f, 1.2f);
+
+            ModDelayingAllpassFilterS held, stepped;
+            for (auto* a : { &held, &stepped })
+            {
+                a->setLength (c.length, c.depth);
+                a->setGain (0.6f);
+            }
+            DelayLineS line;
+            line.setLength (c.length);
+            int step = 0;
+            for (int r = 0; r < 3 * (int) std::size (runs); ++r)
+            {
+                const int n = runs[r % (int) std::size (runs)];
+                std::vector<double> x[2], y[2];
+                std::vector<float> m ((size_t) n);
+                for (int k = 0; k < n; ++k, ++step)
+                {
+                    m[(size_t) k] = step % 11 == 3 ? std::nanf ("") : step % 7 == 2 ? 0.99999994f
+                                                                                    : lfo (rng);
+                    for (int l = 0; l < 2; ++l)
+                        x[l].push_back (noise (rng));
+                }
+                y[0] = x[0];
+                y[1] = x[1];
+                if (c.lanes == 2)
+                    held.processRunHeld (LaneBlock<2> { { x[0].data(), x[1].data() }, n }, m.data());
+                else
+                    held.processRunHeld (LaneBlock<1> { { x[0].data() }, n }, m.data());
+                for (int k = 0; k < n; ++k)
+                {
+                    if (c.lanes == 2)
+                        stepped.process (Lanes<2>::of (y[0][(size_t) k], y[1][(size_t) k]), m[(size_t) k]);
+                    else
+                        stepped.process (y[0][(size_t) k], m[(size_t) k]);
+                    for (int l = 0; l < c.lanes; ++l)
+                        ASSERT_EQ (x[l][(size_t) k], y[l][(size_t) k]) << c.length << " lane " << l << " step " << step - n + k;
+                }
+
+                // The line, fed the all-pass's outputs: every stretch of its
+                // returns and taps the run reads give what the single reads give.
+                for (int k = 0; k < n; ++k)
+                {
+                    if (c.lanes == 2)
+                        line.process (Lanes<2>::of (y[0][(size_t) k], y[1][(size_t) k]));
+                    else
+                        line.process (Lanes<1>::of (y[0][(size_t) k]));
+                }
+                const int L = c.length;
+                for (int j0 : { 0, 1, L / 2, L - 1 })
+                    for (int count : { 1, 2, L - j0 })
+                    {
+                        if (count < 1 || j0 + count > L)
+                            continue;
+                        for (int lane = 0; lane < c.lanes; ++lane)
+                        {
+                            std::vector<double> ahead ((size_t) count, -7.0);
+                            line.readAheadRun (j0, count, ahead.data(), lane);
+                            for (int j = 0; j < count; ++j)
+                                ASSERT_EQ (ahead[(size_t) j], line.readAhead (j0 + j, lane)) << L << " from " << j0 << " at " << j;
+                            for (int tap : { 0, 1, 2, L - 1, L })
+                            {
+                                // Only taps reaching back past the run's inputs.
+                                if (tap != 0 && j0 + count > tap - 1)
+                                    continue;
+                                std::vector<double> sum ((size_t) count, 0.25);
+                                line.addTapAheadRun (j0, count, tap, 1.5, sum.data(), lane);
+                                for (int j = 0; j < count; ++j)
+                                    ASSERT_EQ (sum[(size_t) j], 0.25 + 1.5 * line.readTapAhead (j0 + j, tap, lane))
+                                        << L << " tap " << tap << " from " << j0 << " at " << j;
+                            }
+                        }
+                    }
+            }
+        }
+    }
+
     TEST (ReverbBlocks, NearestPrime)
     {
         struct Case
