@@ -199,27 +199,44 @@ public:
             v[c] = x.v[c];
         }
         int w = ring.write;
-        for (int k = 0; k < x.length; ++k)
+        // Chunks of positions first (a loop with no memory traffic but its
+        // own arrays, which vectorises), then the data.
+        constexpr int chunk = 64;
+        int at[chunk], next[chunk];
+        double frac[chunk];
+        // Chunks no longer than the ring: one wrap test finds each step's
+        // write position.
+        const int most = std::min (chunk, L);
+        for (int start = 0, n = 0; start < x.length; start += n)
         {
-            const float mk = m[k];
-            const float mc = mk > 0.0f ? (mk < 1.0f ? mk : 1.0f) : 0.0f; // NaN: 0
-            float p = (float) w + mc * depthF;
-            if (p >= lengthF)
-                p -= lengthF;
-            if (! (p < lengthF))
-                p = 0.0f;
-            const int i = (int) p;
-            const double f = (double) (p - (float) i);
-            const int j = i + 1 < L ? i + 1 : 0;
-            for (int c = 0; c < N; ++c)
+            n = std::min (most, x.length - start);
+            for (int k = 0; k < n; ++k)
             {
-                const double read = (1.0 - f) * b[c][i] + f * b[c][j];
-                const double stored = v[c][k] - gd * read;
-                b[c][w] = stored;
-                v[c][k] = gd * stored + read;
+                int wk = w + k;
+                wk = wk >= L ? wk - L : wk;
+                const float mk = m[start + k];
+                const float mc = mk > 0.0f ? (mk < 1.0f ? mk : 1.0f) : 0.0f; // NaN: 0
+                float p = (float) wk + mc * depthF;
+                p = p >= lengthF ? p - lengthF : p;
+                p = p < lengthF ? p : 0.0f;
+                const int i = (int) p;
+                at[k] = i;
+                frac[k] = (double) (p - (float) i);
+                next[k] = i + 1 < L ? i + 1 : 0;
             }
-            if (++w >= L)
-                w = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                const double f = frac[k];
+                for (int c = 0; c < N; ++c)
+                {
+                    const double read = (1.0 - f) * b[c][at[k]] + f * b[c][next[k]];
+                    const double stored = v[c][start + k] - gd * read;
+                    b[c][w] = stored;
+                    v[c][start + k] = gd * stored + read;
+                }
+                if (++w >= L)
+                    w = 0;
+            }
         }
         ring.write = w;
     }
