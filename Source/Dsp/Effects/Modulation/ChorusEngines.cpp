@@ -114,6 +114,7 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
     }
     {
         const auto w = runOf<N> (wet, n);
+        biasedSaturation (w);
         auto rebuild = reconstruction.steps<N>();
         auto expand = expander.steps<N>();
         auto emphasis = deEmphasis.steps<N>();
@@ -121,7 +122,6 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
         auto wetGain = wetRamp.steps(), dryGain = dryRamp.steps(), levelGain = levelRamp.steps();
         for (int k = 0; k < n; ++k)
         {
-            biasedSaturation (w.at (k));
             unpack<N> (expand (rebuild (pack<N> (w0, w1, k))), w0, w1, k);
             w.at (k) *= wetGain.next();
             x.at (k) *= dryGain.next();

@@ -64,12 +64,24 @@ namespace ModulationDetail
         x.map ([] (double v) { return BbdBiasedNonLinear::apply (v); });
     }
 
+    // Over a run: the same curve, term by term, with the knees taken by
+    // selects instead of branches, so the loop vectorises; every sample
+    // gets exactly the value BbdBiasedNonLinear::apply gives it.
     template <int N>
     inline void biasedSaturation (LaneBlock<N> x) noexcept
     {
+        using namespace BbdSaturation;
         for (int c = 0; c < N; ++c)
+        {
+            double* const v = x.v[c];
             for (int k = 0; k < x.length; ++k)
-                x.v[c][k] = BbdBiasedNonLinear::apply (x.v[c][k]);
+            {
+                const double u = v[k] - bias;
+                const double p = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+                const double clipped = u <= lowerKnee ? lowerLimit : p;
+                v[k] = (u >= upperKnee ? upperLimit : clipped) + biasOffset;
+            }
+        }
     }
 
     // The longest run the chains written over runs take.
