@@ -227,6 +227,48 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
+    // The BBD curve over a run (knees by selects) against the sample form,
+    // bit for bit: at and beside both knees, far past them, at 0, through a
+    // sweep over the whole curve, and for NaN and infinities (a NaN must
+    // stay NaN, as the sample form leaves it).
+    TEST (BbdRunForms, BiasedCurveRunMatchesItsSampleForm)
+    {
+        using namespace BbdSaturation;
+        std::vector<double> inputs;
+        for (double knee : { upperKnee + bias, lowerKnee + bias })
+            for (double x : { knee, std::nextafter (knee, 0.0), std::nextafter (knee, 10.0 * knee) })
+                inputs.push_back (x);
+        for (double x : { 0.0, -0.0, 1e-300, -1e-300, 50.0, -50.0, std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+            inputs.push_back (x);
+        for (int i = 0; i <= 1000; ++i)
+            inputs.push_back (-4.0 + 8.0 * i / 1000.0);
+
+        std::vector<double> left (inputs), right (inputs.rbegin(), inputs.rend());
+        for (size_t start = 0; start < inputs.size(); start += ModulationDetail::maxRun)
+        {
+            LaneBlock<2> block {};
+            block.v[0] = left.data() + start;
+            block.v[1] = right.data() + start;
+            block.length = (int) std::min ((size_t) ModulationDetail::maxRun, inputs.size() - start);
+            ModulationDetail::biasedSaturation (block);
+        }
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const double l = BbdBiasedNonLinear::apply (inputs[i]);
+            const double r = BbdBiasedNonLinear::apply (inputs[inputs.size() - 1 - i]);
+            SCOPED_TRACE ("input " + std::to_string (inputs[i]));
+            if (std::isnan (l))
+                EXPECT_TRUE (std::isnan (left[i]));
+            else
+                EXPECT_EQ (left[i], l);
+            if (std::isnan (r))
+                EXPECT_TRUE (std::isnan (right[i]));
+            else
+                EXPECT_EQ (right[i], r);
+        }
+    }
+
     // The lines' run forms against process a sample at a time, bit for bit:
     // processRun (the choruses) and sweepOffsets + writeRead (the flangers'
     // loops, steady only, process otherwise, as they use it). The sweeps
