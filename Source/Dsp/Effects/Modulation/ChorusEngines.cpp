@@ -224,9 +224,6 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
     double *wL = v[0], *w2L = v[1], *wR = v[2], *w2R = v[3], *cL = v[4], *cR = v[5];
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    const auto saturated = [] (StereoLanes u) {
-        return StereoLanes::of (BbdBiasedNonLinear::apply (u.left()), BbdBiasedNonLinear::apply (u.right()));
-    };
 
     // Two lines on each side, or (crossed) one, each side's inverted line
     // then crossing into the other side.
@@ -266,6 +263,25 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
+    // The lines' outputs through the BBD curve, a pair of lines' runs at a
+    // time (vectorised, out of the reconstruction's recursion).
+    {
+        const auto curve = [n] (double* p, double* q) {
+            LaneBlock<2> block {};
+            block.v[0] = p;
+            block.v[1] = q;
+            block.length = n;
+            biasedSaturation (block);
+        };
+        if (! paired)
+            curve (wL, wR);
+        else
+        {
+            curve (wL, w2L);
+            if (N == 2)
+                curve (wR, w2R);
+        }
+    }
 
     {
         auto rebuild1 = reconstruction1.steps<2>();
@@ -275,7 +291,7 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         {
             for (int k = 0; k < n; ++k)
             {
-                const auto pair = expand1 (rebuild1 (saturated (pack<2> (wL, w2L, k))));
+                const auto pair = expand1 (rebuild1 (pack<2> (wL, w2L, k)));
                 wL[k] = pair.left();
                 cL[k] = cross (-pair.right());
             }
@@ -288,13 +304,13 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
             auto expand2 = expander2.steps<2>();
             for (int k = 0; k < n; ++k)
             {
-                const auto left = expand1 (rebuild1 (saturated (pack<2> (wL, w2L, k))));
+                const auto left = expand1 (rebuild1 (pack<2> (wL, w2L, k)));
                 wL[k] = left.left();
                 cL[k] = -left.right();
             }
             for (int k = 0; k < n; ++k)
             {
-                const auto right = expand2 (rebuild2 (saturated (pack<2> (wR, w2R, k))));
+                const auto right = expand2 (rebuild2 (pack<2> (wR, w2R, k)));
                 wR[k] = right.left();
                 cR[k] = -right.right();
             }
@@ -307,7 +323,7 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         {
             for (int k = 0; k < n; ++k)
             {
-                const auto pair = expand1 (rebuild1 (saturated (pack<2> (wL, wR, k))));
+                const auto pair = expand1 (rebuild1 (pack<2> (wL, wR, k)));
                 unpack<2> (pair, wL, wR, k);
                 unpack<2> (cross (pair * StereoLanes::splat (-1.0)), cL, cR, k);
             }
@@ -431,7 +447,14 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     double vL[3][maxRun], vR[3][maxRun], w[2][maxRun], s[2][maxRun];
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    const auto biased = [] (double u) { return BbdBiasedNonLinear::apply (u); };
+    // A voice's line output through the BBD curve, the run at once
+    // (vectorised, out of the reconstruction's recursion).
+    const auto curve = [n] (double* p) {
+        LaneBlock<1> block {};
+        block.v[0] = p;
+        block.length = n;
+        biasedSaturation (block);
+    };
     // Mono: three voices of the one side. Spread: left, centre and right
     // voices, the centre joining both sides. Otherwise three voices a side.
     const bool voicesOfOne = N == 1 || spread;
@@ -472,8 +495,9 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[(size_t) v].steps<1>();
             auto expand = expander[(size_t) v].steps<1>();
+            curve (vL[v]);
             for (int k = 0; k < n; ++k)
-                vL[v][k] = expand (rebuild (biased (vL[v][k])));
+                vL[v][k] = expand (rebuild (vL[v][k]));
             reconstruction[(size_t) v].keep (rebuild);
             expander[(size_t) v].keep (expand);
         }
@@ -490,13 +514,14 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     }
     else
     {
-        const auto saturated = [biased] (StereoLanes u) { return StereoLanes::of (biased (u.left()), biased (u.right())); };
         for (int v = 0; v < 3; ++v)
         {
             auto rebuild = reconstruction[(size_t) v].steps<2>();
             auto expand = expander[(size_t) v].steps<2>();
+            curve (vL[v]);
+            curve (vR[v]);
             for (int k = 0; k < n; ++k)
-                unpack<2> (expand (rebuild (saturated (pack<2> (vL[v], vR[v], k)))), vL[v], vR[v], k);
+                unpack<2> (expand (rebuild (pack<2> (vL[v], vR[v], k))), vL[v], vR[v], k);
             reconstruction[(size_t) v].keep (rebuild);
             expander[(size_t) v].keep (expand);
         }
