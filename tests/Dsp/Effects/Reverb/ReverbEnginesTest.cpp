@@ -11,6 +11,7 @@
 #include "Dsp/Effects/Reverb/ShimmerReverb.h"
 #include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
+#include "support/ReverbDecay.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -38,64 +39,7 @@ namespace FDEK_FILE_NAMESPACE
 
     using EffectTest::noise;
 
-    // Cookbook band-pass (0 dB peak), written here for the octave band.
-    struct BandPass
-    {
-        double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        BandPass (double f, double q, double fs)
-        {
-            const double w = 2 * pi * f / fs, alpha = std::sin (w) / (2 * q), a0 = 1 + alpha;
-            b0 = alpha / a0;
-            b2 = -alpha / a0;
-            a1 = -2 * std::cos (w) / a0;
-            a2 = (1 - alpha) / a0;
-        }
-        double operator() (double x)
-        {
-            const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        }
-    };
-
-    // RT60 in seconds from an energy curve: Schroeder backward integration,
-    // straight line fitted from -5 to -25 dB (T20), extrapolated to 60 dB.
-    double rt60OfCurve (const std::vector<double>& energy, double fs)
-    {
-        std::vector<double> e = energy;
-        for (size_t i = e.size() - 1; i-- > 0;)
-            e[i] += e[i + 1];
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        int n = 0;
-        for (size_t i = 0; i < e.size(); ++i)
-        {
-            const double db = 10 * std::log10 (e[i] / e[0]);
-            if (db <= -5.0 && db >= -25.0)
-            {
-                const double t = (double) i / fs;
-                sx += t, sy += db, sxx += t * t, sxy += t * db;
-                ++n;
-            }
-        }
-        return -60.0 / ((n * sxy - sx * sy) / (n * sxx - sx * sx));
-    }
-
-    // RT60 in seconds from an impulse response, in the octave band around
-    // 250 Hz.
-    double rt60 (const std::vector<float>& response, double fs)
-    {
-        BandPass a (250.0, 1.414, fs), b (250.0, 1.414, fs);
-        std::vector<double> e (response.size());
-        for (size_t i = 0; i < response.size(); ++i)
-        {
-            const double y = b (a ((double) response[i]));
-            e[i] = y * y;
-        }
-        return rt60OfCurve (e, fs);
-    }
+    using ReverbDecay::rt60OfCurve;
 
     enum Kind
     {
@@ -337,7 +281,7 @@ namespace FDEK_FILE_NAMESPACE
                 std::vector<float> x (samples, 0.0f);
                 x[0] = 1.0f;
                 run (*e, x, nullptr);
-                const double measured = rt60 (x, fs);
+                const double measured = ReverbDecay::rt60At250Hz (x, fs);
                 EXPECT_NEAR (measured, expected, 0.12 * expected) << nameOf (loop.kind) << " Reverb " << reverbValue << " (one loop time: " << simple << " s)";
             }
     }

@@ -6,12 +6,14 @@
 #include "Dsp/Effects/Reverb/CinnabrixSpringReverb.h"
 #include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
+#include "support/ReverbDecay.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -370,7 +372,7 @@ namespace FDEK_FILE_NAMESPACE
     // response; 12 % covers the wandering read position and the filters' delay.
     TEST (SpringBlocks, AmpSpringDecayFollowsTheLoopLaw)
     {
-        const double fs = 44100.0, w = 2 * pi * 250.0 / fs;
+        const double fs = 44100.0;
         struct Spring
         {
             double g, T, echoGain, rippleGain, ripple, echo;
@@ -388,24 +390,7 @@ namespace FDEK_FILE_NAMESPACE
                 for (size_t i = 0; i < samples; ++i)
                     predicted[i] += std::exp (rate * (double) i);
             }
-        auto fitRt60 = [&] (std::vector<double> energy) {
-            for (size_t i = energy.size() - 1; i-- > 0;)
-                energy[i] += energy[i + 1];
-            double sx = 0, sy = 0, sxx = 0, sxy = 0;
-            int n = 0;
-            for (size_t i = 0; i < energy.size(); ++i)
-            {
-                const double db = 10 * std::log10 (energy[i] / energy[0]);
-                if (db <= -5.0 && db >= -25.0)
-                {
-                    const double t = (double) i / fs;
-                    sx += t, sy += db, sxx += t * t, sxy += t * db;
-                    ++n;
-                }
-            }
-            return -60.0 / ((n * sxy - sx * sy) / (n * sxx - sx * sx));
-        };
-        const double expected = fitRt60 (predicted);
+        const double expected = ReverbDecay::rt60OfCurve (predicted, fs);
 
         CinnabrixSpringReverb e;
         e.setParameter (CinnabrixSpringReverb::dryLevel, 0.0f);
@@ -415,29 +400,7 @@ namespace FDEK_FILE_NAMESPACE
         x[0] = 1.0f;
         run (e, x, nullptr);
 
-        // Octave band at 250 Hz, Schroeder integration, T20.
-        struct BandPass
-        {
-            double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-            double operator() (double v)
-            {
-                const double y = b0 * v + b2 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = v;
-                y2 = y1;
-                y1 = y;
-                return y;
-            }
-        };
-        const double alpha = std::sin (w) / (2 * 1.414), a0 = 1 + alpha;
-        BandPass bp1 { alpha / a0, -alpha / a0, -2 * std::cos (w) / a0, (1 - alpha) / a0 }, bp2 = bp1;
-        std::vector<double> energy (x.size());
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            const double y = bp2 (bp1 ((double) x[i]));
-            energy[i] = y * y;
-        }
-        const double measured = fitRt60 (energy);
+        const double measured = ReverbDecay::rt60At250Hz (x, fs);
         EXPECT_NEAR (measured, expected, 0.12 * expected);
     }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Dsp/Effects/Reverb/SpringReverb.h"
 #include "Dsp/Effects/Frame/EffectTestSupport.h"
 #include "support/FileNamespace.h"
+#include "support/ReverbDecay.h"
 
 #include <gtest/gtest.h>
 
@@ -331,33 +332,7 @@ namespace FDEK_FILE_NAMESPACE
             x[0] = 1.0f;
             run (e, x, nullptr);
 
-            const double alpha = std::sin (w) / (2 * 1.414), a0 = 1 + alpha;
-            double x1 = 0, x2 = 0, y1 = 0, y2 = 0, u1 = 0, u2 = 0, v1 = 0, v2 = 0;
-            std::vector<double> energy (x.size());
-            for (size_t i = 0; i < x.size(); ++i)
-            {
-                const double in = x[i];
-                const double y = (alpha * in - alpha * x2 + 2 * std::cos (w) * y1 - (1 - alpha) * y2) / a0;
-                x2 = x1, x1 = in, y2 = y1, y1 = y;
-                const double v = (alpha * y - alpha * u2 + 2 * std::cos (w) * v1 - (1 - alpha) * v2) / a0;
-                u2 = u1, u1 = y, v2 = v1, v1 = v;
-                energy[i] = v * v;
-            }
-            for (size_t i = energy.size() - 1; i-- > 0;)
-                energy[i] += energy[i + 1];
-            double sx = 0, sy = 0, sxx = 0, sxy = 0;
-            int n = 0;
-            for (size_t i = 0; i < energy.size(); ++i)
-            {
-                const double db = 10 * std::log10 (energy[i] / energy[0]);
-                if (db <= -5.0 && db >= -25.0)
-                {
-                    const double t = (double) i / fs;
-                    sx += t, sy += db, sxx += t * t, sxy += t * db;
-                    ++n;
-                }
-            }
-            const double measured = -60.0 / ((n * sxy - sx * sy) / (n * sxx - sx * sx));
+            const double measured = ReverbDecay::rt60At250Hz (x, fs);
             EXPECT_NEAR (measured, expected, 0.12 * expected) << "Reverb " << reverbValue;
         }
     }
