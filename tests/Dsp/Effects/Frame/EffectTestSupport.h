@@ -4,6 +4,8 @@
 
 #include "support/SeededNoise.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -92,4 +94,31 @@ namespace EffectTest
 
     // Uniform noise in [-0.5, 0.5], the same for a seed.
     inline std::vector<float> noise (size_t n, unsigned seed) { return SeededNoise::uniform (n, seed, -0.5f, 0.5f); }
+
+    // Blocks of any length (shorter and longer than a run, not dividing it)
+    // give the samples the first length gave: each length on a fresh engine
+    // made ready by `ready`, the same input through each. Call it inside
+    // ASSERT_NO_FATAL_FAILURE: it stops at the first length that differs.
+    template <class Engine, class Ready>
+    void expectBlockLengthChangesNothing (Ready&& ready, int inputs, const std::vector<float>& left,
+                                          const std::vector<float>& right)
+    {
+        std::vector<float> reference[2];
+        for (int block : { 256, 1, 37, 128, 129 })
+        {
+            Engine e;
+            ready (e);
+            auto l = left, r = right;
+            run (e, l, inputs == 1 ? nullptr : &r, block);
+            if (reference[0].empty())
+            {
+                reference[0] = l;
+                reference[1] = r;
+                continue;
+            }
+            ASSERT_EQ (l, reference[0]) << "block " << block;
+            if (inputs == 2)
+                ASSERT_EQ (r, reference[1]) << "block " << block;
+        }
+    }
 }

@@ -236,34 +236,23 @@ namespace FDEK_FILE_NAMESPACE
     // Blocks of any length give the same samples in every mode.
     TEST (SpringBlocks, BlockLengthChangesNothing)
     {
+        std::mt19937 random (4);
+        std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+        std::vector<float> l (9000), r (9000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = d (random);
+            r[i] = d (random);
+        }
         for (int mode = 0; mode < 3; ++mode)
         {
+            SCOPED_TRACE ("mode " + std::to_string (mode));
             const int inputs = mode == 0 ? 1 : 2;
-            std::vector<float> reference[2];
-            for (int block : { 256, 1, 37, 128, 129 })
-            {
-                CinnabrixSpringReverb e;
+            auto ready = [&] (CinnabrixSpringReverb& e) {
                 e.setParameter (CinnabrixSpringReverb::stereoOnParameter, mode == 2 ? 1.0f : 0.0f);
                 prepare (e, 48000.0f, inputs);
-                std::mt19937 random (4);
-                std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-                std::vector<float> l (9000), r (9000);
-                for (size_t i = 0; i < l.size(); ++i)
-                {
-                    l[i] = d (random);
-                    r[i] = d (random);
-                }
-                EffectTest::run (e, l, inputs == 1 ? nullptr : &r, block);
-                if (reference[0].empty())
-                {
-                    reference[0] = l;
-                    reference[1] = r;
-                    continue;
-                }
-                ASSERT_EQ (l, reference[0]) << "mode " << mode << " block " << block;
-                if (inputs == 2)
-                    ASSERT_EQ (r, reference[1]) << "mode " << mode << " block " << block;
-            }
+            };
+            ASSERT_NO_FATAL_FAILURE (EffectTest::expectBlockLengthChangesNothing<CinnabrixSpringReverb> (ready, inputs, l, r));
         }
     }
 

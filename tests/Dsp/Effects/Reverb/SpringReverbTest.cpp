@@ -13,6 +13,7 @@
 #include <complex>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -150,29 +151,18 @@ namespace FDEK_FILE_NAMESPACE
     // give the same samples, at a plain rate and an upsampled one, in every mode.
     TEST (SpringReverb, BlockLengthChangesNothing)
     {
+        const auto l = noise (9000, 4), r = noise (9000, 5);
         for (float fs : { 44100.0f, 48000.0f })
             for (int mode = 0; mode < 3; ++mode)
             {
+                SCOPED_TRACE (std::to_string (fs) + " Hz, mode " + std::to_string (mode));
                 const int inputs = mode == 0 ? 1 : 2;
-                std::vector<float> reference[2];
-                for (int block : { 256, 1, 37, 128, 129 })
-                {
-                    SpringReverb e;
+                auto ready = [&] (SpringReverb& e) {
                     e.setParameter (SpringReverb::stereoOnParameter, mode == 2 ? 1.0f : 0.0f);
                     e.setParameter (SpringReverb::reverb, 0.9f);
                     prepare (e, fs, inputs);
-                    auto l = noise (9000, 4), r = noise (9000, 5);
-                    EffectTest::run (e, l, inputs == 1 ? nullptr : &r, block);
-                    if (reference[0].empty())
-                    {
-                        reference[0] = l;
-                        reference[1] = r;
-                        continue;
-                    }
-                    ASSERT_EQ (l, reference[0]) << fs << " mode " << mode << " block " << block;
-                    if (inputs == 2)
-                        ASSERT_EQ (r, reference[1]) << fs << " mode " << mode << " block " << block;
-                }
+                };
+                ASSERT_NO_FATAL_FAILURE (EffectTest::expectBlockLengthChangesNothing<SpringReverb> (ready, inputs, l, r));
             }
     }
 
