@@ -170,21 +170,21 @@ namespace FDEK_FILE_NAMESPACE
                     EXPECT_LE (hl.taps[side][t], hl.halves[tap.half][delayAt[tap.half][tap.delay]]) << fs;
                 }
 
+            // The shimmer and the plate read each output tap from the delay of its index.
+            auto tapsInsideTheirDelays = [fs] (const auto& lengths) {
+                for (int side = 0; side < 2; ++side)
+                    for (int t = 0; t < 4; ++t)
+                        EXPECT_LE (lengths.taps[side][t], lengths.delays[t]) << fs;
+            };
             ShimmerReverb s;
             s.setSampleRate (fs);
-            const auto sl = s.getLengths();
-            for (int side = 0; side < 2; ++side)
-                for (int t = 0; t < 4; ++t)
-                    EXPECT_LE (sl.taps[side][t], sl.delays[t]) << fs;
+            tapsInsideTheirDelays (s.getLengths());
             // The shifter's furthest read stays inside its line.
             EXPECT_LT (fs * 0.075 + 0.4 * fs, s.getShifter().getBufferLength()) << fs;
 
             PlateReverb3 p;
             p.setSampleRate (fs);
-            const auto pl = p.getLengths();
-            for (int side = 0; side < 2; ++side)
-                for (int t = 0; t < 4; ++t)
-                    EXPECT_LE (pl.taps[side][t], pl.delays[t]) << fs;
+            tapsInsideTheirDelays (p.getLengths());
             EXPECT_LT (p.getHighBandDelay().getWholeDelay(), ChirpFractionalDelay::ringSize) << fs;
         }
     }
