@@ -33,16 +33,31 @@ namespace FDEK_FILE_NAMESPACE
         };
     }
 
-    class GainEngine final : public ModuleEngine
+    // A test engine on the gain layout: the body's overrides and members, then
+    // Built<Body> on top, which calls initialiseEngine once those members
+    // exist and stops the timer before they go.
+    class GainLayoutBody : public ModuleEngine
+    {
+    protected:
+        explicit GainLayoutBody (const char* name)
+            : ModuleEngine (name, { GainLayout::parameters, GainLayout::numParameters, GainLayout::onBypassParameter,
+                                    GainLayout::oversamplingParameter })
+        {
+        }
+    };
+
+    template <class Body>
+    class Built final : public Body
     {
     public:
-        GainEngine()
-            : ModuleEngine ("GainEngine", { GainLayout::parameters, GainLayout::numParameters,
-                                            GainLayout::onBypassParameter, GainLayout::oversamplingParameter })
-        {
-            initialiseEngine();
-        }
-        ~GainEngine() override { stopTimer(); }
+        Built() { this->initialiseEngine(); }
+        ~Built() override { this->stopTimer(); }
+    };
+
+    class GainBody : public GainLayoutBody
+    {
+    public:
+        GainBody() : GainLayoutBody ("GainEngine") { }
 
         float appliedGain = 0.0f; // audio thread
         int rebuilds = 0;         // message thread
@@ -77,6 +92,7 @@ namespace FDEK_FILE_NAMESPACE
 
         std::atomic<float> storedGain { 0.0f };
     };
+    using GainEngine = Built<GainBody>;
 
     // A lightly damped two-pole resonator at 1 kHz (decay time constant about
     // 10 ms at 48 kHz): a body that rings when its input jumps.
@@ -94,16 +110,10 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    class RingingEngine final : public ModuleEngine
+    class RingingBody : public GainLayoutBody
     {
     public:
-        RingingEngine()
-            : ModuleEngine ("RingingEngine", { GainLayout::parameters, GainLayout::numParameters,
-                                               GainLayout::onBypassParameter, GainLayout::oversamplingParameter })
-        {
-            initialiseEngine();
-        }
-        ~RingingEngine() override { stopTimer(); }
+        RingingBody() : GainLayoutBody ("RingingEngine") { }
 
     private:
         void processBody (float* left, float*, int n) override
@@ -115,6 +125,7 @@ namespace FDEK_FILE_NAMESPACE
 
         Resonator resonator;
     };
+    using RingingEngine = Built<RingingBody>;
 
     void change (ModuleModel& m, int parameter, float value)
     {
