@@ -541,18 +541,18 @@ namespace FDEK_FILE_NAMESPACE
     {
         OversamplingAlignment dry;
         dry.setOversampling (3);
-        dry.setSampleRate (96000.0f);
-        dry.update();
-        EXPECT_EQ (dry.getActiveExponent(), 2);
-        dry.setSampleRate (48000.0f);
-        dry.update();
-        EXPECT_EQ (dry.getActiveExponent(), 3);
-        dry.setSampleRate (44100.0f);
-        dry.update();
-        EXPECT_EQ (dry.getActiveExponent(), 3);
-        dry.setSampleRate (384000.0f);
-        dry.update();
-        EXPECT_EQ (dry.getActiveExponent(), 0);
+        // In this order: each rate change meets the request made once above.
+        struct Case
+        {
+            float rate;
+            int active;
+        };
+        for (auto c : { Case { 96000.0f, 2 }, Case { 48000.0f, 3 }, Case { 44100.0f, 3 }, Case { 384000.0f, 0 } })
+        {
+            dry.setSampleRate (c.rate);
+            dry.update();
+            EXPECT_EQ (dry.getActiveExponent(), c.active) << c.rate;
+        }
         dry.setOversampling (6); // no filters for this factor: left untouched
         dry.setSampleRate (48000.0f);
         dry.update();
