@@ -26,10 +26,14 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const Case c : { Case { 0.0f, 3e6 }, Case { 0.2f, 3e6 }, Case { 1.0f, 9000.0 }, Case { 0.5f, 30000.0 } })
         {
+            // Each measurement on a fresh stage at the knob, its glide done.
+            auto settle = [&c] (DODGainStageMK3& stage) {
+                stage.setSampleRate (96000.0f);
+                stage.setCompression (c.knob);
+                stage.snapGlide();
+            };
             DODGainStageMK3 s;
-            s.setSampleRate (96000.0f);
-            s.setCompression (c.knob);
-            s.snapGlide();
+            settle (s);
             double y = 0.0;
             for (int i = 0; i < 200000; ++i)
             {
@@ -41,9 +45,7 @@ namespace FDEK_FILE_NAMESPACE
             const double rg = DODGainStageMK3::taper (1.0f - c.knob) * 500000.0 + 22000.0;
             const double h = c.r3 * 5e-8 * rg + 0.15 * rg;
             DODGainStageMK3 t;
-            t.setSampleRate (96000.0f);
-            t.setCompression (c.knob);
-            t.snapGlide();
+            settle (t);
             double peak = 0.0;
             for (int i = 0; i < 400000; ++i)
             {
