@@ -282,35 +282,66 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // After a signal stops, the decaying states never become subnormal numbers.
+    // Runs the sample calls of a and a step form of b (made by makeSteps) side
+    // by side over runs of uneven lengths (a tone, then silence), on both lanes
+    // or the left alone; each sample's outputs go to `compare`. Runs follow
+    // while more (run, sample) holds, or until an assertion fails.
+    template <typename Filter>
+    struct SampleAndStepForms
+    {
+        Filter a, b;
+        SampleAndStepForms (float rate, float cutoff)
+        {
+            prepare (a, rate, cutoff);
+            prepare (b, rate, cutoff);
+        }
+    };
+
+    template <typename Filter, typename MakeSteps, typename Compare, typename More>
+    void runStepsBesideSamples (SampleAndStepForms<Filter>& forms, int lanes, MakeSteps makeSteps, Compare compare,
+                                More more)
+    {
+        auto& [a, b] = forms;
+        const int runs[] = { 1, 128, 5, 64, 3, 100 };
+        int i = 0;
+        for (int j = 0; more (j, i); ++j)
+        {
+            auto steps = makeSteps (b);
+            for (int k = 0; k < runs[j % 6]; ++k, ++i)
+            {
+                double l = i < 2000 ? std::sin (0.05 * i) : 0.0, r = i < 2000 ? 0.3 * std::cos (0.011 * i) : 0.0;
+                const double bl = steps (0, l), br = lanes == 2 ? steps (1, r) : r;
+                if (lanes == 1)
+                    a.processMono (l);
+                else
+                    a.processStereo (l, r);
+                compare (i, l, r, bl, br, steps);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+            b.keep (steps);
+        }
+    }
+
     // The trapezoidal forms' run steps (states in locals) against their
     // sample calls, bit for bit, over runs of uneven lengths; a mono run
     // leaves the right state as it was.
     template <typename Filter>
     void checkTrapezoidalSteps (float rate, float cutoff)
     {
-        const int runs[] = { 1, 128, 5, 64, 3, 100 };
         for (int lanes : { 1, 2 })
         {
-            Filter a, b;
-            prepare (a, rate, cutoff);
-            prepare (b, rate, cutoff);
-            int i = 0;
-            for (int j = 0; j < 60; ++j)
-            {
-                auto steps = b.steps();
-                for (int k = 0; k < runs[j % 6]; ++k, ++i)
-                {
-                    double l = i < 2000 ? std::sin (0.05 * i) : 0.0, r = i < 2000 ? 0.3 * std::cos (0.011 * i) : 0.0;
-                    const double bl = steps (0, l), br = lanes == 2 ? steps (1, r) : r;
-                    if (lanes == 1)
-                        a.processMono (l);
-                    else
-                        a.processStereo (l, r);
+            SampleAndStepForms<Filter> forms (rate, cutoff);
+            auto& [a, b] = forms;
+            runStepsBesideSamples (
+                forms, lanes, [] (Filter& f) { return f.steps(); },
+                [lanes] (int i, double l, double r, double bl, double br, const auto&) {
                     ASSERT_EQ (l, bl) << lanes << " at " << i;
                     ASSERT_EQ (r, br) << lanes << " at " << i;
-                }
-                b.keep (steps);
-            }
+                },
+                [] (int j, int) { return j < 60; });
+            if (::testing::Test::HasFatalFailure())
+                return;
             EXPECT_EQ (a.getLeftState(), b.getLeftState());
             EXPECT_EQ (a.getRightState(), b.getRightState());
         }
@@ -332,32 +363,20 @@ namespace FDEK_FILE_NAMESPACE
     template <typename Filter>
     void checkTrapezoidalPathSteps (float rate, float cutoff)
     {
-        const int runs[] = { 1, 128, 5, 64, 3, 100 };
         for (int lanes : { 1, 2 })
         {
-            Filter a, b;
-            prepare (a, rate, cutoff);
-            prepare (b, rate, cutoff);
+            SampleAndStepForms<Filter> forms (rate, cutoff);
+            const auto& b = forms.b;
             double worst = 0.0;
             bool allNormal = true;
-            int i = 0;
-            for (int j = 0; i < 400000; ++j)
-            {
-                auto steps = b.pathSteps();
-                for (int k = 0; k < runs[j % 6]; ++k, ++i)
-                {
-                    double l = i < 2000 ? std::sin (0.05 * i) : 0.0, r = i < 2000 ? 0.3 * std::cos (0.011 * i) : 0.0;
-                    const double bl = steps (0, l), br = lanes == 2 ? steps (1, r) : r;
-                    if (lanes == 1)
-                        a.processMono (l);
-                    else
-                        a.processStereo (l, r);
+            runStepsBesideSamples (
+                forms, lanes, [] (Filter& f) { return f.pathSteps(); },
+                [&] (int, double l, double r, double bl, double br, const auto& steps) {
                     worst = std::max ({ worst, std::abs (l - bl), std::abs (r - br) });
                     allNormal = allNormal && isNormalOrZero (bl) && isNormalOrZero (br)
                                 && isNormalOrZero (steps.s[0]) && isNormalOrZero (steps.s[1]);
-                }
-                b.keep (steps);
-            }
+                },
+                [] (int, int i) { return i < 400000; });
             EXPECT_LT (worst, 1e-12) << lanes << " lanes, " << rate << " Hz, fc " << cutoff;
             EXPECT_TRUE (allNormal) << lanes;
             EXPECT_LT (std::abs (b.getLeftState()), 1e-30) << lanes;
