@@ -208,12 +208,26 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // A glide filter at `rate` with a 10 ms glide and its first design.
+    void designWithTenMsGlide (BiquadFilterRT& f, float rate, int type, float freq)
+    {
+        f.setSampleRate (rate, 10.0f);
+        f.configure (type, freq, 0.7f, 0.0f);
+        f.update();
+    }
+
+    // A new frequency designed and glided to from the filter in use.
+    void glideTo (BiquadFilterRT& f, float freq)
+    {
+        f.setFrequency (freq);
+        f.update();
+        f.startCoefficientRamp();
+    }
+
     TEST (BiquadFilterRT, FirstUpdateAppliesAtOnce)
     {
         BiquadFilterRT f;
-        f.setSampleRate (48000.0f, 10.0f);
-        f.configure (0, 500.0f, 0.7f, 0.0f);
-        f.update();
+        designWithTenMsGlide (f, 48000.0f, 0, 500.0f);
         const auto& cur = f.getCurrentCoefficients();
         const auto& tgt = f.getCoefficients();
         EXPECT_EQ (cur.b0, tgt.b0);
@@ -223,10 +237,8 @@ namespace FDEK_FILE_NAMESPACE
     TEST (BiquadFilterRT, RampReachesTheTargetInExactlyItsLength)
     {
         BiquadFilterRT f;
-        f.setSampleRate (48000.0f, 10.0f);
+        designWithTenMsGlide (f, 48000.0f, 0, 500.0f);
         EXPECT_EQ (f.getRampLength(), 480);
-        f.configure (0, 500.0f, 0.7f, 0.0f);
-        f.update();
         const BiquadCoefficients from = f.getCurrentCoefficients();
 
         f.setFrequency (4000.0f);
@@ -263,13 +275,9 @@ namespace FDEK_FILE_NAMESPACE
     TEST (BiquadFilterRT, UpdateDuringAGlideHoldsTheIntermediateFilter)
     {
         BiquadFilterRT f;
-        f.setSampleRate (44100.0f, 10.0f);
+        designWithTenMsGlide (f, 44100.0f, 1, 100.0f);
         EXPECT_EQ (f.getRampLength(), 441);
-        f.configure (1, 100.0f, 0.7f, 0.0f);
-        f.update();
-        f.setFrequency (2000.0f);
-        f.update();
-        f.startCoefficientRamp();
+        glideTo (f, 2000.0f);
         double x = 0.0;
         for (int i = 0; i < 100; ++i)
             f.processMono (x);
@@ -293,9 +301,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (f.getRampLength(), 1);
         f.configure (0, 1000.0f, 0.7f, 0.0f);
         f.update();
-        f.setFrequency (3000.0f);
-        f.update();
-        f.startCoefficientRamp();
+        glideTo (f, 3000.0f);
         double x = 0.5;
         f.processMono (x);
         EXPECT_TRUE (std::isfinite (x));
