@@ -87,19 +87,27 @@ namespace FDEK_FILE_NAMESPACE
     {
         ModulatingTapeDelayLine tape;
         ModulatingSmearingDelayLine smear;
-        tape.setSampleRate (44100.0f);
-        smear.setSampleRate (44100.0f);
-        EXPECT_EQ (tape.getBufferLength(), 93051);
-        EXPECT_EQ (smear.getBufferLength(), 93051);
-
-        tape.setDelay (5000.0f);
-        EXPECT_EQ (tape.getDelay(), 2000.0f);
-        tape.setMaxDelay (4000.0f);
-        smear.setMaxDelay (4000.0f);
-        EXPECT_EQ (tape.getBufferLength(), 185220);
-        EXPECT_EQ (smear.getBufferLength(), 185220);
-        tape.setDelay (5000.0f);
-        EXPECT_EQ (tape.getDelay(), 4000.0f);
+        // Both lines size their ring alike: at the rate's default longest
+        // delay, then at a longer one; the tape line clamps its delay to it.
+        struct Step
+        {
+            float maxDelay; // 0: the one setSampleRate gives
+            int bufferLength;
+            float tapeLongest;
+        };
+        for (auto step : { Step { 0.0f, 93051, 2000.0f }, Step { 4000.0f, 185220, 4000.0f } })
+        {
+            for (WanderingDelayLine* line : { (WanderingDelayLine*) &tape, (WanderingDelayLine*) &smear })
+            {
+                if (step.maxDelay > 0.0f)
+                    line->setMaxDelay (step.maxDelay);
+                else
+                    line->setSampleRate (44100.0f);
+                EXPECT_EQ (line->getBufferLength(), step.bufferLength) << (line == &tape ? "tape" : "smear");
+            }
+            tape.setDelay (5000.0f);
+            EXPECT_EQ (tape.getDelay(), step.tapeLongest);
+        }
         // The tape line's shortest delay is 1 / fs ms; the smearing line has no floor.
         tape.setDelay (0.0f);
         EXPECT_EQ (tape.getDelay(), 1.0f / 44100.0f);
