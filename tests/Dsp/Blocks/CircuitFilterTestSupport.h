@@ -171,117 +171,106 @@ namespace CircuitFilterTest
         virtual int transitionCount() const { return 0; }
     };
 
+    // What every probe does alike: it owns its form and passes the rate, the
+    // reset and the design on to it.
     template <class Form>
-    struct SZProbe : Probe
+    struct FormProbe : Probe
     {
         Form form;
         int order() const override { return Form::order; }
         void setSampleRate (float rate) override { form.setSampleRate (rate); }
         void reset() override { form.reset(); }
         void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
-        void beginTransition() override { form.beginTransition(); }
-        void blockStart() override { form.beginBlock(); }
+    };
+
+    // The forms that run doubles in place.
+    template <class Form>
+    struct InPlaceProbe : FormProbe<Form>
+    {
         double processMono (double x) override
         {
-            form.processMono (x);
+            this->form.processMono (x);
             return x;
         }
-        void processStereo (double& l, double& r) override { form.processStereo (l, r); }
+        void processStereo (double& l, double& r) override { this->form.processStereo (l, r); }
+    };
+
+    // The forms whose coefficients glide from the ones in use, counting the glide.
+    template <class Base>
+    struct GlideCounted : Base
+    {
+        const double* current() const override { return this->form.getCurrentCoefficients(); }
+        int transitionLength() const override { return this->form.getTransitionLength(); }
+        int transitionCount() const override { return this->form.getTransitionCount(); }
+    };
+
+    template <class Form>
+    struct SZProbe : InPlaceProbe<Form>
+    {
+        void beginTransition() override { this->form.beginTransition(); }
+        void blockStart() override { this->form.beginBlock(); }
         const double* current() const override
         {
             if constexpr (std::is_same_v<Form, SZBaseImmediate<Form::order>>)
-                return form.getCoefficients();
+                return this->form.getCoefficients();
             else if constexpr (std::is_same_v<Form, SZBaseCrossfade<Form::order>>)
-                return form.getNewCoefficients();
+                return this->form.getNewCoefficients();
             else
-                return form.getCurrentCoefficients();
+                return this->form.getCurrentCoefficients();
         }
         int transitionLength() const override
         {
             if constexpr (std::is_same_v<Form, SZBaseImmediate<Form::order>>)
                 return 0;
             else
-                return form.getTransitionLength();
+                return this->form.getTransitionLength();
         }
         int transitionCount() const override
         {
             if constexpr (std::is_same_v<Form, SZBaseImmediate<Form::order>>)
                 return 0;
             else
-                return form.getTransitionCount();
+                return this->form.getTransitionCount();
         }
     };
 
     template <class Form>
-    struct ModProbe : Probe
+    struct ModProbe : GlideCounted<InPlaceProbe<Form>>
     {
-        Form form;
-        int order() const override { return Form::order; }
-        void setSampleRate (float rate) override { form.setSampleRate (rate); }
-        void reset() override { form.reset(); }
-        void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
-        void blockStart() override { form.startCoefficientRamp(); }
-        double processMono (double x) override
-        {
-            form.processMono (x);
-            return x;
-        }
-        void processStereo (double& l, double& r) override { form.processStereo (l, r); }
-        const double* current() const override { return form.getCurrentCoefficients(); }
-        int transitionLength() const override { return form.getTransitionLength(); }
-        int transitionCount() const override { return form.getTransitionCount(); }
+        void blockStart() override { this->form.startCoefficientRamp(); }
     };
 
     // The flushed forms with their owner's part: a flush at each block start
     // (the tests start blocks every 128 samples at most, as FlushClock does).
     template <class Form>
-    struct FlushedProbe : Probe
+    struct FlushedProbe : InPlaceProbe<Form>
     {
-        Form form;
-        int order() const override { return Form::order; }
-        void setSampleRate (float rate) override { form.setSampleRate (rate); }
-        void reset() override { form.reset(); }
-        void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
         void blockStart() override
         {
-            form.beginBlock();
-            form.flushTiny();
+            this->form.beginBlock();
+            this->form.flushTiny();
         }
-        double processMono (double x) override
-        {
-            form.processMono (x);
-            return x;
-        }
-        void processStereo (double& l, double& r) override { form.processStereo (l, r); }
-        const double* current() const override { return form.getCoefficients(); }
+        const double* current() const override { return this->form.getCoefficients(); }
     };
 
     // Float blocks: the block starts inside each processing call.
     template <class Form>
-    struct FxProbe : Probe
+    struct FxProbe : GlideCounted<FormProbe<Form>>
     {
-        Form form;
-        int order() const override { return Form::order; }
-        void setSampleRate (float rate) override { form.setSampleRate (rate); }
-        void reset() override { form.reset(); }
-        void design (const double* den, const double* num) override { form.setCoefficients (den, num); }
         void blockStart() override { }
         double processMono (double x) override
         {
             float v = (float) x;
-            form.processMono (&v, 1);
+            this->form.processMono (&v, 1);
             return v;
         }
         void processStereo (double& l, double& r) override
         {
             float a = (float) l, b = (float) r;
-            form.processStereo (&a, &b, 1);
+            this->form.processStereo (&a, &b, 1);
             l = a;
             r = b;
         }
-        const double* current() const override { return form.getCurrentCoefficients(); }
-        int transitionLength() const override { return form.getTransitionLength(); }
-        int transitionCount() const override { return form.getTransitionCount(); }
     };
 
     struct FormInfo
