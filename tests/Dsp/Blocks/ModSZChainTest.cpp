@@ -219,6 +219,29 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // A form (or stage) and the chain alone fed the same sample side by side:
+    // the largest chain output and the largest difference so far, and
+    // whether the form has just gone onto or off the chain.
+    struct BesideTheChain
+    {
+        double peak = 0.0, error = 0.0;
+        bool wasOnChain = false;
+
+        template <class Form, class Chain>
+        bool handedOver (Form& form, Chain& chain, double x)
+        {
+            double y = x;
+            form.processMono (y);
+            chain.advance();
+            const double r = chain.runLeft (x);
+            peak = std::max (peak, std::abs (r));
+            error = std::max (error, std::abs (y - r));
+            const bool switched = form.isOnChain() != wasOnChain;
+            wasOnChain = form.isOnChain();
+            return switched;
+        }
+    };
+
     // Noise through a form while its design moves A -> B -> A in blocks of
     // 64, each move set at one block start and then held: every hand-over
     // between cascade and chain happens on the way. Beside it, the chain
@@ -246,8 +269,7 @@ namespace FDEK_FILE_NAMESPACE
         // while the second still glides.
         const int length = 5 * glide;
         const int moves[] = { glide / 2, 2 * glide, 2 * glide + glide / 4, 3 * glide + glide / 2 };
-        double peak = 0.0, error = 0.0;
-        bool wasOnChain = false;
+        BesideTheChain beside;
         handOvers = 0;
         for (int start = 0; start < length; start += 64)
         {
@@ -261,21 +283,11 @@ namespace FDEK_FILE_NAMESPACE
             form.startCoefficientRamp();
             chain.startPendingRamp();
             for (int i = 0; i < 64; ++i)
-            {
-                const double x = unit (random);
-                double y = x;
-                form.processMono (y);
-                chain.advance();
-                const double r = chain.runLeft (x);
-                peak = std::max (peak, std::abs (r));
-                error = std::max (error, std::abs (y - r));
-                if (form.isOnChain() != wasOnChain)
+                if (beside.handedOver (form, chain, unit (random)))
                     ++handOvers;
-                wasOnChain = form.isOnChain();
-            }
         }
         EXPECT_FALSE (form.isOnChain());
-        return error / peak;
+        return beside.error / beside.peak;
     }
 
     TEST (ModSZChain, StatesHandedOverGoOnAsTheChainAlone)
@@ -330,8 +342,7 @@ namespace FDEK_FILE_NAMESPACE
         design();
 
         std::vector<int> switches;
-        bool wasOnChain = false;
-        double peak = 0.0, error = 0.0;
+        BesideTheChain beside;
         for (int start = 0; start < 14400; start += 64)
         {
             const bool move = start == 1984 || start == 7040;
@@ -344,19 +355,12 @@ namespace FDEK_FILE_NAMESPACE
             for (int i = start; i < start + 64; ++i)
             {
                 const double x = 0.5 * std::sin (2.0 * 3.141592653589793 * 330.0 * i / rate);
-                double y = x;
-                stage.processMono (y);
-                chain.advance();
-                const double r = chain.runLeft (x);
-                peak = std::max (peak, std::abs (r));
-                error = std::max (error, std::abs (y - r));
-                if (stage.isOnChain() != wasOnChain)
+                if (beside.handedOver (stage, chain, x))
                     switches.push_back (i);
-                wasOnChain = stage.isOnChain();
             }
         }
         EXPECT_EQ (switches, (std::vector<int> { 1984, 4031, 7040, 9087 }));
-        EXPECT_GT (peak, 0.1);
-        EXPECT_LT (error, 1.0e-5 * peak);
+        EXPECT_GT (beside.peak, 0.1);
+        EXPECT_LT (beside.error, 1.0e-5 * beside.peak);
     }
 }
