@@ -659,16 +659,6 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
-    {
-        checkAgainstPrototype<CrossLow10k> ("CrossLow10k");
-        checkAgainstPrototype<CrossHigh10k> ("CrossHigh10k");
-        checkAgainstPrototype<SpringLowpassFilter> ("SpringLowpassFilter");
-        checkAgainstPrototype<LP4k2_6P> ("LP4k2_6P");
-        checkAgainstPrototype<CinnabrixSpringLowpassFilter> ("CinnabrixSpringLowpassFilter");
-        checkAgainstPrototype<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
-    }
-
     // A run (LaneBlock) and a pair of runs give bit for bit what stepping
     // each filter sample by sample gives, over mono and stereo runs mixed
     // (a stereo run after mono ones starts its right lane where the last
@@ -738,13 +728,35 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // Each rate-banded set and its checks: against its prototype, and its run
+    // forms against its steps (nullptr: its runs are not checked here).
+    struct SetRow
+    {
+        const char* name;
+        void (*againstPrototype) (const char*);
+        void (*runsAgainstSteps) (const char*);
+    };
+    const SetRow rateBandedSets[] = {
+        { "CrossLow10k", checkAgainstPrototype<CrossLow10k>, checkRunsStepAsSteps<CrossLow10k> },
+        { "CrossHigh10k", checkAgainstPrototype<CrossHigh10k>, checkRunsStepAsSteps<CrossHigh10k> },
+        { "SpringLowpassFilter", checkAgainstPrototype<SpringLowpassFilter>, checkRunsStepAsSteps<SpringLowpassFilter> },
+        { "LP4k2_6P", checkAgainstPrototype<LP4k2_6P>, checkRunsStepAsSteps<LP4k2_6P> },
+        { "CinnabrixSpringLowpassFilter", checkAgainstPrototype<CinnabrixSpringLowpassFilter>, nullptr },
+        { "ChirpDownSampleFilterOld", checkAgainstPrototype<ChirpDownSampleFilterOld>,
+          checkRunsStepAsSteps<ChirpDownSampleFilterOld> },
+    };
+
+    TEST (RateBandedFilters, EachSetMatchesItsPrototypeAtItsDesignRate)
+    {
+        for (const auto& set : rateBandedSets)
+            set.againstPrototype (set.name);
+    }
+
     TEST (RateBandedFilters, RunsAndPairRunsStepAsSteps)
     {
-        checkRunsStepAsSteps<CrossLow10k> ("CrossLow10k");
-        checkRunsStepAsSteps<CrossHigh10k> ("CrossHigh10k");
-        checkRunsStepAsSteps<SpringLowpassFilter> ("SpringLowpassFilter");
-        checkRunsStepAsSteps<LP4k2_6P> ("LP4k2_6P");
-        checkRunsStepAsSteps<ChirpDownSampleFilterOld> ("ChirpDownSampleFilterOld");
+        for (const auto& set : rateBandedSets)
+            if (set.runsAgainstSteps != nullptr)
+                set.runsAgainstSteps (set.name);
         checkRunsStepAsSteps<CrossLow10k, CrossHigh10k> ("CrossLow10k with CrossHigh10k");
     }
 
