@@ -8,6 +8,7 @@
 // in giving silence out after every build, clear and rebuild.
 
 #include "Dsp/Amps/Frame/StageTestSupport.h"
+#include "Dsp/Drives/Bass/BassDriveChecks.h"
 #include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "support/AnalogSections.h"
 #include "support/DrivePedals.h"
@@ -73,18 +74,7 @@ namespace FDEK_FILE_NAMESPACE
 
         // Gain: pass band 11 a (a the log-81 taper: 0.1 at the middle, so 1.1
         // there), corner 1 / (2 pi 47n 50k).
-        struct GainCase
-        {
-            float knob;
-            double passBand;
-        };
-        for (const auto& g : { GainCase { 0.0f, 0.0 }, GainCase { 0.5f, 1.1 }, GainCase { 1.0f, 11.0 } })
-        {
-            double a[2], b[2];
-            B::Gain::design (&g.knob, a, b);
-            EXPECT_NEAR (b[1] / a[1], g.passBand, 1e-6) << g.knob;
-            EXPECT_NEAR (a[0] / a[1] / (2.0 * M_PI), 67.7, 0.05);
-        }
+        BassDriveChecks::expectGainStage<B::Gain> ({ { 0.0f, 0.0 }, { 0.5f, 1.1 }, { 1.0f, 11.0 } }, 67.7);
         // Volume 0 passes nothing.
         double a[4], b[4];
         const float zero = 0.0f;
@@ -157,24 +147,7 @@ namespace FDEK_FILE_NAMESPACE
         // step reaches the output; after 0.35 s of warm-up the slowest mode it
         // excites (tone stack and DC blocker, time constants near 10 ms) has
         // decayed by e^-30 or more: below the bound of 1e-6 (-120 dBFS).
-        const double bound = 1e-6;
-        {
-            GKDDAllStages bare;
-            ASSERT_TRUE (bare.isLoaded());
-            bare.setSampleRate (44100.0f);
-            for (int k = 0; k < GKDDAllStages::numKnobs; ++k)
-                bare.setKnob (k, 0.5f);
-            bare.setOversampling (0);
-            bare.updateOversampling();
-            std::vector<float> zeros (2048, 0.0f);
-            bare.processMono (zeros.data(), 2048);
-            EXPECT_GT (peakOf (zeros), 1e-3);
-        }
-        for (int exponent : { 0, 2 })
-        {
-            auto e = make<GKDDBassDrive> (44100.0f, 128, [exponent] (GKDDBassDrive& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
-            expectSilenceThroughEveryBuild (*e, onBypass, oversampling, exponent, bound);
-        }
+        BassDriveChecks::expectSilenceAfterEveryBuild<GKDDBassDrive, GKDDAllStages> (1e-3);
     }
 
     TEST (BassDistortion, ParametersRoutingAndRateCaps)
@@ -216,53 +189,20 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& cap : { Cap { 96000.0f, 3, 2 }, Cap { 192000.0f, 3, 1 }, Cap { 44100.0f, 1, 1 } })
         {
-            auto p = make<GKDDBassDrive> (cap.rate, 64, [cap] (GKDDBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+            auto p = BassDriveChecks::makeRequesting<GKDDBassDrive> (cap.rate, 64, cap.requested);
             EXPECT_EQ (p->getChain().circuit.getActiveExponent(), cap.runs) << cap.rate;
         }
     }
 
     TEST (BassDistortion, SaturatingCurvesBoundedAndRicherWithMoreGain)
     {
-        const double fs = 44100.0;
-        for (int x = 0; x <= 3; ++x)
-        {
-            auto e = make<GKDDBassDrive> ((float) fs, 128, [x] (GKDDBassDrive& p) {
-                p.setParameter (oversampling, (float) x / 3.0f);
-                p.setParameter (inputVolume, 1.0f);
-                p.setParameter (gain, 1.0f);
-                p.setParameter (volume, 1.0f);
-            });
-            const int n = (int) (0.4 * fs);
-            auto y = logSweep (n, fs, 40.0, 100.0);
-            render (*e, y, 128);
-            for (float v : y)
-                ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 8.0f) << "x" << (1 << x) << ": " << v;
-        }
-
-        double previous = -1.0;
-        for (float g : { 0.1f, 0.5f, 0.9f })
-        {
-            auto e = make<GKDDBassDrive> ((float) fs, 128, [g] (GKDDBassDrive& p) { p.setParameter (gain, g); });
-            const int n = (int) (0.5 * fs);
-            std::vector<float> y ((size_t) n);
-            for (int i = 0; i < n; ++i)
-                y[(size_t) i] = sine (i, 110.0, fs, 0.02);
-            render (*e, y, 128);
-            const double ratio = harmonicRatio (y, fs, 110.0, 12);
-            EXPECT_GT (ratio, previous) << g;
-            previous = ratio;
-        }
+        BassDriveChecks::expectBoundedAndRicherWithMoreGain<GKDDBassDrive> (0.4, 0.02);
     }
 
     TEST (BassDistortion, EitherCurveMissingSilencesThePedal)
     {
         for (const char* file : { "GRDD1Output.dat", "GRDT1Output.dat" })
-        {
-            DeviceTables::tableFile (file).deleteFile();
-            auto e = make<GKDDBassDrive> (44100.0f, 128);
-            DriveTables::install (DriveTables::Shape::saturating);
-            ASSERT_TRUE (e->hasMissingData()) << file;
-            expectSilentOnButDryOff (*e, onBypass, file);
-        }
+            ASSERT_NO_FATAL_FAILURE (BassDriveChecks::expectSilencedBy<GKDDBassDrive> (
+                file, [file] { DeviceTables::tableFile (file).deleteFile(); }));
     }
 }

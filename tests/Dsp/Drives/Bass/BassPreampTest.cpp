@@ -12,6 +12,7 @@
 
 #include "Dsp/Amps/Frame/StageTestSupport.h"
 #include "Dsp/Blocks/DeviceTableFiles.h"
+#include "Dsp/Drives/Bass/BassDriveChecks.h"
 #include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "support/AnalogSections.h"
 #include "support/DeviceTableWriter.h"
@@ -246,18 +247,7 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (v, 0.0);
 
         // Gain: pass band a (the log-81 taper), corner near 15.9 Hz.
-        struct GainCase
-        {
-            float knob;
-            double passBand;
-        };
-        for (const auto& g : { GainCase { 0.0f, 0.0 }, GainCase { 0.5f, 0.1 }, GainCase { 1.0f, 1.0 } })
-        {
-            double a[2], b[2];
-            V::Gain::design (&g.knob, a, b);
-            EXPECT_NEAR (b[1] / a[1], g.passBand, 1e-6) << g.knob;
-            EXPECT_NEAR (a[0] / a[1] / (2.0 * M_PI), 15.9, 0.05);
-        }
+        BassDriveChecks::expectGainStage<V::Gain> ({ { 0.0f, 0.0 }, { 0.5f, 0.1 }, { 1.0f, 1.0 } }, 15.9);
     }
 
     TEST (BassPreamps, SmallSignalsSeeTheirFilterCascades)
@@ -349,34 +339,12 @@ namespace FDEK_FILE_NAMESPACE
     // (-120 dBFS). The solid-state preamp takes its diode curve's rest value
     // off (the stages between the diodes and the volume stage pass DC, the
     // volume stage blocks it): it rests at exactly 0 whatever the curve.
-    template <class Engine, class Circuit>
-    void expectSilenceAfterEveryBuild (bool stepsUnwarmed)
-    {
-        const double bound = 1e-6;
-        if (stepsUnwarmed)
-        {
-            Circuit bare;
-            ASSERT_TRUE (bare.isLoaded());
-            bare.setSampleRate (44100.0f);
-            for (int k = 0; k < Circuit::numKnobs; ++k)
-                bare.setKnob (k, 0.5f);
-            bare.setOversampling (0);
-            bare.updateOversampling();
-            std::vector<float> zeros (2048, 0.0f);
-            bare.processMono (zeros.data(), 2048);
-            EXPECT_GT (peakOf (zeros), 1e-4) << "the unwarmed circuit should step";
-        }
-        for (int exponent : { 0, 2 })
-        {
-            auto e = make<Engine> (44100.0f, 128, [exponent] (Engine& p) { p.setParameter (oversampling, (float) exponent / 3.0f); });
-            expectSilenceThroughEveryBuild (*e, onBypass, oversampling, exponent, bound);
-        }
-    }
+    using BassDriveChecks::expectSilenceAfterEveryBuild;
 
     TEST (BassPreamps, SilenceInIsSilenceOutAfterEveryBuild)
     {
-        expectSilenceAfterEveryBuild<EBSValveBassDrive, EBSValveAllStages> (true);
-        expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (false);
+        expectSilenceAfterEveryBuild<EBSValveBassDrive, EBSValveAllStages> (1e-4);
+        expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (0.0);
 
         // A diode curve 0.3 off 0 at rest. Before its rest value was taken off,
         // the step it made still left 1.5e-4 in the 0.72 Hz output coupling after
@@ -390,16 +358,9 @@ namespace FDEK_FILE_NAMESPACE
                 SansBDLateAllStages bare;
                 ASSERT_TRUE (bare.isLoaded());
                 EXPECT_NEAR (bare.getDiodeRest(), 0.3, 1e-6);
-                bare.setSampleRate (44100.0f);
-                for (int k = 0; k < SansBDLateAllStages::numKnobs; ++k)
-                    bare.setKnob (k, 0.5f);
-                bare.setOversampling (0);
-                bare.updateOversampling();
-                std::vector<float> zeros (44100, 0.0f);
-                bare.processMono (zeros.data(), (int) zeros.size());
-                EXPECT_EQ (peakOf (zeros), 0.0) << "unwarmed, the circuit rests at 0";
+                EXPECT_EQ (peakOf (BassDriveChecks::unwarmedSilence (bare, 44100)), 0.0) << "unwarmed, the circuit rests at 0";
             }
-            expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (false);
+            expectSilenceAfterEveryBuild<SansBDLateBassDrive, SansBDLateAllStages> (0.0);
             DriveTables::install (DriveTables::Shape::saturating);
         }
     }
@@ -461,65 +422,25 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& cap : { Cap { 96000.0f, 3, 2, 7 }, Cap { 44100.0f, 1, 1, 2 }, Cap { 192000.0f, 3, 1, 7 },
                                  Cap { 48000.0f, 0, 0, 1 } })
         {
-            auto e = make<EBSValveBassDrive> (cap.rate, 64, [cap] (EBSValveBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+            auto e = BassDriveChecks::makeRequesting<EBSValveBassDrive> (cap.rate, 64, cap.requested);
             const auto& c = e->getChain().circuit;
             EXPECT_EQ (c.getActiveExponent(), cap.runs) << cap.rate;
             EXPECT_EQ (c.getValve (0).getRateIndex(), cap.weightSet) << cap.rate;
             EXPECT_EQ (c.getValve (1).getRateIndex(), cap.weightSet) << cap.rate;
-            auto s = make<SansBDLateBassDrive> (cap.rate, 64, [cap] (SansBDLateBassDrive& x) { x.setParameter (oversampling, (float) cap.requested / 3.0f); });
+            auto s = BassDriveChecks::makeRequesting<SansBDLateBassDrive> (cap.rate, 64, cap.requested);
             EXPECT_EQ (s->getChain().circuit.getActiveExponent(), cap.runs) << cap.rate;
         }
     }
 
     TEST (BassPreamps, SaturatingTablesBoundedAndRicherWithMoreGain)
     {
-        const double fs = 44100.0;
         // The valve preamp's Gain drives its second triode: it shows with a hot
         // input, when the first one already clips.
-        auto check = [fs] (auto tag, double amplitude) {
-            using Engine = std::remove_pointer_t<decltype (tag)>;
-            for (int x = 0; x <= 3; ++x)
-            {
-                auto e = make<Engine> ((float) fs, 128, [x] (Engine& p) {
-                    p.setParameter (oversampling, (float) x / 3.0f);
-                    p.setParameter (inputVolume, 1.0f);
-                    p.setParameter (gain, 1.0f);
-                    p.setParameter (volume, 1.0f);
-                });
-                const int n = (int) (0.3 * fs);
-                auto y = logSweep (n, fs, 40.0, 100.0);
-                render (*e, y, 128);
-                for (float v : y)
-                    ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 8.0f) << e->getName() << " x" << (1 << x) << ": " << v;
-            }
-
-            double previous = -1.0;
-            for (float g : { 0.1f, 0.5f, 0.9f })
-            {
-                auto e = make<Engine> ((float) fs, 128, [g] (Engine& p) { p.setParameter (gain, g); });
-                const int n = (int) (0.5 * fs);
-                std::vector<float> y ((size_t) n);
-                for (int i = 0; i < n; ++i)
-                    y[(size_t) i] = sine (i, 110.0, fs, amplitude);
-                render (*e, y, 128);
-                const double ratio = harmonicRatio (y, fs, 110.0, 12);
-                EXPECT_GT (ratio, previous) << e->getName() << " gain " << g;
-                previous = ratio;
-            }
-        };
-        check ((EBSValveBassDrive*) nullptr, 1.0);
-        check ((SansBDLateBassDrive*) nullptr, 0.2);
+        BassDriveChecks::expectBoundedAndRicherWithMoreGain<EBSValveBassDrive> (0.3, 1.0);
+        BassDriveChecks::expectBoundedAndRicherWithMoreGain<SansBDLateBassDrive> (0.3, 0.2);
     }
 
-    template <class Engine>
-    void expectSilencedBy (const char* what, const std::function<void()>& spoil)
-    {
-        spoil();
-        auto e = make<Engine> (44100.0f, 128);
-        DriveTables::install (DriveTables::Shape::saturating);
-        ASSERT_TRUE (e->hasMissingData()) << what;
-        expectSilentOnButDryOff (*e, onBypass, what);
-    }
+    using BassDriveChecks::expectSilencedBy;
 
     TEST (BassPreamps, AMissingOrTooSmallTableSilencesThePedal)
     {
