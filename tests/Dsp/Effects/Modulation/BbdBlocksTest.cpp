@@ -7,6 +7,7 @@
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "support/FileNamespace.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ namespace FDEK_FILE_NAMESPACE
         line.jumpToTargets();
     }
 
-    std::vector<double> noise (int n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<double> d (-1.0, 1.0);
-        std::vector<double> x ((size_t) n);
-        for (auto& v : x)
-            v = d (rng);
-        return x;
-    }
+    std::vector<double> noise (int n, unsigned seed) { return SeededNoise::uniform ((size_t) n, seed, -1.0, 1.0); }
 
     TEST (ModulatingDelayLine, LengthsByRateAndMaxDelay)
     {

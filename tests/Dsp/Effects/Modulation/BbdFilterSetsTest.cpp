@@ -10,6 +10,7 @@
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
 #include "Dsp/Effects/Modulation/PhaserAllpass.h"
 #include "support/FileNamespace.h"
+#include "support/SeededNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -126,15 +127,7 @@ namespace FDEK_FILE_NAMESPACE
         };
     }
 
-    std::vector<double> noise (int n)
-    {
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<double> d (-1.0, 1.0);
-        std::vector<double> x ((size_t) n);
-        for (auto& v : x)
-            v = d (rng);
-        return x;
-    }
+    std::vector<double> noise (int n) { return SeededNoise::uniform ((size_t) n, 3u, -1.0, 1.0); }
 
     TEST (BbdFilterSets, EveryFixedFilterIsItsAnalogPrototype)
     {
