@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DrivePedals
@@ -191,5 +194,46 @@ namespace DrivePedals
         double a[Row::order + 1] = {}, b[Row::order + 1] = {};
         Row::design (knobs.data(), a, b);
         return { std::vector<double> (b, b + Row::order + 1), std::vector<double> (a, a + Row::order + 1), fs };
+    }
+    // A thread that, until `running` goes false, sets a random parameter (one
+    // of numParameters, drawn from the seed) to a random value as a panel
+    // does, calling `pause` between changes.
+    template <class Engine, class Pause>
+    std::thread randomChangesOn (Engine& e, std::atomic<bool>& running, unsigned seed, int numParameters, Pause pause)
+    {
+        return std::thread ([&e, &running, seed, numParameters, pause] {
+            std::mt19937 random (seed);
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            std::uniform_int_distribution<int> parameter (0, numParameters - 1);
+            while (running.load())
+            {
+                const int p = parameter (random);
+                set (e, p, value (random));
+                pause();
+            }
+        });
+    }
+
+    // Blocks of 128 samples of a 220 Hz sine at 48 kHz, 0.8 left and inverted
+    // right; every left output sample stays finite and under `bound`.
+    // `afterBlock` (given the block's number) runs after each. Returns at the
+    // first sample out of bounds, so the caller can still stop its threads.
+    template <class Engine>
+    void expectBoundedStereoBlocks (Engine& e, int blocks, float bound, std::function<void (int)> afterBlock = {})
+    {
+        std::vector<float> l (128), r (128);
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 128; ++i)
+            {
+                l[(size_t) i] = sine (block * 128 + i, 220.0, 48000.0, 0.8);
+                r[(size_t) i] = -l[(size_t) i];
+            }
+            e.processStereo (l.data(), r.data(), 128);
+            for (int i = 0; i < 128; ++i)
+                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::abs (l[(size_t) i]) < bound) << "block " << block;
+            if (afterBlock)
+                afterBlock (block);
+        }
     }
 }

@@ -296,17 +296,8 @@ namespace FDEK_FILE_NAMESPACE
         // from another, blocks on this one (run under TSan in the sanitizer build).
         auto e = make<TollwickTrebleBooster> (48000.0f, 128);
         std::atomic<bool> running { true };
-        std::thread changer ([&] {
-            std::mt19937 random (11);
-            std::uniform_real_distribution<float> value (0.0f, 1.0f);
-            std::uniform_int_distribution<int> parameter (0, P::numBoosterParameters - 1);
-            while (running.load())
-            {
-                const int p = parameter (random);
-                set (*e, p, value (random));
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            }
-        });
+        std::thread changer = randomChangesOn (*e, running, 11, P::numBoosterParameters,
+                                               [] { std::this_thread::sleep_for (std::chrono::microseconds (200)); });
         std::thread timer ([&] {
             while (running.load())
             {
@@ -314,18 +305,7 @@ namespace FDEK_FILE_NAMESPACE
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         });
-        std::vector<float> l (128), r (128);
-        for (int block = 0; block < 1500; ++block)
-        {
-            for (int i = 0; i < 128; ++i)
-            {
-                l[(size_t) i] = sine (block * 128 + i, 220.0, 48000.0, 0.8);
-                r[(size_t) i] = -l[(size_t) i];
-            }
-            e->processStereo (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::abs (l[(size_t) i]) < 8.0f);
-        }
+        expectBoundedStereoBlocks (*e, 1500, 8.0f);
         running = false;
         changer.join();
         timer.join();

@@ -579,32 +579,11 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
     {
         auto e = makeEngine<TS9Overdrive2> (48000.0f, 128);
         std::atomic<bool> running { true };
-        std::thread changer ([&] {
-            std::mt19937 random (7);
-            std::uniform_real_distribution<float> value (0.0f, 1.0f);
-            std::uniform_int_distribution<int> parameter (0, P::numDriveParameters - 1);
-            while (running.load())
-            {
-                const int p = parameter (random);
-                e->setParameter (p, value (random));
-                e->parameterChanged (p);
-                std::this_thread::yield();
-            }
-        });
-        std::vector<float> l (128), r (128);
-        for (int block = 0; block < 3000; ++block)
-        {
-            for (int i = 0; i < 128; ++i)
-            {
-                l[(size_t) i] = sine (block * 128 + i, 220.0, 48000.0, 0.8);
-                r[(size_t) i] = -l[(size_t) i];
-            }
-            e->processStereo (l.data(), r.data(), 128);
-            for (int i = 0; i < 128; ++i)
-                ASSERT_TRUE (std::isfinite (l[(size_t) i]) && std::abs (l[(size_t) i]) < 20.0f);
+        std::thread changer = DrivePedals::randomChangesOn (*e, running, 7, P::numDriveParameters, [] { std::this_thread::yield(); });
+        DrivePedals::expectBoundedStereoBlocks (*e, 3000, 20.0f, [&e] (int block) {
             if (block % 4 == 0)
                 e->timerCallback(); // the message thread's tick
-        }
+        });
         running = false;
         changer.join();
     }
