@@ -6,25 +6,10 @@
 // right channel).
 
 #include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ParameterlessModuleModel.h"
 
-class ModuleFxBlankPanelModel : public ModuleModel
+class ModuleFxBlankPanelModel : public ParameterlessModuleModel
 {
 public:
     ModuleFxBlankPanelModel() { setIdentity (ModuleCatalogue::rowOf (2103)); }
-
-    void setParameter (int, float) override { }
-    void parameterChanged (int) override { }
-    float getDefaultValue (int) override { return 0.0f; }
-    const char* getParameterName (int) override { return ""; }
-    void setBlockSize (int, bool) override { }
-    void allocateBuffers (int, bool) override { }
-    void prepare() override { }
-
-    void setNumInputsUsed (int count) override
-    {
-        ModuleModel::setNumInputsUsed (count);
-        setNumOutputsUsed (count);
-    }
-
-    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
 };

@@ -21,12 +21,6 @@ void ModuleFxNotAvailableModel::processMono (float* samples, int numSamples)
     juce::FloatVectorOperations::clear (samples, numSamples);
 }
 
-void ModuleFxNotAvailableModel::setNumInputsUsed (int count)
-{
-    ModuleModel::setNumInputsUsed (count);
-    ModuleModel::setNumOutputsUsed (count);
-}
-
 std::unique_ptr<juce::XmlElement> ModuleFxNotAvailableModel::createFilterXml()
 {
     if (storedFilter == nullptr)

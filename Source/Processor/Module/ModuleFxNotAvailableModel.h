@@ -11,9 +11,9 @@
 // element after a text node makes it write its null newline string), so it is
 // never turned into text and parsed back here.
 
-#include "Dsp/Base/ModuleModel.h"
+#include "Processor/Module/ParameterlessModuleModel.h"
 
-class ModuleFxNotAvailableModel : public ModuleModel
+class ModuleFxNotAvailableModel : public ParameterlessModuleModel
 {
 public:
     explicit ModuleFxNotAvailableModel (const juce::String& keptModuleName);
@@ -21,16 +21,6 @@ public:
     void processStereo (float* left, float* right, int numSamples) override;
     void processMono (float* samples, int numSamples) override;
 
-    void setParameter (int, float) override { }
-    void parameterChanged (int) override { }
-    float getDefaultValue (int) override { return 0.0f; }
-    const char* getParameterName (int) override { return ""; }
-    void setBlockSize (int, bool) override { }
-    void allocateBuffers (int, bool) override { }
-    void prepare() override { }
-    void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
-
-    void setNumInputsUsed (int count) override;
     std::unique_ptr<juce::XmlElement> createFilterXml() override;
     void readFilterXml (const juce::XmlElement& filter, juce::ActionListener* listener) override;
 
