@@ -160,12 +160,7 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_FALSE (r.view.insertPointsInFront);
 
             const juce::String after = r.xml();
-            r.undoAll();
-            EXPECT_EQ (r.xml(), before);
-            EXPECT_TRUE (r.viewMatches()) << r.view.describe();
-            r.redoAll();
-            EXPECT_EQ (r.xml(), after);
-            EXPECT_TRUE (r.viewMatches()) << r.view.describe();
+            r.expectReplayBetween (before, after);
             r.undoAll();
             EXPECT_EQ (r.xml(), before);
             EXPECT_EQ (r.history.getNumEntries(), 1); // a replay never records
@@ -183,21 +178,25 @@ namespace FDEK_FILE_NAMESPACE
         old->setLiveSwitch (3, true);
         old->setMacroIndex (1, 9);
 
-        r.send ("ModuleViewController replace noWarning floorId:0 column:0 moduleId:300");
-        auto* blues = r.floor.getModule (0, 0);
-        ASSERT_EQ (r.controller.moduleIdOf (*blues), 300);
-        EXPECT_FLOAT_EQ (blues->getParameter (1), 0.8f);
-        EXPECT_FLOAT_EQ (blues->getParameter (2), 1.0f);
-        EXPECT_TRUE (blues->getLiveSwitch (3));
-        EXPECT_EQ (blues->getMacroIndex (1), 9);
-
-        r.send ("ModuleViewController replace noWarning floorId:0 column:0 moduleId:400"); // another family
-        auto* distortion = r.floor.getModule (0, 0);
-        ASSERT_EQ (r.controller.moduleIdOf (*distortion), 400);
-        EXPECT_FLOAT_EQ (distortion->getParameter (1), 0.5f);
-        EXPECT_FLOAT_EQ (distortion->getParameter (2), 0.0f);
-        EXPECT_FALSE (distortion->getLiveSwitch (3));
-        EXPECT_EQ (distortion->getMacroIndex (1), 0);
+        // In order on the one floor: the Blues takes the Pro's settings, the
+        // distortion after it (another family) starts from its defaults.
+        struct Case
+        {
+            ModuleId to;
+            float first, second;
+            bool liveSwitch;
+            int macro;
+        };
+        for (const Case& c : { Case { 300, 0.8f, 1.0f, true, 9 }, Case { 400, 0.5f, 0.0f, false, 0 } })
+        {
+            r.send ("ModuleViewController replace noWarning floorId:0 column:0 moduleId:" + juce::String (c.to));
+            auto* module = r.floor.getModule (0, 0);
+            ASSERT_EQ (r.controller.moduleIdOf (*module), c.to);
+            EXPECT_FLOAT_EQ (module->getParameter (1), c.first) << c.to;
+            EXPECT_FLOAT_EQ (module->getParameter (2), c.second) << c.to;
+            EXPECT_EQ (module->getLiveSwitch (3), c.liveSwitch) << c.to;
+            EXPECT_EQ (module->getMacroIndex (1), c.macro) << c.to;
+        }
     }
 
     TEST (FloorControllerEdits, ACabinetGetsTheDefaultCabinetOfTheAmpBeforeIt)

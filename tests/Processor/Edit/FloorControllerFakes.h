@@ -101,19 +101,13 @@ public:
     ModuleViewControllerInterface* insertModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
                                                      juce::ActionListener*) override
     {
-        log.add ("insert " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
-        if (auto* target = resolve (floorId))
-            return target->place (module, id == ModuleCatalogue::containerId, column, false);
-        return nullptr;
+        return placeAt ("insert", module, floorId, column, id, false);
     }
 
     ModuleViewControllerInterface* replaceModuleView (ModuleModel* module, int floorId, int column, ModuleId id,
                                                       juce::ActionListener*) override
     {
-        log.add ("replace " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
-        if (auto* target = resolve (floorId))
-            return target->place (module, id == ModuleCatalogue::containerId, column, true);
-        return nullptr;
+        return placeAt ("replace", module, floorId, column, id, true);
     }
 
     void removeModuleView (int floorId, int column, bool) override
@@ -207,6 +201,16 @@ private:
     // panel's two lines in order.
     FakeFloorView* resolve (int floorId);
     ModuleViewControllerInterface* place (ModuleModel* module, bool container, int column, bool replace);
+    // A logged insert or replace ("insert floor column id") placed on the
+    // view its floor id names; nullptr for an unknown floor.
+    ModuleViewControllerInterface* placeAt (const char* verb, ModuleModel* module, int floorId, int column, ModuleId id,
+                                            bool replace)
+    {
+        log.add (juce::String (verb) + " " + juce::String (floorId) + " " + juce::String (column) + " " + juce::String (id));
+        if (auto* target = resolve (floorId))
+            return target->place (module, id == ModuleCatalogue::containerId, column, replace);
+        return nullptr;
+    }
     std::unique_ptr<ModuleViewControllerInterface> take (int column);
     void put (std::unique_ptr<ModuleViewControllerInterface> panel, int column);
 };

@@ -221,12 +221,7 @@ namespace FDEK_FILE_NAMESPACE
                                            "<OldContainerPreset> <NewContainerPreset>");
         const auto after = r.xml();
 
-        r.undoAll();
-        EXPECT_EQ (r.xml(), before);
-        EXPECT_TRUE (r.viewMatches()) << r.view.describe();
-        r.redoAll();
-        EXPECT_EQ (r.xml(), after);
-        EXPECT_TRUE (r.viewMatches()) << r.view.describe();
+        r.expectReplayBetween (before, after);
     }
 
     TEST (FloorControllerContainerPresets, AFileThatIsNoModuleStateChangesNothing)

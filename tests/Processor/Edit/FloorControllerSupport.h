@@ -124,5 +124,17 @@ namespace ControllerTest
             while (history.canRedo())
                 ASSERT_TRUE (replay.redo (*history.redo()));
         }
+
+        // The whole history replayed back to the floor it started from and
+        // forth to the one it ended with, the view following each way.
+        void expectReplayBetween (const juce::String& before, const juce::String& after)
+        {
+            undoAll();
+            EXPECT_EQ (xml(), before);
+            EXPECT_TRUE (viewMatches()) << view.describe();
+            redoAll();
+            EXPECT_EQ (xml(), after);
+            EXPECT_TRUE (viewMatches()) << view.describe();
+        }
     };
 }

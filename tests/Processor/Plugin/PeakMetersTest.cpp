@@ -36,6 +36,31 @@ namespace
         std::memcpy (&b, &x, sizeof (b));
         return b;
     }
+
+    // A scrub's result for one special value among plain ones: each case's
+    // value at every place of blocks of 1 to 9 samples (the others -0.25,
+    // which must stay), so the four-at-a-time part and the one-at-a-time
+    // remainder both meet every value.
+    struct ScrubCase
+    {
+        float value, expected;
+    };
+
+    template <size_t numCases>
+    void expectScrubAtEveryPlace (void (*scrub) (float*, int) noexcept, const ScrubCase (&cases)[numCases])
+    {
+        for (int n = 1; n <= 9; ++n)
+            for (int at = 0; at < n; ++at)
+                for (const ScrubCase& c : cases)
+                {
+                    std::vector<float> block ((size_t) n, -0.25f);
+                    block[(size_t) at] = c.value;
+                    scrub (block.data(), n);
+                    for (int i = 0; i < n; ++i)
+                        EXPECT_EQ (bitsOf (block[(size_t) i]), bitsOf (i == at ? c.expected : -0.25f))
+                            << "value " << c.value << " at " << at << " of " << n;
+                }
+    }
 }
 
 // The four meters side by side give, bit for bit, what each gives alone by
@@ -146,34 +171,20 @@ TEST (AudioScrub, InputScrubAtEveryPlaceOfABlock)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float limit = AudioScrub::inputLimit;
-    struct Case
-    {
-        float value, expected;
-    };
-    const Case cases[] = { { 0.5f, 0.5f },
-                           { -0.0f, -0.0f },
-                           { std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() },
-                           { limit, limit },
-                           { -limit, -limit },
-                           { std::nextafter (limit, inf), limit },
-                           { -std::nextafter (limit, inf), -limit },
-                           { std::numeric_limits<float>::max(), limit },
-                           { -std::numeric_limits<float>::max(), -limit },
-                           { inf, 0.0f },
-                           { -inf, 0.0f },
-                           { std::nanf (""), 0.0f },
-                           { -std::nanf (""), 0.0f } };
-    for (int n = 1; n <= 9; ++n)
-        for (int at = 0; at < n; ++at)
-            for (const Case& c : cases)
-            {
-                std::vector<float> block ((size_t) n, -0.25f);
-                block[(size_t) at] = c.value;
-                AudioScrub::scrubInput (block.data(), n);
-                for (int i = 0; i < n; ++i)
-                    EXPECT_EQ (bitsOf (block[(size_t) i]), bitsOf (i == at ? c.expected : -0.25f))
-                        << "value " << c.value << " at " << at << " of " << n;
-            }
+    const ScrubCase cases[] = { { 0.5f, 0.5f },
+                                { -0.0f, -0.0f },
+                                { std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min() },
+                                { limit, limit },
+                                { -limit, -limit },
+                                { std::nextafter (limit, inf), limit },
+                                { -std::nextafter (limit, inf), -limit },
+                                { std::numeric_limits<float>::max(), limit },
+                                { -std::numeric_limits<float>::max(), -limit },
+                                { inf, 0.0f },
+                                { -inf, 0.0f },
+                                { std::nanf (""), 0.0f },
+                                { -std::nanf (""), 0.0f } };
+    expectScrubAtEveryPlace (AudioScrub::scrubInput, cases);
 }
 
 // The scrub after the floor, four samples at a time and the remainder one at
@@ -183,34 +194,20 @@ TEST (AudioScrub, FloorOutputScrubAtEveryPlaceOfABlock)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float tiny = std::numeric_limits<float>::denorm_min(), smallest = std::numeric_limits<float>::min();
-    struct Case
-    {
-        float value, expected;
-    };
-    const Case cases[] = { { 0.5f, 0.5f },
-                           { -0.0f, -0.0f },
-                           { 0.0f, 0.0f },
-                           { tiny, 0.0f },
-                           { -tiny, -0.0f },
-                           { std::nextafter (smallest, 0.0f), 0.0f },
-                           { -std::nextafter (smallest, 0.0f), -0.0f },
-                           { smallest, smallest },
-                           { -smallest, -smallest },
-                           { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() },
-                           { -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() },
-                           { inf, 0.0f },
-                           { -inf, 0.0f },
-                           { std::nanf (""), 0.0f },
-                           { -std::nanf (""), 0.0f } };
-    for (int n = 1; n <= 9; ++n)
-        for (int at = 0; at < n; ++at)
-            for (const Case& c : cases)
-            {
-                std::vector<float> block ((size_t) n, -0.25f);
-                block[(size_t) at] = c.value;
-                AudioScrub::scrubFloorOutput (block.data(), n);
-                for (int i = 0; i < n; ++i)
-                    EXPECT_EQ (bitsOf (block[(size_t) i]), bitsOf (i == at ? c.expected : -0.25f))
-                        << "value " << c.value << " at " << at << " of " << n;
-            }
+    const ScrubCase cases[] = { { 0.5f, 0.5f },
+                                { -0.0f, -0.0f },
+                                { 0.0f, 0.0f },
+                                { tiny, 0.0f },
+                                { -tiny, -0.0f },
+                                { std::nextafter (smallest, 0.0f), 0.0f },
+                                { -std::nextafter (smallest, 0.0f), -0.0f },
+                                { smallest, smallest },
+                                { -smallest, -smallest },
+                                { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() },
+                                { -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() },
+                                { inf, 0.0f },
+                                { -inf, 0.0f },
+                                { std::nanf (""), 0.0f },
+                                { -std::nanf (""), 0.0f } };
+    expectScrubAtEveryPlace (AudioScrub::scrubFloorOutput, cases);
 }
