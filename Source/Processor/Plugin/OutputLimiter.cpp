@@ -11,20 +11,17 @@ OutputLimiter::OutputLimiter() noexcept
 
 int OutputLimiter::windowLengthFor (float fs) noexcept
 {
-    if (fs < 23025.0f)
-        return 11;
-    if (fs < 34050.0f)
-        return 12;
-    if (fs < 46000.0f)
-        return 22;
-    if (fs < 68000.0f)
-        return 24;
-    if (fs < 92000.0f)
-        return 44;
-    if (fs < 136200.0f)
-        return 48;
-    if (fs < 184200.0f)
-        return 88;
+    // The look-ahead window by rate band, about half a millisecond in whole
+    // samples (a rate at a band's edge takes the next band's window).
+    struct Band
+    {
+        float below;
+        int length;
+    };
+    static constexpr Band bands[] = { { 23025.0f, 11 }, { 34050.0f, 12 }, { 46000.0f, 22 }, { 68000.0f, 24 }, { 92000.0f, 44 }, { 136200.0f, 48 }, { 184200.0f, 88 } };
+    for (const Band& band : bands)
+        if (fs < band.below)
+            return band.length;
     return 96;
 }
 
