@@ -380,21 +380,15 @@ void HalvexFileBrowser::createContent (int flags)
     if (titleKind >= 1 && titleKind <= 3)
     {
         mainButton = std::make_unique<juce::TextButton> (mainTexts[titleKind]);
-        addAndMakeVisible (*mainButton);
-        mainButton->setBounds (375, 435, 108, 30);
-        mainButton->addListener (this);
+        showListened (*mainButton, { 375, 435, 108, 30 }, this);
     }
-    addAndMakeVisible (cancelButton);
-    cancelButton.setBounds (494, 435, 108, 30);
-    cancelButton.addListener (this);
+    showListened (cancelButton, { 494, 435, 108, 30 }, this);
 
     if (mode == 5)
     {
         newFolderButton = std::make_unique<juce::TextButton> ("NEW FOLDER");
-        addAndMakeVisible (*newFolderButton);
-        newFolderButton->setBounds (37, 435, 108, 30);
+        showListened (*newFolderButton, { 37, 435, 108, 30 }, this);
         newFolderButton->setWantsKeyboardFocus (false);
-        newFolderButton->addListener (this);
         newFolderDialog = std::make_unique<HalvexNewFolderComponent> ("newFolderComponent_", browserComponent.get(),
                                                                       "Please enter the name of the new folder:");
         addChildComponent (*newFolderDialog);
@@ -632,16 +626,9 @@ HalvexNewFolderComponent::HalvexNewFolderComponent (const juce::String& name, ju
     addAndMakeVisible (promptLabel);
     promptLabel.setBounds (20, 50, 446, 24);
 
-    addAndMakeVisible (nameEditor);
-    nameEditor.setBounds (20, 88, 446, 24);
-    nameEditor.addListener (this);
-
-    addAndMakeVisible (okButton);
-    okButton.setBounds (129, 154, 108, 30);
-    okButton.addListener (this);
-    addAndMakeVisible (cancelButton);
-    cancelButton.setBounds (248, 154, 108, 30);
-    cancelButton.addListener (this);
+    showListened (nameEditor, { 20, 88, 446, 24 }, this);
+    showListened (okButton, { 129, 154, 108, 30 }, this);
+    showListened (cancelButton, { 248, 154, 108, 30 }, this);
 
     addChildComponent (alert);
     alert.setBounds (0, 0, 486, 200);

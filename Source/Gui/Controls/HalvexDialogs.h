@@ -46,6 +46,16 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
 
 protected:
+    // Shows a button or text editor of the dialog at bounds, with listener
+    // (the dialog) told of its clicks or edits.
+    template <class Widget, class Listener>
+    void showListened (Widget& widget, juce::Rectangle<int> bounds, Listener* listener)
+    {
+        addAndMakeVisible (widget);
+        widget.setBounds (bounds);
+        widget.addListener (listener);
+    }
+
     // Call before a hidden dialog window shows: puts it above every other
     // window and gives it the title a window manager shows. Without a window
     // manager nothing honours "always on top" or a request to come to the
