@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace FDEK_FILE_NAMESPACE
 {
     using namespace GuiTest;
@@ -131,6 +133,14 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::backgroundColourId) == panel, false);
     }
 
+    // No object of any of the counted classes is left alive.
+    template <class... Counted>
+    void expectNoneLive()
+    {
+        auto expectNone = [] (int live, const char* what) { EXPECT_EQ (live, 0) << what; };
+        (expectNone (LiveObjectCount<Counted>::getLiveCount(), typeid (Counted).name()), ...);
+    }
+
     TEST (Lifetime, BuildingAndDestroyingLeavesNothing)
     {
         const int windows = juce::Desktop::getInstance().getNumComponents();
@@ -163,18 +173,9 @@ namespace FDEK_FILE_NAMESPACE
                 ModuleTunerViewController view (&tuner, "tunerView");
             }
         }
-        EXPECT_EQ (LiveObjectCount<HalvexKnob>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexImage>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexStripButton>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexIconButton>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<ComboBoxCustom>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexAlertComponent>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexFileBrowser>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexNewFolderComponent>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<MidiEditorComponent>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<LiveSwitchComponent>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<HalvexSplashScreen>::getLiveCount(), 0);
-        EXPECT_EQ (LiveObjectCount<ModuleTunerViewController>::getLiveCount(), 0);
+        expectNoneLive<HalvexKnob, HalvexImage, HalvexStripButton, HalvexIconButton, ComboBoxCustom, HalvexAlertComponent,
+                       HalvexFileBrowser, HalvexNewFolderComponent, MidiEditorComponent, LiveSwitchComponent,
+                       HalvexSplashScreen, ModuleTunerViewController>();
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windows);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
