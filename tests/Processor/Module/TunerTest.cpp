@@ -18,6 +18,15 @@ namespace FDEK_FILE_NAMESPACE
         tuner.prepare();
     }
 
+    // Prepared and switched on, as a player opens it; returns the length of
+    // one analysis block.
+    int listening (TunerYin& tuner, float fs)
+    {
+        prepareTuner (tuner, fs);
+        tuner.setParameter (0, 1.0f);
+        return tuner.getAnalysisLength();
+    }
+
     // Feeds numSamples of a signal (by sample index) in blocks of 256.
     template <typename Signal>
     void feedMono (TunerYin& tuner, int& position, int numSamples, Signal&& signal)
@@ -64,9 +73,7 @@ namespace FDEK_FILE_NAMESPACE
             for (const double f : { 82.41, 110.0, 440.0, 1318.5 })
             {
                 ModuleTunerModel tuner;
-                prepareTuner (tuner, (float) fs);
-                tuner.setParameter (0, 1.0f);
-                const int n = tuner.getAnalysisLength();
+                const int n = listening (tuner, (float) fs);
                 int position = 0;
 
                 feedMono (tuner, position, n, sine (f, fs));
@@ -170,9 +177,7 @@ namespace FDEK_FILE_NAMESPACE
     TEST (Tuner, WaitingBlockIsKeptUntilConsumed)
     {
         TunerYin tuner;
-        prepareTuner (tuner, 48000.0f);
-        tuner.setParameter (0, 1.0f);
-        const int n = tuner.getAnalysisLength();
+        const int n = listening (tuner, 48000.0f);
         int position = 0;
         feedMono (tuner, position, n, sine (220.0, 48000.0));
         feedMono (tuner, position, 3 * n, sine (660.0, 48000.0));
@@ -186,9 +191,7 @@ namespace FDEK_FILE_NAMESPACE
     TEST (Tuner, SwitchingOnStartsAfresh)
     {
         TunerYin tuner;
-        prepareTuner (tuner, 44100.0f);
-        tuner.setParameter (0, 1.0f);
-        const int n = tuner.getAnalysisLength();
+        const int n = listening (tuner, 44100.0f);
         int position = 0;
         feedMono (tuner, position, 2 * n, sine (440.0, 44100.0));
         EXPECT_NEAR (tuner.getPitch(), 440.0f, 1.0f);
