@@ -16,13 +16,16 @@ namespace
 
     Action actionOf (const Faces::ControlRow& row)
     {
+        struct Word
+        {
+            const char* text;
+            Action action;
+        };
+        static constexpr Word words[] = { { "loop", Action::loop }, { "stop", Action::stop }, { "record", Action::record } };
         const auto word = FaceOptions::text (row, "action");
-        if (word == "loop")
-            return Action::loop;
-        if (word == "stop")
-            return Action::stop;
-        if (word == "record")
-            return Action::record;
+        for (const Word& w : words)
+            if (word == w.text)
+                return w.action;
         jassert (word == "play"); // a transport row names its action
         return Action::play;
     }
