@@ -60,20 +60,9 @@ void IconView::mouseDown (const juce::MouseEvent& e)
         startDragging (getDragDescription(), this);
 }
 
-void IconView::mouseDrag (const juce::MouseEvent&)
-{
-    if (! dragNotified)
-    {
-        dragNotified = true;
-        sendActionMessage ("IconView mouseDrag");
-    }
-}
+void IconView::mouseDrag (const juce::MouseEvent&) { dragMessages.dragged (*this); }
 
-void IconView::mouseUp (const juce::MouseEvent&)
-{
-    sendActionMessage ("IconView mouseUp");
-    dragNotified = false;
-}
+void IconView::mouseUp (const juce::MouseEvent&) { dragMessages.released (*this); }
 
 int IconView::pictureX() const
 {

@@ -12,6 +12,7 @@
 // Message thread only.
 
 #include "Gui/Controls/LiveObjectCount.h"
+#include "Gui/Floor/DragGestureMessages.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,5 +70,5 @@ private:
     juce::String moduleName { "iconView" };
     juce::String stripName; // the name as the strip tile shows it
     juce::String description;
-    bool dragNotified = false;
+    DragGestureMessages dragMessages { "IconView" };
 };

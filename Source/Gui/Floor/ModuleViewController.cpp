@@ -131,20 +131,9 @@ void ModuleViewController::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void ModuleViewController::mouseDrag (const juce::MouseEvent&)
-{
-    if (! dragMessageSent)
-    {
-        dragMessageSent = true;
-        sendActionMessage ("ModuleViewController mouseDrag");
-    }
-}
+void ModuleViewController::mouseDrag (const juce::MouseEvent&) { dragMessages.dragged (*this); }
 
-void ModuleViewController::mouseUp (const juce::MouseEvent&)
-{
-    sendActionMessage ("ModuleViewController mouseUp");
-    dragMessageSent = false;
-}
+void ModuleViewController::mouseUp (const juce::MouseEvent&) { dragMessages.released (*this); }
 
 //==============================================================================
 juce::PopupMenu ModuleViewController::buildContextMenu() const

@@ -18,6 +18,7 @@
 
 #include "Gui/Controls/HalvexButtons.h"
 #include "Gui/Controls/LiveObjectCount.h"
+#include "Gui/Floor/DragGestureMessages.h"
 #include "Processor/Edit/FloorView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -125,7 +126,7 @@ protected:
     int moduleId = -1;
     bool highlighted = false;
     bool menuOpen = false;
-    bool dragMessageSent = false;
+    DragGestureMessages dragMessages { "ModuleViewController" };
     juce::Colour panelColour;
     int floorId = 0;
     int columnId = 0;
