@@ -24,6 +24,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using FaceTest::facePanel;
+    using FaceTest::moduleOnFace;
 
     FaceControl* controlOfKind (FacePanel& panel, const char* kind)
     {
@@ -97,8 +98,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : drivePages)
         {
             SCOPED_TRACE (c.id);
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             auto* settings = controlOfKind (*panel, "settings");
             ASSERT_NE (settings, nullptr);
@@ -281,8 +281,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : allOptionsFaces())
         {
             SCOPED_TRACE (c.id);
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             auto* options = controlOfKind (*panel, "options");
             ASSERT_NE (options, nullptr);

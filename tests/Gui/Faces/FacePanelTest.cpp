@@ -40,6 +40,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using FaceTest::facePanel;
+    using FaceTest::moduleOnFace;
 
     int indexOf (ModuleModel& module, const char* key)
     {
@@ -321,8 +322,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto* face : Faces::all())
         {
             SCOPED_TRACE (face->moduleId);
-            auto module = createModule (face->moduleId);
-            auto panel = facePanel (*module, face->moduleId);
+            auto [module, panel] = moduleOnFace (face->moduleId);
             ASSERT_NE (panel, nullptr);
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
@@ -676,8 +676,7 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& c : lamps)
         {
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             module->setParameter (1, c.value);
             panel->updateAllFromModel();
@@ -699,8 +698,7 @@ namespace FDEK_FILE_NAMESPACE
             float value;
             const char* ticked;
         } cogs[] = { { 0.0f, "No Oversampling" }, { 1.0f / 3.0f, "2x Oversampling" }, { 0.5f, "4x Oversampling" }, { 1.0f, "8x Oversampling" } };
-        auto module = createModule (100);
-        auto panel = facePanel (*module, 100);
+        auto [module, panel] = moduleOnFace (100);
         auto* cog = panel->findControl ("cog", "Oversampling");
         ASSERT_NE (cog, nullptr);
         for (const auto& c : cogs)
@@ -737,8 +735,7 @@ namespace FDEK_FILE_NAMESPACE
             SCOPED_TRACE (face->moduleId);
             if (withoutControl (*face).count ("OnBypass") > 0)
                 continue; // a module without a power switch (the player)
-            auto module = createModule (face->moduleId);
-            auto panel = facePanel (*module, face->moduleId);
+            auto [module, panel] = moduleOnFace (face->moduleId);
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
             module->setParameter (0, 0.0f);

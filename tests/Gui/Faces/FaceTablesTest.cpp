@@ -23,6 +23,7 @@ namespace FDEK_FILE_NAMESPACE
     bool readsTables (int id) { return id >= 106 && id <= 123; }
 
     using FaceTest::facePanel;
+    using FaceTest::moduleOnFace;
 
     TEST (FaceWarning, WithoutTablesEveryTubeTableFaceLiesUnderTheWarningWhichPassesTheMouseOn)
     {
@@ -31,8 +32,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto* face : Faces::all())
         {
             SCOPED_TRACE (face->moduleId);
-            auto module = createModule (face->moduleId);
-            auto panel = facePanel (*module, face->moduleId);
+            auto [module, panel] = moduleOnFace (face->moduleId);
             ASSERT_NE (panel, nullptr);
             if (readsTables (face->moduleId))
                 tubeTableFaces.insert (face->moduleId);
@@ -123,8 +123,7 @@ namespace FDEK_FILE_NAMESPACE
             {
                 SCOPED_TRACE (juce::String (id) + (withLibrary ? " with the library" : " without data"));
                 ASSERT_NE (Faces::find (id), nullptr);
-                auto module = createModule (id);
-                auto panel = facePanel (*module, id);
+                auto [module, panel] = moduleOnFace (id);
                 ASSERT_NE (panel, nullptr);
                 auto* warning = panel->getWarning();
                 EXPECT_EQ (warning != nullptr, ! withLibrary);

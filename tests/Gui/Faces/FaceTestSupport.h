@@ -26,6 +26,21 @@ namespace FaceTest
         return std::unique_ptr<FacePanel> (face);
     }
 
+    // A module of the id as the factory makes it, with its face panel
+    // (nullptr when the id has no face); the panel goes first.
+    struct ModuleOnFace
+    {
+        std::unique_ptr<ModuleModel> module;
+        std::unique_ptr<FacePanel> panel;
+    };
+
+    inline ModuleOnFace moduleOnFace (int id)
+    {
+        ModuleOnFace made { createModule (id), nullptr };
+        made.panel = facePanel (*made.module, id);
+        return made;
+    }
+
     inline int indexOf (ModuleModel& module, const juce::String& key)
     {
         for (int i = 0; i < module.getNumParameters(); ++i)

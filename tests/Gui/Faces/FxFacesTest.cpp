@@ -19,7 +19,7 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    using FaceTest::facePanel;
+    using FaceTest::moduleOnFace;
 
     int indexOf (ModuleModel& module, const juce::String& key)
     {
@@ -67,8 +67,7 @@ namespace FDEK_FILE_NAMESPACE
 
         for (const auto& pair : pairs)
         {
-            auto module = createModule (pair.id);
-            auto panel = facePanel (*module, pair.id);
+            auto [module, panel] = moduleOnFace (pair.id);
             ASSERT_NE (panel, nullptr);
             auto* free = panel->findControl ("knob", pair.free);
             auto* synced = panel->findControl ("knob", pair.synced);
@@ -227,8 +226,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.id) + " " + c.key + " " + juce::String (c.from) + " -> " + juce::String (c.click));
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             const int p = indexOf (*module, c.key);
             const int steps = module->getParameterSpec (p)->steps;
@@ -323,8 +321,7 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& c : cases)
         {
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             auto* control = panel->findControl (c.kind, c.key);
             ASSERT_NE (control, nullptr) << c.id << " " << c.key;
@@ -367,8 +364,7 @@ namespace FDEK_FILE_NAMESPACE
             { 3, 2, 0.5, "6.02 dB" },
             { 3, 0, 0.1, "-29.54 dB" },
         };
-        auto module = createModule (2100);
-        auto panel = facePanel (*module, 2100);
+        auto [module, panel] = moduleOnFace (2100);
         ASSERT_NE (panel, nullptr);
         auto* fader = panel->findControl ("fader", "Level");
         ASSERT_NE (fader, nullptr);
@@ -386,8 +382,7 @@ namespace FDEK_FILE_NAMESPACE
     // at once; the menu lists the tapers and ticks the current one.
     TEST (FxFaces, TheVolumeLampsAndTaperMenuChangeTheFaderTextAtOnce)
     {
-        auto module = createModule (2100);
-        auto panel = facePanel (*module, 2100);
+        auto [module, panel] = moduleOnFace (2100);
         ASSERT_NE (panel, nullptr);
         auto& slider = dynamic_cast<juce::Slider&> (*panel->findControl ("fader", "Level")->getComponent());
         auto* cog = panel->findControl ("cog", "PotType");
@@ -438,8 +433,7 @@ namespace FDEK_FILE_NAMESPACE
     // a stored source lights its toggles.
     TEST (FxFaces, ThePannerSourceTogglesAreTheTwoBitsOfTheSource)
     {
-        auto module = createModule (2101);
-        auto panel = facePanel (*module, 2101);
+        auto [module, panel] = moduleOnFace (2101);
         ASSERT_NE (panel, nullptr);
         auto* source = panel->findControl ("bits", "Source");
         ASSERT_NE (source, nullptr);

@@ -53,8 +53,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.id) + " " + c.key + " step " + juce::String (c.step));
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             auto* control = panel->findControl ("stepDisplay", c.key);
             ASSERT_NE (control, nullptr);
@@ -94,8 +93,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.id) + " " + c.key + " from " + juce::String (c.from) + (c.up ? " up" : " down"));
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             auto* control = panel->findControl ("stepDisplay", c.key);
             ASSERT_NE (control, nullptr);
@@ -149,8 +147,7 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& c : cases)
         {
-            auto module = createModule (c.id);
-            auto panel = facePanel (*module, c.id);
+            auto [module, panel] = moduleOnFace (c.id);
             ASSERT_NE (panel, nullptr);
             juce::Slider* slider = nullptr;
             for (int i = 0; i < panel->getNumControls(); ++i)
@@ -171,8 +168,7 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& [id, keys] : assignable)
         {
-            auto module = createModule (id);
-            auto panel = facePanel (*module, id);
+            auto [module, panel] = moduleOnFace (id);
             ASSERT_NE (panel, nullptr);
             std::set<juce::String> found;
             for (int i = 0; i < panel->getNumControls(); ++i)
@@ -188,8 +184,7 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (PitchFaces, TheOverlayTakesItsControlsPressesAndHandsItsBackgroundToThePanel)
     {
-        auto module = createModule (1801);
-        auto panel = facePanel (*module, 1801);
+        auto [module, panel] = moduleOnFace (1801);
         ASSERT_NE (panel, nullptr);
         panel->setVisible (true); // as the floor shows it: presses find their way only into what shows
         auto* overlay = controlOf (*panel, "overlay");
