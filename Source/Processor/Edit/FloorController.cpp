@@ -6,12 +6,26 @@
 #include "Platform/PlatformPaths.h"
 #include "Processor/Patch/XmlGuard.h"
 
+#include <array>
+
 namespace
 {
     using ActionMessage::isCommand;
     using ActionMessage::readKeys;
     using ActionMessage::toInt;
     using ActionMessage::unescape;
+
+    // The whole numbers a message gives for its keys, in order, read as
+    // readKeys reads them (0 for a key it does not hold).
+    template <typename... Keys>
+    std::array<int, sizeof...(Keys)> readInts (const juce::String& message, Keys... keys)
+    {
+        const auto values = readKeys (message, { keys... });
+        std::array<int, sizeof...(Keys)> numbers {};
+        for (size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = toInt (values[(int) i]);
+        return numbers;
+    }
 
     constexpr ModuleId cabinetId = 200;
 
@@ -325,8 +339,7 @@ ModuleModel* FloorController::createWithDefaults (bool replace, int floorId, int
 
 void FloorController::moduleAdded (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId });
-    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+    const auto [floorId, column, moduleId] = readInts (message, kFloorId, kColumn, kModuleId);
     if (model == nullptr)
         return;
 
@@ -362,8 +375,7 @@ ModuleModel* FloorController::insertSecondOfPair (int floorId, int column, Modul
 
 void FloorController::modulePlusAdded (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
-    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]), secondId = toInt (v[3]);
+    const auto [floorId, column, moduleId, secondId] = readInts (message, kFloorId, kColumn, kModuleId, kSecondModuleId);
     if (model == nullptr)
         return;
 
@@ -391,8 +403,7 @@ void FloorController::modulePlusAdded (const juce::String& message, bool record,
 
 void FloorController::modulePlusRemoved (const juce::String& message, bool record)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
@@ -420,9 +431,7 @@ void FloorController::modulePlusRemoved (const juce::String& message, bool recor
 
 void FloorController::moduleMoved (const juce::String& message, bool record)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn, kToFloorId, kToColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]), toFloorId = toInt (v[2]);
-    int toColumn = toInt (v[3]);
+    auto [floorId, column, toFloorId, toColumn] = readInts (message, kFloorId, kColumn, kToFloorId, kToColumn);
     if (model == nullptr)
         return;
 
@@ -452,8 +461,7 @@ void FloorController::moduleMoved (const juce::String& message, bool record)
 
 void FloorController::moduleRemoved (const juce::String& message, bool record)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
@@ -474,8 +482,7 @@ void FloorController::moduleRemoved (const juce::String& message, bool record)
 
 void FloorController::moduleDuplicated (const juce::String& message, bool record)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
@@ -502,8 +509,7 @@ void FloorController::moduleDuplicated (const juce::String& message, bool record
 
 void FloorController::moduleReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId });
-    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]);
+    const auto [floorId, column, moduleId] = readInts (message, kFloorId, kColumn, kModuleId);
     if (model == nullptr)
         return;
 
@@ -549,8 +555,7 @@ void FloorController::moduleReplaced (const juce::String& message, bool record, 
 
 void FloorController::modulePlusReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn, kModuleId, kSecondModuleId });
-    const int floorId = toInt (v[0]), column = toInt (v[1]), moduleId = toInt (v[2]), secondId = toInt (v[3]);
+    const auto [floorId, column, moduleId, secondId] = readInts (message, kFloorId, kColumn, kModuleId, kSecondModuleId);
     if (model == nullptr)
         return;
 
@@ -747,8 +752,7 @@ void FloorController::addParamHistory (const juce::String& message)
 
 void FloorController::paramSet (const juce::String& message, bool, const juce::XmlElement* firstStateElement)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
@@ -761,8 +765,7 @@ void FloorController::paramSet (const juce::String& message, bool, const juce::X
 
 void FloorController::macroParamIndexSet (const juce::String& message, bool, const juce::XmlElement* firstIndexElement)
 {
-    const auto v = readKeys (message, { kFloorId, kColumn });
-    const int floorId = toInt (v[0]), column = toInt (v[1]);
+    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
