@@ -46,6 +46,24 @@ namespace
         return entry;
     }
 
+    // The head of a container preset entry: the container's lines and place,
+    // the two preset paths, and the container as it was before the change.
+    std::unique_ptr<juce::XmlElement> containerPresetEntry (const char* tag, ModuleContainerModel& container, int floorId,
+                                                            int column, const juce::String& oldPath,
+                                                            const juce::String& newPath)
+    {
+        auto entry = std::make_unique<juce::XmlElement> (tag);
+        entry->setAttribute ("floorIdLine0", container.getLine (0)->getFloorId());
+        entry->setAttribute ("floorIdLine1", container.getLine (1)->getFloorId());
+        entry->setAttribute ("curFloorId", floorId);
+        entry->setAttribute ("curColumnId", column);
+        entry->setAttribute ("oldPresetPath", oldPath);
+        entry->setAttribute ("newPresetPath", newPath);
+        if (auto before = container.createFilterXml())
+            entry->createNewChildElement ("OldContainerPreset")->addChildElement (before.release());
+        return entry;
+    }
+
     // A state element of a parameter entry: <Value property=".." type="..">text</Value>.
     juce::XmlElement* addStateElement (juce::XmlElement& parent, const char* tag, const juce::String& property,
                                        const char* type, const juce::String& text)
@@ -198,13 +216,20 @@ void FloorController::forEachContainerLineView (Fn&& fn)
                     fn (*lineView);
 }
 
-void FloorController::showInsertPoints()
+bool FloorController::forViewAndLineViews (void (FloorViewInterface::*step)())
 {
     if (view == nullptr)
-        return;
+        return false;
 
-    view->showInsertViews();
-    forEachContainerLineView ([] (FloorViewInterface& lineView) { lineView.showInsertViews(); });
+    (view->*step)();
+    forEachContainerLineView ([step] (FloorViewInterface& lineView) { (lineView.*step)(); });
+    return true;
+}
+
+void FloorController::showInsertPoints()
+{
+    if (! forViewAndLineViews (&FloorViewInterface::showInsertViews))
+        return;
 
     for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
         if (zone != nullptr)
@@ -213,11 +238,8 @@ void FloorController::showInsertPoints()
 
 void FloorController::hideInsertPoints()
 {
-    if (view == nullptr)
+    if (! forViewAndLineViews (&FloorViewInterface::hideInsertViews))
         return;
-
-    view->hideInsertViews();
-    forEachContainerLineView ([] (FloorViewInterface& lineView) { lineView.hideInsertViews(); });
 
     for (auto* zone : { autoScrollZoneA, autoScrollZoneB })
     {
@@ -283,18 +305,20 @@ void FloorController::appendContainerContents (ModuleModel* module)
 
 void FloorController::viewInsert (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState)
 {
-    if (view == nullptr || module == nullptr)
-        return;
-    view->insertModuleView (module, floorId, column, id, this);
-    if (fromState)
-        appendContainerContents (module);
+    viewPlace (&FloorViewInterface::insertModuleView, module, floorId, column, id, fromState);
 }
 
 void FloorController::viewReplace (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState)
 {
+    viewPlace (&FloorViewInterface::replaceModuleView, module, floorId, column, id, fromState);
+}
+
+void FloorController::viewPlace (PlaceStep step, ModuleModel* module, int floorId, int column, ModuleId id,
+                                 bool fromState)
+{
     if (view == nullptr || module == nullptr)
         return;
-    view->replaceModuleView (module, floorId, column, id, this);
+    (view->*step) (module, floorId, column, id, this);
     if (fromState)
         appendContainerContents (module);
 }
@@ -752,26 +776,28 @@ void FloorController::addParamHistory (const juce::String& message)
 
 void FloorController::paramSet (const juce::String& message, bool, const juce::XmlElement* firstStateElement)
 {
-    const auto [floorId, column] = readInts (message, kFloorId, kColumn);
-    if (model == nullptr)
-        return;
-
-    if (ModuleModel* module = model->getModule (floorId, column))
-        if (firstStateElement != nullptr)
-            module->readModuleStateXml (firstStateElement, this, true);
-    refreshPanel (floorId, column);
-    updateUndoRedoButtons();
+    readIntoModule (message, firstStateElement, [this] (ModuleModel& module, const juce::XmlElement& element) {
+        module.readModuleStateXml (&element, this, true);
+    });
 }
 
 void FloorController::macroParamIndexSet (const juce::String& message, bool, const juce::XmlElement* firstIndexElement)
+{
+    readIntoModule (message, firstIndexElement, [] (ModuleModel& module, const juce::XmlElement& element) {
+        module.readMacroParameterIndexXml (&element);
+    });
+}
+
+void FloorController::readIntoModule (const juce::String& message, const juce::XmlElement* element,
+                                      const std::function<void (ModuleModel&, const juce::XmlElement&)>& read)
 {
     const auto [floorId, column] = readInts (message, kFloorId, kColumn);
     if (model == nullptr)
         return;
 
     if (ModuleModel* module = model->getModule (floorId, column))
-        if (firstIndexElement != nullptr)
-            module->readMacroParameterIndexXml (firstIndexElement);
+        if (element != nullptr)
+            read (*module, *element);
     refreshPanel (floorId, column);
     updateUndoRedoButtons();
 }
@@ -812,18 +838,7 @@ void FloorController::clearContainerPreset (const juce::String& message, bool re
     if (container != nullptr && record && element == nullptr)
     {
         // The lines cleared are the container's own, whatever the message says.
-        const int line0 = container->getLine (0)->getFloorId();
-        const int line1 = container->getLine (1)->getFloorId();
-
-        auto entry = std::make_unique<juce::XmlElement> ("ContainerPresetCleared");
-        entry->setAttribute ("floorIdLine0", line0);
-        entry->setAttribute ("floorIdLine1", line1);
-        entry->setAttribute ("curFloorId", floorId);
-        entry->setAttribute ("curColumnId", column);
-        entry->setAttribute ("oldPresetPath", v[4]);
-        entry->setAttribute ("newPresetPath", v[5]);
-        if (auto before = container->createFilterXml())
-            entry->createNewChildElement ("OldContainerPreset")->addChildElement (before.release());
+        auto entry = containerPresetEntry ("ContainerPresetCleared", *container, floorId, column, v[4], v[5]);
 
         clearContainerLines (*container);
         container->resetToDefaults();
@@ -831,9 +846,7 @@ void FloorController::clearContainerPreset (const juce::String& message, bool re
         arrangeChannels();
         hideInsertPoints();
 
-        if (auto after = container->createFilterXml())
-            entry->createNewChildElement ("NewContainerPreset")->addChildElement (after.release());
-        addEntry (std::move (entry));
+        recordContainerPreset (std::move (entry), *container);
     }
     updateUndoRedoButtons();
 }
@@ -885,15 +898,7 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
         return;
     }
 
-    auto entry = std::make_unique<juce::XmlElement> ("ContainerPresetChanged");
-    entry->setAttribute ("floorIdLine0", container->getLine (0)->getFloorId());
-    entry->setAttribute ("floorIdLine1", container->getLine (1)->getFloorId());
-    entry->setAttribute ("curFloorId", floorId);
-    entry->setAttribute ("curColumnId", column);
-    entry->setAttribute ("oldPresetPath", v[4]);
-    entry->setAttribute ("newPresetPath", v[5]);
-    if (auto before = container->createFilterXml())
-        entry->createNewChildElement ("OldContainerPreset")->addChildElement (before.release());
+    auto entry = containerPresetEntry ("ContainerPresetChanged", *container, floorId, column, v[4], v[5]);
 
     clearContainerLines (*container);
     loadIntoContainer (*container, *document, v[5]);
@@ -907,10 +912,15 @@ void FloorController::loadContainerPreset (const juce::String& message, bool rec
     arrangeChannels();
     hideInsertPoints();
 
-    if (auto after = container->createFilterXml())
+    recordContainerPreset (std::move (entry), *container);
+    updateUndoRedoButtons();
+}
+
+void FloorController::recordContainerPreset (std::unique_ptr<juce::XmlElement> entry, ModuleContainerModel& container)
+{
+    if (auto after = container.createFilterXml())
         entry->createNewChildElement ("NewContainerPreset")->addChildElement (after.release());
     addEntry (std::move (entry));
-    updateUndoRedoButtons();
 }
 
 void FloorController::loadMasterPreset()

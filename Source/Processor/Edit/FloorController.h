@@ -47,6 +47,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class ModuleContainerModel;
@@ -166,9 +167,24 @@ private:
     void viewInsert (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState);
     void viewReplace (ModuleModel* module, int floorId, int column, ModuleId id, bool fromState);
     void viewRemove (int floorId, int column);
+    // Puts a panel for the module on the view by the view's insert or replace
+    // step; a module from a recorded state brings its container's contents.
+    using PlaceStep = ModuleViewControllerInterface* (FloorViewInterface::*) (ModuleModel*, int, int, ModuleId,
+                                                                              juce::ActionListener*);
+    void viewPlace (PlaceStep step, ModuleModel* module, int floorId, int column, ModuleId id, bool fromState);
+    // Runs an insert-point step on the view and every container line's view;
+    // false without a view.
+    bool forViewAndLineViews (void (FloorViewInterface::*step)());
     void appendContainerContents (ModuleModel* module);
     void refreshPanel (int floorId, int column);
+    // A recorded state read into the module a message names (nothing when
+    // there is no element or no module), then the panel refreshed.
+    void readIntoModule (const juce::String& message, const juce::XmlElement* element,
+                         const std::function<void (ModuleModel&, const juce::XmlElement&)>& read);
     void clearContainerLines (ModuleContainerModel& container);
+    // Completes a container preset entry with the container as it is now and
+    // records it.
+    void recordContainerPreset (std::unique_ptr<juce::XmlElement> entry, ModuleContainerModel& container);
     void loadIntoContainer (ModuleContainerModel& container, const juce::XmlElement& filter, const juce::String& path);
 
     // Creates the module for `moduleId` at (floorId, column): the cabinet gets
