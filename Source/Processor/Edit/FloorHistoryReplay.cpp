@@ -58,6 +58,12 @@ bool FloorHistoryReplay::replay (const juce::XmlElement& entry, bool undo)
 {
     const auto tag = entry.getTagName();
     const auto n = [&entry] (int i) { return juce::String (attrInt (entry, i)); };
+    // The edits a replay repeats at the entry's place, as the views send them.
+    const auto insertAt = [&] (int idAttribute, const juce::XmlElement* state) {
+        controller.moduleAdded ("InsertView insert " + place (entry) + " moduleId:" + n (idAttribute), false, state);
+    };
+    const auto removeAt = [&] { controller.moduleRemoved ("IconTrashView remove " + place (entry), false); };
+    const auto removePairAt = [&] { controller.modulePlusRemoved ("InsertView removePlus " + place (entry), false); };
 
     if (tag == "ModuleMoved")
     {
@@ -88,15 +94,14 @@ bool FloorHistoryReplay::replay (const juce::XmlElement& entry, bool undo)
     else if (tag == "ModuleAdded" || tag == "ModuleDuplicated")
     {
         if (undo)
-            controller.moduleRemoved ("IconTrashView remove " + place (entry), false);
+            removeAt();
         else
-            controller.moduleAdded ("InsertView insert " + place (entry) + " moduleId:" + n (3), false,
-                                    tag == "ModuleDuplicated" ? entry.getFirstChildElement() : nullptr);
+            insertAt (3, tag == "ModuleDuplicated" ? entry.getFirstChildElement() : nullptr);
     }
     else if (tag == "ModulePlusAdded")
     {
         if (undo)
-            controller.modulePlusRemoved ("InsertView removePlus " + place (entry), false);
+            removePairAt();
         else
             controller.modulePlusAdded ("InsertView insertPlus " + place (entry) + " moduleId:" + n (3)
                                             + " secondmoduleId:" + n (4),
@@ -110,31 +115,27 @@ bool FloorHistoryReplay::replay (const juce::XmlElement& entry, bool undo)
         {
             const auto* first = entry.getChildElement (0);
             const auto* second = entry.getChildElement (1);
-            controller.moduleAdded ("InsertView insert " + place (entry) + " moduleId:" + n (3), false, first);
+            insertAt (3, first);
             controller.moduleAdded ("InsertView insert floorId:" + n (1) + " column:" + n (4) + " moduleId:" + n (5),
                                     false, second);
         }
         else
         {
-            controller.modulePlusRemoved ("InsertView removePlus " + place (entry), false);
+            removePairAt();
         }
     }
     else if (tag == "ModuleRemoved")
     {
         if (undo)
-            controller.moduleAdded ("InsertView insert " + place (entry) + " moduleId:" + n (3), false,
-                                    entry.getFirstChildElement());
+            insertAt (3, entry.getFirstChildElement());
         else
-            controller.moduleRemoved ("IconTrashView remove " + place (entry), false);
+            removeAt();
     }
     else if (tag == "ModuleReplaced")
     {
-        if (undo)
-            controller.moduleReplaced ("ModuleViewController replace " + place (entry) + " moduleId:" + n (4), false,
-                                       entry.getFirstChildElement());
-        else
-            controller.moduleReplaced ("ModuleViewController replace " + place (entry) + " moduleId:" + n (3), false,
-                                       nullptr);
+        // Recorded: the new id at 3, the old one at 4 with its state as the child.
+        controller.moduleReplaced ("ModuleViewController replace " + place (entry) + " moduleId:" + n (undo ? 4 : 3),
+                                   false, undo ? entry.getFirstChildElement() : nullptr);
     }
     else if (tag == "ModulePlusReplaced")
     {
