@@ -536,7 +536,20 @@ void FloorController::moduleReplaced (const juce::String& message, bool record, 
     const auto [floorId, column, moduleId] = readInts (message, kFloorId, kColumn, kModuleId);
     if (model == nullptr)
         return;
+    replaceAt (floorId, column, moduleId, std::nullopt, record, element);
+}
 
+void FloorController::modulePlusReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
+{
+    const auto [floorId, column, moduleId, secondId] = readInts (message, kFloorId, kColumn, kModuleId, kSecondModuleId);
+    if (model == nullptr)
+        return;
+    replaceAt (floorId, column, moduleId, secondId, record, element);
+}
+
+void FloorController::replaceAt (int floorId, int column, ModuleId moduleId, std::optional<ModuleId> secondId, bool record,
+                                 const juce::XmlElement* element)
+{
     ModuleModel* old = model->getModule (floorId, column);
     if (old == nullptr)
     {
@@ -550,6 +563,10 @@ void FloorController::moduleReplaced (const juce::String& message, bool record, 
     if (element != nullptr)
     {
         created = model->replaceModuleFromXml (floorId, column, moduleId, *element, this);
+    }
+    else if (secondId.has_value())
+    {
+        created = model->replaceModule (floorId, column, moduleId, this);
     }
     else if (moduleId == cabinetId)
     {
@@ -566,51 +583,20 @@ void FloorController::moduleReplaced (const juce::String& message, bool record, 
     if (created != nullptr)
     {
         viewReplace (created, floorId, column, moduleId, element != nullptr);
+        ModuleModel* second = secondId.has_value()
+                                  ? insertSecondOfPair (floorId, column + 1, moduleId, *secondId, element)
+                                  : nullptr;
         if (record)
         {
-            auto entry = makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId } });
+            // A pair whose second module could not be placed is recorded as a
+            // replacement of the first alone.
+            auto entry = second != nullptr
+                             ? makeEntry ("ModulePlusReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId }, { "curSecondModuleId", *secondId } })
+                             : makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId } });
             if (oldFilter != nullptr)
                 entry->addChildElement (oldFilter.release());
             addEntry (std::move (entry));
         }
-    }
-    finishEdit();
-}
-
-void FloorController::modulePlusReplaced (const juce::String& message, bool record, const juce::XmlElement* element)
-{
-    const auto [floorId, column, moduleId, secondId] = readInts (message, kFloorId, kColumn, kModuleId, kSecondModuleId);
-    if (model == nullptr)
-        return;
-
-    ModuleModel* old = model->getModule (floorId, column);
-    if (old == nullptr)
-    {
-        finishEdit();
-        return;
-    }
-    const ModuleId oldId = moduleIdOf (*old);
-    auto oldFilter = old->createFilterXml();
-
-    ModuleModel* created = element != nullptr ? model->replaceModuleFromXml (floorId, column, moduleId, *element, this)
-                                              : model->replaceModule (floorId, column, moduleId, this);
-    if (created == nullptr)
-    {
-        finishEdit();
-        return;
-    }
-    viewReplace (created, floorId, column, moduleId, element != nullptr);
-
-    ModuleModel* second = insertSecondOfPair (floorId, column + 1, moduleId, secondId, element);
-
-    if (record)
-    {
-        auto entry = second != nullptr
-                         ? makeEntry ("ModulePlusReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId }, { "curSecondModuleId", secondId } })
-                         : makeEntry ("ModuleReplaced", { { "curFloorId", floorId }, { "curColumnId", column }, { "curModuleId", moduleId }, { "oldModuleId", oldId } });
-        if (oldFilter != nullptr)
-            entry->addChildElement (oldFilter.release());
-        addEntry (std::move (entry));
     }
     finishEdit();
 }

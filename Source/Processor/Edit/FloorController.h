@@ -49,6 +49,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModuleContainerModel;
 
@@ -155,6 +156,12 @@ private:
     void timerCallback() override;
     ModuleModel* insertSecondOfPair (int floorId, int column, ModuleId firstId, ModuleId secondId,
                                      const juce::XmlElement* element);
+    // Replaces the module at the place and records the old one's state for
+    // the undo. With a second id (an amp and its cabinet) the first is
+    // replaced plainly and the second placed after it; a single module takes
+    // a cabinet's defaults or carries its family's settings over.
+    void replaceAt (int floorId, int column, ModuleId moduleId, std::optional<ModuleId> secondId, bool record,
+                    const juce::XmlElement* element);
 
     void replaceRequest (const juce::String& message);
     void applyLiveSwitchToModel (int scene);
