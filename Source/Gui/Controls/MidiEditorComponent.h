@@ -49,30 +49,30 @@ public:
     juce::Label* getTotalBankLabel() noexcept { return &totalBank; }
     ComboBoxCustom* getAutoPresetChangeCombo() noexcept { return &autoPresetChange; }
 
-    juce::Label* getLiveSwitchLabel (int i) { return nameOf (liveSwitches, i); }
-    ComboBoxCustom* getLiveSwitchTypeCombo (int i) { return typeOf (liveSwitches, i); }
-    ComboBoxCustom* getLiveSwitchChannelCombo (int i) { return channelOf (liveSwitches, i); }
-    ComboBoxCustom* getLiveSwitchNumberCombo (int i) { return numberOf (liveSwitches, i); }
-    juce::Button* getLiveSwitchLearnButton (int i) { return learnOf (liveSwitches, i); }
-    juce::Button* getLiveSwitchClearButton (int i) { return clearOf (liveSwitches, i); }
-    juce::Label* getToggleSwitchLabel (int i) { return nameOf (toggleSwitches, i); }
-    ComboBoxCustom* getToggleSwitchTypeCombo (int i) { return typeOf (toggleSwitches, i); }
-    ComboBoxCustom* getToggleSwitchChannelCombo (int i) { return channelOf (toggleSwitches, i); }
-    ComboBoxCustom* getToggleSwitchNumberCombo (int i) { return numberOf (toggleSwitches, i); }
-    juce::Button* getToggleSwitchLearnButton (int i) { return learnOf (toggleSwitches, i); }
-    juce::Button* getToggleSwitchClearButton (int i) { return clearOf (toggleSwitches, i); }
-    juce::Label* getExpressionKnobLabel (int i) { return nameOf (expressionKnobs, i); }
-    ComboBoxCustom* getExpressionKnobTypeCombo (int i) { return typeOf (expressionKnobs, i); }
-    ComboBoxCustom* getExpressionKnobChannelCombo (int i) { return channelOf (expressionKnobs, i); }
-    ComboBoxCustom* getExpressionKnobNumberCombo (int i) { return numberOf (expressionKnobs, i); }
-    juce::Button* getExpressionKnobLearnButton (int i) { return learnOf (expressionKnobs, i); }
-    juce::Button* getExpressionKnobClearButton (int i) { return clearOf (expressionKnobs, i); }
-    juce::Label* getOtherLabel (int i) { return nameOf (others, i); }
-    ComboBoxCustom* getOtherTypeCombo (int i) { return typeOf (others, i); }
-    ComboBoxCustom* getOtherChannelCombo (int i) { return channelOf (others, i); }
-    ComboBoxCustom* getOtherNumberCombo (int i) { return numberOf (others, i); }
-    juce::Button* getOtherLearnButton (int i) { return learnOf (others, i); }
-    juce::Button* getOtherClearButton (int i) { return clearOf (others, i); }
+    juce::Label* getLiveSwitchLabel (int i) { return partOf (liveSwitches, i, &Row::name); }
+    ComboBoxCustom* getLiveSwitchTypeCombo (int i) { return partOf (liveSwitches, i, &Row::type); }
+    ComboBoxCustom* getLiveSwitchChannelCombo (int i) { return partOf (liveSwitches, i, &Row::channel); }
+    ComboBoxCustom* getLiveSwitchNumberCombo (int i) { return partOf (liveSwitches, i, &Row::number); }
+    juce::Button* getLiveSwitchLearnButton (int i) { return partOf (liveSwitches, i, &Row::learn); }
+    juce::Button* getLiveSwitchClearButton (int i) { return partOf (liveSwitches, i, &Row::clear); }
+    juce::Label* getToggleSwitchLabel (int i) { return partOf (toggleSwitches, i, &Row::name); }
+    ComboBoxCustom* getToggleSwitchTypeCombo (int i) { return partOf (toggleSwitches, i, &Row::type); }
+    ComboBoxCustom* getToggleSwitchChannelCombo (int i) { return partOf (toggleSwitches, i, &Row::channel); }
+    ComboBoxCustom* getToggleSwitchNumberCombo (int i) { return partOf (toggleSwitches, i, &Row::number); }
+    juce::Button* getToggleSwitchLearnButton (int i) { return partOf (toggleSwitches, i, &Row::learn); }
+    juce::Button* getToggleSwitchClearButton (int i) { return partOf (toggleSwitches, i, &Row::clear); }
+    juce::Label* getExpressionKnobLabel (int i) { return partOf (expressionKnobs, i, &Row::name); }
+    ComboBoxCustom* getExpressionKnobTypeCombo (int i) { return partOf (expressionKnobs, i, &Row::type); }
+    ComboBoxCustom* getExpressionKnobChannelCombo (int i) { return partOf (expressionKnobs, i, &Row::channel); }
+    ComboBoxCustom* getExpressionKnobNumberCombo (int i) { return partOf (expressionKnobs, i, &Row::number); }
+    juce::Button* getExpressionKnobLearnButton (int i) { return partOf (expressionKnobs, i, &Row::learn); }
+    juce::Button* getExpressionKnobClearButton (int i) { return partOf (expressionKnobs, i, &Row::clear); }
+    juce::Label* getOtherLabel (int i) { return partOf (others, i, &Row::name); }
+    ComboBoxCustom* getOtherTypeCombo (int i) { return partOf (others, i, &Row::type); }
+    ComboBoxCustom* getOtherChannelCombo (int i) { return partOf (others, i, &Row::channel); }
+    ComboBoxCustom* getOtherNumberCombo (int i) { return partOf (others, i, &Row::number); }
+    juce::Button* getOtherLearnButton (int i) { return partOf (others, i, &Row::learn); }
+    juce::Button* getOtherClearButton (int i) { return partOf (others, i, &Row::clear); }
 
     void setAddressControlsDisabled (bool disabled);
 
@@ -99,35 +99,13 @@ private:
     };
 
     Row* rowOf (int group, int index);
-    juce::Label* nameOf (int g, int i)
+    // A part of a row (its name, a combo box, a button); nullptr for a
+    // group or row that does not exist.
+    template <typename Part>
+    Part* partOf (int group, int index, Part Row::*part)
     {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->name : nullptr;
-    }
-    ComboBoxCustom* typeOf (int g, int i)
-    {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->type : nullptr;
-    }
-    ComboBoxCustom* channelOf (int g, int i)
-    {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->channel : nullptr;
-    }
-    ComboBoxCustom* numberOf (int g, int i)
-    {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->number : nullptr;
-    }
-    juce::Button* learnOf (int g, int i)
-    {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->learn : nullptr;
-    }
-    juce::Button* clearOf (int g, int i)
-    {
-        auto* r = rowOf (g, i);
-        return r != nullptr ? &r->clear : nullptr;
+        auto* r = rowOf (group, index);
+        return r != nullptr ? &(r->*part) : nullptr;
     }
     void styleCombo (ComboBoxCustom& box);
     void styleLabel (juce::Label& label, juce::Colour colour);
