@@ -94,38 +94,44 @@ public:
 
     // The steps of a run (BbdFilterSetsRuns.h), the detector's states and
     // the last outputs in locals: the loop from one output to the next
-    // (level, detector, division) then goes through no memory.
+    // (level, detector, division) then goes through no memory. A stereo
+    // pair is one packed register, each lane as processMono does it.
     template <int N>
     struct Steps
     {
-        OnePole::Recursion detect;
-        double s[2], last[2];
+        using L = BbdRuns::LaneValue<N>;
+        BbdRuns::OnePoleLanes<L> detect;
+        L s, last;
 
-        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        FDEK_FILTER_INLINE L operator() (L x) noexcept
         {
-            double v[2];
-            BbdRuns::unpack<N> (x, v, v + 1, 0);
-            for (int c = 0; c < N; ++c)
-            {
-                s[c] = detect (level (last[c]), s[c]);
-                last[c] = v[c] / s[c];
-            }
-            return BbdRuns::pack<N> (last, last + 1, 0);
+            s = detect (BbdRuns::atLeast (BbdRuns::magnitude (last), BbdCompanderDetail::levelFloor), s);
+            last = BbdRuns::quotient (x, s);
+            return last;
         }
     };
 
     template <int N>
     Steps<N> steps() const noexcept
     {
-        return { detector.recursion(), { detector.getLeftState(), detector.getRightState() }, { leftValue, rightValue } };
+        using L = BbdRuns::LaneValue<N>;
+        const double ls[2] = { detector.getLeftState(), detector.getRightState() };
+        const double lv[2] = { leftValue, rightValue };
+        return { BbdRuns::onePoleLanes<L> (detector.getB0(), detector.getA1()), BbdRuns::pack<N> (ls, ls + 1, 0),
+                 BbdRuns::pack<N> (lv, lv + 1, 0) };
     }
 
+    // A mono run leaves the right lane's state and last output as they were.
     template <int N>
     void keep (const Steps<N>& steps) noexcept
     {
-        detector.setStates (steps.s[0], steps.s[1]);
-        leftValue = steps.last[0];
-        rightValue = steps.last[1];
+        double ls[2] = { detector.getLeftState(), detector.getRightState() };
+        double lv[2] = { leftValue, rightValue };
+        BbdRuns::unpack<N> (steps.s, ls, ls + 1, 0);
+        BbdRuns::unpack<N> (steps.last, lv, lv + 1, 0);
+        detector.setStates (ls[0], ls[1]);
+        leftValue = lv[0];
+        rightValue = lv[1];
     }
 
     template <int N>
@@ -179,40 +185,41 @@ public:
         r *= er;
     }
 
-    // The steps of a run, the detector's states in locals.
+    // The steps of a run, the detector's states in locals; a stereo pair
+    // in one packed register, each lane as processMono does it.
     template <int N>
     struct Steps
     {
-        OnePole::Recursion detect;
-        double s[2];
+        using L = BbdRuns::LaneValue<N>;
+        BbdRuns::OnePoleLanes<L> detect;
+        L s;
 
-        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        FDEK_FILTER_INLINE L operator() (L x) noexcept
         {
-            double v[2];
-            BbdRuns::unpack<N> (x, v, v + 1, 0);
-            for (int c = 0; c < N; ++c)
-            {
-                s[c] = detect (level (v[c]), s[c]);
-                v[c] *= s[c];
-            }
-            return BbdRuns::pack<N> (v, v + 1, 0);
+            s = detect (BbdRuns::atMost (BbdRuns::magnitude (x), BbdCompanderDetail::levelCeiling), s);
+            return x * s;
         }
     };
 
     template <int N>
     Steps<N> steps() const noexcept
     {
-        return { detector.recursion(), { detector.getLeftState(), detector.getRightState() } };
+        using L = BbdRuns::LaneValue<N>;
+        const double ls[2] = { detector.getLeftState(), detector.getRightState() };
+        return { BbdRuns::onePoleLanes<L> (detector.getB0(), detector.getA1()), BbdRuns::pack<N> (ls, ls + 1, 0) };
     }
 
-    // The last detector values are the states: kept as the sample form keeps them.
+    // The last detector values are the states: kept as the sample form keeps
+    // them (a mono run leaves the right lane as it was).
     template <int N>
     void keep (const Steps<N>& steps) noexcept
     {
-        detector.setStates (steps.s[0], steps.s[1]);
-        leftValue = steps.s[0];
+        double ls[2] = { detector.getLeftState(), detector.getRightState() };
+        BbdRuns::unpack<N> (steps.s, ls, ls + 1, 0);
+        detector.setStates (ls[0], ls[1]);
+        leftValue = ls[0];
         if constexpr (N == 2)
-            rightValue = steps.s[1];
+            rightValue = ls[1];
     }
 
     template <int N>

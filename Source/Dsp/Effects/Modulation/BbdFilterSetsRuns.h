@@ -20,6 +20,7 @@
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace BbdRuns
@@ -47,6 +48,82 @@ namespace BbdRuns
             left[k] = v.left();
             right[k] = v.right();
         }
+    }
+
+    // Lane by lane what the one-pole detectors and high-passes do with a
+    // double, so that a stereo pair goes through one packed register: |x|,
+    // "x >= bound ? x : bound" and "x <= bound ? x : bound" (a NaN gets the
+    // bound, as the scalar selects give it), x / y, and the guarded one-pole step
+    // ((b0 x + 1e-20) + (-a1) s) - 1e-20 of OnePole::Recursion. Each lane's
+    // result is the double form's, bit for bit.
+    FDEK_FILTER_INLINE double magnitude (double x) noexcept { return std::abs (x); }
+    FDEK_FILTER_INLINE double quotient (double x, double y) noexcept { return x / y; }
+    FDEK_FILTER_INLINE double atLeast (double x, double bound) noexcept { return x >= bound ? x : bound; }
+    FDEK_FILTER_INLINE double atMost (double x, double bound) noexcept { return x <= bound ? x : bound; }
+
+#if defined(__GNUC__) || defined(__clang__)
+    namespace LaneBits
+    {
+        typedef long long Mask __attribute__ ((vector_size (16)));
+
+        FDEK_FILTER_INLINE StereoLanes choose (Mask m, StereoLanes::Vector a, StereoLanes::Vector b) noexcept
+        {
+            return { (StereoLanes::Vector) (((Mask) a & m) | ((Mask) b & ~m)) };
+        }
+    }
+
+    FDEK_FILTER_INLINE StereoLanes quotient (StereoLanes x, StereoLanes y) noexcept { return { x.v / y.v }; }
+    FDEK_FILTER_INLINE StereoLanes magnitude (StereoLanes x) noexcept
+    {
+        const LaneBits::Mask signless = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+        return { (StereoLanes::Vector) ((LaneBits::Mask) x.v & signless) };
+    }
+    FDEK_FILTER_INLINE StereoLanes atLeast (StereoLanes x, double bound) noexcept
+    {
+        const StereoLanes b = StereoLanes::splat (bound);
+        return LaneBits::choose ((LaneBits::Mask) (x.v >= b.v), x.v, b.v);
+    }
+    FDEK_FILTER_INLINE StereoLanes atMost (StereoLanes x, double bound) noexcept
+    {
+        const StereoLanes b = StereoLanes::splat (bound);
+        return LaneBits::choose ((LaneBits::Mask) (x.v <= b.v), x.v, b.v);
+    }
+#else
+    inline StereoLanes quotient (StereoLanes x, StereoLanes y) noexcept
+    {
+        return StereoLanes::of (x.left() / y.left(), x.right() / y.right());
+    }
+    inline StereoLanes magnitude (StereoLanes x) noexcept
+    {
+        return StereoLanes::of (std::abs (x.left()), std::abs (x.right()));
+    }
+    inline StereoLanes atLeast (StereoLanes x, double bound) noexcept
+    {
+        return StereoLanes::of (atLeast (x.left(), bound), atLeast (x.right(), bound));
+    }
+    inline StereoLanes atMost (StereoLanes x, double bound) noexcept
+    {
+        return StereoLanes::of (atMost (x.left(), bound), atMost (x.right(), bound));
+    }
+#endif
+
+    // A one-pole's recursion in every lane: coefficients b0 and -a1.
+    template <class L>
+    struct OnePoleLanes
+    {
+        L b0, minusA1;
+
+        FDEK_FILTER_INLINE L operator() (L input, L state) const noexcept
+        {
+            const L tiny = LaneMath::splat<L> (1e-20);
+            return ((b0 * input + tiny) + minusA1 * state) - tiny;
+        }
+    };
+
+    template <class L>
+    OnePoleLanes<L> onePoleLanes (double b0, double a1) noexcept
+    {
+        return { LaneMath::splat<L> (b0), LaneMath::splat<L> (-a1) };
     }
 
     // One sample through the sections (coefficients c, histories h, both in

@@ -22,32 +22,40 @@ namespace ModulationDetail
     }
 
     // A OnePole as a high-pass over a run (BbdFilterSetsRuns.h): its
-    // coefficients and states in locals; keep hands the states back (a
-    // mono run leaves the right one as it was).
+    // coefficients and states in locals, a stereo pair in one packed
+    // register (each lane as highpassMono does it); keep hands the states
+    // back (a mono run leaves the right one as it was).
     template <int N>
     struct HighpassSteps
     {
-        OnePole::Recursion lowpass;
-        double s[2];
+        using L = BbdRuns::LaneValue<N>;
+        BbdRuns::OnePoleLanes<L> lowpass;
+        L s;
 
         explicit HighpassSteps (const OnePole& f) noexcept
-            : lowpass (f.recursion()), s { f.getLeftState(), f.getRightState() }
+            : lowpass (BbdRuns::onePoleLanes<L> (f.getB0(), f.getA1())), s (state (f))
         {
         }
 
-        FDEK_FILTER_INLINE BbdRuns::LaneValue<N> operator() (BbdRuns::LaneValue<N> x) noexcept
+        FDEK_FILTER_INLINE L operator() (L x) noexcept
         {
-            double v[2];
-            BbdRuns::unpack<N> (x, v, v + 1, 0);
-            for (int c = 0; c < N; ++c)
-            {
-                s[c] = lowpass (v[c], s[c]);
-                v[c] -= s[c];
-            }
+            s = lowpass (x, s);
+            return x - s;
+        }
+
+        void keep (OnePole& f) const noexcept
+        {
+            double v[2] = { f.getLeftState(), f.getRightState() };
+            BbdRuns::unpack<N> (s, v, v + 1, 0);
+            f.setStates (v[0], v[1]);
+        }
+
+    private:
+        static L state (const OnePole& f) noexcept
+        {
+            const double v[2] = { f.getLeftState(), f.getRightState() };
             return BbdRuns::pack<N> (v, v + 1, 0);
         }
-
-        void keep (OnePole& f) const noexcept { f.setStates (s[0], s[1]); }
     };
 
     template <int N>

@@ -227,6 +227,50 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
+    // The compander halves' level bounds in their packed run form: a NaN,
+    // an infinity or a level past the bound must take the bound exactly as
+    // the sample form's select does, in either lane, and the histories after
+    // them must agree bit for bit (NaN matching NaN).
+    TEST (BbdRunForms, CompanderRunsTakeTheBoundsAsTheSampleForms)
+    {
+        using namespace BbdCompanderDetail;
+        const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+        const double extremes[] = { levelCeiling, std::nextafter (levelCeiling, 0.0), std::nextafter (levelCeiling, 1e9),
+                                    -levelCeiling, 300.0, -1e6, levelFloor, std::nextafter (levelFloor, 0.0), 0.0,
+                                    -0.0, inf, -inf, nan, -nan };
+        auto l = signal (7, 0.3), r = signal (8, 2.0);
+        for (size_t i = 0; i < std::size (extremes); ++i)
+        {
+            l[100 + 37 * i] = extremes[i];
+            r[100 + 53 * i] = extremes[std::size (extremes) - 1 - i];
+        }
+        const auto sameBits = [] (const Outputs& a, const Outputs& b, int lanes) {
+            int differing = 0;
+            for (int c = 0; c < lanes; ++c)
+            {
+                const auto& x = c == 0 ? a.left : a.right;
+                const auto& y = c == 0 ? b.left : b.right;
+                for (size_t i = 0; i < x.size(); ++i)
+                    if (! (x[i] == y[i] || (std::isnan (x[i]) && std::isnan (y[i]))))
+                        ++differing;
+            }
+            return differing;
+        };
+        for (int lanes : { 1, 2 })
+        {
+            SCOPED_TRACE ("lanes " + std::to_string (lanes));
+            Compressor251 c1, c2;
+            Expander251 e1, e2;
+            for (auto* half : std::initializer_list<ModuleBase*> { &c1, &c2, &e1, &e2 })
+            {
+                half->setSampleRate (48000.0f);
+                half->update();
+            }
+            EXPECT_EQ (sameBits (bySample (c1, lanes, l, r), byRuns (c2, lanes, l, r, through), lanes), 0);
+            EXPECT_EQ (sameBits (bySample (e1, lanes, l, r), byRuns (e2, lanes, l, r, through), lanes), 0);
+        }
+    }
+
     // The BBD curve over a run (knees by selects) against the sample form,
     // bit for bit: at and beside both knees, far past them, at 0, through a
     // sweep over the whole curve, and for NaN and infinities (a NaN must
