@@ -222,6 +222,26 @@ public:
             rightValue = ls[1];
     }
 
+    // Two expanders, each running one lane (their left lanes), stepped as
+    // the two lanes of one packed run: two voices in one register. Each
+    // lane is its expander's mono run, bit for bit; keepPair hands each its
+    // lane back as a mono run's keep does.
+    Steps<2> pairSteps (const Expander251& other) const noexcept
+    {
+        const auto& a = detector;
+        const auto& b = other.detector;
+        return { { StereoLanes::of (a.getB0(), b.getB0()), StereoLanes::of (-a.getA1(), -b.getA1()) },
+                 StereoLanes::of (a.getLeftState(), b.getLeftState()) };
+    }
+
+    void keepPair (Expander251& other, const Steps<2>& steps) noexcept
+    {
+        detector.setStates (steps.s.left(), detector.getRightState());
+        leftValue = steps.s.left();
+        other.detector.setStates (steps.s.right(), other.detector.getRightState());
+        other.leftValue = steps.s.right();
+    }
+
     template <int N>
     void process (LaneBlock<N> x) noexcept
     {

@@ -51,6 +51,26 @@ public:
         s.keep (this->left, this->right);
     }
 
+    // Two filters of this design, each running one lane, stepped as the two
+    // lanes of one packed run (each one's left lane, its coefficients in its
+    // lane): two voices in one register. keepPair hands each filter its
+    // lane back, leaving the right lanes as mono runs leave them.
+    template <class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
+    auto pairSteps (const FixedBbdFilter& other) const noexcept
+    {
+        constexpr bool guarded = ! std::is_base_of_v<SZBaseFlushed<B::order>, B>;
+        BbdRuns::FilterSteps<B::order, guarded, 2> s (this->coefficients, this->left, other.left);
+        for (int i = 0; i < s.numCoefficients; ++i)
+            s.c[i] = StereoLanes::of (this->coefficients[i], other.coefficients[i]);
+        return s;
+    }
+
+    template <class Steps>
+    void keepPair (FixedBbdFilter& other, const Steps& s) noexcept
+    {
+        s.keep (this->left, other.left);
+    }
+
     template <int N, class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
     void process (LaneBlock<N> x) noexcept
     {

@@ -489,17 +489,28 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     }
     if (voicesOfOne)
     {
-        // Voice by voice: a voice's reconstruction and expander in one loop
-        // (three voices in one would not keep their histories in registers).
-        for (int v = 0; v < 3; ++v)
+        // The outer voices two to a register (each one's left lane), the
+        // centre voice alone: a voice's reconstruction and expander in one
+        // loop (three voices in one would not keep their histories in
+        // registers).
         {
-            auto rebuild = reconstruction[(size_t) v].steps<1>();
-            auto expand = expander[(size_t) v].steps<1>();
-            curve (vL[v]);
+            auto rebuild = reconstruction[0].pairSteps (reconstruction[2]);
+            auto expand = expander[0].pairSteps (expander[2]);
+            curve (vL[0]);
+            curve (vL[2]);
             for (int k = 0; k < n; ++k)
-                vL[v][k] = expand (rebuild (vL[v][k]));
-            reconstruction[(size_t) v].keep (rebuild);
-            expander[(size_t) v].keep (expand);
+                unpack<2> (expand (rebuild (pack<2> (vL[0], vL[2], k))), vL[0], vL[2], k);
+            reconstruction[0].keepPair (reconstruction[2], rebuild);
+            expander[0].keepPair (expander[2], expand);
+        }
+        {
+            auto rebuild = reconstruction[1].steps<1>();
+            auto expand = expander[1].steps<1>();
+            curve (vL[1]);
+            for (int k = 0; k < n; ++k)
+                vL[1][k] = expand (rebuild (vL[1][k]));
+            reconstruction[1].keep (rebuild);
+            expander[1].keep (expand);
         }
         for (int k = 0; k < n; ++k)
         {

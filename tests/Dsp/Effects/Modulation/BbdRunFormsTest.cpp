@@ -181,6 +181,64 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (both.right, b.left);
     }
 
+    // Two voices in one register: two filters (or expanders), each on its
+    // left lane, stepped as one packed pair must give each one's own mono
+    // run, bit for bit, with its own coefficients (the two here differ) and
+    // its right lane left alone.
+    TEST (BbdRunForms, TwoVoicesInOneRegisterAreTwoMonoRuns)
+    {
+        const auto l = signal (9, 0.4), r = signal (10, 0.05);
+        const auto pairRuns = [&] (auto& a, auto& b, auto&& steps, auto&& keep) {
+            Outputs o { l, r };
+            int start = 0;
+            for (int j = 0; start < numSamples; ++j)
+            {
+                const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
+                auto s = steps (a, b);
+                for (int k = start; k < start + n; ++k)
+                {
+                    const auto y = s (StereoLanes::of (o.left[(size_t) k], o.right[(size_t) k]));
+                    o.left[(size_t) k] = y.left();
+                    o.right[(size_t) k] = y.right();
+                }
+                keep (a, b, s);
+                start += n;
+            }
+            return o;
+        };
+        {
+            DimensionCReconstructionFilter a, b, lone, other;
+            for (auto* f : { &a, &lone })
+                f->setSampleRate (44100.0f);
+            for (auto* f : { &b, &other })
+                f->setSampleRate (96000.0f);
+            for (auto* f : { &a, &b, &lone, &other })
+                f->update();
+            const auto both = pairRuns (
+                a, b, [] (auto& x, auto& y) { return x.pairSteps (y); },
+                [] (auto& x, auto& y, const auto& s) { x.keepPair (y, s); });
+            EXPECT_EQ (both.left, byRuns (lone, 1, l, l, through).left);
+            EXPECT_EQ (both.right, byRuns (other, 1, r, r, through).left);
+        }
+        {
+            Expander251 a, b, lone, other;
+            for (auto* e : { &a, &b, &lone, &other })
+            {
+                e->setSampleRate (48000.0f);
+                e->setCapacitance (e == &a || e == &lone ? 4.7e-7f : 1.0e-6f);
+                e->update();
+            }
+            const auto both = pairRuns (
+                a, b, [] (auto& x, auto& y) { return x.pairSteps (y); },
+                [] (auto& x, auto& y, const auto& s) { x.keepPair (y, s); });
+            EXPECT_EQ (both.left, byRuns (lone, 1, l, l, through).left);
+            EXPECT_EQ (both.right, byRuns (other, 1, r, r, through).left);
+            EXPECT_EQ (a.getDetector().getLeftState(), lone.getDetector().getLeftState());
+            EXPECT_EQ (b.getDetector().getLeftState(), other.getDetector().getLeftState());
+            EXPECT_EQ (b.getDetector().getRightState(), 0.0);
+        }
+    }
+
     // The compander halves and the one-pole high-pass: bit for bit.
     TEST (BbdRunForms, CompanderAndHighpassMatchTheirSampleForms)
     {
