@@ -334,37 +334,28 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
     }
 
     {
-        const auto lanes = [n] (double* p, double* q) {
-            LaneBlock<N> block {};
-            block.v[0] = p;
-            if constexpr (N == 2)
-                block.v[1] = q;
-            block.length = n;
-            return block;
-        };
-        const LaneBlock<N> wet = lanes (wL, wR), crossing = lanes (cL, cR);
         auto emphasis = deEmphasis.steps<N>();
         HighpassSteps<N> outputSteps (outputHighpass);
         auto wetGain = wetRamp.steps(), crossGain = crossRamp.steps(), dryGain = dryRamp.steps(),
              levelGain = levelRamp.steps();
+        // Both lanes packed through the gains, each lane's products as the
+        // per-lane form's.
+        using L = BbdRuns::LaneValue<N>;
+        const auto all = [] (double g) { return LaneMath::splat<L> (g); };
         for (int k = 0; k < n; ++k)
         {
-            for (int c = 0; c < N; ++c)
-            {
-                wet.v[c][k] *= awake[k];
-                crossing.v[c][k] *= awake[k];
-            }
-            wet.at (k) *= wetGain.next();
-            crossing.at (k) *= crossGain.next();
-            x.at (k) *= dryGain.next();
-            auto y = emphasis (pack<N> (wL, wR, k) + pack<N> (x0, x1, k));
+            const L fade = all (awake[k]);
+            const L w = (pack<N> (wL, wR, k) * fade) * all (wetGain.next());
+            L c = (pack<N> (cL, cR, k) * fade) * all (crossGain.next());
+            const L dry = pack<N> (x0, x1, k) * all (dryGain.next());
+            auto y = emphasis (w + dry);
             // Crossed, each side takes the other side's inverted wet signal.
-            y = y + (crossed && N == 2 ? pack<N> (cR, cL, k) : pack<N> (cL, cR, k));
-            double out[2];
-            unpack<N> (outputSteps (y), out, out + 1, 0);
-            const double level = levelGain.next();
-            for (int c = 0; c < N; ++c)
-                x.v[c][k] = 1.33 * (out[c] * level);
+            if constexpr (N == 2)
+                if (crossed)
+                    c = StereoLanes::of (c.right(), c.left());
+            y = y + c;
+            const L out = outputSteps (y);
+            unpack<N> (all (1.33) * (out * all (levelGain.next())), x0, x1, k);
         }
         wetRamp.keep (wetGain);
         crossRamp.keep (crossGain);
@@ -543,19 +534,17 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         }
     }
     {
-        const auto sum = runOf<N> (s, n);
         ModulationDetail::HighpassSteps<N> outputSteps (outputHighpass);
         auto wetGain = wetRamp.steps(), dryGain = dryRamp.steps(), levelGain = levelRamp.steps();
+        // Both lanes packed through the gains, each lane's products and sums
+        // as the per-lane form's.
+        using L = BbdRuns::LaneValue<N>;
+        const auto all = [] (double g) { return LaneMath::splat<L> (g); };
         for (int k = 0; k < n; ++k)
         {
-            unpack<N> (outputSteps (pack<N> (s[0], s[N - 1], k)), s[0], s[N - 1], k);
-            for (int c = 0; c < N; ++c)
-                s[c][k] *= awake[k];
-            sum.at (k) *= wetGain.next();
-            x.at (k) *= dryGain.next();
-            for (int c = 0; c < N; ++c)
-                x.v[c][k] = 0.667 * s[c][k] + x.v[c][k];
-            x.at (k) *= levelGain.next();
+            const L wet = (outputSteps (pack<N> (s[0], s[N - 1], k)) * all (awake[k])) * all (wetGain.next());
+            const L dry = pack<N> (x0, x1, k) * all (dryGain.next());
+            unpack<N> ((all (0.667) * wet + dry) * all (levelGain.next()), x0, x1, k);
         }
         wetRamp.keep (wetGain);
         dryRamp.keep (dryGain);
