@@ -56,8 +56,7 @@ class DelayEngine : public EffectEngine
 
 public:
     // Feedback has no row's setter: the loop reads it at each block.
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::setAtOnce<&DelayEngine::widen> (Rows::toggle ("PingpongOn", "Ping-Pong")),
         Rows::design<&DelayEngine::updateDelayTime> (Rows::toggle ("DelaySyncOn", "Delay Sync")),
         Rows::design<&DelayEngine::updateDelayTime> (Rows::knob ("Delay", "Delay")),
@@ -72,7 +71,6 @@ public:
         Rows::design<&DelayEngine::updateWetLevel> (Rows::knob ("WetLevel", "Wet")),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int pingpongOn = ParameterRows::at (rows, "PingpongOn");

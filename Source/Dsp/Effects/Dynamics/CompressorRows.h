@@ -22,8 +22,7 @@ namespace CompressorRows
                                                               Design<Target> level) noexcept
     {
         using Rows = EffectRows<Target>;
-        auto out = Rows::table ({
-            Rows::onBypass(),
+        auto out = Rows::engine ({
             Rows::toggle ("LinkOn", "LR Envelope Link"),
             Rows::knob ("Compressor", "Comp", 0.2f),
             Rows::knob ("Release", "Release", 0.2f),

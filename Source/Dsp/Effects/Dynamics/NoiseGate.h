@@ -15,15 +15,13 @@ class NoiseGate : public EffectEngine
 
 public:
     // Every knob is read at each block: no row drives anything.
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::toggle ("LinkOn", "LR Envelope Link"),
         Rows::knob ("Threshold", "Threshold", 0.0f),
         Rows::knob ("Attack", "Attack", 0.134f),
         Rows::knob ("Decay", "Decay", 0.367f),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int linkOn = ParameterRows::at (rows, "LinkOn");

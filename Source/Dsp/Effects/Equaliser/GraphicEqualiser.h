@@ -51,8 +51,7 @@ public:
     // The equalisers' layout: the sliders -15 .. +15 dB, flat at the
     // middle, low to high, then the level. The pedals' rows differ only in
     // their bands' keys and labels (modelOf names them).
-    static constexpr auto layout = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto layout = Rows::engine ({
         Rows::design<&GraphicEqualiser::designBand<0>> (Rows::knob ("Band1", "", 0.5f, "dB")),
         Rows::design<&GraphicEqualiser::designBand<1>> (Rows::knob ("Band2", "", 0.5f, "dB")),
         Rows::design<&GraphicEqualiser::designBand<2>> (Rows::knob ("Band3", "", 0.5f, "dB")),

@@ -23,15 +23,13 @@ class HPLPFilter : public EffectEngine
     using Rows = EffectRows<HPLPFilter>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::choice ("HPOrderType", "HP Slope", "6 dB, 12 dB, 18 dB, 24 dB"),
         Rows::choice ("LPOrderType", "LP Slope", "6 dB, 12 dB, 18 dB, 24 dB"),
         Rows::design<&HPLPFilter::setHighpass> (Rows::knob ("HPFreq", "HP", 0.0f)),
         Rows::design<&HPLPFilter::setLowpass> (Rows::knob ("LPFreq", "LP", 1.0f)),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int hpOrderType = ParameterRows::at (rows, "HPOrderType");

@@ -88,13 +88,11 @@ class MuFilter : public EffectEngine
 public:
     // The type, then the pedal's rows.
     static constexpr auto rows = PedalFilterRows::after (
-        Rows::table ({
-            Rows::onBypass(),
+        Rows::engine ({
             Rows::design<&MuFilter::startTypeCrossfade> (Rows::choice ("kFilterType", "Type", "Low Pass, Band Pass, High Pass")),
         }),
         &ParameterRows::run<MuFilter, &MuFilter::updateTimes>);
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
     static_assert (ParameterRows::at (rows, "SweepDownOn") == sweepDownOn, "the pedal's rows after the type");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");

@@ -50,7 +50,7 @@ namespace PedalFilterRows
         static constexpr int level = first + ParameterRows::at (pedal, "Level");
     };
 
-    // An engine's rows: its own, then the pedal's.
+    // An engine's rows: its own, then the pedal's (no key used twice).
     template <class Target, std::size_t N>
     constexpr std::array<ParameterRow<Target>, N + numRows> after (const std::array<ParameterRow<Target>, N>& own,
                                                                    typename ParameterRow<Target>::Design followerTimes) noexcept
@@ -61,6 +61,6 @@ namespace PedalFilterRows
             out[i] = own[i];
         for (std::size_t i = 0; i < (std::size_t) numRows; ++i)
             out[N + i] = pedal[i];
-        return out;
+        return EffectRows<Target>::unique (out);
     }
 }

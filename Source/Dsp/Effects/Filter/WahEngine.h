@@ -84,7 +84,6 @@ public:
     static constexpr auto rows = PedalFilterRows::after (Rows::table ({ Rows::onBypass() }),
                                                          &ParameterRows::run<WahEngine, &WahEngine::updateFollowerTimes>);
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
     static_assert (ParameterRows::at (rows, "SweepDownOn") == sweepDownOn, "the pedal's rows after the switch");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");

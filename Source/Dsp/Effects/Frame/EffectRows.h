@@ -4,16 +4,17 @@
 // small functions that make a row, and ones that say what it drives. An
 // engine lists its rows once, in stored order,
 //
-//     static constexpr auto rows = Rows::table ({
-//         Rows::onBypass(),
+//     static constexpr auto rows = Rows::engine ({
 //         Rows::design<&Volume::computeGain> (Rows::knob ("Level", "Level", 1.0f)),
 //     });
 //
-// and its ParameterSpec array and index constants come from that list
-// (ParameterRows::specsOf, ParameterRows::at). The frame (EffectEngine)
-// delivers a value through its row: a setter at once where the value is
-// stored, or at the start of the next block after a request; then, at the
-// request, the row's design.
+// after the on/off switch, which engine() puts at row 0 for every engine
+// (none lists it itself). Its ParameterSpec array and index constants come
+// from that list (ParameterRows::specsOf, ParameterRows::at); a key used
+// twice does not compile. The frame (EffectEngine) delivers a value
+// through its row: a setter at once where the value is stored, or at the
+// start of the next block after a request; then, at the request, the
+// row's design.
 //
 // A setter is a member `void (float value)` and a design a member `void ()`
 // of the engine or of a base of it, named by pointer: the rows are written
@@ -31,6 +32,12 @@ namespace EffectKnobs
     // The position of a level knob whose gain is 2 (32^x - 1) / 31 where
     // that gain is 1: log (16.5) / log (32).
     inline constexpr float logPotUnity = 0.808878839f;
+}
+
+namespace EffectRowChecks
+{
+    // Not a constant expression: a table with two rows of one key does not compile.
+    inline void twoRowsShareAKey() noexcept { }
 }
 
 template <class Target>
@@ -99,6 +106,28 @@ struct EffectRows
         for (std::size_t i = 0; i < N; ++i)
             out[i] = rows[i];
         return out;
+    }
+
+    // An engine's rows in index order after the on/off switch (row 0). The
+    // switch's own row is the frame's unless the engine names it (a label
+    // or a default of its own).
+    template <std::size_t N>
+    static constexpr std::array<Row, N + 1> engine (const Row (&rows)[N], Row onOff = onBypass()) noexcept
+    {
+        std::array<Row, N + 1> out {};
+        out[0] = onOff;
+        for (std::size_t i = 0; i < N; ++i)
+            out[i + 1] = rows[i];
+        return unique (out);
+    }
+
+    // The rows as they are, once no two of them share a key.
+    template <std::size_t N>
+    static constexpr std::array<Row, N> unique (const std::array<Row, N>& rows) noexcept
+    {
+        if (! ParameterRows::keysUnique (rows))
+            EffectRowChecks::twoRowsShareAKey();
+        return rows;
     }
 
     // The rows with the two of those keys at each other's index (a model

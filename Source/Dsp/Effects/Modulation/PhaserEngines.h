@@ -52,8 +52,7 @@ class PhaserEngine : public ModulationEngine
     using Rows = ModulationEngine::Rows<PhaserEngine>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::rate (0.5f),
         Rows::rateSync (0.5f),
         Rows::design<&PhaserEngine::updateDepth> (Rows::knob ("Depth", "DEPTH")),
@@ -64,7 +63,6 @@ public:
         Rows::syncOn(),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int rate = ParameterRows::at (rows, "Rate");

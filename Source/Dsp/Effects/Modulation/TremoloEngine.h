@@ -28,8 +28,7 @@ class TremoloEngine : public ModulationEngine
     using Rows = ModulationEngine::Rows<TremoloEngine>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::stereoOn(),
         Rows::rate (0.5f),
         Rows::rateSync (0.5f),
@@ -39,7 +38,6 @@ public:
         Rows::syncOn(),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");

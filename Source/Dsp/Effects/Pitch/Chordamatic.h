@@ -40,8 +40,7 @@ class Chordamatic : public EffectEngine
     using Rows = EffectRows<Chordamatic>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::toggle ("DryAlignOn", "Dry Align"),
         Rows::design<&Chordamatic::updateDryLevel> (Rows::knob ("DryLevel", "Dry", EffectKnobs::logPotUnity)),
         Rows::knob ("DryPanning", "Dry Pan"),
@@ -72,7 +71,6 @@ public:
         Rows::design<&Chordamatic::updateOutputLevel> (Rows::knob ("Level", "Level", EffectKnobs::logPotUnity)),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int dryAlignOn = ParameterRows::at (rows, "DryAlignOn");

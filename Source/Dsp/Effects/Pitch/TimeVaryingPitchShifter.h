@@ -41,8 +41,7 @@ class TimeVaryingPitchShifter : public EffectEngine
     using Rows = EffectRows<TimeVaryingPitchShifter>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::design<&TimeVaryingPitchShifter::updatePitchRatio> (Rows::knob ("PedalPosition", "Pedal", 0.0f)),
         Rows::design<&TimeVaryingPitchShifter::updatePitchRatio> (
             Rows::choice ("PitchStart", "Heel", ChoiceTexts::heelToeSemitones, 25.0f / 49.0f, "st")),
@@ -53,7 +52,6 @@ public:
         Rows::toggle ("LinkOn", "LR Pitch Tracker Link", 1.0f),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int pedalPosition = ParameterRows::at (rows, "PedalPosition");

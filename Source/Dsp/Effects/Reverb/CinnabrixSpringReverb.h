@@ -19,14 +19,12 @@ class CinnabrixSpringReverb : public EffectEngine
     using Rows = EffectRows<CinnabrixSpringReverb>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::setAtOnce<&CinnabrixSpringReverb::setSpringStereo> (Rows::toggle ("StereoOn", "Stereo")),
         Rows::design<&CinnabrixSpringReverb::startWetRamp> (Rows::knob ("WetLevel", "WET")),
         Rows::design<&CinnabrixSpringReverb::startDryRamp> (Rows::knob ("DryLevel", "DRY")),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");

@@ -26,8 +26,7 @@ namespace ReverbRows
     constexpr std::array<ParameterRow<Target>, numRows> rows (const Drives<Target>& d) noexcept
     {
         using Rows = EffectRows<Target>;
-        auto out = Rows::table ({
-            Rows::onBypass(),
+        auto out = Rows::engine ({
             Rows::toggle ("StereoOn", "Stereo"), // the frame's stereo rule
             Rows::knob ("Reverb", "REVERB"),
             Rows::knob ("Tone", "TONE"),

@@ -26,8 +26,7 @@ class StereoPanner : public EffectEngine
     using Rows = EffectRows<StereoPanner>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::choice ("Source", "Source", "Off, Left, Right, Stereo", 1.0f),
         Rows::design<&StereoPanner::startLevelRamp> (
             Rows::setAtOnce<&StereoPanner::setLevelTarget> (Rows::knob ("Level", "Level", EffectKnobs::logPotUnity))),
@@ -36,7 +35,6 @@ public:
         Rows::toggle ("PhaseOn", "PHASE"),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int source = ParameterRows::at (rows, "Source");

@@ -25,8 +25,7 @@ class Volume : public EffectEngine
     using Rows = EffectRows<Volume>;
 
 public:
-    static constexpr auto rows = Rows::table ({
-        Rows::onBypass(),
+    static constexpr auto rows = Rows::engine ({
         Rows::design<&Volume::computeGain> (
             Rows::setAtOnce<&Volume::showPotType> (Rows::choice ("PotType", "Pot Type", "Linear, Log, AntiLog, W-Taper"))),
         Rows::design<&Volume::computeGain> (
@@ -35,7 +34,6 @@ public:
         Rows::design<&Volume::startPhaseGlide> (Rows::toggle ("PhaseOn", "Phase")),
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
-    static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
     static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
     static constexpr int potType = ParameterRows::at (rows, "PotType");
