@@ -29,6 +29,8 @@
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 
+#include <tuple>
+
 namespace BucketBrigadeDetail
 {
     // The line over lanes: the delayed sample in place.
@@ -54,19 +56,11 @@ class BossDD3 : public DelayEngineOf<BossDD3, ModulatingDelayLine>
 public:
     BossDD3();
 
-    template <class F>
-    void forEachStage (F f)
+    // The voicing stages, in the order they are set up.
+    auto stages() noexcept
     {
-        f (preEmphasis);
-        f (preEmphasis2);
-        f (signalBand);
-        f (feedbackBand);
-        f (compressor);
-        f (delayInputHighpass);
-        f (outputHighpass);
-        f (expander);
-        f (deEmphasis2);
-        f (deEmphasis);
+        return std::tie (preEmphasis, preEmphasis2, signalBand, feedbackBand, compressor, delayInputHighpass,
+                         outputHighpass, expander, deEmphasis2, deEmphasis);
     }
 
     template <int N, bool pingpong>
@@ -118,21 +112,12 @@ class EHXMemoryMan : public DelayEngineOf<EHXMemoryMan, ModulatingDelayLine>
 public:
     EHXMemoryMan();
 
-    template <class F>
-    void forEachStage (F f)
+    // The voicing stages, in the order they are set up.
+    auto stages() noexcept
     {
-        f (compressor);
-        f (expander);
-        f (preEmphasis);
-        f (deEmphasis);
-        f (antiAliasing);
-        f (antiAliasingLowpass);
-        f (reconstruction1);
-        f (reconstruction2);
-        f (feedbackLowpass1);
-        f (feedbackLowpass2);
-        f (feedbackHighpass1);
-        f (feedbackHighpass2);
+        return std::tie (compressor, expander, preEmphasis, deEmphasis, antiAliasing, antiAliasingLowpass,
+                         reconstruction1, reconstruction2, feedbackLowpass1, feedbackLowpass2, feedbackHighpass1,
+                         feedbackHighpass2);
     }
 
     template <int N, bool pingpong>

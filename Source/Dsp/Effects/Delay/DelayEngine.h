@@ -39,6 +39,7 @@
 #include "Dsp/Base/SmoothVolume.h"
 
 #include <atomic>
+#include <tuple>
 
 class DelayEngine : public EffectEngine
 {
@@ -230,7 +231,7 @@ private:
 //==============================================================================
 // The loops of an engine: Derived supplies
 //   Line line;                                  the delay line
-//   template <class F> void forEachStage (F f);  f (stage) for each voicing stage
+//   auto stages();                               its voicing stages (std::tie)
 //   template <int N, bool pingpong>
 //   void step (Lanes<N> w, const float* lfo);   input to wet, one sample
 // and calls initialiseEngine at the end of its constructor.
@@ -256,22 +257,22 @@ protected:
     {
         line.setSampleRate (rate);
         line.setMaxDelay (maxDelayMs);
-        self().forEachStage ([rate] (auto& s) { s.setSampleRate (rate); });
+        forEachStage ([rate] (auto& s) { s.setSampleRate (rate); });
     }
     void clearBlocks() noexcept override
     {
         line.clearState();
-        self().forEachStage ([] (auto& s) { s.clearState(); });
+        forEachStage ([] (auto& s) { s.clearState(); });
     }
     void initialiseBlocks() noexcept override
     {
         line.initialise();
-        self().forEachStage ([] (auto& s) { s.initialise(); });
+        forEachStage ([] (auto& s) { s.initialise(); });
     }
     void updateBlocks() noexcept override
     {
         line.update();
-        self().forEachStage ([] (auto& s) { s.update(); });
+        forEachStage ([] (auto& s) { s.update(); });
     }
     void jumpLineToTargets() noexcept override { line.jumpToTargets(); }
 
@@ -289,6 +290,13 @@ protected:
 
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+    // f (stage) for each of the engine's stages, in their order.
+    template <class F>
+    void forEachStage (F f)
+    {
+        std::apply ([&f] (auto&... stage) { (f (stage), ...); }, self().stages());
+    }
 
     template <int N, bool pingpong, bool stereoMod>
     void run (float* left, float* right, int numSamples) noexcept

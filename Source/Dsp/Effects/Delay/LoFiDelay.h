@@ -18,21 +18,17 @@
 #include "Dsp/Blocks/TapeDelayLines.h"
 #include "Dsp/Effects/Delay/DelayEngine.h"
 
+#include <tuple>
+
 class DeepBlueDelay : public DelayEngineOf<DeepBlueDelay, ModulatingSmearingDelayLine>
 {
 public:
     DeepBlueDelay();
 
-    template <class F>
-    void forEachStage (F f)
+    // The voicing stages, in the order they are set up.
+    auto stages() noexcept
     {
-        f (bitReducer);
-        f (preEmphasis);
-        f (deEmphasis);
-        f (antiAlias1);
-        f (antiAlias2);
-        f (loopHighpass);
-        f (feedbackLowpass);
+        return std::tie (bitReducer, preEmphasis, deEmphasis, antiAlias1, antiAlias2, loopHighpass, feedbackLowpass);
     }
 
     template <int N, bool pingpong>

@@ -13,18 +13,15 @@
 #include "Dsp/Blocks/ReverseDelayLine.h"
 #include "Dsp/Effects/Delay/DelayEngine.h"
 
+#include <tuple>
+
 class BackTalkReverseDelay : public DelayEngineOf<BackTalkReverseDelay, ModulatingReverseDelayLine>
 {
 public:
     BackTalkReverseDelay();
 
-    template <class F>
-    void forEachStage (F f)
-    {
-        f (inputShelf);
-        f (outputShelf);
-        f (dcBlocker);
-    }
+    // The voicing stages, in the order they are set up.
+    auto stages() noexcept { return std::tie (inputShelf, outputShelf, dcBlocker); }
 
     template <int N, bool pingpong>
     void step (Lanes<N> w, const float* lfoValues) noexcept

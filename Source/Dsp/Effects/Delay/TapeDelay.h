@@ -16,6 +16,7 @@
 #include "Dsp/Effects/Delay/DelayEngine.h"
 
 #include <cmath>
+#include <tuple>
 
 class TapeDelay : public DelayEngineOf<TapeDelay, ModulatingTapeDelayLine>
 {
@@ -28,14 +29,8 @@ public:
         flutter.restart();
     }
 
-    template <class F>
-    void forEachStage (F f)
-    {
-        f (preEmphasis);
-        f (deEmphasis);
-        f (preTape);
-        f (postTape);
-    }
+    // The voicing stages, in the order they are set up.
+    auto stages() noexcept { return std::tie (preEmphasis, deEmphasis, preTape, postTape); }
 
     template <int N, bool pingpong>
     void step (Lanes<N> w, const float* lfoValues) noexcept

@@ -32,10 +32,7 @@ namespace FDEK_FILE_NAMESPACE
     public:
         PlainDelay() : DelayEngineOf ("PlainDelay") { initialiseEngine(); }
 
-        template <class F>
-        void forEachStage (F)
-        {
-        }
+        auto stages() noexcept { return std::tie(); }
 
         template <int N, bool pingpong>
         void step (Lanes<N> w, const float* lfoValues) noexcept
