@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Delay/DelayEngine.h"
+#include "Dsp/Effects/Frame/WetDryLevel.h"
 #include "Dsp/Effects/Frame/ModulationRate.h"
 
 #include <cmath>
@@ -98,17 +99,9 @@ void DelayEngine::updateDepth() noexcept
     startLineDepthGlide();
 }
 
-void DelayEngine::updateDryLevel() noexcept
-{
-    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
-    dryVolume.startRamp();
-}
+void DelayEngine::updateDryLevel() noexcept { WetDryLevel::rampTo (dryVolume, getParameter (dryLevel)); }
 
-void DelayEngine::updateWetLevel() noexcept
-{
-    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
-    wetVolume.startRamp();
-}
+void DelayEngine::updateWetLevel() noexcept { WetDryLevel::rampTo (wetVolume, getParameter (wetLevel)); }
 
 void DelayEngine::tempoChanged (float)
 {
@@ -120,8 +113,8 @@ void DelayEngine::prepareBody()
 {
     setStereoOn (getParameter (pingpongOn) > 0.5f || getParameter (stereoModOn) > 0.5f);
     setLineDepth (depthMs (getParameter (depth)));
-    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
-    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
+    wetVolume.setTargetGain (WetDryLevel::gainOf (getParameter (wetLevel)));
+    dryVolume.setTargetGain (WetDryLevel::gainOf (getParameter (dryLevel)));
 
     updateLfoRate();
     lfoSmoother.update();

@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Pitch/TimeVaryingPitchShifter.h"
+#include "Dsp/Effects/Frame/WetDryLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,23 +178,15 @@ void TimeVaryingPitchShifter::updatePitchRatio() noexcept
     outputLowpass.update();
 }
 
-void TimeVaryingPitchShifter::updateDryLevel() noexcept
-{
-    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
-    dryVolume.startRamp();
-}
+void TimeVaryingPitchShifter::updateDryLevel() noexcept { WetDryLevel::rampTo (dryVolume, getParameter (dryLevel)); }
 
-void TimeVaryingPitchShifter::updateWetLevel() noexcept
-{
-    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
-    wetVolume.startRamp();
-}
+void TimeVaryingPitchShifter::updateWetLevel() noexcept { WetDryLevel::rampTo (wetVolume, getParameter (wetLevel)); }
 
 void TimeVaryingPitchShifter::prepareBody()
 {
     clearState();
-    dryVolume.setTargetGain (2.0f * getParameter (dryLevel));
-    wetVolume.setTargetGain (2.0f * getParameter (wetLevel));
+    dryVolume.setTargetGain (WetDryLevel::gainOf (getParameter (dryLevel)));
+    wetVolume.setTargetGain (WetDryLevel::gainOf (getParameter (wetLevel)));
     dryVolume.jumpToTarget();
     wetVolume.jumpToTarget();
     inputHighpass.update();

@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Reverb/ReverbEngine.h"
+#include "Dsp/Effects/Frame/WetDryLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,17 +51,9 @@ void ReverbEngine::storeDecay (float value) noexcept { decayGain.store (decayLaw
 
 void ReverbEngine::storeTone (float value) noexcept { toneValue.store (toneOf (value), std::memory_order_relaxed); }
 
-void ReverbEngine::startDryRamp() noexcept
-{
-    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-    dryRamp.startRamp();
-}
+void ReverbEngine::startDryRamp() noexcept { WetDryLevel::rampTo (dryRamp, getParameter (dryLevel)); }
 
-void ReverbEngine::startWetRamp() noexcept
-{
-    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-    wetRamp.startRamp();
-}
+void ReverbEngine::startWetRamp() noexcept { WetDryLevel::rampTo (wetRamp, getParameter (wetLevel)); }
 
 void ReverbEngine::setLfoRates (float first, float second) noexcept
 {
@@ -77,10 +70,8 @@ void ReverbEngine::setLfoRates (float first, float second) noexcept
 
 void ReverbEngine::startRamps() noexcept
 {
-    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-    wetRamp.startRamp();
-    dryRamp.startRamp();
+    startWetRamp();
+    startDryRamp();
 }
 
 void ReverbEngine::prepareBody()

@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Reverb/SpringReverb.h"
+#include "Dsp/Effects/Frame/WetDryLevel.h"
 #include "Dsp/Effects/Reverb/ReverbEngine.h"
 
 #include <algorithm>
@@ -172,17 +173,9 @@ void SpringReverb::configureShelves() noexcept
     }
 }
 
-void SpringReverb::startDryRamp() noexcept
-{
-    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-    dryRamp.startRamp();
-}
+void SpringReverb::startDryRamp() noexcept { WetDryLevel::rampTo (dryRamp, getParameter (dryLevel)); }
 
-void SpringReverb::startWetRamp() noexcept
-{
-    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-    wetRamp.startRamp();
-}
+void SpringReverb::startWetRamp() noexcept { WetDryLevel::rampTo (wetRamp, getParameter (wetLevel)); }
 
 void SpringReverb::prepareBody()
 {
@@ -241,10 +234,8 @@ void SpringReverb::prepareBody()
     inputHighPass.update();
     configureShelves();
 
-    wetRamp.setTargetGain (2.0f * getParameter (wetLevel));
-    dryRamp.setTargetGain (2.0f * getParameter (dryLevel));
-    wetRamp.startRamp();
-    dryRamp.startRamp();
+    startWetRamp();
+    startDryRamp();
 }
 
 namespace
