@@ -35,11 +35,11 @@
 #include "Dsp/Blocks/LfoOscillators.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleLanes.h"
+#include "Dsp/Blocks/StageList.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Base/SmoothVolume.h"
 
 #include <atomic>
-#include <tuple>
 
 class DelayEngine : public EffectEngine
 {
@@ -231,7 +231,7 @@ private:
 //==============================================================================
 // The loops of an engine: Derived supplies
 //   Line line;                                  the delay line
-//   auto stages();                               its voicing stages (std::tie)
+//   auto stages();                               its voicing stages (StageList.h)
 //   template <int N, bool pingpong>
 //   void step (Lanes<N> w, const float* lfo);   input to wet, one sample
 // and calls initialiseEngine at the end of its constructor.
@@ -257,22 +257,22 @@ protected:
     {
         line.setSampleRate (rate);
         line.setMaxDelay (maxDelayMs);
-        forEachStage ([rate] (auto& s) { s.setSampleRate (rate); });
+        StageList::setSampleRate (self().stages(), rate);
     }
     void clearBlocks() noexcept override
     {
         line.clearState();
-        forEachStage ([] (auto& s) { s.clearState(); });
+        StageList::clearState (self().stages());
     }
     void initialiseBlocks() noexcept override
     {
         line.initialise();
-        forEachStage ([] (auto& s) { s.initialise(); });
+        StageList::initialise (self().stages());
     }
     void updateBlocks() noexcept override
     {
         line.update();
-        forEachStage ([] (auto& s) { s.update(); });
+        StageList::update (self().stages());
     }
     void jumpLineToTargets() noexcept override { line.jumpToTargets(); }
 
@@ -290,13 +290,6 @@ protected:
 
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
-
-    // f (stage) for each of the engine's stages, in their order.
-    template <class F>
-    void forEachStage (F f)
-    {
-        std::apply ([&f] (auto&... stage) { (f (stage), ...); }, self().stages());
-    }
 
     template <int N, bool pingpong, bool stereoMod>
     void run (float* left, float* right, int numSamples) noexcept

@@ -205,41 +205,20 @@ template void OS2FullRectifier::processLanes<1> (double*) noexcept;
 template void OS2FullRectifier::processLanes<2> (double*) noexcept;
 
 //==============================================================================
-OS2Compressor::OS2Compressor()
-    : EffectEngine ("OS2Compressor", rows, parameters, Frame {})
+OS2Compressor::OS2Compressor() : CompressorEngine ("OS2Compressor")
 {
     setSampleRate (sampleRate);
     initialiseEngine();
 }
 
-void OS2Compressor::setSampleRate (float rate)
+void OS2Compressor::clearMemories() noexcept
 {
-    EffectEngine::setSampleRate (rate);
-    gainStage.setSampleRate (2.0f * rate);
-    rectifier.setSampleRate (2.0f * rate);
-    outputHighpass.setSampleRate (2.0f * rate);
-    levelRamp.setLength (RateBands::rampLength (rate));
-}
-
-void OS2Compressor::clearState()
-{
-    gainStage.clearState();
-    rectifier.clearState();
-    outputHighpass.clearState();
     conductance[0] = conductance[1] = 0.0; // none solved yet: the cleared resistance
     passed[0] = passed[1] = clearedResistance / (clearedResistance + 82000.0);
-    resampler.clearState();
 }
 
 // The divider's factor R / (R + 82000) for R = 324 / g: one division.
 inline double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
-
-void OS2Compressor::initialise()
-{
-    gainStage.initialise();
-    rectifier.initialise();
-    outputHighpass.initialise();
-}
 
 void OS2Compressor::updateCompression() noexcept
 {
@@ -253,12 +232,6 @@ void OS2Compressor::updateRelease() noexcept
     rectifier.update();
 }
 
-void OS2Compressor::startLevelGlide() noexcept
-{
-    levelRamp.target = getParameter (level);
-    levelRamp.restart();
-}
-
 void OS2Compressor::prepareBody()
 {
     gainStage.setCompression (getParameter (compressor));
@@ -267,9 +240,7 @@ void OS2Compressor::prepareBody()
     rectifier.update();
     outputHighpass.setCutoff (3.3862753f);
     outputHighpass.update();
-    levelRamp.setLength (RateBands::rampLength (sampleRate));
-    levelRamp.target = getParameter (level);
-    levelRamp.jump();
+    prepareLevel();
 }
 
 void OS2Compressor::processBody (float* left, float* right, int numSamples)

@@ -20,10 +20,7 @@
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
-#include "Dsp/Effects/Dynamics/CompressorRows.h"
-#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
-#include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Dsp/Effects/Frame/LevelRamp.h"
+#include "Dsp/Effects/Dynamics/CompressorEngine.h"
 
 class OS2GainStage final : public SZBase2x
 {
@@ -90,29 +87,20 @@ private:
     int worstIterations = 0, lastIterations = 0;
 };
 
-class OS2Compressor : public EffectEngine
-    , public CompressorRows::Indices<false>
+class OS2Compressor : public CompressorEngine<OS2Compressor, false>
 {
-    // What the rows drive at block start: the compression, the release and
-    // the level's glide.
-    void updateCompression() noexcept;
-    void updateRelease() noexcept;
-    void startLevelGlide() noexcept;
-
 public:
-    static constexpr auto rows = CompressorRows::rows<OS2Compressor> (
-        &ParameterRows::run<OS2Compressor, &OS2Compressor::updateCompression>,
-        &ParameterRows::run<OS2Compressor, &OS2Compressor::updateRelease>,
-        &ParameterRows::run<OS2Compressor, &OS2Compressor::startLevelGlide>);
-    static constexpr auto parameters = ParameterRows::specsOf (rows);
     static constexpr int numFetParameters = (int) rows.size();
     static constexpr double clearedResistance = 2500.0;
 
     OS2Compressor();
 
-    void setSampleRate (float rate) override;
-    void clearState() override;
-    void initialise() override;
+    // What the frame drives (CompressorEngine): the stages, the divider
+    // back at the cleared resistance, the two designs.
+    auto stages() noexcept { return std::tie (gainStage, rectifier, outputHighpass); }
+    void clearMemories() noexcept;
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
 
     double getFetResistance (int channel) const noexcept
     {
@@ -126,11 +114,9 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    TwoTimesResampler resampler;
     OS2GainStage gainStage;
     OS2FullRectifier rectifier;
     OnePoleHighpass outputHighpass;
-    LevelRamp levelRamp;
     static double divided (double g) noexcept;
 
     double conductance[2] = { 0.0, 0.0 }; // g of the last solve (0: cleared)

@@ -128,39 +128,10 @@ void DODRectifierLDR::processSampleStereo (double& left, double& right) noexcept
 }
 
 //==============================================================================
-DODCompressor::DODCompressor()
-    : EffectEngine ("DODCompressor", rows, parameters, Frame {})
+DODCompressor::DODCompressor() : CompressorEngine ("DODCompressor")
 {
     setSampleRate (sampleRate);
     initialiseEngine();
-}
-
-void DODCompressor::setSampleRate (float rate)
-{
-    EffectEngine::setSampleRate (rate);
-    stageLeft.setSampleRate (2.0f * rate);
-    stageRight.setSampleRate (2.0f * rate);
-    rectifier.setSampleRate (2.0f * rate);
-    outputHighpass.setSampleRate (2.0f * rate);
-    levelRamp.setLength (RateBands::rampLength (rate));
-}
-
-void DODCompressor::clearState()
-{
-    stageLeft.clearState();
-    stageRight.clearState();
-    rectifier.clearState();
-    outputHighpass.clearState();
-    ldrLeft = ldrRight = DODRectifierLDR::darkResistance;
-    resampler.clearState();
-}
-
-void DODCompressor::initialise()
-{
-    stageLeft.initialise();
-    stageRight.initialise();
-    rectifier.initialise();
-    outputHighpass.initialise();
 }
 
 void DODCompressor::updateCompression() noexcept
@@ -178,12 +149,6 @@ void DODCompressor::updateRelease() noexcept
     rectifier.updateRelease();
 }
 
-void DODCompressor::startLevelGlide() noexcept
-{
-    levelRamp.target = getParameter (level);
-    levelRamp.restart();
-}
-
 void DODCompressor::prepareBody()
 {
     for (auto* s : { &stageLeft, &stageRight })
@@ -195,9 +160,7 @@ void DODCompressor::prepareBody()
     rectifier.update();
     outputHighpass.setCutoff (31.830988f);
     outputHighpass.update();
-    levelRamp.setLength (RateBands::rampLength (sampleRate));
-    levelRamp.target = getParameter (level);
-    levelRamp.jump();
+    prepareLevel();
 }
 
 void DODCompressor::processBody (float* left, float* right, int numSamples)

@@ -16,10 +16,7 @@
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
-#include "Dsp/Effects/Dynamics/CompressorRows.h"
-#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
-#include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Dsp/Effects/Frame/LevelRamp.h"
+#include "Dsp/Effects/Dynamics/CompressorEngine.h"
 
 class DODGainStageMK3
 {
@@ -72,28 +69,19 @@ private:
     OnePole inputHighpass, outputLowpass;
 };
 
-class DODCompressor : public EffectEngine
-    , public CompressorRows::Indices<false>
+class DODCompressor : public CompressorEngine<DODCompressor, false>
 {
-    // What the rows drive at block start: the compression, the release and
-    // the level's glide.
-    void updateCompression() noexcept;
-    void updateRelease() noexcept;
-    void startLevelGlide() noexcept;
-
 public:
-    static constexpr auto rows = CompressorRows::rows<DODCompressor> (
-        &ParameterRows::run<DODCompressor, &DODCompressor::updateCompression>,
-        &ParameterRows::run<DODCompressor, &DODCompressor::updateRelease>,
-        &ParameterRows::run<DODCompressor, &DODCompressor::startLevelGlide>);
-    static constexpr auto parameters = ParameterRows::specsOf (rows);
     static constexpr int numOptoParameters = (int) rows.size();
 
     DODCompressor();
 
-    void setSampleRate (float rate) override;
-    void clearState() override;
-    void initialise() override;
+    // What the frame drives (CompressorEngine): the stages, the cells'
+    // resistances back in the dark, the two designs.
+    auto stages() noexcept { return std::tie (stageLeft, stageRight, rectifier, outputHighpass); }
+    void clearMemories() noexcept { ldrLeft = ldrRight = DODRectifierLDR::darkResistance; }
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
 
     double getLdrResistance (int channel) const noexcept { return channel == 0 ? ldrLeft : ldrRight; }
 
@@ -102,10 +90,8 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    TwoTimesResampler resampler;
     DODGainStageMK3 stageLeft, stageRight;
     DODRectifierLDR rectifier;
     OnePoleHighpass outputHighpass;
-    LevelRamp levelRamp;
     double ldrLeft = DODRectifierLDR::darkResistance, ldrRight = DODRectifierLDR::darkResistance;
 };

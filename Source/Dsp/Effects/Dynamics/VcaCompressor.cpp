@@ -420,8 +420,7 @@ void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, doub
 }
 
 //==============================================================================
-BossCompressor::BossCompressor()
-    : EffectEngine ("BossCompressor", rows, parameters, Frame {})
+BossCompressor::BossCompressor() : CompressorEngine ("BossCompressor")
 {
     setSampleRate (sampleRate);
     initialiseEngine();
@@ -429,39 +428,16 @@ BossCompressor::BossCompressor()
 
 void BossCompressor::setSampleRate (float rate)
 {
-    EffectEngine::setSampleRate (rate);
-    const float doubled = 2.0f * rate;
-    for (ModuleBase* b : { static_cast<ModuleBase*> (&dcBlocker), static_cast<ModuleBase*> (&preVca),
-                           static_cast<ModuleBase*> (&vcaLowpass), static_cast<ModuleBase*> (&outputHighpass) })
-        b->setSampleRate (doubled);
-    rectifier.setSampleRate (doubled);
+    CompressorEngine::setSampleRate (rate);
     // 3000 doubled-rate steps up to 48 kHz; above, as long a time as 3000
     // steps last at 44.1 kHz (the circuit's time constants, 17 ms in the
     // pre-VCA filter, do not shrink with the rate).
     warmUpLength = rate <= 48000.0f ? warmUpSteps : (int) std::ceil ((double) warmUpSteps * rate / 44100.0);
-    levelRamp.setLength (RateBands::rampLength (rate));
-}
-
-void BossCompressor::clearState()
-{
-    // Every block returns to the settled point the warm-up saved.
-    dcBlocker.clearState();
-    preVca.clearState();
-    vcaLowpass.clearState();
-    rectifier.clearState();
-    outputHighpass.clearState();
-    currentLeft = savedLeft;
-    currentRight = savedRight;
-    resampler.clearState();
 }
 
 void BossCompressor::initialise()
 {
-    dcBlocker.initialise();
-    preVca.initialise();
-    vcaLowpass.initialise();
-    rectifier.initialise();
-    outputHighpass.initialise();
+    CompressorEngine::initialise();
     warmUpCounter = 0;
 }
 
@@ -475,12 +451,6 @@ void BossCompressor::updateRelease() noexcept
 {
     rectifier.setRelease (getParameter (releaseTime));
     rectifier.updateRelease();
-}
-
-void BossCompressor::startLevelGlide() noexcept
-{
-    levelRamp.target = getParameter (level);
-    levelRamp.restart();
 }
 
 double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
@@ -502,9 +472,7 @@ void BossCompressor::prepareBody()
     vcaLowpass.update();
     outputHighpass.setCutoff (53.052f);
     outputHighpass.update();
-    levelRamp.setLength (RateBands::rampLength (sampleRate));
-    levelRamp.target = getParameter (level);
-    levelRamp.jump();
+    prepareLevel();
     warmUp();
 }
 

@@ -21,10 +21,7 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBase.h"
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
-#include "Dsp/Effects/Dynamics/CompressorRows.h"
-#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
-#include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Dsp/Effects/Frame/LevelRamp.h"
+#include "Dsp/Effects/Dynamics/CompressorEngine.h"
 
 #include <array>
 #include <vector>
@@ -165,29 +162,30 @@ private:
     int worstIterations = 0;
 };
 
-class BossCompressor : public EffectEngine
-    , public CompressorRows::Indices<true>
+class BossCompressor : public CompressorEngine<BossCompressor, true>
 {
-    // What the rows drive at block start: the compression, the release and
-    // the level's glide.
-    void updateCompression() noexcept;
-    void updateRelease() noexcept;
-    void startLevelGlide() noexcept;
-
 public:
-    static constexpr auto rows = CompressorRows::releaseFirst<BossCompressor> (
-        &ParameterRows::run<BossCompressor, &BossCompressor::updateCompression>,
-        &ParameterRows::run<BossCompressor, &BossCompressor::updateRelease>,
-        &ParameterRows::run<BossCompressor, &BossCompressor::startLevelGlide>);
-    static constexpr auto parameters = ParameterRows::specsOf (rows);
     static constexpr int numVcaParameters = (int) rows.size();
     static constexpr int warmUpSteps = 3000;
 
     BossCompressor();
 
+    // The frame's, then the warm-up's length at this rate.
     void setSampleRate (float rate) override;
-    void clearState() override;
+    // The frame's, then a warm-up due at the next prepare.
     void initialise() override;
+
+    // What the frame drives (CompressorEngine): the stages, the control
+    // currents back at the settled point the warm-up saved (every block
+    // returns there), the two designs.
+    auto stages() noexcept { return std::tie (dcBlocker, preVca, vcaLowpass, rectifier, outputHighpass); }
+    void clearMemories() noexcept
+    {
+        currentLeft = savedLeft;
+        currentRight = savedRight;
+    }
+    void updateCompression() noexcept;
+    void updateRelease() noexcept;
 
     double getControlCurrent (int channel) const noexcept { return channel == 0 ? currentLeft : currentRight; }
     bool isWarmedUp() const noexcept { return warmUpCounter > warmUpLength; }
@@ -202,14 +200,12 @@ private:
     void warmUp() noexcept;
     double vca (double filtered, double highpassed, double& current) const noexcept;
 
-    TwoTimesResampler resampler;
     OnePoleV2 dcBlocker;
     BossPreVCAFilter preVca;
     TanhTable tanhTable;
     OnePoleV2 vcaLowpass;
     BossTransistorRectifier rectifier;
     OnePoleV2 outputHighpass;
-    LevelRamp levelRamp;
     static constexpr double restCurrent = 9.486270598577127e-06;
     double currentLeft = 9.486270598577127e-06, currentRight = 9.486270598577127e-06;
     double savedLeft = 9.486270598577127e-06, savedRight = 9.486270598577127e-06;

@@ -1,0 +1,87 @@
+#pragma once
+
+// CompressorEngine: the frame of the three compressors. It holds their
+// rows (CompressorRows), the 2x resampler their circuits run in and the
+// output level's ramp, and does for each what they all did: every stage at
+// twice the rate, cleared and initialised in the order the engine lists
+// them, the level's glide. An engine (Derived) supplies
+//
+//   auto stages();               its circuit's stages (StageList.h)
+//   void clearMemories();        what clearState resets besides the stages
+//   void updateCompression();    the designs of the Compressor and Release
+//   void updateRelease();        rows, at block start
+//
+// calls prepareLevel at the end of its prepareBody, and calls
+// setSampleRate and initialiseEngine at the end of its constructor.
+
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Blocks/StageList.h"
+#include "Dsp/Effects/Dynamics/CompressorRows.h"
+#include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
+#include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
+
+template <class Derived, bool releaseBeforeCompression>
+class CompressorEngine : public EffectEngine
+    , public CompressorRows::Indices<releaseBeforeCompression>
+{
+    using Indices = CompressorRows::Indices<releaseBeforeCompression>;
+
+    // What the rows drive at block start: the engine's compression and
+    // release designs, the level's glide.
+    void designCompression() noexcept { self().updateCompression(); }
+    void designRelease() noexcept { self().updateRelease(); }
+    void startLevelGlide() noexcept
+    {
+        levelRamp.target = getParameter (Indices::level);
+        levelRamp.restart();
+    }
+
+public:
+    static constexpr auto rows = releaseBeforeCompression
+                                     ? CompressorRows::releaseFirst<CompressorEngine> (
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::designCompression>,
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::designRelease>,
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::startLevelGlide>)
+                                     : CompressorRows::rows<CompressorEngine> (
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::designCompression>,
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::designRelease>,
+                                         &ParameterRows::run<CompressorEngine, &CompressorEngine::startLevelGlide>);
+    static constexpr auto parameters = ParameterRows::specsOf (rows);
+
+    void setSampleRate (float rate) override
+    {
+        EffectEngine::setSampleRate (rate);
+        StageList::setSampleRate (self().stages(), 2.0f * rate);
+        levelRamp.setLength (RateBands::rampLength (rate));
+    }
+
+    void clearState() override
+    {
+        StageList::clearState (self().stages());
+        self().clearMemories();
+        resampler.clearState();
+    }
+
+    void initialise() override
+    {
+        StageList::initialise (self().stages());
+    }
+
+protected:
+    explicit CompressorEngine (const char* dspName) : EffectEngine (dspName, rows, parameters, Frame {}) { }
+
+    // The level at its knob at once (prepare), over the ramp of this rate.
+    void prepareLevel() noexcept
+    {
+        levelRamp.setLength (RateBands::rampLength (sampleRate));
+        levelRamp.target = getParameter (Indices::level);
+        levelRamp.jump();
+    }
+
+    TwoTimesResampler resampler;
+    LevelRamp levelRamp;
+
+private:
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+};
