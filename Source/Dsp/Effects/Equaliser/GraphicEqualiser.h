@@ -14,6 +14,7 @@
 
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/ModelEngine.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
 
 #include <array>
@@ -151,15 +152,6 @@ namespace GraphicEqualiserModels
 }
 
 // The three engines, each a row.
-struct BossGE7 : GraphicEqualiser
-{
-    BossGE7() : GraphicEqualiser (GraphicEqualiserModels::guitar) { }
-};
-struct BossGE7B : GraphicEqualiser
-{
-    BossGE7B() : GraphicEqualiser (GraphicEqualiserModels::bass) { }
-};
-struct BossGEB7 : GraphicEqualiser
-{
-    BossGEB7() : GraphicEqualiser (GraphicEqualiserModels::wide) { }
-};
+using BossGE7 = ModelEngine<GraphicEqualiser, GraphicEqualiserModels::guitar>;
+using BossGE7B = ModelEngine<GraphicEqualiser, GraphicEqualiserModels::bass>;
+using BossGEB7 = ModelEngine<GraphicEqualiser, GraphicEqualiserModels::wide>;

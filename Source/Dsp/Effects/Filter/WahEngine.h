@@ -26,6 +26,7 @@
 #include "Dsp/Blocks/ParamSmoother.h"
 #include "Dsp/Effects/Filter/PedalFilterRows.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
+#include "Dsp/Effects/Frame/ModelEngine.h"
 
 struct WahModel
 {
@@ -165,15 +166,6 @@ private:
     double integratorStep = 1.0 / K; // 1 / (2 fs), the trapezoidal integrators' g
 };
 
-struct CryBabyWah535Q : WahEngine
-{
-    CryBabyWah535Q() : WahEngine (WahModels::cryBaby) { }
-};
-struct VertexAxisWah : WahEngine
-{
-    VertexAxisWah() : WahEngine (WahModels::vertex) { }
-};
-struct VoxGreyWah : WahEngine
-{
-    VoxGreyWah() : WahEngine (WahModels::voxGrey) { }
-};
+using CryBabyWah535Q = ModelEngine<WahEngine, WahModels::cryBaby>;
+using VertexAxisWah = ModelEngine<WahEngine, WahModels::vertex>;
+using VoxGreyWah = ModelEngine<WahEngine, WahModels::voxGrey>;
