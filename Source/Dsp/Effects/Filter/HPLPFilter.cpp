@@ -66,46 +66,42 @@ void HPLPFilter::prepareBody()
     setLowpass();
 }
 
+namespace
+{
+    // The first count sections of a cascade over the block in double, the
+    // result narrowed to float (right null in mono). The calls name the
+    // section's own type: no virtual dispatch.
+    template <class Section, std::size_t M>
+    void runCascade (std::array<Section, M>& sections, int count, float* left, float* right, int numSamples) noexcept
+    {
+        if (right == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                double x = (double) left[i];
+                for (int k = 0; k < count; ++k)
+                    sections[(size_t) k].Section::processMono (x);
+                left[i] = (float) x;
+            }
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double l = (double) left[i], r = (double) right[i];
+            for (int k = 0; k < count; ++k)
+                sections[(size_t) k].Section::processStereo (l, r);
+            left[i] = (float) l;
+            right[i] = (float) r;
+        }
+    }
+}
+
 void HPLPFilter::processBody (float* left, float* right, int numSamples)
 {
-    const int hp = sectionsOf (getParameter (hpOrderType));
-    const int lp = sectionsOf (getParameter (lpOrderType));
-
     // Two passes, the high-pass cascade and then the low-pass one, with the
     // block narrowed to float in between.
-    if (right == nullptr)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double x = (double) left[i];
-            for (int k = 0; k < hp; ++k)
-                highpass[(size_t) k].OnePoleHighpass::processMono (x);
-            left[i] = (float) x;
-        }
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double x = (double) left[i];
-            for (int k = 0; k < lp; ++k)
-                lowpass[(size_t) k].OnePoleLowpass::processMono (x);
-            left[i] = (float) x;
-        }
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double l = (double) left[i], r = (double) right[i];
-        for (int k = 0; k < hp; ++k)
-            highpass[(size_t) k].OnePoleHighpass::processStereo (l, r);
-        left[i] = (float) l;
-        right[i] = (float) r;
-    }
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double l = (double) left[i], r = (double) right[i];
-        for (int k = 0; k < lp; ++k)
-            lowpass[(size_t) k].OnePoleLowpass::processStereo (l, r);
-        left[i] = (float) l;
-        right[i] = (float) r;
-    }
+    const int hp = sectionsOf (getParameter (hpOrderType));
+    const int lp = sectionsOf (getParameter (lpOrderType));
+    runCascade (highpass, hp, left, right, numSamples);
+    runCascade (lowpass, lp, left, right, numSamples);
 }
