@@ -79,6 +79,31 @@ protected:
         levelRamp.jump();
     }
 
+    // The block through the circuit at twice the rate, each sample leaving
+    // times the level's gain and the engine's output scale: circuit (u)
+    // returns the mono sample, circuit (l, r) works on the pair in place.
+    template <class Circuit>
+    void runMono (float* samples, int numSamples, float outputScale, Circuit& circuit) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float gain = levelRamp.next();
+            samples[i] = (float) resampler.processMono ((double) samples[i], circuit) * gain * outputScale;
+        }
+    }
+    template <class Circuit>
+    void runStereo (float* left, float* right, int numSamples, float outputScale, Circuit& circuit) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float gain = levelRamp.next();
+            double l = (double) left[i], r = (double) right[i];
+            resampler.processStereo (l, r, circuit);
+            left[i] = (float) l * gain * outputScale;
+            right[i] = (float) r * gain * outputScale;
+        }
+    }
+
     TwoTimesResampler resampler;
     LevelRamp levelRamp;
 

@@ -260,11 +260,7 @@ void OS2Compressor::processBody (float* left, float* right, int numSamples)
             outputHighpass.processMono (u);
             return u;
         };
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float gain = levelRamp.next();
-            left[i] = (float) resampler.processMono ((double) left[i], circuit) * gain * 1.5f;
-        }
+        runMono (left, numSamples, 1.5f, circuit);
         return;
     }
 
@@ -286,12 +282,5 @@ void OS2Compressor::processBody (float* left, float* right, int numSamples)
         }
         outputHighpass.processStereo (l, r);
     };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = levelRamp.next();
-        double l = (double) left[i], r = (double) right[i];
-        resampler.processStereo (l, r, circuit);
-        left[i] = (float) l * gain * 1.5f;
-        right[i] = (float) r * gain * 1.5f;
-    }
+    runStereo (left, right, numSamples, 1.5f, circuit);
 }

@@ -174,11 +174,7 @@ void DODCompressor::processBody (float* left, float* right, int numSamples)
             outputHighpass.processMono (u);
             return u;
         };
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float gain = levelRamp.next();
-            left[i] = (float) resampler.processMono ((double) left[i], circuit) * gain * 0.8f;
-        }
+        runMono (left, numSamples, 0.8f, circuit);
         return;
     }
 
@@ -196,12 +192,5 @@ void DODCompressor::processBody (float* left, float* right, int numSamples)
         ldrRight = nr;
         outputHighpass.processStereo (l, r);
     };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = levelRamp.next();
-        double l = (double) left[i], r = (double) right[i];
-        resampler.processStereo (l, r, circuit);
-        left[i] = (float) l * gain * 0.8f;
-        right[i] = (float) r * gain * 0.8f;
-    }
+    runStereo (left, right, numSamples, 0.8f, circuit);
 }

@@ -540,11 +540,7 @@ void BossCompressor::processBody (float* left, float* right, int numSamples)
             outputHighpass.highpassMono (out);
             return out;
         };
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float gain = levelRamp.next();
-            left[i] = (float) resampler.processMono ((double) left[i], circuit) * -gain;
-        }
+        runMono (left, numSamples, -1.0f, circuit);
         return;
     }
 
@@ -562,12 +558,5 @@ void BossCompressor::processBody (float* left, float* right, int numSamples)
         currentRight = vr;
         outputHighpass.highpassStereo (l, r);
     };
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = levelRamp.next();
-        double l = (double) left[i], r = (double) right[i];
-        resampler.processStereo (l, r, circuit);
-        left[i] = (float) l * -gain;
-        right[i] = (float) r * -gain;
-    }
+    runStereo (left, right, numSamples, -1.0f, circuit);
 }
