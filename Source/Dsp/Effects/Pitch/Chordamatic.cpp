@@ -95,9 +95,7 @@ void Chordamatic::clearState()
     preFilter.clearState();
     postFilter.clearState();
     outputLowpass.clearState();
-    for (int v = 0; v < numVoices; ++v)
-        ratioSnapshot[(size_t) v] = voices.voices[(size_t) v].getPitchRatio();
-    centsSnapshot = voices.detuneCents;
+    snapshotVoices();
     std::fill_n (dryRingLeft.get(), dryRingLength, 0.0);
     std::fill_n (dryRingRight.get(), dryRingLength, 0.0);
     ringIndex = 0;
@@ -200,13 +198,18 @@ void Chordamatic::prepareBody()
 
     voices.update();
     voices.clearState();
-    for (int v = 0; v < numVoices; ++v)
-        ratioSnapshot[(size_t) v] = voices.voices[(size_t) v].getPitchRatio();
-    centsSnapshot = voices.detuneCents;
+    snapshotVoices();
     preFilter.update();
     postFilter.update();
     dryVolume.jumpToTarget();
     outputVolume.jumpToTarget();
+}
+
+void Chordamatic::snapshotVoices() noexcept
+{
+    for (int v = 0; v < numVoices; ++v)
+        ratioSnapshot[(size_t) v] = voices.voices[(size_t) v].getPitchRatio();
+    centsSnapshot = voices.detuneCents;
 }
 
 void Chordamatic::restartVoicesIfMoved() noexcept
@@ -216,9 +219,7 @@ void Chordamatic::restartVoicesIfMoved() noexcept
         moved = moved || voices.voices[(size_t) v].getPitchRatio() != ratioSnapshot[(size_t) v];
     if (! moved)
         return;
-    for (int v = 0; v < numVoices; ++v)
-        ratioSnapshot[(size_t) v] = voices.voices[(size_t) v].getPitchRatio();
-    centsSnapshot = voices.detuneCents;
+    snapshotVoices();
     voices.updateVoices();
     voices.updateDetune();
     voices.clearState();

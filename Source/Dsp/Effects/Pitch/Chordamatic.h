@@ -136,6 +136,8 @@ protected:
 
 private:
     void writeVoiceSettings() noexcept;
+    // The voices' ratios and detune as they stand, for restartVoicesIfMoved.
+    void snapshotVoices() noexcept;
     void restartVoicesIfMoved() noexcept;
     void blockSettings() noexcept;
     void configureSwell() noexcept;
