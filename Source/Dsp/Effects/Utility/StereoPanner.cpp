@@ -11,20 +11,7 @@ namespace
     constexpr float panTable[14] = { 0.0f, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f, 1.0f, 1.0f };
 } // namespace
 
-StereoPanner::StereoPanner()
-    : EffectEngine ("StereoPanner", rows, parameters, Frame { Dispatch::alwaysStereo })
-{
-    volumeRamp.setSampleRate (sampleRate);
-    initialiseEngine();
-}
-
-void StereoPanner::setSampleRate (float rate)
-{
-    EffectEngine::setSampleRate (rate);
-    volumeRamp.setSampleRate (rate);
-}
-
-void StereoPanner::initialise() { volumeRamp.initialise(); }
+StereoPanner::StereoPanner() : VolumeRampEngine ("StereoPanner", rows, parameters, Frame { Dispatch::alwaysStereo }) { initialiseEngine(); }
 
 float StereoPanner::levelGain (float x) noexcept { return (std::pow (32.0f, x) - 1.0f) / 31.0f * 2.0f; }
 

@@ -13,10 +13,9 @@
 // the block edge: a pan knob swept or automated would otherwise move in
 // audible steps, and the phase switch would click.
 
-#include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Effects/Utility/VolumeRampEngine.h"
 
-class StereoPanner : public EffectEngine
+class StereoPanner : public VolumeRampEngine
 {
     // What the rows drive: the level's target at once, its ramp at block
     // start. Source, Width, Panning and the phase are read at each block.
@@ -54,9 +53,6 @@ public:
 
     StereoPanner();
 
-    void setSampleRate (float rate) override;
-    void initialise() override;
-
     // (32^x - 1) / 31 x 2: 1 at the default, 2 at full.
     static float levelGain (float x) noexcept;
 
@@ -76,7 +72,6 @@ private:
     };
     Mix targetMix() const noexcept;
 
-    SmoothVolumeFx volumeRamp;
     Mix mix, mixTarget, mixStep;
     int mixRemaining = 0;
 };

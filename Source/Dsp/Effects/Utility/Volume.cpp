@@ -11,20 +11,7 @@ namespace
                                         0.8f, 0.9f, 28.0f / 30.0f, 29.0f / 30.0f, 1.0f, 1.0f };
 } // namespace
 
-Volume::Volume()
-    : EffectEngine ("Volume", rows, parameters, Frame {})
-{
-    volumeRamp.setSampleRate (sampleRate);
-    initialiseEngine();
-}
-
-void Volume::setSampleRate (float rate)
-{
-    EffectEngine::setSampleRate (rate);
-    volumeRamp.setSampleRate (rate);
-}
-
-void Volume::initialise() { volumeRamp.initialise(); }
+Volume::Volume() : VolumeRampEngine ("Volume", rows, parameters, Frame {}) { initialiseEngine(); }
 
 float Volume::gainOf (int taper, int maxOutput, float x) noexcept
 {

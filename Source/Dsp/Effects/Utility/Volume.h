@@ -8,12 +8,11 @@
 // polarity to the other through silence over 4.5 ms (the on/off fade's
 // length), so that the flip never steps.
 
-#include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Dsp/Base/SmoothVolume.h"
+#include "Dsp/Effects/Utility/VolumeRampEngine.h"
 
 #include <atomic>
 
-class Volume : public EffectEngine
+class Volume : public VolumeRampEngine
 {
     // What the rows drive: the taper and the maximum shown at once (any
     // thread); at block start the gain's ramp and the polarity's glide.
@@ -52,9 +51,6 @@ public:
 
     Volume();
 
-    void setSampleRate (float rate) override;
-    void initialise() override;
-
     // What the panel shows (any thread).
     int getPotType() const noexcept { return potTypeShown.load (std::memory_order_relaxed); }
     int getMaxOutputType() const noexcept { return maxOutputShown.load (std::memory_order_relaxed); }
@@ -72,7 +68,6 @@ protected:
 private:
     float phaseTarget() const noexcept { return getParameter (phaseOn) > 0.5f ? -1.0f : 1.0f; }
 
-    SmoothVolumeFx volumeRamp;
     // Audio thread: the polarity in use and its glide.
     float phaseGain = 1.0f, phaseStep = 0.0f;
     int phaseCount = 0;
