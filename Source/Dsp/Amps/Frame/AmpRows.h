@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
 namespace AmpRows
 {
@@ -73,6 +74,44 @@ namespace AmpRows
                 ++knobs;
         }
         return out;
+    }
+
+    // The indices of the knobs most amps share, found by key once for every
+    // amp's table (-1 where the amp has no such knob: a use of one that may be
+    // missing checks it with a static_assert). An amp's own knobs are found
+    // by key where it names them.
+    struct StandardIndices
+    {
+        int onBypass;
+        int channel;
+        int gain;
+        int low;
+        int mid;
+        int high;
+        int presence;
+        int resonance;
+        int master;
+        int bias;
+        int sag;
+        int oversampling;
+    };
+
+    template <std::size_t N>
+    constexpr StandardIndices standardIndicesOf (const std::array<Row, N>& rows) noexcept
+    {
+        const auto at = [&rows] (const char* key) { return ParameterRows::indexOf (rows, key); };
+        return { at ("OnBypass"), at ("Channel"), at ("Gain"), at ("Low"), at ("Mid"), at ("High"),
+                 at ("Presence"), at ("Resonance"), at ("Master"), at ("Bias"), at ("Sag"), at ("Oversampling") };
+    }
+
+    // Whether every one of those indices names a row of its table: for the
+    // static_assert where code or a test names standard knobs.
+    constexpr bool present (std::initializer_list<int> indices) noexcept
+    {
+        for (const int index : indices)
+            if (index < 0)
+                return false;
+        return true;
     }
 
     // The knob a key drives.

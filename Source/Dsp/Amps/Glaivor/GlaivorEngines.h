@@ -40,17 +40,8 @@ namespace GlaivorLayout
     });
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The index constants, found by key.
-    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
-    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
-    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
-    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
-    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
-    inline constexpr int highParameter = ParameterRows::at (rows, "High");
-    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
-    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
-    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
-    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    // The standard knobs' index constants, found by key.
+    inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
     inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };

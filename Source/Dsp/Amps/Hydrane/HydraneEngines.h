@@ -44,22 +44,18 @@ namespace HydraneLayout
     });
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The index constants, found by key.
-    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
-    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
+    // The index constants, found by key: the standard knobs', then the amp's own.
+    inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
     inline constexpr int compressorOnParameter = ParameterRows::at (rows, "CompressorOn");
     inline constexpr int compressorParameter = ParameterRows::at (rows, "Compressor");
     inline constexpr int contourParameter = ParameterRows::at (rows, "Contour");
     inline constexpr int lowBoostOnParameter = ParameterRows::at (rows, "LowBoostOn");
-    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
     inline constexpr int midLowFreqParameter = ParameterRows::at (rows, "MidLowFreq");
     inline constexpr int midLowParameter = ParameterRows::at (rows, "MidLow");
     inline constexpr int midHighFreqParameter = ParameterRows::at (rows, "MidHighFreq");
     inline constexpr int midHighParameter = ParameterRows::at (rows, "MidHigh");
     inline constexpr int highBoostOnParameter = ParameterRows::at (rows, "HighBoostOn");
-    inline constexpr int highParameter = ParameterRows::at (rows, "High");
     inline constexpr int outputVolumeParameter = ParameterRows::at (rows, "OutputVolume");
-    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
     inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 2.0f;

@@ -35,17 +35,13 @@ namespace TollwickLayout
     });
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The index constants, found by key.
-    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
+    // The index constants, found by key: the standard knobs', then the amp's own.
+    inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
     inline constexpr int normalVolumeParameter = ParameterRows::at (rows, "NormalVolume");
     inline constexpr int boostVolumeParameter = ParameterRows::at (rows, "BoostVolume");
     inline constexpr int boostLowParameter = ParameterRows::at (rows, "BoostLow");
     inline constexpr int boostHighParameter = ParameterRows::at (rows, "BoostHigh");
     inline constexpr int toneCutParameter = ParameterRows::at (rows, "ToneCut");
-    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
-    inline constexpr int biasParameter = ParameterRows::at (rows, "Bias");
-    inline constexpr int sagParameter = ParameterRows::at (rows, "Sag");
-    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
     inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);

@@ -35,16 +35,8 @@ namespace VeltraLayout
     });
     inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    // The index constants, found by key.
-    inline constexpr int onBypassParameter = ParameterRows::at (rows, "OnBypass");
-    inline constexpr int channelParameter = ParameterRows::at (rows, "Channel");
-    inline constexpr int gainParameter = ParameterRows::at (rows, "Gain");
-    inline constexpr int lowParameter = ParameterRows::at (rows, "Low");
-    inline constexpr int midParameter = ParameterRows::at (rows, "Mid");
-    inline constexpr int highParameter = ParameterRows::at (rows, "High");
-    inline constexpr int presenceParameter = ParameterRows::at (rows, "Presence");
-    inline constexpr int masterParameter = ParameterRows::at (rows, "Master");
-    inline constexpr int oversamplingParameter = ParameterRows::at (rows, "Oversampling");
+    // The standard knobs' index constants, found by key.
+    inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
     inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 0.8f;

@@ -23,6 +23,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using AmpTest::energy;
+    static_assert (AmpRows::present ({ BrandoleLayout::indices.onBypass, BrandoleLayout::indices.channel, BrandoleLayout::indices.gain, BrandoleLayout::indices.presence, BrandoleLayout::indices.bias, BrandoleLayout::indices.master, BrandoleLayout::indices.oversampling }), "the knobs these tests move");
 
     constexpr auto make = &AmpTest::familyEngine<106, JTM45, JCM800, JCM900>;
 
@@ -75,8 +76,8 @@ namespace FDEK_FILE_NAMESPACE
         JTM45 e;
         AmpTest::prepare (e, {});
         std::vector<float> l (128, 0.0f), r (l);
-        change (e, BrandoleLayout::gainParameter, 0.8f);
-        change (e, BrandoleLayout::masterParameter, 0.3f);
+        change (e, BrandoleLayout::indices.gain, 0.8f);
+        change (e, BrandoleLayout::indices.master, 0.3f);
         e.process (l.data(), r.data(), 128);
 
         for (int c : { 0, 1 })
@@ -85,7 +86,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";
 
-        change (e, BrandoleLayout::channelParameter, 1.0f);
+        change (e, BrandoleLayout::indices.channel, 1.0f);
         e.process (l.data(), r.data(), 128);
         e.timerCallback();
         e.process (l.data(), r.data(), 128);
@@ -102,9 +103,9 @@ namespace FDEK_FILE_NAMESPACE
         AmpTest::prepare (e, {});
         std::vector<float> l (128, 0.0f), r (l);
         e.process (l.data(), r.data(), 128);
-        e.setParameter (BrandoleLayout::gainParameter, 0.8f);
+        e.setParameter (BrandoleLayout::indices.gain, 0.8f);
 
-        change (e, BrandoleLayout::channelParameter, 1.0f);
+        change (e, BrandoleLayout::indices.channel, 1.0f);
         e.process (l.data(), r.data(), 128);
         e.timerCallback();
         e.process (l.data(), r.data(), 128);
@@ -133,7 +134,7 @@ namespace FDEK_FILE_NAMESPACE
             AmpTest::Settings s;
             s.channel = channel;
             AmpTest::prepare (*e, s);
-            change (*e, BrandoleLayout::biasParameter, bias);
+            change (*e, BrandoleLayout::indices.bias, bias);
             e->timerCallback();
             AmpTest::run (*e, std::vector<float> (24000, 0.0f), 128); // the warm-up and the bias glide
             return AmpTest::run (*e, note, 128);
@@ -215,7 +216,7 @@ namespace FDEK_FILE_NAMESPACE
                 s.channel = channel;
                 s.oversampling = exponent;
                 AmpTest::prepare (*e, s);
-                change (*e, BrandoleLayout::presenceParameter, 0.0f);
+                change (*e, BrandoleLayout::indices.presence, 0.0f);
                 e->timerCallback();
                 AmpTest::run (*e, std::vector<float> (24000, 0.0f), 128);
 
@@ -281,7 +282,7 @@ namespace FDEK_FILE_NAMESPACE
 
             EXPECT_EQ (TubeTableChannelCore::warmUpLength (t.rate), t.warmUp) << t.rate;
 
-            change (e, BrandoleLayout::channelParameter, 1.0f);
+            change (e, BrandoleLayout::indices.channel, 1.0f);
             e.process (one.data(), other.data(), 1);
             e.timerCallback();                       // restarts and warms up the incoming channel
             e.process (one.data(), other.data(), 1); // the crossfade starts here
@@ -290,13 +291,13 @@ namespace FDEK_FILE_NAMESPACE
             // It ends within its length (and a sample for the gains' rounding).
             EXPECT_LE (count ([&] { return e.isCrossfading(); }), t.crossfade + 1) << t.rate;
 
-            change (e, BrandoleLayout::onBypassParameter, 0.0f);
+            change (e, BrandoleLayout::indices.onBypass, 0.0f);
             e.process (one.data(), other.data(), 1);
             EXPECT_EQ (e.getFadeLength(), t.bypass) << t.rate;
-            change (e, BrandoleLayout::onBypassParameter, 1.0f);
+            change (e, BrandoleLayout::indices.onBypass, 1.0f);
             count ([&] { return e.getFadeState() != BypassFadeState::active; });
 
-            change (e, BrandoleLayout::oversamplingParameter, 1.0f / 3.0f);
+            change (e, BrandoleLayout::indices.oversampling, 1.0f / 3.0f);
             e.process (one.data(), other.data(), 1);
             EXPECT_EQ (e.getFadeState(), BypassFadeState::fadingOutToSilence);
             EXPECT_EQ (e.getFadeLength(), t.mute) << t.rate;
@@ -321,7 +322,7 @@ namespace FDEK_FILE_NAMESPACE
         for (int block = 0; block < 5; ++block)
         {
             if (block == 1)
-                change (e, BrandoleLayout::channelParameter, 1.0f);
+                change (e, BrandoleLayout::indices.channel, 1.0f);
             e.process (l.data(), r.data(), 64);
         }
         EXPECT_EQ (e.getChannel (1)->getChainRuns(), before) << "nothing of the incoming channel ran on the audio thread";
@@ -353,7 +354,7 @@ namespace FDEK_FILE_NAMESPACE
             for (int start = 0; start < (int) input.size(); start += 128)
             {
                 if (start == 1280)
-                    change (e, BrandoleLayout::oversamplingParameter, 2.0f / 3.0f);
+                    change (e, BrandoleLayout::indices.oversampling, 2.0f / 3.0f);
                 if (start % 4800 == 0)
                     e.timerCallback();
                 e.process (l.data() + start, r.data() + start, 128);
@@ -378,7 +379,7 @@ namespace FDEK_FILE_NAMESPACE
         AmpTest::prepare (e, {});
         std::vector<float> l (512, 0.1f), r (l);
         e.process (l.data(), r.data(), 512);
-        change (e, BrandoleLayout::onBypassParameter, 0.0f);
+        change (e, BrandoleLayout::indices.onBypass, 0.0f);
         e.process (l.data(), r.data(), 512);
         EXPECT_EQ (e.getFadeState(), BypassFadeState::bypassed);
         const int runs = e.getChannel (0)->getChainRuns();

@@ -25,6 +25,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using namespace DiodrumLayout;
+    static_assert (AmpRows::present ({ indices.channel, indices.gain, indices.presence }), "the knobs these tests move");
 
     constexpr auto make = &AmpTest::familyEngine<118, MBDRC1, MBDRC2, MBDRC3>;
 
@@ -60,8 +61,8 @@ namespace FDEK_FILE_NAMESPACE
             // B: Presence in the Raw preamp's tone stack, the Vin and Mod power amps.
             MBDRC2 e;
             AmpTest::prepare (e, {});
-            change (e, presenceParameter, 0.2f);
-            change (e, gainParameter, 0.9f);
+            change (e, indices.presence, 0.2f);
+            change (e, indices.gain, 0.9f);
             std::vector<float> l (128, 0.0f), r (l);
             e.process (l.data(), r.data(), 128);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (4), 0.2f);
@@ -71,7 +72,7 @@ namespace FDEK_FILE_NAMESPACE
             // The idle channels take it when they come into play.
             EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainStage().getPosition (0), 0.5f);
 
-            change (e, channelParameter, 1.0f);
+            change (e, indices.channel, 1.0f);
             e.process (l.data(), r.data(), 128);
             e.timerCallback();
             e.process (l.data(), r.data(), 128);
@@ -82,8 +83,8 @@ namespace FDEK_FILE_NAMESPACE
             // A: Gain is part of the tone stack; Presence and Master a network of their own.
             MBDRC1 e;
             AmpTest::prepare (e, {});
-            change (e, gainParameter, 0.25f);
-            change (e, presenceParameter, 0.75f);
+            change (e, indices.gain, 0.25f);
+            change (e, indices.presence, 0.75f);
             std::vector<float> l (128, 0.0f), r (l);
             e.process (l.data(), r.data(), 128);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (3), 0.25f);
@@ -95,7 +96,7 @@ namespace FDEK_FILE_NAMESPACE
             AmpTest::Settings s;
             s.channel = 2;
             AmpTest::prepare (e, s);
-            change (e, presenceParameter, 0.3f);
+            change (e, indices.presence, 0.3f);
             std::vector<float> l (128, 0.0f), r (l);
             e.process (l.data(), r.data(), 128);
             EXPECT_EQ (e.channelOf<2>().getPreAmp().getToneStack().getPosition (4), 0.3f);
@@ -110,7 +111,7 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& [value, channel] : steps)
         {
             MBDRC1 e;
-            e.setParameter (channelParameter, value);
+            e.setParameter (indices.channel, value);
             EXPECT_EQ (e.getChannelRequested(), channel) << value;
         }
     }
@@ -138,7 +139,7 @@ namespace FDEK_FILE_NAMESPACE
                 AmpTest::prepare (*fresh, s);
                 const auto y = AmpTest::run (*m, input, 64, [&] (int start) {
                     if (start == (int) changeAt)
-                        change (*m, channelParameter, 1.0f);
+                        change (*m, indices.channel, 1.0f);
                     if (start == (int) at)
                         m->timerCallback();
                 });

@@ -20,6 +20,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     namespace L = GlaivorLayout;
+    static_assert (AmpRows::present ({ L::indices.onBypass, L::indices.channel }), "the knobs these tests move");
 
     struct Player
     {
@@ -99,11 +100,11 @@ namespace FDEK_FILE_NAMESPACE
     {
         p.play (200);
 
-        change (*m, L::onBypassParameter, 0.0f);
+        change (*m, L::indices.onBypass, 0.0f);
         p.play (10); // the fade out ends: the chains are cleared
         ASSERT_EQ (m->getFadeState(), BypassFadeState::bypassed);
 
-        change (*m, L::onBypassParameter, 1.0f);
+        change (*m, L::indices.onBypass, 1.0f);
         for (int b = 0; b < 20; ++b)
         {
             std::vector<float> out;
@@ -127,22 +128,22 @@ namespace FDEK_FILE_NAMESPACE
         p.play (20);
 
         // Ch2 made ready by the timer, then the request turns back before a block takes it.
-        change (*m, L::channelParameter, 1.0f);
+        change (*m, L::indices.channel, 1.0f);
         p.play (1);
         m->timerCallback();
-        change (*m, L::channelParameter, 0.0f);
+        change (*m, L::indices.channel, 0.0f);
         p.play (1);
         ASSERT_EQ (m->getChannelTarget(), 0);
 
-        change (*m, L::onBypassParameter, 0.0f);
+        change (*m, L::indices.onBypass, 0.0f);
         p.play (10);
-        change (*m, L::onBypassParameter, 1.0f);
+        change (*m, L::indices.onBypass, 1.0f);
         m->timerCallback();
         p.play (20);
         ASSERT_EQ (m->getFadeState(), BypassFadeState::active);
 
         const int runsBefore = m->getChannel (1)->getChainRuns();
-        change (*m, L::channelParameter, 1.0f);
+        change (*m, L::indices.channel, 1.0f);
         p.play (1);
         EXPECT_EQ (m->getChannelTarget(), 0) << "the cleared channel came in without being prepared";
         m->timerCallback();
@@ -164,7 +165,7 @@ namespace FDEK_FILE_NAMESPACE
 
         for (int round = 0; round < 12; ++round)
         {
-            change (*m, L::onBypassParameter, 0.0f);
+            change (*m, L::indices.onBypass, 0.0f);
             p.play (10); // the fade out ends: the chains are cleared
             ASSERT_EQ (m->getFadeState(), BypassFadeState::bypassed);
 
@@ -182,7 +183,7 @@ namespace FDEK_FILE_NAMESPACE
             timer.join();
             m->timerCallback(); // the warm-up the last clear asked for, if it is still due
 
-            change (*m, L::onBypassParameter, 1.0f);
+            change (*m, L::indices.onBypass, 1.0f);
             reference.play (p.n / 64 - reference.n / 64);
             const auto [worst, bound] = fadeIn (p, reference, 40);
             EXPECT_EQ (m->getFadeState(), BypassFadeState::active) << "round " << round;

@@ -28,6 +28,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::energy;
     using Engine = std::unique_ptr<TubeTableAmpEngine>;
+    static_assert (AmpRows::present ({ BrandoleLayout::indices.channel, BrandoleLayout::indices.gain, PistrelLayout::indices.channel, GlaivorLayout::indices.channel, GlaivorLayout::indices.gain, GlaivorLayout::indices.master, DiodrumLayout::indices.channel, DiodrumLayout::indices.presence, TressaLayout::indices.channel }), "the knobs these tests move");
 
     // A knob turned while a table is missing: at block `start`, to a value
     // that may depend on the run's on/off state and channel.
@@ -103,10 +104,10 @@ namespace FDEK_FILE_NAMESPACE
                                                                                                                 { { "BRD0TPOutput.dat" }, { 106 }, 3 },
                                                                                                             },
               {
-                  { 256, BrandoleLayout::channelParameter, otherChannel },
-                  { 512, BrandoleLayout::gainParameter, to (0.9f) },
-                  { 768, BrandoleLayout::oversamplingParameter, to (1.0f) },
-                  { 1024, BrandoleLayout::onBypassParameter, toggledBypass },
+                  { 256, BrandoleLayout::indices.channel, otherChannel },
+                  { 512, BrandoleLayout::indices.gain, to (0.9f) },
+                  { 768, BrandoleLayout::indices.oversampling, to (1.0f) },
+                  { 1024, BrandoleLayout::indices.onBypass, toggledBypass },
               } },
             { "Pistrel", { 109, 110, 111 }, makers<FT, FS, FV> (109), { 5, 5, 5 }, 0.3, 1.0e-4, {
                                                                                                     { { "PST01T3.meta" }, { 109, 110 }, 2 }, // only the Vibrato preamp reads it, yet both channels go
@@ -114,11 +115,11 @@ namespace FDEK_FILE_NAMESPACE
                                                                                                     { { "PST2TPOutput.dat" }, { 111 }, 4 },
                                                                                                 },
               {
-                  { 256, PistrelLayout::channelParameter, otherChannel },
+                  { 256, PistrelLayout::indices.channel, otherChannel },
                   { 512, PistrelLayout::volumeParameter, to (0.9f) },
                   { 640, PistrelLayout::brightParameter, to (1.0f) },
-                  { 768, PistrelLayout::oversamplingParameter, to (1.0f) },
-                  { 1024, PistrelLayout::onBypassParameter, toggledBypass },
+                  { 768, PistrelLayout::indices.oversampling, to (1.0f) },
+                  { 1024, PistrelLayout::indices.onBypass, toggledBypass },
               } },
             { "Glaivor", { 112, 113, 114 }, makers<ORAD140, ORTV, ORRV> (112), { 7, 10, 12 }, 0.3, 1.0e-4, {
                                                                                                                { { "GLV00TPAOutput.dat" }, { 112 }, 6 }, // the shared last file: both channels go
@@ -128,30 +129,30 @@ namespace FDEK_FILE_NAMESPACE
                                                                                                                { { "GLV21TP4.dat" }, { 114 }, 9 },
                                                                                                            },
               {
-                  { 256, GlaivorLayout::channelParameter, otherChannel },
-                  { 512, GlaivorLayout::gainParameter, to (0.9f) },
-                  { 640, GlaivorLayout::masterParameter, to (0.2f) },
-                  { 768, GlaivorLayout::oversamplingParameter, to (1.0f) },
-                  { 1024, GlaivorLayout::onBypassParameter, toggledBypass },
+                  { 256, GlaivorLayout::indices.channel, otherChannel },
+                  { 512, GlaivorLayout::indices.gain, to (0.9f) },
+                  { 640, GlaivorLayout::indices.master, to (0.2f) },
+                  { 768, GlaivorLayout::indices.oversampling, to (1.0f) },
+                  { 1024, GlaivorLayout::indices.onBypass, toggledBypass },
               } },
             // One channel. Without TP2 the C2 reads TP1 only; TPI and TPA are never read.
             { "Tollwick", { 115, 116, 117 }, makers<AC30C2, AC30LE, AC30RV> (115), { 4, 4, 4 }, 0.3, 1.0e-6, { { { "TWK00TP2.dat" }, { 115 }, 1 } }, {
                                                                                                                                                          { 256, TollwickLayout::boostVolumeParameter, to (0.9f) },
-                                                                                                                                                         { 512, TollwickLayout::oversamplingParameter, to (1.0f) },
-                                                                                                                                                         { 768, TollwickLayout::onBypassParameter, toggledBypass },
+                                                                                                                                                         { 512, TollwickLayout::indices.oversampling, to (1.0f) },
+                                                                                                                                                         { 768, TollwickLayout::indices.onBypass, toggledBypass },
                                                                                                                                                      },
               { true, false },
               { 0 } },
             // "DDR10TP4.dat" belongs to B and C only: both stop after Tube1..Tube3.
             { "Diodrum", { 118, 119, 120 }, makers<MBDRC1, MBDRC2, MBDRC3> (118), { 6, 7, 7 }, 0.1, 0.0, { { { "DDR10TP4.dat" }, { 119, 120 }, 3 } }, {
-                                                                                                                                                          { 256, DiodrumLayout::channelParameter, otherChannel },
-                                                                                                                                                          { 512, DiodrumLayout::presenceParameter, to (0.9f) },
-                                                                                                                                                          { 768, DiodrumLayout::oversamplingParameter, to (1.0f) },
+                                                                                                                                                          { 256, DiodrumLayout::indices.channel, otherChannel },
+                                                                                                                                                          { 512, DiodrumLayout::indices.presence, to (0.9f) },
+                                                                                                                                                          { 768, DiodrumLayout::indices.oversampling, to (1.0f) },
                                                                                                                                                       },
               { true, false },
               { 0, 1, 2 } },
             // Without the diode curve C reads the nine files before it (six tables), none after.
-            { "Tressa", { 121, 122, 123 }, makers<Mark1Amp, Mark2Amp, Mark3Amp> (121), { 10, 11, 14 }, 0.1, 1.0e-9, { { { "Tressa21ZP1.dat" }, { 123 }, 6 } }, { { 512, TressaLayout::channelParameter, to (0.5f) } }, { true, false }, { 0, 1, 2 } },
+            { "Tressa", { 121, 122, 123 }, makers<Mark1Amp, Mark2Amp, Mark3Amp> (121), { 10, 11, 14 }, 0.1, 1.0e-9, { { { "Tressa21ZP1.dat" }, { 123 }, 6 } }, { { 512, TressaLayout::indices.channel, to (0.5f) } }, { true, false }, { 0, 1, 2 } },
         };
         return table;
     }

@@ -18,6 +18,7 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::change;
     using AmpTest::energy;
     namespace L = GlaivorLayout;
+    static_assert (AmpRows::present ({ L::indices.gain, L::indices.low, L::indices.mid, L::indices.high, L::indices.master, L::indices.bias, L::indices.sag }), "the knobs these tests move");
 
     constexpr auto make = &AmpTest::familyEngine<112, ORAD140, ORTV, ORRV>;
 
@@ -43,10 +44,10 @@ namespace FDEK_FILE_NAMESPACE
     {
         Engine e;
         AmpTest::prepare (e, {});
-        change (e, L::masterParameter, 0.3f);
-        change (e, L::gainParameter, 0.8f);
-        change (e, L::biasParameter, 0.2f);
-        change (e, L::sagParameter, 0.6f);
+        change (e, L::indices.master, 0.3f);
+        change (e, L::indices.gain, 0.8f);
+        change (e, L::indices.bias, 0.2f);
+        change (e, L::indices.sag, 0.6f);
         std::vector<float> l (128, 0.0f), r (l);
         e.process (l.data(), r.data(), 128);
         auto& ch1 = e.template channelOf<0>();
@@ -88,7 +89,7 @@ namespace FDEK_FILE_NAMESPACE
                     AmpTest::Settings s;
                     s.channel = channel;
                     AmpTest::prepare (*e, s);
-                    change (*e, L::masterParameter, master);
+                    change (*e, L::indices.master, master);
                     levels[i++] = energy (AmpTest::run (*e, input, 128), 6000);
                 }
                 EXPECT_LT (levels[1], 0.5 * levels[0]) << id << " channel " << channel;
@@ -144,9 +145,9 @@ namespace FDEK_FILE_NAMESPACE
                     s.channel = c.channel;
                     s.gain = c.gain;
                     AmpTest::prepare (*e, s);
-                    for (int p : { L::lowParameter, L::midParameter, L::highParameter, L::biasParameter, L::sagParameter })
+                    for (int p : { L::indices.low, L::indices.mid, L::indices.high, L::indices.bias, L::indices.sag })
                         change (*e, p, c.knobs);
-                    change (*e, L::masterParameter, 1.0f);
+                    change (*e, L::indices.master, 1.0f);
                     levels[k++] = windowLevels (AmpTest::run (*e, *input, 128), (size_t) (burst + settle), (size_t) window);
                 }
                 ASSERT_GT (levels[1].front(), 1.0e-3) << c.id << " the tone is heard";

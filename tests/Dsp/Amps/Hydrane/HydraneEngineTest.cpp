@@ -14,6 +14,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using namespace HydraneLayout;
+    static_assert (AmpRows::present ({ indices.onBypass, indices.gain, indices.low, indices.high, indices.oversampling }), "the knobs these tests move");
 
     template <class Module>
     std::unique_ptr<Module> makeAmp (const AmpTest::Settings& s, const std::vector<std::pair<int, float>>& values = {})
@@ -23,9 +24,9 @@ namespace FDEK_FILE_NAMESPACE
         m->setSampleRate (s.rate);
         m->setBlockSize (s.blockSize, true);
         m->setTempo (120.0f);
-        m->setParameter (onBypassParameter, s.on ? 1.0f : 0.0f);
-        m->setParameter (oversamplingParameter, (float) s.oversampling / 3.0f);
-        m->setParameter (gainParameter, s.gain);
+        m->setParameter (indices.onBypass, s.on ? 1.0f : 0.0f);
+        m->setParameter (indices.oversampling, (float) s.oversampling / 3.0f);
+        m->setParameter (indices.gain, s.gain);
         for (const auto& [p, v] : values)
             m->setParameter (p, v);
         m->prepare();
@@ -54,16 +55,16 @@ namespace FDEK_FILE_NAMESPACE
     TEST (HydraneEngine, StepsRoundHalfToEvenAndValuesAreLimited)
     {
         ModuleAmpHydraneFetModel m;
-        m.setParameter (oversamplingParameter, 1.0f / 6.0f);
+        m.setParameter (indices.oversampling, 1.0f / 6.0f);
         EXPECT_EQ (m.getOversamplingExponent(), 0);
-        m.setParameter (oversamplingParameter, 0.5f);
+        m.setParameter (indices.oversampling, 0.5f);
         EXPECT_EQ (m.getOversamplingExponent(), 2);
-        m.setParameter (oversamplingParameter, 7.0f);
+        m.setParameter (indices.oversampling, 7.0f);
         EXPECT_EQ (m.getOversamplingExponent(), 3);
         m.setParameter (contourParameter, std::nanf (""));
         EXPECT_EQ (m.getParameter (contourParameter), 0.5f);
-        m.setParameter (lowParameter, -2.0f);
-        EXPECT_EQ (m.getParameter (lowParameter), 0.0f);
+        m.setParameter (indices.low, -2.0f);
+        EXPECT_EQ (m.getParameter (indices.low), 0.0f);
         m.prepare(); // the store reaches the chain
         EXPECT_EQ (m.getChain().getKnob (HydraneKnob::low), 0.0f);
     }
@@ -133,8 +134,8 @@ namespace FDEK_FILE_NAMESPACE
         auto read = [&] (int parameter) -> double {
             switch (parameter)
             {
-                case lowParameter: return chain.getLowHigh().getKnobPosition (0);
-                case highParameter: return chain.getLowHigh().getKnobPosition (1);
+                case indices.low: return chain.getLowHigh().getKnobPosition (0);
+                case indices.high: return chain.getLowHigh().getKnobPosition (1);
                 case midLowParameter: return chain.getMidLow().getKnobPosition (0);
                 case midLowFreqParameter: return chain.getMidLow().getKnobPosition (1);
                 case midHighParameter: return chain.getMidHigh().getKnobPosition (0);
@@ -142,7 +143,7 @@ namespace FDEK_FILE_NAMESPACE
                 case contourParameter: return chain.getContour().getKnobPosition (0);
                 case outputVolumeParameter: return chain.getPowerAmp().getOutputVolume();
                 case compressorParameter: return chain.getCompressor().getTargetThreshold();
-                case gainParameter: return chain.getPreAmp().preAmp.getGain();
+                case indices.gain: return chain.getPreAmp().preAmp.getGain();
                 default: return -1.0;
             }
         };
@@ -152,8 +153,8 @@ namespace FDEK_FILE_NAMESPACE
             float value;
         };
         const Case cases[] = {
-            { lowParameter, 0.2f },
-            { highParameter, 0.3f },
+            { indices.low, 0.2f },
+            { indices.high, 0.3f },
             { midLowParameter, 0.4f },
             { midLowFreqParameter, 0.6f },
             { midHighParameter, 0.7f },
@@ -161,7 +162,7 @@ namespace FDEK_FILE_NAMESPACE
             { contourParameter, 0.1f },
             { outputVolumeParameter, 0.25f },
             { compressorParameter, 1.0f },
-            { gainParameter, 0.9f },
+            { indices.gain, 0.9f },
         };
         for (const auto& c : cases)
         {
@@ -174,7 +175,7 @@ namespace FDEK_FILE_NAMESPACE
         }
 
         // The stored values reach every member at the next prepare.
-        m->setParameter (lowParameter, 0.75f);
+        m->setParameter (indices.low, 0.75f);
         m->prepare();
         EXPECT_EQ (chain.getLowHigh().getKnobPosition (0), 0.75);
     }
@@ -239,8 +240,8 @@ namespace FDEK_FILE_NAMESPACE
                     auto m = makeAmp<Module> (s, { { compressorOnParameter, 1.0f },
                                                    { lowBoostOnParameter, 1.0f },
                                                    { highBoostOnParameter, 1.0f },
-                                                   { lowParameter, 1.0f },
-                                                   { highParameter, 1.0f },
+                                                   { indices.low, 1.0f },
+                                                   { indices.high, 1.0f },
                                                    { outputVolumeParameter, 1.0f } });
                     EXPECT_EQ (m->getChain().getOversampledRate(), 48000.0f * (float) (1 << e));
                     EXPECT_EQ (m->getChain().getMidHigh().getSampleRate(), 48000.0f * (float) (1 << e));
@@ -317,7 +318,7 @@ namespace FDEK_FILE_NAMESPACE
         size_t restart = 0;
         const auto y = AmpTest::run (*m, input, 128, [&] (int start) {
             if (start == 1024)
-                change (*m, oversamplingParameter, 1.0f);
+                change (*m, indices.oversampling, 1.0f);
             if (restart == 0 && start > 1024 + length + 256)
             {
                 EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);

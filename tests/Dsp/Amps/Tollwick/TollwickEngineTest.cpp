@@ -19,6 +19,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using namespace TollwickLayout;
+    static_assert (AmpRows::present ({ indices.master, indices.bias, indices.sag }), "the knobs these tests move");
 
     constexpr auto make = &AmpTest::familyEngine<115, AC30C2, AC30LE, AC30RV>;
 
@@ -73,8 +74,8 @@ namespace FDEK_FILE_NAMESPACE
         change (e, boostLowParameter, 0.3f);
         change (e, boostHighParameter, 0.9f);
         change (e, toneCutParameter, 0.1f);
-        change (e, masterParameter, 0.8f);
-        change (e, biasParameter, 0.7f);
+        change (e, indices.master, 0.8f);
+        change (e, indices.bias, 0.7f);
         std::vector<float> l (128, 0.0f), r (l);
         e.process (l.data(), r.data(), 128);
 
@@ -102,8 +103,8 @@ namespace FDEK_FILE_NAMESPACE
                 auto e = make (id);
                 e->setParameter (boostVolumeParameter, 1.0f);
                 e->setParameter (normalVolumeParameter, 1.0f);
-                e->setParameter (masterParameter, 1.0f);
-                e->setParameter (sagParameter, 1.0f);
+                e->setParameter (indices.master, 1.0f);
+                e->setParameter (indices.sag, 1.0f);
                 AmpTest::prepare (*e, s);
                 ASSERT_EQ (e->getChannel (0)->getOversamplingFactor(), 1 << exponent);
                 const auto y = AmpTest::run (*e, input, 128);

@@ -20,6 +20,7 @@ namespace FDEK_FILE_NAMESPACE
 {
     using AmpTest::change;
     using AmpTest::energy;
+    static_assert (AmpRows::present ({ TressaLayout::indices.channel, TressaLayout::indices.gain, TressaLayout::indices.low, TressaLayout::indices.mid, TressaLayout::indices.high, TressaLayout::indices.presence, TressaLayout::indices.resonance, TressaLayout::indices.master, TressaLayout::indices.bias, TressaLayout::indices.sag }), "the knobs these tests move");
 
     constexpr auto make = &AmpTest::familyEngine<121, Mark1Amp, Mark2Amp, Mark3Amp>;
 
@@ -29,7 +30,7 @@ namespace FDEK_FILE_NAMESPACE
         {
             auto e = make (id);
             EXPECT_EQ (e->getNumParameters(), 12) << id;
-            EXPECT_STREQ (e->getParameterName (TressaLayout::resonanceParameter), "Resonance") << id;
+            EXPECT_STREQ (e->getParameterName (TressaLayout::indices.resonance), "Resonance") << id;
         }
     }
 
@@ -55,7 +56,7 @@ namespace FDEK_FILE_NAMESPACE
         const std::pair<float, int> cases[] = { { 0.2f, 0 }, { 0.25f, 0 }, { 0.3f, 1 }, { 0.5f, 1 }, { 0.75f, 2 }, { 1.0f, 2 } };
         for (const auto& [value, channel] : cases)
         {
-            change (e, TressaLayout::channelParameter, value);
+            change (e, TressaLayout::indices.channel, value);
             std::vector<float> l (128, 0.0f), r (l);
             for (int block = 0; block < 24; ++block) // the warm-up, then the crossfade
             {
@@ -97,15 +98,15 @@ namespace FDEK_FILE_NAMESPACE
     {
         namespace L = TressaLayout;
         const std::pair<int, const char*> routes[] = {
-            { L::gainParameter, "gain" },
-            { L::lowParameter, "tone stack" },
-            { L::midParameter, "tone stack" },
-            { L::highParameter, "tone stack" },
-            { L::masterParameter, "tone stack" },
-            { L::presenceParameter, "presence" },
-            { L::resonanceParameter, "presence" },
-            { L::biasParameter, nullptr },
-            { L::sagParameter, nullptr },
+            { L::indices.gain, "gain" },
+            { L::indices.low, "tone stack" },
+            { L::indices.mid, "tone stack" },
+            { L::indices.high, "tone stack" },
+            { L::indices.master, "tone stack" },
+            { L::indices.presence, "presence" },
+            { L::indices.resonance, "presence" },
+            { L::indices.bias, nullptr },
+            { L::indices.sag, nullptr },
         };
         for (const auto& [parameter, stage] : routes)
         {
@@ -127,7 +128,7 @@ namespace FDEK_FILE_NAMESPACE
                                                                        : std::vector<std::string> {};
             EXPECT_EQ (changed, expected) << e.getParameterName (parameter);
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ (e.getChannel (c)->getKnob (parameter - L::gainParameter), 0.8f) << "stored in every channel";
+                EXPECT_EQ (e.getChannel (c)->getKnob (parameter - L::indices.gain), 0.8f) << "stored in every channel";
         }
     }
 
@@ -164,7 +165,7 @@ namespace FDEK_FILE_NAMESPACE
                         s.channel = channel;
                         s.gain = 0.2f;
                         AmpTest::prepare (*e, s);
-                        change (*e, TressaLayout::resonanceParameter, (float) k);
+                        change (*e, TressaLayout::indices.resonance, (float) k);
                         level[k] = energy (AmpTest::run (*e, AmpTest::sine (freq, 0.01, rate, 24000), 128), 12000);
                     }
                     rise[i++] = level[1] / level[0];

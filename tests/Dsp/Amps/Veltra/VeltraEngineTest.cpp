@@ -13,6 +13,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using Veltra127 = ModuleAmpVeltraModel;
+    static_assert (AmpRows::present ({ VeltraLayout::indices.onBypass, VeltraLayout::indices.channel, VeltraLayout::indices.gain, VeltraLayout::indices.presence, VeltraLayout::indices.oversampling }), "the knobs these tests move");
 
     std::unique_ptr<Veltra127> makePrepared (const AmpTest::Settings& s)
     {
@@ -21,10 +22,10 @@ namespace FDEK_FILE_NAMESPACE
         m->setSampleRate (s.rate);
         m->setBlockSize (s.blockSize, true);
         m->setTempo (120.0f);
-        m->setParameter (VeltraLayout::onBypassParameter, s.on ? 1.0f : 0.0f);
-        m->setParameter (VeltraLayout::channelParameter, 0.5f * (float) s.channel);
-        m->setParameter (VeltraLayout::oversamplingParameter, (float) s.oversampling / 3.0f);
-        m->setParameter (VeltraLayout::gainParameter, s.gain);
+        m->setParameter (VeltraLayout::indices.onBypass, s.on ? 1.0f : 0.0f);
+        m->setParameter (VeltraLayout::indices.channel, 0.5f * (float) s.channel);
+        m->setParameter (VeltraLayout::indices.oversampling, (float) s.oversampling / 3.0f);
+        m->setParameter (VeltraLayout::indices.gain, s.gain);
         m->prepare();
         m->setNumInputsUsed (s.stereo ? 2 : 1);
         return m;
@@ -122,7 +123,7 @@ namespace FDEK_FILE_NAMESPACE
         const std::vector<double> presenceBefore (crunch.getPresenceStage().getTargetCoefficients(),
                                                   crunch.getPresenceStage().getTargetCoefficients() + 5);
 
-        change (*m, VeltraLayout::presenceParameter, 0.9f);
+        change (*m, VeltraLayout::indices.presence, 0.9f);
         EXPECT_EQ (crunch.getPresenceStage().getPresence(), 0.5f) << "nothing happens before the next block";
         m->process (l.data(), r.data(), 64);
 
@@ -138,7 +139,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.5f);
         EXPECT_EQ (m->getCleanChain().getKnob (VeltraKnob::presence), 0.9f) << "stored for when it is brought into play";
 
-        change (*m, VeltraLayout::channelParameter, 1.0f);
+        change (*m, VeltraLayout::indices.channel, 1.0f);
         m->process (l.data(), r.data(), 64);
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
     }
@@ -154,11 +155,11 @@ namespace FDEK_FILE_NAMESPACE
         std::vector<float> l (64, 0.1f), r (l);
         m->process (l.data(), r.data(), 64);
 
-        m->setParameter (VeltraLayout::presenceParameter, 0.9f);
+        m->setParameter (VeltraLayout::indices.presence, 0.9f);
         m->process (l.data(), r.data(), 64);
         EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f) << "stored only";
 
-        change (*m, VeltraLayout::channelParameter, 1.0f);
+        change (*m, VeltraLayout::indices.channel, 1.0f);
         m->process (l.data(), r.data(), 64);
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
         EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f);
@@ -178,7 +179,7 @@ namespace FDEK_FILE_NAMESPACE
         size_t restart = 0;
         const auto y = AmpTest::run (*m, input, 128, [&] (int start) {
             if (start == 1024)
-                change (*m, VeltraLayout::oversamplingParameter, 1.0f);
+                change (*m, VeltraLayout::indices.oversampling, 1.0f);
             if (restart == 0 && start > 1024 + length + 256)
             {
                 EXPECT_EQ (m->getFadeState(), BypassFadeState::silent);
