@@ -30,37 +30,26 @@
 #include "Dsp/Amps/Stages/BrandoleStages.h"
 #include "Dsp/Amps/Stages/ThreeKnobToneStack.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
+#include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
-// The knobs every Brandole preamp carries: Gain, Low, Mid, High, Master.
+// The knobs every Brandole preamp carries: Gain, Low, Mid, High, Master
+// (Low, Mid and High on the tone stack, as many chains take them).
 template <class Derived>
 class BrandolePreAmp : public TubeTableChain<Derived>
+    , public ToneStackKnobs<Derived>
 {
 public:
     void setGain (float value) noexcept
     {
         gain = value;
         chain().passGain (value);
-    }
-    void setLow (float value) noexcept
-    {
-        low = value;
-        chain().toneStack.setLow (value);
-    }
-    void setMid (float value) noexcept
-    {
-        mid = value;
-        chain().toneStack.setMid (value);
-    }
-    void setHigh (float value) noexcept
-    {
-        high = value;
-        chain().toneStack.setHigh (value);
     }
     void setMaster (float value) noexcept
     {
@@ -74,9 +63,7 @@ public:
     void applyKnobs() noexcept
     {
         setGain (gain);
-        setLow (low);
-        setMid (mid);
-        setHigh (high);
+        this->applyToneKnobs();
         setMaster (master);
     }
 
@@ -86,7 +73,7 @@ public:
 private:
     Derived& chain() noexcept { return static_cast<Derived&> (*this); }
 
-    float gain = 0.0f, low = 0.0f, mid = 0.0f, high = 0.0f, master = 0.0f;
+    float gain = 0.0f, master = 0.0f;
 };
 
 //==============================================================================
@@ -118,6 +105,7 @@ public:
 private:
     friend TubeTableChain<JTM45CleanPreAmp>;
     friend BrandolePreAmp<JTM45CleanPreAmp>;
+    friend ToneStackKnobs<JTM45CleanPreAmp>;
 
     auto filters() noexcept { return std::tie (gainStage, toneStack); }
     auto readers() noexcept { return std::tie (tube1, tube2); }
@@ -165,6 +153,7 @@ public:
 private:
     friend TubeTableChain<JTM45DrivePreAmp>;
     friend BrandolePreAmp<JTM45DrivePreAmp>;
+    friend ToneStackKnobs<JTM45DrivePreAmp>;
 
     auto filters() noexcept { return std::tie (gainStageA, gainStageB, toneStack); }
     auto readers() noexcept { return std::tie (tube1, tube1B, tube2); }
@@ -183,23 +172,32 @@ private:
 };
 
 //==============================================================================
-// Brandole B
-class M800CleanPreAmp final : public BrandolePreAmp<M800CleanPreAmp>
+// Brandole B: the Drive preamp is the Clean circuit behind a first triode
+// (2-D) of its own.
+struct BrandoleNone
+{
+};
+
+template <bool firstTriode>
+class M800PreAmp final : public BrandolePreAmp<M800PreAmp<firstTriode>>
 {
 public:
-    M800CleanPreAmp()
+    M800PreAmp()
     {
-        clearState();
-        initialise();
+        this->clearState();
+        this->initialise();
     }
 
     void updateGainStage() { gainStage.update(); }
 
+    std::conditional_t<firstTriode, BakedTube2TableReader, BrandoleNone> tube1;
     Tube1TableReader tube2, tube3;
 
     template <class X>
     void step (X x) noexcept
     {
+        if constexpr (firstTriode)
+            x.through (tube1);
         x.through (gainStage);
         x.through (tube2);
         x.through (postSecondTube);
@@ -208,11 +206,18 @@ public:
     }
 
 private:
-    friend TubeTableChain<M800CleanPreAmp>;
-    friend BrandolePreAmp<M800CleanPreAmp>;
+    friend TubeTableChain<M800PreAmp>;
+    friend BrandolePreAmp<M800PreAmp>;
+    friend ToneStackKnobs<M800PreAmp>;
 
     auto filters() noexcept { return std::tie (gainStage, postSecondTube, toneStack); }
-    auto readers() noexcept { return std::tie (tube2, tube3); }
+    auto readers() noexcept
+    {
+        if constexpr (firstTriode)
+            return std::tie (tube1, tube2, tube3);
+        else
+            return std::tie (tube2, tube3);
+    }
     void passGain (float v) noexcept { gainStage.setGain (v); }
     void passMaster (float v) noexcept { toneStack.setMaster (v); }
 
@@ -221,69 +226,44 @@ private:
     M800ToneStackStage toneStack;
 };
 
-class M800DrivePreAmp final : public BrandolePreAmp<M800DrivePreAmp>
-{
-public:
-    M800DrivePreAmp()
-    {
-        clearState();
-        initialise();
-    }
-
-    void updateGainStage() { gainStage.update(); }
-
-    BakedTube2TableReader tube1;
-    Tube1TableReader tube2, tube3;
-
-    template <class X>
-    void step (X x) noexcept
-    {
-        x.through (tube1);
-        x.through (gainStage);
-        x.through (tube2);
-        x.through (postSecondTube);
-        x.through (tube3);
-        x.through (toneStack);
-    }
-
-private:
-    friend TubeTableChain<M800DrivePreAmp>;
-    friend BrandolePreAmp<M800DrivePreAmp>;
-
-    auto filters() noexcept { return std::tie (gainStage, postSecondTube, toneStack); }
-    auto readers() noexcept { return std::tie (tube1, tube2, tube3); }
-    void passGain (float v) noexcept { gainStage.setGain (v); }
-    void passMaster (float v) noexcept { toneStack.setMaster (v); }
-
-    M800GainStage gainStage;
-    M800PostSecondTubeStage postSecondTube;
-    M800ToneStackStage toneStack;
-};
+using M800CleanPreAmp = M800PreAmp<false>;
+using M800DrivePreAmp = M800PreAmp<true>;
 
 //==============================================================================
-// Brandole C
-class M900CleanPreAmp final : public BrandolePreAmp<M900CleanPreAmp>
+// Brandole C: the Clean preamp scales its input by 0.6; the Drive preamp
+// puts a coupling network and a second triode between the first triode and
+// its own gain network. Both then clip in the diode and end in triode 3, the
+// tone stack and the master network.
+template <class GainStage, bool drive>
+class M900PreAmp final : public BrandolePreAmp<M900PreAmp<GainStage, drive>>
 {
 public:
-    M900CleanPreAmp()
+    M900PreAmp()
     {
-        clearState();
-        initialise();
+        this->clearState();
+        this->initialise();
     }
 
     void updateGainStage() { gainStage.update(); }
     void updateMasterStage() { masterStage.update(); }
 
     BakedTube2TableReader tube1;
+    std::conditional_t<drive, Tube1TableReader, BrandoleNone> tube2;
     Diode1TableReader diode;
     Tube1TableReader tube3;
 
     template <class X>
     void step (X x) noexcept
     {
-        x *= 0.6;
+        if constexpr (! drive)
+            x *= 0.6;
         x.through (inputHighpass);
         x.through (tube1);
+        if constexpr (drive)
+        {
+            x.through (postFirstTube);
+            x.through (tube2);
+        }
         x.through (gainStage);
         x.through (diode);
         x.through (tube3);
@@ -292,68 +272,37 @@ public:
     }
 
 private:
-    friend TubeTableChain<M900CleanPreAmp>;
-    friend BrandolePreAmp<M900CleanPreAmp>;
+    friend TubeTableChain<M900PreAmp>;
+    friend BrandolePreAmp<M900PreAmp>;
+    friend ToneStackKnobs<M900PreAmp>;
 
-    auto filters() noexcept { return std::tie (inputHighpass, gainStage, toneStack, masterStage); }
-    auto readers() noexcept { return std::tie (tube1, diode, tube3); }
+    auto filters() noexcept
+    {
+        if constexpr (drive)
+            return std::tie (inputHighpass, postFirstTube, gainStage, toneStack, masterStage);
+        else
+            return std::tie (inputHighpass, gainStage, toneStack, masterStage);
+    }
+    auto readers() noexcept
+    {
+        if constexpr (drive)
+            return std::tie (tube1, tube2, diode, tube3);
+        else
+            return std::tie (tube1, diode, tube3);
+    }
     void setCutoffs() noexcept { inputHighpass.setCutoff (10.0f); }
     void passGain (float v) noexcept { gainStage.setGain (v); }
     void passMaster (float v) noexcept { masterStage.setMaster (v); }
 
     OnePoleHighpass inputHighpass;
-    M900CleanGainStage gainStage;
+    std::conditional_t<drive, M900DrivePostFirstTubeStage, BrandoleNone> postFirstTube;
+    GainStage gainStage;
     M900ToneStackStage toneStack;
     M900MasterStage masterStage;
 };
 
-class M900DrivePreAmp final : public BrandolePreAmp<M900DrivePreAmp>
-{
-public:
-    M900DrivePreAmp()
-    {
-        clearState();
-        initialise();
-    }
-
-    void updateGainStage() { gainStage.update(); }
-    void updateMasterStage() { masterStage.update(); }
-
-    BakedTube2TableReader tube1;
-    Tube1TableReader tube2;
-    Diode1TableReader diode;
-    Tube1TableReader tube3;
-
-    template <class X>
-    void step (X x) noexcept
-    {
-        x.through (inputHighpass);
-        x.through (tube1);
-        x.through (postFirstTube);
-        x.through (tube2);
-        x.through (gainStage);
-        x.through (diode);
-        x.through (tube3);
-        x.through (toneStack);
-        x.through (masterStage);
-    }
-
-private:
-    friend TubeTableChain<M900DrivePreAmp>;
-    friend BrandolePreAmp<M900DrivePreAmp>;
-
-    auto filters() noexcept { return std::tie (inputHighpass, postFirstTube, gainStage, toneStack, masterStage); }
-    auto readers() noexcept { return std::tie (tube1, tube2, diode, tube3); }
-    void setCutoffs() noexcept { inputHighpass.setCutoff (10.0f); }
-    void passGain (float v) noexcept { gainStage.setGain (v); }
-    void passMaster (float v) noexcept { masterStage.setMaster (v); }
-
-    OnePoleHighpass inputHighpass;
-    M900DrivePostFirstTubeStage postFirstTube;
-    M900DriveGainStage gainStage;
-    M900ToneStackStage toneStack;
-    M900MasterStage masterStage;
-};
+using M900CleanPreAmp = M900PreAmp<M900CleanGainStage, false>;
+using M900DrivePreAmp = M900PreAmp<M900DriveGainStage, true>;
 
 //==============================================================================
 // The power amps: one circuit, a row of constants per amp and channel.
@@ -378,6 +327,7 @@ namespace BrandolePowerAmpCircuits
 
 template <class Presence, const BrandolePowerAmpCircuit& Circuit>
 class BrandolePowerAmp final : public TubeTableChain<BrandolePowerAmp<Presence, Circuit>>
+    , public PushPullKnobs<BrandolePowerAmp<Presence, Circuit>>
 {
     using Frame = TubeTableChain<BrandolePowerAmp<Presence, Circuit>>;
 
@@ -406,24 +356,13 @@ public:
         presenceKnob = value;
         presence.setPresence (value);
     }
-    void setBias (float value) noexcept
-    {
-        biasKnob = value;
-        powerTubes.setBias (value);
-    }
-    void setSag (float value) noexcept
-    {
-        sagKnob = value;
-        powerTubes.setSagAmount (value);
-    }
 
     void updatePresenceStage() { presence.update(); }
 
     void applyKnobs() noexcept
     {
         setPresence (presenceKnob);
-        setBias (biasKnob);
-        setSag (sagKnob);
+        this->applyPushPullKnobs();
     }
 
     SegmentTube1TableReader inverter;
@@ -541,6 +480,9 @@ public:
 
 private:
     friend Frame;
+    friend PushPullKnobs<BrandolePowerAmp>;
+
+    auto pushPullPairs() noexcept { return std::tie (powerTubes); }
 
     // Per lane: the previous sub-sample's inverter input u and output w, pair
     // input v and output y, the two curves' slopes there, and the 30 Hz
@@ -664,7 +606,7 @@ private:
     OnePoleHighpass outputHighpass;
     OnePoleLowpass inputLowpass;
 
-    float presenceKnob = 0.0f, biasKnob = 0.0f, sagKnob = 0.0f;
+    float presenceKnob = 0.0f;
 
     LoopPoint loop[2];
     double presenceFromPair = 0.0; // that sub-sample's presence output per unit of y

@@ -47,29 +47,19 @@ namespace BrandoleLayout
     // Knob routes: the preamps with Master on the tone stack (A, B) or on its
     // own network (C), and the power amps (Bias and Sag need no design).
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutes[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master"),
-    };
+    inline constexpr auto preAmpRoutes =
+        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
+                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preAmpRoutesWithMasterStage[] = {
-        knobRoute<Pre, &Pre::setGain, &Pre::updateGainStage> (rows, "Gain"),
-        knobRoute<Pre, &Pre::setLow, &Pre::updateToneStack> (rows, "Low"),
-        knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
-        knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
-        knobRoute<Pre, &Pre::setMaster, &Pre::updateMasterStage> (rows, "Master"),
-    };
+    inline constexpr auto preAmpRoutesWithMasterStage =
+        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
+                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateMasterStage> (rows, "Master") });
 
     template <class Power>
-    inline constexpr ParameterRow<Power> powerAmpRoutes[] = {
-        knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence"),
-        knobRoute<Power, &Power::setBias> (rows, "Bias"),
-        knobRoute<Power, &Power::setSag> (rows, "Sag"),
-    };
+    inline constexpr auto powerAmpRoutes = joinRoutes (
+        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
+        TubeTableRoutes::biasAndSag<Power, rows>);
 
     // The power amps' tables are the last two of every amp's list.
     template <class Power, int inverterTable>
@@ -103,10 +93,7 @@ namespace BrandoleA
     using CleanPre = JTM45CleanPreAmp;
     using DrivePre = JTM45DrivePreAmp;
 
-    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
-        { tube1, &lendTo<CleanPre, &CleanPre::tube1> },
-        { tube2, &lendTo<CleanPre, &CleanPre::tube2> },
-    };
+    inline constexpr const auto& cleanLoans = triodeLoans<CleanPre, tube1, tube2>;
     inline constexpr TableLoan<DrivePre> driveLoans[] = {
         { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
         { tube1, &lendTo<DrivePre, &DrivePre::tube1B> }, // the parallel first triode, same table
@@ -159,11 +146,7 @@ namespace BrandoleB
         { tube2, &lendTo<CleanPre, &CleanPre::tube2> },
         { tube3, &lendTo<CleanPre, &CleanPre::tube3> },
     };
-    inline constexpr TableLoan<DrivePre> driveLoans[] = {
-        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
-        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
-        { tube3, &lendTo<DrivePre, &DrivePre::tube3> },
-    };
+    inline constexpr const auto& driveLoans = triodeLoans<DrivePre, tube1, tube2, tube3>;
 
     inline constexpr TubeTableChannelDescription<CleanPre, M800CleanPowerAmp> clean {
         preAmpRoutes<CleanPre>, powerAmpRoutes<M800CleanPowerAmp>, cleanLoans, powerAmpLoans<M800CleanPowerAmp, inverter>
