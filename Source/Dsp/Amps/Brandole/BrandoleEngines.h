@@ -34,15 +34,13 @@ namespace BrandoleLayout
         AmpRows::master(),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
-    inline constexpr int numParameters = (int) rows.size();
 
-    inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 9, 7, 8, 10 };
+    inline constexpr int writeOrder[rows.size()] = { 0, 1, 2, 3, 4, 5, 6, 9, 7, 8, 10 };
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     // Knob routes: the preamps with Master on the tone stack (A, B) or on its
     // own network (C), and the power amps (Bias and Sag need no design).

@@ -39,12 +39,11 @@ namespace CinnabrixLayout
         AmpRows::drives (AmpRows::master(), CinnabrixKnob::master),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }
 
 template <class CleanCore, class LeadCore>

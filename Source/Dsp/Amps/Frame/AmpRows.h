@@ -76,6 +76,19 @@ namespace AmpRows
         return out;
     }
 
+    // An amp's parameter specs, in index order, kept beside its rows for the
+    // engine's layout to point at.
+    template <const auto& rows>
+    inline constexpr auto specsOf = ParameterRows::specsOf (rows);
+
+    // An amp's engine layout: its rows, their specs and its gains at the
+    // chain's input and output.
+    template <const auto& rows>
+    constexpr ChannelAmpEngine::Layout layoutOf (float inputGain, float outputGain) noexcept
+    {
+        return ChannelAmpEngine::layoutOf (rows, specsOf<rows>, inputGain, outputGain);
+    }
+
     // The indices of the knobs most amps share, found by key once for every
     // amp's table (-1 where the amp has no such knob: a use of one that may be
     // missing checks it with a static_assert). An amp's own knobs are found

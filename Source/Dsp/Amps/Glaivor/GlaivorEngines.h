@@ -38,15 +38,13 @@ namespace GlaivorLayout
         AmpRows::sag ("sag"),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
-    inline constexpr int numParameters = (int) rows.size();
 
-    inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    inline constexpr int writeOrder[rows.size()] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     // Preamps: Gain and the tone stack, with (B, C) or without (A) Master.
     template <class Pre>

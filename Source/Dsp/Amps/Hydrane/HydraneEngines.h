@@ -42,7 +42,6 @@ namespace HydraneLayout
         AmpRows::drives (AmpRows::knob ("OutputVolume", "VOLUME"), HydraneKnob::outputVolume),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The index constants, found by key: the standard knobs', then the amp's own.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -56,12 +55,11 @@ namespace HydraneLayout
     inline constexpr int midHighParameter = ParameterRows::at (rows, "MidHigh");
     inline constexpr int highBoostOnParameter = ParameterRows::at (rows, "HighBoostOn");
     inline constexpr int outputVolumeParameter = ParameterRows::at (rows, "OutputVolume");
-    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 2.0f;
     inline constexpr float outputGain = 0.5f;
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }
 
 template <class Chain>

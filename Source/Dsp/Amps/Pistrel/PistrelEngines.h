@@ -32,17 +32,15 @@ namespace PistrelLayout
         AmpRows::sag(),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The index constants, found by key: the standard knobs', then the amp's own.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
     inline constexpr int volumeParameter = ParameterRows::at (rows, "Volume");
     inline constexpr int brightParameter = ParameterRows::at (rows, "BrightOn");
-    inline constexpr int numParameters = (int) rows.size();
 
-    inline constexpr int writeOrder[numParameters] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    inline constexpr int writeOrder[rows.size()] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     template <class Pre>
     inline constexpr auto preAmpRoutes = joinRoutes (

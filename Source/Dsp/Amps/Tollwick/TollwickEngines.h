@@ -33,7 +33,6 @@ namespace TollwickLayout
         AmpRows::sag(),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The index constants, found by key: the standard knobs', then the amp's own.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -42,9 +41,8 @@ namespace TollwickLayout
     inline constexpr int boostLowParameter = ParameterRows::at (rows, "BoostLow");
     inline constexpr int boostHighParameter = ParameterRows::at (rows, "BoostHigh");
     inline constexpr int toneCutParameter = ParameterRows::at (rows, "ToneCut");
-    inline constexpr int numParameters = (int) rows.size();
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     template <class Pre>
     inline constexpr ParameterRow<Pre> preampRoutes[] = {

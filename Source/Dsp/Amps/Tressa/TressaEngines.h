@@ -35,13 +35,11 @@ namespace TressaLayout
         AmpRows::sag(),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
-    inline constexpr int numParameters = (int) rows.size();
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, 1.0f, 1.0f);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     template <class Pre>
     inline constexpr auto preAmpRoutes =

@@ -33,16 +33,14 @@ namespace VeltraLayout
         AmpRows::drives (AmpRows::master(), VeltraKnob::master),
         AmpRows::oversampling(),
     });
-    inline constexpr auto parameters = ParameterRows::specsOf (rows);
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
-    inline constexpr int numParameters = (int) rows.size();
 
     inline constexpr float inputGain = 0.8f;
     inline constexpr float outputGain = 1.0f; // none
 
-    inline constexpr ChannelAmpEngine::Layout layout = ChannelAmpEngine::layoutOf (rows, parameters, inputGain, outputGain);
+    inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }
 
 class Veltra : public ChannelAmpEngineWith<VeltraAmpClean, VeltraAmpCrunch, VeltraAmpLead>
