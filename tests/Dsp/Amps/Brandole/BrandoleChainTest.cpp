@@ -32,7 +32,6 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 12345u, 110.0, 4000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -40,12 +39,7 @@ namespace FDEK_FILE_NAMESPACE
     using TubeTableTest::prepareStage;
 
     // A preamp's filter cascade, built from its stages at the knob settings.
-    struct Cascade
-    {
-        virtual ~Cascade() = default;
-        virtual void prepare (float rate, const Knobs& k) = 0;
-        virtual void step (double& x) = 0;
-    };
+    using Cascade = TubeTableTest::ReferenceRecipe<Knobs>;
 
     template <class Gain, class ToneStack, bool MasterOnStack>
     struct TwoStageCascade : Cascade
@@ -288,7 +282,7 @@ namespace FDEK_FILE_NAMESPACE
         {
             p.clean->prepare (1, tables);
             p.drive->prepare (1, tables);
-            auto a = testSignal (1024, 3.0f), b = a;
+            auto a = chirpDrive.signal (1024, 3.0f), b = a;
             p.clean->mono (a.data(), (int) a.size());
             p.drive->mono (b.data(), (int) b.size());
             for (size_t i = 0; i < a.size(); ++i)

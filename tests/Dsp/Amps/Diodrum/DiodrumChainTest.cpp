@@ -37,7 +37,6 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 4242u, 70.0, 5000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -298,7 +297,7 @@ namespace FDEK_FILE_NAMESPACE
             Knobs k;
             k.presence = presence;
             TubeTableTest::prepareChain (p, 0, tables, k);
-            auto x = testSignal (64, 0.5f);
+            auto x = chirpDrive.signal (64, 0.5f);
             p.processMono (x.data(), 64);
             return x;
         };
@@ -316,6 +315,6 @@ namespace FDEK_FILE_NAMESPACE
     {
         const auto tables = TubeTableTest::Tables::make (true);
         for (const auto& c : powerAmpCases)
-            TubeTableTest::expectApartAndStereoIsMono (c.chain, tables, testSignal);
+            TubeTableTest::expectApartAndStereoIsMono (c.chain, tables, [] (int n, float level) { return chirpDrive.signal (n, level); });
     }
 }

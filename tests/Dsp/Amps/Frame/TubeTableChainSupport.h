@@ -32,21 +32,34 @@ namespace TubeTableTest
     {
         std::uint32_t seed;
         double startHz, sweep;
+
+        // n samples of it at that level.
+        std::vector<float> signal (int n, float level) const
+        {
+            std::vector<float> x ((size_t) n);
+            std::uint32_t noiseSeed = seed;
+            for (int i = 0; i < n; ++i)
+            {
+                noiseSeed = noiseSeed * 1664525u + 1013904223u;
+                const double noise = ((double) (noiseSeed >> 8) / 16777216.0 - 0.5) * 0.2;
+                const double t = (double) i / (double) chainRate;
+                x[(size_t) i] = (float) (level * (std::sin (2.0 * 3.14159265358979 * (startHz + sweep * t) * t) + noise));
+            }
+            return x;
+        }
     };
 
-    inline std::vector<float> chirp (int n, float level, const Chirp& c)
+    inline std::vector<float> chirp (int n, float level, const Chirp& c) { return c.signal (n, level); }
+
+    // A recipe written out of a chain's stages: designed at a rate and the
+    // knobs, then run a sample at a time (the chains' references).
+    template <class Knobs>
+    struct ReferenceRecipe
     {
-        std::vector<float> x ((size_t) n);
-        std::uint32_t seed = c.seed;
-        for (int i = 0; i < n; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.2;
-            const double t = (double) i / (double) chainRate;
-            x[(size_t) i] = (float) (level * (std::sin (2.0 * 3.14159265358979 * (c.startHz + c.sweep * t) * t) + noise));
-        }
-        return x;
-    }
+        virtual ~ReferenceRecipe() = default;
+        virtual void prepare (float rate, const Knobs& k) = 0;
+        virtual void step (double& x) = 0;
+    };
 
     // A recipe's stage at its knobs, designed at the rate.
     template <class Stage>

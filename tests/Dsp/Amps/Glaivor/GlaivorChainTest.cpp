@@ -32,7 +32,6 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 4711u, 110.0, 4000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -245,7 +244,7 @@ namespace FDEK_FILE_NAMESPACE
         auto a = n.chain(), b = v.chain();
         a->prepare (1, tables);
         b->prepare (1, tables);
-        auto x = testSignal (1024, 0.5f), y = x;
+        auto x = chirpDrive.signal (1024, 0.5f), y = x;
         a->mono (x.data(), (int) x.size());
         b->mono (y.data(), (int) y.size());
         double energy = 0.0;

@@ -38,18 +38,12 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 4711u, 110.0, 4000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
     using TubeTableTest::prepareOnePole;
 
-    struct Recursion
-    {
-        virtual ~Recursion() = default;
-        virtual void prepare (float rate, const Knobs& k) = 0;
-        virtual void step (double& x) = 0;
-    };
+    using Recursion = TubeTableTest::ReferenceRecipe<Knobs>;
 
     // A preamp on linear triodes, every constant of its recipe written here.
     enum class Recipe
@@ -229,7 +223,7 @@ namespace FDEK_FILE_NAMESPACE
             auto a = n.chain (Knobs {}), b = v.chain (Knobs {});
             a->prepare (1, tables);
             b->prepare (1, tables);
-            auto x = testSignal (1024, 3.0f), y = x;
+            auto x = chirpDrive.signal (1024, 3.0f), y = x;
             a->mono (x.data(), (int) x.size());
             b->mono (y.data(), (int) y.size());
             double energy = 0.0;

@@ -45,7 +45,6 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     constexpr TubeTableTest::Chirp chirpDrive { 777u, 90.0, 5000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -57,12 +56,7 @@ namespace FDEK_FILE_NAMESPACE
     // The preamp's recipe: the normal branch (input factor, low-pass,
     // volume), the boost branch (low-pass, volume, factor before the second
     // triode, 15 kHz low-pass, tone stack, end network) and the scaled sum.
-    struct Branches
-    {
-        virtual ~Branches() = default;
-        virtual void prepare (float rate, const Knobs& k) = 0;
-        virtual void step (double& x) = 0;
-    };
+    using Branches = TubeTableTest::ReferenceRecipe<Knobs>;
 
     template <class Normal, class Boost, class ToneStack, class End>
     struct PreampBranches final : Branches
@@ -213,7 +207,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto tables = TubeTableTest::Tables::make (true);
         AC30C2Preamp pre;
         prepareChain (pre, 0, tables);
-        auto x = testSignal (64, 1.0f);
+        auto x = chirpDrive.signal (64, 1.0f);
         pre.processMono (x.data(), 64);
         EXPECT_NE (pre.tube1.getLeftState(), pre.tube1B.getLeftState()) << "the normal branch is fed 0.8 of the boost's";
     }
@@ -226,7 +220,7 @@ namespace FDEK_FILE_NAMESPACE
         auto run = [&] (auto&& change) {
             AC30C2PowerAmp p;
             prepareChain (p, 0, tables);
-            auto x = testSignal (256, 1.0f);
+            auto x = chirpDrive.signal (256, 1.0f);
             p.processMono (x.data(), 128);
             change (p);
             p.processMono (x.data() + 128, 128);

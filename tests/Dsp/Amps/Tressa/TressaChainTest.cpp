@@ -32,7 +32,6 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 4242u, 90.0, 5000.0 };
-    std::vector<float> testSignal (int n, float level) { return TubeTableTest::chirp (n, level, chirpDrive); }
 
     using TubeTableTest::ReferenceRoad;
 
@@ -325,7 +324,7 @@ namespace FDEK_FILE_NAMESPACE
             auto a = c.chain (one), b = c.chain (other);
             a->prepare (0, tables);
             b->prepare (0, tables);
-            auto x = testSignal (400, 0.8f), y = x;
+            auto x = chirpDrive.signal (400, 0.8f), y = x;
             a->mono (x.data(), 400);
             b->mono (y.data(), 400);
             EXPECT_EQ (x[0], y[0]) << c.name;
