@@ -65,6 +65,14 @@ namespace BrandoleLayout
         { inverterTable, &lendTo<Power, &Power::inverter> },
         { inverterTable + 1, &lendTo<Power, &Power::powerTubes> },
     };
+
+    // A channel: its preamp with its loans (and its routes, where Master has
+    // a network of its own) and its power amp on the amp's last two tables.
+    template <class Pre, class Power, const auto& preLoans, int inverterTable,
+              const auto& preRoutes = preAmpRoutes<Pre>>
+    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
+        preRoutes, powerAmpRoutes<Power>, preLoans, powerAmpLoans<Power, inverterTable>
+    };
 }
 
 //==============================================================================
@@ -98,12 +106,8 @@ namespace BrandoleA
         { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
     };
 
-    inline constexpr TubeTableChannelDescription<CleanPre, JTM45CleanPowerAmp> clean {
-        preAmpRoutes<CleanPre>, powerAmpRoutes<JTM45CleanPowerAmp>, cleanLoans, powerAmpLoans<JTM45CleanPowerAmp, inverter>
-    };
-    inline constexpr TubeTableChannelDescription<DrivePre, JTM45DrivePowerAmp> drive {
-        preAmpRoutes<DrivePre>, powerAmpRoutes<JTM45DrivePowerAmp>, driveLoans, powerAmpLoans<JTM45DrivePowerAmp, inverter>
-    };
+    inline constexpr const auto& clean = channel<CleanPre, JTM45CleanPowerAmp, cleanLoans, inverter>;
+    inline constexpr const auto& drive = channel<DrivePre, JTM45DrivePowerAmp, driveLoans, inverter>;
 
     inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, numTables, writeOrder };
 }
@@ -146,12 +150,8 @@ namespace BrandoleB
     };
     inline constexpr const auto& driveLoans = triodeLoans<DrivePre, tube1, tube2, tube3>;
 
-    inline constexpr TubeTableChannelDescription<CleanPre, M800CleanPowerAmp> clean {
-        preAmpRoutes<CleanPre>, powerAmpRoutes<M800CleanPowerAmp>, cleanLoans, powerAmpLoans<M800CleanPowerAmp, inverter>
-    };
-    inline constexpr TubeTableChannelDescription<DrivePre, M800DrivePowerAmp> drive {
-        preAmpRoutes<DrivePre>, powerAmpRoutes<M800DrivePowerAmp>, driveLoans, powerAmpLoans<M800DrivePowerAmp, inverter>
-    };
+    inline constexpr const auto& clean = channel<CleanPre, M800CleanPowerAmp, cleanLoans, inverter>;
+    inline constexpr const auto& drive = channel<DrivePre, M800DrivePowerAmp, driveLoans, inverter>;
 
     inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, numTables, writeOrder };
 }
@@ -202,14 +202,8 @@ namespace BrandoleC
         { tube3, &lendTo<DrivePre, &DrivePre::tube3> },
     };
 
-    inline constexpr TubeTableChannelDescription<CleanPre, M900CleanPowerAmp> clean {
-        preAmpRoutesWithMasterStage<CleanPre>, powerAmpRoutes<M900CleanPowerAmp>, cleanLoans,
-        powerAmpLoans<M900CleanPowerAmp, inverter>
-    };
-    inline constexpr TubeTableChannelDescription<DrivePre, M900DrivePowerAmp> drive {
-        preAmpRoutesWithMasterStage<DrivePre>, powerAmpRoutes<M900DrivePowerAmp>, driveLoans,
-        powerAmpLoans<M900DrivePowerAmp, inverter>
-    };
+    inline constexpr const auto& clean = channel<CleanPre, M900CleanPowerAmp, cleanLoans, inverter, preAmpRoutesWithMasterStage<CleanPre>>;
+    inline constexpr const auto& drive = channel<DrivePre, M900DrivePowerAmp, driveLoans, inverter, preAmpRoutesWithMasterStage<DrivePre>>;
 
     inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files, numTables, writeOrder };
 }
