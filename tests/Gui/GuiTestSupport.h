@@ -5,6 +5,7 @@
 // filmstrip fixtures whose frame k is painted in colour k, and painting a
 // component into an image to see which frame it drew.
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -60,6 +61,23 @@ namespace GuiTest
             return out;
         }
     };
+
+    // A view's drag gesture as a player makes it, twice over: two moves and
+    // the release each time give one "<sender> mouseDrag" and one
+    // "<sender> mouseUp" message per press, however many moves it has.
+    template <typename View>
+    void expectOneDragMessagePerPress (View& view, Recorder& recorder, juce::Point<float> from, juce::Point<float> to,
+                                       juce::Point<float> downAt, const juce::String& sender)
+    {
+        for (int press = 0; press < 2; ++press)
+        {
+            view.mouseDrag (mouse (view, from, left(), 1, true, downAt));
+            view.mouseDrag (mouse (view, to, left(), 1, true, downAt));
+            view.mouseUp (mouse (view, to, none()));
+            EXPECT_EQ (recorder.take(), (std::vector<juce::String> { sender + " mouseDrag", sender + " mouseUp" }))
+                << "press " << press;
+        }
+    }
 
     // The colour that marks frame k of a fixture strip.
     inline juce::Colour frameColour (int k)

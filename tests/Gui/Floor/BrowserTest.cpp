@@ -84,13 +84,7 @@ namespace FDEK_FILE_NAMESPACE
 
         GuiTest::Recorder recorder;
         blues.addActionListener (&recorder);
-        for (int press = 0; press < 2; ++press)
-        {
-            blues.mouseDrag (GuiTest::mouse (blues, { 5, 5 }, GuiTest::left(), 1, true, { 2, 2 }));
-            blues.mouseDrag (GuiTest::mouse (blues, { 6, 5 }, GuiTest::left(), 1, true, { 2, 2 }));
-            blues.mouseUp (GuiTest::mouse (blues, { 6, 5 }, GuiTest::none()));
-            EXPECT_EQ (recorder.take(), (std::vector<juce::String> { "IconView mouseDrag", "IconView mouseUp" }));
-        }
+        GuiTest::expectOneDragMessagePerPress (blues, recorder, { 5, 5 }, { 6, 5 }, { 2, 2 }, "IconView");
         blues.mouseUp (GuiTest::mouse (blues, { 6, 5 }, GuiTest::none()));
         EXPECT_EQ (recorder.take(), std::vector<juce::String> { "IconView mouseUp" });
     }

@@ -117,14 +117,7 @@ namespace FDEK_FILE_NAMESPACE
         Panel panel (0, 1);
         GuiTest::Recorder recorder;
         panel.addActionListener (&recorder);
-        for (int press = 0; press < 2; ++press)
-        {
-            panel.mouseDrag (GuiTest::mouse (panel, { 20, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
-            panel.mouseDrag (GuiTest::mouse (panel, { 30, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
-            panel.mouseUp (GuiTest::mouse (panel, { 30, 20 }, GuiTest::none()));
-            EXPECT_EQ (recorder.take(),
-                       (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
-        }
+        GuiTest::expectOneDragMessagePerPress (panel, recorder, { 20, 20 }, { 30, 20 }, { 10, 10 }, "ModuleViewController");
 
         panel.itemDragEnter (drag ("IconFxView moduleId:300"));
         EXPECT_TRUE (panel.isHighlighted());
