@@ -195,8 +195,8 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
     // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
     double state[2] = { feedbackState[0], feedbackState[1] };
     auto emphasis = feedbackPreEmphasis.steps<N>();
-    const auto loop = [&] (auto&& delay, auto&& regenerate) {
-        for (int k = 0; k < n; ++k)
+    const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
+        for (int k = begin; k < end; ++k)
         {
             double s[N], fb[2];
             for (int c = 0; c < N; ++c)
@@ -209,7 +209,32 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
             BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
         }
     };
-    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
+    // A span whose reads lie behind its writes: the reads and the BBD curve
+    // as runs, then the loop's filters alone, then the writes.
+    const auto split = [&] (auto&& regenerate, int begin, int m, const float (*offsets)[maxRun]) {
+        const int end = begin + m;
+        double in[N][maxRun];
+        for (int c = 0; c < N; ++c)
+        {
+            lines[(size_t) c].readRun (offsets[c] + begin, wet[c] + begin, m);
+            for (int k = begin; k < end; ++k)
+                wet[c][k] = BBDNonLinear::apply (wet[c][k]);
+        }
+        for (int k = begin; k < end; ++k)
+        {
+            double fb[2];
+            for (int c = 0; c < N; ++c)
+            {
+                in[c][k] = 2.0 * (x.v[c][k] - state[c]);
+                fb[c] = wet[c][k];
+            }
+            regenerate (fb);
+            BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
+        }
+        for (int c = 0; c < N; ++c)
+            lines[(size_t) c].writeRun (in[c] + begin, m);
+    };
+    loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
     feedbackPreEmphasis.keep (emphasis);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
@@ -290,8 +315,8 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
     double state[2] = { feedbackState[0], feedbackState[1] };
     auto band = antiAliasing.steps<N>();
     auto rebuild = reconstruction.steps<N>();
-    const auto loop = [&] (auto&& delay, auto&& regenerate) {
-        for (int k = 0; k < n; ++k)
+    const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
+        for (int k = begin; k < end; ++k)
         {
             double s[2];
             for (int c = 0; c < N; ++c)
@@ -320,7 +345,51 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
             }
         }
     };
-    loopSteadyOrNot<N> (regeneration, lfo, n, loop);
+    // A span whose reads lie behind its writes: the reads and the BBD curve
+    // as runs; the stages after the line (reconstruction, network: the
+    // feedback) over the span; then the stages before it (sum, band-pass,
+    // limiter) and the mix, which take the feedback of the sample before;
+    // then the writes.
+    const auto split = [&] (auto&& regenerate, int begin, int m, const float (*offsets)[maxRun]) {
+        const int end = begin + m;
+        double delayed[N][maxRun], feedback[N][maxRun], in[N][maxRun];
+        for (int c = 0; c < N; ++c)
+        {
+            lines[(size_t) c].readRun (offsets[c] + begin, delayed[c] + begin, m);
+            for (int k = begin; k < end; ++k)
+                delayed[c][k] = BBDNonLinear::apply (delayed[c][k]);
+        }
+        for (int k = begin; k < end; ++k)
+        {
+            double s[2], fb[2];
+            BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (delayed[0], delayed[N - 1], k)), s, s + 1, 0);
+            for (int c = 0; c < N; ++c)
+                fb[c] = s[c];
+            regenerate (fb);
+            for (int c = 0; c < N; ++c)
+            {
+                delayed[c][k] = s[c];
+                feedback[c][k] = fb[c];
+            }
+        }
+        for (int k = begin; k < end; ++k)
+        {
+            double s[2];
+            for (int c = 0; c < N; ++c)
+                s[c] = x.v[c][k] + 1.25 * state[c];
+            BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
+            Lanes<N>::over (s).through (limiter);
+            for (int c = 0; c < N; ++c)
+            {
+                in[c][k] = s[c] - limiterOffset;
+                state[c] = feedback[c][k];
+                x.v[c][k] = delayed[c][k] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
+            }
+        }
+        for (int c = 0; c < N; ++c)
+            lines[(size_t) c].writeRun (in[c] + begin, m);
+    };
+    loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
     antiAliasing.keep (band);
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];

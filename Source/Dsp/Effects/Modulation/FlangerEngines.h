@@ -214,6 +214,53 @@ protected:
                 [&regeneration] (double* values) { Lanes<N>::over (values).through (regeneration); });
     }
 
+    // A feedback loop closed through the lines, cut into spans where it can
+    // be. Steady, wherever every lane's reads over a span lie behind the
+    // span's writes (readsBehind), the span goes to split (regenerate, k, m,
+    // offsets): its reads first (readRun), then the stages after the line,
+    // then those before it, then the writes (writeRun), each a shorter
+    // chain of its own. The samples between such spans, and every sample of
+    // a piece that is not steady, go through loop (delay, regenerate,
+    // begin, end) as in loopSteadyOrNot. The arithmetic is the same both ways.
+    template <int N, class Regeneration, class Loop, class Split>
+    void loopSplitOrNot (Regeneration& regeneration, const float (*lfo)[ModulationDetail::maxRun], int n,
+                         const Loop& loop, const Split& split) noexcept
+    {
+        if (! steadyLoop<N> (regeneration))
+        {
+            loopSteadyOrNot<N> (regeneration, lfo, n,
+                                [&] (auto&& delay, auto&& regenerate) { loop (delay, regenerate, 0, n); });
+            return;
+        }
+        auto steps = regeneration.template steps<N>();
+        const auto regenerate = [&steps] (double* values) { steps (values); };
+        float offsets[N][ModulationDetail::maxRun];
+        for (int c = 0; c < N; ++c)
+            lines[(size_t) c].sweepOffsets (lfo[c], offsets[c], n);
+        const auto delay = [this, &offsets] (int c, double v, int k) {
+            return lines[(size_t) c].writeRead (v, offsets[c][k]);
+        };
+        // Shorter spans than this cost more cut apart than they save.
+        constexpr int shortestSpan = 4;
+        for (int k = 0; k < n;)
+        {
+            int m = lines[0].readsBehind (offsets[0] + k, n - k);
+            if constexpr (N == 2)
+                m = lines[1].readsBehind (offsets[1] + k, m);
+            if (m >= shortestSpan)
+            {
+                split (regenerate, k, m, offsets);
+                k += m;
+            }
+            else
+            {
+                loop (delay, regenerate, k, k + 1);
+                ++k;
+            }
+        }
+        regeneration.keep (steps);
+    }
+
     WavetableTriOscILP30 oscillator;
     std::array<ModulatingDelayLine, 2> lines;
     OnePole lfoSmoother;

@@ -101,6 +101,51 @@ public:
         return out;
     }
 
+    // A loop closed through the line can still take a run's reads apart
+    // from its writes where no read of the run reaches a sample the run
+    // writes: readsBehind gives how many samples from the run's start, at
+    // most n, read only what was written before it (offsets[k] at least
+    // k + 2 behind, and short of the buffer's length); readRun gives their
+    // delayed values before any of them is written, writeRun then writes
+    // the run. Together, writeRead's values bit for bit (steady only).
+    int readsBehind (const float* offsets, int n) const noexcept
+    {
+        // Beyond this a position wraps back towards the run's writes (or is
+        // pinned to the write point); NaN fails both tests.
+        const float far = (float) (length - 2 * maxRunBehind);
+        if (n > maxRunBehind)
+            n = maxRunBehind;
+        int k = 0;
+        while (k < n && offsets[k] >= (float) (k + 2) && offsets[k] <= far)
+            ++k;
+        return k;
+    }
+
+    void readRun (const float* offsets, double* out, int n) const noexcept
+    {
+        const double* buffer = left.get();
+        int w = writeIndex;
+        for (int k = 0; k < n; ++k)
+        {
+            out[k] = read (buffer, wrappedAt ((float) w - offsets[k], w));
+            if (++w >= length)
+                w = 0;
+        }
+    }
+
+    void writeRun (const double* in, int n) noexcept
+    {
+        double* buffer = left.get();
+        for (int k = 0; k < n; ++k)
+        {
+            buffer[writeIndex] = in[k];
+            advance();
+        }
+    }
+
+    // The longest run readsBehind grants.
+    static constexpr int maxRunBehind = 128;
+
     // A run of samples in place, one lfo value each: process sample by
     // sample (the delayed values; no tap), bit for bit.
     void processRun (double* samples, const float* lfo, int n) noexcept
@@ -168,7 +213,10 @@ private:
     }
 
     // A read position brought into [0, length).
-    float wrapped (float pos) const noexcept
+    float wrapped (float pos) const noexcept { return wrappedAt (pos, writeIndex); }
+
+    // The same for the write point at index.
+    float wrappedAt (float pos, int index) const noexcept
     {
         const float n = (float) length;
         if (pos < 0.0f)
@@ -180,13 +228,18 @@ private:
         // An lfo outside -1..1 (or a non-finite one) must not read outside
         // the buffer: such positions are pinned to the write point.
         if (! (pos >= 0.0f && pos < n))
-            pos = (float) writeIndex;
+            pos = (float) index;
         return pos;
     }
 
     double readWrite (double* buffer, double input, float pos) const noexcept
     {
         buffer[writeIndex] = input;
+        return read (buffer, pos);
+    }
+
+    double read (const double* buffer, float pos) const noexcept
+    {
         // pos is in [0, length) (readPosition), so truncation is the floor.
         int i = (int) pos;
         if (i >= length)

@@ -372,11 +372,14 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // The lines' run forms against process a sample at a time, bit for bit:
-    // processRun (the choruses) and sweepOffsets + writeRead (the flangers'
-    // loops, steady only, process otherwise, as they use it). The sweeps
-    // reach close to the write point and across the buffer's end; a glide
-    // starts a third of the way in (the forms must fall back, then resume);
-    // a stray lfo value must be pinned as process pins it.
+    // processRun (the choruses), sweepOffsets + writeRead (the flangers'
+    // loops, steady only, process otherwise, as they use it) and the spans
+    // cut by readsBehind, read by readRun before writeRun writes them
+    // (writeRead between spans): a span that reached its own writes would
+    // read stale samples. The sweeps reach close to the write point and
+    // across the buffer's end; a glide starts a third of the way in (the
+    // forms must fall back, then resume); a stray lfo value must be pinned
+    // as process pins it.
     TEST (BbdRunForms, LinesMatchTheirSampleForm)
     {
         struct Row
@@ -388,6 +391,7 @@ namespace FDEK_FILE_NAMESPACE
             { "chorus sweep", 48000.0f, 7.0f, 10.0f, 1.0f, 7.0f },
             { "sweep next to the write point, 192 kHz", 192000.0f, 0.006f, 0.004f, 1.0f, 0.006f },
             { "delay glide, 22.05 kHz", 22050.0f, 3.0f, 2.0f, 1.0f, 12.0f },
+            { "sweep a few samples behind, 48 kHz", 48000.0f, 0.05f, 0.3f, 1.0f, 0.05f },
             { "lfo beyond its range", 44100.0f, 5.0f, 4.0f, 3.0f, 5.0f },
         };
         const auto input = signal (7, 0.4);
@@ -398,9 +402,10 @@ namespace FDEK_FILE_NAMESPACE
             for (int i = 0; i < numSamples; ++i)
                 lfo[(size_t) i] = row.lfoScale * (float) (0.5 + 0.5 * std::sin (0.0021 * i));
             lfo[(size_t) numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
-            std::vector<double> expected = input, byRun = input, byLoop = input;
-            ModulatingDelayLine a, b, c;
-            for (auto* line : { &a, &b, &c })
+            std::vector<double> expected = input, byRun = input, byLoop = input, bySpans = input;
+            ModulatingDelayLine a, b, c, d;
+            int spans = 0;
+            for (auto* line : { &a, &b, &c, &d })
             {
                 line->setSampleRate (row.rate);
                 line->setMaxDelay (20.0f);
@@ -416,7 +421,7 @@ namespace FDEK_FILE_NAMESPACE
             {
                 const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
                 if (! glided && start >= numSamples / 3)
-                    for (auto* line : { &a, &b, &c })
+                    for (auto* line : { &a, &b, &c, &d })
                     {
                         line->setDelay (row.glideToMs);
                         line->startDelayGlide();
@@ -434,13 +439,41 @@ namespace FDEK_FILE_NAMESPACE
                 else
                     for (int k = 0; k < n; ++k)
                         c.process (byLoop[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
+                if (d.isSteady())
+                {
+                    d.sweepOffsets (lfo.data() + start, offsets, n);
+                    double* const s = bySpans.data() + start;
+                    for (int k = 0; k < n;)
+                    {
+                        const int m = d.readsBehind (offsets + k, n - k);
+                        if (m == 0)
+                        {
+                            s[k] = d.writeRead (s[k], offsets[k]);
+                            ++k;
+                            continue;
+                        }
+                        double delayed[128];
+                        d.readRun (offsets + k, delayed, m);
+                        d.writeRun (s + k, m);
+                        std::copy (delayed, delayed + m, s + k);
+                        k += m;
+                        ++spans;
+                    }
+                }
+                else
+                    for (int k = 0; k < n; ++k)
+                        d.process (bySpans[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
                 start += n;
             }
             EXPECT_EQ (expected, byRun);
             EXPECT_EQ (expected, byLoop);
+            EXPECT_EQ (expected, bySpans);
+            // Only the sweep next to the write point may leave no span to cut.
+            EXPECT_TRUE (spans > 0 || row.delayMs < 0.01f);
             EXPECT_EQ (a.getCurrentDelay(), row.glideToMs);
             EXPECT_EQ (a.getWriteIndex(), b.getWriteIndex());
             EXPECT_EQ (a.getWriteIndex(), c.getWriteIndex());
+            EXPECT_EQ (a.getWriteIndex(), d.getWriteIndex());
         }
     }
 
