@@ -185,12 +185,24 @@ void DeluxeElectricMistressFlanger::prepareBody()
     prepareFlanger (true);
 }
 
+// Flattened: the cut loop grew past what the inliner takes in on its
+// own, and a filter step called out of line each sample costs more than
+// the cut saves.
 template <int N>
-void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
+[[gnu::flatten]] void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
     const int n = x.length;
-    x.through (inputFilter);
-    x.through (preEmphasis);
+    {
+        // Both input stages in one loop: their recursions overlap.
+        auto input = inputFilter.steps<N>();
+        auto emphasis = preEmphasis.steps<N>();
+        double* const x0 = x.v[0];
+        double* const x1 = x.v[N - 1];
+        for (int k = 0; k < n; ++k)
+            BbdRuns::unpack<N> (emphasis (input (BbdRuns::pack<N> (x0, x1, k))), x0, x1, k);
+        inputFilter.keep (input);
+        preEmphasis.keep (emphasis);
+    }
     double wet[N][maxRun];
     // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
     double state[2] = { feedbackState[0], feedbackState[1] };
@@ -238,34 +250,36 @@ void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxR
     feedbackPreEmphasis.keep (emphasis);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
-    const auto w = ModulationDetail::runOf<N> (wet, n);
-    if (wetFilter.isSettled())
-    {
-        // The ramped base's steps (the fixed filters' own are for the immediate bases).
-        auto wetSteps = wetFilter.SZBase2x::steps<N>();
-        for (int k = 0; k < n; ++k)
-        {
-            double v[2] = { wet[0][k], wet[N - 1][k] };
-            wetSteps (v);
-            for (int c = 0; c < N; ++c)
-                wet[c][k] = v[c];
-        }
-        wetFilter.SZBase2x::keep (wetSteps);
-    }
-    else
-        w.through (wetFilter);
     const auto lowpass = outputLowpass.recursion();
     double lowpassState[2] = { outputLowpass.getLeftState(), outputLowpass.getRightState() };
     // The DC blocker's state path is the longest in this loop: its path form.
     auto blocker = dcBlocker.pathSteps();
-    outputTail (x, levelRamp, -0.667f, [&] (double* y, int k) {
-        for (int c = 0; c < N; ++c)
-        {
-            const double mixed = wet[c][k] * mix[k] * 0.75 + y[c] * (1.0 - mix[k]);
-            lowpassState[c] = lowpass (mixed, lowpassState[c]);
-            y[c] = blocker (c, lowpassState[c]);
-        }
-    });
+    // The wet filter steps (wetStep) in the output loop where it can, so
+    // its recursion overlaps the output stages'.
+    const auto tail = [&] (auto&& wetStep) {
+        outputTail (x, levelRamp, -0.667f, [&] (double* y, int k) {
+            double v[2] = { wet[0][k], wet[N - 1][k] };
+            wetStep (v);
+            for (int c = 0; c < N; ++c)
+            {
+                const double mixed = v[c] * mix[k] * 0.75 + y[c] * (1.0 - mix[k]);
+                lowpassState[c] = lowpass (mixed, lowpassState[c]);
+                y[c] = blocker (c, lowpassState[c]);
+            }
+        });
+    };
+    if (wetFilter.isSettled())
+    {
+        // The ramped base's steps (the fixed filters' own are for the immediate bases).
+        auto wetSteps = wetFilter.SZBase2x::steps<N>();
+        tail ([&wetSteps] (double* v) { wetSteps (v); });
+        wetFilter.SZBase2x::keep (wetSteps);
+    }
+    else
+    {
+        ModulationDetail::runOf<N> (wet, n).through (wetFilter);
+        tail ([] (double*) {});
+    }
     outputLowpass.setStates (lowpassState[0], lowpassState[1]);
     dcBlocker.keep (blocker);
 }
@@ -306,18 +320,26 @@ void Flanger117::prepareBody()
     prepareFlanger (false);
 }
 
+// Flattened: the cut loop grew past what the inliner takes in on its
+// own, and a filter step called out of line each sample costs more than
+// the cut saves.
 template <int N>
-void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
+[[gnu::flatten]] void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
 {
     const int n = x.length;
-    x.through (preEmphasis);
-    // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
+    // The loop's states in locals over the piece (BbdFilterSetsRuns.h). The
+    // pre-emphasis, which hears nothing of the loop, steps in it: its
+    // recursion overlaps the loop's.
     double state[2] = { feedbackState[0], feedbackState[1] };
+    auto pre = preEmphasis.steps<N>();
+    double* const x0 = x.v[0];
+    double* const x1 = x.v[N - 1];
     auto band = antiAliasing.steps<N>();
     auto rebuild = reconstruction.steps<N>();
     const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
         for (int k = begin; k < end; ++k)
         {
+            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
             double s[2];
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
@@ -374,6 +396,7 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
         }
         for (int k = begin; k < end; ++k)
         {
+            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
             double s[2];
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
@@ -390,6 +413,7 @@ void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* 
             lines[(size_t) c].writeRun (in[c] + begin, m);
     };
     loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
+    preEmphasis.keep (pre);
     antiAliasing.keep (band);
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];
