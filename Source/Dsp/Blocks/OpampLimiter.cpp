@@ -26,6 +26,32 @@ namespace
         static const std::vector<float> table = solveTable();
         return table.data();
     }
+
+    // Cell i's cubic in u = p - i through the entries i - 1 .. i + 2 (at
+    // u = -1, 0, 1, 2): the polynomial lagrange4 evaluates at t = u + 1.
+    // Four doubles a cell, a cell to half a cache line.
+    struct alignas (64) CubicCells
+    {
+        double c[4 * OpampLimiter::tableSize];
+    };
+
+    const double* sharedCells (const float* table)
+    {
+        static const CubicCells* const cells = [table] {
+            auto* made = new CubicCells {};
+            for (int i = 1; i <= OpampLimiter::tableSize - 3; ++i)
+            {
+                const double y0 = table[i - 1], y1 = table[i], y2 = table[i + 1], y3 = table[i + 2];
+                double* c = made->c + 4 * i;
+                c[0] = y1;
+                c[1] = y2 - y0 / 3.0 - y1 / 2.0 - y3 / 6.0;
+                c[2] = (y0 + y2) / 2.0 - y1;
+                c[3] = (y3 - y0) / 6.0 + (y1 - y2) / 2.0;
+            }
+            return made;
+        }();
+        return cells->c;
+    }
 }
 
 double OpampLimiter::solveNetwork (double vIn, double& vOut, double& vDiode) noexcept
@@ -47,7 +73,7 @@ double OpampLimiter::solveNetwork (double vIn, double& vOut, double& vDiode) noe
     return vOut;
 }
 
-OpampLimiter::OpampLimiter() : table (sharedTable())
+OpampLimiter::OpampLimiter() : table (sharedTable()), cells (sharedCells (table))
 {
 }
 

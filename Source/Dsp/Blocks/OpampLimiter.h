@@ -79,6 +79,24 @@ public:
         return TableLookup::lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
     }
 
+    // The same lookup with each cell's Lagrange polynomial worked out once,
+    // as a cubic in the position's fraction (Horner: three products and
+    // three sums, against network's dozen products). The same curve to
+    // double rounding, not to the bit: for a loop that calls it every
+    // sample and may move by rounding (a flanger's feedback path).
+    double networkByCells (double x) const noexcept
+    {
+        double p = (x + 4.5) * 910.22;
+        if (! (p >= 1.0))
+            p = 1.0;
+        if (p > (double) (tableSize - 3))
+            p = (double) (tableSize - 3);
+        const int i = (int) p;
+        const double u = p - (double) i;
+        const double* c = cells + 4 * i;
+        return ((c[3] * u + c[2]) * u + c[1]) * u + c[0];
+    }
+
     // Entry i of the solved curve (input -4.5 + i*9/8192 V).
     float tableEntry (int i) const noexcept { return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1
                                                                                       : i]; }
@@ -91,4 +109,7 @@ private:
     static double softLimitAbove (double x, double m) noexcept;
 
     const float* table;
+    // Per cell i (1 .. tableSize - 3): the cubic's coefficients from the
+    // constant term up, shared read-only like the table.
+    const double* cells;
 };

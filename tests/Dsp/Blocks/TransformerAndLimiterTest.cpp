@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -198,6 +200,32 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_NEAR (limiter.tableEntry (8192 - i), -e.out, 0.01) << -e.in;
         }
         EXPECT_NEAR (limiter.tableEntry (4096), 0.0f, 1e-20);
+    }
+
+    // The cubic cells are the Lagrange polynomials of the table rewritten:
+    // the same curve to double rounding over the whole table, its clamped
+    // ends and stray inputs included. A cell built from the wrong entries
+    // or with a wrong coefficient misses by far more than that.
+    TEST (OpampLimiter, CubicCellsFollowTheLagrangeLookup)
+    {
+        OpampLimiter limiter;
+        double worst = 0.0;
+        int compared = 0;
+        const auto compare = [&] (double x) {
+            const double expected = limiter.network (x), cells = limiter.networkByCells (x);
+            ASSERT_TRUE (std::isfinite (cells)) << x;
+            worst = std::max (worst, std::fabs (cells - expected));
+            ++compared;
+        };
+        // Every cell, at its start, inside it and next to its end.
+        for (int i = 0; i < OpampLimiter::tableSize; ++i)
+            for (double f : { 0.0, 0.137, 0.5, 0.861, 0.999999 })
+                compare (-4.5 + (i + f) / 910.22);
+        for (double x : { -1e300, -10.0, -4.5, 4.4, 4.5, 10.0, 1e300, std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+            compare (x);
+        EXPECT_LT (worst, 1e-14);
+        EXPECT_GT (compared, 5 * OpampLimiter::tableSize);
     }
 
     TEST (OpampLimiter, SoftLimitAndLookup)

@@ -315,7 +315,7 @@ void Flanger117::applyFeedback (float feedback) noexcept
 
 void Flanger117::prepareBody()
 {
-    limiterOffset = limiter.network (OpampLimiter::softLimit (0.0));
+    limiterOffset = limiter.networkByCells (OpampLimiter::softLimit (0.0));
     updateAll (preEmphasis, antiAliasing, reconstruction, deEmphasis);
     prepareFlanger (false);
 }
@@ -336,6 +336,14 @@ template <int N>
     double* const x1 = x.v[N - 1];
     auto band = antiAliasing.steps<N>();
     auto rebuild = reconstruction.steps<N>();
+    // The limiter, the network read by its cubic cells (double rounding
+    // apart from the Lagrange form).
+    const auto limit = [this] (double* s) {
+        for (int c = 0; c < N; ++c)
+            s[c] = OpampLimiter::softLimit (s[c]);
+        for (int c = 0; c < N; ++c)
+            s[c] = limiter.networkByCells (s[c]);
+    };
     const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
         for (int k = begin; k < end; ++k)
         {
@@ -345,7 +353,7 @@ template <int N>
                 s[c] = x.v[c][k] + 1.25 * state[c];
             BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
             auto w = Lanes<N>::over (s);
-            w.through (limiter);
+            limit (s);
             for (int c = 0; c < N; ++c)
             {
                 // The diode network's table is read slightly off its grid, so
@@ -401,7 +409,7 @@ template <int N>
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
             BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
-            Lanes<N>::over (s).through (limiter);
+            limit (s);
             for (int c = 0; c < N; ++c)
             {
                 in[c][k] = s[c] - limiterOffset;
