@@ -189,19 +189,26 @@ void DeluxeElectricMistressFlanger::prepareBody()
 // own, and a filter step called out of line each sample costs more than
 // the cut saves.
 template <int N>
-[[gnu::flatten]] void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
+[[gnu::flatten]] void DeluxeElectricMistressFlanger::run (LaneBlock<N> x, float (*lfo)[maxRun], const double* mix,
+                                                          bool opposed) noexcept
 {
     const int n = x.length;
     {
-        // Both input stages in one loop: their recursions overlap.
+        // Both input stages and the LFO's smoother in one loop: their
+        // recursions overlap.
         auto input = inputFilter.steps<N>();
         auto emphasis = preEmphasis.steps<N>();
+        auto smoother = lfoSteps<N> (opposed);
         double* const x0 = x.v[0];
         double* const x1 = x.v[N - 1];
         for (int k = 0; k < n; ++k)
+        {
             BbdRuns::unpack<N> (emphasis (input (BbdRuns::pack<N> (x0, x1, k))), x0, x1, k);
+            smoother.step (lfo, k);
+        }
         inputFilter.keep (input);
         preEmphasis.keep (emphasis);
+        keepLfo (smoother);
     }
     double wet[N][maxRun];
     // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
@@ -324,16 +331,26 @@ void Flanger117::prepareBody()
 // own, and a filter step called out of line each sample costs more than
 // the cut saves.
 template <int N>
-[[gnu::flatten]] void Flanger117::run (LaneBlock<N> x, const float (*lfo)[maxRun], const double* mix) noexcept
+[[gnu::flatten]] void Flanger117::run (LaneBlock<N> x, float (*lfo)[maxRun], const double* mix, bool opposed) noexcept
 {
     const int n = x.length;
-    // The loop's states in locals over the piece (BbdFilterSetsRuns.h). The
-    // pre-emphasis, which hears nothing of the loop, steps in it: its
-    // recursion overlaps the loop's.
+    {
+        // The pre-emphasis and the LFO's smoother in one loop: their
+        // recursions overlap.
+        auto pre = preEmphasis.steps<N>();
+        auto smoother = lfoSteps<N> (opposed);
+        double* const x0 = x.v[0];
+        double* const x1 = x.v[N - 1];
+        for (int k = 0; k < n; ++k)
+        {
+            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
+            smoother.step (lfo, k);
+        }
+        preEmphasis.keep (pre);
+        keepLfo (smoother);
+    }
+    // The loop's states in locals over the piece (BbdFilterSetsRuns.h).
     double state[2] = { feedbackState[0], feedbackState[1] };
-    auto pre = preEmphasis.steps<N>();
-    double* const x0 = x.v[0];
-    double* const x1 = x.v[N - 1];
     auto band = antiAliasing.steps<N>();
     auto rebuild = reconstruction.steps<N>();
     // The limiter, the network read by its cubic cells (double rounding
@@ -347,7 +364,6 @@ template <int N>
     const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
         for (int k = begin; k < end; ++k)
         {
-            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
             double s[2];
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
@@ -404,7 +420,6 @@ template <int N>
         }
         for (int k = begin; k < end; ++k)
         {
-            BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
             double s[2];
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
@@ -421,7 +436,6 @@ template <int N>
             lines[(size_t) c].writeRun (in[c] + begin, m);
     };
     loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
-    preEmphasis.keep (pre);
     antiAliasing.keep (band);
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];
@@ -536,9 +550,9 @@ void ElectricMistressFlanger::run (LaneBlock<N> x, const float (*lfo)[maxRun], c
 // The engines' processBody is written in the header and calls run for one
 // and two lanes: both forms must exist here, whether or not this file's own
 // code keeps an out-of-line copy (an -O2 build inlines them all away).
-template void DeluxeElectricMistressFlanger::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
-template void DeluxeElectricMistressFlanger::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;
-template void Flanger117::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
-template void Flanger117::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;
+template void DeluxeElectricMistressFlanger::run<1> (LaneBlock<1>, float (*)[maxRun], const double*, bool) noexcept;
+template void DeluxeElectricMistressFlanger::run<2> (LaneBlock<2>, float (*)[maxRun], const double*, bool) noexcept;
+template void Flanger117::run<1> (LaneBlock<1>, float (*)[maxRun], const double*, bool) noexcept;
+template void Flanger117::run<2> (LaneBlock<2>, float (*)[maxRun], const double*, bool) noexcept;
 template void ElectricMistressFlanger::run<1> (LaneBlock<1>, const float (*)[maxRun], const double*) noexcept;
 template void ElectricMistressFlanger::run<2> (LaneBlock<2>, const float (*)[maxRun], const double*) noexcept;

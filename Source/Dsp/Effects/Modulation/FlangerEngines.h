@@ -121,10 +121,69 @@ protected:
         }
     }
 
+    // The oscillator alone, before the smoother (readLfo's values unsmoothed).
+    template <int N>
+    void readRawLfo (float* v, bool opposed) noexcept
+    {
+        if constexpr (N == 1)
+            oscillator.readNextValue (&v[0]);
+        else if (opposed)
+            oscillator.readNextStereoValues (&v[0], &v[1]);
+        else
+        {
+            oscillator.readNextValue (&v[0]);
+            v[1] = v[0];
+        }
+    }
+
+    // readLfo's smoother as steps over a piece, its states in locals: for
+    // an engine that smooths the raw values in a loop of its own with work
+    // to overlap (the smoother's recursion alone would be a loop's whole
+    // cost). step (lfo, k) smooths sample k of every lane in place, as
+    // readLfo does; keepLfo hands the states back.
+    template <int N>
+    struct LfoSteps
+    {
+        OnePole::Recursion recursion;
+        double left, right;
+        bool both;
+
+        void step (float (*lfo)[ModulationDetail::maxRun], int k) noexcept
+        {
+            left = recursion ((double) lfo[0][k], left);
+            lfo[0][k] = (float) left;
+            if constexpr (N == 2)
+            {
+                if (both)
+                {
+                    right = recursion ((double) lfo[1][k], right);
+                    lfo[1][k] = (float) right;
+                }
+                else
+                    lfo[1][k] = lfo[0][k];
+            }
+        }
+    };
+
+    template <int N>
+    LfoSteps<N> lfoSteps (bool opposed) const noexcept
+    {
+        return { lfoSmoother.recursion(), lfoSmoother.getLeftState(), lfoSmoother.getRightState(),
+                 opposed || smoothBoth };
+    }
+
+    template <int N>
+    void keepLfo (const LfoSteps<N>& steps) noexcept
+    {
+        lfoSmoother.setStates (steps.left, steps.right);
+    }
+
     // The block loop, a piece of the flush clock at a time (at most
     // FlushClock::period samples): the LFO values and the mix of every
     // sample first (they hear nothing of the signal), then the engine's
-    // run (lanes, lfo values, mix) over the piece. A Mix change moves along
+    // run (lanes, lfo values, mix) over the piece. An engine with
+    // smoothsLfo takes the oscillator's raw values and smooths them itself
+    // (lfoSteps), run (lanes, lfo values, mix, opposed). A Mix change moves along
     // a ramp rather than stepping at the block start. The engine's
     // unguarded filters are flushed on the flush clock (engine.flushTiny ()).
     template <class Engine>
@@ -155,7 +214,10 @@ protected:
         for (int k = 0; k < n; ++k)
         {
             float v[N];
-            readLfo<N> (v, opposed);
+            if constexpr (Engine::smoothsLfo)
+                readRawLfo<N> (v, opposed);
+            else
+                readLfo<N> (v, opposed);
             for (int c = 0; c < N; ++c)
                 lfo[c][k] = v[c];
             mixes[k] = (double) mixRamp.next();
@@ -163,7 +225,10 @@ protected:
         for (int c = 0; c < N; ++c)
             for (int k = 0; k < n; ++k)
                 lanes[c][k] = (double) io[c][k];
-        engine.run (ModulationDetail::runOf<N> (lanes, n), lfo, mixes);
+        if constexpr (Engine::smoothsLfo)
+            engine.run (ModulationDetail::runOf<N> (lanes, n), lfo, mixes, opposed);
+        else
+            engine.run (ModulationDetail::runOf<N> (lanes, n), lfo, mixes);
         for (int c = 0; c < N; ++c)
             for (int k = 0; k < n; ++k)
                 io[c][k] = (float) lanes[c][k];
@@ -284,9 +349,11 @@ public:
     void initialise() override;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
-    // time: each stage still does its samples in order.
+    // time: each stage still does its samples in order. The LFO comes raw
+    // and is smoothed in the first loop.
+    static constexpr bool smoothsLfo = true;
     template <int N>
-    void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
+    void run (LaneBlock<N> x, float (*lfo)[ModulationDetail::maxRun], const double* mix, bool opposed) noexcept;
     void flushTiny() noexcept;
 
 protected:
@@ -314,9 +381,11 @@ public:
     void initialise() override;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
-    // time: each stage still does its samples in order.
+    // time: each stage still does its samples in order. The LFO comes raw
+    // and is smoothed in the first loop.
+    static constexpr bool smoothsLfo = true;
     template <int N>
-    void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
+    void run (LaneBlock<N> x, float (*lfo)[ModulationDetail::maxRun], const double* mix, bool opposed) noexcept;
     void flushTiny() noexcept;
 
 protected:
@@ -346,6 +415,7 @@ public:
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order.
+    static constexpr bool smoothsLfo = false;
     template <int N>
     void run (LaneBlock<N> x, const float (*lfo)[ModulationDetail::maxRun], const double* mix) noexcept;
     void flushTiny() noexcept;
