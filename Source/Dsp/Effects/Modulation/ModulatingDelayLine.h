@@ -124,12 +124,28 @@ public:
     void readRun (const float* offsets, double* out, int n) const noexcept
     {
         const double* buffer = left.get();
+        const float size = (float) length;
         int w = writeIndex;
+        float wf = (float) w;
         for (int k = 0; k < n; ++k)
         {
-            out[k] = read (buffer, wrappedAt ((float) w - offsets[k], w));
+            // wrappedAt for the offsets readsBehind grants (finite, k + 2 ..
+            // length - 256 behind): the position lies in (-length, w - 2],
+            // so one wrap at most, and the remainder and pin never apply.
+            float pos = wf - offsets[k];
+            if (pos < 0.0f)
+            {
+                pos += size;
+                if (pos >= size)
+                    pos -= size;
+            }
+            out[k] = read (buffer, pos);
+            wf += 1.0f;
             if (++w >= length)
+            {
                 w = 0;
+                wf = 0.0f;
+            }
         }
     }
 
