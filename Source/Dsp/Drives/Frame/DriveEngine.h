@@ -368,3 +368,11 @@ private:
 
     Chain chain;
 };
+
+// A pedal's engine: its chain and the block name its stored state carries.
+template <class Chain, const char* dspName>
+class DrivePedal : public DriveEngineWith<Chain>
+{
+public:
+    DrivePedal() : DriveEngineWith<Chain> (dspName) { }
+};

@@ -1,9 +1,9 @@
 #pragma once
 
-// The five fuzz pedals on the drive engine frame (DriveEngine.h): each is
-// its chain of circuit stages (FuzzStages.h) around oversampled clipping
-// stages (DiodeStage.h). The knobs are Fuzz, Tone and Level, each a row
-// with the stage it turns.
+// The five fuzz pedals on the drive engine frame (DriveEngine.h): each is a
+// row of the stage chain table (StageChain.h), its circuit stages
+// (FuzzStages.h) around oversampled clipping stages (DiodeStage.h). The
+// knobs are Fuzz, Tone and Level, each with the stage it turns.
 //
 //   Big Fuzz        sustain (Fuzz) > diodes > tone (Tone) > volume -0.54 Level
 //   Trans Fuzz      sustain (Fuzz) > clipper > clipper > tone (Tone)
@@ -25,151 +25,35 @@
 #include "Dsp/Drives/Frame/DriveEngine.h"
 #include "Dsp/Drives/Frame/DriveVolumeStage.h"
 #include "Dsp/Drives/Fuzz/FuzzStages.h"
-
-#include <tuple>
+#include "Dsp/Drives/Frame/StageChain.h"
 
 namespace FuzzChains
 {
     namespace F = FuzzNetworks;
 
-    struct BigFuzz
-    {
-        // The output transistor inverts; its gain and the level pot's.
-        static constexpr float levelFactor = -0.54f;
-
-        BigMuffSustainStage sustain;
-        BigMuffDiodeStageOS diode;
-        BigMuffToneStage toneStage;
-        DriveVolumeStage volume;
-
-        auto stages() noexcept { return std::tie (sustain, diode, toneStage, volume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<BigFuzz>;
-            return std::array {
-                R::knob ("Fuzz", [] (BigFuzz& c, float v) { c.sustain.setKnob (F::BigSustain::fuzz, v); }),
-                R::knob ("Tone", [] (BigFuzz& c, float v) { c.toneStage.setKnob (F::BigTone::tone, v); }),
-                R::knob ("Level", [] (BigFuzz& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
-            };
-        }
-    };
-
-    struct TransFuzz
-    {
-        BigMuff227SustainStage sustain;
-        BigMuff227ToneStage toneStage;
-        BigMuff227ClippingStage firstClipper, secondClipper;
-        BigMuff227OutputStage output;
-
-        // The members keep their order; the list is the signal's.
-        auto stages() noexcept { return std::tie (sustain, firstClipper, secondClipper, toneStage, output); }
-        auto tableStages() noexcept { return std::tie (firstClipper, secondClipper); }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<TransFuzz>;
-            return std::array {
-                R::knob ("Fuzz", [] (TransFuzz& c, float v) { c.sustain.setKnob (F::TransSustain::fuzz, v); }),
-                R::knob ("Tone", [] (TransFuzz& c, float v) { c.toneStage.setKnob (F::TransTone::tone, v); }),
-                R::knob ("Level", [] (TransFuzz& c, float v) { c.output.setKnob (F::TransOutput::level, v); }),
-            };
-        }
-    };
-
-    struct SustainerFuzz
-    {
-        static constexpr float outputFactor = 0.65f;
-
-        PFInputStage input;
-        PFCreamStage cream;
-        PFPostGainStage postGain;
-        PFDiodeStage diode;
-        PFToneStage toneStage;
-
-        auto stages() noexcept { return std::tie (input, cream, postGain, diode, toneStage); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<SustainerFuzz>;
-            return std::array {
-                R::knob ("Fuzz", [] (SustainerFuzz& c, float v) { c.cream.setKnob (F::SustainerCream::fuzz, v); }),
-                R::knob ("Tone", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::tone, v); }),
-                R::knob ("Level", [] (SustainerFuzz& c, float v) { c.toneStage.setKnob (F::SustainerTone::level, v); }),
-            };
-        }
-    };
-
-    struct VintageFuzz
-    {
-        static constexpr float outputFactor = 1.42f;
-
-        IFZ5FirstStage first;
-        IFZ5GainStage gain;
-        IFZ5FirstDiode firstDiode;
-        IFZ5SecondStage second;
-        IFZ5FirstDiode secondDiode;
-        IFZ5ToneStage toneStage;
-
-        auto stages() noexcept { return std::tie (first, gain, firstDiode, second, secondDiode, toneStage); }
-        auto tableStages() noexcept { return std::tie (firstDiode, secondDiode); }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<VintageFuzz>;
-            return std::array {
-                R::knob ("Fuzz", [] (VintageFuzz& c, float v) { c.gain.setKnob (F::VintageGain::fuzz, v); }),
-                R::knob ("Tone", [] (VintageFuzz& c, float v) { c.toneStage.setKnob (F::VintageTone::tone, v); }),
-                R::knob ("Level", [] (VintageFuzz& c, float v) { c.toneStage.setKnob (F::VintageTone::level, v); }),
-            };
-        }
-    };
-
-    struct ZeppFuzz
-    {
-        ToneBenderGainStage gain;
-        ToneBenderDiodeStage diode;
-        ToneBenderToneVolumeStage toneVolume;
-
-        auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<ZeppFuzz>;
-            return std::array {
-                R::knob ("Fuzz", [] (ZeppFuzz& c, float v) { c.gain.setKnob (F::ZeppGain::fuzz, v); }),
-                R::knob ("Tone", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::tone, v); }),
-                R::knob ("Level", [] (ZeppFuzz& c, float v) { c.toneVolume.setKnob (F::ZeppToneVolume::level, v); }),
-            };
-        }
-    };
+    // A row a pedal: the block name its stored states carry, then its chain.
+    // clang-format off
+    // The output transistor inverts; its gain and the level pot's.
+    inline constexpr char bigName[] = "BigMuffFuzz2";
+    using BigFuzz = StageChain<Fuzzes, StagesOf<BigMuffSustainStage, BigMuffDiodeStageOS, BigMuffToneStage, DriveVolumeStage>, TablesAt<1>,
+        KnobOf<0, F::BigSustain::fuzz>, KnobOf<2, F::BigTone::tone>, VolumeOf<3, -540>>;
+    inline constexpr char transName[] = "BigMuffFuzz"; // the older pedal's
+    using TransFuzz = StageChain<Fuzzes, StagesOf<BigMuff227SustainStage, BigMuff227ClippingStage, BigMuff227ClippingStage, BigMuff227ToneStage, BigMuff227OutputStage>, TablesAt<1, 2>,
+        KnobOf<0, F::TransSustain::fuzz>, KnobOf<3, F::TransTone::tone>, KnobOf<4, F::TransOutput::level>>;
+    inline constexpr char sustainerName[] = "PF2";
+    using SustainerFuzz = StageChain<Fuzzes, StagesOf<PFInputStage, PFCreamStage, PFPostGainStage, PFDiodeStage, PFToneStage>, TablesAt<3>,
+        KnobOf<1, F::SustainerCream::fuzz>, KnobOf<4, F::SustainerTone::tone>, KnobOf<4, F::SustainerTone::level>, 650>;
+    inline constexpr char vintageName[] = "IFZ52";
+    using VintageFuzz = StageChain<Fuzzes, StagesOf<IFZ5FirstStage, IFZ5GainStage, IFZ5FirstDiode, IFZ5SecondStage, IFZ5FirstDiode, IFZ5ToneStage>, TablesAt<2, 4>,
+        KnobOf<1, F::VintageGain::fuzz>, KnobOf<5, F::VintageTone::tone>, KnobOf<5, F::VintageTone::level>, 1420>;
+    inline constexpr char zeppName[] = "ToneBender2";
+    using ZeppFuzz = StageChain<Fuzzes, StagesOf<ToneBenderGainStage, ToneBenderDiodeStage, ToneBenderToneVolumeStage>, TablesAt<1>,
+        KnobOf<0, F::ZeppGain::fuzz>, KnobOf<2, F::ZeppToneVolume::tone>, KnobOf<2, F::ZeppToneVolume::level>>;
+    // clang-format on
 }
 
-class BigMuffFuzz2 : public DriveEngineWith<FuzzChains::BigFuzz>
-{
-public:
-    BigMuffFuzz2() : DriveEngineWith ("BigMuffFuzz2") { }
-};
-
-class BigMuff227Fuzz2 : public DriveEngineWith<FuzzChains::TransFuzz>
-{
-public:
-    // The block name is the older pedal's.
-    BigMuff227Fuzz2() : DriveEngineWith ("BigMuffFuzz") { }
-};
-
-class IFZ52 : public DriveEngineWith<FuzzChains::VintageFuzz>
-{
-public:
-    IFZ52() : DriveEngineWith ("IFZ52") { }
-};
-
-class PF2 : public DriveEngineWith<FuzzChains::SustainerFuzz>
-{
-public:
-    PF2() : DriveEngineWith ("PF2") { }
-};
-
-class ToneBender2 : public DriveEngineWith<FuzzChains::ZeppFuzz>
-{
-public:
-    ToneBender2() : DriveEngineWith ("ToneBender2") { }
-};
+using BigMuffFuzz2 = DrivePedal<FuzzChains::BigFuzz, FuzzChains::bigName>;
+using BigMuff227Fuzz2 = DrivePedal<FuzzChains::TransFuzz, FuzzChains::transName>;
+using IFZ52 = DrivePedal<FuzzChains::VintageFuzz, FuzzChains::vintageName>;
+using PF2 = DrivePedal<FuzzChains::SustainerFuzz, FuzzChains::sustainerName>;
+using ToneBender2 = DrivePedal<FuzzChains::ZeppFuzz, FuzzChains::zeppName>;

@@ -1,10 +1,10 @@
 #pragma once
 
-// The ten overdrive and distortion pedals: each is its chain of circuit
-// stages on the drive engine frame (DriveEngine.h). A chain lists its stages
-// once, in signal order, names the oversampled diode stage and declares its
-// Overdrive/Distortion, Tone and Level knobs as rows (each with the stage it
-// turns); the frame runs a block through the list, stage by stage.
+// The ten overdrive and distortion pedals: each is a row of the stage chain
+// table (StageChain.h) on the drive engine frame (DriveEngine.h): its stages
+// once, in signal order, the oversampled diode stage's place and its
+// Overdrive/Distortion, Tone and Level knobs, each with the stage it turns;
+// the frame runs a block through the list, stage by stage.
 //
 //   Blues Overdrive      gain (Overdrive) > diodes > tone/level filter
 //   Boutique Overdrive   buffer > op-amp clipper (Overdrive) > tone/volume > buffer
@@ -26,246 +26,61 @@
 #include "Dsp/Drives/OverdriveDistortion/DistortionStages.h"
 #include "Dsp/Drives/Frame/DriveEngine.h"
 #include "Dsp/Drives/Frame/DriveVolumeStage.h"
+#include "Dsp/Drives/Frame/StageChain.h"
 #include "Dsp/Drives/OverdriveDistortion/OverdriveStages.h"
-
-#include <tuple>
 
 namespace DriveChains
 {
     namespace O = OverdriveNetworks;
     namespace D = DistortionNetworks;
 
-    struct BluesOverdrive
-    {
-        BluesBreakerGainStage gain;
-        BluesBreakerDiodeStage diode;
-        BluesBreakerFilterStage filter;
+    // A row a pedal: the block name its stored states carry, then its chain.
+    // clang-format off
+    inline constexpr char bluesName[] = "BluesBreakerOverdrive";
+    using BluesOverdrive = StageChain<Overdrives, StagesOf<BluesBreakerGainStage, BluesBreakerDiodeStage, BluesBreakerFilterStage>, TablesAt<1>,
+        KnobOf<0, O::BluesGain::overdrive>, KnobOf<2, O::BluesFilter::tone>, KnobOf<2, O::BluesFilter::level>>;
+    inline constexpr char boutiqueName[] = "CJOverdrive";
+    using BoutiqueOverdrive = StageChain<Overdrives, StagesOf<CJBufferIn, CJDriveStageOS, CJToneVolumeStage, CJBufferOut>, TablesAt<1>,
+        PreClipperKnobOf<1, O::BoutiquePreClipper::overdrive>, KnobOf<2, O::BoutiqueToneVolume::tone>, KnobOf<2, O::BoutiqueToneVolume::level>>;
+    // Tone turns the pre-clipper and the tone stage both.
+    inline constexpr char madName[] = "LittleGreenOverdrive";
+    using MadOverdrive = StageChain<Overdrives, StagesOf<LittleGreenBufferIn, LittleGreenDriveStageOS, LittleGreenToneStage, LittleGreenVolumeStage>, TablesAt<1>,
+        PreClipperKnobOf<1, O::MadPreClipper::overdrive>, TurnsAll<PreClipperKnobOf<1, O::MadPreClipper::tone>, KnobOf<2, O::MadTone::tone>>, VolumeOf<3, 238>>;
+    inline constexpr char modernName[] = "OCDOverdrive";
+    using ModernOverdrive = StageChain<Overdrives, StagesOf<OCDDriveStage, OCDDiodeStageOS, OCDToneVolumeStage>, TablesAt<1>,
+        KnobOf<0, O::ModernDrive::overdrive>, KnobOf<2, O::ModernToneVolume::tone>, KnobOf<2, O::ModernToneVolume::level>>;
+    inline constexpr char proName[] = "TS9Overdrive";
+    using ProOverdrive = StageChain<Overdrives, StagesOf<TS9InputStage, TS9DriveStageOS, TS9ToneStage>, TablesAt<1>,
+        PreClipperKnobOf<1, O::ProPreClipper::overdrive>, KnobOf<2, O::ProTone::tone>, KnobOf<2, O::ProTone::level>>;
 
-        auto stages() noexcept { return std::tie (gain, diode, filter); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<BluesOverdrive>;
-            return std::array {
-                R::knob ("Overdrive", [] (BluesOverdrive& c, float v) { c.gain.setKnob (O::BluesGain::overdrive, v); }),
-                R::knob ("Tone", [] (BluesOverdrive& c, float v) { c.filter.setKnob (O::BluesFilter::tone, v); }),
-                R::knob ("Level", [] (BluesOverdrive& c, float v) { c.filter.setKnob (O::BluesFilter::level, v); }),
-            };
-        }
-    };
-
-    struct BoutiqueOverdrive
-    {
-        CJBufferIn bufferIn;
-        CJDriveStageOS diode;
-        CJToneVolumeStage toneVolume;
-        CJBufferOut bufferOut;
-
-        auto stages() noexcept { return std::tie (bufferIn, diode, toneVolume, bufferOut); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<BoutiqueOverdrive>;
-            return std::array {
-                R::knob ("Overdrive", [] (BoutiqueOverdrive& c, float v) { c.diode.setPreClipperKnob (O::BoutiquePreClipper::overdrive, v); }),
-                R::knob ("Tone", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::tone, v); }),
-                R::knob ("Level", [] (BoutiqueOverdrive& c, float v) { c.toneVolume.setKnob (O::BoutiqueToneVolume::level, v); }),
-            };
-        }
-    };
-
-    struct MadOverdrive
-    {
-        static constexpr float levelFactor = 0.238f;
-
-        LittleGreenBufferIn bufferIn;
-        LittleGreenDriveStageOS diode;
-        LittleGreenToneStage toneStage;
-        LittleGreenVolumeStage volume;
-
-        auto stages() noexcept { return std::tie (bufferIn, diode, toneStage, volume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<MadOverdrive>;
-            return std::array {
-                R::knob ("Overdrive", [] (MadOverdrive& c, float v) { c.diode.setPreClipperKnob (O::MadPreClipper::overdrive, v); }),
-                R::knob ("Tone", [] (MadOverdrive& c, float v) { c.diode.setPreClipperKnob (O::MadPreClipper::tone, v); c.toneStage.setKnob (O::MadTone::tone, v); }),
-                R::knob ("Level", [] (MadOverdrive& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
-            };
-        }
-    };
-
-    struct ModernOverdrive
-    {
-        OCDDriveStage gain;
-        OCDDiodeStageOS diode;
-        OCDToneVolumeStage toneVolume;
-
-        auto stages() noexcept { return std::tie (gain, diode, toneVolume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<ModernOverdrive>;
-            return std::array {
-                R::knob ("Overdrive", [] (ModernOverdrive& c, float v) { c.gain.setKnob (O::ModernDrive::overdrive, v); }),
-                R::knob ("Tone", [] (ModernOverdrive& c, float v) { c.toneVolume.setKnob (O::ModernToneVolume::tone, v); }),
-                R::knob ("Level", [] (ModernOverdrive& c, float v) { c.toneVolume.setKnob (O::ModernToneVolume::level, v); }),
-            };
-        }
-    };
-
-    struct ProOverdrive
-    {
-        TS9InputStage input;
-        TS9DriveStageOS diode;
-        TS9ToneStage toneStage;
-
-        auto stages() noexcept { return std::tie (input, diode, toneStage); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<ProOverdrive>;
-            return std::array {
-                R::knob ("Overdrive", [] (ProOverdrive& c, float v) { c.diode.setPreClipperKnob (O::ProPreClipper::overdrive, v); }),
-                R::knob ("Tone", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::tone, v); }),
-                R::knob ("Level", [] (ProOverdrive& c, float v) { c.toneStage.setKnob (O::ProTone::level, v); }),
-            };
-        }
-    };
-
-    // The four distortions closed by a volume stage: gain > diodes > tone >
-    // volume (Level times the pedal's factor).
-    template <class Gain, class Diode, class Tone, int factorMilli>
-    struct GainDiodeToneVolume
-    {
-        static constexpr float levelFactor = (float) factorMilli / 1000.0f;
-
-        Gain gain;
-        Diode diode;
-        Tone toneStage;
-        DriveVolumeStage volume;
-
-        auto stages() noexcept { return std::tie (gain, diode, toneStage, volume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<GainDiodeToneVolume>;
-            return std::array {
-                R::knob ("Distortion", [] (GainDiodeToneVolume& c, float v) { c.gain.setKnob (0, v); }),
-                R::knob ("Tone", [] (GainDiodeToneVolume& c, float v) { c.toneStage.setKnob (0, v); }),
-                R::knob ("Level", [] (GainDiodeToneVolume& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
-            };
-        }
-    };
-
-    using ClassicDistortion = GainDiodeToneVolume<Distortion3GainStage, Distortion3DiodeStageOS, Distortion3FilterStage, 1600>;
-    using MetalDistortion = GainDiodeToneVolume<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS, CrunchBoxToneStage, -300>;
-    using ProDistortion = GainDiodeToneVolume<RatGainStage, RatDiodeStageOS, RatFilterStage, 550>;
-
-    struct HeavyDistortion
-    {
-        static constexpr float levelFactor = -1.2f;
-
-        // The rail limit and the gain stage run inside the oversampled diode
-        // stage (DiodeKind::limitedGain): at the base rate, outside it, the
-        // limit's harmonics folded back whatever the oversampling.
-        DS1InputStage input;
-        DS1DiodeStageOS diode;
-        DS1ToneStage toneStage;
-        DS1VolumeStage volume;
-
-        auto stages() noexcept { return std::tie (input, diode, toneStage, volume); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<HeavyDistortion>;
-            return std::array {
-                R::knob ("Distortion", [] (HeavyDistortion& c, float v) { c.diode.setPreClipperKnob (D::HeavyGain::distortion, v); }),
-                R::knob ("Tone", [] (HeavyDistortion& c, float v) { c.toneStage.setKnob (D::HeavyTone::tone, v); }),
-                R::knob ("Level", [] (HeavyDistortion& c, float v) { c.volume.setTargetGain (levelFactor * v); }),
-            };
-        }
-    };
-
-    struct LeadDistortion
-    {
-        static constexpr float outputFactor = -0.6f;
-
-        SuperLeadDriveStage driveStage;
-        SuperLeadDiodeStageOS diode;
-        SuperLeadToneStage toneStage;
-
-        auto stages() noexcept { return std::tie (driveStage, diode, toneStage); }
-        auto& oversampled() noexcept { return diode; }
-        static constexpr auto knobRows() noexcept
-        {
-            using R = DriveKnobs<LeadDistortion>;
-            return std::array {
-                R::knob ("Distortion", [] (LeadDistortion& c, float v) { c.driveStage.setKnob (D::LeadDrive::distortion, v); }),
-                R::knob ("Tone", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::tone, v); }),
-                R::knob ("Level", [] (LeadDistortion& c, float v) { c.toneStage.setKnob (D::LeadTone::level, v); }),
-            };
-        }
-    };
+    inline constexpr char classicName[] = "Distortion3Distortion2";
+    using ClassicDistortion = StageChain<Distortions, StagesOf<Distortion3GainStage, Distortion3DiodeStageOS, Distortion3FilterStage, DriveVolumeStage>, TablesAt<1>,
+        KnobOf<0, 0>, KnobOf<2, 0>, VolumeOf<3, 1600>>;
+    // The rail limit and the gain stage run inside the oversampled diode
+    // stage (DiodeKind::limitedGain): at the base rate, outside it, the
+    // limit's harmonics folded back whatever the oversampling.
+    inline constexpr char heavyName[] = "DS1Distortion2";
+    using HeavyDistortion = StageChain<Distortions, StagesOf<DS1InputStage, DS1DiodeStageOS, DS1ToneStage, DS1VolumeStage>, TablesAt<1>,
+        PreClipperKnobOf<1, D::HeavyGain::distortion>, KnobOf<2, D::HeavyTone::tone>, VolumeOf<3, -1200>>;
+    inline constexpr char leadName[] = "SuperLeadDistortion2";
+    using LeadDistortion = StageChain<Distortions, StagesOf<SuperLeadDriveStage, SuperLeadDiodeStageOS, SuperLeadToneStage>, TablesAt<1>,
+        KnobOf<0, D::LeadDrive::distortion>, KnobOf<2, D::LeadTone::tone>, KnobOf<2, D::LeadTone::level>, -600>;
+    inline constexpr char metalName[] = "CrunchBoxDistortion2";
+    using MetalDistortion = StageChain<Distortions, StagesOf<CrunchBoxGainStageMK2, CrunchBoxDiodeStageOS, CrunchBoxToneStage, DriveVolumeStage>, TablesAt<1>,
+        KnobOf<0, 0>, KnobOf<2, 0>, VolumeOf<3, -300>>;
+    inline constexpr char proDistortionName[] = "RatDistortion2";
+    using ProDistortion = StageChain<Distortions, StagesOf<RatGainStage, RatDiodeStageOS, RatFilterStage, DriveVolumeStage>, TablesAt<1>,
+        KnobOf<0, 0>, KnobOf<2, 0>, VolumeOf<3, 550>>;
+    // clang-format on
 }
 
-class BluesBreakerOverdrive2 : public DriveEngineWith<DriveChains::BluesOverdrive>
-{
-public:
-    BluesBreakerOverdrive2() : DriveEngineWith ("BluesBreakerOverdrive") { }
-};
-
-class CJOverdrive2 : public DriveEngineWith<DriveChains::BoutiqueOverdrive>
-{
-public:
-    CJOverdrive2() : DriveEngineWith ("CJOverdrive") { }
-};
-
-class LittleGreenOverdrive2 : public DriveEngineWith<DriveChains::MadOverdrive>
-{
-public:
-    LittleGreenOverdrive2() : DriveEngineWith ("LittleGreenOverdrive") { }
-};
-
-class OCDOverdrive2 : public DriveEngineWith<DriveChains::ModernOverdrive>
-{
-public:
-    OCDOverdrive2() : DriveEngineWith ("OCDOverdrive") { }
-};
-
-class TS9Overdrive2 : public DriveEngineWith<DriveChains::ProOverdrive>
-{
-public:
-    TS9Overdrive2() : DriveEngineWith ("TS9Overdrive") { }
-};
-
-class Distortion3Distortion2 : public DriveEngineWith<DriveChains::ClassicDistortion>
-{
-public:
-    Distortion3Distortion2() : DriveEngineWith ("Distortion3Distortion2") { }
-};
-
-class DS1Distortion2 : public DriveEngineWith<DriveChains::HeavyDistortion>
-{
-public:
-    DS1Distortion2() : DriveEngineWith ("DS1Distortion2") { }
-};
-
-class SuperLeadDistortion2 : public DriveEngineWith<DriveChains::LeadDistortion>
-{
-public:
-    SuperLeadDistortion2() : DriveEngineWith ("SuperLeadDistortion2") { }
-};
-
-class CrunchBoxDistortion2 : public DriveEngineWith<DriveChains::MetalDistortion>
-{
-public:
-    CrunchBoxDistortion2() : DriveEngineWith ("CrunchBoxDistortion2") { }
-};
-
-class RatDistortion2 : public DriveEngineWith<DriveChains::ProDistortion>
-{
-public:
-    RatDistortion2() : DriveEngineWith ("RatDistortion2") { }
-};
+using BluesBreakerOverdrive2 = DrivePedal<DriveChains::BluesOverdrive, DriveChains::bluesName>;
+using CJOverdrive2 = DrivePedal<DriveChains::BoutiqueOverdrive, DriveChains::boutiqueName>;
+using LittleGreenOverdrive2 = DrivePedal<DriveChains::MadOverdrive, DriveChains::madName>;
+using OCDOverdrive2 = DrivePedal<DriveChains::ModernOverdrive, DriveChains::modernName>;
+using TS9Overdrive2 = DrivePedal<DriveChains::ProOverdrive, DriveChains::proName>;
+using Distortion3Distortion2 = DrivePedal<DriveChains::ClassicDistortion, DriveChains::classicName>;
+using DS1Distortion2 = DrivePedal<DriveChains::HeavyDistortion, DriveChains::heavyName>;
+using SuperLeadDistortion2 = DrivePedal<DriveChains::LeadDistortion, DriveChains::leadName>;
+using CrunchBoxDistortion2 = DrivePedal<DriveChains::MetalDistortion, DriveChains::metalName>;
+using RatDistortion2 = DrivePedal<DriveChains::ProDistortion, DriveChains::proDistortionName>;

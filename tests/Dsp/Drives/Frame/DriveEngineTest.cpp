@@ -95,83 +95,83 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
     FDEK_CASCADE (BluesBreakerOverdrive2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), constant ((double) 0.68f + 22.0, fs), pedal (c.filter, fs) } };
+        return { { pedal (c.stage<BluesBreakerGainStage>(), fs), constant ((double) 0.68f + 22.0, fs), pedal (c.stage<BluesBreakerFilterStage>(), fs) } };
     }
     FDEK_CASCADE (CJOverdrive2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.bufferIn, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneVolume, fs),
+        return { { pedal (c.stage<CJBufferIn>(), fs), opampDrive (c.oversampled().getPreClipper(), fs), pedal (c.stage<CJToneVolumeStage>(), fs),
                    highpass (4.0, fs, 0.24) } };
     }
     FDEK_CASCADE (LittleGreenOverdrive2)
     {
         auto& c = e.getChain();
-        return { { highpass (33.0, fs), highpass (16.0, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs),
+        return { { highpass (33.0, fs), highpass (16.0, fs), opampDrive (c.oversampled().getPreClipper(), fs), pedal (c.stage<LittleGreenToneStage>(), fs),
                    constant (0.238f * 0.5f, fs) } };
     }
     FDEK_CASCADE (OCDOverdrive2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), pedal (c.toneVolume, fs) } };
+        return { { pedal (c.stage<OCDDriveStage>(), fs), pedal (c.stage<OCDToneVolumeStage>(), fs) } };
     }
     FDEK_CASCADE (TS9Overdrive2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.input, fs), opampDrive (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs) } };
+        return { { pedal (c.stage<TS9InputStage>(), fs), opampDrive (c.oversampled().getPreClipper(), fs), pedal (c.stage<TS9ToneStage>(), fs) } };
     }
     FDEK_CASCADE (Distortion3Distortion2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (0.8, fs) } };
+        return { { pedal (c.stage<Distortion3GainStage>(), fs), pedal (c.stage<Distortion3FilterStage>(), fs), constant (0.8, fs) } };
     }
     FDEK_CASCADE (DS1Distortion2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.input, fs), pedal (c.diode.getPreClipper(), fs), pedal (c.toneStage, fs), constant (-0.6, fs) } };
+        return { { pedal (c.stage<DS1InputStage>(), fs), pedal (c.oversampled().getPreClipper(), fs), pedal (c.stage<DS1ToneStage>(), fs), constant (-0.6, fs) } };
     }
     FDEK_CASCADE (SuperLeadDistortion2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.driveStage, fs), pedal (c.toneStage, fs), constant (-0.6, fs) } };
+        return { { pedal (c.stage<SuperLeadDriveStage>(), fs), pedal (c.stage<SuperLeadToneStage>(), fs), constant (-0.6, fs) } };
     }
     FDEK_CASCADE (CrunchBoxDistortion2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (-0.15, fs) } };
+        return { { pedal (c.stage<CrunchBoxGainStageMK2>(), fs), pedal (c.stage<CrunchBoxToneStage>(), fs), constant (-0.15, fs) } };
     }
     FDEK_CASCADE (RatDistortion2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), pedal (c.toneStage, fs), constant (0.275, fs) } };
+        return { { pedal (c.stage<RatGainStage>(), fs), pedal (c.stage<RatFilterStage>(), fs), constant (0.275, fs) } };
     }
 
     // The fuzzes: a linear table passes its input, a gained stage its gain.
     FDEK_CASCADE (BigMuffFuzz2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.sustain, fs), constant (1000.0 / 33.0, fs), pedal (c.toneStage, fs), constant (-0.27, fs) } };
+        return { { pedal (c.stage<BigMuffSustainStage>(), fs), constant (1000.0 / 33.0, fs), pedal (c.stage<BigMuffToneStage>(), fs), constant (-0.27, fs) } };
     }
     FDEK_CASCADE (BigMuff227Fuzz2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.sustain, fs), constant (30.303 * 30.303, fs), pedal (c.toneStage, fs), pedal (c.output, fs) } };
+        return { { pedal (c.stage<BigMuff227SustainStage>(), fs), constant (30.303 * 30.303, fs), pedal (c.stage<BigMuff227ToneStage>(), fs), pedal (c.stage<BigMuff227OutputStage>(), fs) } };
     }
     FDEK_CASCADE (IFZ52)
     {
         auto& c = e.getChain();
-        return { { pedal (c.first, fs), pedal (c.gain, fs), pedal (c.second, fs), pedal (c.toneStage, fs),
+        return { { pedal (c.stage<IFZ5FirstStage>(), fs), pedal (c.stage<IFZ5GainStage>(), fs), pedal (c.stage<IFZ5SecondStage>(), fs), pedal (c.stage<IFZ5ToneStage>(), fs),
                    constant ((double) 1.42f, fs) } };
     }
     FDEK_CASCADE (PF2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.input, fs), pedal (c.cream, fs), pedal (c.postGain, fs), pedal (c.toneStage, fs),
+        return { { pedal (c.stage<PFInputStage>(), fs), pedal (c.stage<PFCreamStage>(), fs), pedal (c.stage<PFPostGainStage>(), fs), pedal (c.stage<PFToneStage>(), fs),
                    constant ((double) 0.65f, fs) } };
     }
     FDEK_CASCADE (ToneBender2)
     {
         auto& c = e.getChain();
-        return { { pedal (c.gain, fs), pedal (c.toneVolume, fs) } };
+        return { { pedal (c.stage<ToneBenderGainStage>(), fs), pedal (c.stage<ToneBenderToneVolumeStage>(), fs) } };
     }
 #undef FDEK_CASCADE
 
@@ -369,7 +369,7 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
         EXPECT_TRUE (e->isSilentReached());
         e->timerCallback();
         EXPECT_EQ (e->getAppliedExponent(), 1);
-        EXPECT_EQ (e->getChain().diode.getActiveExponent(), 1);
+        EXPECT_EQ (e->getChain().oversampled().getActiveExponent(), 1);
         run (200);
         EXPECT_EQ (e->getFadeState(), BypassFadeState::active);
 
@@ -386,7 +386,7 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
         EXPECT_EQ (x, y);
         e->timerCallback();
         EXPECT_EQ (e->getAppliedExponent(), 2);
-        EXPECT_EQ (e->getChain().diode.getActiveExponent(), 2);
+        EXPECT_EQ (e->getChain().oversampled().getActiveExponent(), 2);
     }
 
     TEST (DriveFrame, DryWetZeroIsTheAlignedDryPath)
@@ -417,11 +417,11 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
 
     TEST (DriveFrame, VolumeTargetsAndTheirRamp)
     {
-        EXPECT_FLOAT_EQ (makeEngine<LittleGreenOverdrive2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.119f);
-        EXPECT_FLOAT_EQ (makeEngine<Distortion3Distortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.8f);
-        EXPECT_FLOAT_EQ (makeEngine<DS1Distortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.6f);
-        EXPECT_FLOAT_EQ (makeEngine<CrunchBoxDistortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.15f);
-        EXPECT_FLOAT_EQ (makeEngine<RatDistortion2> (44100.0f, 64)->getChain().volume.getTargetGain(), 0.275f);
+        EXPECT_FLOAT_EQ (makeEngine<LittleGreenOverdrive2> (44100.0f, 64)->getChain().stage<LittleGreenVolumeStage>().getTargetGain(), 0.119f);
+        EXPECT_FLOAT_EQ (makeEngine<Distortion3Distortion2> (44100.0f, 64)->getChain().stage<DriveVolumeStage>().getTargetGain(), 0.8f);
+        EXPECT_FLOAT_EQ (makeEngine<DS1Distortion2> (44100.0f, 64)->getChain().stage<DS1VolumeStage>().getTargetGain(), -0.6f);
+        EXPECT_FLOAT_EQ (makeEngine<CrunchBoxDistortion2> (44100.0f, 64)->getChain().stage<DriveVolumeStage>().getTargetGain(), -0.15f);
+        EXPECT_FLOAT_EQ (makeEngine<RatDistortion2> (44100.0f, 64)->getChain().stage<DriveVolumeStage>().getTargetGain(), 0.275f);
 
         // After a reset the gain climbs from 0 over the band's ramp; a new
         // target mid-ramp ramps on from the gain reached.
@@ -671,26 +671,26 @@ Cascade cascadeOf<EngineClass> (EngineClass & e, double fs)
             float held, expected;
         };
         const Row rows[] = {
-            { "big fuzz", big->getChain().sustain.getKnob (0), v },
-            { "big tone", big->getChain().toneStage.getKnob (0), v },
-            { "big level", big->getChain().volume.getTargetGain(), -0.54f * v },
-            { "trans fuzz", trans->getChain().sustain.getKnob (0), v },
-            { "trans tone", trans->getChain().toneStage.getKnob (0), v },
-            { "trans level", trans->getChain().output.getKnob (0), v },
-            { "vintage fuzz", vintage->getChain().gain.getKnob (0), v },
-            { "vintage tone", vintage->getChain().toneStage.getKnob (FuzzNetworks::VintageTone::tone), v },
-            { "vintage level", vintage->getChain().toneStage.getKnob (FuzzNetworks::VintageTone::level), v },
-            { "sustainer fuzz", sustainer->getChain().cream.getKnob (0), v },
-            { "sustainer tone", sustainer->getChain().toneStage.getKnob (FuzzNetworks::SustainerTone::tone), v },
-            { "sustainer level", sustainer->getChain().toneStage.getKnob (FuzzNetworks::SustainerTone::level), v },
-            { "zepp fuzz", zepp->getChain().gain.getKnob (0), v },
-            { "zepp tone", zepp->getChain().toneVolume.getKnob (FuzzNetworks::ZeppToneVolume::tone), v },
-            { "zepp level", zepp->getChain().toneVolume.getKnob (FuzzNetworks::ZeppToneVolume::level), v },
+            { "big fuzz", big->getChain().stage<BigMuffSustainStage>().getKnob (0), v },
+            { "big tone", big->getChain().stage<BigMuffToneStage>().getKnob (0), v },
+            { "big level", big->getChain().stage<DriveVolumeStage>().getTargetGain(), -0.54f * v },
+            { "trans fuzz", trans->getChain().stage<BigMuff227SustainStage>().getKnob (0), v },
+            { "trans tone", trans->getChain().stage<BigMuff227ToneStage>().getKnob (0), v },
+            { "trans level", trans->getChain().stage<BigMuff227OutputStage>().getKnob (0), v },
+            { "vintage fuzz", vintage->getChain().stage<IFZ5GainStage>().getKnob (0), v },
+            { "vintage tone", vintage->getChain().stage<IFZ5ToneStage>().getKnob (FuzzNetworks::VintageTone::tone), v },
+            { "vintage level", vintage->getChain().stage<IFZ5ToneStage>().getKnob (FuzzNetworks::VintageTone::level), v },
+            { "sustainer fuzz", sustainer->getChain().stage<PFCreamStage>().getKnob (0), v },
+            { "sustainer tone", sustainer->getChain().stage<PFToneStage>().getKnob (FuzzNetworks::SustainerTone::tone), v },
+            { "sustainer level", sustainer->getChain().stage<PFToneStage>().getKnob (FuzzNetworks::SustainerTone::level), v },
+            { "zepp fuzz", zepp->getChain().stage<ToneBenderGainStage>().getKnob (0), v },
+            { "zepp tone", zepp->getChain().stage<ToneBenderToneVolumeStage>().getKnob (FuzzNetworks::ZeppToneVolume::tone), v },
+            { "zepp level", zepp->getChain().stage<ToneBenderToneVolumeStage>().getKnob (FuzzNetworks::ZeppToneVolume::level), v },
         };
         for (const auto& r : rows)
             EXPECT_FLOAT_EQ (r.held, r.expected) << r.what;
         // At the default Level 0.5.
-        EXPECT_FLOAT_EQ (makeEngine<BigMuffFuzz2> (44100.0f, 64)->getChain().volume.getTargetGain(), -0.27f);
+        EXPECT_FLOAT_EQ (makeEngine<BigMuffFuzz2> (44100.0f, 64)->getChain().stage<DriveVolumeStage>().getTargetGain(), -0.27f);
     }
 
     TEST (FuzzEngines, MonoRunsTheSameChainAsStereo)

@@ -67,15 +67,15 @@ namespace FDEK_FILE_NAMESPACE
     {
         static const std::vector<Case> all = {
             { "chain stage", 0.8f, 0.8f, false,
-              [] { return pedal<RatDistortion2> ("Tone", [] (RatDistortion2& e) { return e.getChain().toneStage.getKnob (0); }); } },
+              [] { return pedal<RatDistortion2> ("Tone", [] (RatDistortion2& e) { return e.getChain().stage<RatFilterStage>().getKnob (0); }); } },
             { "pre-clipper", 0.3f, 0.3f, false,
               [] {
                   return pedal<LittleGreenOverdrive2> ("Tone", [] (LittleGreenOverdrive2& e) {
-                      return e.getChain().diode.getPreClipper().getKnob (OverdriveNetworks::MadPreClipper::tone);
+                      return e.getChain().oversampled().getPreClipper().getKnob (OverdriveNetworks::MadPreClipper::tone);
                   });
               } },
             { "volume target", 0.2f, 0.55f * 0.2f, false,
-              [] { return pedal<RatDistortion2> ("Level", [] (RatDistortion2& e) { return e.getChain().volume.getTargetGain(); }); } },
+              [] { return pedal<RatDistortion2> ("Level", [] (RatDistortion2& e) { return e.getChain().stage<DriveVolumeStage>().getTargetGain(); }); } },
             { "whole circuit", 0.1f, 0.1f, true,
               [] {
                   return pedal<GKDDBassDrive> ("Gain", [] (GKDDBassDrive& e) {
