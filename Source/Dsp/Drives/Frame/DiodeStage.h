@@ -38,8 +38,7 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
 #include "Dsp/Blocks/TableReaders.h"
-#include "Dsp/Drives/OverdriveDistortion/DistortionStages.h"
-#include "Dsp/Drives/OverdriveDistortion/OverdriveStages.h"
+#include "Dsp/Drives/Frame/PreClipperNetworks.h"
 #include "Dsp/Base/DspBase.h"
 
 #include <memory>
@@ -356,7 +355,7 @@ namespace DiodeStageRows
     {
         static constexpr const char* tableId = "CDSD1";
     };
-    struct Heavy : Row<DiodeKind::limitedGain, Pca4DiodeTable, PreClipperStage<DistortionNetworks::HeavyGain>>
+    struct Heavy : Row<DiodeKind::limitedGain, Pca4DiodeTable, DS1PreClipperFilter>
     {
         static constexpr const char* tableId = "HDSD1";
     };

@@ -5,6 +5,7 @@
 
 #include "Dsp/Drives/Frame/CircuitStage.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
+#include "Dsp/Drives/Frame/PreClipperNetworks.h"
 
 namespace DistortionNetworks
 {
@@ -81,29 +82,6 @@ namespace DistortionNetworks
     {
         static constexpr double den[] = { 1.0, 0.051925, 1.16325e-5 };
         static constexpr double num[] = { 0.0, 0.0, -6.627e-4 };
-    };
-
-    // Heavy: 0.0068 s / (1 + 0.0068 s) into a non-inverting gain with
-    // Zf = A || 100p, Zg = Rb + 0.47u; A = 100k reverse log 81, Rb = 104.7k - A.
-    struct HeavyGain : PedalNetwork<3, 1>
-    {
-        enum Knob
-        {
-            distortion
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const double A = (double) (100.0e3f * PedalTaper::reverseLog (81.0f, k[distortion]));
-            const double rb = 104.7e3 - A;
-            a[0] = 1.0;
-            a[1] = 0.0068 + 1e-10 * A + 4.7e-7 * rb;
-            a[2] = 6.8e-13 * A + 3.196e-9 * rb + 4.7e-17 * A * rb;
-            a[3] = 3.196e-19 * A * rb;
-            b[0] = 0.0;
-            b[1] = 0.0068;
-            b[2] = 3.19668e-9 * A + 3.196e-9 * rb;
-            b[3] = 3.196e-19 * A * rb;
-        }
     };
 
     // Heavy: tone network (20k linear); its poles do not move with the knob.
@@ -261,7 +239,7 @@ namespace DistortionNetworks
 using Distortion3GainStage = PedalStage<DistortionNetworks::ClassicGain>;
 using Distortion3FilterStage = PedalStage<DistortionNetworks::ClassicFilter>;
 using DS1InputStage = PedalStage<DistortionNetworks::HeavyInput>;
-using DS1GainStage = PedalStage<DistortionNetworks::HeavyGain>;
+using DS1GainStage = PedalStage<PreClipperNetworks::Heavy>;
 using DS1ToneStage = PedalStage<DistortionNetworks::HeavyTone>;
 using SuperLeadDriveStage = PedalStage<DistortionNetworks::LeadDrive>;
 using SuperLeadToneStage = PedalStage<DistortionNetworks::LeadTone>;

@@ -33,6 +33,7 @@ namespace DriveChains
 {
     namespace O = OverdriveNetworks;
     namespace D = DistortionNetworks;
+    namespace P = PreClipperNetworks;
 
     // A row a pedal: the block name its stored states carry, then its chain.
     // clang-format off
@@ -41,17 +42,17 @@ namespace DriveChains
         KnobOf<0, O::BluesGain::overdrive>, KnobOf<2, O::BluesFilter::tone>, KnobOf<2, O::BluesFilter::level>>;
     inline constexpr char boutiqueName[] = "CJOverdrive";
     using BoutiqueOverdrive = StageChain<Overdrives, StagesOf<CJBufferIn, CJDriveStageOS, CJToneVolumeStage, CJBufferOut>, TablesAt<1>,
-        PreClipperKnobOf<1, O::BoutiquePreClipper::overdrive>, KnobOf<2, O::BoutiqueToneVolume::tone>, KnobOf<2, O::BoutiqueToneVolume::level>>;
+        PreClipperKnobOf<1, P::Boutique::overdrive>, KnobOf<2, O::BoutiqueToneVolume::tone>, KnobOf<2, O::BoutiqueToneVolume::level>>;
     // Tone turns the pre-clipper and the tone stage both.
     inline constexpr char madName[] = "LittleGreenOverdrive";
     using MadOverdrive = StageChain<Overdrives, StagesOf<LittleGreenBufferIn, LittleGreenDriveStageOS, LittleGreenToneStage, LittleGreenVolumeStage>, TablesAt<1>,
-        PreClipperKnobOf<1, O::MadPreClipper::overdrive>, TurnsAll<PreClipperKnobOf<1, O::MadPreClipper::tone>, KnobOf<2, O::MadTone::tone>>, VolumeOf<3, 238>>;
+        PreClipperKnobOf<1, P::Mad::overdrive>, TurnsAll<PreClipperKnobOf<1, P::Mad::tone>, KnobOf<2, O::MadTone::tone>>, VolumeOf<3, 238>>;
     inline constexpr char modernName[] = "OCDOverdrive";
     using ModernOverdrive = StageChain<Overdrives, StagesOf<OCDDriveStage, OCDDiodeStageOS, OCDToneVolumeStage>, TablesAt<1>,
         KnobOf<0, O::ModernDrive::overdrive>, KnobOf<2, O::ModernToneVolume::tone>, KnobOf<2, O::ModernToneVolume::level>>;
     inline constexpr char proName[] = "TS9Overdrive";
     using ProOverdrive = StageChain<Overdrives, StagesOf<TS9InputStage, TS9DriveStageOS, TS9ToneStage>, TablesAt<1>,
-        PreClipperKnobOf<1, O::ProPreClipper::overdrive>, KnobOf<2, O::ProTone::tone>, KnobOf<2, O::ProTone::level>>;
+        PreClipperKnobOf<1, P::Pro::overdrive>, KnobOf<2, O::ProTone::tone>, KnobOf<2, O::ProTone::level>>;
 
     inline constexpr char classicName[] = "Distortion3Distortion2";
     using ClassicDistortion = StageChain<Distortions, StagesOf<Distortion3GainStage, Distortion3DiodeStageOS, Distortion3FilterStage, DriveVolumeStage>, TablesAt<1>,
@@ -61,7 +62,7 @@ namespace DriveChains
     // limit's harmonics folded back whatever the oversampling.
     inline constexpr char heavyName[] = "DS1Distortion2";
     using HeavyDistortion = StageChain<Distortions, StagesOf<DS1InputStage, DS1DiodeStageOS, DS1ToneStage, DS1VolumeStage>, TablesAt<1>,
-        PreClipperKnobOf<1, D::HeavyGain::distortion>, KnobOf<2, D::HeavyTone::tone>, VolumeOf<3, -1200>>;
+        PreClipperKnobOf<1, P::Heavy::distortion>, KnobOf<2, D::HeavyTone::tone>, VolumeOf<3, -1200>>;
     inline constexpr char leadName[] = "SuperLeadDistortion2";
     using LeadDistortion = StageChain<Distortions, StagesOf<SuperLeadDriveStage, SuperLeadDiodeStageOS, SuperLeadToneStage>, TablesAt<1>,
         KnobOf<0, D::LeadDrive::distortion>, KnobOf<2, D::LeadTone::tone>, KnobOf<2, D::LeadTone::level>, -600>;

@@ -3,11 +3,13 @@
 // The linear networks of the five overdrive pedals, as rows of the pedal
 // stage shape (CircuitStage.h): resistances from the knobs through their pot
 // tapers, then the coefficient polynomials of H(s) in ohms, farads and rad/s.
-// The non-inverting op-amp gain networks are H = 1 + Zf/Zg; where a stage's
+// The non-inverting op-amp gain networks are H = 1 + Zf/Zg (the pre-clippers
+// inside the diode stages: PreClipperNetworks.h); where a stage's
 // polynomials are products of simpler sections the comments give them.
 
 #include "Dsp/Drives/Frame/CircuitStage.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
+#include "Dsp/Drives/Frame/PreClipperNetworks.h"
 
 namespace OverdriveNetworks
 {
@@ -111,26 +113,6 @@ namespace OverdriveNetworks
         static constexpr double gain = 0.24;
     };
 
-    // Boutique: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 51p,
-    // Zg = 1k + 0.22u, R = 1M log 81 + 10k.
-    struct BoutiquePreClipper : PedalNetwork<2, 1>
-    {
-        enum Knob
-        {
-            overdrive
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const double r = (double) (1.0e6f * PedalTaper::log (81.0f, k[overdrive]) + 10.0e3f);
-            a[0] = 1.0;
-            a[1] = 2.2e-4 + 5.1e-11 * r;
-            a[2] = 1.122e-14 * r;
-            b[0] = 1.0;
-            b[1] = a[1] + 2.2e-7 * r;
-            b[2] = a[2];
-        }
-    };
-
     // Mad: input coupling, two high-passes.
     struct MadBufferIn
     {
@@ -159,50 +141,10 @@ namespace OverdriveNetworks
         }
     };
 
-    // Mad: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 100p with
-    // R = 500k log 5.445 + 5.6k; Zg = (2k + 0.22u) || (1k + T + 1u) with
-    // T = 20k (1 - S(tone)).
-    struct MadPreClipper : PedalNetwork<3, 2>
-    {
-        enum Knob
-        {
-            overdrive,
-            tone
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const double r = (double) (500.0e3f * PedalTaper::log (5.445f, k[overdrive]) + 5.6e3f);
-            const double t = (double) (20.0e3f * (1.0f - PedalTaper::sCurve (k[tone])));
-            a[0] = 1.0;
-            a[1] = 0.00144 + 1e-10 * r + 1e-6 * t;
-            a[2] = 4.4e-7 + 1.44e-13 * r + 4.4e-10 * t + 1e-16 * r * t;
-            a[3] = 4.4e-17 * r + 4.4e-20 * r * t;
-            b[0] = 1.0;
-            b[1] = a[1] + 1.22e-6 * r;
-            b[2] = a[2] + r * (6.6e-10 + 2.2e-13 * t);
-            b[3] = a[3];
-        }
-    };
-
-    // Modern: op-amp gain, H = 1 + Zf/Zg, Zf = R || 220p, R = 500k log 32 +
-    // 18k, Zg = 2.2k + 68n.
-    struct ModernDrive : PedalNetwork<2, 1>
-    {
-        enum Knob
-        {
-            overdrive
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const double r = (double) (500.0e3f * PedalTaper::log (32.0f, k[overdrive]) + 18.0e3f);
-            a[0] = 1.0;
-            a[1] = 1.496e-4 + 2.2e-10 * r;
-            a[2] = 3.2912e-14 * r;
-            b[0] = 1.0;
-            b[1] = a[1] + 6.8e-8 * r;
-            b[2] = a[2];
-        }
-    };
+    // Modern: op-amp gain (RcGainNetwork), Zf = R || 220p, R = 500k log 32
+    // + 18k, Zg = 2.2k + 68n.
+    inline constexpr RcGainRow modernDrive { 500.0e3f, 32.0f, 18.0e3f, 1.496e-4, 2.2e-10, 3.2912e-14, 6.8e-8 };
+    using ModernDrive = RcGainNetwork<modernDrive>;
 
     // Modern: tone (25k log 81) and level (100k log 81), then 0.238. Near
     // Tone 0.73 two of its sections' roots trade partners, so it runs on the
@@ -267,26 +209,6 @@ namespace OverdriveNetworks
             b[3] = 0.0;
         }
     };
-
-    // Pro: pre-clipping gain, H = 1 + Zf/Zg, Zf = R || 51p with R = 500k
-    // log 81 + 51k, Zg = 4.7k + 47n.
-    struct ProPreClipper : PedalNetwork<2, 1>
-    {
-        enum Knob
-        {
-            overdrive
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const double r = (double) (500.0e3f * PedalTaper::log (81.0f, k[overdrive]) + 51.0e3f);
-            a[0] = 1.0;
-            a[1] = 2.209e-4 + 5.1e-11 * r;
-            a[2] = 1.12659e-14 * r;
-            b[0] = 1.0;
-            b[1] = a[1] + 4.7e-8 * r;
-            b[2] = a[2];
-        }
-    };
 }
 
 using BluesBreakerGainStage = PedalStage<OverdriveNetworks::BluesGain>;
@@ -294,12 +216,9 @@ using BluesBreakerFilterStage = PedalStage<OverdriveNetworks::BluesFilter>;
 using CJBufferIn = PedalStage<OverdriveNetworks::BoutiqueBufferIn>;
 using CJToneVolumeStage = PedalStage<OverdriveNetworks::BoutiqueToneVolume>;
 using CJBufferOut = HighpassBuffer<OverdriveNetworks::BoutiqueBufferOut>;
-using CJPreClipperFilter = PreClipperStage<OverdriveNetworks::BoutiquePreClipper>;
 using LittleGreenBufferIn = HighpassBuffer<OverdriveNetworks::MadBufferIn>;
 using LittleGreenToneStage = PedalStage<OverdriveNetworks::MadTone>;
-using LittleGreenPreClipperFilter = PreClipperStage<OverdriveNetworks::MadPreClipper>;
 using OCDDriveStage = PedalStage<OverdriveNetworks::ModernDrive>;
 using OCDToneVolumeStage = PedalChainStage<OverdriveNetworks::ModernToneVolume>;
 using TS9InputStage = PedalStage<OverdriveNetworks::ProInput>;
 using TS9ToneStage = PedalStage<OverdriveNetworks::ProTone>;
-using TS9PreClipperFilter = PreClipperStage<OverdriveNetworks::ProPreClipper>;

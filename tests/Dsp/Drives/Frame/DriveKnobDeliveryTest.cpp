@@ -71,7 +71,7 @@ namespace FDEK_FILE_NAMESPACE
             { "pre-clipper", 0.3f, 0.3f, false,
               [] {
                   return pedal<LittleGreenOverdrive2> ("Tone", [] (LittleGreenOverdrive2& e) {
-                      return e.getChain().oversampled().getPreClipper().getKnob (OverdriveNetworks::MadPreClipper::tone);
+                      return e.getChain().oversampled().getPreClipper().getKnob (PreClipperNetworks::Mad::tone);
                   });
               } },
             { "volume target", 0.2f, 0.55f * 0.2f, false,
