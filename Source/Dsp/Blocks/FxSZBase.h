@@ -20,6 +20,7 @@
 // itself.
 
 #include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/BilinearForms.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/DspBase.h"
@@ -43,123 +44,74 @@ public:
 };
 
 template <int N>
-class FxSZBaseN : public FxSZBase
+class FxSZBaseN : public BilinearForm<FxSZBase, N>
+    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), int16_t>
 {
 public:
-    static constexpr int order = N;
-    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
-
-    FxSZBaseN() noexcept
-    {
-        FxSZBaseN::clearState();
-        FxSZBaseN::initialise();
-    }
+    FxSZBaseN() noexcept { FxSZBaseN::initialise(); }
 
     void setSampleRate (float rate) override
     {
         FxSZBase::setSampleRate (rate);
-        transitionLength = RateBands::rampLength (rate);
-        inverseTransitionLength = 1.0 / (double) transitionLength;
-    }
-
-    void clearState() override
-    {
-        std::fill (std::begin (left), std::end (left), 0.0);
-        std::fill (std::begin (right), std::end (right), 0.0);
+        this->setTransitionLength (RateBands::rampLength (rate));
     }
 
     void initialise() override
     {
-        firstSet = true;
-        transitionCount = 0;
         a0 = 1.0;
-        std::fill (std::begin (target), std::end (target), 0.0);
-        std::fill (std::begin (current), std::end (current), 0.0);
-        std::fill (std::begin (step), std::end (step), 0.0);
-        designPending = false;
+        this->clearGlide();
     }
 
     void setCoefficients (const double* den, const double* num) override
     {
-        double newA0 = 1.0, newTarget[numCoefficients];
-        if (! BilinearDesign::design (den, num, N, (double) sampleRate, newA0, newTarget, current))
+        double newA0 = 1.0, newTarget[BilinearDesign::numCoefficients (N)];
+        if (! BilinearDesign::design (den, num, N, (double) this->sampleRate, newA0, newTarget, this->current))
             return;
-
         a0 = newA0;
-        std::copy (std::begin (newTarget), std::end (newTarget), target);
-        designPending = true;
-        if (firstSet)
-        {
-            std::copy (std::begin (target), std::end (target), current);
-            firstSet = false;
-        }
+        this->takeDesign (newTarget);
     }
 
     void processMono (float* samples, int numSamples) override
     {
-        beginBlock();
+        this->beginBlock();
         startPendingRamp();
         for (int i = 0; i < numSamples; ++i)
         {
             advanceRamp();
-            samples[i] = (float) BilinearKernels::directFormI<N, true> (current, left, (double) samples[i]);
+            samples[i] = (float) BilinearKernels::directFormI<N, true> (this->current, this->left, (double) samples[i]);
         }
     }
 
     void processStereo (float* l, float* r, int numSamples) override
     {
-        beginBlock();
+        this->beginBlock();
         startPendingRamp();
         for (int i = 0; i < numSamples; ++i)
         {
             advanceRamp();
-            l[i] = (float) BilinearKernels::directFormI<N, true> (current, left, (double) l[i]);
-            r[i] = (float) BilinearKernels::directFormI<N, true> (current, right, (double) r[i]);
+            l[i] = (float) BilinearKernels::directFormI<N, true> (this->current, this->left, (double) l[i]);
+            r[i] = (float) BilinearKernels::directFormI<N, true> (this->current, this->right, (double) r[i]);
         }
     }
 
     double getA0() const noexcept { return a0; }
-    const double* getTargetCoefficients() const noexcept { return target; }
-    const double* getCurrentCoefficients() const noexcept { return current; }
-    int getTransitionCount() const noexcept { return transitionCount; }
-    int getTransitionLength() const noexcept { return transitionLength; }
-    bool isDesignPending() const noexcept { return designPending; }
+    const double* getTargetCoefficients() const noexcept { return this->target; }
+    const double* getCurrentCoefficients() const noexcept { return this->current; }
+    int getTransitionCount() const noexcept { return this->transitionCount; }
+    int getTransitionLength() const noexcept { return this->transitionLength; }
+    bool isDesignPending() const noexcept { return this->designPending; }
 
 protected:
     // Starts the glide towards a design made since the last processing call.
     void startPendingRamp() noexcept
     {
-        if (! designPending)
-            return;
-        for (int k = 0; k < numCoefficients; ++k)
-            step[k] = (target[k] - current[k]) * inverseTransitionLength;
-        transitionCount = 0;
-        designPending = false;
+        if (this->designPending)
+            this->startSteps();
     }
 
-    void advanceRamp() noexcept
-    {
-        if (transitionCount < transitionLength)
-        {
-            ++transitionCount;
-            for (int k = 0; k < numCoefficients; ++k)
-                current[k] = current[k] + step[k];
-            if (transitionCount == transitionLength)
-                std::copy (std::begin (target), std::end (target), current);
-        }
-    }
+    void advanceRamp() noexcept { this->template advance<CoefficientRamp::accumulated> (nullptr); }
 
     double a0 = 1.0;
-    double target[numCoefficients] = {};
-    double current[numCoefficients] = {};
-    double step[numCoefficients] = {};
-    double left[2 * N] = {};
-    double right[2 * N] = {};
-    int16_t transitionCount = 0;
-    bool firstSet = true;
-    int transitionLength = 2048;
-    bool designPending = false;
-    double inverseTransitionLength = 1.0 / 2048.0;
 };
 
 using FxSZBase1 = FxSZBaseN<1>;

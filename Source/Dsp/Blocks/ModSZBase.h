@@ -26,6 +26,7 @@
 // Per block:   stage.startCoefficientRamp();
 //              for each sample (or sub-sample): stage.processMono (x);
 
+#include "Dsp/Blocks/BilinearForms.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
@@ -34,143 +35,87 @@
 #include <type_traits>
 
 template <int N, CoefficientRamp Ramp, bool DesignStopsRamp, typename Count>
-class ModSZBaseForm : public SZBase
+class ModSZBaseForm : public BilinearForm<SZBase, N>
+    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), Count>
 {
 public:
-    static constexpr int order = N;
-    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
-
-    ModSZBaseForm() noexcept
-    {
-        ModSZBaseForm::initialise();
-        ModSZBaseForm::clearState();
-    }
+    ModSZBaseForm() noexcept { ModSZBaseForm::initialise(); }
 
     void setSampleRate (float rate) override
     {
         SZBase::setSampleRate (rate);
-        transitionLength = Ramp == CoefficientRamp::interpolated ? RateBands::rampLength (rate)
-                                                                 : RateBands::accumulatingRampLength (rate);
-        inverseTransitionLength = 1.0 / (double) transitionLength;
+        this->setTransitionLength (Ramp == CoefficientRamp::interpolated ? RateBands::rampLength (rate)
+                                                                         : RateBands::accumulatingRampLength (rate));
     }
 
     void reset() override
     {
         initialise();
-        clearState();
-    }
-
-    void clearState() override
-    {
-        std::fill (std::begin (left), std::end (left), 0.0);
-        std::fill (std::begin (right), std::end (right), 0.0);
+        this->clearState();
     }
 
     // Silent coefficients, the next design applies at once. A y ramp counts on
     // from 0 (towards the zero start set) until the owner starts a ramp.
     void initialise() override
     {
-        firstSet = true;
-        transitionCount = 0;
         a0 = 1.0;
-        std::fill (std::begin (target), std::end (target), 0.0);
-        std::fill (std::begin (current), std::end (current), 0.0);
+        this->clearGlide();
         std::fill (std::begin (start), std::end (start), 0.0);
-        std::fill (std::begin (step), std::end (step), 0.0);
-        designPending = false;
     }
 
     void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {
-        double newA0 = 1.0, newTarget[numCoefficients];
-        if (! designFilter (den, num, N, newA0, newTarget, current))
+        double newA0 = 1.0, newTarget[BilinearDesign::numCoefficients (N)];
+        if (! this->designFilter (den, num, N, newA0, newTarget, this->current))
             return;
 
         if constexpr (DesignStopsRamp)
-            transitionCount = (Count) transitionLength;
+            this->transitionCount = (Count) this->transitionLength;
         a0 = newA0;
-        std::copy (std::begin (newTarget), std::end (newTarget), target);
-        designPending = true;
-        if (firstSet)
-        {
-            std::copy (std::begin (target), std::end (target), current);
-            firstSet = false;
-        }
+        this->takeDesign (newTarget);
     }
 
     // Once per block, before the sample loop: begins the block (a requested
     // update() runs here) and starts the glide towards a pending design.
     void startCoefficientRamp()
     {
-        beginBlock();
-        if (! designPending)
+        this->beginBlock();
+        if (! this->designPending)
             return;
         if constexpr (Ramp == CoefficientRamp::interpolated)
-            std::copy (std::begin (current), std::end (current), start);
-        for (int k = 0; k < numCoefficients; ++k)
-            step[k] = (target[k] - current[k]) * inverseTransitionLength;
-        transitionCount = 0;
-        designPending = false;
+            std::copy (std::begin (this->current), std::end (this->current), start);
+        this->startSteps();
     }
 
     void processMono (double& sample) override
     {
         advanceRamp();
-        sample = roundToFloat (BilinearKernels::directFormI<N, true> (current, left, sample));
+        sample = roundToFloat (BilinearKernels::directFormI<N, true> (this->current, this->left, sample));
     }
 
     void processStereo (double& l, double& r) override
     {
         advanceRamp();
-        l = roundToFloat (BilinearKernels::directFormI<N, true> (current, left, l));
-        r = roundToFloat (BilinearKernels::directFormI<N, true> (current, right, r));
+        l = roundToFloat (BilinearKernels::directFormI<N, true> (this->current, this->left, l));
+        r = roundToFloat (BilinearKernels::directFormI<N, true> (this->current, this->right, r));
     }
 
     double getA0() const noexcept { return a0; }
-    const double* getTargetCoefficients() const noexcept { return target; }
-    const double* getCurrentCoefficients() const noexcept { return current; }
+    const double* getTargetCoefficients() const noexcept { return this->target; }
+    const double* getCurrentCoefficients() const noexcept { return this->current; }
     const double* getStartCoefficients() const noexcept { return start; }
-    int getTransitionCount() const noexcept { return (int) transitionCount; }
-    int getTransitionLength() const noexcept { return transitionLength; }
-    bool isDesignPending() const noexcept { return designPending; }
-    bool isRamping() const noexcept { return transitionCount < transitionLength; }
+    int getTransitionCount() const noexcept { return (int) this->transitionCount; }
+    int getTransitionLength() const noexcept { return this->transitionLength; }
+    bool isDesignPending() const noexcept { return this->designPending; }
+    bool isRamping() const noexcept { return this->transitionCount < this->transitionLength; }
 
 protected:
-    void advanceRamp() noexcept
-    {
-        if (transitionCount < transitionLength)
-        {
-            ++transitionCount;
-            if constexpr (Ramp == CoefficientRamp::interpolated)
-            {
-                const double n = (double) transitionCount;
-                for (int k = 0; k < numCoefficients; ++k)
-                    current[k] = start[k] + n * step[k];
-            }
-            else
-            {
-                for (int k = 0; k < numCoefficients; ++k)
-                    current[k] = current[k] + step[k];
-            }
-            if (transitionCount == transitionLength)
-                std::copy (std::begin (target), std::end (target), current);
-        }
-    }
+    void advanceRamp() noexcept { this->template advance<Ramp> (start); }
 
     double a0 = 1.0;
-    double target[numCoefficients] = {};
-    double current[numCoefficients] = {};
-    double start[numCoefficients] = {};
-    double step[numCoefficients] = {};
-    double left[2 * N] = {}; // direct form I: x1..xN y1..yN per section; TII: s1..sN first
-    double right[2 * N] = {};
-    Count transitionCount = 0;
-    bool firstSet = true;
-    int transitionLength = 2048;
-    bool designPending = false;
-    double inverseTransitionLength = 1.0 / 2048.0;
+    double start[BilinearDesign::numCoefficients (N)] = {};
 };
 
 // The transposed-direct-form-II class of a y class: same ramp, double output, no guard.

@@ -60,19 +60,13 @@
 // first usable design), so no NaN or infinity reaches the output.
 
 #include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/BilinearForms.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/DspBase.h"
 
 #include <algorithm>
 #include <iterator>
-
-// How a ramped form moves its coefficient set towards a new design.
-enum class CoefficientRamp
-{
-    accumulated, // current += step, once per sample
-    interpolated // current = start + n step
-};
 
 class SZBase : public StageUpdateHost<ModuleBase>
 {
@@ -118,23 +112,10 @@ private:
 // Immediate forms: a new design applies from the next sample on; the
 // histories are kept. Direct form I with the 1e-20 guard.
 template <int N>
-class SZBaseImmediate : public SZBase
+class SZBaseImmediate : public BilinearForm<SZBase, N>
 {
 public:
-    static constexpr int order = N;
-    static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
-
-    SZBaseImmediate() noexcept
-    {
-        SZBaseImmediate::clearState();
-        SZBaseImmediate::initialise();
-    }
-
-    void clearState() override
-    {
-        std::fill (std::begin (left), std::end (left), 0.0);
-        std::fill (std::begin (right), std::end (right), 0.0);
-    }
+    SZBaseImmediate() noexcept { SZBaseImmediate::initialise(); }
 
     // Silent until the first setCoefficients.
     void initialise() override
@@ -145,20 +126,20 @@ public:
 
     void processMono (double& sample) override
     {
-        sample = BilinearKernels::directFormI<N, true> (coefficients, left, sample);
+        sample = BilinearKernels::directFormI<N, true> (coefficients, this->left, sample);
     }
 
     void processStereo (double& l, double& r) override
     {
-        l = BilinearKernels::directFormI<N, true> (coefficients, left, l);
-        r = BilinearKernels::directFormI<N, true> (coefficients, right, r);
+        l = BilinearKernels::directFormI<N, true> (coefficients, this->left, l);
+        r = BilinearKernels::directFormI<N, true> (coefficients, this->right, r);
     }
 
     void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {
-        designFilter (den, num, N, a0, coefficients);
+        this->designFilter (den, num, N, a0, coefficients);
     }
 
     double getA0() const noexcept { return a0; }
@@ -166,9 +147,7 @@ public:
 
 protected:
     double a0 = 1.0;
-    double coefficients[numCoefficients] = {};
-    double left[2 * N] = {};
-    double right[2 * N] = {};
+    double coefficients[BilinearDesign::numCoefficients (N)] = {};
 };
 
 using SZBase1s = SZBaseImmediate<1>;

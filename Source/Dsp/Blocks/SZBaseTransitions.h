@@ -181,87 +181,75 @@ enum class FilterStructure
     transposedDirectFormII
 };
 
+namespace SZBaseRampedDetail
+{
+    constexpr int stateSize (int order, FilterStructure structure) noexcept
+    {
+        const bool directFormI = structure == FilterStructure::directFormI || structure == FilterStructure::directFormIUnguarded;
+        return directFormI ? 2 * order : order;
+    }
+}
+
 template <int N, CoefficientRamp Ramp, FilterStructure Structure>
-class SZBaseRamped : public SZBase
+class SZBaseRamped : public BilinearForm<SZBase, N, SZBaseRampedDetail::stateSize (N, Structure)>
+    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), int16_t>
 {
 public:
-    static constexpr int order = N;
     static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
-    static constexpr bool isDirectFormI = Structure == FilterStructure::directFormI
-                                          || Structure == FilterStructure::directFormIUnguarded;
-    static constexpr int stateSize = isDirectFormI ? 2 * N : N;
+    static constexpr int stateSize = SZBaseRampedDetail::stateSize (N, Structure);
 
     SZBaseRamped() noexcept
     {
-        setTransitionLength (RateBands::rampLength (sampleRate));
-        SZBaseRamped::clearState();
+        this->setTransitionLength (RateBands::rampLength (this->sampleRate));
         SZBaseRamped::initialise();
     }
 
     void setSampleRate (float rate) override
     {
         SZBase::setSampleRate (rate);
-        setTransitionLength (RateBands::rampLength (rate));
-    }
-
-    void clearState() override
-    {
-        std::fill (std::begin (left), std::end (left), 0.0);
-        std::fill (std::begin (right), std::end (right), 0.0);
+        this->setTransitionLength (RateBands::rampLength (rate));
     }
 
     // Silent coefficients; the next design applies at once.
     void initialise() override
     {
         a0 = 1.0;
-        std::fill (std::begin (designed), std::end (designed), 0.0);
-        std::fill (std::begin (current), std::end (current), 0.0);
-        std::fill (std::begin (step), std::end (step), 0.0);
-        firstSet = true;
-        transitionCount = 0;
+        this->clearGlide();
     }
 
     void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
     {
-        double newA0 = 1.0, target[numCoefficients];
-        if (! designFilter (den, num, N, newA0, target, current))
+        double newA0 = 1.0, design[numCoefficients];
+        if (! this->designFilter (den, num, N, newA0, design, this->current))
             return;
 
         a0 = newA0;
-        if (firstSet)
-        {
-            std::copy (std::begin (target), std::end (target), current);
-            firstSet = false;
-        }
-        const double inverseLength = 1.0 / transitionLengthD;
-        for (int k = 0; k < numCoefficients; ++k)
-            step[k] = (target[k] - current[k]) * inverseLength;
-        transitionCount = 0;
+        this->takeDesign (design);
+        this->startSteps();
 
-        // An interpolated ramp keeps its start set where the design was.
+        // The target set holds the design (accumulated ramps) or, for an
+        // interpolated ramp, the start set where the design was.
         if constexpr (Ramp == CoefficientRamp::interpolated)
-            std::copy (std::begin (current), std::end (current), designed);
-        else
-            std::copy (std::begin (target), std::end (target), designed);
+            std::copy (std::begin (this->current), std::end (this->current), this->target);
     }
 
     void processMono (double& sample) override
     {
         advanceRamp();
-        sample = filter (left, sample);
+        sample = filter (this->left, sample);
     }
 
     void processStereo (double& l, double& r) override
     {
         advanceRamp();
-        l = filter (left, l);
-        r = filter (right, r);
+        l = filter (this->left, l);
+        r = filter (this->right, r);
     }
 
     // Settled: no ramp running, so the coefficients stay as they are.
-    bool isSettled() const noexcept { return transitionCount >= transitionLength; }
+    bool isSettled() const noexcept { return this->transitionCount >= this->transitionLength; }
 
     // The steps of a run while settled, for a loop that must go one sample
     // at a time (a feedback loop): the coefficients and histories of Lanes
@@ -324,57 +312,51 @@ public:
     {
         static_assert (Lanes == 1 || Lanes == 2, "one lane or two");
         Steps<Lanes> s;
-        std::copy (std::begin (current), std::end (current), s.c);
-        std::copy (std::begin (left), std::end (left), s.h[0]);
+        std::copy (std::begin (this->current), std::end (this->current), s.c);
+        std::copy (std::begin (this->left), std::end (this->left), s.h[0]);
         if constexpr (Lanes == 2)
-            std::copy (std::begin (right), std::end (right), s.h[1]);
+            std::copy (std::begin (this->right), std::end (this->right), s.h[1]);
         return s;
     }
 
     template <int Lanes>
     void keep (const Steps<Lanes>& s) noexcept
     {
-        std::copy (s.h[0], s.h[0] + stateSize, left);
+        std::copy (s.h[0], s.h[0] + stateSize, this->left);
         if constexpr (Lanes == 2)
-            std::copy (s.h[1], s.h[1] + stateSize, right);
+            std::copy (s.h[1], s.h[1] + stateSize, this->right);
     }
 
     double getA0() const noexcept { return a0; }
     // The design (accumulated ramps) or the ramp's start set (interpolated ramps).
-    const double* getDesignedCoefficients() const noexcept { return designed; }
-    const double* getCurrentCoefficients() const noexcept { return current; }
-    const double* getStepCoefficients() const noexcept { return step; }
-    int getTransitionCount() const noexcept { return transitionCount; }
-    int getTransitionLength() const noexcept { return transitionLength; }
+    const double* getDesignedCoefficients() const noexcept { return this->target; }
+    const double* getCurrentCoefficients() const noexcept { return this->current; }
+    const double* getStepCoefficients() const noexcept { return this->step; }
+    int getTransitionCount() const noexcept { return this->transitionCount; }
+    int getTransitionLength() const noexcept { return this->transitionLength; }
 
 private:
-    void setTransitionLength (int length) noexcept
-    {
-        transitionLength = length;
-        transitionLengthD = (double) length;
-    }
-
     void advanceRamp() noexcept
     {
-        if (transitionCount < transitionLength)
+        if (this->transitionCount < this->transitionLength)
         {
             if constexpr (Ramp == CoefficientRamp::accumulated)
             {
                 for (int k = 0; k < numCoefficients; ++k)
-                    current[k] += step[k];
-                ++transitionCount;
+                    this->current[k] += this->step[k];
+                ++this->transitionCount;
             }
             else
             {
-                ++transitionCount;
-                const double n = (double) transitionCount;
+                ++this->transitionCount;
+                const double n = (double) this->transitionCount;
                 for (int k = 0; k < numCoefficients; ++k)
-                    current[k] = n * step[k] + designed[k];
+                    this->current[k] = n * this->step[k] + this->target[k];
             }
         }
     }
 
-    double filter (double* state, double x) const noexcept { return filterWith (current, state, x); }
+    double filter (double* state, double x) const noexcept { return filterWith (this->current, state, x); }
 
     FDEK_FILTER_INLINE static double filterWith (const double* c, double* state, double x) noexcept
     {
@@ -389,15 +371,6 @@ private:
     }
 
     double a0 = 1.0;
-    double designed[numCoefficients] = {};
-    double current[numCoefficients] = {};
-    double step[numCoefficients] = {};
-    double left[stateSize] = {};
-    double right[stateSize] = {};
-    int16_t transitionCount = 0;
-    bool firstSet = true;
-    int transitionLength = 2048;
-    double transitionLengthD = 2048.0;
 };
 
 template <int N>
