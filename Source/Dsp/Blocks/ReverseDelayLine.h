@@ -25,11 +25,15 @@
 
 #include "Dsp/Blocks/DelayRing.h"
 #include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/TapLineCalls.h"
 #include "Dsp/Base/DspBase.h"
 
 class ModulatingReverseDelayLine final : public DspBase
+    , public TapLineCalls<ModulatingReverseDelayLine>
 {
 public:
+    using TapLineCalls<ModulatingReverseDelayLine>::process;
+
     ModulatingReverseDelayLine();
 
     void setSampleRate (float fs) override;
@@ -80,18 +84,6 @@ public:
             windowPosition = 0;
         }
         ring.advance();
-    }
-
-    void process (double* x, double* tap, float lfo) noexcept
-    {
-        process<1> (Lanes<1>::of (*x), Lanes<1>::of (*tap), &lfo);
-    }
-
-    void processStereo (double* left, double* right, double* tapLeft, double* tapRight, float lfoLeft,
-                        float lfoRight) noexcept
-    {
-        const float lfo[2] = { lfoLeft, lfoRight };
-        process<2> (Lanes<2>::of (*left, *right), Lanes<2>::of (*tapLeft, *tapRight), lfo);
     }
 
     // Inspection.

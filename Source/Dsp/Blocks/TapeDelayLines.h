@@ -25,6 +25,7 @@
 #include "Dsp/Blocks/DelayRing.h"
 #include "Dsp/Blocks/GaussianNoise.h"
 #include "Dsp/Blocks/Lanes.h"
+#include "Dsp/Blocks/TapLineCalls.h"
 #include "Dsp/Blocks/OnePole.h"
 
 class WanderingDelayLine : public DspBase
@@ -103,8 +104,11 @@ protected:
 };
 
 class ModulatingTapeDelayLine final : public WanderingDelayLine
+    , public TapLineCalls<ModulatingTapeDelayLine>
 {
 public:
+    using TapLineCalls<ModulatingTapeDelayLine>::process;
+
     ModulatingTapeDelayLine() noexcept { ModulatingTapeDelayLine::reset(); }
 
     void jumpToTargets() noexcept override
@@ -124,18 +128,6 @@ public:
         writeAndRead<N> (x, taps, lfo, wanderedDelay (noise * flutterAmplitude));
     }
 
-    void process (double* x, double* tap, float lfo, float noise) noexcept
-    {
-        process<1> (Lanes<1>::of (*x), Lanes<1>::of (*tap), &lfo, noise);
-    }
-
-    void processStereo (double* left, double* right, double* tapLeft, double* tapRight, float lfoLeft,
-                        float lfoRight, float noise) noexcept
-    {
-        const float lfo[2] = { lfoLeft, lfoRight };
-        process<2> (Lanes<2>::of (*left, *right), Lanes<2>::of (*tapLeft, *tapRight), lfo, noise);
-    }
-
     float getFlutterAmplitude() const noexcept { return flutterAmplitude; }
 
 protected:
@@ -151,8 +143,11 @@ private:
 };
 
 class ModulatingSmearingDelayLine final : public WanderingDelayLine
+    , public TapLineCalls<ModulatingSmearingDelayLine>
 {
 public:
+    using TapLineCalls<ModulatingSmearingDelayLine>::process;
+
     ModulatingSmearingDelayLine() noexcept { ModulatingSmearingDelayLine::reset(); }
 
     // The noise restarts too (clearState leaves it running).
@@ -168,18 +163,6 @@ public:
         delay.step();
         depth.step();
         writeAndRead<N> (x, taps, lfo, wanderedDelay (0.05f * delay.value * noise.next()));
-    }
-
-    void process (double* x, double* tap, float lfo) noexcept
-    {
-        process<1> (Lanes<1>::of (*x), Lanes<1>::of (*tap), &lfo);
-    }
-
-    void processStereo (double* left, double* right, double* tapLeft, double* tapRight, float lfoLeft,
-                        float lfoRight) noexcept
-    {
-        const float lfo[2] = { lfoLeft, lfoRight };
-        process<2> (Lanes<2>::of (*left, *right), Lanes<2>::of (*tapLeft, *tapRight), lfo);
     }
 
 protected:
