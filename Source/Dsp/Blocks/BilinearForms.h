@@ -12,8 +12,12 @@
 //                       first design applies at once, a later one becomes
 //                       the target, and the ramp's last step lands exactly
 //                       on it
+//   GlidingForm         a form of both: its ramp as long as the rate band
+//                       asks, silent after initialise() (the next design
+//                       applies at once), with the glide's readings
 
 #include "Dsp/Blocks/BilinearDesign.h"
+#include "Dsp/Blocks/RateBands.h"
 
 #include <algorithm>
 #include <iterator>
@@ -116,4 +120,33 @@ struct CoefficientGlide
                 std::copy (std::begin (target), std::end (target), current);
         }
     }
+};
+
+// longRamp: the accumulated ramps' longer lengths (RateBands.h).
+template <class Base, int N, typename Count, bool longRamp = false, int stateSize = 2 * N>
+class GlidingForm : public BilinearForm<Base, N, stateSize>
+    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), Count>
+{
+public:
+    void setSampleRate (float rate) override
+    {
+        Base::setSampleRate (rate);
+        this->setTransitionLength (longRamp ? RateBands::accumulatingRampLength (rate) : RateBands::rampLength (rate));
+    }
+
+    void initialise() override
+    {
+        a0 = 1.0;
+        this->clearGlide();
+    }
+
+    double getA0() const noexcept { return a0; }
+    const double* getTargetCoefficients() const noexcept { return this->target; }
+    const double* getCurrentCoefficients() const noexcept { return this->current; }
+    int getTransitionCount() const noexcept { return (int) this->transitionCount; }
+    int getTransitionLength() const noexcept { return this->transitionLength; }
+    bool isDesignPending() const noexcept { return this->designPending; }
+
+protected:
+    double a0 = 1.0;
 };

@@ -44,30 +44,17 @@ public:
 };
 
 template <int N>
-class FxSZBaseN : public BilinearForm<FxSZBase, N>
-    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), int16_t>
+class FxSZBaseN : public GlidingForm<FxSZBase, N, int16_t>
 {
 public:
     FxSZBaseN() noexcept { FxSZBaseN::initialise(); }
-
-    void setSampleRate (float rate) override
-    {
-        FxSZBase::setSampleRate (rate);
-        this->setTransitionLength (RateBands::rampLength (rate));
-    }
-
-    void initialise() override
-    {
-        a0 = 1.0;
-        this->clearGlide();
-    }
 
     void setCoefficients (const double* den, const double* num) override
     {
         double newA0 = 1.0, newTarget[BilinearDesign::numCoefficients (N)];
         if (! BilinearDesign::design (den, num, N, (double) this->sampleRate, newA0, newTarget, this->current))
             return;
-        a0 = newA0;
+        this->a0 = newA0;
         this->takeDesign (newTarget);
     }
 
@@ -94,13 +81,6 @@ public:
         }
     }
 
-    double getA0() const noexcept { return a0; }
-    const double* getTargetCoefficients() const noexcept { return this->target; }
-    const double* getCurrentCoefficients() const noexcept { return this->current; }
-    int getTransitionCount() const noexcept { return this->transitionCount; }
-    int getTransitionLength() const noexcept { return this->transitionLength; }
-    bool isDesignPending() const noexcept { return this->designPending; }
-
 protected:
     // Starts the glide towards a design made since the last processing call.
     void startPendingRamp() noexcept
@@ -110,8 +90,6 @@ protected:
     }
 
     void advanceRamp() noexcept { this->template advance<CoefficientRamp::accumulated> (nullptr); }
-
-    double a0 = 1.0;
 };
 
 using FxSZBase1 = FxSZBaseN<1>;

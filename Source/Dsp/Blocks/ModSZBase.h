@@ -35,18 +35,10 @@
 #include <type_traits>
 
 template <int N, CoefficientRamp Ramp, bool DesignStopsRamp, typename Count>
-class ModSZBaseForm : public BilinearForm<SZBase, N>
-    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), Count>
+class ModSZBaseForm : public GlidingForm<SZBase, N, Count, Ramp == CoefficientRamp::accumulated>
 {
 public:
     ModSZBaseForm() noexcept { ModSZBaseForm::initialise(); }
-
-    void setSampleRate (float rate) override
-    {
-        SZBase::setSampleRate (rate);
-        this->setTransitionLength (Ramp == CoefficientRamp::interpolated ? RateBands::rampLength (rate)
-                                                                         : RateBands::accumulatingRampLength (rate));
-    }
 
     void reset() override
     {
@@ -58,8 +50,7 @@ public:
     // from 0 (towards the zero start set) until the owner starts a ramp.
     void initialise() override
     {
-        a0 = 1.0;
-        this->clearGlide();
+        GlidingForm<SZBase, N, Count, Ramp == CoefficientRamp::accumulated>::initialise();
         std::fill (std::begin (start), std::end (start), 0.0);
     }
 
@@ -73,7 +64,7 @@ public:
 
         if constexpr (DesignStopsRamp)
             this->transitionCount = (Count) this->transitionLength;
-        a0 = newA0;
+        this->a0 = newA0;
         this->takeDesign (newTarget);
     }
 
@@ -102,19 +93,12 @@ public:
         r = roundToFloat (BilinearKernels::directFormI<N, true> (this->current, this->right, r));
     }
 
-    double getA0() const noexcept { return a0; }
-    const double* getTargetCoefficients() const noexcept { return this->target; }
-    const double* getCurrentCoefficients() const noexcept { return this->current; }
     const double* getStartCoefficients() const noexcept { return start; }
-    int getTransitionCount() const noexcept { return (int) this->transitionCount; }
-    int getTransitionLength() const noexcept { return this->transitionLength; }
-    bool isDesignPending() const noexcept { return this->designPending; }
     bool isRamping() const noexcept { return this->transitionCount < this->transitionLength; }
 
 protected:
     void advanceRamp() noexcept { this->template advance<Ramp> (start); }
 
-    double a0 = 1.0;
     double start[BilinearDesign::numCoefficients (N)] = {};
 };
 

@@ -191,8 +191,7 @@ namespace SZBaseRampedDetail
 }
 
 template <int N, CoefficientRamp Ramp, FilterStructure Structure>
-class SZBaseRamped : public BilinearForm<SZBase, N, SZBaseRampedDetail::stateSize (N, Structure)>
-    , protected CoefficientGlide<BilinearDesign::numCoefficients (N), int16_t>
+class SZBaseRamped : public GlidingForm<SZBase, N, int16_t, false, SZBaseRampedDetail::stateSize (N, Structure)>
 {
 public:
     static constexpr int numCoefficients = BilinearDesign::numCoefficients (N);
@@ -204,19 +203,6 @@ public:
         SZBaseRamped::initialise();
     }
 
-    void setSampleRate (float rate) override
-    {
-        SZBase::setSampleRate (rate);
-        this->setTransitionLength (RateBands::rampLength (rate));
-    }
-
-    // Silent coefficients; the next design applies at once.
-    void initialise() override
-    {
-        a0 = 1.0;
-        this->clearGlide();
-    }
-
     void beginTransition() override { }
 
     void setCoefficients (const double* den, const double* num) override
@@ -225,7 +211,7 @@ public:
         if (! this->designFilter (den, num, N, newA0, design, this->current))
             return;
 
-        a0 = newA0;
+        this->a0 = newA0;
         this->takeDesign (design);
         this->startSteps();
 
@@ -327,13 +313,9 @@ public:
             std::copy (s.h[1], s.h[1] + stateSize, this->right);
     }
 
-    double getA0() const noexcept { return a0; }
     // The design (accumulated ramps) or the ramp's start set (interpolated ramps).
     const double* getDesignedCoefficients() const noexcept { return this->target; }
-    const double* getCurrentCoefficients() const noexcept { return this->current; }
     const double* getStepCoefficients() const noexcept { return this->step; }
-    int getTransitionCount() const noexcept { return this->transitionCount; }
-    int getTransitionLength() const noexcept { return this->transitionLength; }
 
 private:
     void advanceRamp() noexcept
@@ -369,8 +351,6 @@ private:
         else
             return BilinearKernels::transposedDirectFormII<N> (c, state, x);
     }
-
-    double a0 = 1.0;
 };
 
 template <int N>
