@@ -29,10 +29,34 @@ namespace BbdCompanderDetail
     inline float detectorCutoff (float farads) noexcept { return (float) (1.0 / (62831.855 * (double) farads)); }
 }
 
+// The frame of both halves. Derived gives restValue (the last values a
+// cleared half holds) and steps<N>() / keep (steps) for a run.
 template <class Derived>
 class BbdCompanderHalf : public ModuleBase
 {
 public:
+    BbdCompanderHalf()
+    {
+        BbdCompanderHalf::clearState();
+        BbdCompanderHalf::initialise();
+    }
+
+    void clearState() override
+    {
+        leftValue = Derived::restValue;
+        rightValue = Derived::restValue;
+        detector.clearState();
+    }
+
+    template <int N>
+    void process (LaneBlock<N> x) noexcept
+    {
+        auto& self = static_cast<Derived&> (*this);
+        auto s = self.template steps<N>();
+        BbdRuns::over (x, s);
+        self.keep (s);
+    }
+
     void setSampleRate (float fs) override
     {
         sampleRate = fs;
@@ -61,18 +85,8 @@ protected:
 class Compressor251 final : public BbdCompanderHalf<Compressor251>
 {
 public:
-    Compressor251()
-    {
-        Compressor251::clearState();
-        Compressor251::initialise();
-    }
-
-    void clearState() override
-    {
-        leftValue = 1.0;
-        rightValue = 1.0;
-        detector.clearState();
-    }
+    // The last values of a cleared half.
+    static constexpr double restValue = 1.0;
 
     void processMono (double& x) override
     {
@@ -134,14 +148,6 @@ public:
         rightValue = lv[1];
     }
 
-    template <int N>
-    void process (LaneBlock<N> x) noexcept
-    {
-        auto s = steps<N>();
-        BbdRuns::over (x, s);
-        keep (s);
-    }
-
 private:
     static double level (double previousOutput) noexcept
     {
@@ -154,18 +160,8 @@ private:
 class Expander251 final : public BbdCompanderHalf<Expander251>
 {
 public:
-    Expander251()
-    {
-        Expander251::clearState();
-        Expander251::initialise();
-    }
-
-    void clearState() override
-    {
-        leftValue = 0.0;
-        rightValue = 0.0;
-        detector.clearState();
-    }
+    // The last values of a cleared half.
+    static constexpr double restValue = 0.0;
 
     void processMono (double& x) override
     {
@@ -240,14 +236,6 @@ public:
         leftValue = steps.s.left();
         other.detector.setStates (steps.s.right(), other.detector.getRightState());
         other.leftValue = steps.s.right();
-    }
-
-    template <int N>
-    void process (LaneBlock<N> x) noexcept
-    {
-        auto s = steps<N>();
-        BbdRuns::over (x, s);
-        keep (s);
     }
 
 private:
