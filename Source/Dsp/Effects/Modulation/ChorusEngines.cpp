@@ -2,7 +2,6 @@
 
 using ModulationDetail::biasedSaturation;
 using ModulationDetail::maxRun;
-using ModulationDetail::runInRuns;
 using ModulationDetail::runOf;
 
 namespace
@@ -141,11 +140,7 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
 
 void CE2Chorus::processBody (float* left, float* right, int numSamples)
 {
-    const bool opposed = right != nullptr && isStereoOn();
-    if (right == nullptr)
-        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
-    else
-        runInRuns<2> (left, right, numSamples, [this, opposed] (LaneBlock<2> x) { run (x, opposed); });
+    runBlock (left, right, numSamples, [this] (auto x, bool opposed) { run (x, opposed); });
 }
 
 //==============================================================================
@@ -368,13 +363,7 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
 
 void DimensionCChorus::processBody (float* left, float* right, int numSamples)
 {
-    if (right == nullptr)
-    {
-        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
-        return;
-    }
-    const bool crossed = isStereoOn();
-    runInRuns<2> (left, right, numSamples, [this, crossed] (LaneBlock<2> x) { run (x, crossed); });
+    runBlock (left, right, numSamples, [this] (auto x, bool crossed) { run (x, crossed); });
 }
 
 //==============================================================================
@@ -555,11 +544,5 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
 
 void TriChorus::processBody (float* left, float* right, int numSamples)
 {
-    if (right == nullptr)
-    {
-        runInRuns<1> (left, nullptr, numSamples, [this] (LaneBlock<1> x) { run (x, false); });
-        return;
-    }
-    const bool spread = isStereoOn();
-    runInRuns<2> (left, right, numSamples, [this, spread] (LaneBlock<2> x) { run (x, spread); });
+    runBlock (left, right, numSamples, [this] (auto x, bool spread) { run (x, spread); });
 }

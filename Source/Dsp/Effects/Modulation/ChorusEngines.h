@@ -161,6 +161,21 @@ protected:
             line.jumpToTargets();
     }
 
+    // A block run by run: one lane without a right channel, two with it;
+    // run (x, stereoOn) is the engine's run, the flag StereoOn's state for
+    // two lanes and off for one.
+    template <class Run>
+    void runBlock (float* left, float* right, int numSamples, const Run& run) noexcept
+    {
+        if (right == nullptr)
+        {
+            ModulationDetail::runInRuns<1> (left, nullptr, numSamples, [&run] (LaneBlock<1> x) { run (x, false); });
+            return;
+        }
+        const bool stereoOn = isStereoOn();
+        ModulationDetail::runInRuns<2> (left, right, numSamples, [&run, stereoOn] (LaneBlock<2> x) { run (x, stereoOn); });
+    }
+
     // The wet paths' start from a cleared circuit (prepare, or switched on
     // again). The lines are empty and the compressor's detector at rest, so
     // the first milliseconds of a signal that is already playing leave the
