@@ -517,18 +517,25 @@ namespace FDEK_FILE_NAMESPACE
                 }
     }
 
+    // A chorus prepared at Mix 0 and a Level, run over x on both channels:
+    // what its dry chain alone makes of the input.
+    Run runAtMixZero (EffectEngine& e, float fs, const std::vector<float>& x, float level = 0.5f)
+    {
+        using C = ChorusEngine<2>;
+        prepare (e, fs, { { C::mix, 0.0f }, { C::level, level } });
+        return run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
+    }
+
     TEST (ChorusEngines, MixZeroPaths)
     {
         const float fs = 48000.0f;
-        using C = ChorusEngine<2>;
         const auto x = SeededNoise::uniform<float> (20000, 9, -0.5f, 0.5f);
 
         // Tribunal: the dry branch is unfiltered, so Mix 0 is the input times the level.
         for (float level : { 0.5f, 1.0f })
         {
             TriChorus e;
-            prepare (e, fs, { { C::mix, 0.0f }, { C::level, level } });
-            const auto r = run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
+            const auto r = runAtMixZero (e, fs, x, level);
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (r.left[i], (float) ((double) x[i] * 2.0 * level)) << i;
         }
@@ -536,8 +543,7 @@ namespace FDEK_FILE_NAMESPACE
         // Ensemble: the input through its two 10 Hz one-pole high-passes (the
         // emphasis pair cancels), written here.
         CE2Chorus e;
-        prepare (e, fs, { { C::mix, 0.0f } });
-        const auto r = run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
+        const auto r = runAtMixZero (e, fs, x);
         const double a = std::exp (-2.0 * pi * 10.0 / fs);
         double s1 = 0.0, s2 = 0.0;
         for (size_t i = 0; i < x.size(); ++i)
@@ -560,13 +566,11 @@ namespace FDEK_FILE_NAMESPACE
     TEST (ChorusEngines, DimensionMixZeroIsTheDryChain)
     {
         const float fs = 48000.0f;
-        using C = ChorusEngine<4>;
         const auto x = SeededNoise::uniform<float> (20000, 10, -0.5f, 0.5f);
         for (float level : { 0.5f, 0.8f })
         {
             DimensionCChorus e;
-            prepare (e, fs, { { C::mix, 0.0f }, { C::level, level } });
-            const auto r = run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
+            const auto r = runAtMixZero (e, fs, x, level);
             const double a = std::exp (-2.0 * pi * 10.0 / fs), k = 2.0 * fs;
             const double b0 = 0.1 * k + 1.0, b1 = 1.0 - 0.1 * k, a0 = 0.133 * k + 1.0, a1 = 1.0 - 0.133 * k;
             double s1 = 0.0, s2 = 0.0, x1 = 0.0, y1 = 0.0, worst = 0.0;
