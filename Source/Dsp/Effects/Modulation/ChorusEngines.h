@@ -23,17 +23,19 @@
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
+#include "Dsp/Effects/Modulation/ModulationKeys.h"
 
 #include <array>
 
 template <int NumLines>
 class ChorusEngine : public ModulationEngine
+    , public ModulationKeys<ChorusEngine<NumLines>>
 {
     // What the engine's own rows drive at block start: the lines' depth,
     // the wet and dry ramps.
     void updateDepth() noexcept
     {
-        const float ms = depthMs (getParameter (depth));
+        const float ms = depthMs (getParameter (ChorusEngine::depth));
         for (auto& line : lines)
         {
             line.setDepth (ms);
@@ -62,14 +64,7 @@ public:
     static constexpr auto parameters = ParameterRows::specsOf (rows);
     static_assert (ParameterRows::keysUnique (rows), "a key used twice");
 
-    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
-    static constexpr int rate = ParameterRows::at (rows, "Rate");
-    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
-    static constexpr int depth = ParameterRows::at (rows, "Depth");
     static constexpr int mix = ParameterRows::at (rows, "Mix");
-    static constexpr int level = ParameterRows::at (rows, "Level");
-    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
-    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
     static constexpr int numChorusParameters = (int) rows.size();
 
     static constexpr float baseDelayMs = 7.0f;
@@ -142,7 +137,7 @@ protected:
     // to their settings with empty buffers.
     void prepareChorus() noexcept
     {
-        const float ms = depthMs (getParameter (depth));
+        const float ms = depthMs (getParameter (ChorusEngine::depth));
         for (auto& line : lines)
         {
             line.setDelay (baseDelayMs);

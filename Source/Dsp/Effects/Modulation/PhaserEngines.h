@@ -20,6 +20,7 @@
 
 #include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
+#include "Dsp/Effects/Modulation/ModulationKeys.h"
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 #include "Dsp/Effects/Modulation/PhaserAllpass.h"
 
@@ -42,6 +43,7 @@ struct PhaserVoicing
 };
 
 class PhaserEngine : public ModulationEngine
+    , public ModulationKeys<PhaserEngine>
 {
     // What the engine's own rows drive at block start: the sweep's range
     // (Depth), the mix's and the feedback's glides.
@@ -64,15 +66,8 @@ public:
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
-    static constexpr int rate = ParameterRows::at (rows, "Rate");
-    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
-    static constexpr int depth = ParameterRows::at (rows, "Depth");
     static constexpr int feedback = ParameterRows::at (rows, "Feedback");
     static constexpr int mix = ParameterRows::at (rows, "Mix");
-    static constexpr int level = ParameterRows::at (rows, "Level");
-    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
-    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
     static constexpr int numPhaserParameters = (int) rows.size();
 
     // The bottom of the swing never goes below this.

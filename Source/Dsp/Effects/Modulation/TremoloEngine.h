@@ -12,16 +12,18 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
+#include "Dsp/Effects/Modulation/ModulationKeys.h"
 
 template <class Oscillator>
 class TremoloEngine : public ModulationEngine
+    , public ModulationKeys<TremoloEngine<Oscillator>>
 {
     // What the engine's own rows drive at block start: the LFO's shape, the
     // depth's glide.
     void updateShape() noexcept { oscillator.setShape (getParameter (shape)); }
     void startDepthGlide() noexcept
     {
-        depthRamp.target = getParameter (depth);
+        depthRamp.target = getParameter (TremoloEngine::depth);
         depthRamp.restart();
     }
 
@@ -39,14 +41,7 @@ public:
     });
     static constexpr auto parameters = ParameterRows::specsOf (rows);
 
-    static constexpr int onBypass = ParameterRows::at (rows, "OnBypass");
-    static constexpr int stereoOnParameter = ParameterRows::at (rows, "StereoOn");
-    static constexpr int rate = ParameterRows::at (rows, "Rate");
-    static constexpr int rateSync = ParameterRows::at (rows, "RateSync");
     static constexpr int shape = ParameterRows::at (rows, "Shape");
-    static constexpr int depth = ParameterRows::at (rows, "Depth");
-    static constexpr int level = ParameterRows::at (rows, "Level");
-    static constexpr int syncOn = ParameterRows::at (rows, "SyncOn");
     static constexpr int numTremoloParameters = (int) rows.size();
 
     void setSampleRate (float fs) override
@@ -91,7 +86,7 @@ protected:
         for (ModuleBase* f : { (ModuleBase*) &lfoSmoother, (ModuleBase*) &inputHighpass, (ModuleBase*) &outputHighpass })
             f->update();
         oscillator.setShape (getParameter (shape));
-        depthRamp.target = getParameter (depth);
+        depthRamp.target = getParameter (TremoloEngine::depth);
         depthRamp.jump();
         prepareModulation();
     }
