@@ -26,7 +26,7 @@
 // (DiodrumToneStackTerms.h), the others' are written out in DiodrumStages.cpp.
 // Knob positions start at 0.
 
-#include "Dsp/Amps/Stages/BrandoleStages.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 
 // A Diodrum knob network: a term table in its pot parts, positions from 0.
@@ -176,22 +176,22 @@ using MBDRC1ClnToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1ClnToneS
 using MBDRC1PusToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1PusToneStack>;
 using MBDRC1ClnPresenceMasterStage = DiodrumPresenceMaster<ModSZBase3y, DiodrumNetworks::c1ClnPresenceMaster>;
 using MBDRC1PusPresenceMasterStage = DiodrumPresenceMaster<ModSZBase4y, DiodrumNetworks::c1PusPresenceMaster>;
-using MBDRC1ClnPostSecondTubeStage = BrandoleFixedStage<SZBase3s, DiodrumNetworks::c1ClnPostSecondTubeDen, DiodrumNetworks::c1ClnPostSecondTubeNum>;
-using MBDRC1PusPostSecondTubeStage = BrandoleFixedStage<SZBase2s, DiodrumNetworks::c1PusPostSecondTubeDen, DiodrumNetworks::c1PusPostSecondTubeNum>;
+using MBDRC1ClnPostSecondTubeStage = FixedNetworkStage<SZBase3s, DiodrumNetworks::c1ClnPostSecondTubeDen, DiodrumNetworks::c1ClnPostSecondTubeNum>;
+using MBDRC1PusPostSecondTubeStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::c1PusPostSecondTubeDen, DiodrumNetworks::c1PusPostSecondTubeNum>;
 
 // Diodrum B and C preamps
 using MBDRC2C3RawGainStage = DiodrumGainStage<DiodrumNetworks::rawGain>;
 using MBDRC2C3VinModGainStage = DiodrumGainStage<DiodrumNetworks::vinModGain>;
-using MBDRC2C3PostThirdTubeStage = BrandoleFixedStage<SZBase2s, DiodrumNetworks::postThirdTubeDen, DiodrumNetworks::postThirdTubeNum>;
+using MBDRC2C3PostThirdTubeStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::postThirdTubeDen, DiodrumNetworks::postThirdTubeNum>;
 using MBDRC2RawToneStackStage = DiodrumMasterToneStack<ModSZBase4c, DiodrumNetworks::c2RawToneStack, &DiodrumNetworks::toneStackB, true>;
 using MBDRC2VinModToneStackStage = DiodrumMasterToneStack<ModSZBase4c, DiodrumNetworks::c2VinModToneStack, &DiodrumNetworks::toneStackB, false>;
 using MBDRC3RawVinToneStackStage = DiodrumMasterToneStack<ModSZBase5c, DiodrumNetworks::c3RawVinToneStack, &DiodrumNetworks::toneStackC, false>;
 using MBDRC3ModToneStackStage = DiodrumMasterToneStack<ModSZBase5c, DiodrumNetworks::c3ModToneStack, &DiodrumNetworks::toneStackC, true>;
 
 // Diodrum power amps
-using MBDRSendReturnStage = BrandoleFixedStage<SZBase1s, DiodrumNetworks::sendReturnDen, DiodrumNetworks::sendReturnNum>;
-using MBDROutputStage = BrandoleFixedStage<SZBase2s, DiodrumNetworks::outputDen, DiodrumNetworks::outputNum>;
-using MBDRC1FeedbackPowerStage = BrandoleFixedStage<SZBase2s, DiodrumNetworks::feedbackPowerDen, DiodrumNetworks::feedbackPowerNum>;
+using MBDRSendReturnStage = FixedNetworkStage<SZBase1s, DiodrumNetworks::sendReturnDen, DiodrumNetworks::sendReturnNum>;
+using MBDROutputStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::outputDen, DiodrumNetworks::outputNum>;
+using MBDRC1FeedbackPowerStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::feedbackPowerDen, DiodrumNetworks::feedbackPowerNum>;
 using MBDRC2VinPresenceStage = DiodrumPresenceStage<DiodrumNetworks::feedbackPresence, &DiodrumNetworks::presence250k>;
 using MBDRC2ModPresenceStage = DiodrumPresenceStage<DiodrumNetworks::modPresence, &DiodrumNetworks::presence250k>;
 using MBDRC3RawVinPresenceStage = DiodrumPresenceStage<DiodrumNetworks::feedbackPresence, &DiodrumNetworks::presence100k>;

@@ -26,7 +26,7 @@
 // clamping) in lock-free controls: a setter may run on any thread and asks
 // for a new design, made on the audio thread at the start of its next block.
 
-#include "Dsp/Amps/Stages/BrandoleStages.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/StageTapers.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
@@ -38,45 +38,30 @@ struct PistrelToneStackSetting
     bool bright = false;
 };
 
-template <class Base>
-class PistrelToneStackStage : public Base
+// The tone stack's pots on the shared pot frame: Low, Mid, High, Volume and
+// the bright switch (0 or 1), in this order.
+template <class Base, void (*StackLaw) (const PistrelToneStackSetting&, double* den, double* num) noexcept>
+class PistrelToneStackStage final : public PotNetworkStage<Base, 5>
 {
 public:
-    using Law = void (*) (const PistrelToneStackSetting&, double* den, double* num);
+    void setLow (float value) noexcept { this->setPosition (0, value); }
+    void setMid (float value) noexcept { this->setPosition (1, value); }
+    void setHigh (float value) noexcept { this->setPosition (2, value); }
+    void setVolume (float value) noexcept { this->setPosition (3, value); }
+    void setBright (bool on) noexcept { this->setPosition (4, on ? 1.0f : 0.0f); }
 
-    void setLow (float value) noexcept { set (low, value); }
-    void setMid (float value) noexcept { set (mid, value); }
-    void setHigh (float value) noexcept { set (high, value); }
-    void setVolume (float value) noexcept { set (volume, value); }
-    void setBright (bool on) noexcept { set (bright, on ? 1.0f : 0.0f); }
+    PistrelToneStackStage() noexcept : PotNetworkStage<Base, 5> (&law) { }
 
     PistrelToneStackSetting getSetting() const noexcept
     {
-        return { (float) low.get(), (float) mid.get(), (float) high.get(), (float) volume.get(), bright.get() != 0.0 };
+        const float p[] = { this->getPosition (0), this->getPosition (1), this->getPosition (2), this->getPosition (3),
+                            this->getPosition (4) };
+        return settingOf (p);
     }
-
-    // The analog ratio at the stored setting: order + 1 doubles each, ascending powers of s.
-    void getAnalogCoefficients (double* den, double* num) const noexcept { law (getSetting(), den, num); }
-
-    void update() override
-    {
-        double den[Base::order + 1], num[Base::order + 1];
-        getAnalogCoefficients (den, num);
-        this->setCoefficients (den, num);
-    }
-
-protected:
-    explicit PistrelToneStackStage (Law networkLaw) noexcept : law (networkLaw) { this->reset(); }
 
 private:
-    void set (StageControl& control, float value) noexcept
-    {
-        control.set (value);
-        this->requestUpdate();
-    }
-
-    Law law;
-    StageControl low { 0.0 }, mid { 0.0 }, high { 0.0 }, volume { 0.0 }, bright { 0.0 };
+    static PistrelToneStackSetting settingOf (const float* p) noexcept { return { p[0], p[1], p[2], p[3], p[4] != 0.0f }; }
+    static void law (const float* p, double* den, double* num) noexcept { StackLaw (settingOf (p), den, num); }
 };
 
 namespace PistrelNetworks
@@ -102,42 +87,15 @@ namespace PistrelNetworks
     inline constexpr double postSecondTubeNum[] = { 0.0, 0.0033, 1.089e-7 };
 }
 
-class FTToneStack final : public PistrelToneStackStage<ModSZBase4c>
-{
-public:
-    FTToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::ftToneStack) { }
-};
-
-class FSToneStack final : public PistrelToneStackStage<ModSZBase4c>
-{
-public:
-    FSToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fsToneStack) { }
-};
-
-class FVToneStack final : public PistrelToneStackStage<ModSZBase5c>
-{
-public:
-    FVToneStack() noexcept : PistrelToneStackStage (&PistrelNetworks::fvToneStack) { }
-};
+using FTToneStack = PistrelToneStackStage<ModSZBase4c, &PistrelNetworks::ftToneStack>;
+using FSToneStack = PistrelToneStackStage<ModSZBase4c, &PistrelNetworks::fsToneStack>;
+using FVToneStack = PistrelToneStackStage<ModSZBase5c, &PistrelNetworks::fvToneStack>;
 
 // A and B carry the same coupling network; each chain names its own.
 template <int Model>
-class PistrelPostSecondTubeStage final : public SZBase2s
+class PistrelPostSecondTubeStage final
+    : public FixedNetworkStage<SZBase2s, PistrelNetworks::postSecondTubeDen, PistrelNetworks::postSecondTubeNum>
 {
-public:
-    PistrelPostSecondTubeStage() noexcept
-    {
-        clearState();
-        initialise();
-    }
-
-    static void getAnalogCoefficients (double* den, double* num) noexcept
-    {
-        std::copy (PistrelNetworks::postSecondTubeDen, PistrelNetworks::postSecondTubeDen + 3, den);
-        std::copy (PistrelNetworks::postSecondTubeNum, PistrelNetworks::postSecondTubeNum + 3, num);
-    }
-
-    void update() override { setCoefficients (PistrelNetworks::postSecondTubeDen, PistrelNetworks::postSecondTubeNum); }
 };
 
 using FTPostSecondTubeStage = PistrelPostSecondTubeStage<0>;

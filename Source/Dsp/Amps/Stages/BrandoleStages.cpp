@@ -26,12 +26,13 @@ namespace BrandoleNetworks
         num[3] = row.d * GA * GB;
     }
 
-    void jtm45Drive (float position, double* den, double* num) noexcept { gainNetwork (jtm45DriveRow, position, den, num); }
-    void m800Gain (float position, double* den, double* num) noexcept { gainNetwork (m800Row, position, den, num); }
-    void m900Drive (float position, double* den, double* num) noexcept { gainNetwork (m900DriveRow, position, den, num); }
+    void jtm45Drive (const float* p, double* den, double* num) noexcept { gainNetwork (jtm45DriveRow, p[0], den, num); }
+    void m800Gain (const float* p, double* den, double* num) noexcept { gainNetwork (m800Row, p[0], den, num); }
+    void m900Drive (const float* p, double* den, double* num) noexcept { gainNetwork (m900DriveRow, p[0], den, num); }
 
-    void jtm45Clean (float position, double* den, double* num) noexcept
+    void jtm45Clean (const float* p, double* den, double* num) noexcept
     {
+        const float position = p[0];
         const double GA = 1000000.0 * (double) StageTapers::audio81 (position);
         const double GB = 1000000.0 - GA;
         den[0] = 1.0;
@@ -40,8 +41,9 @@ namespace BrandoleNetworks
         num[1] = 2.2e-8 * GA;
     }
 
-    void m900Clean (float position, double* den, double* num) noexcept
+    void m900Clean (const float* p, double* den, double* num) noexcept
     {
+        const float position = p[0];
         const double RG = 220000.0 * (double) StageTapers::audio81 (position);
         den[0] = 1.0;
         den[1] = 1.022e-8 * RG + 0.001;
@@ -51,8 +53,9 @@ namespace BrandoleNetworks
         num[2] = 0.0;
     }
 
-    void m900Master (float position, double* den, double* num) noexcept
+    void m900Master (const float* p, double* den, double* num) noexcept
     {
+        const float position = p[0];
         // The constant term is not 1: the design divides by it.
         const double RV = 1000000.0 * (double) StageTapers::audio81 (position);
         den[0] = 3.3e10;
@@ -74,8 +77,9 @@ namespace BrandoleNetworks
         return 22000.0 * (1.0 - (double) W);
     }
 
-    void presence (float position, double* den, double* num) noexcept
+    void presence (const float* p, double* den, double* num) noexcept
     {
+        const float position = p[0];
         const double RP = presenceResistance (position);
         den[0] = 104700.0;
         den[1] = 0.01047 * RP + 47.0;

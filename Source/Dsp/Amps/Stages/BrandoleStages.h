@@ -26,41 +26,8 @@
 // makes at the start of its next block. Until their first design the stages
 // are silent.
 
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/StageTapers.h"
-#include "Dsp/Blocks/ModSZBase.h"
-
-// A network of one pot: its polynomials as a function of the position.
-template <class Base>
-class BrandoleKnobStage : public Base
-{
-public:
-    using Law = void (*) (float position, double* den, double* num);
-
-    float getPosition() const noexcept { return (float) position.get(); }
-
-    // The analog ratio at the stored position: order + 1 doubles each, ascending powers of s.
-    void getAnalogCoefficients (double* den, double* num) const noexcept { law (getPosition(), den, num); }
-
-    void update() override
-    {
-        double den[Base::order + 1], num[Base::order + 1];
-        getAnalogCoefficients (den, num);
-        this->setCoefficients (den, num);
-    }
-
-protected:
-    explicit BrandoleKnobStage (Law networkLaw) noexcept : law (networkLaw) { this->reset(); }
-
-    void setPosition (float value) noexcept
-    {
-        position.set (value);
-        this->requestUpdate();
-    }
-
-private:
-    Law law;
-    StageControl position { 0.0 };
-};
 
 namespace BrandoleNetworks
 {
@@ -74,67 +41,48 @@ namespace BrandoleNetworks
 
     void gainNetwork (const GainNetworkRow& row, float position, double* den, double* num) noexcept;
 
-    void jtm45Drive (float position, double* den, double* num) noexcept;
-    void jtm45Clean (float position, double* den, double* num) noexcept;
-    void m800Gain (float position, double* den, double* num) noexcept;
-    void m900Clean (float position, double* den, double* num) noexcept;
-    void m900Drive (float position, double* den, double* num) noexcept;
-    void m900Master (float position, double* den, double* num) noexcept;
-    void presence (float position, double* den, double* num) noexcept;
+    // The one-pot laws: p[0] is the pot's position.
+    void jtm45Drive (const float* p, double* den, double* num) noexcept;
+    void jtm45Clean (const float* p, double* den, double* num) noexcept;
+    void m800Gain (const float* p, double* den, double* num) noexcept;
+    void m900Clean (const float* p, double* den, double* num) noexcept;
+    void m900Drive (const float* p, double* den, double* num) noexcept;
+    void m900Master (const float* p, double* den, double* num) noexcept;
+    void presence (const float* p, double* den, double* num) noexcept;
 
     // The presence pot's part in the feedback network (ohms).
     double presenceResistance (float position) noexcept;
 }
 
-class JTM45GainStageDrive final : public BrandoleKnobStage<ModSZBase3y>
+// The gain networks: one pot, Gain, on a law of the model's.
+template <class Base, typename PotNetworkStage<Base, 1>::Law GainLaw>
+class BrandoleGainStage final : public PotNetworkStage<Base, 1>
 {
 public:
-    JTM45GainStageDrive() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Drive) { }
-    void setGain (float value) noexcept { setPosition (value); }
+    BrandoleGainStage() noexcept : PotNetworkStage<Base, 1> (GainLaw) { }
+    void setGain (float value) noexcept { this->setPosition (0, value); }
 };
 
-class JTM45GainStageClean final : public BrandoleKnobStage<ModSZBase1y>
-{
-public:
-    JTM45GainStageClean() noexcept : BrandoleKnobStage (&BrandoleNetworks::jtm45Clean) { }
-    void setGain (float value) noexcept { setPosition (value); }
-};
+using JTM45GainStageDrive = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::jtm45Drive>;
+using JTM45GainStageClean = BrandoleGainStage<ModSZBase1y, &BrandoleNetworks::jtm45Clean>;
+using M800GainStage = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::m800Gain>;
+using M900CleanGainStage = BrandoleGainStage<ModSZBase2y, &BrandoleNetworks::m900Clean>;
+using M900DriveGainStage = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::m900Drive>;
 
-class M800GainStage final : public BrandoleKnobStage<ModSZBase3y>
+class M900MasterStage final : public PotNetworkStage<ModSZBase2y, 1>
 {
 public:
-    M800GainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m800Gain) { }
-    void setGain (float value) noexcept { setPosition (value); }
-};
-
-class M900CleanGainStage final : public BrandoleKnobStage<ModSZBase2y>
-{
-public:
-    M900CleanGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Clean) { }
-    void setGain (float value) noexcept { setPosition (value); }
-};
-
-class M900DriveGainStage final : public BrandoleKnobStage<ModSZBase3y>
-{
-public:
-    M900DriveGainStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Drive) { }
-    void setGain (float value) noexcept { setPosition (value); }
-};
-
-class M900MasterStage final : public BrandoleKnobStage<ModSZBase2y>
-{
-public:
-    M900MasterStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::m900Master) { }
-    void setMaster (float value) noexcept { setPosition (value); }
+    M900MasterStage() noexcept : PotNetworkStage (&BrandoleNetworks::m900Master) { }
+    void setMaster (float value) noexcept { setPosition (0, value); }
 };
 
 // The three amps share one presence network; each power amp names its own.
 template <int Model>
-class BrandolePresenceStage final : public BrandoleKnobStage<ModSZBase1y>
+class BrandolePresenceStage final : public PotNetworkStage<ModSZBase1y, 1>
 {
 public:
-    BrandolePresenceStage() noexcept : BrandoleKnobStage (&BrandoleNetworks::presence) { }
-    void setPresence (float value) noexcept { setPosition (value); }
+    BrandolePresenceStage() noexcept : PotNetworkStage (&BrandoleNetworks::presence) { }
+    void setPresence (float value) noexcept { setPosition (0, value); }
 
     // processMono / processStereo taken apart, for the power amp's feedback
     // loop, which is solved for this sub-sample's output: advance (the ramp
@@ -158,29 +106,6 @@ using JTM45PresenceStage = BrandolePresenceStage<0>;
 using M800PresenceStage = BrandolePresenceStage<1>;
 using M900PresenceStage = BrandolePresenceStage<2>;
 
-// A network without a pot: the same polynomials on every update, in effect at
-// once; MatchedAtBaseRates as SZBase::useMatchedDesignAtBaseRates.
-template <class Base, const double* Den, const double* Num, bool MatchedAtBaseRates = false>
-class BrandoleFixedStage final : public Base
-{
-public:
-    BrandoleFixedStage() noexcept
-    {
-        if constexpr (MatchedAtBaseRates)
-            this->useMatchedDesignAtBaseRates();
-        this->clearState();
-        this->initialise();
-    }
-
-    static void getAnalogCoefficients (double* den, double* num) noexcept
-    {
-        std::copy (Den, Den + Base::order + 1, den);
-        std::copy (Num, Num + Base::order + 1, num);
-    }
-
-    void update() override { this->setCoefficients (Den, Num); }
-};
-
 namespace BrandoleNetworks
 {
     // The coupling network behind the B preamps' second triode.
@@ -191,7 +116,7 @@ namespace BrandoleNetworks
     inline constexpr double m900PostFirstTubeNum[] = { 0.0, 0.0022, 0.0 };
 }
 
-using M800PostSecondTubeStage = BrandoleFixedStage<SZBase2s, BrandoleNetworks::m800PostSecondTubeDen,
-                                                   BrandoleNetworks::m800PostSecondTubeNum>;
-using M900DrivePostFirstTubeStage = BrandoleFixedStage<SZBase2s, BrandoleNetworks::m900PostFirstTubeDen,
-                                                       BrandoleNetworks::m900PostFirstTubeNum>;
+using M800PostSecondTubeStage = FixedNetworkStage<SZBase2s, BrandoleNetworks::m800PostSecondTubeDen,
+                                                  BrandoleNetworks::m800PostSecondTubeNum>;
+using M900DrivePostFirstTubeStage = FixedNetworkStage<SZBase2s, BrandoleNetworks::m900PostFirstTubeDen,
+                                                      BrandoleNetworks::m900PostFirstTubeNum>;

@@ -34,7 +34,7 @@
 // and master networks and A's shelf keep the bilinear transform, which holds
 // them within 0.2 dB to 15 kHz at their defaults.
 
-#include "Dsp/Amps/Stages/BrandoleStages.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 
 // A Tollwick knob network: a term table in its pot parts, positions from 0.
@@ -139,7 +139,7 @@ public:
 using AC30C2NormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickNetworks::c2NormalVolume, &TollwickNetworks::volume500k>;
 using AC30C2BoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::c2BoostVolume, &TollwickNetworks::volume500k>;
 using AC30C2ToneStackStage = TollwickToneStackStage<TollwickNetworks::c2ToneStack>;
-using AC30C2HighShelf = BrandoleFixedStage<SZBase2s, TollwickNetworks::c2HighShelfDen, TollwickNetworks::c2HighShelfNum>;
+using AC30C2HighShelf = FixedNetworkStage<SZBase2s, TollwickNetworks::c2HighShelfDen, TollwickNetworks::c2HighShelfNum>;
 using AC30C2ToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3y, TollwickNetworks::c2ToneCutMaster>;
 
 // Tollwick B
@@ -152,5 +152,5 @@ using AC30LEToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3y, Tollwic
 using AC30RVNormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickNetworks::rvNormalVolume, &TollwickNetworks::volume500k>;
 using AC30RVBoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::rvBoostVolume, &TollwickNetworks::volume500k>;
 using AC30RVToneStackStage = TollwickToneStackStage<TollwickNetworks::rvToneStack>;
-using AC30RVPreThirdTubeStage = BrandoleFixedStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum, true>;
+using AC30RVPreThirdTubeStage = FixedNetworkStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum, true>;
 using AC30RVToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase2y, TollwickNetworks::rvToneCutMaster>;

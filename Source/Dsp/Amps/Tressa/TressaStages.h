@@ -33,7 +33,7 @@
 // thread makes at the start of its next block. Until their first design the
 // knob stages are silent.
 
-#include "Dsp/Amps/Stages/BrandoleStages.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/SZBase.h"
@@ -58,46 +58,6 @@ namespace TressaTapers
         return above * scale;
     }
 }
-
-// A network of one or more pots: its polynomials as a function of the positions.
-template <class Base, int NumPositions>
-class TressaKnobStage : public Base
-{
-public:
-    static constexpr int numPositions = NumPositions;
-    using Law = void (*) (const float* positions, double* den, double* num);
-
-    float getPosition (int index) const noexcept { return (float) positions[index].get(); }
-
-    // The analog ratio at the stored positions: order + 1 doubles each, ascending powers of s.
-    void getAnalogCoefficients (double* den, double* num) const noexcept
-    {
-        float p[NumPositions];
-        for (int i = 0; i < NumPositions; ++i)
-            p[i] = getPosition (i);
-        law (p, den, num);
-    }
-
-    void update() override
-    {
-        double den[Base::order + 1], num[Base::order + 1];
-        getAnalogCoefficients (den, num);
-        this->setCoefficients (den, num);
-    }
-
-protected:
-    explicit TressaKnobStage (Law networkLaw) noexcept : law (networkLaw) { this->reset(); }
-
-    void setPosition (int index, float value) noexcept
-    {
-        positions[index].set (value);
-        this->requestUpdate();
-    }
-
-private:
-    Law law;
-    StageControl positions[NumPositions];
-};
 
 namespace TressaNetworks
 {
@@ -147,17 +107,17 @@ namespace TressaNetworks
 
 // One gain network per channel.
 template <class Base, int Model>
-class TressaGainStage final : public TressaKnobStage<Base, 1>
+class TressaGainStage final : public PotNetworkStage<Base, 1>
 {
 public:
-    TressaGainStage() noexcept : TressaKnobStage<Base, 1> (lawOf()) { }
+    TressaGainStage() noexcept : PotNetworkStage<Base, 1> (lawOf()) { }
     void setGain (float value) noexcept { this->setPosition (0, value); }
 
 private:
-    static typename TressaKnobStage<Base, 1>::Law lawOf() noexcept
+    static typename PotNetworkStage<Base, 1>::Law lawOf() noexcept
     {
         using namespace TressaNetworks;
-        constexpr typename TressaKnobStage<Base, 1>::Law laws[] = { &mark1Ch1Gain, &mark1Ch2Gain, &mark1Ch3Gain,
+        constexpr typename PotNetworkStage<Base, 1>::Law laws[] = { &mark1Ch1Gain, &mark1Ch2Gain, &mark1Ch3Gain,
                                                                     &mark2Ch1Gain, &mark2Ch2Gain, &mark2Ch3Gain,
                                                                     &mark3Ch1Gain, &mark3Ch2Gain, &mark3Ch3Gain };
         return laws[Model];
@@ -177,10 +137,10 @@ using Mark3Ch3GainStage = TressaGainStage<ModSZBase2y, 8>;
 // One tone stack per channel (the three A classes share their law and stay
 // distinct types: each chain names its own).
 template <int Model>
-class TressaToneStackStage final : public TressaKnobStage<ModSZBase3y, 4>
+class TressaToneStackStage final : public PotNetworkStage<ModSZBase3y, 4>
 {
 public:
-    TressaToneStackStage() noexcept : TressaKnobStage (lawOf()) { }
+    TressaToneStackStage() noexcept : PotNetworkStage (lawOf()) { }
     void setLow (float value) noexcept { setPosition (TressaNetworks::lowPosition, value); }
     void setMid (float value) noexcept { setPosition (TressaNetworks::midPosition, value); }
     void setHigh (float value) noexcept { setPosition (TressaNetworks::highPosition, value); }
@@ -210,11 +170,11 @@ using Mark3Ch3ToneStackMasterStage = TressaToneStackStage<8>;
 // The feedback network of the power amps. A and B share one circuit (and so
 // one law) but each amp names its own class.
 template <int Model>
-class TressaPresenceResonanceStage final : public TressaKnobStage<ModSZBase3y, 2>
+class TressaPresenceResonanceStage final : public PotNetworkStage<ModSZBase3y, 2>
 {
 public:
     TressaPresenceResonanceStage() noexcept
-        : TressaKnobStage (Model == 2 ? &TressaNetworks::mark3PresenceResonance
+        : PotNetworkStage (Model == 2 ? &TressaNetworks::mark3PresenceResonance
                                       : &TressaNetworks::mark12PresenceResonance)
     {
     }
@@ -294,7 +254,7 @@ namespace TressaNetworks
 }
 
 #define TRESSA_FIXED_STAGE(Name, Base, Constants) \
-    using Name = BrandoleFixedStage<Base, TressaNetworks::Constants##Den, TressaNetworks::Constants##Num>;
+    using Name = FixedNetworkStage<Base, TressaNetworks::Constants##Den, TressaNetworks::Constants##Num>;
 
 TRESSA_FIXED_STAGE (Mark1PostTube2Stage, SZBase1s, mark1PostTube2)
 TRESSA_FIXED_STAGE (Mark1Ch3PostTube2Stage, SZBase1s, mark1Ch3PostTube2)
