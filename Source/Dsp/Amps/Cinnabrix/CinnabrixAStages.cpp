@@ -158,66 +158,41 @@ namespace
 }
 
 //==============================================================================
-MVCleanGainTS::MVCleanGainTS() noexcept : CircuitTermStage (MVCleanGainTerms::table, &MVCleanGainTS::elementsAt) { }
+MVCleanGainTS::MVCleanGainTS() noexcept : NamedPots (MVCleanGainTerms::table, &MVCleanGainTS::elementsAt) { }
 
 void MVCleanGainTS::elementsAt (const float* p, double* e) noexcept
 {
-    const float gain = p[gainPosition], bass = p[lowPosition], mid = p[midPosition];
-    const float h = p[highPosition] * 0.9999f;
-    const float rg1 = 1000000.0f * gain;
-    const float rg2 = 1000000.0f * (1.0f - gain);
-    const float rl = bass * bass * bass * 250000.0f;
-    const float rm = 25000.0f * mid;
-    const float rh1 = 250000.0f * h;
-    const float rh2 = 250000.0f * (1.0f - h);
-    e[gainTop] = rg1;
-    e[gainBottom] = rg2;
-    e[low] = rl;
-    e[middle] = rm;
-    e[highTop] = rh1;
-    e[highBottom] = rh2;
+    const float bass = p[lowPosition];
+    PotParts::split (1000000.0f, p[gainPosition], e[gainTop], e[gainBottom]);
+    e[low] = bass * bass * bass * 250000.0f;
+    e[middle] = 25000.0f * p[midPosition];
+    PotParts::split (250000.0f, p[highPosition] * 0.9999f, e[highTop], e[highBottom]);
 }
 
-MVLeadGain::MVLeadGain() noexcept : CircuitTermStage (MVLeadGainTerms::table, &MVLeadGain::elementsAt) { }
+MVLeadGain::MVLeadGain() noexcept : NamedPots (MVLeadGainTerms::table, &MVLeadGain::elementsAt) { }
 
 void MVLeadGain::elementsAt (const float* p, double* e) noexcept
 {
-    const float gain = p[gainPosition];
-    const float rg1 = 1000000.0f * gain;
-    const float rg2 = 1000000.0f * (1.0f - gain);
-    e[gainTop] = rg1;
-    e[gainBottom] = rg2;
+    PotParts::split (1000000.0f, p[gainPosition], e[gainTop], e[gainBottom]);
 }
 
-MVLeadTS::MVLeadTS() noexcept : CircuitTermStage (MVLeadToneTerms::table, &MVLeadTS::elementsAt) { }
+MVLeadTS::MVLeadTS() noexcept : NamedPots (MVLeadToneTerms::table, &MVLeadTS::elementsAt) { }
 
 void MVLeadTS::elementsAt (const float* p, double* e) noexcept
 {
-    const float low = p[lowPosition], mid = p[midPosition], high = p[highPosition];
-    const float rh1 = 250000.0f * high;
-    const float rh2 = 250000.0f * (1.0f - high);
-    const float rm = 25000.0f * mid;
-    const float rlm = low * low * low * 1000000.0f + (1.0f - mid) * 25000.0f;
-    e[lowMiddle] = rlm;
-    e[middle] = rm;
-    e[highTop] = rh1;
-    e[highBottom] = rh2;
+    const float low = p[lowPosition], mid = p[midPosition];
+    e[lowMiddle] = low * low * low * 1000000.0f + (1.0f - mid) * 25000.0f;
+    e[middle] = 25000.0f * mid;
+    PotParts::split (250000.0f, p[highPosition], e[highTop], e[highBottom]);
 }
 
 MVMasterPresence::MVMasterPresence() noexcept
-    : CircuitTermStage (MVMasterPresenceTerms::table, &MVMasterPresence::elementsAt)
+    : NamedPots (MVMasterPresenceTerms::table, &MVMasterPresence::elementsAt)
 {
 }
 
 void MVMasterPresence::elementsAt (const float* p, double* e) noexcept
 {
-    const float master = p[masterPosition], presence = p[presencePosition];
-    const float rv1 = 250000.0f * master;
-    const float rv2 = 250000.0f * (1.0f - master);
-    const float rp1 = 150000.0f * presence;
-    const float rp2 = 150000.0f * (1.0f - presence);
-    e[masterTop] = rv1;
-    e[masterBottom] = rv2;
-    e[presenceTop] = rp1;
-    e[presenceBottom] = rp2;
+    PotParts::split (250000.0f, p[masterPosition], e[masterTop], e[masterBottom]);
+    PotParts::split (150000.0f, p[presencePosition], e[presenceTop], e[presenceBottom]);
 }

@@ -24,8 +24,9 @@
 // nothing.
 
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
+#include "Dsp/Amps/Stages/NamedPots.h"
 
-class MVCleanGainTS final : public CircuitTermStage<ModSZBase6yTII, 4, 6>
+class MVCleanGainTS final : public NamedPots<CircuitTermStage<ModSZBase6yTII, 4, 6>, Pot::gain, Pot::low, Pot::mid, Pot::high>
 {
 public:
     enum Position
@@ -47,20 +48,10 @@ public:
 
     MVCleanGainTS() noexcept;
 
-    void setGain (float position) noexcept { setPosition (gainPosition, position); }
-    void setLow (float position) noexcept { setPosition (lowPosition, position); }
-    void setMid (float position) noexcept { setPosition (midPosition, position); }
-    void setHigh (float position) noexcept { setPosition (highPosition, position); }
-
-    float getGain() const noexcept { return getPosition (gainPosition); }
-    float getLow() const noexcept { return getPosition (lowPosition); }
-    float getMid() const noexcept { return getPosition (midPosition); }
-    float getHigh() const noexcept { return getPosition (highPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class MVLeadGain final : public CircuitTermStage<ModSZBase3yTII, 1, 2>
+class MVLeadGain final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 1, 2>, Pot::gain>
 {
 public:
     enum Position
@@ -75,13 +66,10 @@ public:
 
     MVLeadGain() noexcept;
 
-    void setGain (float position) noexcept { setPosition (gainPosition, position); }
-    float getGain() const noexcept { return getPosition (gainPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class MVLeadTS final : public CircuitTermStage<ModSZBase3yTII, 3, 4>
+class MVLeadTS final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 3, 4>, Pot::low, Pot::mid, Pot::high>
 {
 public:
     enum Position
@@ -100,18 +88,10 @@ public:
 
     MVLeadTS() noexcept;
 
-    void setLow (float position) noexcept { setPosition (lowPosition, position); }
-    void setMid (float position) noexcept { setPosition (midPosition, position); }
-    void setHigh (float position) noexcept { setPosition (highPosition, position); }
-
-    float getLow() const noexcept { return getPosition (lowPosition); }
-    float getMid() const noexcept { return getPosition (midPosition); }
-    float getHigh() const noexcept { return getPosition (highPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class MVMasterPresence final : public CircuitTermStage<ModSZBase2yTII, 2, 4>
+class MVMasterPresence final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 2, 4>, Pot::presence, Pot::master>
 {
 public:
     enum Position
@@ -128,12 +108,6 @@ public:
     };
 
     MVMasterPresence() noexcept;
-
-    void setPresence (float position) noexcept { setPosition (presencePosition, position); }
-    void setMaster (float position) noexcept { setPosition (masterPosition, position); }
-
-    float getPresence() const noexcept { return getPosition (presencePosition); }
-    float getMaster() const noexcept { return getPosition (masterPosition); }
 
     static void elementsAt (const float* positions, double* elements) noexcept;
 };

@@ -114,41 +114,27 @@ namespace
 }
 
 //==============================================================================
-BKVGGain::BKVGGain() noexcept : CircuitTermStage (BKVGGainTerms::table, &BKVGGain::elementsAt) { }
+BKVGGain::BKVGGain() noexcept : NamedPots (BKVGGainTerms::table, &BKVGGain::elementsAt) { }
 
 void BKVGGain::elementsAt (const float* p, double* e) noexcept
 {
-    const float gain = p[gainPosition];
-    const float rg1 = 10000.0f * gain;
-    const float rg2 = 10000.0f * (1.0f - gain);
-    e[gainTop] = rg1;
-    e[gainBottom] = rg2;
+    PotParts::split (10000.0f, p[gainPosition], e[gainTop], e[gainBottom]);
 }
 
-BKVGTS::BKVGTS() noexcept : CircuitTermStage (BKVGToneTerms::table, &BKVGTS::elementsAt) { }
+BKVGTS::BKVGTS() noexcept : NamedPots (BKVGToneTerms::table, &BKVGTS::elementsAt) { }
 
 void BKVGTS::elementsAt (const float* p, double* e) noexcept
 {
-    const float bass = p[lowPosition], mid = p[midPosition], high = p[highPosition];
-    const float rl2 = 47000.0f * (1.0f - bass);
-    const float rlm = (1.0f - mid) * 46800.0f + 200.0f + bass * 47000.0f;
-    const float rm1 = mid * 46800.0f + 200.0f;
-    const float rh1 = 47000.0f * high;
-    const float rh2 = 47000.0f * (1.0f - high);
-    e[lowBottom] = rl2;
-    e[lowMiddle] = rlm;
-    e[middle] = rm1;
-    e[highTop] = rh1;
-    e[highBottom] = rh2;
+    const float bass = p[lowPosition], mid = p[midPosition];
+    e[lowBottom] = 47000.0f * (1.0f - bass);
+    e[lowMiddle] = (1.0f - mid) * 46800.0f + 200.0f + bass * 47000.0f;
+    e[middle] = mid * 46800.0f + 200.0f;
+    PotParts::split (47000.0f, p[highPosition], e[highTop], e[highBottom]);
 }
 
-BKVGPresence::BKVGPresence() noexcept : CircuitTermStage (BKVGPresenceTerms::table, &BKVGPresence::elementsAt) { }
+BKVGPresence::BKVGPresence() noexcept : NamedPots (BKVGPresenceTerms::table, &BKVGPresence::elementsAt) { }
 
 void BKVGPresence::elementsAt (const float* p, double* e) noexcept
 {
-    const float travel = p[presencePosition] * 0.9f;
-    const float rp1 = 5000.0f * travel;
-    const float rp2 = 5000.0f * (1.0f - travel);
-    e[presenceTop] = rp1;
-    e[presenceBottom] = rp2;
+    PotParts::split (5000.0f, p[presencePosition] * 0.9f, e[presenceTop], e[presenceBottom]);
 }

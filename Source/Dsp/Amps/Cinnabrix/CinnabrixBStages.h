@@ -20,8 +20,9 @@
 // as term tables in their elements (CircuitTermStage.h).
 
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
+#include "Dsp/Amps/Stages/NamedPots.h"
 
-class BKVGGain final : public CircuitTermStage<ModSZBase2yTII, 1, 2>
+class BKVGGain final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 1, 2>, Pot::gain>
 {
 public:
     enum Position
@@ -36,13 +37,10 @@ public:
 
     BKVGGain() noexcept;
 
-    void setGain (float position) noexcept { setPosition (gainPosition, position); }
-    float getGain() const noexcept { return getPosition (gainPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class BKVGTS final : public CircuitTermStage<ModSZBase6cD, 3, 5>
+class BKVGTS final : public NamedPots<CircuitTermStage<ModSZBase6cD, 3, 5>, Pot::low, Pot::mid, Pot::high>
 {
 public:
     enum Position
@@ -63,18 +61,10 @@ public:
     BKVGTS()
     noexcept;
 
-    void setLow (float position) noexcept { setPosition (lowPosition, position); }
-    void setMid (float position) noexcept { setPosition (midPosition, position); }
-    void setHigh (float position) noexcept { setPosition (highPosition, position); }
-
-    float getLow() const noexcept { return getPosition (lowPosition); }
-    float getMid() const noexcept { return getPosition (midPosition); }
-    float getHigh() const noexcept { return getPosition (highPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class BKVGPresence final : public CircuitTermStage<ModSZBase1yTII, 1, 2>
+class BKVGPresence final : public NamedPots<CircuitTermStage<ModSZBase1yTII, 1, 2>, Pot::presence>
 {
 public:
     enum Position
@@ -90,8 +80,5 @@ public:
     BKVGPresence() noexcept;
 
     // The stored position stays as given; the network sees 90 % of it.
-    void setPresence (float position) noexcept { setPosition (presencePosition, position); }
-    float getPresence() const noexcept { return getPosition (presencePosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };

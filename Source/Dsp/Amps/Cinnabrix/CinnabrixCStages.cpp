@@ -103,35 +103,25 @@ void JCInput::update()
     setCoefficients (den, num);
 }
 
-JCGain::JCGain() noexcept : CircuitTermStage (JCGainTerms::table, &JCGain::elementsAt) { }
+JCGain::JCGain() noexcept : NamedPots (JCGainTerms::table, &JCGain::elementsAt) { }
 
 void JCGain::elementsAt (const float* p, double* e) noexcept
 {
-    const float rg = 50000.0f * (1.0f - p[gainPosition]);
-    e[gain] = rg;
+    e[gain] = 50000.0f * (1.0f - p[gainPosition]);
 }
 
 JCTSPresenceMaster::JCTSPresenceMaster() noexcept
-    : CircuitTermStage (JCToneTerms::table, &JCTSPresenceMaster::elementsAt)
+    : NamedPots (JCToneTerms::table, &JCTSPresenceMaster::elementsAt)
 {
 }
 
 void JCTSPresenceMaster::elementsAt (const float* p, double* e) noexcept
 {
-    const float bass = p[lowPosition], mid = p[midPosition], high = p[highPosition];
-    const float presenceKnob = p[presencePosition], masterKnob = p[masterPosition];
-    const float rl = 250000.0f * bass;
-    const float rm = 10000.0f * mid;
-    const float rh1 = 250000.0f * high;
-    const float rh2 = 250000.0f * (1.0f - high);
-    const float rp = 1000000.0f * (1.0f - presenceKnob);
-    const float rv1 = 1000000.0f * masterKnob;
-    const float rv2 = (1.0f - masterKnob) * 1000000.0f + 100000.0f;
-    e[low] = rl;
-    e[middle] = rm;
-    e[highTop] = rh1;
-    e[highBottom] = rh2;
-    e[presence] = rp;
-    e[masterTop] = rv1;
-    e[masterBottom] = rv2;
+    const float masterKnob = p[masterPosition];
+    e[low] = 250000.0f * p[lowPosition];
+    e[middle] = 10000.0f * p[midPosition];
+    PotParts::split (250000.0f, p[highPosition], e[highTop], e[highBottom]);
+    e[presence] = 1000000.0f * (1.0f - p[presencePosition]);
+    e[masterTop] = 1000000.0f * masterKnob;
+    e[masterBottom] = (1.0f - masterKnob) * 1000000.0f + 100000.0f;
 }

@@ -24,6 +24,7 @@
 // kept as term tables in their elements (CircuitTermStage.h).
 
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
+#include "Dsp/Amps/Stages/NamedPots.h"
 
 class JCInput final : public SZBase4s
 {
@@ -38,7 +39,7 @@ public:
     void update() override;
 };
 
-class JCGain final : public CircuitTermStage<ModSZBase2yTII, 1, 1>
+class JCGain final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 1, 1>, Pot::gain>
 {
 public:
     enum Position
@@ -52,13 +53,10 @@ public:
 
     JCGain() noexcept;
 
-    void setGain (float position) noexcept { setPosition (gainPosition, position); }
-    float getGain() const noexcept { return getPosition (gainPosition); }
-
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class JCTSPresenceMaster final : public CircuitTermStage<ModSZBase4cD, 5, 7>
+class JCTSPresenceMaster final : public NamedPots<CircuitTermStage<ModSZBase4cD, 5, 7>, Pot::low, Pot::mid, Pot::high, Pot::presence, Pot::master>
 {
 public:
     enum Position
@@ -81,18 +79,6 @@ public:
     };
 
     JCTSPresenceMaster() noexcept;
-
-    void setLow (float position) noexcept { setPosition (lowPosition, position); }
-    void setMid (float position) noexcept { setPosition (midPosition, position); }
-    void setHigh (float position) noexcept { setPosition (highPosition, position); }
-    void setPresence (float position) noexcept { setPosition (presencePosition, position); }
-    void setMaster (float position) noexcept { setPosition (masterPosition, position); }
-
-    float getLow() const noexcept { return getPosition (lowPosition); }
-    float getMid() const noexcept { return getPosition (midPosition); }
-    float getHigh() const noexcept { return getPosition (highPosition); }
-    float getPresence() const noexcept { return getPosition (presencePosition); }
-    float getMaster() const noexcept { return getPosition (masterPosition); }
 
     static void elementsAt (const float* positions, double* elements) noexcept;
 };

@@ -28,21 +28,7 @@
 
 #include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
-
-// A Diodrum knob network: a term table in its pot parts, positions from 0.
-template <class Base, int NumPositions, int NumElements>
-class DiodrumKnobStage : public CircuitTermStage<Base, NumPositions, NumElements>
-{
-    using Stage = CircuitTermStage<Base, NumPositions, NumElements>;
-
-protected:
-    DiodrumKnobStage (const typename Stage::Table& terms, typename Stage::ElementLaw law) noexcept
-        : Stage (terms, law)
-    {
-        for (int p = 0; p < NumPositions; ++p)
-            this->setPosition (p, 0.0f);
-    }
-};
+#include "Dsp/Amps/Stages/NamedPots.h"
 
 namespace DiodrumNetworks
 {
@@ -119,56 +105,48 @@ namespace DiodrumNetworks
 
 // A's tone stack with its Gain pot.
 template <const CircuitTermTable<4>& Terms>
-class DiodrumGainToneStack final : public DiodrumKnobStage<ModSZBase4c, 4, 6>
+class DiodrumGainToneStack final
+    : public NamedPots<ZeroedCircuitTermStage<ModSZBase4c, 4, 6>, Pot::low, Pot::mid, Pot::high, Pot::gain>
 {
 public:
-    DiodrumGainToneStack() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::toneStackA) { }
-    void setLow (float value) noexcept { setPosition (0, value); }
-    void setMid (float value) noexcept { setPosition (1, value); }
-    void setHigh (float value) noexcept { setPosition (2, value); }
-    void setGain (float value) noexcept { setPosition (3, value); }
+    DiodrumGainToneStack() noexcept : NamedPots (Terms, &DiodrumNetworks::toneStackA) { }
 };
 
 template <class Base, const CircuitTermTable<Base::order>& Terms>
-class DiodrumPresenceMaster final : public DiodrumKnobStage<Base, 2, 3>
+class DiodrumPresenceMaster final : public NamedPots<ZeroedCircuitTermStage<Base, 2, 3>, Pot::presence, Pot::master>
 {
+    using Pots = NamedPots<ZeroedCircuitTermStage<Base, 2, 3>, Pot::presence, Pot::master>;
+
 public:
-    DiodrumPresenceMaster() noexcept : DiodrumKnobStage<Base, 2, 3> (Terms, &DiodrumNetworks::presenceMasterA) { }
-    void setPresence (float value) noexcept { this->setPosition (0, value); }
-    void setMaster (float value) noexcept { this->setPosition (1, value); }
+    DiodrumPresenceMaster() noexcept : Pots (Terms, &DiodrumNetworks::presenceMasterA) { }
 };
 
 template <const CircuitTermTable<3>& Terms>
-class DiodrumGainStage final : public DiodrumKnobStage<ModSZBase3y, 1, 2>
+class DiodrumGainStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase3y, 1, 2>, Pot::gain>
 {
 public:
-    DiodrumGainStage() noexcept : DiodrumKnobStage (Terms, &DiodrumNetworks::gainB) { }
-    void setGain (float value) noexcept { setPosition (0, value); }
+    DiodrumGainStage() noexcept : NamedPots (Terms, &DiodrumNetworks::gainB) { }
 };
 
-// B's and C's tone stacks with Master; WithPresence adds the Presence setter.
+// B's and C's tone stacks with Master; WithPresence names position 4, the
+// Presence pot (without it the stage has no Presence setter).
+template <class Base, bool WithPresence>
+using DiodrumMasterToneStackPots = std::conditional_t<WithPresence,
+                                                      NamedPots<ZeroedCircuitTermStage<Base, 5, 7>, Pot::low, Pot::mid, Pot::high, Pot::master, Pot::presence>,
+                                                      NamedPots<ZeroedCircuitTermStage<Base, 5, 7>, Pot::low, Pot::mid, Pot::high, Pot::master>>;
+
 template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law, bool WithPresence>
-class DiodrumMasterToneStack final : public DiodrumKnobStage<Base, 5, 7>
+class DiodrumMasterToneStack final : public DiodrumMasterToneStackPots<Base, WithPresence>
 {
 public:
-    DiodrumMasterToneStack() noexcept : DiodrumKnobStage<Base, 5, 7> (Terms, Law) { }
-    void setLow (float value) noexcept { this->setPosition (0, value); }
-    void setMid (float value) noexcept { this->setPosition (1, value); }
-    void setHigh (float value) noexcept { this->setPosition (2, value); }
-    void setMaster (float value) noexcept { this->setPosition (3, value); }
-    template <bool P = WithPresence, std::enable_if_t<P, int> = 0>
-    void setPresence (float value) noexcept
-    {
-        this->setPosition (4, value);
-    }
+    DiodrumMasterToneStack() noexcept : DiodrumMasterToneStackPots<Base, WithPresence> (Terms, Law) { }
 };
 
 template <const CircuitTermTable<2>& Terms, auto Law>
-class DiodrumPresenceStage final : public DiodrumKnobStage<ModSZBase2y, 1, 1>
+class DiodrumPresenceStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase2y, 1, 1>, Pot::presence>
 {
 public:
-    DiodrumPresenceStage() noexcept : DiodrumKnobStage (Terms, Law) { }
-    void setPresence (float value) noexcept { setPosition (0, value); }
+    DiodrumPresenceStage() noexcept : NamedPots (Terms, Law) { }
 };
 
 // Diodrum A preamps

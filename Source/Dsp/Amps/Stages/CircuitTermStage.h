@@ -16,6 +16,18 @@
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 
+namespace PotParts
+{
+    // A pot of `total` ohms with its wiper at x: the part above the wiper
+    // (total x) and the part below it (total (1 - x)), each in single
+    // precision, as the element laws take them.
+    inline void split (float total, float x, double& above, double& below) noexcept
+    {
+        above = total * x;
+        below = total * (1.0f - x);
+    }
+}
+
 template <class Base, int NumPositions, int NumElements>
 class CircuitTermStage : public Base
 {
@@ -78,4 +90,20 @@ private:
     const Table& table;
     ElementLaw law;
     StageControl positions[NumPositions];
+};
+
+// A term-table stage whose pots start at 0 (their circuit's rest) rather
+// than in the middle.
+template <class Base, int NumPositions, int NumElements>
+class ZeroedCircuitTermStage : public CircuitTermStage<Base, NumPositions, NumElements>
+{
+    using Stage = CircuitTermStage<Base, NumPositions, NumElements>;
+
+protected:
+    ZeroedCircuitTermStage (const typename Stage::Table& terms, typename Stage::ElementLaw law) noexcept
+        : Stage (terms, law)
+    {
+        for (int p = 0; p < NumPositions; ++p)
+            this->setPosition (p, 0.0f);
+    }
 };

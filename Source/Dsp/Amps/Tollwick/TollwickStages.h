@@ -37,21 +37,6 @@
 #include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 
-// A Tollwick knob network: a term table in its pot parts, positions from 0.
-template <class Base, int NumPositions, int NumElements>
-class TollwickKnobStage : public CircuitTermStage<Base, NumPositions, NumElements>
-{
-    using Stage = CircuitTermStage<Base, NumPositions, NumElements>;
-
-protected:
-    TollwickKnobStage (const typename Stage::Table& table, typename Stage::ElementLaw law) noexcept
-        : Stage (table, law)
-    {
-        for (int p = 0; p < NumPositions; ++p)
-            this->setPosition (p, 0.0f);
-    }
-};
-
 namespace TollwickNetworks
 {
     // A volume pot of `total` ohms: elements RA (wiper to top) and RB (wiper to ground).
@@ -96,10 +81,10 @@ namespace TollwickNetworks
 }
 
 template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
-class TollwickNormalVolumeStage final : public TollwickKnobStage<Base, 1, 2>
+class TollwickNormalVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
 {
 public:
-    TollwickNormalVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law)
+    TollwickNormalVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
     {
         this->useMatchedDesignAtBaseRates();
     }
@@ -107,10 +92,10 @@ public:
 };
 
 template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
-class TollwickBoostVolumeStage final : public TollwickKnobStage<Base, 1, 2>
+class TollwickBoostVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
 {
 public:
-    TollwickBoostVolumeStage() noexcept : TollwickKnobStage<Base, 1, 2> (Terms, Law)
+    TollwickBoostVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
     {
         this->useMatchedDesignAtBaseRates();
     }
@@ -118,19 +103,19 @@ public:
 };
 
 template <const CircuitTermTable<3>& Terms>
-class TollwickToneStackStage final : public TollwickKnobStage<ModSZBase3y, 2, 4>
+class TollwickToneStackStage final : public ZeroedCircuitTermStage<ModSZBase3y, 2, 4>
 {
 public:
-    TollwickToneStackStage() noexcept : TollwickKnobStage (Terms, &TollwickNetworks::toneStack) { }
+    TollwickToneStackStage() noexcept : ZeroedCircuitTermStage (Terms, &TollwickNetworks::toneStack) { }
     void setBoostLow (float value) noexcept { setPosition (0, value); }
     void setBoostHigh (float value) noexcept { setPosition (1, value); }
 };
 
 template <class Base, const CircuitTermTable<Base::order>& Terms>
-class TollwickToneCutMasterStage final : public TollwickKnobStage<Base, 2, 2>
+class TollwickToneCutMasterStage final : public ZeroedCircuitTermStage<Base, 2, 2>
 {
 public:
-    TollwickToneCutMasterStage() noexcept : TollwickKnobStage<Base, 2, 2> (Terms, &TollwickNetworks::toneCutMaster) { }
+    TollwickToneCutMasterStage() noexcept : ZeroedCircuitTermStage<Base, 2, 2> (Terms, &TollwickNetworks::toneCutMaster) { }
     void setToneCut (float value) noexcept { this->setPosition (0, value); }
     void setMaster (float value) noexcept { this->setPosition (1, value); }
 };

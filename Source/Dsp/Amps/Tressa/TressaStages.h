@@ -33,6 +33,7 @@
 // thread makes at the start of its next block. Until their first design the
 // knob stages are silent.
 
+#include "Dsp/Amps/Stages/NamedPots.h"
 #include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
@@ -137,14 +138,11 @@ using Mark3Ch3GainStage = TressaGainStage<ModSZBase2y, 8>;
 // One tone stack per channel (the three A classes share their law and stay
 // distinct types: each chain names its own).
 template <int Model>
-class TressaToneStackStage final : public PotNetworkStage<ModSZBase3y, 4>
+class TressaToneStackStage final
+    : public NamedPots<PotNetworkStage<ModSZBase3y, 4>, Pot::low, Pot::mid, Pot::high, Pot::master>
 {
 public:
-    TressaToneStackStage() noexcept : PotNetworkStage (lawOf()) { }
-    void setLow (float value) noexcept { setPosition (TressaNetworks::lowPosition, value); }
-    void setMid (float value) noexcept { setPosition (TressaNetworks::midPosition, value); }
-    void setHigh (float value) noexcept { setPosition (TressaNetworks::highPosition, value); }
-    void setMaster (float value) noexcept { setPosition (TressaNetworks::masterPosition, value); }
+    TressaToneStackStage() noexcept : NamedPots (lawOf()) { }
 
 private:
     static Law lawOf() noexcept
