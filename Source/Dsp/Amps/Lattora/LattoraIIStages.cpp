@@ -134,13 +134,6 @@ void CRVToneStack::getAnalogCoefficients (double* den, double* num) const noexce
     CircuitTerms::evaluate (table, elements, den, num);
 }
 
-void CRVToneStack::update()
-{
-    double den[6], num[6];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
 CRVCleanLeadTS::CRVCleanLeadTS() noexcept : CRVToneStack (crvCleanLeadTable) { }
 CRVLeadBoostTS::CRVLeadBoostTS() noexcept : CRVToneStack (crvLeadBoostTable) { }
 
@@ -161,47 +154,4 @@ void CRVGain::getAnalogCoefficients (double* den, double* num) const noexcept
     num[1] = 0.0;
     num[2] = 4.8598e-10 * GA;
     num[3] = 0.0;
-}
-
-void CRVGain::update()
-{
-    double den[4], num[4];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
-void CRVAfg1::getAnalogCoefficients (double* den, double* num) noexcept
-{
-    den[0] = 1.0;
-    den[1] = 0.0096918;
-    den[2] = 7.46311872e-6;
-    den[3] = 1.85061184e-10;
-    num[0] = 0.0;
-    num[1] = 0.0;
-    num[2] = 7.0312e-7;
-    num[3] = 1.85061184e-10;
-}
-
-void CRVAfg1::update()
-{
-    double den[4], num[4];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
-void CRVAfg2::getAnalogCoefficients (double* den, double* num) noexcept
-{
-    den[0] = 1.0;
-    den[1] = 0.0024544;
-    den[2] = 5.269264e-7;
-    num[0] = 0.0;
-    num[1] = 0.001034;
-    num[2] = 3.995376e-7;
-}
-
-void CRVAfg2::update()
-{
-    double den[3], num[3];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
 }

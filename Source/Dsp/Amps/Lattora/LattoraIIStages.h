@@ -18,12 +18,13 @@
 
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Amps/Stages/PotControls.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 
 // The fifth-order tone stack in its table form; CRVCleanLeadTS and
 // CRVLeadBoostTS differ only in the table.
-class CRVToneStack : public ModSZBase5cD
+class CRVToneStack : public AnalogDesignStage<CRVToneStack, ModSZBase5cD>
     , public LowMidHighControls<CRVToneStack>
 {
 public:
@@ -49,8 +50,6 @@ public:
     // The network's terms in the elements LA, LB, HA, HB, M (in that bit order).
     const CircuitTermTable<5>& getTable() const noexcept { return table; }
 
-    void update() override;
-
 protected:
     explicit CRVToneStack (const CircuitTermTable<5>& networkTable) noexcept;
 
@@ -71,40 +70,25 @@ public:
 };
 
 // Gain network: GA = 500 kΩ g, GB = 500 kΩ (1 - g) with g = Gain^2.
-class CRVGain final : public ModSZBase3yTII
+class CRVGain final : public AnalogDesignStage<CRVGain, ModSZBase3yTII>
     , public GainControl<CRVGain>
 {
 public:
     CRVGain() : GainControl (0.5) { reset(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 };
 
-// Fixed third-order coupling filter ahead of the lead cores' first triode stage.
-class CRVAfg1 final : public SZBase3s
+// The fixed networks: den and num in ascending powers of s.
+namespace LattoraNetworks
 {
-public:
-    CRVAfg1()
-    {
-        clearState();
-        initialise();
-    }
+    // Fixed third-order coupling filter ahead of the lead cores' first triode stage.
+    inline constexpr double crvAfg1Den[] = { 1.0, 0.0096918, 7.46311872e-6, 1.85061184e-10 };
+    inline constexpr double crvAfg1Num[] = { 0.0, 0.0, 7.0312e-7, 1.85061184e-10 };
+    // Fixed second-order coupling filter between the lead cores' two triode stages.
+    inline constexpr double crvAfg2Den[] = { 1.0, 0.0024544, 5.269264e-7 };
+    inline constexpr double crvAfg2Num[] = { 0.0, 0.001034, 3.995376e-7 };
+}
 
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
-
-// Fixed second-order coupling filter between the lead cores' two triode stages.
-class CRVAfg2 final : public SZBase2s
-{
-public:
-    CRVAfg2()
-    {
-        clearState();
-        initialise();
-    }
-
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
+using CRVAfg1 = FixedNetworkStage<SZBase3s, LattoraNetworks::crvAfg1Den, LattoraNetworks::crvAfg1Num>;
+using CRVAfg2 = FixedNetworkStage<SZBase2s, LattoraNetworks::crvAfg2Den, LattoraNetworks::crvAfg2Num>;

@@ -14,6 +14,7 @@
 // design, which the audio thread makes at the start of its next block.
 
 #include "Dsp/Amps/Stages/PotControls.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Base/DspBase.h"
 
@@ -63,40 +64,25 @@ private:
     State left, right;
 };
 
-class KRKGain final : public ModSZBase2yTII
+class KRKGain final : public AnalogDesignStage<KRKGain, ModSZBase2yTII>
     , public GainControl<KRKGain>
 {
 public:
     KRKGain() : GainControl (0.5) { reset(); }
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 };
 
-// Fixed second-order coupling filter ahead of the lead cores' first triode stage.
-class KRKAfg1 final : public SZBase2s
+// The fixed networks: den and num in ascending powers of s.
+namespace LattoraNetworks
 {
-public:
-    KRKAfg1()
-    {
-        clearState();
-        initialise();
-    }
+    // Fixed second-order coupling filter ahead of the lead cores' first triode stage.
+    inline constexpr double krkAfg1Den[] = { 1.0, 0.0209009, 2.284106e-6 };
+    inline constexpr double krkAfg1Num[] = { 0.0, 0.01034, 2.284106e-6 };
+    // Fixed first-order coupling filter between the lead cores' two triode stages.
+    inline constexpr double krkAfg2Den[] = { 1.0, 0.0207834 };
+    inline constexpr double krkAfg2Num[] = { 0.0, 0.0104434 };
+}
 
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
-
-// Fixed first-order coupling filter between the lead cores' two triode stages.
-class KRKAfg2 final : public SZBase1s
-{
-public:
-    KRKAfg2()
-    {
-        clearState();
-        initialise();
-    }
-
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
+using KRKAfg1 = FixedNetworkStage<SZBase2s, LattoraNetworks::krkAfg1Den, LattoraNetworks::krkAfg1Num>;
+using KRKAfg2 = FixedNetworkStage<SZBase1s, LattoraNetworks::krkAfg2Den, LattoraNetworks::krkAfg2Num>;

@@ -1,8 +1,10 @@
 #pragma once
 
-// The two frames most amp families build their passive networks on, written
+// The frames most amp families build their passive networks on, written
 // once:
 //
+//   AnalogDesignStage  a stage that designs itself from its own
+//                      getAnalogCoefficients (den, num) on every update.
 //   PotNetworkStage    a network of one or more pots whose analog ratio is a
 //                      law of the pot positions (polynomials in s written out
 //                      by hand, no term table).
@@ -20,8 +22,20 @@
 
 #include <algorithm>
 
+template <class Derived, class Base>
+class AnalogDesignStage : public Base
+{
+public:
+    void update() override
+    {
+        double den[Base::order + 1], num[Base::order + 1];
+        static_cast<const Derived&> (*this).getAnalogCoefficients (den, num);
+        this->setCoefficients (den, num);
+    }
+};
+
 template <class Base, int NumPositions>
-class PotNetworkStage : public Base
+class PotNetworkStage : public AnalogDesignStage<PotNetworkStage<Base, NumPositions>, Base>
 {
 public:
     static constexpr int numPositions = NumPositions;
@@ -36,13 +50,6 @@ public:
         for (int i = 0; i < NumPositions; ++i)
             p[i] = getPosition (i);
         law (p, den, num);
-    }
-
-    void update() override
-    {
-        double den[Base::order + 1], num[Base::order + 1];
-        getAnalogCoefficients (den, num);
-        this->setCoefficients (den, num);
     }
 
 protected:

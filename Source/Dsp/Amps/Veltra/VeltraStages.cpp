@@ -62,13 +62,6 @@ void VeltraGain::getAnalogCoefficients (double* den, double* num) const noexcept
     num[2] = load * C1 * CA * RA * RB;
 }
 
-void VeltraGain::update()
-{
-    double den[3], num[3];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
 //==============================================================================
 double VeltraPostGain::getCouplingCapacitor() const noexcept
 {
@@ -84,13 +77,6 @@ void VeltraPostGain::getAnalogCoefficients (double* den, double* num) const noex
     num[0] = 0.0;
     num[1] = 1000000.0 * C;
     num[2] = 0.0;
-}
-
-void VeltraPostGain::update()
-{
-    double den[3], num[3];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
 }
 
 //==============================================================================
@@ -114,13 +100,6 @@ void VeltraTonestack::getAnalogCoefficients (double* den, double* num) const noe
     CircuitTerms::evaluate (stackTable, elements, den, num);
 }
 
-void VeltraTonestack::update()
-{
-    double den[4], num[4];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
 //==============================================================================
 void VeltraPresence::getElements (double& rp1, double& rp2) const noexcept
 {
@@ -141,28 +120,4 @@ void VeltraPresence::getAnalogCoefficients (double* den, double* num) const noex
     num[2] = 1e-15 * RP1 * RP2 + 6.8e-11 * RP1 + 4.7e-12 * RP2 + 3.196e-7;
 }
 
-void VeltraPresence::update()
-{
-    double den[3], num[3];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
 //==============================================================================
-void VeltraPostMaster::getAnalogCoefficients (double* den, double* num) noexcept
-{
-    // (2 pi 80)^2 and 2 (2 pi 80): a double pole at 80 Hz over s^2.
-    den[0] = 252661.87266788757;
-    den[1] = 1005.3096491487338;
-    den[2] = 1.0;
-    num[0] = 0.0;
-    num[1] = 0.0;
-    num[2] = 1.0;
-}
-
-void VeltraPostMaster::update()
-{
-    double den[3], num[3];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}

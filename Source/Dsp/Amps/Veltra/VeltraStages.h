@@ -34,11 +34,12 @@
 // (ascending powers of s) at the stored positions, for checks and tools.
 
 #include "Dsp/Amps/Stages/PotControls.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Blocks/ModSZBase.h"
 
 #include <atomic>
 
-class VeltraGain final : public ModSZBase2y
+class VeltraGain final : public AnalogDesignStage<VeltraGain, ModSZBase2y>
     , public GainControl<VeltraGain>
 {
 public:
@@ -53,13 +54,12 @@ public:
     void getElements (double& ra, double& rb) const noexcept;
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 
 private:
     std::atomic<int> variant { 0 };
 };
 
-class VeltraPostGain final : public SZBase2s
+class VeltraPostGain final : public AnalogDesignStage<VeltraPostGain, SZBase2s>
 {
 public:
     VeltraPostGain()
@@ -75,13 +75,12 @@ public:
     double getCouplingCapacitor() const noexcept;
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 
 private:
     std::atomic<int> variant { 0 };
 };
 
-class VeltraTonestack final : public ModSZBase3y
+class VeltraTonestack final : public AnalogDesignStage<VeltraTonestack, ModSZBase3y>
     , public LowMidHighControls<VeltraTonestack>
 {
 public:
@@ -100,10 +99,9 @@ public:
     void getElements (double* elements) const noexcept;
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 };
 
-class VeltraPresence final : public ModSZBase2y
+class VeltraPresence final : public AnalogDesignStage<VeltraPresence, ModSZBase2y>
 {
 public:
     VeltraPresence() { reset(); }
@@ -119,21 +117,17 @@ public:
     void getElements (double& rp1, double& rp2) const noexcept;
 
     void getAnalogCoefficients (double* den, double* num) const noexcept;
-    void update() override;
 
 private:
     StageControl presence { 0.0 };
 };
 
-class VeltraPostMaster final : public SZBase2s
+// The fixed networks: den and num in ascending powers of s.
+namespace VeltraNetworks
 {
-public:
-    VeltraPostMaster()
-    {
-        clearState();
-        initialise();
-    }
+    // (2 pi 80)^2 and 2 (2 pi 80): a double pole at 80 Hz over s^2.
+    inline constexpr double postMasterDen[] = { 252661.87266788757, 1005.3096491487338, 1.0 };
+    inline constexpr double postMasterNum[] = { 0.0, 0.0, 1.0 };
+}
 
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
+using VeltraPostMaster = FixedNetworkStage<SZBase2s, VeltraNetworks::postMasterDen, VeltraNetworks::postMasterNum>;
