@@ -7,9 +7,7 @@ namespace DiodrumNetworks
 {
     float taper361 (float x) noexcept
     {
-        const float power = std::pow (361.0f, x);
-        const float above = power - 1.0f;
-        return above / 360.0f;
+        return StageTapers::divided (361.0f, 360.0f, x);
     }
 
     void toneStackA (const float* positions, double* elements) noexcept
@@ -61,10 +59,7 @@ namespace DiodrumNetworks
         // the whole pot at 0 to nothing at 1.
         double presenceResistance (float position, double total) noexcept
         {
-            const float power = std::pow (361.0f, 1.0f - position);
-            const float above = power - 1.0f;
-            const float pT = 1.0f - above / 360.0f;
-            return total * (1.0 - (double) pT);
+            return StageTapers::reversedPart (361.0f, 360.0f, position, total);
         }
     }
 

@@ -81,42 +81,52 @@ private:
     StageControl knobs[NumKnobs];
 };
 
-class HydraneContour1 final : public HydraneEqualiserStage<ModSZBase4cD, 1, HydraneContour1>
+// The contour stages: one pot, Contour.
+template <class Base, class Derived>
+class HydraneContourStage : public HydraneEqualiserStage<Base, 1, Derived>
 {
 public:
-    void setContour (float position) noexcept { setKnobPosition (0, position); }
+    void setContour (float position) noexcept { this->setKnobPosition (0, position); }
+};
+
+// The low/high stages: Low (knob 0) and High (knob 1).
+template <class Base, class Derived>
+class HydraneLowHighStage : public HydraneEqualiserStage<Base, 2, Derived>
+{
+public:
+    void setLow (float position) noexcept { this->setKnobPosition (0, position); }
+    void setHigh (float position) noexcept { this->setKnobPosition (1, position); }
+};
+
+class HydraneContour1 final : public HydraneContourStage<ModSZBase4cD, HydraneContour1>
+{
+public:
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneLowHigh1 final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneLowHigh1>
+class HydraneLowHigh1 final : public HydraneLowHighStage<ModSZBase4cD, HydraneLowHigh1>
 {
 public:
-    void setLow (float position) noexcept { setKnobPosition (0, position); }
-    void setHigh (float position) noexcept { setKnobPosition (1, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneContour2 final : public HydraneEqualiserStage<ModSZBase6cD, 1, HydraneContour2>
+class HydraneContour2 final : public HydraneContourStage<ModSZBase6cD, HydraneContour2>
 {
 public:
-    void setContour (float position) noexcept { setKnobPosition (0, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneLowHigh2 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHigh2>
+class HydraneLowHigh2 final : public HydraneLowHighStage<ModSZBase3cD, HydraneLowHigh2>
 {
 public:
-    void setLow (float position) noexcept { setKnobPosition (0, position); }
-    void setHigh (float position) noexcept { setKnobPosition (1, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneContour3 final : public HydraneEqualiserStage<ModSZBase3cD, 1, HydraneContour3>
+class HydraneContour3 final : public HydraneContourStage<ModSZBase3cD, HydraneContour3>
 {
 public:
     static constexpr float outputFactor = 9.0f;
 
-    void setContour (float position) noexcept { setKnobPosition (0, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 
     // The base's block forms, then the output factor.
@@ -138,11 +148,9 @@ public:
     }
 };
 
-class HydraneLowHigh3 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHigh3>
+class HydraneLowHigh3 final : public HydraneLowHighStage<ModSZBase3cD, HydraneLowHigh3>
 {
 public:
-    void setLow (float position) noexcept { setKnobPosition (0, position); }
-    void setHigh (float position) noexcept { setKnobPosition (1, position); }
     void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 

@@ -69,12 +69,7 @@ namespace BrandoleNetworks
     double presenceResistance (float position) noexcept
     {
         // The pot turns the other way round: full presence shorts it.
-        const float remaining = 1.0f - position;
-        const float power = std::pow (16.0f, remaining);
-        const float above = power - 1.0f;
-        const float fraction = above / 15.0f;
-        const float W = 1.0f - fraction;
-        return 22000.0 * (1.0 - (double) W);
+        return StageTapers::reversedPart (16.0f, 15.0f, position, 22000.0);
     }
 
     void presence (const float* p, double* den, double* num) noexcept

@@ -94,23 +94,20 @@ private:
         {
             const auto& c = capacitors[(size_t) i];
             const C y = s * c.value;
+            // The admittance seen from one end: into its own row, against the
+            // other end, or (the other end driven) onto the right-hand side.
+            const auto stamp = [&] (int here, int there, int thereNode) {
+                if (here < 0)
+                    return;
+                m[here][here] += y;
+                if (there >= 0)
+                    m[here][there] -= y;
+                else if (thereNode == input)
+                    m[here][size] += y;
+            };
             const int a = node (c.a), b = node (c.b);
-            if (a >= 0)
-            {
-                m[a][a] += y;
-                if (b >= 0)
-                    m[a][b] -= y;
-                else if (c.b == input)
-                    m[a][size] += y;
-            }
-            if (b >= 0)
-            {
-                m[b][b] += y;
-                if (a >= 0)
-                    m[b][a] -= y;
-                else if (c.a == input)
-                    m[b][size] += y;
-            }
+            stamp (a, b, c.b);
+            stamp (b, a, c.a);
         }
         for (int i = 0; i < numResistors; ++i)
         {

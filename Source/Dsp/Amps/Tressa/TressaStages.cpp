@@ -6,8 +6,8 @@ namespace TressaNetworks
 {
     namespace
     {
-        using TressaTapers::divided;
-        using TressaTapers::scaled;
+        using StageTapers::divided;
+        using StageTapers::scaled;
 
         // The gain pot's two parts from its taper.
         struct Pot

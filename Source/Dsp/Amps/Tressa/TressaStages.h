@@ -35,30 +35,12 @@
 
 #include "Dsp/Amps/Stages/NamedPots.h"
 #include "Dsp/Amps/Stages/NetworkLawStages.h"
+#include "Dsp/Amps/Stages/StageTapers.h"
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/SZBase.h"
 
 #include <cmath>
-
-namespace TressaTapers
-{
-    // (base^x - 1) / divisor, in single precision step by step.
-    inline float divided (float base, float divisor, float x) noexcept
-    {
-        const float power = std::pow (base, x);
-        const float above = power - 1.0f;
-        return above / divisor;
-    }
-
-    // (base^x - 1) * scale, in single precision step by step.
-    inline float scaled (float base, float scale, float x) noexcept
-    {
-        const float power = std::pow (base, x);
-        const float above = power - 1.0f;
-        return above * scale;
-    }
-}
 
 namespace TressaNetworks
 {
