@@ -152,14 +152,8 @@ namespace FDEK_FILE_NAMESPACE
         { "M900DrivePostFirstTubeStage", probe<M900DrivePostFirstTubeStage>(), m900PostFirstTube, false, { "1", "0.0032484", "4.84e-8" }, { "0", "0.0022", "0" } },
     };
 
-    struct RatePlan
-    {
-        double baseRate;
-        int factor;
-    };
-
-    const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
-    const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
+    using StageTest::ratePlans;
+    using StageTest::testFrequencies;
 
     class BrandoleStage : public ::testing::TestWithParam<size_t>
     {
@@ -199,8 +193,7 @@ namespace FDEK_FILE_NAMESPACE
                                                [&] (Complex s) { return c.prototype (position, s); },
                                                StageTest::singleStage,
                                                std::string (c.name) + " at " + std::to_string (position) + ", "
-                                                   + std::to_string ((int) plan.baseRate) + " Hz x"
-                                                   + std::to_string (plan.factor));
+                                                   + plan.label());
             }
         }
     }

@@ -136,7 +136,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         return "knobs " + std::to_string (k.gain) + "/" + std::to_string (k.low) + "/" + std::to_string (k.mid) + "/"
                + std::to_string (k.high) + "/" + std::to_string (k.presence) + "/" + std::to_string (k.master) + " at "
-               + std::to_string ((int) plan.baseRate) + " Hz x" + std::to_string (plan.factor);
+               + plan.label();
     }
 
     class CinnabrixStageResponse : public ::testing::TestWithParam<size_t>

@@ -53,12 +53,6 @@ namespace FDEK_FILE_NAMESPACE
         std::vector<PotEnd> ends;
     };
 
-    template <class Stage>
-    Family::Maker probe()
-    {
-        return Family::probe<Stage>();
-    }
-
     Knobs with (float Knobs::*knob, float value)
     {
         Knobs k;
@@ -67,19 +61,19 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     const std::vector<StageCase> stageCases {
-        { "MBDRC1ClnToneStack", probe<MBDRC1ClnToneStackStage>(), { 1055000.9, 26682.2, 21.1887, 0.00163335, 2.52135e-8 }, { 0, 649.768, 0.281253, 5.47945e-5, 3.24312e-9 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
-        { "MBDRC1PusToneStack", probe<MBDRC1PusToneStackStage>(), { 1055000.9, 27266.9, 35.764, 0.0114852, 2.26921e-7 }, { 0, 671.768, 1.09433, 0.000402907, 2.91881e-8 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
-        { "MBDRC1ClnPresenceMaster", probe<MBDRC1ClnPresenceMasterStage>(), { 1, 0.05984, 3.76625e-5, 6.4625e-10 }, { 0, 0.00235, 5.875e-7, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Presence 0", with (&Knobs::presence, 0.0f), { "a3", "b2" } } } },
-        { "MBDRC1PusPresenceMaster", probe<MBDRC1PusPresenceMasterStage>(), { 1, 0.075436, 8.26778e-5, 7.58861e-9, 1.23925e-13 }, { 0, 0.00235, 7.89624e-7, 5.05309e-11, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
-        { "MBDRC2C3RawGain", probe<MBDRC2C3RawGainStage>(), { 4650000, 109289.95, 25.1998, 2.35648e-5 }, { 0, 550, 0.229845, 2.35648e-5 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
-        { "MBDRC2C3VinModGain", probe<MBDRC2C3VinModGainStage>(), { 2969444, 37154, 18.0234, 0.000141269 }, { 0, 550, 0.72544, 0.000141269 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
-        { "MBDRC2RawToneStack", probe<MBDRC2RawToneStackStage>(), { 1162501.9, 4247.65, 3.30589, 0.000679121, 3.55481e-8 }, { 0, 54.0645, 0.0337567, 7.45039e-6, 5.9686e-10 }, {} },
-        { "MBDRC2VinModToneStack", probe<MBDRC2VinModToneStackStage>(), { 1162501.9, 4073.27, 2.78528, 0.000513976, 2.31982e-8 }, { 0, 54.0645, 0.0256469, 4.40616e-6, 2.37304e-10 }, {} },
-        { "MBDRC3RawVinToneStack", probe<MBDRC3RawVinToneStackStage>(), { 1237501.9, 6154.89, 6.16904, 0.00166771, 8.27148e-8, 3.89472e-14 }, { 0, 130.941, 0.061056, 1.30471e-5, 6.32793e-10, 0 }, {} },
-        { "MBDRC3ModToneStack", probe<MBDRC3ModToneStackStage>(), { 1237501.9, 6411.11, 7.26177, 0.00240765, 1.7974e-7, 8.49818e-14 }, { 0, 133.078, 0.0910276, 2.64924e-5, 2.8165e-9, 0 }, {} },
-        { "MBDRC2VinPresence", probe<MBDRC2VinPresenceStage>(), { 1, 0.00658946, 7.77738e-6 }, { 0, 0.000319728, 3.9966e-7 }, {} },
-        { "MBDRC2ModPresence", probe<MBDRC2ModPresenceStage>(), { 1, 0.153576, 6.347e-5 }, { 0, 0.1, 5.764e-5 }, {} },
-        { "MBDRC3RawVinPresence", probe<MBDRC3RawVinPresenceStage>(), { 1, 0.00583946, 4.01259e-6 }, { 0, 0.000319728, 1.59864e-7 }, {} },
+        { "MBDRC1ClnToneStack", Family::probe<MBDRC1ClnToneStackStage>(), { 1055000.9, 26682.2, 21.1887, 0.00163335, 2.52135e-8 }, { 0, 649.768, 0.281253, 5.47945e-5, 3.24312e-9 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC1PusToneStack", Family::probe<MBDRC1PusToneStackStage>(), { 1055000.9, 27266.9, 35.764, 0.0114852, 2.26921e-7 }, { 0, 671.768, 1.09433, 0.000402907, 2.91881e-8 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC1ClnPresenceMaster", Family::probe<MBDRC1ClnPresenceMasterStage>(), { 1, 0.05984, 3.76625e-5, 6.4625e-10 }, { 0, 0.00235, 5.875e-7, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Presence 0", with (&Knobs::presence, 0.0f), { "a3", "b2" } } } },
+        { "MBDRC1PusPresenceMaster", Family::probe<MBDRC1PusPresenceMasterStage>(), { 1, 0.075436, 8.26778e-5, 7.58861e-9, 1.23925e-13 }, { 0, 0.00235, 7.89624e-7, 5.05309e-11, 0 }, { { "Master 0", with (&Knobs::master, 0.0f), { "b0", "b1", "b2", "b3", "b4" } } } },
+        { "MBDRC2C3RawGain", Family::probe<MBDRC2C3RawGainStage>(), { 4650000, 109289.95, 25.1998, 2.35648e-5 }, { 0, 550, 0.229845, 2.35648e-5 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
+        { "MBDRC2C3VinModGain", Family::probe<MBDRC2C3VinModGainStage>(), { 2969444, 37154, 18.0234, 0.000141269 }, { 0, 550, 0.72544, 0.000141269 }, { { "Gain 0", with (&Knobs::gain, 0.0f), { "b0", "b1", "b2", "b3" } }, { "Gain 1", with (&Knobs::gain, 1.0f), { "a3", "b3" } } } },
+        { "MBDRC2RawToneStack", Family::probe<MBDRC2RawToneStackStage>(), { 1162501.9, 4247.65, 3.30589, 0.000679121, 3.55481e-8 }, { 0, 54.0645, 0.0337567, 7.45039e-6, 5.9686e-10 }, {} },
+        { "MBDRC2VinModToneStack", Family::probe<MBDRC2VinModToneStackStage>(), { 1162501.9, 4073.27, 2.78528, 0.000513976, 2.31982e-8 }, { 0, 54.0645, 0.0256469, 4.40616e-6, 2.37304e-10 }, {} },
+        { "MBDRC3RawVinToneStack", Family::probe<MBDRC3RawVinToneStackStage>(), { 1237501.9, 6154.89, 6.16904, 0.00166771, 8.27148e-8, 3.89472e-14 }, { 0, 130.941, 0.061056, 1.30471e-5, 6.32793e-10, 0 }, {} },
+        { "MBDRC3ModToneStack", Family::probe<MBDRC3ModToneStackStage>(), { 1237501.9, 6411.11, 7.26177, 0.00240765, 1.7974e-7, 8.49818e-14 }, { 0, 133.078, 0.0910276, 2.64924e-5, 2.8165e-9, 0 }, {} },
+        { "MBDRC2VinPresence", Family::probe<MBDRC2VinPresenceStage>(), { 1, 0.00658946, 7.77738e-6 }, { 0, 0.000319728, 3.9966e-7 }, {} },
+        { "MBDRC2ModPresence", Family::probe<MBDRC2ModPresenceStage>(), { 1, 0.153576, 6.347e-5 }, { 0, 0.1, 5.764e-5 }, {} },
+        { "MBDRC3RawVinPresence", Family::probe<MBDRC3RawVinPresenceStage>(), { 1, 0.00583946, 4.01259e-6 }, { 0, 0.000319728, 1.59864e-7 }, {} },
     };
 
     using StageTest::ratePlans;
@@ -129,8 +123,7 @@ namespace FDEK_FILE_NAMESPACE
                                                StageTest::polynomials (den, num, p->order()),
                                                p->order() < 5 ? StageTest::singleStage : fifthOrder,
                                                std::string (c.name) + " at " + std::to_string (knob) + ", "
-                                                   + std::to_string ((int) plan.baseRate) + " Hz x"
-                                                   + std::to_string (plan.factor));
+                                                   + plan.label());
             }
     }
 
@@ -193,12 +186,12 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     const std::vector<ToneStackCircuit> toneStackCircuits {
-        { "MBDRC1ClnToneStack", probe<MBDRC1ClnToneStackStage>(), 250e-12, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
-        { "MBDRC1PusToneStack", probe<MBDRC1PusToneStackStage>(), 2.25e-9, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
-        { "MBDRC2RawToneStack", probe<MBDRC2RawToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, true },
-        { "MBDRC2VinModToneStack", probe<MBDRC2VinModToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, false },
-        { "MBDRC3RawVinToneStack", probe<MBDRC3RawVinToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, false },
-        { "MBDRC3ModToneStack", probe<MBDRC3ModToneStackStage>(), 680e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, true },
+        { "MBDRC1ClnToneStack", Family::probe<MBDRC1ClnToneStackStage>(), 250e-12, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
+        { "MBDRC1PusToneStack", Family::probe<MBDRC1PusToneStackStage>(), 2.25e-9, 100e-9, 47e-9, 150e3, 120e-12, false, 0.0, 0.0, false },
+        { "MBDRC2RawToneStack", Family::probe<MBDRC2RawToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, true },
+        { "MBDRC2VinModToneStack", Family::probe<MBDRC2VinModToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 0.0, false, 33e3, 3e-9, false },
+        { "MBDRC3RawVinToneStack", Family::probe<MBDRC3RawVinToneStackStage>(), 500e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, false },
+        { "MBDRC3ModToneStack", Family::probe<MBDRC3ModToneStackStage>(), 680e-12, 20e-9, 20e-9, 47e3, 10e-12, true, 22e3, 3e-9, true },
     };
 
     // The circuit's voltage ratio at s for the pot parts e (RH1, RH2, RL, RM,
@@ -297,7 +290,7 @@ namespace FDEK_FILE_NAMESPACE
     // Vin/Mod tone stack is the Raw one with its presence pot taken out.
     TEST (DiodrumStages, PotEndRules)
     {
-        for (auto make : { probe<MBDRC2RawToneStackStage>(), probe<MBDRC3RawVinToneStackStage>(), probe<MBDRC3ModToneStackStage>() })
+        for (auto make : { Family::probe<MBDRC2RawToneStackStage>(), Family::probe<MBDRC3RawVinToneStackStage>(), Family::probe<MBDRC3ModToneStackStage>() })
         {
             auto p = make();
             p->set (with (&Knobs::master, 0.0f));
@@ -308,7 +301,7 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_GE (den[0], 1000002.0 - 1.0e-6);
         }
 
-        for (auto make : { probe<MBDRC2C3RawGainStage>(), probe<MBDRC2C3VinModGainStage>() })
+        for (auto make : { Family::probe<MBDRC2C3RawGainStage>(), Family::probe<MBDRC2C3VinModGainStage>() })
             for (float gain : { 0.2f, 0.5f, 1.0f })
             {
                 auto p = make();

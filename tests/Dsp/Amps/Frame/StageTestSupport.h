@@ -47,6 +47,9 @@ namespace StageTest
     {
         double baseRate;
         int factor;
+
+        // "44100 Hz x8", for the failure messages.
+        std::string label() const { return std::to_string ((int) baseRate) + " Hz x" + std::to_string (factor); }
     };
 
     // Both base rates, every factor: the matched and the bilinear designs.

@@ -149,8 +149,7 @@ namespace FDEK_FILE_NAMESPACE
     std::string describe (const Knobs& k, const RatePlan& plan)
     {
         return "knobs " + std::to_string (k.low) + "/" + std::to_string (k.mid) + "/" + std::to_string (k.high) + "/"
-               + std::to_string (k.master) + " at " + std::to_string ((int) plan.baseRate) + " Hz x"
-               + std::to_string (plan.factor);
+               + std::to_string (k.master) + " at " + plan.label();
     }
 
     class LattoraStageResponse : public ::testing::TestWithParam<size_t>

@@ -232,8 +232,7 @@ namespace FDEK_FILE_NAMESPACE
                                                    std::string (name (m)) + " low " + std::to_string (k.low) + " mid "
                                                        + std::to_string (k.mid) + " high " + std::to_string (k.high) + " volume "
                                                        + std::to_string (k.volume) + (k.bright ? " bright, " : ", ")
-                                                       + std::to_string ((int) plan.baseRate) + " Hz x"
-                                                       + std::to_string (plan.factor));
+                                                       + plan.label());
                 }
     }
 

@@ -59,12 +59,6 @@ namespace FDEK_FILE_NAMESPACE
     using Family = StageTest::NetworkFamily<Pots, Route>;
     using Probe = Family::Probe;
 
-    template <class Stage>
-    Family::Maker probe()
-    {
-        return Family::probe<Stage>();
-    }
-
     // The pot-end rule of a network: with knob `knob` at `position` (the
     // other in the middle), the named coefficients vanish.
     struct PotEnd
@@ -85,18 +79,18 @@ namespace FDEK_FILE_NAMESPACE
     const std::vector<const char*> allNumerator3 { "b0", "b1", "b2", "b3" };
 
     const std::vector<StageCase> stageCases {
-        { "AC30C2NormalVolume", probe<AC30C2NormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
-        { "AC30C2BoostVolume", probe<AC30C2BoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
-        { "AC30C2ToneStack", probe<AC30C2ToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
-        { "AC30C2ToneCutMaster", probe<AC30C2ToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
-        { "AC30LENormalVolume", probe<AC30LENormalVolumeStage>(), { { 0, 0.0f, { "b0", "b1" } } } },
-        { "AC30LEBoostVolume", probe<AC30LEBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
-        { "AC30LEToneStack", probe<AC30LEToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
-        { "AC30LEToneCutMaster", probe<AC30LEToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
-        { "AC30RVNormalVolume", probe<AC30RVNormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
-        { "AC30RVBoostVolume", probe<AC30RVBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
-        { "AC30RVToneStack", probe<AC30RVToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
-        { "AC30RVToneCutMaster", probe<AC30RVToneCutMasterStage>(), { { 1, 0.0f, allNumerator }, { 0, 1.0f, { "b2" } } } },
+        { "AC30C2NormalVolume", Family::probe<AC30C2NormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30C2BoostVolume", Family::probe<AC30C2BoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30C2ToneStack", Family::probe<AC30C2ToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30C2ToneCutMaster", Family::probe<AC30C2ToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
+        { "AC30LENormalVolume", Family::probe<AC30LENormalVolumeStage>(), { { 0, 0.0f, { "b0", "b1" } } } },
+        { "AC30LEBoostVolume", Family::probe<AC30LEBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30LEToneStack", Family::probe<AC30LEToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30LEToneCutMaster", Family::probe<AC30LEToneCutMasterStage>(), { { 1, 0.0f, allNumerator3 }, { 0, 1.0f, { "a3", "b2" } } } },
+        { "AC30RVNormalVolume", Family::probe<AC30RVNormalVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30RVBoostVolume", Family::probe<AC30RVBoostVolumeStage>(), { { 0, 0.0f, allNumerator } } },
+        { "AC30RVToneStack", Family::probe<AC30RVToneStackStage>(), { { 0, 0.0f, { "a3", "b3" } } } },
+        { "AC30RVToneCutMaster", Family::probe<AC30RVToneCutMasterStage>(), { { 1, 0.0f, allNumerator }, { 0, 1.0f, { "b2" } } } },
     };
 
     using StageTest::ratePlans;
@@ -177,8 +171,7 @@ namespace FDEK_FILE_NAMESPACE
                 double den[4] = {}, num[4] = {};
                 p->analog (den, num);
                 const std::string where = std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
-                                          + ", " + std::to_string ((int) plan.baseRate) + " Hz x"
-                                          + std::to_string (plan.factor);
+                                          + ", " + plan.label();
                 if (fs < 68000.0 && p->matchedAtBaseRates())
                     StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
                                                          StageTest::polynomials (den, num, p->order()), where);
