@@ -169,13 +169,6 @@ void MVCleanGainTS::elementsAt (const float* p, double* e) noexcept
     PotParts::split (250000.0f, p[highPosition] * 0.9999f, e[highTop], e[highBottom]);
 }
 
-MVLeadGain::MVLeadGain() noexcept : NamedPots (MVLeadGainTerms::table, &MVLeadGain::elementsAt) { }
-
-void MVLeadGain::elementsAt (const float* p, double* e) noexcept
-{
-    PotParts::split (1000000.0f, p[gainPosition], e[gainTop], e[gainBottom]);
-}
-
 MVLeadTS::MVLeadTS() noexcept : NamedPots (MVLeadToneTerms::table, &MVLeadTS::elementsAt) { }
 
 void MVLeadTS::elementsAt (const float* p, double* e) noexcept
@@ -196,3 +189,5 @@ void MVMasterPresence::elementsAt (const float* p, double* e) noexcept
     PotParts::split (250000.0f, p[masterPosition], e[masterTop], e[masterBottom]);
     PotParts::split (150000.0f, p[presencePosition], e[presenceTop], e[presenceBottom]);
 }
+
+const CircuitTermTable<3> CinnabrixTerms::mvLeadGain = MVLeadGainTerms::table;

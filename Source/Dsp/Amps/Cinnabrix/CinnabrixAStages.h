@@ -51,23 +51,12 @@ public:
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class MVLeadGain final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 1, 2>, Pot::gain>
+namespace CinnabrixTerms
 {
-public:
-    enum Position
-    {
-        gainPosition
-    };
-    enum Element
-    {
-        gainTop,
-        gainBottom
-    };
+    extern const CircuitTermTable<3> mvLeadGain;
+}
 
-    MVLeadGain() noexcept;
-
-    static void elementsAt (const float* positions, double* elements) noexcept;
-};
+using MVLeadGain = SplitGainStage<ModSZBase3yTII, 1000000, CinnabrixTerms::mvLeadGain>;
 
 class MVLeadTS final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 3, 4>, Pot::low, Pot::mid, Pot::high>
 {

@@ -114,12 +114,6 @@ namespace
 }
 
 //==============================================================================
-BKVGGain::BKVGGain() noexcept : NamedPots (BKVGGainTerms::table, &BKVGGain::elementsAt) { }
-
-void BKVGGain::elementsAt (const float* p, double* e) noexcept
-{
-    PotParts::split (10000.0f, p[gainPosition], e[gainTop], e[gainBottom]);
-}
 
 BKVGTS::BKVGTS() noexcept : NamedPots (BKVGToneTerms::table, &BKVGTS::elementsAt) { }
 
@@ -138,3 +132,5 @@ void BKVGPresence::elementsAt (const float* p, double* e) noexcept
 {
     PotParts::split (5000.0f, p[presencePosition] * 0.9f, e[presenceTop], e[presenceBottom]);
 }
+
+const CircuitTermTable<2> CinnabrixTerms::bkvgGain = BKVGGainTerms::table;

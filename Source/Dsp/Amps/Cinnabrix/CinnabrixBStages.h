@@ -22,23 +22,12 @@
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 #include "Dsp/Amps/Stages/NamedPots.h"
 
-class BKVGGain final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 1, 2>, Pot::gain>
+namespace CinnabrixTerms
 {
-public:
-    enum Position
-    {
-        gainPosition
-    };
-    enum Element
-    {
-        gainTop,
-        gainBottom
-    };
+    extern const CircuitTermTable<2> bkvgGain;
+}
 
-    BKVGGain() noexcept;
-
-    static void elementsAt (const float* positions, double* elements) noexcept;
-};
+using BKVGGain = SplitGainStage<ModSZBase2yTII, 10000, CinnabrixTerms::bkvgGain>;
 
 class BKVGTS final : public NamedPots<CircuitTermStage<ModSZBase6cD, 3, 5>, Pot::low, Pot::mid, Pot::high>
 {

@@ -13,6 +13,7 @@
 // filter base, which discretises them at the stage's own rate.
 
 #include "Dsp/Amps/Stages/CircuitTermTable.h"
+#include "Dsp/Amps/Stages/NamedPots.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/ModSZChain.h"
 
@@ -105,5 +106,29 @@ protected:
     {
         for (int p = 0; p < NumPositions; ++p)
             this->setPosition (p, 0.0f);
+    }
+};
+
+// A gain network of one pot of TotalOhms (Gain, position 0) split at its
+// wiper into gainTop above and gainBottom below, on its circuit's terms.
+template <class Base, int TotalOhms, const CircuitTermTable<Base::order>& Terms>
+class SplitGainStage final : public NamedPots<CircuitTermStage<Base, 1, 2>, Pot::gain>
+{
+public:
+    enum Position
+    {
+        gainPosition
+    };
+    enum Element
+    {
+        gainTop,
+        gainBottom
+    };
+
+    SplitGainStage() noexcept : NamedPots<CircuitTermStage<Base, 1, 2>, Pot::gain> (Terms, &SplitGainStage::elementsAt) { }
+
+    static void elementsAt (const float* p, double* e) noexcept
+    {
+        PotParts::split ((float) TotalOhms, p[gainPosition], e[gainTop], e[gainBottom]);
     }
 };
