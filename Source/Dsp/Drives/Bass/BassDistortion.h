@@ -29,6 +29,7 @@
 #include "Dsp/Drives/Frame/DiodeStage.h"
 #include "Dsp/Drives/Frame/OversampledCircuit.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
+#include "Dsp/Drives/Frame/PotLegNetworks.h"
 
 #include <tuple>
 
@@ -43,23 +44,8 @@ namespace BassDistortionNetworks
 
     // Gain: the 50k log-81 pot's leg Rb into 47n; a high-pass near 67.7 Hz
     // whose pass-band gain is 11 times the taper (0 at Gain 0, 11 at 1).
-    struct Gain : PedalNetwork<1, 1>
-    {
-        enum Knob
-        {
-            gain
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const float t = PedalTaper::log (81.0f, k[gain]);
-            const double rb = (double) (50000.0f * t), ra = (double) (50000.0f * (1.0f - t));
-            const double c = (double) 4.7e-8f;
-            a[0] = 1000.0;
-            a[1] = 1000.0 * c * (ra + rb);
-            b[0] = 0.0;
-            b[1] = 11000.0 * c * rb;
-        }
-    };
+    inline constexpr PotLegRow gainPot { 50000.0f, 81.0f, 4.7e-8f, 1000.0, 11.0 };
+    using Gain = PotLegHighPass<gainPot>;
 
     // The inverting band-pass after the gain (peak about +34 dB near 960 Hz).
     struct PostGain : FixedNetwork<PostGain, 3>

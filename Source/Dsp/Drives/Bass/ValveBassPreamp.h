@@ -22,6 +22,7 @@
 #include "Dsp/Drives/Frame/CircuitStage.h"
 #include "Dsp/Drives/Frame/OversampledCircuit.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
+#include "Dsp/Drives/Frame/PotLegNetworks.h"
 #include "Dsp/Drives/Frame/SplitCubicStage.h"
 
 #include <string>
@@ -39,23 +40,8 @@ namespace ValveBassPreampNetworks
 
     // Gain: 10 nF into the 1M log-81 pot, the wiper leg Rb the output: a
     // high-pass near 15.9 Hz whose pass band is the taper (0, 0.1 at 0.5, 1).
-    struct Gain : PedalNetwork<1, 1>
-    {
-        enum Knob
-        {
-            gain
-        };
-        static void design (const float* k, double* a, double* b) noexcept
-        {
-            const float t = PedalTaper::log (81.0f, k[gain]);
-            const double rb = (double) (1000000.0f * t), ra = (double) (1000000.0f * (1.0f - t));
-            const double c = (double) 1e-8f;
-            a[0] = 1.0;
-            a[1] = c * (ra + rb);
-            b[0] = 0.0;
-            b[1] = c * rb;
-        }
-    };
+    inline constexpr PotLegRow gainPot { 1000000.0f, 81.0f, 1e-8f, 1.0, 1.0 };
+    using Gain = PotLegHighPass<gainPot>;
 
     // Tone and volume: Low 1M log 81 (+10 ohms), Mid 25k linear, High 250k
     // linear, Volume 1M log 81 as a divider. The capacitors 680p, 22n, 33n
