@@ -213,6 +213,45 @@ namespace DeviceTables
         {
             return nx >= 2 && ny >= 2 && (std::int64_t) nx * (std::int64_t) ny <= maxCells;
         }
+
+        // The two axes of a grid table, whichever header they come from.
+        struct GridAxes
+        {
+            float xMin, xMax;
+            int nx;
+            float yMin, yMax;
+            int ny;
+        };
+
+        // Hands the axes over only when the grid and both axes are usable.
+        bool takeGrid (const GridAxes& g, float& xMin, float& xMax, int& nx, float& yMin, float& yMax, int& ny)
+        {
+            if (! usableGrid (g.nx, g.ny) || ! usableAxis (g.xMin, g.xMax, g.nx) || ! usableAxis (g.yMin, g.yMax, g.ny))
+                return false;
+            xMin = g.xMin;
+            xMax = g.xMax;
+            nx = g.nx;
+            yMin = g.yMin;
+            yMax = g.yMax;
+            ny = g.ny;
+            return true;
+        }
+
+        // The bytes of a file of `sets` component sets over `order`
+        // components: per set the bias row, the weight rows, then the
+        // component planes of the grid.
+        std::int64_t pcaFileLength (int sets, int order, int cells)
+        {
+            const std::int64_t oneSet = rateColumns + order * rateColumns + order * (std::int64_t) cells;
+            return sets * oneSet * (std::int64_t) sizeof (float);
+        }
+
+        bool readPcaSet (juce::InputStream& stream, float* components, float* weights, float* bias, int order,
+                         int cells)
+        {
+            return readFloats (stream, bias, rateColumns) && readFloats (stream, weights, order * rateColumns)
+                   && readFloats (stream, components, order * (std::int64_t) cells);
+        }
     }
 }
 
@@ -247,17 +286,8 @@ bool readPcaTableMeta (const juce::File& file, float& xmin, float& xmax, int& nx
     auto stream = DeviceTables::openCheckedTable (file, header, false);
     if (stream == nullptr)
         return false;
-    if (! DeviceTables::usableGrid (header.points, header.columns)
-        || ! DeviceTables::usableAxis (header.spare1, header.spare2, header.points)
-        || ! DeviceTables::usableAxis (header.min, header.max, header.columns))
-        return false;
-    xmin = header.spare1;
-    xmax = header.spare2;
-    nx = header.points;
-    ymin = header.min;
-    ymax = header.max;
-    ny = header.columns;
-    return true;
+    return DeviceTables::takeGrid ({ header.spare1, header.spare2, header.points, header.min, header.max, header.columns },
+                                   xmin, xmax, nx, ymin, ymax, ny);
 }
 
 bool readPcaTableData (const juce::File& file, float* components1, float* weights1, float* bias1,
@@ -272,13 +302,10 @@ bool readPcaTableData (const juce::File& file, float* components1, float* weight
     auto stream = openTable (file);
     if (stream == nullptr)
         return false;
-    const std::int64_t planes = 2 * (std::int64_t) cells;
-    const std::int64_t expected = 2 * (rateColumns + 2 * rateColumns + planes) * (std::int64_t) sizeof (float);
-    if (stream->getTotalLength() != expected)
+    if (stream->getTotalLength() != pcaFileLength (2, 2, cells))
         return false;
-    return readFloats (*stream, bias1, rateColumns) && readFloats (*stream, weights1, 2 * rateColumns)
-           && readFloats (*stream, components1, planes) && readFloats (*stream, bias2, rateColumns)
-           && readFloats (*stream, weights2, 2 * rateColumns) && readFloats (*stream, components2, planes)
+    return readPcaSet (*stream, components1, weights1, bias1, 2, cells)
+           && readPcaSet (*stream, components2, weights2, bias2, 2, cells)
            && pcaUsable (components1, weights1, bias1, 2, cells) && pcaUsable (components2, weights2, bias2, 2, cells);
 }
 
@@ -297,16 +324,8 @@ bool readPca4TableMeta (const juce::File& file, float& xMin, float& xMax, int& n
     if (! nameMatches (header.name, file.getFileName().toRawUTF8()) || ! (header.zero == 0.0f)
         || std::memcmp (header.kind, kind, sizeof (kind)) != 0)
         return false;
-    if (! usableGrid (header.nx, header.ny) || ! usableAxis (header.xMin, header.xMax, header.nx)
-        || ! usableAxis (header.yMin, header.yMax, header.ny))
-        return false;
-    xMin = header.xMin;
-    xMax = header.xMax;
-    nx = header.nx;
-    yMin = header.yMin;
-    yMax = header.yMax;
-    ny = header.ny;
-    return true;
+    return takeGrid ({ header.xMin, header.xMax, header.nx, header.yMin, header.yMax, header.ny }, xMin, xMax, nx, yMin,
+                     yMax, ny);
 }
 
 bool readPca4TableData (const juce::File& file, float* components, float* weights, float* bias, int cells)
@@ -317,9 +336,7 @@ bool readPca4TableData (const juce::File& file, float* components, float* weight
     auto stream = openTable (file);
     if (stream == nullptr)
         return false;
-    const std::int64_t planes = 4 * (std::int64_t) cells;
-    if (stream->getTotalLength() != (rateColumns + 4 * rateColumns + planes) * (std::int64_t) sizeof (float))
+    if (stream->getTotalLength() != pcaFileLength (1, 4, cells))
         return false;
-    return readFloats (*stream, bias, rateColumns) && readFloats (*stream, weights, 4 * rateColumns)
-           && readFloats (*stream, components, planes) && pcaUsable (components, weights, bias, 4, cells);
+    return readPcaSet (*stream, components, weights, bias, 4, cells) && pcaUsable (components, weights, bias, 4, cells);
 }
