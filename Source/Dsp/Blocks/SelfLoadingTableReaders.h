@@ -163,41 +163,40 @@ protected:
     }
 };
 
-class BossTransistorBTableReader : public NL1TableReader
+// A reader of one table set stored in the program: the set and the name it
+// answers to are its row, the interpolation comes from Base.
+template <class Base, StoredDeviceTables::Image (*storedSet)() noexcept, const char* ownName>
+class StoredSetReader : public Base
 {
 public:
-    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
+    bool loadTable (const juce::String& tableName, float* destination, int capacity,
+                    NL1TableReader::Geometry& geometry) override
     {
-        return loadStoredTable (StoredDeviceTables::transistorB(), "TransistorB", tableName, destination, capacity, geometry);
+        return this->loadStoredTable (storedSet(), ownName, tableName, destination, capacity, geometry);
     }
     int readTableSize (const juce::String& tableName) override
     {
-        return storedTableSize (StoredDeviceTables::transistorB(), "TransistorB", tableName);
+        return this->storedTableSize (storedSet(), ownName, tableName);
     }
 };
 
-class BossTransistorCTableReader : public NL1TableReader
+namespace StoredSetNames
 {
-public:
-    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
-    {
-        return loadStoredTable (StoredDeviceTables::transistorC(), "TransistorC", tableName, destination, capacity, geometry);
-    }
-    int readTableSize (const juce::String& tableName) override
-    {
-        return storedTableSize (StoredDeviceTables::transistorC(), "TransistorC", tableName);
-    }
+    inline constexpr char transistorB[] = "TransistorB";
+    inline constexpr char transistorC[] = "TransistorC";
+    inline constexpr char tabbd[] = "TABBD";
+}
+
+class BossTransistorBTableReader
+    : public StoredSetReader<NL1TableReader, &StoredDeviceTables::transistorB, StoredSetNames::transistorB>
+{
 };
 
-class DODTABBDTableReader : public NL1TableReaderB
+class BossTransistorCTableReader
+    : public StoredSetReader<NL1TableReader, &StoredDeviceTables::transistorC, StoredSetNames::transistorC>
 {
-public:
-    bool loadTable (const juce::String& tableName, float* destination, int capacity, Geometry& geometry) override
-    {
-        return loadStoredTable (StoredDeviceTables::tabbd(), "TABBD", tableName, destination, capacity, geometry);
-    }
-    int readTableSize (const juce::String& tableName) override
-    {
-        return storedTableSize (StoredDeviceTables::tabbd(), "TABBD", tableName);
-    }
+};
+
+class DODTABBDTableReader : public StoredSetReader<NL1TableReaderB, &StoredDeviceTables::tabbd, StoredSetNames::tabbd>
+{
 };
