@@ -309,7 +309,28 @@ protected:
     int rateIndex = 0;
 };
 
-class Tube2TableReaderPCA : public TableReader2D
+// A 2-D reader whose lookup feeds on its own last value, one state per
+// channel; clearState returns both to 0.
+class StatefulTableReader2D : public TableReader2D
+{
+public:
+    void clearState() override { leftState = rightState = 0.0; }
+
+    double getLeftState() const noexcept { return leftState; }
+    double getRightState() const noexcept { return rightState; }
+
+    // Puts the channels' states where a test or a warm-up wants them.
+    void setStates (double left, double right) noexcept
+    {
+        leftState = left;
+        rightState = right;
+    }
+
+protected:
+    double leftState = 0.0, rightState = 0.0;
+};
+
+class Tube2TableReaderPCA : public StatefulTableReader2D
 {
 public:
     Tube2TableReaderPCA() noexcept { Tube2TableReaderPCA::clearState(); }
@@ -327,24 +348,12 @@ public:
         stateBias = stateBiasIn;
     }
 
-    void clearState() override { leftState = rightState = 0.0; }
-
     void processStereo (double& left, double& right) override
     {
         step (left, leftState);
         step (right, rightState);
     }
     void processMono (double& sample) override { step (sample, leftState); }
-
-    double getLeftState() const noexcept { return leftState; }
-    double getRightState() const noexcept { return rightState; }
-
-    // Puts the channels' states where a test or a warm-up wants them.
-    void setStates (double left, double right) noexcept
-    {
-        leftState = left;
-        rightState = right;
-    }
 
 protected:
     // The signal and the state table at the same corners, with state s.
@@ -373,7 +382,6 @@ protected:
     const float* stateComponents = nullptr;
     const float* stateWeights = nullptr;
     const float* stateBias = nullptr;
-    double leftState = 0.0, rightState = 0.0;
 };
 
 class Tube2TableReaderPCA_VinVc : public Tube2TableReaderPCA
@@ -382,7 +390,7 @@ public:
     Tube2TableReaderPCA_VinVc() noexcept { stateIsInputMinusTable = true; }
 };
 
-class Diode2TableReaderPCA4 : public TableReader2D
+class Diode2TableReaderPCA4 : public StatefulTableReader2D
 {
 public:
     Diode2TableReaderPCA4() noexcept { Diode2TableReaderPCA4::clearState(); }
@@ -394,24 +402,12 @@ public:
         bias = biasIn;
     }
 
-    void clearState() override { leftState = rightState = 0.0; }
-
     void processStereo (double& left, double& right) override
     {
         left = lookupStep (left, leftState);
         right = lookupStep (right, rightState);
     }
     void processMono (double& sample) override { sample = lookupStep (sample, leftState); }
-
-    double getLeftState() const noexcept { return leftState; }
-    double getRightState() const noexcept { return rightState; }
-
-    // Puts the channels' states where a test or a warm-up wants them.
-    void setStates (double left, double right) noexcept
-    {
-        leftState = left;
-        rightState = right;
-    }
 
 private:
     double lookupStep (double x, double& state) const noexcept
@@ -423,5 +419,4 @@ private:
     const float* components = nullptr;
     const float* weights = nullptr;
     const float* bias = nullptr;
-    double leftState = 0.0, rightState = 0.0;
 };
