@@ -407,60 +407,43 @@ private:
     int band = 2;
 };
 
-// The filter of one design (a row of RateBandedDesigns): its eight sets are
-// made the first time one is built.
-template <class Design>
-class FixedBandFilter : public RateBandedFilter<Design::spec.order>
-{
-public:
-    using Base = RateBandedFilter<Design::spec.order>;
-    using DesignRow = Design;
-
-    FixedBandFilter() : Base (designSets()) { }
-
-    static const typename Base::Sets& designSets()
-    {
-        static const typename Base::Sets sets = Base::makeSets (Design::spec);
-        return sets;
-    }
-};
-
+// The designs the reverbs use, one row each.
 namespace RateBandedDesigns
 {
     using RateBandedDesign::Response;
     using RateBandedDesign::Spec;
 
-    struct CrossLow10k
-    {
-        static constexpr Spec spec { Response::butterworthLowpass, 4, { 10000.0f, 10000.0f } };
-    };
-    struct CrossHigh10k
-    {
-        static constexpr Spec spec { Response::butterworthHighpass, 4, { 10000.0f, 10000.0f } };
-    };
-    struct Chebyshev4k2
-    {
-        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 4200.0f, 4200.0f } };
-    };
-    struct LP4k2_6P
-    {
-        static constexpr Spec spec { Response::chebyshevLowpass, 6, { 4200.0f, 4200.0f } };
-    };
-    struct Chebyshev5k
-    {
-        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5000.0f } };
-    };
+    inline constexpr Spec crossLow10k { Response::butterworthLowpass, 4, { 10000.0f, 10000.0f } };
+    inline constexpr Spec crossHigh10k { Response::butterworthHighpass, 4, { 10000.0f, 10000.0f } };
+    inline constexpr Spec chebyshev4k2 { Response::chebyshevLowpass, 10, { 4200.0f, 4200.0f } };
+    inline constexpr Spec lp4k2SixPole { Response::chebyshevLowpass, 6, { 4200.0f, 4200.0f } };
+    inline constexpr Spec chebyshev5k { Response::chebyshevLowpass, 10, { 5000.0f, 5000.0f } };
     // The 48 kHz family's sets put the cut-off at 5442 Hz.
-    struct ChirpDownSampleOld
-    {
-        static constexpr Spec spec { Response::chebyshevLowpass, 10, { 5000.0f, 5442.0f } };
-    };
+    inline constexpr Spec chirpDownSampleOld { Response::chebyshevLowpass, 10, { 5000.0f, 5442.0f } };
 }
 
-using CrossLow10k = FixedBandFilter<RateBandedDesigns::CrossLow10k>;
-using CrossHigh10k = FixedBandFilter<RateBandedDesigns::CrossHigh10k>;
-using SpringLowpassFilter = FixedBandFilter<RateBandedDesigns::Chebyshev4k2>;
-using ChirpDownSampleFilter = FixedBandFilter<RateBandedDesigns::Chebyshev4k2>;
-using LP4k2_6P = FixedBandFilter<RateBandedDesigns::LP4k2_6P>;
-using CinnabrixSpringLowpassFilter = FixedBandFilter<RateBandedDesigns::Chebyshev5k>;
-using ChirpDownSampleFilterOld = FixedBandFilter<RateBandedDesigns::ChirpDownSampleOld>;
+// The filter of one design (a row of RateBandedDesigns): its eight sets are
+// made the first time one is built.
+template <const RateBandedDesign::Spec& design>
+class FixedBandFilter : public RateBandedFilter<design.order>
+{
+public:
+    using Base = RateBandedFilter<design.order>;
+    static constexpr const RateBandedDesign::Spec& spec = design;
+
+    FixedBandFilter() : Base (designSets()) { }
+
+    static const typename Base::Sets& designSets()
+    {
+        static const typename Base::Sets sets = Base::makeSets (design);
+        return sets;
+    }
+};
+
+using CrossLow10k = FixedBandFilter<RateBandedDesigns::crossLow10k>;
+using CrossHigh10k = FixedBandFilter<RateBandedDesigns::crossHigh10k>;
+using SpringLowpassFilter = FixedBandFilter<RateBandedDesigns::chebyshev4k2>;
+using ChirpDownSampleFilter = FixedBandFilter<RateBandedDesigns::chebyshev4k2>;
+using LP4k2_6P = FixedBandFilter<RateBandedDesigns::lp4k2SixPole>;
+using CinnabrixSpringLowpassFilter = FixedBandFilter<RateBandedDesigns::chebyshev5k>;
+using ChirpDownSampleFilterOld = FixedBandFilter<RateBandedDesigns::chirpDownSampleOld>;

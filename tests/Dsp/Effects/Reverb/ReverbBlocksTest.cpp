@@ -613,7 +613,7 @@ namespace FDEK_FILE_NAMESPACE
     template <class Filter>
     void checkAgainstPrototype (const char* name)
     {
-        const auto& spec = Filter::DesignRow::spec;
+        const auto& spec = Filter::spec;
         const bool lowpass = spec.response != RateBandedDesign::Response::butterworthHighpass;
         for (int band = 0; band < RateBandedDesign::numBands; ++band)
         {
@@ -769,10 +769,10 @@ namespace FDEK_FILE_NAMESPACE
             std::vector<double> a;
         };
         const Row rows[] = {
-            { RateBandedDesigns::CrossLow10k::spec, 0.06917528698, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
-            { RateBandedDesigns::CrossHigh10k::spec, 0.1243229204, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
-            { RateBandedDesigns::LP4k2_6P::spec, 6.913104229e-05, { -4.559238331, 9.057939042, -9.972932447, 6.394158619, -2.258232337, 0.34272984 } },
-            { RateBandedDesigns::Chebyshev4k2::spec, 4.554476801e-08, { -8.130131335, 30.46377272, -69.17598399, 105.3027166, -112.186956, 84.66086793, -44.66502052, 15.7612516, -3.358673165, 0.3282028303 } },
+            { RateBandedDesigns::crossLow10k, 0.06917528698, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+            { RateBandedDesigns::crossHigh10k, 0.1243229204, { -0.3631642784, 0.5277442503, -0.07801678903, 0.02024140887 } },
+            { RateBandedDesigns::lp4k2SixPole, 6.913104229e-05, { -4.559238331, 9.057939042, -9.972932447, 6.394158619, -2.258232337, 0.34272984 } },
+            { RateBandedDesigns::chebyshev4k2, 4.554476801e-08, { -8.130131335, 30.46377272, -69.17598399, 105.3027166, -112.186956, 84.66086793, -44.66502052, 15.7612516, -3.358673165, 0.3282028303 } },
         };
         for (const auto& row : rows)
         {
