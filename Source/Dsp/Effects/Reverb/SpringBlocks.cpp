@@ -667,22 +667,22 @@ void CinnabrixSpring::setSampleRate (float fs)
     constexpr int depthsA[4] = { 2, 4, 8, 16 }, depthsB[4] = { 3, 5, 10, 20 };
     const int depthA = depthsA[band], depthB = depthsB[band];
     const int order[4] = { aLeft, aRight, bLeft, bRight };
+    // Each spring takes its row in the setters' order (the delay line is
+    // derived again after each); the springs share nothing, so one pass
+    // per spring sets the same state as one pass per setter.
     for (int k = 0; k < 4; ++k)
-        springs[order[k]].setNumStages (springRows[k].stages);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setCoefficient (springRows[k].coefficient);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setFeedbackGain (springRows[k].feedback);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setDelayTime (springRows[k].time);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setNoiseDepth (k < 2 ? depthA : depthB);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setRippleFactor (springRows[k].rippleFactor);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setEchoGain (springRows[k].echoGain);
-    for (int k = 0; k < 4; ++k)
-        springs[order[k]].setRippleGain (springRows[k].rippleGain);
+    {
+        ChirpLowDSOld& spring = springs[order[k]];
+        const auto& row = springRows[k];
+        spring.setNumStages (row.stages);
+        spring.setCoefficient (row.coefficient);
+        spring.setFeedbackGain (row.feedback);
+        spring.setDelayTime (row.time);
+        spring.setNoiseDepth (k < 2 ? depthA : depthB);
+        spring.setRippleFactor (row.rippleFactor);
+        spring.setEchoGain (row.echoGain);
+        spring.setRippleGain (row.rippleGain);
+    }
 
     tapDelays[0] = (int) (fs * 0.035833f);
     tapDelays[1] = (int) (fs * 0.042343f);
