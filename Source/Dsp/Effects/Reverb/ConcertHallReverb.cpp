@@ -51,9 +51,7 @@ ConcertHallReverb::Lengths ConcertHallReverb::getLengths() const noexcept
         for (int k = 0; k < 10; ++k)
             l.halves[h][k] = order[k];
     }
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 4; ++t)
-            l.taps[side][t] = tapPositions[side][t];
+    copyTaps (tapPositions, l.taps);
     l.depth = mods[0][0].getDepth();
     return l;
 }

@@ -50,6 +50,20 @@ struct FourStageRing
         }
     }
 
+    // The lengths in use (for the reverbs' tests): per stage the modulated
+    // all-pass, the all-pass and the delay; and the modulation depth.
+    void getLengths (int (&modLengths)[numStages], int (&allpassLengths)[numStages], int (&delayLengths)[numStages],
+                     int& modDepth) const noexcept
+    {
+        for (int k = 0; k < numStages; ++k)
+        {
+            modLengths[k] = mods[k].getLength();
+            allpassLengths[k] = allpasses[k].getLength();
+            delayLengths[k] = delays[k].getLength();
+        }
+        modDepth = mods[0].getDepth();
+    }
+
     void setVoicing (float modGain, float allpassGain, float highpassCutoff, float lowpassCutoff)
     {
         for (int k = 0; k < numStages; ++k)

@@ -36,9 +36,7 @@ void PlateReverb3::setTankRate (float fs)
         delays[k].setLength (length (delayLengths[k]));
         toneLowpasses[k].setSampleRate (fs);
     }
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 4; ++t)
-            taps[side][t] = tapPositions[side][t] == 0 ? 0 : length (tapPositions[side][t]);
+    tapsAtRate (tapPositions, taps);
 }
 
 PlateReverb3::Lengths PlateReverb3::getLengths() const noexcept
@@ -52,9 +50,7 @@ PlateReverb3::Lengths PlateReverb3::getLengths() const noexcept
         l.allpassesB[k] = allpassesB[k].getLength();
         l.delays[k] = delays[k].getLength();
     }
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 4; ++t)
-            l.taps[side][t] = taps[side][t];
+    copyTaps (taps, l.taps);
     l.depth = mods[0].getDepth();
     l.reduction = reduction;
     return l;

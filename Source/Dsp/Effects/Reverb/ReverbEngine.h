@@ -36,6 +36,7 @@
 #include "Dsp/Effects/Reverb/ReverbRows.h"
 #include "Dsp/Base/SmoothVolume.h"
 
+#include <algorithm>
 #include <atomic>
 
 class ReverbEngine : public EffectEngine
@@ -102,6 +103,21 @@ protected:
 
     // A length given at the reference rate, at the running rate.
     int length (int atReference) const { return reverbLength (atReference, sampleRate, referenceRate, upward); }
+    // Tap positions at the running rate; a tap at 0 (on the line's input)
+    // stays there.
+    template <int T>
+    void tapsAtRate (const int (&atReference)[2][T], int (&positions)[2][T]) const
+    {
+        for (int side = 0; side < 2; ++side)
+            for (int t = 0; t < T; ++t)
+                positions[side][t] = atReference[side][t] == 0 ? 0 : length (atReference[side][t]);
+    }
+    // Tap positions copied out, for an engine's getLengths.
+    template <int T>
+    static void copyTaps (const int (&positions)[2][T], int (&out)[2][T]) noexcept
+    {
+        std::copy (&positions[0][0], &positions[0][0] + 2 * T, &out[0][0]);
+    }
     // A modulation depth: scaled, truncated, not made prime.
     int depth (int atReference) const noexcept { return (int) (sampleRate / referenceRate * (float) atReference); }
 

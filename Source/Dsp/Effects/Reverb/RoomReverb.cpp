@@ -22,9 +22,7 @@ void RoomReverb::setTankRate (float fs)
         line.setLength (length (tapLineLength));
     ring.setLengths (
         fs, [this] (int n) { return length (n); }, modLengths, depth (modDepth), stageAllpassLengths, stageDelayLengths);
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 8; ++t)
-            taps[side][t] = length (tapPositions[side][t]);
+    tapsAtRate (tapPositions, taps); // none of the room's taps is at 0
 }
 
 RoomReverb::Lengths RoomReverb::getLengths() const noexcept
@@ -32,17 +30,9 @@ RoomReverb::Lengths RoomReverb::getLengths() const noexcept
     Lengths l {};
     for (int k = 0; k < 8; ++k)
         l.diffusers[k] = diffusers[k].getLength();
-    for (int k = 0; k < 4; ++k)
-    {
-        l.mods[k] = ring.mods[k].getLength();
-        l.stageAllpasses[k] = ring.allpasses[k].getLength();
-        l.stageDelays[k] = ring.delays[k].getLength();
-    }
+    ring.getLengths (l.mods, l.stageAllpasses, l.stageDelays, l.depth);
     l.tapLine = tapLines[0].getLength();
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 8; ++t)
-            l.taps[side][t] = taps[side][t];
-    l.depth = ring.mods[0].getDepth();
+    copyTaps (taps, l.taps);
     return l;
 }
 

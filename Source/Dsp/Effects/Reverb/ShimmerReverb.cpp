@@ -21,25 +21,16 @@ void ShimmerReverb::setTankRate (float fs)
         inputAllpasses[k].setLength (length (inputAllpassLengths[k]));
     ring.setLengths (
         fs, [this] (int n) { return length (n); }, modLengths, depth (modDepth), allpassLengths, delayLengths);
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 4; ++t)
-            taps[side][t] = tapPositions[side][t] == 0 ? 0 : length (tapPositions[side][t]);
+    tapsAtRate (tapPositions, taps);
 }
 
 ShimmerReverb::Lengths ShimmerReverb::getLengths() const noexcept
 {
     Lengths l {};
     for (int k = 0; k < 4; ++k)
-    {
         l.inputAllpasses[k] = inputAllpasses[k].getLength();
-        l.mods[k] = ring.mods[k].getLength();
-        l.allpasses[k] = ring.allpasses[k].getLength();
-        l.delays[k] = ring.delays[k].getLength();
-    }
-    for (int side = 0; side < 2; ++side)
-        for (int t = 0; t < 4; ++t)
-            l.taps[side][t] = taps[side][t];
-    l.depth = ring.mods[0].getDepth();
+    ring.getLengths (l.mods, l.allpasses, l.delays, l.depth);
+    copyTaps (taps, l.taps);
     return l;
 }
 
