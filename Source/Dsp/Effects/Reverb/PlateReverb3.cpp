@@ -264,12 +264,19 @@ void PlateReverb3::tankRunMono (int n) noexcept { tankRun<1, 1> (n); }
 void PlateReverb3::tankRunDualMono (int n) noexcept { tankRun<2, 1> (n); }
 void PlateReverb3::tankRunWide (int n) noexcept { tankRun<1, 2> (n); }
 
-void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
+// The tank takes at most runLength() samples at a time: the block runs
+// through it in runs of that length.
+template <class Run>
+void PlateReverb3::eachRun (int numSamples, Run&& run) noexcept
 {
     const int length = runLength();
     for (int start = 0; start < numSamples; start += length)
-    {
-        const int n = std::min (length, numSamples - start);
+        run (start, std::min (length, numSamples - start));
+}
+
+void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
+{
+    eachRun (numSamples, [&] (int start, int n) {
         float* x = samples + start;
         for (int k = 0; k < n; ++k)
             dispersed[0][k] = (double) x[k];
@@ -277,15 +284,12 @@ void PlateReverb3::renderMono (float* samples, int numSamples) noexcept
         tankRunMono (n);
         for (int k = 0; k < n; ++k)
             mixMono (x[k], wet[0][0][k] * outputScale, (double) x[k]);
-    }
+    });
 }
 
 void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) noexcept
 {
-    const int length = runLength();
-    for (int start = 0; start < numSamples; start += length)
-    {
-        const int n = std::min (length, numSamples - start);
+    eachRun (numSamples, [&] (int start, int n) {
         float* l = left + start;
         float* r = right + start;
         for (int k = 0; k < n; ++k)
@@ -297,15 +301,12 @@ void PlateReverb3::renderDualMono (float* left, float* right, int numSamples) no
         tankRunDualMono (n);
         for (int k = 0; k < n; ++k)
             mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[0][1][k] * outputScale, (double) l[k], (double) r[k]);
-    }
+    });
 }
 
 void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexcept
 {
-    const int length = runLength();
-    for (int start = 0; start < numSamples; start += length)
-    {
-        const int n = std::min (length, numSamples - start);
+    eachRun (numSamples, [&] (int start, int n) {
         float* l = left + start;
         float* r = right + start;
         for (int k = 0; k < n; ++k)
@@ -317,5 +318,5 @@ void PlateReverb3::renderWide (float* left, float* right, int numSamples) noexce
         tankRunWide (n);
         for (int k = 0; k < n; ++k)
             mixStereo (l[k], r[k], wet[0][0][k] * outputScale, wet[1][0][k] * outputScale, (double) l[k], (double) r[k]);
-    }
+    });
 }

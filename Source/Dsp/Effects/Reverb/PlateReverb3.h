@@ -69,6 +69,9 @@ private:
     FDEK_FILTER_INLINE void toneRun (const LaneBlock<N>* in, const double* toneWeight) noexcept;
     // The longest run the tank takes: its lines must hold the run's returns and taps.
     int runLength() const noexcept;
+    // run (start, n) over the block's runs.
+    template <class Run>
+    void eachRun (int numSamples, Run&& run) noexcept;
 
     CrossLow10k bandLowpass1, bandLowpass2;
     CrossHigh10k bandHighpass1, bandHighpass2;
