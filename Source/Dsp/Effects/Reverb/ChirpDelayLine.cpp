@@ -12,10 +12,7 @@ ChirpDelayLine::ChirpDelayLine()
 
 void ChirpDelayLine::setCapacity (int samples)
 {
-    int size = 16384;
-    while (size < samples)
-        size <<= 1;
-    ringSize = size;
+    ringSize = ringSizeFor (samples);
     rings.assign ((size_t) ringSize * 2, 0.0);
     w = 0;
 }

@@ -22,6 +22,16 @@
 class ChirpDelayLine : public ModuleBase
 {
 public:
+    // The size of a ring holding samples: a power of two (reads wrap by
+    // mask), never below 16384. The springs' input rings use it too.
+    static int ringSizeFor (int samples) noexcept
+    {
+        int size = 16384;
+        while (size < samples)
+            size <<= 1;
+        return size;
+    }
+
     static constexpr int noiseTableSize = 65536;
 
     ChirpDelayLine();

@@ -10,15 +10,6 @@
 namespace
 {
     constexpr float pi = 3.14159265f;
-
-    // The smallest power of two of at least n.
-    int powerOfTwoAtLeast (int n)
-    {
-        int p = 1;
-        while (p < n)
-            p <<= 1;
-        return p;
-    }
 }
 
 //==============================================================================
@@ -106,7 +97,7 @@ void ChirpLowDSOld::setSampleRate (float fs)
     highpass.setCutoff (40.0f);
     highpass.update();
     // The longest loop set (73 ms) with its noise excursion, at this rate.
-    const int size = std::max (16384, powerOfTwoAtLeast ((int) (fs * 0.075f) + 64));
+    const int size = ChirpDelayLine::ringSizeFor ((int) (fs * 0.075f) + 64);
     if (size != ringSize)
     {
         ringSize = size;
@@ -686,7 +677,7 @@ void CinnabrixSpring::setSampleRate (float fs)
 
     tapDelays[0] = (int) (fs * 0.035833f);
     tapDelays[1] = (int) (fs * 0.042343f);
-    const int size = std::max (16384, powerOfTwoAtLeast (tapDelays[1] + 1));
+    const int size = ChirpDelayLine::ringSizeFor (tapDelays[1] + 1);
     if (size != inputRingSize)
     {
         inputRingSize = size;

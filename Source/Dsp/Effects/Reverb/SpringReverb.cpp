@@ -104,10 +104,7 @@ void SpringReverb::setSampleRate (float fs)
 
     // Rings for the longest tap and read position at this rate (16384 up to 192 kHz).
     const int needed = (int) (fs * 0.07f) + 128;
-    int size = 16384;
-    while (size < needed)
-        size <<= 1;
-    ringSize = size;
+    ringSize = ChirpDelayLine::ringSizeFor (needed);
     inputRings.assign ((size_t) ringSize * 2, 0.0);
     writeIndex = 0;
     for (int s = 0; s < 2; ++s)
