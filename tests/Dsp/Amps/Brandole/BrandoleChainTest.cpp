@@ -19,16 +19,9 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    struct Knobs : TubeTableTest::GainStackKnobs
+    struct Knobs : TubeTableTest::GainStackPresenceKnobs
     {
-        float presence = 0.65f;
-
-        Knobs() : GainStackKnobs { 0.7f, 0.3f, 0.6f, 0.8f, 0.4f, 0.7f, 0.3f } { }
-        template <class Chain>
-        void powerAmp (Chain& chain) const
-        {
-            chain.setPresence (presence);
-        }
+        Knobs() : GainStackPresenceKnobs { { 0.7f, 0.3f, 0.6f, 0.8f, 0.4f, 0.7f, 0.3f }, 0.65f } { }
     };
 
     constexpr TubeTableTest::Chirp chirpDrive { 12345u, 110.0, 4000.0 };
@@ -37,6 +30,8 @@ namespace FDEK_FILE_NAMESPACE
 
     using TubeTableTest::prepareOnePole;
     using TubeTableTest::prepareStage;
+    using TubeTableTest::prepareStages;
+    using TubeTableTest::setBands;
 
     // A preamp's filter cascade, built from its stages at the knob settings.
     using Cascade = TubeTableTest::ReferenceRecipe<Knobs>;
@@ -52,13 +47,10 @@ namespace FDEK_FILE_NAMESPACE
         void prepare (float rate, const Knobs& k) override
         {
             gain.setGain (k.gain);
-            toneStack.setLow (k.low);
-            toneStack.setMid (k.mid);
-            toneStack.setHigh (k.high);
+            setBands (toneStack, k);
             if constexpr (MasterOnStack)
                 toneStack.setMaster (k.master);
-            prepareStage (gain, rate);
-            prepareStage (toneStack, rate);
+            prepareStages (rate, gain, toneStack);
         }
         void step (double& x) override
         {
@@ -85,13 +77,9 @@ namespace FDEK_FILE_NAMESPACE
         {
             drive.setGain (k.gain);
             clean.setGain (k.gain);
-            toneStack.setLow (k.low);
-            toneStack.setMid (k.mid);
-            toneStack.setHigh (k.high);
+            setBands (toneStack, k);
             toneStack.setMaster (k.master);
-            prepareStage (drive, rate);
-            prepareStage (clean, rate);
-            prepareStage (toneStack, rate);
+            prepareStages (rate, drive, clean, toneStack);
         }
         void step (double& x) override
         {
@@ -133,13 +121,9 @@ namespace FDEK_FILE_NAMESPACE
             coupling.setSampleRate (rate);
             coupling.update();
             gain.setGain (k.gain);
-            toneStack.setLow (k.low);
-            toneStack.setMid (k.mid);
-            toneStack.setHigh (k.high);
+            setBands (toneStack, k);
             master.setMaster (k.master);
-            prepareStage (gain, rate);
-            prepareStage (toneStack, rate);
-            prepareStage (master, rate);
+            prepareStages (rate, gain, toneStack, master);
         }
         void step (double& x) override
         {

@@ -18,20 +18,14 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    struct Knobs : TubeTableTest::GainStackKnobs
+    struct Knobs : TubeTableTest::GainStackPresenceKnobs
     {
-        float presence = 0.35f;
-
-        Knobs() : GainStackKnobs { 0.7f, 0.3f, 0.6f, 0.8f, 0.75f, 0.6f, 0.3f } { }
+        Knobs() : GainStackPresenceKnobs { { 0.7f, 0.3f, 0.6f, 0.8f, 0.75f, 0.6f, 0.3f }, 0.35f } { }
+        // These preamps have Presence too.
         template <class Chain>
         void preAmp (Chain& chain) const
         {
             GainStackKnobs::preAmp (chain);
-            chain.setPresence (presence);
-        }
-        template <class Chain>
-        void powerAmp (Chain& chain) const
-        {
             chain.setPresence (presence);
         }
     };
@@ -40,13 +34,15 @@ namespace FDEK_FILE_NAMESPACE
 
     using TubeTableTest::ReferenceRoad;
 
+    using TubeTableTest::prepareStage;
+    using TubeTableTest::prepareStages;
+    using TubeTableTest::setBands;
+
     template <class Stage>
     std::shared_ptr<Stage> designed (float rate)
     {
         auto s = std::make_shared<Stage>();
-        s->setSampleRate (rate);
-        s->reset();
-        s->update();
+        prepareStage (*s, rate);
         return s;
     }
 
@@ -99,18 +95,11 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto toneStack = std::make_shared<ToneStack>();
         toneStack->setGain (k.gain);
-        toneStack->setLow (k.low);
-        toneStack->setMid (k.mid);
-        toneStack->setHigh (k.high);
+        setBands (*toneStack, k);
         auto pm = std::make_shared<PresenceMaster>();
         pm->setPresence (k.presence);
         pm->setMaster (k.master);
-        for (ModuleBase* s : { (ModuleBase*) toneStack.get(), (ModuleBase*) pm.get() })
-        {
-            s->setSampleRate (rate);
-            s->reset();
-            s->update();
-        }
+        prepareStages (rate, *toneStack, *pm);
         auto post = designed<PostSecond> (rate);
         auto p1 = std::make_shared<TopMatchedPole> (rate, 15000.0f), p2 = std::make_shared<TopMatchedPole> (rate, 15000.0f),
              p3 = std::make_shared<TopMatchedPole> (rate, 15000.0f);
@@ -133,18 +122,11 @@ namespace FDEK_FILE_NAMESPACE
         auto gain = std::make_shared<Gain>();
         gain->setGain (k.gain);
         auto toneStack = std::make_shared<ToneStack>();
-        toneStack->setLow (k.low);
-        toneStack->setMid (k.mid);
-        toneStack->setHigh (k.high);
+        setBands (*toneStack, k);
         toneStack->setMaster (k.master);
         if constexpr (std::is_same_v<ToneStack, MBDRC2RawToneStackStage> || std::is_same_v<ToneStack, MBDRC3ModToneStackStage>)
             toneStack->setPresence (k.presence);
-        for (ModuleBase* s : { (ModuleBase*) gain.get(), (ModuleBase*) toneStack.get() })
-        {
-            s->setSampleRate (rate);
-            s->reset();
-            s->update();
-        }
+        prepareStages (rate, *gain, *toneStack);
         auto post = designed<MBDRC2C3PostThirdTubeStage> (rate);
         auto a = std::make_shared<Pole> (rate, 15000.0f), b = std::make_shared<Pole> (rate, 15000.0f),
              c = std::make_shared<Pole> (rate, 4095.0f), d = std::make_shared<Pole> (rate, 5.35f, true);

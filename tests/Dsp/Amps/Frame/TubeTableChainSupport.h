@@ -70,6 +70,22 @@ namespace TubeTableTest
         s.update();
     }
 
+    // Several stages of a recipe made ready at the rate, in their order.
+    template <class... Stages>
+    void prepareStages (float rate, Stages&... stages)
+    {
+        (prepareStage (stages, rate), ...);
+    }
+
+    // A three-band stack (or a chain's) at the knobs' low, mid and high.
+    template <class Stack, class Knobs>
+    void setBands (Stack& stack, const Knobs& k)
+    {
+        stack.setLow (k.low);
+        stack.setMid (k.mid);
+        stack.setHigh (k.high);
+    }
+
     // Every power amp has Bias and Sag; no preamp has them.
     template <class C, class = void>
     struct IsPowerAmp : std::false_type
@@ -109,14 +125,24 @@ namespace TubeTableTest
         void preAmp (Chain& chain) const
         {
             chain.setGain (gain);
-            chain.setLow (low);
-            chain.setMid (mid);
-            chain.setHigh (high);
+            setBands (chain, *this);
             chain.setMaster (master);
         }
         template <class Chain>
         void powerAmp (Chain&) const
         {
+        }
+    };
+
+    // The same for a family whose power amp has Presence too.
+    struct GainStackPresenceKnobs : GainStackKnobs
+    {
+        float presence;
+
+        template <class Chain>
+        void powerAmp (Chain& chain) const
+        {
+            chain.setPresence (presence);
         }
     };
 
@@ -243,6 +269,27 @@ namespace TubeTableTest
             auto x = signal (600, 1.0f);
             expectStereoIsMono (*mono, *stereo, x, where);
         }
+    }
+
+    // Two chains of one circuit that differ only in their make-up gains, at
+    // 2x on the tables: each output over its own make-up is the other's, and
+    // its energy passes minEnergy (a silent pair would prove nothing).
+    inline void expectEqualPastMakeUps (AnyChain& a, float makeUpA, AnyChain& b, float makeUpB, const Tables& tables,
+                                        std::vector<float> x, double minEnergy, const std::string& where)
+    {
+        a.prepare (1, tables);
+        b.prepare (1, tables);
+        auto y = x;
+        a.mono (x.data(), (int) x.size());
+        b.mono (y.data(), (int) y.size());
+        double sum = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double ya = (double) x[i] / (double) makeUpA, yb = (double) y[i] / (double) makeUpB;
+            ASSERT_NEAR (ya, yb, 1.0e-6 * std::abs (ya) + 1.0e-9) << where << ", sample " << i;
+            sum += ya * ya;
+        }
+        EXPECT_GT (sum, minEnergy) << where;
     }
 
     inline double energy (const std::vector<float>& x)

@@ -72,9 +72,7 @@ namespace FDEK_FILE_NAMESPACE
                 gain2.setGain (k.gain);
                 prepareStage (gain2, rate);
             }
-            toneStack.setLow (k.low);
-            toneStack.setMid (k.mid);
-            toneStack.setHigh (k.high);
+            TubeTableTest::setBands (toneStack, k);
             if constexpr (secondGain)
                 toneStack.setMaster (k.master);
             prepareStage (toneStack, rate);
@@ -242,19 +240,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto& n = chainCases[6];
         const auto& v = chainCases[7];
         auto a = n.chain(), b = v.chain();
-        a->prepare (1, tables);
-        b->prepare (1, tables);
-        auto x = chirpDrive.signal (1024, 0.5f), y = x;
-        a->mono (x.data(), (int) x.size());
-        b->mono (y.data(), (int) y.size());
-        double energy = 0.0;
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
-            ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << i;
-            energy += yn * yn;
-        }
-        EXPECT_GT (energy, 1.0e-3);
+        TubeTableTest::expectEqualPastMakeUps (*a, n.makeUp, *b, v.makeUp, tables, chirpDrive.signal (1024, 0.5f), 1.0e-3, n.name);
     }
 
     // The make-up gains of each pair, as the block output applies them.

@@ -25,9 +25,7 @@ namespace FDEK_FILE_NAMESPACE
         template <class Chain>
         void preAmp (Chain& chain) const
         {
-            chain.setLow (low);
-            chain.setMid (mid);
-            chain.setHigh (high);
+            TubeTableTest::setBands (chain, *this);
             chain.setVolume (volume);
             chain.setBrightOn (bright);
         }
@@ -64,14 +62,10 @@ namespace FDEK_FILE_NAMESPACE
 
         void prepare (float rate, const Knobs& k) override
         {
-            toneStack.setLow (k.low);
-            toneStack.setMid (k.mid);
-            toneStack.setHigh (k.high);
+            TubeTableTest::setBands (toneStack, k);
             toneStack.setVolume (k.volume);
             toneStack.setBright (k.bright);
-            toneStack.setSampleRate (rate);
-            toneStack.reset();
-            toneStack.update();
+            TubeTableTest::prepareStage (toneStack, rate);
             coupling.setSampleRate (rate);
             coupling.update();
             prepareOnePole (trebleLowpass, rate, 15000.0f);
@@ -221,19 +215,7 @@ namespace FDEK_FILE_NAMESPACE
             const auto& n = chainCases[first];
             const auto& v = chainCases[first + 1];
             auto a = n.chain (Knobs {}), b = v.chain (Knobs {});
-            a->prepare (1, tables);
-            b->prepare (1, tables);
-            auto x = chirpDrive.signal (1024, 3.0f), y = x;
-            a->mono (x.data(), (int) x.size());
-            b->mono (y.data(), (int) y.size());
-            double energy = 0.0;
-            for (size_t i = 0; i < x.size(); ++i)
-            {
-                const double yn = (double) x[i] / (double) n.makeUp, yv = (double) y[i] / (double) v.makeUp;
-                ASSERT_NEAR (yn, yv, 1.0e-6 * std::abs (yn) + 1.0e-9) << n.name << ", sample " << i;
-                energy += yn * yn;
-            }
-            EXPECT_GT (energy, 1.0) << n.name;
+            TubeTableTest::expectEqualPastMakeUps (*a, n.makeUp, *b, v.makeUp, tables, chirpDrive.signal (1024, 3.0f), 1.0, n.name);
         }
     }
 }

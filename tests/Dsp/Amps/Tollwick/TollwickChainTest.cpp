@@ -83,9 +83,7 @@ namespace FDEK_FILE_NAMESPACE
             boost.setBoostVolume (k.boostVolume);
             toneStack.setBoostLow (k.boostLow);
             toneStack.setBoostHigh (k.boostHigh);
-            prepareStage (normal, rate);
-            prepareStage (boost, rate);
-            prepareStage (toneStack, rate);
+            TubeTableTest::prepareStages (rate, normal, boost, toneStack);
             if constexpr (! std::is_same_v<End, AbsentNetwork>)
             {
                 end.setSampleRate (rate);

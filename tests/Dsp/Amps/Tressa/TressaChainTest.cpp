@@ -106,9 +106,7 @@ namespace FDEK_FILE_NAMESPACE
     auto toneAt (const Knobs& k)
     {
         return [k] (Tone& t) {
-            t.setLow (k.low);
-            t.setMid (k.mid);
-            t.setHigh (k.high);
+            TubeTableTest::setBands (t, k);
             t.setMaster (k.master);
         };
     }
