@@ -48,6 +48,66 @@ namespace FDEK_FILE_NAMESPACE
         return analogOf<Stage> (setup)();
     }
 
+    // A pot of the stages and a position for it: a case's setting, applied in
+    // the order given.
+    enum Pot
+    {
+        gain,
+        low,
+        mid,
+        high,
+        presence,
+        master
+    };
+    struct Position
+    {
+        Pot pot;
+        float value;
+    };
+
+    // False where the stage has no such pot (a case's slip).
+    template <class Stage>
+    bool turn (Stage& s, const Position& p)
+    {
+        if constexpr (StageTest::HasSetGain<Stage>::value)
+            if (p.pot == gain)
+            {
+                s.setGain (p.value);
+                return true;
+            }
+        if constexpr (StageTest::HasSetLow<Stage>::value)
+            switch (p.pot)
+            {
+                case low: s.setLow (p.value); return true;
+                case mid: s.setMid (p.value); return true;
+                case high: s.setHigh (p.value); return true;
+                default: break;
+            }
+        if constexpr (StageTest::HasSetPresence<Stage>::value)
+            if (p.pot == presence)
+            {
+                s.setPresence (p.value);
+                return true;
+            }
+        if constexpr (StageTest::HasSetMaster<Stage>::value)
+            if (p.pot == master)
+            {
+                s.setMaster (p.value);
+                return true;
+            }
+        return false;
+    }
+
+    // The stage's analog polynomials with its pots at those positions.
+    template <class Stage>
+    std::function<Analog()> at (std::vector<Position> positions)
+    {
+        return analogOf<Stage> ([positions] (Stage& s) {
+            for (const auto& p : positions)
+                EXPECT_TRUE (turn (s, p)) << "the stage has no pot " << p.pot;
+        });
+    }
+
     // The values known to seven significant digits with every position at 0.5.
     TEST (CinnabrixStageCoefficients, KnownValuesWithEveryPotInTheMiddle)
     {
@@ -72,94 +132,19 @@ namespace FDEK_FILE_NAMESPACE
     TEST (CinnabrixStageCoefficients, ValuesAwayFromTheMiddle)
     {
         const std::vector<Case> cases {
-            { "MVCleanGainTS, gain 0.2, low 0.7, mid 0.9, high 0.35",
-              analogOf<MVCleanGainTS> ([] (auto& s) {
-                  s.setGain (0.2f);
-                  s.setLow (0.7f);
-                  s.setMid (0.9f);
-                  s.setHigh (0.35f);
-              }),
-              { { "a0", "1195741.242" }, { "a1", "51911.65491" }, { "a2", "490.250887" }, { "a3", "0.85851303" }, { "a4", "0.0001057544119" }, { "a5", "3.59022094e-09" }, { "a6", "1.451416175e-14" }, { "b0", "0" }, { "b1", "2425.435311" }, { "b2", "27.75367489" }, { "b3", "0.02669592459" }, { "b4", "6.767376069e-06" }, { "b5", "4.279871334e-10" }, { "b6", "0" } } },
-            { "MVCleanGainTS, gain 0.85, low 0.15, mid 0.3, high 1",
-              analogOf<MVCleanGainTS> ([] (auto& s) {
-                  s.setGain (0.85f);
-                  s.setLow (0.15f);
-                  s.setMid (0.3f);
-                  s.setHigh (1.0f);
-              }),
-              { { "a0", "1258318.719" }, { "a1", "42242.63173" }, { "a2", "304.7819689" }, { "a3", "0.04829555214" }, { "a4", "2.012603137e-06" }, { "a5", "2.50880985e-11" }, { "a6", "3.839793793e-20" }, { "b0", "0" }, { "b1", "1283.307489" }, { "b2", "17.05324959" }, { "b3", "0.01346498865" }, { "b4", "5.78112006e-07" }, { "b5", "6.142679208e-12" }, { "b6", "0" } } },
-            { "MVLeadGain, gain 0.3",
-              analogOf<MVLeadGain> ([] (auto& s) {
-                  s.setGain (0.3f);
-              }),
-              { { "a0", "1177000" }, { "a1", "23321.024" }, { "a2", "21.4886577" }, { "a3", "0.00208487535" }, { "b0", "0" }, { "b1", "3210.75" }, { "b2", "3.2059611" }, { "b3", "0.00047285055" } } },
-            { "MVLeadTS, low 0.7, mid 0.2, high 0.9",
-              analogOf<MVLeadTS> ([] (auto& s) {
-                  s.setLow (0.7f);
-                  s.setMid (0.2f);
-                  s.setHigh (0.9f);
-              }),
-              { { "a0", "1" }, { "a1", "0.009785000003" }, { "a2", "1.025279403e-05" }, { "a3", "1.125483585e-09" }, { "b0", "0" }, { "b1", "0.0077565" }, { "b2", "3.275354022e-06" }, { "b3", "1.038580565e-09" } } },
-            { "MVLeadTS, low 0.1, mid 0.65, high 0.25",
-              analogOf<MVLeadTS> ([] (auto& s) {
-                  s.setLow (0.1f);
-                  s.setMid (0.65f);
-                  s.setHigh (0.25f);
-              }),
-              { { "a0", "1" }, { "a1", "0.00299899998" }, { "a2", "8.306523935e-07" }, { "a3", "5.880561017e-11" }, { "b0", "0" }, { "b1", "0.0008892499805" }, { "b2", "3.305123752e-07" }, { "b3", "2.963623345e-11" } } },
-            { "MVMasterPresence, presence 0.8, master 0.3",
-              analogOf<MVMasterPresence> ([] (auto& s) {
-                  s.setPresence (0.8f);
-                  s.setMaster (0.3f);
-              }),
-              { { "a0", "224999.998" }, { "a1", "3466.124966" }, { "a2", "0.4415062213" }, { "b0", "0" }, { "b1", "528.7499931" }, { "b2", "0.06344999587" } } },
-            { "BKVGGain, gain 0.7",
-              analogOf<BKVGGain> ([] (auto& s) {
-                  s.setGain (0.7f);
-              }),
-              { { "a0", "161560" }, { "a1", "5236.448" }, { "a2", "2.128896" }, { "b0", "0" }, { "b1", "3554.32" }, { "b2", "52.1752" } } },
-            { "BKVGTS, low 0.8, mid 0.25, high 0.4",
-              analogOf<BKVGTS> ([] (auto& s) {
-                  s.setLow (0.8f);
-                  s.setMid (0.25f);
-                  s.setHigh (0.4f);
-              }),
-              { { "a0", "46199.99902" }, { "a1", "7179.031495" }, { "a2", "23.48184065" }, { "a3", "0.005945842458" }, { "a4", "4.696250964e-07" }, { "a5", "1.209101452e-11" }, { "a6", "1.985452438e-17" }, { "b0", "-1000000" }, { "b1", "-22597.41999" }, { "b2", "-20.78715442" }, { "b3", "-0.00717451573" }, { "b4", "-5.20125092e-07" }, { "b5", "-6.303023222e-12" }, { "b6", "0" } } },
-            { "BKVGTS, low 0.1, mid 0.9, high 0.95",
-              analogOf<BKVGTS> ([] (auto& s) {
-                  s.setLow (0.1f);
-                  s.setMid (0.9f);
-                  s.setHigh (0.95f);
-              }),
-              { { "a0", "104950" }, { "a1", "15164.55869" }, { "a2", "12.15049604" }, { "a3", "0.002940873592" }, { "a4", "2.491444527e-07" }, { "a5", "5.432037806e-12" }, { "a6", "1.778731057e-17" }, { "b0", "-1000000" }, { "b1", "-13009.98426" }, { "b2", "-18.99775727" }, { "b3", "-0.008229396217" }, { "b4", "-1.115840013e-06" }, { "b5", "-3.148196289e-11" }, { "b6", "0" } } },
-            { "BKVGPresence, presence 0.3",
-              analogOf<BKVGPresence> ([] (auto& s) {
-                  s.setPresence (0.3f);
-              }),
-              { { "a0", "5000" }, { "a1", "0.108405" }, { "b0", "105000" }, { "b1", "3.078405" } } },
-            { "JCGain, gain 0.4",
-              analogOf<JCGain> ([] (auto& s) {
-                  s.setGain (0.4f);
-              }),
-              { { "a0", "1" }, { "a1", "0.3100047195" }, { "a2", "1.457000092e-06" }, { "b0", "1" }, { "b1", "0.7800047195" }, { "b2", "1.457000092e-06" } } },
-            { "JCTSPresenceMaster, low 0.3, mid 0.8, high 0.6, presence 0.1, master 0.75",
-              analogOf<JCTSPresenceMaster> ([] (auto& s) {
-                  s.setLow (0.3f);
-                  s.setMid (0.8f);
-                  s.setHigh (0.6f);
-                  s.setPresence (0.1f);
-                  s.setMaster (0.75f);
-              }),
-              { { "a0", "1334000" }, { "a1", "27101.946" }, { "a2", "55.18564219" }, { "a3", "0.02354533659" }, { "a4", "7.628939986e-07" }, { "b0", "0" }, { "b1", "5474.325" }, { "b2", "5.520697231" }, { "b3", "0.001940452393" }, { "b4", "3.445924015e-07" } } },
-            { "JCTSPresenceMaster, low 0.9, mid 0.05, high 0.2, presence 0.7, master 0.15",
-              analogOf<JCTSPresenceMaster> ([] (auto& s) {
-                  s.setLow (0.9f);
-                  s.setMid (0.05f);
-                  s.setHigh (0.2f);
-                  s.setPresence (0.7f);
-                  s.setMaster (0.15f);
-              }),
-              { { "a0", "1376500" }, { "a1", "39619.57225" }, { "a2", "112.2873574" }, { "a3", "0.02622629224" }, { "a4", "8.083418764e-07" }, { "b0", "0" }, { "b1", "2795.69625" }, { "b2", "1.892775782" }, { "b3", "0.0002484712663" }, { "b4", "5.958279785e-08" } } },
+            { "MVCleanGainTS, gain 0.2, low 0.7, mid 0.9, high 0.35", at<MVCleanGainTS> ({ { gain, 0.2f }, { low, 0.7f }, { mid, 0.9f }, { high, 0.35f } }), { { "a0", "1195741.242" }, { "a1", "51911.65491" }, { "a2", "490.250887" }, { "a3", "0.85851303" }, { "a4", "0.0001057544119" }, { "a5", "3.59022094e-09" }, { "a6", "1.451416175e-14" }, { "b0", "0" }, { "b1", "2425.435311" }, { "b2", "27.75367489" }, { "b3", "0.02669592459" }, { "b4", "6.767376069e-06" }, { "b5", "4.279871334e-10" }, { "b6", "0" } } },
+            { "MVCleanGainTS, gain 0.85, low 0.15, mid 0.3, high 1", at<MVCleanGainTS> ({ { gain, 0.85f }, { low, 0.15f }, { mid, 0.3f }, { high, 1.0f } }), { { "a0", "1258318.719" }, { "a1", "42242.63173" }, { "a2", "304.7819689" }, { "a3", "0.04829555214" }, { "a4", "2.012603137e-06" }, { "a5", "2.50880985e-11" }, { "a6", "3.839793793e-20" }, { "b0", "0" }, { "b1", "1283.307489" }, { "b2", "17.05324959" }, { "b3", "0.01346498865" }, { "b4", "5.78112006e-07" }, { "b5", "6.142679208e-12" }, { "b6", "0" } } },
+            { "MVLeadGain, gain 0.3", at<MVLeadGain> ({ { gain, 0.3f } }), { { "a0", "1177000" }, { "a1", "23321.024" }, { "a2", "21.4886577" }, { "a3", "0.00208487535" }, { "b0", "0" }, { "b1", "3210.75" }, { "b2", "3.2059611" }, { "b3", "0.00047285055" } } },
+            { "MVLeadTS, low 0.7, mid 0.2, high 0.9", at<MVLeadTS> ({ { low, 0.7f }, { mid, 0.2f }, { high, 0.9f } }), { { "a0", "1" }, { "a1", "0.009785000003" }, { "a2", "1.025279403e-05" }, { "a3", "1.125483585e-09" }, { "b0", "0" }, { "b1", "0.0077565" }, { "b2", "3.275354022e-06" }, { "b3", "1.038580565e-09" } } },
+            { "MVLeadTS, low 0.1, mid 0.65, high 0.25", at<MVLeadTS> ({ { low, 0.1f }, { mid, 0.65f }, { high, 0.25f } }), { { "a0", "1" }, { "a1", "0.00299899998" }, { "a2", "8.306523935e-07" }, { "a3", "5.880561017e-11" }, { "b0", "0" }, { "b1", "0.0008892499805" }, { "b2", "3.305123752e-07" }, { "b3", "2.963623345e-11" } } },
+            { "MVMasterPresence, presence 0.8, master 0.3", at<MVMasterPresence> ({ { presence, 0.8f }, { master, 0.3f } }), { { "a0", "224999.998" }, { "a1", "3466.124966" }, { "a2", "0.4415062213" }, { "b0", "0" }, { "b1", "528.7499931" }, { "b2", "0.06344999587" } } },
+            { "BKVGGain, gain 0.7", at<BKVGGain> ({ { gain, 0.7f } }), { { "a0", "161560" }, { "a1", "5236.448" }, { "a2", "2.128896" }, { "b0", "0" }, { "b1", "3554.32" }, { "b2", "52.1752" } } },
+            { "BKVGTS, low 0.8, mid 0.25, high 0.4", at<BKVGTS> ({ { low, 0.8f }, { mid, 0.25f }, { high, 0.4f } }), { { "a0", "46199.99902" }, { "a1", "7179.031495" }, { "a2", "23.48184065" }, { "a3", "0.005945842458" }, { "a4", "4.696250964e-07" }, { "a5", "1.209101452e-11" }, { "a6", "1.985452438e-17" }, { "b0", "-1000000" }, { "b1", "-22597.41999" }, { "b2", "-20.78715442" }, { "b3", "-0.00717451573" }, { "b4", "-5.20125092e-07" }, { "b5", "-6.303023222e-12" }, { "b6", "0" } } },
+            { "BKVGTS, low 0.1, mid 0.9, high 0.95", at<BKVGTS> ({ { low, 0.1f }, { mid, 0.9f }, { high, 0.95f } }), { { "a0", "104950" }, { "a1", "15164.55869" }, { "a2", "12.15049604" }, { "a3", "0.002940873592" }, { "a4", "2.491444527e-07" }, { "a5", "5.432037806e-12" }, { "a6", "1.778731057e-17" }, { "b0", "-1000000" }, { "b1", "-13009.98426" }, { "b2", "-18.99775727" }, { "b3", "-0.008229396217" }, { "b4", "-1.115840013e-06" }, { "b5", "-3.148196289e-11" }, { "b6", "0" } } },
+            { "BKVGPresence, presence 0.3", at<BKVGPresence> ({ { presence, 0.3f } }), { { "a0", "5000" }, { "a1", "0.108405" }, { "b0", "105000" }, { "b1", "3.078405" } } },
+            { "JCGain, gain 0.4", at<JCGain> ({ { gain, 0.4f } }), { { "a0", "1" }, { "a1", "0.3100047195" }, { "a2", "1.457000092e-06" }, { "b0", "1" }, { "b1", "0.7800047195" }, { "b2", "1.457000092e-06" } } },
+            { "JCTSPresenceMaster, low 0.3, mid 0.8, high 0.6, presence 0.1, master 0.75", at<JCTSPresenceMaster> ({ { low, 0.3f }, { mid, 0.8f }, { high, 0.6f }, { presence, 0.1f }, { master, 0.75f } }), { { "a0", "1334000" }, { "a1", "27101.946" }, { "a2", "55.18564219" }, { "a3", "0.02354533659" }, { "a4", "7.628939986e-07" }, { "b0", "0" }, { "b1", "5474.325" }, { "b2", "5.520697231" }, { "b3", "0.001940452393" }, { "b4", "3.445924015e-07" } } },
+            { "JCTSPresenceMaster, low 0.9, mid 0.05, high 0.2, presence 0.7, master 0.15", at<JCTSPresenceMaster> ({ { low, 0.9f }, { mid, 0.05f }, { high, 0.2f }, { presence, 0.7f }, { master, 0.15f } }), { { "a0", "1376500" }, { "a1", "39619.57225" }, { "a2", "112.2873574" }, { "a3", "0.02622629224" }, { "a4", "8.083418764e-07" }, { "b0", "0" }, { "b1", "2795.69625" }, { "b2", "1.892775782" }, { "b3", "0.0002484712663" }, { "b4", "5.958279785e-08" } } },
         };
 
         for (const auto& c : cases)
