@@ -86,10 +86,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";
 
-        change (e, BrandoleLayout::indices.channel, 1.0f);
-        e.process (l.data(), r.data(), 128);
-        e.timerCallback();
-        e.process (l.data(), r.data(), 128);
+        AmpTest::switchChannel (e, BrandoleLayout::indices.channel, 1.0f, l, r);
         EXPECT_EQ (e.getChannelTarget(), 1);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
@@ -105,10 +102,7 @@ namespace FDEK_FILE_NAMESPACE
         e.process (l.data(), r.data(), 128);
         e.setParameter (BrandoleLayout::indices.gain, 0.8f);
 
-        change (e, BrandoleLayout::indices.channel, 1.0f);
-        e.process (l.data(), r.data(), 128);
-        e.timerCallback();
-        e.process (l.data(), r.data(), 128);
+        AmpTest::switchChannel (e, BrandoleLayout::indices.channel, 1.0f, l, r);
         ASSERT_EQ (e.getChannelTarget(), 1);
         EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
         EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.5f) << "the sounding channel had no request";

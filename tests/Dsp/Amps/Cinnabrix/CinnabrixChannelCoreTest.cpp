@@ -31,6 +31,19 @@ namespace FDEK_FILE_NAMESPACE
         std::function<double()> position;
     };
 
+    // Gain's route, then Low, Mid and High (knobs 1-3) all on the stack t of
+    // one group, then the routes of the knobs after them.
+    template <class Stack>
+    std::vector<Route> withBands (Route gain, const Stack& t, int group, const std::vector<Route>& after)
+    {
+        std::vector<Route> routes { std::move (gain),
+                                    { 1, group, [&t] { return (double) t.getLow(); } },
+                                    { 2, group, [&t] { return (double) t.getMid(); } },
+                                    { 3, group, [&t] { return (double) t.getHigh(); } } };
+        routes.insert (routes.end(), after.begin(), after.end());
+        return routes;
+    }
+
     template <class Core>
     void checkRoutes (const char* name, const std::function<std::vector<Route> (Core&)>& routesOf)
     {
@@ -66,47 +79,33 @@ namespace FDEK_FILE_NAMESPACE
         checkRoutes<MVAmpCleanV2> ("MVAmpCleanV2", [] (MVAmpCleanV2& c) {
             auto& g = c.getGainToneNetwork();
             auto& m = c.getMasterPresence();
-            return std::vector<Route> { { 0, 0, [&g] { return (double) g.getGain(); } },
-                                        { 1, 0, [&g] { return (double) g.getLow(); } },
-                                        { 2, 0, [&g] { return (double) g.getMid(); } },
-                                        { 3, 0, [&g] { return (double) g.getHigh(); } },
-                                        { 4, 1, [&m] { return (double) m.getPresence(); } },
-                                        { 5, 1, [&m] { return (double) m.getMaster(); } } };
+            return withBands ({ 0, 0, [&g] { return (double) g.getGain(); } }, g, 0,
+                              { { 4, 1, [&m] { return (double) m.getPresence(); } },
+                                { 5, 1, [&m] { return (double) m.getMaster(); } } });
         });
         checkRoutes<MVAmpLeadV2> ("MVAmpLeadV2", [] (MVAmpLeadV2& c) {
             auto& g = c.getGainNetwork();
-            auto& t = c.getToneStack();
             auto& m = c.getMasterPresence();
-            return std::vector<Route> { { 0, 0, [&g] { return (double) g.getGain(); } },
-                                        { 1, 1, [&t] { return (double) t.getLow(); } },
-                                        { 2, 1, [&t] { return (double) t.getMid(); } },
-                                        { 3, 1, [&t] { return (double) t.getHigh(); } },
-                                        { 4, 2, [&m] { return (double) m.getPresence(); } },
-                                        { 5, 2, [&m] { return (double) m.getMaster(); } } };
+            return withBands ({ 0, 0, [&g] { return (double) g.getGain(); } }, c.getToneStack(), 1,
+                              { { 4, 2, [&m] { return (double) m.getPresence(); } },
+                                { 5, 2, [&m] { return (double) m.getMaster(); } } });
         });
         auto bkvg = [] (auto& c) {
             auto& g = c.getGainNetwork();
-            auto& t = c.getToneStack();
             auto& p = c.getPresenceNetwork();
             auto& m = c.getMasterSmoother();
-            return std::vector<Route> { { 0, 0, [&g] { return (double) g.getGain(); } },
-                                        { 1, 1, [&t] { return (double) t.getLow(); } },
-                                        { 2, 1, [&t] { return (double) t.getMid(); } },
-                                        { 3, 1, [&t] { return (double) t.getHigh(); } },
-                                        { 4, 2, [&p] { return (double) p.getPresence(); } },
-                                        { 5, 3, [&m] { return m.getTargetGain(); } } };
+            return withBands ({ 0, 0, [&g] { return (double) g.getGain(); } }, c.getToneStack(), 1,
+                              { { 4, 2, [&p] { return (double) p.getPresence(); } },
+                                { 5, 3, [&m] { return m.getTargetGain(); } } });
         };
         checkRoutes<BKVGAmpCleanV2> ("BKVGAmpCleanV2", bkvg);
         checkRoutes<BKVGAmpLeadV2> ("BKVGAmpLeadV2", bkvg);
         auto jc = [] (auto& c) {
             auto& g = c.getGainNetwork();
             auto& t = c.getToneNetwork();
-            return std::vector<Route> { { 0, 0, [&g] { return (double) g.getGain(); } },
-                                        { 1, 1, [&t] { return (double) t.getLow(); } },
-                                        { 2, 1, [&t] { return (double) t.getMid(); } },
-                                        { 3, 1, [&t] { return (double) t.getHigh(); } },
-                                        { 4, 1, [&t] { return (double) t.getPresence(); } },
-                                        { 5, 1, [&t] { return (double) t.getMaster(); } } };
+            return withBands ({ 0, 0, [&g] { return (double) g.getGain(); } }, t, 1,
+                              { { 4, 1, [&t] { return (double) t.getPresence(); } },
+                                { 5, 1, [&t] { return (double) t.getMaster(); } } });
         };
         checkRoutes<JCAmpCleanV2> ("JCAmpCleanV2", jc);
         checkRoutes<JCAmpLeadV2> ("JCAmpLeadV2", jc);

@@ -72,10 +72,7 @@ namespace FDEK_FILE_NAMESPACE
             // The idle channels take it when they come into play.
             EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainStage().getPosition (0), 0.5f);
 
-            change (e, indices.channel, 1.0f);
-            e.process (l.data(), r.data(), 128);
-            e.timerCallback();
-            e.process (l.data(), r.data(), 128);
+            AmpTest::switchChannel (e, indices.channel, 1.0f, l, r);
             EXPECT_EQ (e.getChannelTarget(), 2);
             EXPECT_EQ (e.channelOf<2>().getPreAmp().getGainStage().getPosition (0), 0.9f);
         }

@@ -163,6 +163,18 @@ namespace AmpTest
         m.parameterChanged (parameter);
     }
 
+    // A channel request carried through as a tube-table engine takes it: the
+    // block that reads the request, the timer tick that readies the incoming
+    // channel, the block that starts the crossfade (blocks of l's length).
+    template <class Engine>
+    void switchChannel (Engine& e, int channelParameter, float value, std::vector<float>& l, std::vector<float>& r)
+    {
+        change (e, channelParameter, value);
+        e.process (l.data(), r.data(), (int) l.size());
+        e.timerCallback();
+        e.process (l.data(), r.data(), (int) l.size());
+    }
+
     inline std::vector<float> sine (double freq, double amplitude, double rate, int length, int offset = 0)
     {
         std::vector<float> x ((size_t) length);

@@ -105,42 +105,60 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_LE (exactOn - on, 217u);
     }
 
+    // A stage's target design, every coefficient of it.
+    template <class Stage>
+    std::vector<double> targetsOf (const Stage& stage)
+    {
+        return { stage.getTargetCoefficients(), stage.getTargetCoefficients() + Stage::numCoefficients };
+    }
+    static_assert (VeltraGain::numCoefficients == 5 && VeltraTonestack::numCoefficients == 8
+                       && VeltraPresence::numCoefficients == 5,
+                   "the designs the Presence test compares");
+
+    // The engine with its crunch channel sounding after a block of 0.1;
+    // block() plays the next block (the lanes keep what the last one left).
+    struct CrunchSounding
+    {
+        std::unique_ptr<Veltra127> engine;
+        std::vector<float> l = std::vector<float> (64, 0.1f), r = l;
+
+        CrunchSounding()
+        {
+            AmpTest::Settings s;
+            s.channel = 1;
+            engine = makePrepared (s);
+            block();
+        }
+        void block() { engine->process (l.data(), r.data(), 64); }
+    };
+
     // A Presence change (setParameter and parameterChanged) redesigns only the
     // presence stage of the target chain; the other chains only store it.
     TEST (VeltraEngine, PresenceChangeReachesOnlyThePresenceStageOfTheTargetChain)
     {
-        AmpTest::Settings s;
-        s.channel = 1;
-        auto m = makePrepared (s);
-        std::vector<float> l (64, 0.1f), r (l);
-        m->process (l.data(), r.data(), 64);
+        CrunchSounding sounding;
+        auto& m = sounding.engine;
 
         auto& crunch = m->getCrunchChain();
-        const std::vector<double> gainBefore (crunch.getGainStage().getTargetCoefficients(),
-                                              crunch.getGainStage().getTargetCoefficients() + 5);
-        const std::vector<double> stackBefore (crunch.getToneStack().getTargetCoefficients(),
-                                               crunch.getToneStack().getTargetCoefficients() + 8);
-        const std::vector<double> presenceBefore (crunch.getPresenceStage().getTargetCoefficients(),
-                                                  crunch.getPresenceStage().getTargetCoefficients() + 5);
+        const auto gainBefore = targetsOf (crunch.getGainStage());
+        const auto stackBefore = targetsOf (crunch.getToneStack());
+        const auto presenceBefore = targetsOf (crunch.getPresenceStage());
 
         change (*m, VeltraLayout::indices.presence, 0.9f);
         EXPECT_EQ (crunch.getPresenceStage().getPresence(), 0.5f) << "nothing happens before the next block";
-        m->process (l.data(), r.data(), 64);
+        sounding.block();
 
         EXPECT_EQ (crunch.getPresenceStage().getPresence(), 0.9f);
-        EXPECT_NE (presenceBefore, std::vector<double> (crunch.getPresenceStage().getTargetCoefficients(),
-                                                        crunch.getPresenceStage().getTargetCoefficients() + 5));
+        EXPECT_NE (presenceBefore, targetsOf (crunch.getPresenceStage()));
         EXPECT_TRUE (crunch.getPresenceStage().isRamping()) << "the new design glides in";
-        EXPECT_EQ (gainBefore, std::vector<double> (crunch.getGainStage().getTargetCoefficients(),
-                                                    crunch.getGainStage().getTargetCoefficients() + 5));
-        EXPECT_EQ (stackBefore, std::vector<double> (crunch.getToneStack().getTargetCoefficients(),
-                                                     crunch.getToneStack().getTargetCoefficients() + 8));
+        EXPECT_EQ (gainBefore, targetsOf (crunch.getGainStage()));
+        EXPECT_EQ (stackBefore, targetsOf (crunch.getToneStack()));
         EXPECT_EQ (m->getCleanChain().getPresenceStage().getPresence(), 0.5f);
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.5f);
         EXPECT_EQ (m->getCleanChain().getKnob (VeltraKnob::presence), 0.9f) << "stored for when it is brought into play";
 
         change (*m, VeltraLayout::indices.channel, 1.0f);
-        m->process (l.data(), r.data(), 64);
+        sounding.block();
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
     }
 
@@ -149,18 +167,15 @@ namespace FDEK_FILE_NAMESPACE
     // play takes the stored knobs, while the sounding one keeps its design.
     TEST (VeltraEngine, AChannelBroughtIntoPlayTakesTheStoredKnobs)
     {
-        AmpTest::Settings s;
-        s.channel = 1;
-        auto m = makePrepared (s);
-        std::vector<float> l (64, 0.1f), r (l);
-        m->process (l.data(), r.data(), 64);
+        CrunchSounding sounding;
+        auto& m = sounding.engine;
 
         m->setParameter (VeltraLayout::indices.presence, 0.9f);
-        m->process (l.data(), r.data(), 64);
+        sounding.block();
         EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f) << "stored only";
 
         change (*m, VeltraLayout::indices.channel, 1.0f);
-        m->process (l.data(), r.data(), 64);
+        sounding.block();
         EXPECT_EQ (m->getLeadChain().getPresenceStage().getPresence(), 0.9f);
         EXPECT_EQ (m->getCrunchChain().getPresenceStage().getPresence(), 0.5f);
     }
