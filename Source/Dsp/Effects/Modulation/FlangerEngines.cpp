@@ -1,4 +1,5 @@
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
+#include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 
 namespace
 {
@@ -405,19 +406,34 @@ template <int N>
             for (int k = begin; k < end; ++k)
                 delayed[c][k] = BBDNonLinear::apply (delayed[c][k]);
         }
-        for (int k = begin; k < end; ++k)
+        if constexpr (N == 1)
         {
-            double s[2], fb[2];
-            BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (delayed[0], delayed[N - 1], k)), s, s + 1, 0);
-            for (int c = 0; c < N; ++c)
-                fb[c] = s[c];
-            regenerate (fb);
-            for (int c = 0; c < N; ++c)
-            {
-                delayed[c][k] = s[c];
-                feedback[c][k] = fb[c];
-            }
+            // Mono: the reconstruction's first two sections as a diagonal
+            // pair (FlangerEnginesDiagonal.h); the rest and the network
+            // follow the pair's second section.
+            FlangerDiagonal::run<5> (rebuild, delayed[0] + begin, m, [&] (int j, double v) {
+                double fb[2];
+                v = FlangerDiagonal::afterTwoSections<5> (rebuild, v);
+                fb[0] = v;
+                regenerate (fb);
+                delayed[0][begin + j] = v;
+                feedback[0][begin + j] = fb[0];
+            });
         }
+        else
+            for (int k = begin; k < end; ++k)
+            {
+                double s[2], fb[2];
+                BbdRuns::unpack<N> (rebuild (BbdRuns::pack<N> (delayed[0], delayed[N - 1], k)), s, s + 1, 0);
+                for (int c = 0; c < N; ++c)
+                    fb[c] = s[c];
+                regenerate (fb);
+                for (int c = 0; c < N; ++c)
+                {
+                    delayed[c][k] = s[c];
+                    feedback[c][k] = fb[c];
+                }
+            }
         for (int k = begin; k < end; ++k)
         {
             double s[2];

@@ -8,6 +8,7 @@
 
 #include "Dsp/Effects/Modulation/BbdCompander.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 #include "support/FileNamespace.h"
@@ -20,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -236,6 +238,36 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (a.getDetector().getLeftState(), lone.getDetector().getLeftState());
             EXPECT_EQ (b.getDetector().getLeftState(), other.getDetector().getLeftState());
             EXPECT_EQ (b.getDetector().getRightState(), 0.0);
+        }
+    }
+
+    // A mono chain's first two sections stepped as a diagonal pair, the
+    // rest after them: the sample form bit for bit, over runs as short as
+    // one and two samples (the pair's start and end steps) and long ones.
+    TEST (BbdRunForms, DiagonalPairIsTheChainsSampleForm)
+    {
+        const auto l = signal (11, 0.6);
+        // Mono only (byRuns is asked for one lane).
+        const auto diagonal = [] (auto& stage, auto x) {
+            if constexpr (std::is_same_v<decltype (x), LaneBlock<1>>)
+            {
+                auto s = stage.template steps<1>();
+                FlangerDiagonal::run<5> (s, x.v[0], x.length, [&] (int j, double v) {
+                    x.v[0][j] = FlangerDiagonal::afterTwoSections<5> (s, v);
+                });
+                stage.keep (s);
+            }
+        };
+        for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+        {
+            SCOPED_TRACE (rate);
+            Flanger117Reconstruction a, b;
+            for (auto* f : { &a, &b })
+            {
+                f->setSampleRate (rate);
+                f->update();
+            }
+            EXPECT_EQ (byRuns (b, 1, l, l, diagonal).left, bySample (a, 1, l, l).left);
         }
     }
 

@@ -1,0 +1,125 @@
+#pragma once
+
+// A mono chain's first two second-order sections side by side in one packed
+// register (StereoLanes), the second section two samples behind the first:
+// lane 0 steps section 1 at sample k while lane 1 steps section 2 at sample
+// k - 2, so one packed product serves both and the pair costs about one
+// section's operations. Two samples, not one: the second section's input
+// joins its sum before two more terms, so with one sample between the lanes
+// the path from one step to the next would be longer than a section's own
+// recursion. Each lane's arithmetic is the sample form's (directFormI of
+// BbdFilterSetsRuns.h, unguarded), in its order: the outputs are the same
+// bit for bit.
+
+#include "Dsp/Effects/Modulation/BbdFilterSetsRuns.h"
+
+namespace FlangerDiagonal
+{
+    template <int Order>
+    using Steps = BbdRuns::FilterSteps<Order, false, 1>;
+
+    template <int Order>
+    struct Pair
+    {
+        static_assert (Order >= 4, "two second-order sections at least");
+
+        explicit Pair (const Steps<Order>& s) noexcept
+        {
+            for (int i = 0; i < 5; ++i)
+                c[i] = StereoLanes::of (s.c[i], s.c[5 + i]);
+            for (int i = 0; i < 4; ++i)
+                h[i] = StereoLanes::of (s.h[i], s.h[4 + i]);
+        }
+
+        void keep (Steps<Order>& s) const noexcept
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                s.h[i] = h[i].left();
+                s.h[4 + i] = h[i].right();
+            }
+        }
+
+        FDEK_FILTER_INLINE StereoLanes operator() (StereoLanes x) noexcept
+        {
+            const StereoLanes v = c[4] * h[1] + c[3] * h[0] + c[2] * x - c[1] * h[3] - c[0] * h[2];
+            h[1] = h[0];
+            h[0] = x;
+            h[3] = h[2];
+            h[2] = v;
+            return v;
+        }
+
+        // One lane stepped alone (a span's first and last samples): the
+        // other lane's histories stay as they were.
+        template <int Lane>
+        FDEK_FILTER_INLINE double stepOnly (double x) noexcept
+        {
+            StereoLanes kept[4];
+            for (int i = 0; i < 4; ++i)
+                kept[i] = h[i];
+            const StereoLanes v = (*this) (Lane == 0 ? StereoLanes::of (x, 0.0) : StereoLanes::of (0.0, x));
+            for (int i = 0; i < 4; ++i)
+                h[i] = Lane == 0 ? StereoLanes::of (h[i].left(), kept[i].right())
+                                 : StereoLanes::of (kept[i].left(), h[i].right());
+            return Lane == 0 ? v.left() : v.right();
+        }
+
+        StereoLanes c[5], h[4];
+    };
+
+    // The sections after the first two, as directFormI steps them.
+    template <int Order>
+    FDEK_FILTER_INLINE double afterTwoSections (Steps<Order>& steps, double x) noexcept
+    {
+        FDEK_UNROLL
+        for (int s = 2; s < Order / 2; ++s)
+        {
+            const double* cs = steps.c + 5 * s;
+            double* hs = steps.h + 4 * s;
+            const double v = cs[4] * hs[1] + cs[3] * hs[0] + cs[2] * x - cs[1] * hs[3] - cs[0] * hs[2];
+            hs[1] = hs[0];
+            hs[0] = x;
+            hs[3] = hs[2];
+            hs[2] = v;
+            x = v;
+        }
+        if constexpr (Order % 2 != 0)
+        {
+            const double* cs = steps.c + 5 * (Order / 2);
+            double* hs = steps.h + 4 * (Order / 2);
+            const double v = cs[2] * hs[0] + cs[1] * x - cs[0] * hs[1];
+            hs[0] = x;
+            hs[1] = v;
+            x = v;
+        }
+        return x;
+    }
+
+    // m samples (m >= 1) through the first two sections: secondOut (j, v)
+    // takes section 2's output of sample j, j = 0 .. m - 1 in order, so
+    // the caller can take the rest of the chain (afterTwoSections) and what
+    // follows it from there.
+    template <int Order, class SecondOut>
+    FDEK_FILTER_INLINE void run (Steps<Order>& steps, const double* in, int m, SecondOut&& secondOut) noexcept
+    {
+        Pair<Order> pair (steps);
+        if (m == 1)
+            secondOut (0, pair.template stepOnly<1> (pair.template stepOnly<0> (in[0])));
+        else
+        {
+            double older = pair.template stepOnly<0> (in[0]);
+            double newer = pair.template stepOnly<0> (in[1]);
+            for (int k = 2; k < m; ++k)
+            {
+                const StereoLanes v = pair (StereoLanes::of (in[k], older));
+                older = newer;
+                newer = v.left();
+                secondOut (k - 2, v.right());
+            }
+            secondOut (m - 2, pair.template stepOnly<1> (older));
+            secondOut (m - 1, pair.template stepOnly<1> (newer));
+        }
+        pair.keep (steps);
+    }
+}
