@@ -202,7 +202,15 @@ template <int N>
         auto smoother = lfoSteps<N> (opposed);
         double* const x0 = x.v[0];
         double* const x1 = x.v[N - 1];
-        for (int k = 0; k < n; ++k)
+        int k = 0;
+        if constexpr (N == 1)
+            for (; k + 1 < n; k += 2)
+            {
+                x0[k] = emphasis (input (x0[k]));
+                x0[k + 1] = emphasis (input (x0[k + 1]));
+                smoother.stepTwo (lfo, k);
+            }
+        for (; k < n; ++k)
         {
             BbdRuns::unpack<N> (emphasis (input (BbdRuns::pack<N> (x0, x1, k))), x0, x1, k);
             smoother.step (lfo, k);
@@ -342,7 +350,15 @@ template <int N>
         auto smoother = lfoSteps<N> (opposed);
         double* const x0 = x.v[0];
         double* const x1 = x.v[N - 1];
-        for (int k = 0; k < n; ++k)
+        int k = 0;
+        if constexpr (N == 1)
+            for (; k + 1 < n; k += 2)
+            {
+                x0[k] = pre (x0[k]);
+                x0[k + 1] = pre (x0[k + 1]);
+                smoother.stepTwo (lfo, k);
+            }
+        for (; k < n; ++k)
         {
             BbdRuns::unpack<N> (pre (BbdRuns::pack<N> (x0, x1, k)), x0, x1, k);
             smoother.step (lfo, k);

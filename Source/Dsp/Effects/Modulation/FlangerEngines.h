@@ -148,6 +148,22 @@ protected:
         double left, right;
         bool both;
 
+        // Samples k and k + 1 (mono), the second straight from the state
+        // before the first: s[k+1] = (b0 x[k+1] + m b0 x[k]) + m^2 s[k-1],
+        // m = -a1, so the recursion's path is one step a pair. Sample k is
+        // step ()'s bit for bit; k + 1 is the same sum in another order
+        // (double rounding apart, the guard on both).
+        void stepTwo (float (*lfo)[ModulationDetail::maxRun], int k) noexcept
+        {
+            static_assert (N == 1, "mono");
+            const double m = -recursion.a1;
+            const double first = recursion.b0 * (double) lfo[0][k];
+            const double second = recursion.b0 * (double) lfo[0][k + 1] + m * first;
+            lfo[0][k] = (float) OnePoleDetail::guardedSum (first, m * left);
+            left = OnePoleDetail::guardedSum (second, (m * m) * left);
+            lfo[0][k + 1] = (float) left;
+        }
+
         void step (float (*lfo)[ModulationDetail::maxRun], int k) noexcept
         {
             left = recursion ((double) lfo[0][k], left);

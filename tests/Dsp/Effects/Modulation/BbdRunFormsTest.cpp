@@ -8,6 +8,7 @@
 
 #include "Dsp/Effects/Modulation/BbdCompander.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
@@ -268,6 +269,62 @@ namespace FDEK_FILE_NAMESPACE
                 f->update();
             }
             EXPECT_EQ (byRuns (b, 1, l, l, diagonal).left, bySample (a, 1, l, l).left);
+        }
+    }
+
+    // The flangers' LFO smoother two samples a step: against a long double
+    // one-pole (the same law), within a float step as the sample form is,
+    // over pieces of even and odd lengths; silence settles to a normal 0.
+    struct SmootherProbe : FlangerEngine
+    {
+        using FlangerEngine::LfoSteps;
+    };
+
+    TEST (BbdRunForms, LfoSmootherTwoAStepFollowsTheOnePole)
+    {
+        using ModulationDetail::maxRun;
+        struct Row
+        {
+            const char* name;
+            double pole;
+            std::function<float (int)> lfo;
+        };
+        const Row rows[] = {
+            { "slow triangle", 0.999, [] (int k) { return 0.5f + 0.4f * std::abs ((float) ((k % 400) - 200) / 200.0f); } },
+            { "steps", 0.9, [] (int k) { return (k / 37) % 2 == 0 ? 1.0f : 0.25f; } },
+            { "settled to silence", 0.99995, [] (int k) { return k < 64 ? 1.0f : 0.0f; } },
+        };
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            const OnePole::Recursion r { 1.0 - row.pole, -row.pole };
+            SmootherProbe::LfoSteps<1> one { r, 0.0, 0.0, false }, two = one;
+            long double exact = 0.0L;
+            double worst = 0.0, worstSample = 0.0;
+            for (int piece = 0; piece < 40; ++piece)
+            {
+                const int n = piece % 3 == 0 ? 37 : maxRun; // odd pieces end on a single step
+                float a[1][maxRun], b[1][maxRun];
+                for (int k = 0; k < n; ++k)
+                    a[0][k] = b[0][k] = row.lfo (piece * maxRun + k);
+                int k = 0;
+                for (; k + 1 < n; k += 2)
+                    two.stepTwo (b, k);
+                for (; k < n; ++k)
+                    two.step (b, k);
+                for (k = 0; k < n; ++k)
+                {
+                    exact = (1.0L - row.pole) * (long double) a[0][k] + (long double) row.pole * exact;
+                    one.step (a, k);
+                    worstSample = std::max (worstSample, (double) std::abs ((long double) a[0][k] - exact));
+                    worst = std::max (worst, (double) std::abs ((long double) b[0][k] - exact));
+                }
+            }
+            // Both within a float step of the law (the values are at most 1).
+            EXPECT_LE (worstSample, 1.2e-7);
+            EXPECT_LE (worst, 1.2e-7);
+            EXPECT_TRUE (std::isfinite (two.left));
+            EXPECT_NE (std::fpclassify (two.left), FP_SUBNORMAL);
         }
     }
 
