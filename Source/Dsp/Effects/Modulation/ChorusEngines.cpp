@@ -1,35 +1,12 @@
 #include "Dsp/Effects/Modulation/ChorusEngines.h"
 
 using ModulationDetail::biasedSaturation;
+using ModulationDetail::clearAll;
+using ModulationDetail::initialiseAll;
 using ModulationDetail::maxRun;
 using ModulationDetail::runOf;
-
-namespace
-{
-    template <class... Blocks>
-    void setRate (float fs, Blocks&... blocks)
-    {
-        (blocks.setSampleRate (fs), ...);
-    }
-
-    template <class... Blocks>
-    void clearAll (Blocks&... blocks)
-    {
-        (blocks.clearState(), ...);
-    }
-
-    template <class... Blocks>
-    void initialiseAll (Blocks&... blocks)
-    {
-        (blocks.initialise(), ...);
-    }
-
-    template <class... Blocks>
-    void updateAll (Blocks&... blocks)
-    {
-        (blocks.update(), ...);
-    }
-}
+using ModulationDetail::setRate;
+using ModulationDetail::updateAll;
 
 //==============================================================================
 CE2Chorus::CE2Chorus() : ChorusEngine ("CE2Chorus", oscillator) { initialiseEngine(); }

@@ -1,34 +1,14 @@
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 
+using ModulationDetail::clearAll;
+using ModulationDetail::flushAll;
+using ModulationDetail::initialiseAll;
+using ModulationDetail::setRate;
+using ModulationDetail::updateAll;
+
 namespace
 {
-    template <class... Blocks>
-    void setRate (float fs, Blocks&... blocks)
-    {
-        (blocks.setSampleRate (fs), ...);
-    }
-    template <class... Blocks>
-    void clearAll (Blocks&... blocks)
-    {
-        (blocks.clearState(), ...);
-    }
-    template <class... Blocks>
-    void initialiseAll (Blocks&... blocks)
-    {
-        (blocks.initialise(), ...);
-    }
-    template <class... Blocks>
-    void updateAll (Blocks&... blocks)
-    {
-        (blocks.update(), ...);
-    }
-    template <class... Blocks>
-    void flushAll (Blocks&... blocks)
-    {
-        (blocks.flushTiny(), ...);
-    }
-
     template <int N>
     void bbd (Lanes<N> x) noexcept
     {

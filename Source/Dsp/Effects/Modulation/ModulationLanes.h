@@ -11,6 +11,38 @@
 
 namespace ModulationDetail
 {
+    // A chain's blocks told the same thing at once: a rate change, a reset,
+    // an initialisation, a block start's update, a flush of tiny states.
+    template <class... Blocks>
+    void setRate (float fs, Blocks&... blocks)
+    {
+        (blocks.setSampleRate (fs), ...);
+    }
+
+    template <class... Blocks>
+    void clearAll (Blocks&... blocks)
+    {
+        (blocks.clearState(), ...);
+    }
+
+    template <class... Blocks>
+    void initialiseAll (Blocks&... blocks)
+    {
+        (blocks.initialise(), ...);
+    }
+
+    template <class... Blocks>
+    void updateAll (Blocks&... blocks)
+    {
+        (blocks.update(), ...);
+    }
+
+    template <class... Blocks>
+    void flushAll (Blocks&... blocks)
+    {
+        (blocks.flushTiny(), ...);
+    }
+
     // A OnePole used as a high-pass, over lanes.
     template <int N>
     inline void highpass (OnePole& f, Lanes<N> x) noexcept
