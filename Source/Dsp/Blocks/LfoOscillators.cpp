@@ -34,21 +34,6 @@ void OscBaseClass::snapIncrement() noexcept
     glideCounter = glideLength;
 }
 
-void OscBaseClass::glide() noexcept
-{
-    if (targetStep != glideTarget) // a NaN counts as different
-    {
-        glideTarget = targetStep;
-        glideCounter = 0;
-        glideDelta = (targetStep - currentStep) * inverseGlideLength;
-    }
-    if (glideCounter < glideLength)
-    {
-        ++glideCounter;
-        currentStep += glideDelta;
-    }
-}
-
 //==============================================================================
 namespace WaveShapes
 {

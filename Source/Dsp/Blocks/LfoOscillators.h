@@ -62,8 +62,22 @@ public:
     int getGlideLength() const noexcept { return glideLength; }
 
 protected:
-    // One glide step (the table oscillators' steps 1 and 2).
-    void glide() noexcept;
+    // One glide step (the table oscillators' steps 1 and 2). Inline: the
+    // modulation engines step their LFO every sample inside their loops.
+    void glide() noexcept
+    {
+        if (targetStep != glideTarget) // a NaN counts as different
+        {
+            glideTarget = targetStep;
+            glideCounter = 0;
+            glideDelta = (targetStep - currentStep) * inverseGlideLength;
+        }
+        if (glideCounter < glideLength)
+        {
+            ++glideCounter;
+            currentStep += glideDelta;
+        }
+    }
 
     float rate = 0.0f;
     float depth = 1.0f;
