@@ -98,15 +98,7 @@ namespace FDEK_FILE_NAMESPACE
 
         int order() const override { return Stage::order; }
 
-        void set (float position)
-        {
-            if constexpr (StageTest::HasSetGain<Stage>::value)
-                stage.setGain (position);
-            if constexpr (StageTest::HasSetMaster<Stage>::value)
-                stage.setMaster (position);
-            if constexpr (StageTest::HasSetPresence<Stage>::value)
-                stage.setPresence (position);
-        }
+        void set (float position) { StageTest::setLevelKnobsItHas (stage, position); }
 
         void prepare (float rate, float position) override
         {

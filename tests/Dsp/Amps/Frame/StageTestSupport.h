@@ -40,6 +40,19 @@ namespace StageTest
     FDEK_STAGE_TEST_HAS (HasSetGain, setGain (0.0f));
     FDEK_STAGE_TEST_HAS (HasRamp, startCoefficientRamp());
 
+    // One position for each of gain, presence and master that a stage has: a
+    // stage takes at most one of them, so one position sweeps whichever it is.
+    template <class Stage>
+    void setLevelKnobsItHas (Stage& stage, float position)
+    {
+        if constexpr (HasSetGain<Stage>::value)
+            stage.setGain (position);
+        if constexpr (HasSetPresence<Stage>::value)
+            stage.setPresence (position);
+        if constexpr (HasSetMaster<Stage>::value)
+            stage.setMaster (position);
+    }
+
     constexpr long double pi = 3.14159265358979323846264338327950288L;
 
     // The rates a stage runs at: a base rate times the oversampling factor.

@@ -75,12 +75,7 @@ namespace FDEK_FILE_NAMESPACE
                 s.setMid (mid);
                 s.setHigh (high);
             }
-            if constexpr (StageTest::HasSetMaster<S>::value)
-                s.setMaster (other);
-            if constexpr (StageTest::HasSetGain<S>::value)
-                s.setGain (other);
-            if constexpr (StageTest::HasSetPresence<S>::value)
-                s.setPresence (other);
+            StageTest::setLevelKnobsItHas (s, other);
         }
         std::vector<double> target() const override
         {
