@@ -53,6 +53,26 @@ namespace StageTest
             stage.setMaster (position);
     }
 
+    // Tone-stack positions and one more knob: the gain, presence or master of
+    // the stage under test.
+    template <class T>
+    struct ToneKnobs
+    {
+        T low, mid, high, other;
+    };
+
+    // The middle, crossed settings and the pot ends the tone-stack response
+    // tests share, then a last setting of the family's own.
+    template <class T>
+    std::vector<ToneKnobs<T>> toneKnobSweep (ToneKnobs<T> last)
+    {
+        return { { T (0.5), T (0.5), T (0.5), T (0.5) },
+                 { T (0.1), T (0.9), T (0.3), T (0.8) },
+                 { T (0.8), T (0.2), T (0.95), T (0.3) },
+                 { T (1.0), T (0.0), T (1.0), T (1.0) },
+                 last };
+    }
+
     constexpr long double pi = 3.14159265358979323846264338327950288L;
 
     // The rates a stage runs at: a base rate times the oversampling factor.

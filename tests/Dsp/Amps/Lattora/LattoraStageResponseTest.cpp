@@ -26,18 +26,10 @@ namespace FDEK_FILE_NAMESPACE
 {
     using StageTest::Complex;
 
-    struct Knobs
-    {
-        double low, mid, high, master;
-    };
+    // `other` is the master.
+    using Knobs = StageTest::ToneKnobs<double>;
 
-    const std::vector<Knobs> knobSettings {
-        { 0.5, 0.5, 0.5, 0.5 },
-        { 0.1, 0.9, 0.3, 0.8 },
-        { 0.8, 0.2, 0.95, 0.3 },
-        { 1.0, 0.0, 1.0, 1.0 },
-        { 0.0, 1.0, 0.0, 0.6 },
-    };
+    const std::vector<Knobs> knobSettings = StageTest::toneKnobSweep<double> ({ 0.0, 1.0, 0.0, 0.6 });
 
     using StageTest::RatePlan;
     using StageTest::ratePlans;
@@ -96,7 +88,7 @@ namespace FDEK_FILE_NAMESPACE
         double va = k.va, vb = k.vb;
         if (k.load != StackCircuit::divider)
         {
-            va = 1.0e6 * (k.load == StackCircuit::master81 ? log81 (p.master) : log16 (p.master));
+            va = 1.0e6 * (k.load == StackCircuit::master81 ? log81 (p.other) : log16 (p.other));
             vb = 1.0e6 - va;
         }
         net.resistor (O, Out, vb);
@@ -109,7 +101,7 @@ namespace FDEK_FILE_NAMESPACE
 
     // The gain networks take the high knob's position; no stage here has a
     // presence knob.
-    StageTest::ProbeKnobs probeKnobs (const Knobs& k) { return { k.high, k.low, k.mid, k.high, 0.0, k.master }; }
+    StageTest::ProbeKnobs probeKnobs (const Knobs& k) { return { k.high, k.low, k.mid, k.high, 0.0, k.other }; }
 
     struct StageCase
     {
@@ -149,7 +141,7 @@ namespace FDEK_FILE_NAMESPACE
     std::string describe (const Knobs& k, const RatePlan& plan)
     {
         return "knobs " + std::to_string (k.low) + "/" + std::to_string (k.mid) + "/" + std::to_string (k.high) + "/"
-               + std::to_string (k.master) + " at " + plan.label();
+               + std::to_string (k.other) + " at " + plan.label();
     }
 
     class LattoraStageResponse : public ::testing::TestWithParam<size_t>

@@ -31,18 +31,9 @@ namespace FDEK_FILE_NAMESPACE
     using StageTest::Complex;
 
     // Knob positions: Low, Mid, High (tone stack); `other` drives Gain or Presence.
-    struct Knobs
-    {
-        float low, mid, high, other;
-    };
+    using Knobs = StageTest::ToneKnobs<float>;
 
-    const std::vector<Knobs> knobSettings {
-        { 0.5f, 0.5f, 0.5f, 0.5f },
-        { 0.1f, 0.9f, 0.3f, 0.8f },
-        { 0.8f, 0.2f, 0.95f, 0.3f },
-        { 1.0f, 0.0f, 1.0f, 1.0f },
-        { 0.0f, 1.0f, 0.0f, 0.05f },
-    };
+    const std::vector<Knobs> knobSettings = StageTest::toneKnobSweep<float> ({ 0.0f, 1.0f, 0.0f, 0.05f });
 
     using StageTest::ratePlans;
     using StageTest::testFrequencies;
