@@ -231,12 +231,37 @@ protected:
     BiquadHistory left, right;
 };
 
+// The per-sample calls of the gliding biquads below: Self's glide step first,
+// then each channel on the coefficients it reached. Self holds current, left,
+// right and advanceRamp; Base is the module it extends.
+template <class Base, class Self>
+class GlidingBiquad : public Base
+{
+public:
+    void processMono (double& sample) override
+    {
+        Self& self = static_cast<Self&> (*this);
+        self.advanceRamp();
+        sample = self.left.step (self.current, sample);
+    }
+
+    void processStereo (double& l, double& r) override
+    {
+        Self& self = static_cast<Self&> (*this);
+        self.advanceRamp();
+        l = self.left.step (self.current, l);
+        r = self.right.step (self.current, r);
+    }
+};
+
 // A BiquadFilter whose coefficients glide linearly from where they are to a new
 // design. update only designs (and stops a running glide); the owner starts
 // the glide with startCoefficientRamp once per block. The glide ends exactly
 // on the target.
-class BiquadFilterRT : public BiquadFilter
+class BiquadFilterRT : public GlidingBiquad<BiquadFilter, BiquadFilterRT>
 {
+    friend class GlidingBiquad<BiquadFilter, BiquadFilterRT>;
+
 public:
     BiquadFilterRT() noexcept { BiquadFilterRT::initialise(); }
 
@@ -292,19 +317,6 @@ public:
         pending = false;
     }
 
-    void processMono (double& sample) override
-    {
-        advanceRamp();
-        sample = left.step (current, sample);
-    }
-
-    void processStereo (double& l, double& r) override
-    {
-        advanceRamp();
-        l = left.step (current, l);
-        r = right.step (current, r);
-    }
-
 private:
     void advanceRamp() noexcept
     {
@@ -337,8 +349,10 @@ private:
 // coefficients to the new ones over 1024/2048/4096/8192 samples (by rate
 // band), so a knob moved during a glide continues from the intermediate filter.
 // The first update after initialise applies at once.
-class BiquadPeakEQ : public ModuleBase
+class BiquadPeakEQ : public GlidingBiquad<ModuleBase, BiquadPeakEQ>
 {
+    friend class GlidingBiquad<ModuleBase, BiquadPeakEQ>;
+
 public:
     BiquadPeakEQ() noexcept
     {
@@ -396,19 +410,6 @@ public:
         stepSize.b2 = (target.b2 - current.b2) / rampLengthD;
         stepSize.a1 = (target.a1 - current.a1) / rampLengthD;
         stepSize.a2 = (target.a2 - current.a2) / rampLengthD;
-    }
-
-    void processMono (double& sample) override
-    {
-        advanceRamp();
-        sample = left.step (current, sample);
-    }
-
-    void processStereo (double& l, double& r) override
-    {
-        advanceRamp();
-        l = left.step (current, l);
-        r = right.step (current, r);
     }
 
 protected:
