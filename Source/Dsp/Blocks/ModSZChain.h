@@ -180,44 +180,97 @@ private:
     bool onChain = false;
 };
 
-template <int N, bool SinglePrecisionOutput>
-class ModSZChainForm : public SZBase
+// What the two owner interfaces share: the filter, the lifecycle calls that
+// only forward to it, its readings, and the whole-block loops (on the chain
+// while it glides, then on the cascade), each output through the form's own
+// out. Base is the interface the form extends.
+template <class Base, int N, bool SinglePrecisionOutput>
+class ChainFilterForm : public Base
 {
+protected:
     using Filter = ChainGlideFilter<N, SinglePrecisionOutput>;
 
 public:
     static constexpr int order = N;
     static constexpr int numCoefficients = Filter::numCoefficients;
 
-    ModSZChainForm() noexcept
-    {
-        ModSZChainForm::setSampleRate (sampleRate);
-        ModSZChainForm::initialise();
-        ModSZChainForm::clearState();
-    }
-
     void setSampleRate (float rate) override
     {
-        SZBase::setSampleRate (rate);
+        Base::setSampleRate (rate);
         filter.setSampleRate (rate);
-    }
-
-    void reset() override
-    {
-        initialise();
-        clearState();
     }
 
     void clearState() override { filter.clearState(); }
     void initialise() override { filter.initialise(); }
-    void beginTransition() override { }
     void setCoefficients (const double* den, const double* num) override { filter.setCoefficients (den, num); }
+
+    const double* getTargetCoefficients() const noexcept { return filter.getGlide().getTargetCoefficients(); }
+    const double* getCurrentCoefficients() const noexcept { return filter.getGlide().getCurrentCoefficients(); }
+    int getTransitionCount() const noexcept { return filter.getGlide().getTransitionCount(); }
+    int getTransitionLength() const noexcept { return filter.getGlide().getTransitionLength(); }
+    bool isDesignPending() const noexcept { return filter.getGlide().isDesignPending(); }
+    bool isOnChain() const noexcept { return filter.isOnChain(); }
+
+protected:
+    // Whole float blocks in place: one glide step per sample (per frame in stereo).
+    template <class Out>
+    void monoBlock (float* samples, int numSamples, Out out) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+            samples[i] = (float) out (filter.chainMono ((double) samples[i]));
+        for (; i < numSamples; ++i)
+            samples[i] = (float) out (filter.cascadeLeft ((double) samples[i]));
+    }
+
+    template <class Out>
+    void stereoBlock (float* l, float* r, int numSamples, Out out) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && filter.isOnChain(); ++i)
+        {
+            double a = (double) l[i], b = (double) r[i];
+            filter.chainStereo (a, b);
+            l[i] = (float) out (a);
+            r[i] = (float) out (b);
+        }
+        for (; i < numSamples; ++i)
+        {
+            l[i] = (float) out (filter.cascadeLeft ((double) l[i]));
+            r[i] = (float) out (filter.cascadeRight ((double) r[i]));
+        }
+    }
+
+    Filter filter;
+};
+
+template <int N, bool SinglePrecisionOutput>
+class ModSZChainForm : public ChainFilterForm<SZBase, N, SinglePrecisionOutput>
+{
+    using Form = ChainFilterForm<SZBase, N, SinglePrecisionOutput>;
+    using Form::filter;
+
+public:
+    ModSZChainForm() noexcept
+    {
+        ModSZChainForm::setSampleRate (this->sampleRate);
+        ModSZChainForm::initialise();
+        ModSZChainForm::clearState();
+    }
+
+    void reset() override
+    {
+        this->initialise();
+        this->clearState();
+    }
+
+    void beginTransition() override { }
 
     // Once per block, before the sample loop: begins the block (a requested
     // update() runs here) and starts the glide towards a pending design.
     void startCoefficientRamp()
     {
-        beginBlock();
+        this->beginBlock();
         filter.startPendingRamp();
     }
 
@@ -233,38 +286,16 @@ public:
     // Whole float blocks in place: one glide step per sample (per frame in stereo).
     [[gnu::flatten]] void processMonoBlock (float* samples, int numSamples) noexcept
     {
-        int i = 0;
-        for (; i < numSamples && filter.isOnChain(); ++i)
-            samples[i] = (float) output (filter.chainMono ((double) samples[i]));
-        for (; i < numSamples; ++i)
-            samples[i] = (float) output (filter.cascadeLeft ((double) samples[i]));
+        this->monoBlock (samples, numSamples, [] (double y) { return output (y); });
     }
 
     [[gnu::flatten]] void processStereoBlock (float* l, float* r, int numSamples) noexcept
     {
-        int i = 0;
-        for (; i < numSamples && filter.isOnChain(); ++i)
-        {
-            double a = (double) l[i], b = (double) r[i];
-            filter.chainStereo (a, b);
-            l[i] = (float) output (a);
-            r[i] = (float) output (b);
-        }
-        for (; i < numSamples; ++i)
-        {
-            l[i] = (float) output (filter.cascadeLeft ((double) l[i]));
-            r[i] = (float) output (filter.cascadeRight ((double) r[i]));
-        }
+        this->stereoBlock (l, r, numSamples, [] (double y) { return output (y); });
     }
 
-    const double* getTargetCoefficients() const noexcept { return filter.getGlide().getTargetCoefficients(); }
-    const double* getCurrentCoefficients() const noexcept { return filter.getGlide().getCurrentCoefficients(); }
     const double* getStartCoefficients() const noexcept { return filter.getGlide().getStartCoefficients(); }
-    int getTransitionCount() const noexcept { return filter.getGlide().getTransitionCount(); }
-    int getTransitionLength() const noexcept { return filter.getGlide().getTransitionLength(); }
-    bool isDesignPending() const noexcept { return filter.getGlide().isDesignPending(); }
     bool isRamping() const noexcept { return filter.getGlide().isRamping(); }
-    bool isOnChain() const noexcept { return filter.isOnChain(); }
 
 private:
     static double output (double y) noexcept
@@ -274,8 +305,6 @@ private:
         else
             return y;
     }
-
-    Filter filter;
 };
 
 template <int N>
@@ -301,70 +330,32 @@ using ModSZBase6cD = ModSZBaseCD<6>;
 // The pedal form: float blocks in place, each output rounded to float, the
 // states guarded; the hand-over and the glide start inside each call.
 template <int N>
-class FxSZChain : public FxSZBase
+class FxSZChain : public ChainFilterForm<FxSZBase, N, true>
 {
-    using Filter = ChainGlideFilter<N, true>;
+    using Form = ChainFilterForm<FxSZBase, N, true>;
+    using Form::filter;
 
 public:
-    static constexpr int order = N;
-    static constexpr int numCoefficients = Filter::numCoefficients;
-
     FxSZChain() noexcept
     {
-        FxSZChain::setSampleRate (sampleRate);
+        FxSZChain::setSampleRate (this->sampleRate);
         FxSZChain::clearState();
         FxSZChain::initialise();
     }
 
-    void setSampleRate (float rate) override
-    {
-        FxSZBase::setSampleRate (rate);
-        filter.setSampleRate (rate);
-    }
-
-    void clearState() override { filter.clearState(); }
-    void initialise() override { filter.initialise(); }
-    void setCoefficients (const double* den, const double* num) override { filter.setCoefficients (den, num); }
-
     void processMono (float* samples, int numSamples) override
     {
-        beginBlock();
+        this->beginBlock();
         filter.startPendingRamp();
-        int i = 0;
-        for (; i < numSamples && filter.isOnChain(); ++i)
-            samples[i] = (float) filter.chainMono ((double) samples[i]);
-        for (; i < numSamples; ++i)
-            samples[i] = (float) filter.cascadeLeft ((double) samples[i]);
+        this->monoBlock (samples, numSamples, [] (double y) { return y; });
     }
 
     void processStereo (float* l, float* r, int numSamples) override
     {
-        beginBlock();
+        this->beginBlock();
         filter.startPendingRamp();
-        int i = 0;
-        for (; i < numSamples && filter.isOnChain(); ++i)
-        {
-            double a = (double) l[i], b = (double) r[i];
-            filter.chainStereo (a, b);
-            l[i] = (float) a;
-            r[i] = (float) b;
-        }
-        for (; i < numSamples; ++i)
-        {
-            l[i] = (float) filter.cascadeLeft ((double) l[i]);
-            r[i] = (float) filter.cascadeRight ((double) r[i]);
-        }
+        this->stereoBlock (l, r, numSamples, [] (double y) { return y; });
     }
-
-    const double* getTargetCoefficients() const noexcept { return filter.getGlide().getTargetCoefficients(); }
-    const double* getCurrentCoefficients() const noexcept { return filter.getGlide().getCurrentCoefficients(); }
-    int getTransitionCount() const noexcept { return filter.getGlide().getTransitionCount(); }
-    int getTransitionLength() const noexcept { return filter.getGlide().getTransitionLength(); }
-    bool isDesignPending() const noexcept { return filter.getGlide().isDesignPending(); }
-    bool isOnChain() const noexcept { return filter.isOnChain(); }
-
-private:
-    Filter filter;
 };
 
 using FxSZChain1 = FxSZChain<1>;
