@@ -182,19 +182,27 @@ template <int N>
         auto smoother = lfoSteps<N> (opposed);
         double* const x0 = x.v[0];
         double* const x1 = x.v[N - 1];
-        int k = 0;
         if constexpr (N == 1)
-            for (; k + 1 < n; k += 2)
-            {
-                x0[k] = emphasis (input (x0[k]));
-                x0[k + 1] = emphasis (input (x0[k + 1]));
-                smoother.stepTwo (lfo, k);
-            }
-        for (; k < n; ++k)
         {
-            BbdRuns::unpack<N> (emphasis (input (BbdRuns::pack<N> (x0, x1, k))), x0, x1, k);
-            smoother.step (lfo, k);
+            // Mono: the two filters as a diagonal pair
+            // (FlangerEnginesDiagonal.h), the smoother two samples a step
+            // beside it.
+            FlangerDiagonal::Pair<2> pair (input.c, input.h, emphasis.c, emphasis.h);
+            FlangerDiagonal::run (pair, x0, n, [&] (int k, double v) {
+                x0[k] = v;
+                if (k & 1)
+                    smoother.stepTwo (lfo, k - 1);
+            });
+            pair.keep (input.h, emphasis.h);
+            if (n & 1)
+                smoother.step (lfo, n - 1);
         }
+        else
+            for (int k = 0; k < n; ++k)
+            {
+                BbdRuns::unpack<N> (emphasis (input (BbdRuns::pack<N> (x0, x1, k))), x0, x1, k);
+                smoother.step (lfo, k);
+            }
         inputFilter.keep (input);
         preEmphasis.keep (emphasis);
         keepLfo (smoother);

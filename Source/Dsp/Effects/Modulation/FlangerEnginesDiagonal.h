@@ -21,22 +21,28 @@ namespace FlangerDiagonal
     template <int Order>
     struct Pair
     {
-        static_assert (Order >= 4, "two second-order sections at least");
+        static_assert (Order >= 2, "second-order sections");
 
-        explicit Pair (const Steps<Order>& s) noexcept
+        explicit Pair (const Steps<Order>& s) noexcept : Pair (s.c, s.h, s.c + 5, s.h + 4) { }
+
+        // Any two second-order sections (coefficients, histories), the
+        // first's output into the second.
+        Pair (const double* c0, const double* h0, const double* c1, const double* h1) noexcept
         {
             for (int i = 0; i < 5; ++i)
-                c[i] = StereoLanes::of (s.c[i], s.c[5 + i]);
+                c[i] = StereoLanes::of (c0[i], c1[i]);
             for (int i = 0; i < 4; ++i)
-                h[i] = StereoLanes::of (s.h[i], s.h[4 + i]);
+                h[i] = StereoLanes::of (h0[i], h1[i]);
         }
 
-        void keep (Steps<Order>& s) const noexcept
+        void keep (Steps<Order>& s) const noexcept { keep (s.h, s.h + 4); }
+
+        void keep (double* h0, double* h1) const noexcept
         {
             for (int i = 0; i < 4; ++i)
             {
-                s.h[i] = h[i].left();
-                s.h[4 + i] = h[i].right();
+                h0[i] = h[i].left();
+                h1[i] = h[i].right();
             }
         }
 
@@ -96,7 +102,7 @@ namespace FlangerDiagonal
         return x;
     }
 
-    // m samples (m >= 1) through the first two sections: secondOut (j, v)
+    // m samples (none for m <= 0) through the first two sections: secondOut (j, v)
     // takes section 2's output of sample j, j = 0 .. m - 1 in order, so
     // the caller can take the rest of the chain (afterTwoSections) and what
     // follows it from there.
@@ -104,6 +110,16 @@ namespace FlangerDiagonal
     FDEK_FILTER_INLINE void run (Steps<Order>& steps, const double* in, int m, SecondOut&& secondOut) noexcept
     {
         Pair<Order> pair (steps);
+        run (pair, in, m, secondOut);
+        pair.keep (steps);
+    }
+
+    // The same over a pair of the caller's (keep () is the caller's).
+    template <int Order, class SecondOut>
+    FDEK_FILTER_INLINE void run (Pair<Order>& pair, const double* in, int m, SecondOut&& secondOut) noexcept
+    {
+        if (m <= 0)
+            return;
         if (m == 1)
             secondOut (0, pair.template stepOnly<1> (pair.template stepOnly<0> (in[0])));
         else
@@ -120,6 +136,5 @@ namespace FlangerDiagonal
             secondOut (m - 2, pair.template stepOnly<1> (older));
             secondOut (m - 1, pair.template stepOnly<1> (newer));
         }
-        pair.keep (steps);
     }
 }

@@ -243,8 +243,9 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // A mono chain's first two sections stepped as a diagonal pair, the
-    // rest after them: the sample form bit for bit, over runs as short as
-    // one and two samples (the pair's start and end steps) and long ones.
+    // rest after them, and two filters in series as one pair: the sample
+    // form bit for bit, over runs as short as one and two samples (the
+    // pair's start and end steps) and long ones.
     TEST (BbdRunForms, DiagonalPairIsTheChainsSampleForm)
     {
         const auto l = signal (11, 0.6);
@@ -269,6 +270,33 @@ namespace FDEK_FILE_NAMESPACE
                 f->update();
             }
             EXPECT_EQ (byRuns (b, 1, l, l, diagonal).left, bySample (a, 1, l, l).left);
+        }
+        // Two filters in series, a section each, as one pair.
+        for (float rate : { 22050.0f, 48000.0f, 192000.0f })
+        {
+            SCOPED_TRACE (rate);
+            FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalInput> first, firstRuns;
+            FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalPreEmphasis> second, secondRuns;
+            const auto prepare = [rate] (auto&... f) { ((f.setSampleRate (rate), f.update()), ...); };
+            prepare (first, firstRuns, second, secondRuns);
+            const auto afterFirst = bySample (first, 1, l, l).left;
+            const auto expected = bySample (second, 1, afterFirst, afterFirst).left;
+            std::vector<double> got = l;
+            int start = 0;
+            for (int j = 0; start < numSamples; ++j)
+            {
+                const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
+                auto a = firstRuns.steps<1>();
+                auto b = secondRuns.steps<1>();
+                FlangerDiagonal::Pair<2> pair (a.c, a.h, b.c, b.h);
+                double* x = got.data() + start;
+                FlangerDiagonal::run (pair, x, n, [x] (int k, double v) { x[k] = v; });
+                pair.keep (a.h, b.h);
+                firstRuns.keep (a);
+                secondRuns.keep (b);
+                start += n;
+            }
+            EXPECT_EQ (got, expected);
         }
     }
 
