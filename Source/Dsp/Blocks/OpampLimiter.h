@@ -62,18 +62,25 @@ public:
         return softLimitAbove (x, m);
     }
 
+    // The table position of a limited input. A limited input stays within
+    // about 91..8101; anything else is held at the table's interpolable ends
+    // (NaN at the low end).
+    static double positionOf (double x) noexcept
+    {
+        double p = (x + 4.5) * 910.22;
+        if (! (p >= 1.0))
+            p = 1.0;
+        if (p > (double) (tableSize - 3))
+            p = (double) (tableSize - 3);
+        return p;
+    }
+
     // The network's output for a limited input (Lagrange lookup, the position
     // scaled by 910.22 as the circuit model was tuned). Inline for the same
     // reason as softLimit.
     double network (double x) const noexcept
     {
-        double p = (x + 4.5) * 910.22;
-        // A limited input stays within about 91..8101; anything else is held
-        // at the table's interpolable ends (NaN at the low end).
-        if (! (p >= 1.0))
-            p = 1.0;
-        if (p > (double) (tableSize - 3))
-            p = (double) (tableSize - 3);
+        const double p = positionOf (x);
         const int i = (int) p;
         const double t = p - (double) i + 1.0;
         return TableLookup::lagrange4 (table[i - 1], table[i], table[i + 1], table[i + 2], t);
@@ -86,11 +93,7 @@ public:
     // sample and may move by rounding (a flanger's feedback path).
     double networkByCells (double x) const noexcept
     {
-        double p = (x + 4.5) * 910.22;
-        if (! (p >= 1.0))
-            p = 1.0;
-        if (p > (double) (tableSize - 3))
-            p = (double) (tableSize - 3);
+        const double p = positionOf (x);
         const int i = (int) p;
         const double u = p - (double) i;
         const double* c = cells + 4 * i;
