@@ -80,4 +80,17 @@ namespace Faces::Amp
     {
         return { moduleId, background, "amp", controls.data(), (int) n, pictures };
     }
+
+    // The faces of a family that differ only in their background: one face
+    // per background, with the family's controls and pictures, the module ids
+    // counting up from `firstId`.
+    template <std::size_t n, std::size_t m>
+    constexpr std::array<FaceRow, m> sameLook (int firstId, const Rows<n>& controls, const char* pictures,
+                                               const char* const (&backgrounds)[m])
+    {
+        std::array<FaceRow, m> out {};
+        for (std::size_t i = 0; i < m; ++i)
+            out[i] = face (firstId + (int) i, backgrounds[i], controls, pictures);
+        return out;
+    }
 }

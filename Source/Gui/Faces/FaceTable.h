@@ -11,6 +11,8 @@
 
 #include "Gui/Faces/FaceRow.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ namespace Faces
     {
         template <int n>
         explicit Family (const FaceRow (&rows)[n]) : Family (rows, n)
+        {
+        }
+
+        template <std::size_t n>
+        explicit Family (const std::array<FaceRow, n>& rows) : Family (rows.data(), (int) n)
         {
         }
 

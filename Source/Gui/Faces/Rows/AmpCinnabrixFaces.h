@@ -24,11 +24,8 @@ namespace Faces::Cinnabrix
     inline constexpr const char* pictures =
         "power=amp_power_40x124 lamp=amp_lamp_light_20x40 knob=knob_amp_silver_40 cog=amp_cog_white_17x51";
 
-    inline constexpr FaceRow faces[] = {
-        face (103, "amp_cinnabrix_a_400x244", controls, pictures),
-        face (104, "amp_cinnabrix_b_400x244", controls, pictures),
-        face (105, "amp_cinnabrix_c_400x244", controls, pictures),
-    };
+    inline constexpr auto faces = sameLook (103, controls, pictures,
+                                            { "amp_cinnabrix_a_400x244", "amp_cinnabrix_b_400x244", "amp_cinnabrix_c_400x244" });
 
     inline const Family family { faces };
 }

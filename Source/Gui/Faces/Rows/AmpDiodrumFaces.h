@@ -25,11 +25,8 @@ namespace Faces::Diodrum
         "power=amp_power_40x124 lamp=amp_lamp_dark_20x40 knob=knob_amp_dome_40 trim=trim_black_20x25 "
         "cog=amp_cog_white_17x51";
 
-    inline constexpr FaceRow faces[] = {
-        face (118, "amp_diodrum_a_400x244", controls, pictures),
-        face (119, "amp_diodrum_b_400x244", controls, pictures),
-        face (120, "amp_diodrum_c_400x244", controls, pictures),
-    };
+    inline constexpr auto faces = sameLook (118, controls, pictures,
+                                            { "amp_diodrum_a_400x244", "amp_diodrum_b_400x244", "amp_diodrum_c_400x244" });
 
     inline const Family family { faces };
 }

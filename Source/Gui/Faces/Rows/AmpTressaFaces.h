@@ -25,11 +25,8 @@ namespace Faces::Tressa
         "power=amp_power_40x124 lamp=amp_chbutton_20x40 knob=knob_amp_red_40 trim=trim_black_20x25 "
         "cog=amp_cog_white_17x51";
 
-    inline constexpr FaceRow faces[] = {
-        face (121, "amp_tressa_a_400x244", controls, pictures),
-        face (122, "amp_tressa_b_400x244", controls, pictures),
-        face (123, "amp_tressa_c_400x244", controls, pictures),
-    };
+    inline constexpr auto faces = sameLook (121, controls, pictures,
+                                            { "amp_tressa_a_400x244", "amp_tressa_b_400x244", "amp_tressa_c_400x244" });
 
     inline const Family family { faces };
 }
