@@ -4,7 +4,10 @@
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 //==============================================================================
 // The 30 host parameters, in index order.
@@ -185,39 +188,46 @@ const FerrocantoOneV2PluginAudioProcessor::HostParameterInfo& FerrocantoOneV2Plu
         return p.hostParameterCache.macroValues[(size_t) (index - firstMacroParameterIndex)].load();
     };
 
-    static const HostParameterInfo table[numHostParameters] = {
-        { "FDek_000000", "OnBypass", HostKind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, onOff, onOffApplied },
-        { "FDek_000100", "InputChannel", HostKind::choice, 0.0f, 3.0f, 1.0f, 0.0f, inputChannel, inputChannelApplied },
-        { "FDek_000110", "InputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
-        { "FDek_000300", "OutputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
-        { "FDek_000310", "LimiterOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, limiter, limiterApplied },
-        { "FDek_000500", "BPMSyncOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, bpmSync, bpmSyncApplied },
-        { "FDek_000510", "BPM", HostKind::real, 20.0f, 480.0f, 0.0f, 120.0f, bpm, bpmApplied },
-        { "FDek_010000", "MacroSwitchType", HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f, switchType, switchTypeApplied },
-        { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f, liveSwitch, liveSwitchApplied },
-        { "FDek_011001", "MacroToggle1", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011002", "MacroToggle2", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011003", "MacroToggle3", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011004", "MacroToggle4", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011005", "MacroToggle5", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011006", "MacroToggle6", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011007", "MacroToggle7", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_011008", "MacroToggle8", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied },
-        { "FDek_012001", "MacroParameter1", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012002", "MacroParameter2", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012003", "MacroParameter3", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012004", "MacroParameter4", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012005", "MacroParameter5", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012006", "MacroParameter6", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012007", "MacroParameter7", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012008", "MacroParameter8", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012009", "MacroParameter9", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012010", "MacroParameter10", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012011", "MacroParameter11", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_012012", "MacroParameter12", HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied },
-        { "FDek_999999", "DummyParameter", HostKind::real, 0.0f, 1.0f, 0.0f, 0.0f, nullptr, nullptr },
+    // The numbered rows are written out once: macro toggle k is "FDek_0110kk"
+    // ("MacroTogglek"), macro parameter k "FDek_0120kk" ("MacroParameterk").
+    // Their texts live here, beside the table that points at them.
+    struct NumberedTexts
+    {
+        char id[12];
+        char name[20];
     };
-    return table[index];
+    static std::array<NumberedTexts, numMacroToggles + numMacroParameters> numbered {};
+
+    static const auto table = [&] {
+        std::array<HostParameterInfo, numHostParameters> rows { {
+            { "FDek_000000", "OnBypass", HostKind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, onOff, onOffApplied },
+            { "FDek_000100", "InputChannel", HostKind::choice, 0.0f, 3.0f, 1.0f, 0.0f, inputChannel, inputChannelApplied },
+            { "FDek_000110", "InputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+            { "FDek_000300", "OutputVolume", HostKind::real, 0.0f, 1.0f, 0.00001f, 0.5f, volume, volumeApplied },
+            { "FDek_000310", "LimiterOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, limiter, limiterApplied },
+            { "FDek_000500", "BPMSyncOn", HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, bpmSync, bpmSyncApplied },
+            { "FDek_000510", "BPM", HostKind::real, 20.0f, 480.0f, 0.0f, 120.0f, bpm, bpmApplied },
+            { "FDek_010000", "MacroSwitchType", HostKind::integer, 0.0f, 2.0f, 1.0f, 0.0f, switchType, switchTypeApplied },
+            { "FDek_010100", "LiveSwitchController", HostKind::integer, 0.0f, 7.0f, 1.0f, 0.0f, liveSwitch, liveSwitchApplied },
+        } };
+        static_assert (firstMacroParameterIndex == firstMacroToggleIndex + numMacroToggles
+                           && dummyParameterIndex == firstMacroParameterIndex + numMacroParameters,
+                       "the numbered rows stand together, before the last");
+        for (int k = 0; k < numMacroToggles + numMacroParameters; ++k)
+        {
+            const bool toggle = k < numMacroToggles;
+            const int number = toggle ? k + 1 : k + 1 - numMacroToggles;
+            auto& text = numbered[(size_t) k];
+            std::snprintf (text.id, sizeof (text.id), "FDek_01%d0%02d", toggle ? 1 : 2, number);
+            std::snprintf (text.name, sizeof (text.name), "%s%d", toggle ? "MacroToggle" : "MacroParameter", number);
+            rows[(size_t) (firstMacroToggleIndex + k)] =
+                toggle ? HostParameterInfo { text.id, text.name, HostKind::toggle, 0.0f, 1.0f, 1.0f, 0.0f, macroToggle, macroToggleApplied }
+                       : HostParameterInfo { text.id, text.name, HostKind::real, 0.0f, 1.0f, macroStep, 0.0f, macroParameter, macroParameterApplied };
+        }
+        rows[dummyParameterIndex] = { "FDek_999999", "DummyParameter", HostKind::real, 0.0f, 1.0f, 0.0f, 0.0f, nullptr, nullptr };
+        return rows;
+    }();
+    return table[(size_t) index];
 }
 
 juce::String FerrocantoOneV2PluginAudioProcessor::getHostParameterId (int index)
@@ -465,67 +475,42 @@ void FerrocantoOneV2PluginAudioProcessor::parameterValueChanged (int index, floa
 
 namespace
 {
-    const char* const textKeyNames[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
-        "LiveSwitchName1",
-        "LiveSwitchName2",
-        "LiveSwitchName3",
-        "LiveSwitchName4",
-        "LiveSwitchName5",
-        "LiveSwitchName6",
-        "LiveSwitchName7",
-        "LiveSwitchName8",
-        "MacroToggleName1",
-        "MacroToggleName2",
-        "MacroToggleName3",
-        "MacroToggleName4",
-        "MacroToggleName5",
-        "MacroToggleName6",
-        "MacroToggleName7",
-        "MacroToggleName8",
-        "MacroParameterName1",
-        "MacroParameterName2",
-        "MacroParameterName3",
-        "MacroParameterName4",
-        "MacroParameterName5",
-        "MacroParameterName6",
-        "MacroParameterName7",
-        "MacroParameterName8",
-        "MacroParameterName9",
-        "MacroParameterName10",
-        "MacroParameterName11",
-        "MacroParameterName12",
+    // The texts come in three numbered groups, in index order: the names of
+    // the live-switch scenes, of the macro toggles and of the macro
+    // parameters. A text's key is its group's word and its number from 1.
+    struct TextGroup
+    {
+        const char* key;
+        int count;
     };
+    constexpr TextGroup textGroups[] = { { "LiveSwitchName", 8 },
+                                         { "MacroToggleName", FerrocantoOneV2PluginAudioProcessor::numMacroToggles },
+                                         { "MacroParameterName", FerrocantoOneV2PluginAudioProcessor::numMacroParameters } };
+    static_assert (8 + FerrocantoOneV2PluginAudioProcessor::numMacroToggles
+                           + FerrocantoOneV2PluginAudioProcessor::numMacroParameters
+                       == FerrocantoOneV2PluginAudioProcessor::numProcessorTexts,
+                   "every text is in one group");
 
-    const char* const textDefaults[FerrocantoOneV2PluginAudioProcessor::numProcessorTexts] = {
-        "A",
-        "B",
-        "C",
-        "D",
-        "E",
-        "F",
-        "G",
-        "H",
-        "1",
-        "2",
-        "3",
-        "4",
-        "5",
-        "6",
-        "7",
-        "8",
-        "Exp. 1",
-        "Exp. 2",
-        "3",
-        "4",
-        "5",
-        "6",
-        "7",
-        "8",
-        "9",
-        "10",
-        "11",
-        "12",
-    };
+    // The group of a valid text index, and the text's number in it (from 1).
+    std::pair<int, int> textGroupOf (int index)
+    {
+        int group = 0;
+        while (index >= textGroups[group].count)
+            index -= textGroups[group++].count;
+        return { group, index + 1 };
+    }
+
+    // The scenes are lettered from "A", the macros numbered from "1"; the
+    // first two macro parameters are named as the expression pedals.
+    juce::String textDefault (int index)
+    {
+        const auto [group, number] = textGroupOf (index);
+        if (group == 0)
+            return juce::String::charToString ((juce::juce_wchar) ('A' + number - 1));
+        if (group == 2 && number <= 2)
+            return "Exp. " + juce::String (number);
+        return juce::String (number);
+    }
 }
 
 void FerrocantoOneV2PluginAudioProcessor::setText (int index, const juce::String& text)
@@ -544,12 +529,15 @@ juce::String FerrocantoOneV2PluginAudioProcessor::getText (int index)
 
 juce::String FerrocantoOneV2PluginAudioProcessor::getTextName (int index)
 {
-    return juce::isPositiveAndBelow (index, numProcessorTexts) ? juce::String (textKeyNames[index]) : juce::String();
+    if (! juce::isPositiveAndBelow (index, numProcessorTexts))
+        return {};
+    const auto [group, number] = textGroupOf (index);
+    return textGroups[group].key + juce::String (number);
 }
 
 juce::String FerrocantoOneV2PluginAudioProcessor::getDefaultText (int index)
 {
-    return juce::isPositiveAndBelow (index, numProcessorTexts) ? juce::String (textDefaults[index]) : juce::String();
+    return juce::isPositiveAndBelow (index, numProcessorTexts) ? textDefault (index) : juce::String();
 }
 
 //==============================================================================
