@@ -31,6 +31,14 @@ namespace
 
     bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < MidiMapper::numSlots; }
 
+    // Writes one part of a slot's mapping; a slot out of range is left alone.
+    template <typename Slots, typename Part>
+    void setPart (Slots& slots, int slot, Part MidiMappingSlot::*part, Part value) noexcept
+    {
+        if (isValidSlot (slot))
+            slots[(size_t) slot].*part = value;
+    }
+
     float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
     // The controllers that make up an RPN/NRPN message besides the data-entry
@@ -705,29 +713,10 @@ void MidiMapper::clearDuplicateMidiMapping (int slot, int keptSlot, int channel,
     }
 }
 
-void MidiMapper::setMidiMappingType (int slot, int type) noexcept
-{
-    if (isValidSlot (slot))
-        slots[(size_t) slot].midiType = type;
-}
-
-void MidiMapper::setMidiMappingChannel (int slot, int channel) noexcept
-{
-    if (isValidSlot (slot))
-        slots[(size_t) slot].midiChannel = channel;
-}
-
-void MidiMapper::setMidiMappingNumber (int slot, int number) noexcept
-{
-    if (isValidSlot (slot))
-        slots[(size_t) slot].midiNumber = number;
-}
-
-void MidiMapper::setMidiMappingUseRpn (int slot, bool useRPNNRPN) noexcept
-{
-    if (isValidSlot (slot))
-        slots[(size_t) slot].useRPNNRPN = useRPNNRPN;
-}
+void MidiMapper::setMidiMappingType (int slot, int type) noexcept { setPart (slots, slot, &MidiMappingSlot::midiType, type); }
+void MidiMapper::setMidiMappingChannel (int slot, int channel) noexcept { setPart (slots, slot, &MidiMappingSlot::midiChannel, channel); }
+void MidiMapper::setMidiMappingNumber (int slot, int number) noexcept { setPart (slots, slot, &MidiMappingSlot::midiNumber, number); }
+void MidiMapper::setMidiMappingUseRpn (int slot, bool useRPNNRPN) noexcept { setPart (slots, slot, &MidiMappingSlot::useRPNNRPN, useRPNNRPN); }
 
 int MidiMapper::getMidiMappingType (int slot) const noexcept { return getSlot (slot).midiType; }
 int MidiMapper::getMidiMappingChannel (int slot) const noexcept { return getSlot (slot).midiChannel; }
@@ -745,22 +734,20 @@ MidiMappingSlot MidiMapper::getSlot (int slot) const noexcept
     return isValidSlot (slot) ? slots[(size_t) slot] : MidiMappingSlot();
 }
 
+// A name no slot has reads as an unassigned slot (getSlot).
 bool MidiMapper::getMidiMappingUseRpnByName (const juce::String& name) const
 {
-    const int slot = findSlotByName (name);
-    return slot >= 0 && slots[(size_t) slot].useRPNNRPN;
+    return getSlot (findSlotByName (name)).useRPNNRPN;
 }
 
 int MidiMapper::getMidiMappingTypeByName (const juce::String& name) const
 {
-    const int slot = findSlotByName (name);
-    return slot >= 0 ? slots[(size_t) slot].midiType : 0;
+    return getSlot (findSlotByName (name)).midiType;
 }
 
 int MidiMapper::getMidiMappingChannelByName (const juce::String& name) const
 {
-    const int slot = findSlotByName (name);
-    return slot >= 0 ? slots[(size_t) slot].midiChannel : 0;
+    return getSlot (findSlotByName (name)).midiChannel;
 }
 
 juce::String MidiMapper::getMidiSlotName (int slot)

@@ -595,6 +595,42 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FALSE (r.midi.midiLearnt.load());
     }
 
+    // Each part setter writes its own part of a slot and nothing else; a slot
+    // out of range is left alone, and a name no slot has reads as unassigned.
+    TEST (MidiLearn, PartSettersWriteOnePartOfOneSlot)
+    {
+        const MidiMappingSlot start { false, 2, 70, 0 };
+        struct Case
+        {
+            const char* part;
+            void (*write) (MidiMapper&, int slot);
+            MidiMappingSlot expected;
+        };
+        const Case cases[] = {
+            { "type", [] (MidiMapper& m, int s) { m.setMidiMappingType (s, 3); }, { false, 2, 70, 3 } },
+            { "channel", [] (MidiMapper& m, int s) { m.setMidiMappingChannel (s, 16); }, { false, 16, 70, 0 } },
+            { "number", [] (MidiMapper& m, int s) { m.setMidiMappingNumber (s, 5); }, { false, 2, 5, 0 } },
+            { "rpn", [] (MidiMapper& m, int s) { m.setMidiMappingUseRpn (s, true); }, { true, 2, 70, 0 } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.part);
+            Rig r;
+            for (int i = 0; i < MidiMapper::numSlots; ++i)
+                r.midi.setSlot (i, start);
+            c.write (r.midi, 30);
+            c.write (r.midi, -1);
+            c.write (r.midi, MidiMapper::numSlots);
+            for (int i = 0; i < MidiMapper::numSlots; ++i)
+                EXPECT_EQ (r.midi.getSlot (i), i == 30 ? c.expected : start) << "slot " << i;
+            EXPECT_EQ (r.midi.getMidiMappingTypeByName ("TapTempo"), c.expected.midiType);
+            EXPECT_EQ (r.midi.getMidiMappingChannelByName ("TapTempo"), c.expected.midiChannel);
+            EXPECT_EQ (r.midi.getMidiMappingUseRpnByName ("TapTempo"), c.expected.useRPNNRPN);
+            EXPECT_EQ (r.midi.getMidiMappingChannelByName ("NoSuchSlot"), 0);
+            EXPECT_FALSE (r.midi.getMidiMappingUseRpnByName ("NoSuchSlot"));
+        }
+    }
+
     //==============================================================================
     // Preset steps and the timer.
     TEST (MidiTimer, OnePresetStepPerTickNextFirst)
