@@ -44,12 +44,7 @@ juce::String InsertView::menuResultMessage (int result, int floorId, int columnI
 
 void InsertView::addModuleMenuResult (int result)
 {
-    const auto message = menuResultMessage (result, floorId, columnId);
-    if (message.isNotEmpty())
-        sendActionMessage (message);
-    menuPending = false;
-    highlighted = false;
-    repaint();
+    DropHighlight::endMenu (*this, *this, menuResultMessage (result, floorId, columnId), menuPending, highlighted);
 }
 
 void InsertView::mouseDown (const juce::MouseEvent& e)

@@ -177,12 +177,7 @@ juce::String ModuleViewController::contextMenuMessage (int r, int f, int c)
 
 void ModuleViewController::contextMenuResult (int result)
 {
-    const auto message = contextMenuMessage (result, floorId, columnId);
-    if (message.isNotEmpty())
-        sendActionMessage (message);
-    menuOpen = false;
-    highlighted = false;
-    repaint();
+    DropHighlight::endMenu (*this, *this, contextMenuMessage (result, floorId, columnId), menuOpen, highlighted);
 }
 
 //==============================================================================

@@ -62,21 +62,36 @@ namespace FDEK_FILE_NAMESPACE
                 << c.result;
     }
 
+    // A floor target's menu keeps it highlighted while it shows; the menu's
+    // result, chosen or dismissed, ends that and a drop's highlight, and only
+    // a choice sends its message.
+    template <class Target>
+    void expectMenuResultEndsTheHighlight (Target& target, void (Target::*result) (int), int choice, const char* expected)
+    {
+        GuiTest::Recorder recorder;
+        target.addActionListener (&recorder);
+
+        target.mouseDown (GuiTest::mouse (target, { 10, 10 }, GuiTest::right()));
+        EXPECT_TRUE (target.isHighlighted());
+        (target.*result) (0);
+        EXPECT_FALSE (target.isHighlighted());
+        EXPECT_TRUE (recorder.take().empty());
+
+        target.mouseDown (GuiTest::mouse (target, { 10, 10 }, GuiTest::right()));
+        target.itemDragEnter (drag ("IconFxView moduleId:300"));
+        EXPECT_TRUE (target.isHighlighted());
+        (target.*result) (choice);
+        EXPECT_FALSE (target.isHighlighted());
+        EXPECT_EQ (recorder.take(), std::vector<juce::String> { expected });
+        target.removeActionListener (&recorder);
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+
     TEST (PanelMessages, AMenuResultIsSentAndTheDarkeningEndsEvenWhenDismissed)
     {
         Panel panel (0, 3);
-        GuiTest::Recorder recorder;
-        panel.addActionListener (&recorder);
-
-        panel.mouseDown (GuiTest::mouse (panel, { 10, 10 }, GuiTest::right()));
-        EXPECT_TRUE (panel.isHighlighted());
-        panel.contextMenuResult (0);
-        EXPECT_FALSE (panel.isHighlighted());
-        EXPECT_TRUE (recorder.take().empty());
-
-        panel.contextMenuResult (10302);
-        EXPECT_EQ (recorder.take(), std::vector<juce::String> { "InsertView insert floorId:0 column:4 moduleId:302" });
-        juce::PopupMenu::dismissAllActiveMenus();
+        expectMenuResultEndsTheHighlight<ModuleViewController> (panel, &ModuleViewController::contextMenuResult, 10302,
+                                                                "InsertView insert floorId:0 column:4 moduleId:302");
     }
 
     TEST (PanelMessages, DropsOnAPanelAcceptIconsOnlyAndShiftPairsOnlyAmps)
@@ -281,6 +296,16 @@ namespace FDEK_FILE_NAMESPACE
         point.itemDropped (drag ("IconFxView moduleId:300"));
         EXPECT_FALSE (point.isHighlighted());
         EXPECT_EQ (recorder.take(), std::vector<juce::String> { "InsertView insert floorId:0 column:1 moduleId:300" });
+    }
+
+    TEST (InsertPointMessages, AMenuResultIsSentAndTheHighlightEndsEvenWhenDismissed)
+    {
+        AddModuleMenuBuilder builder;
+        InsertView point ({});
+        point.setColumnId (2);
+        point.setAddModuleMenu (&builder);
+        expectMenuResultEndsTheHighlight (point, &InsertView::addModuleMenuResult, 300,
+                                          "InsertView insert floorId:0 column:2 moduleId:300");
     }
 
     TEST (AddModuleMenu, EveryCatalogueModuleOnceWithItsBandAndContainerOnlyOnTheMainFloor)
