@@ -3,6 +3,7 @@
 #include "Gui/Controls/MouseToParent.h"
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PanelFactory.h"
+#include "Processor/Floor/FloorNumbering.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
 #include <type_traits>
@@ -419,13 +420,8 @@ void FloorView::computeLayout()
         tellPanelItsPlace (panel, j);
         if (auto* container = dynamic_cast<ModuleContainerViewController*> (&panel))
         {
-            for (int line = 0; line < 2; ++line)
-            {
-                auto* lineView = container->getLineView (line);
-                subFloorViews.push_back (lineView);
-                lineView->setFloorId (nextLine + line);
-            }
-            nextLine += 2;
+            nextLine = FloorNumbering::addContainerLines (subFloorViews, nextLine,
+                                                          [container] (int line) { return container->getLineView (line); });
             targetRectangles.emplace_back (x, 0, panel.getWidth(), panel.getHeight());
             separators.emplace_back (x - 1, 0, 2, panel.getHeight());
             separators.emplace_back (x + panel.getWidth() - 1, 0, 2, panel.getHeight());

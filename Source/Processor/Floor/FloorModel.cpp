@@ -1,4 +1,5 @@
 #include "Processor/Floor/FloorModel.h"
+#include "Processor/Floor/FloorNumbering.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
@@ -388,15 +389,7 @@ void FloorModel::rebuildFloorTable()
         module.setFloorId (own);
         module.setColumnId ((int) i);
         if (auto* container = dynamic_cast<ModuleContainerModel*> (&module))
-        {
-            for (int line = 0; line < 2; ++line)
-            {
-                FloorModel* floor = container->getLine (line);
-                floorTable.push_back (floor);
-                floor->setFloorId (next + line);
-            }
-            next += 2;
-        }
+            next = FloorNumbering::addContainerLines (floorTable, next, [container] (int line) { return container->getLine (line); });
     }
 }
 
