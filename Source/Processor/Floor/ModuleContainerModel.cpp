@@ -36,10 +36,7 @@ ModuleContainerModel::~ModuleContainerModel()
 void ModuleContainerModel::setSampleRate (float rate)
 {
     ModuleModel::setSampleRate (rate);
-    inputVolume.setSampleRate (rate);
-    highBand.setSampleRate (rate);
-    lowBand.setSampleRate (rate);
-    outputVolume.setSampleRate (rate);
+    forEachPart ([rate] (auto& part) { part.setSampleRate (rate); });
     mixRampLength = RateBands::rampLength (rate);
     appliedFrequency = -1.0f;
     for (auto& line : lines)
@@ -48,18 +45,12 @@ void ModuleContainerModel::setSampleRate (float rate)
 
 void ModuleContainerModel::clearState()
 {
-    inputVolume.clearState();
-    highBand.clearState();
-    lowBand.clearState();
-    outputVolume.clearState();
+    forEachPart ([] (auto& part) { part.clearState(); });
 }
 
 void ModuleContainerModel::initialise()
 {
-    inputVolume.initialise();
-    highBand.initialise();
-    lowBand.initialise();
-    outputVolume.initialise();
+    forEachPart ([] (auto& part) { part.initialise(); });
     appliedFrequency = -1.0f;
     lastMix = -1.0f;
     mixCount = 0;

@@ -167,6 +167,17 @@ private:
     void advanceMix() noexcept;
     void mixLines (float* left, float* right, int numSamples, float scale) noexcept;
 
+    // The container's own blocks (the volumes and the crossover's two bands),
+    // which take a rate, a state clear and a fresh start together.
+    template <typename Call>
+    void forEachPart (Call call)
+    {
+        call (inputVolume);
+        call (highBand);
+        call (lowBand);
+        call (outputVolume);
+    }
+
     juce::CriticalSection lock;
     std::atomic<bool> loading { false };
     std::unique_ptr<ContainerFloorModel> lines[2];
