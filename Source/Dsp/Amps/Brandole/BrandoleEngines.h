@@ -21,19 +21,14 @@ namespace BrandoleLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass(),
-        AmpRows::channel ("Clean, Drive"),
-        AmpRows::gain(),
-        AmpRows::low(),
-        AmpRows::mid(),
-        AmpRows::high(),
-        AmpRows::presence(),
-        AmpRows::bias(),
-        AmpRows::sag(),
-        AmpRows::master(),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass(),
+                                                 AmpRows::channel ("Clean, Drive"),
+                                                 AmpRows::gain(),
+                                                 AmpRows::toneStack(),
+                                                 AmpRows::presence(),
+                                                 AmpRows::biasAndSag(),
+                                                 AmpRows::master(),
+                                                 AmpRows::oversampling());
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -45,9 +40,7 @@ namespace BrandoleLayout
     // Knob routes: the preamps with Master on the tone stack (A, B) or on its
     // own network (C), and the power amps (Bias and Sag need no design).
     template <class Pre>
-    inline constexpr auto preAmpRoutes =
-        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
-                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
+    inline constexpr auto& preAmpRoutes = TubeTableRoutes::gainAndToneStackWithMaster<Pre, rows>;
 
     template <class Pre>
     inline constexpr auto preAmpRoutesWithMasterStage =
@@ -59,19 +52,12 @@ namespace BrandoleLayout
         std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
         TubeTableRoutes::biasAndSag<Power, rows>);
 
-    // The power amps' tables are the last two of every amp's list.
-    template <class Power, int inverterTable>
-    inline constexpr TableLoan<Power> powerAmpLoans[] = {
-        { inverterTable, &lendTo<Power, &Power::inverter> },
-        { inverterTable + 1, &lendTo<Power, &Power::powerTubes> },
-    };
-
     // A channel: its preamp with its loans (and its routes, where Master has
     // a network of its own) and its power amp on the amp's last two tables.
     template <class Pre, class Power, const auto& preLoans, int inverterTable,
               const auto& preRoutes = preAmpRoutes<Pre>>
     inline constexpr TubeTableChannelDescription<Pre, Power> channel {
-        preRoutes, powerAmpRoutes<Power>, preLoans, powerAmpLoans<Power, inverterTable>
+        preRoutes, powerAmpRoutes<Power>, preLoans, pushPullLoans<Power, inverterTable, inverterTable + 1>
     };
 }
 
@@ -80,16 +66,9 @@ namespace BrandoleLayout
 namespace BrandoleA
 {
     using namespace BrandoleLayout;
-    enum Table
-    {
-        tube1,
-        tube2,
-        inverter,
-        powerTube,
-        numTables
-    };
+    using Tables = RankedTables<2>;
 
-    inline constexpr DeviceTableFile files[numTables] = {
+    inline constexpr DeviceTableFile files[Tables::numTables] = {
         { "BRD0T1", DeviceTableKind::surface },
         { "BRD0T2", DeviceTableKind::curve },
         { "BRD0TI", DeviceTableKind::curve },
@@ -99,23 +78,21 @@ namespace BrandoleA
     using CleanPre = JTM45CleanPreAmp;
     using DrivePre = JTM45DrivePreAmp;
 
-    inline constexpr const auto& cleanLoans = triodeLoans<CleanPre, tube1, tube2>;
+    inline constexpr const auto& cleanLoans = triodeLoans<CleanPre, Tables::tube1, Tables::tube2>;
     inline constexpr TableLoan<DrivePre> driveLoans[] = {
-        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
-        { tube1, &lendTo<DrivePre, &DrivePre::tube1B> }, // the parallel first triode, same table
-        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
+        { Tables::tube1, &lendTo<DrivePre, &DrivePre::tube1> },
+        { Tables::tube1, &lendTo<DrivePre, &DrivePre::tube1B> }, // the parallel first triode, same table
+        { Tables::tube2, &lendTo<DrivePre, &DrivePre::tube2> },
     };
 
-    inline constexpr const auto& clean = channel<CleanPre, JTM45CleanPowerAmp, cleanLoans, inverter>;
-    inline constexpr const auto& drive = channel<DrivePre, JTM45DrivePowerAmp, driveLoans, inverter>;
+    inline constexpr const auto& clean = channel<CleanPre, JTM45CleanPowerAmp, cleanLoans, Tables::inverter>;
+    inline constexpr const auto& drive = channel<DrivePre, JTM45DrivePowerAmp, driveLoans, Tables::inverter>;
 
-    inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, Tables::numTables, writeOrder };
 }
 
-class JTM45 : public TubeTableAmpEngineWith<TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>, TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
+class JTM45 : public TubeTableAmp<BrandoleA::description, TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>, TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
 {
-public:
-    JTM45() : TubeTableAmpEngineWith (BrandoleA::description) { }
 };
 
 //==============================================================================
@@ -123,17 +100,9 @@ public:
 namespace BrandoleB
 {
     using namespace BrandoleLayout;
-    enum Table
-    {
-        tube1,
-        tube2,
-        tube3,
-        inverter,
-        powerTube,
-        numTables
-    };
+    using Tables = RankedTables<3>;
 
-    inline constexpr DeviceTableFile files[numTables] = {
+    inline constexpr DeviceTableFile files[Tables::numTables] = {
         { "BRD1T1", DeviceTableKind::surface },
         { "BRD1T2", DeviceTableKind::curve },
         { "BRD1T3", DeviceTableKind::curve },
@@ -145,21 +114,19 @@ namespace BrandoleB
     using DrivePre = M800DrivePreAmp;
 
     inline constexpr TableLoan<CleanPre> cleanLoans[] = {
-        { tube2, &lendTo<CleanPre, &CleanPre::tube2> },
-        { tube3, &lendTo<CleanPre, &CleanPre::tube3> },
+        { Tables::tube2, &lendTo<CleanPre, &CleanPre::tube2> },
+        { Tables::tube3, &lendTo<CleanPre, &CleanPre::tube3> },
     };
-    inline constexpr const auto& driveLoans = triodeLoans<DrivePre, tube1, tube2, tube3>;
+    inline constexpr const auto& driveLoans = triodeLoans<DrivePre, Tables::tube1, Tables::tube2, Tables::tube3>;
 
-    inline constexpr const auto& clean = channel<CleanPre, M800CleanPowerAmp, cleanLoans, inverter>;
-    inline constexpr const auto& drive = channel<DrivePre, M800DrivePowerAmp, driveLoans, inverter>;
+    inline constexpr const auto& clean = channel<CleanPre, M800CleanPowerAmp, cleanLoans, Tables::inverter>;
+    inline constexpr const auto& drive = channel<DrivePre, M800DrivePowerAmp, driveLoans, Tables::inverter>;
 
-    inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, Tables::numTables, writeOrder };
 }
 
-class JCM800 : public TubeTableAmpEngineWith<TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>, TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
+class JCM800 : public TubeTableAmp<BrandoleB::description, TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>, TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
 {
-public:
-    JCM800() : TubeTableAmpEngineWith (BrandoleB::description) { }
 };
 
 //==============================================================================
@@ -208,8 +175,6 @@ namespace BrandoleC
     inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files, numTables, writeOrder };
 }
 
-class JCM900 : public TubeTableAmpEngineWith<TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>, TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
+class JCM900 : public TubeTableAmp<BrandoleC::description, TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>, TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
 {
-public:
-    JCM900() : TubeTableAmpEngineWith (BrandoleC::description) { }
 };

@@ -21,19 +21,14 @@ namespace DiodrumLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass(),
-        AmpRows::channel ("Channel 1, Channel 2, Channel 3"),
-        AmpRows::gain(),
-        AmpRows::low(),
-        AmpRows::mid(),
-        AmpRows::high(),
-        AmpRows::presence(),
-        AmpRows::master(),
-        AmpRows::bias(),
-        AmpRows::sag(),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass(),
+                                                 AmpRows::channel ("Channel 1, Channel 2, Channel 3"),
+                                                 AmpRows::gain(),
+                                                 AmpRows::toneStack(),
+                                                 AmpRows::presence(),
+                                                 AmpRows::master(),
+                                                 AmpRows::biasAndSag(),
+                                                 AmpRows::oversampling());
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -50,9 +45,7 @@ namespace DiodrumLayout
                      knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master") });
 
     template <class Pre>
-    inline constexpr auto preampRoutes =
-        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
-                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
+    inline constexpr auto& preampRoutes = TubeTableRoutes::gainAndToneStackWithMaster<Pre, rows>;
 
     // A preamp whose tone stack carries the Presence pot.
     template <class Pre>
@@ -119,10 +112,8 @@ namespace DiodrumA
     inline constexpr TubeTableAmpEngine::Description description { "MBDRC1", layout, files, numTables, nullptr };
 }
 
-class MBDRC1 : public TubeTableAmpEngineWith<DiodrumA::Channel<MBDRC1Cl1Preamp>, DiodrumA::Channel<MBDRC1Cl2Preamp>, DiodrumA::Channel<MBDRC1PusPreamp>>
+class MBDRC1 : public TubeTableAmp<DiodrumA::description, DiodrumA::Channel<MBDRC1Cl1Preamp>, DiodrumA::Channel<MBDRC1Cl2Preamp>, DiodrumA::Channel<MBDRC1PusPreamp>>
 {
-public:
-    MBDRC1() : TubeTableAmpEngineWith (DiodrumA::description) { }
 };
 
 //==============================================================================
@@ -177,10 +168,8 @@ namespace DiodrumB
                                                                    DiodrumBC::numTables, nullptr };
 }
 
-class MBDRC2 : public TubeTableAmpEngineWith<DiodrumB::Raw, DiodrumB::Vin, DiodrumB::Mod>
+class MBDRC2 : public TubeTableAmp<DiodrumB::description, DiodrumB::Raw, DiodrumB::Vin, DiodrumB::Mod>
 {
-public:
-    MBDRC2() : TubeTableAmpEngineWith (DiodrumB::description) { }
 };
 
 namespace DiodrumC
@@ -197,8 +186,6 @@ namespace DiodrumC
                                                                    DiodrumBC::numTables, nullptr };
 }
 
-class MBDRC3 : public TubeTableAmpEngineWith<DiodrumC::Raw, DiodrumC::Vin, DiodrumC::Mod>
+class MBDRC3 : public TubeTableAmp<DiodrumC::description, DiodrumC::Raw, DiodrumC::Vin, DiodrumC::Mod>
 {
-public:
-    MBDRC3() : TubeTableAmpEngineWith (DiodrumC::description) { }
 };

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <type_traits>
 
 namespace AmpRows
 {
@@ -50,6 +51,19 @@ namespace AmpRows
     constexpr Row bias (const char* label = "BIAS") noexcept { return knob ("Bias", label); }
     constexpr Row sag (const char* label = "SAG") noexcept { return knob ("Sag", label, 0.0f); }
 
+    // The knobs that stand together wherever an amp has them, in panel order:
+    // a tone stack's Low, Mid and High, and the power tubes' Bias and Sag
+    // (the groups the tube-table routes take, TubeTableChannel.h).
+    constexpr std::array<Row, 3> toneStack (const char* low = "LOW", const char* mid = "MID",
+                                            const char* high = "HIGH") noexcept
+    {
+        return { AmpRows::low (low), AmpRows::mid (mid), AmpRows::high (high) };
+    }
+    constexpr std::array<Row, 2> biasAndSag (const char* bias = "BIAS", const char* sag = "SAG") noexcept
+    {
+        return { AmpRows::bias (bias), AmpRows::sag (sag) };
+    }
+
     // The row driving that knob of the cores.
     template <class Knob>
     constexpr Row drives (Row row, Knob coreKnob) noexcept
@@ -74,6 +88,28 @@ namespace AmpRows
                 ++knobs;
         }
         return out;
+    }
+
+    // The same from rows and groups of rows, in index order.
+    template <class Part>
+    inline constexpr std::size_t rowsIn = 1;
+    template <std::size_t N>
+    inline constexpr std::size_t rowsIn<std::array<Row, N>> = N;
+
+    template <class... Parts>
+    constexpr std::array<Row, (rowsIn<Parts> + ...)> table (const Parts&... parts) noexcept
+    {
+        Row all[(rowsIn<Parts> + ...)] {};
+        std::size_t next = 0;
+        const auto append = [&all, &next] (const auto& part) {
+            if constexpr (std::is_same_v<std::decay_t<decltype (part)>, Row>)
+                all[next++] = part;
+            else
+                for (const auto& row : part)
+                    all[next++] = row;
+        };
+        (append (parts), ...);
+        return table (all);
     }
 
     // An amp's parameter specs, in index order, kept beside its rows for the

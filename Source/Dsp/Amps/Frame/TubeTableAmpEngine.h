@@ -132,3 +132,12 @@ protected:
 private:
     OrderedMembers<Channels...> channels;
 };
+
+// A model's engine class: its description and its channels, nothing more of
+// its own (every tube-table amp is this: `class X : public TubeTableAmp<...> {};`).
+template <const TubeTableAmpEngine::Description& description, class... Channels>
+class TubeTableAmp : public TubeTableAmpEngineWith<Channels...>
+{
+public:
+    TubeTableAmp() : TubeTableAmpEngineWith<Channels...> (description) { }
+};

@@ -114,6 +114,35 @@ template <class Chain, int... tables>
 inline constexpr const auto& triodeLoans =
     TriodeLoanRows<Chain, std::make_index_sequence<sizeof...(tables)>, tables...>::rows;
 
+// The table indices of an amp that lists its triodes' tables in rank order,
+// then its phase inverter's and its power tubes' (the names past its triodes
+// name no table of it).
+template <int triodes>
+struct RankedTables
+{
+    enum Triode : int
+    {
+        tube1,
+        tube2,
+        tube3,
+        tube4,
+        tube5,
+        tube6
+    };
+    static_assert (triodes >= 1 && triodes <= tube6 + 1, "a chain has up to six triodes");
+    static constexpr int inverter = triodes;
+    static constexpr int powerTube = triodes + 1;
+    static constexpr int numTables = triodes + 2;
+};
+
+// The loans of a power amp's phase inverter and its push-pull pair, from the
+// indices of their tables.
+template <class Power, int inverter, int powerTube>
+inline constexpr TableLoan<Power> pushPullLoans[] = {
+    { inverter, &lendTo<Power, &Power::inverter> },
+    { powerTube, &lendTo<Power, &Power::powerTubes> },
+};
+
 // Route lists one after another, as one list (a chain's routes from the
 // shared groups below and its own rows).
 template <class T, std::size_t... N>
@@ -144,6 +173,13 @@ namespace TubeTableRoutes
         knobRoute<Pre, &Pre::setMid, &Pre::updateToneStack> (rows, "Mid"),
         knobRoute<Pre, &Pre::setHigh, &Pre::updateToneStack> (rows, "High"),
     };
+
+    // Master on the tone stack (its pot is part of the stack's network),
+    // after Gain on its own stage and the tone stack's Low, Mid and High.
+    template <class Pre, const auto& rows>
+    inline constexpr auto gainAndToneStackWithMaster = joinRoutes (
+        gainStage<Pre, rows>, toneStack<Pre, rows>,
+        std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
 
     // Bias and Sag: the push-pull pair reads them at every sub-sample, so
     // they need no design.

@@ -26,18 +26,13 @@ namespace GlaivorLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass ("power"),
-        AmpRows::channel ("Ch1, Ch2"),
-        AmpRows::gain ("gain"),
-        AmpRows::low ("low"),
-        AmpRows::mid ("mid"),
-        AmpRows::high ("high"),
-        AmpRows::master ("master"),
-        AmpRows::bias ("bias"),
-        AmpRows::sag ("sag"),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass ("power"),
+                                                 AmpRows::channel ("Ch1, Ch2"),
+                                                 AmpRows::gain ("gain"),
+                                                 AmpRows::toneStack ("low", "mid", "high"),
+                                                 AmpRows::master ("master"),
+                                                 AmpRows::biasAndSag ("bias", "sag"),
+                                                 AmpRows::oversampling());
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -51,8 +46,7 @@ namespace GlaivorLayout
     inline constexpr auto preAmpRoutes = joinRoutes (TubeTableRoutes::gainStage<Pre, rows>,
                                                      TubeTableRoutes::toneStack<Pre, rows>);
     template <class Pre>
-    inline constexpr auto preAmpRoutesWithMaster = joinRoutes (
-        preAmpRoutes<Pre>, std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
+    inline constexpr auto& preAmpRoutesWithMaster = TubeTableRoutes::gainAndToneStackWithMaster<Pre, rows>;
 
     // Power amps: Bias and Sag, and Master where the power amp has its network.
     template <class Power>
@@ -64,22 +58,17 @@ namespace GlaivorLayout
 
     // A channel's loans, from the index of its first table (B and C list a
     // channel's tables together: the triodes, then inverter and power tubes).
-    template <class Power, int inverter>
-    inline constexpr TableLoan<Power> powerAmpLoans[] = {
-        { inverter, &lendTo<Power, &Power::inverter> },
-        { inverter + 1, &lendTo<Power, &Power::powerTubes> },
-    };
     template <class Pre, class Power, int first>
     struct ThreeTriodeLoans
     {
         static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2>;
-        static constexpr const auto& power = powerAmpLoans<Power, first + 3>;
+        static constexpr const auto& power = pushPullLoans<Power, first + 3, first + 4>;
     };
     template <class Pre, class Power, int first>
     struct FourTriodeLoans
     {
         static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2, first + 3>;
-        static constexpr const auto& power = powerAmpLoans<Power, first + 4>;
+        static constexpr const auto& power = pushPullLoans<Power, first + 4, first + 5>;
     };
 }
 
@@ -116,14 +105,9 @@ namespace GlaivorA
     using Ch1Power = ORAD140Ch1PowerAmp;
     using Ch2Power = ORAD140Ch2PowerAmp;
 
-    inline constexpr TableLoan<Ch1Power> ch1PowerLoans[] = {
-        { ch1Inverter, &lendTo<Ch1Power, &Ch1Power::inverter> },
-        { powerTube, &lendTo<Ch1Power, &Ch1Power::powerTubes> },
-    };
-    inline constexpr TableLoan<Ch2Power> ch2PowerLoans[] = {
-        { ch2Inverter, &lendTo<Ch2Power, &Ch2Power::inverter> },
-        { powerTube, &lendTo<Ch2Power, &Ch2Power::powerTubes> }, // the same array as Ch1's
-    };
+    // One power tube table, lent to both power amps.
+    inline constexpr const auto& ch1PowerLoans = pushPullLoans<Ch1Power, ch1Inverter, powerTube>;
+    inline constexpr const auto& ch2PowerLoans = pushPullLoans<Ch2Power, ch2Inverter, powerTube>;
 
     inline constexpr TubeTableChannelDescription<Ch1Pre, Ch1Power> ch1 {
         preAmpRoutes<Ch1Pre>, powerAmpRoutesWithMaster<Ch1Power>, triodeLoans<Ch1Pre, ch1Tube1, ch1Tube2>, ch1PowerLoans
@@ -135,10 +119,8 @@ namespace GlaivorA
     inline constexpr TubeTableAmpEngine::Description description { "ORAD140", layout, files, numTables, writeOrder };
 }
 
-class ORAD140 : public TubeTableAmpEngineWith<TubeTableChannel<ORAD140Ch1Preamp, ORAD140Ch1PowerAmp, GlaivorA::ch1>, TubeTableChannel<ORAD140Ch2Preamp, ORAD140Ch2PowerAmp, GlaivorA::ch2>>
+class ORAD140 : public TubeTableAmp<GlaivorA::description, TubeTableChannel<ORAD140Ch1Preamp, ORAD140Ch1PowerAmp, GlaivorA::ch1>, TubeTableChannel<ORAD140Ch2Preamp, ORAD140Ch2PowerAmp, GlaivorA::ch2>>
 {
-public:
-    ORAD140() : TubeTableAmpEngineWith (GlaivorA::description) { }
 };
 
 //==============================================================================
@@ -179,10 +161,8 @@ namespace GlaivorB
     inline constexpr TubeTableAmpEngine::Description description { "ORTV", layout, files, numTables, writeOrder };
 }
 
-class ORTV : public TubeTableAmpEngineWith<TubeTableChannel<ORTVCh1Preamp, ORTVCh1PowerAmp, GlaivorB::ch1>, TubeTableChannel<ORTVCh2Preamp, ORTVCh2PowerAmp, GlaivorB::ch2>>
+class ORTV : public TubeTableAmp<GlaivorB::description, TubeTableChannel<ORTVCh1Preamp, ORTVCh1PowerAmp, GlaivorB::ch1>, TubeTableChannel<ORTVCh2Preamp, ORTVCh2PowerAmp, GlaivorB::ch2>>
 {
-public:
-    ORTV() : TubeTableAmpEngineWith (GlaivorB::description) { }
 };
 
 //==============================================================================
@@ -225,8 +205,6 @@ namespace GlaivorC
     inline constexpr TubeTableAmpEngine::Description description { "ORRV", layout, files, numTables, writeOrder };
 }
 
-class ORRV : public TubeTableAmpEngineWith<TubeTableChannel<ORRVCh1Preamp, ORRVCh1PowerAmp, GlaivorC::ch1>, TubeTableChannel<ORRVCh2Preamp, ORRVCh2PowerAmp, GlaivorC::ch2>>
+class ORRV : public TubeTableAmp<GlaivorC::description, TubeTableChannel<ORRVCh1Preamp, ORRVCh1PowerAmp, GlaivorC::ch1>, TubeTableChannel<ORRVCh2Preamp, ORRVCh2PowerAmp, GlaivorC::ch2>>
 {
-public:
-    ORRV() : TubeTableAmpEngineWith (GlaivorC::description) { }
 };

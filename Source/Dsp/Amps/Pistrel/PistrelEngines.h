@@ -20,18 +20,13 @@ namespace PistrelLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass(),
-        AmpRows::channel ("Normal, Vibrato"),
-        AmpRows::low(),
-        AmpRows::mid(),
-        AmpRows::high(),
-        AmpRows::knob ("Volume", "VOLUME"),
-        AmpRows::toggle ("BrightOn", "BRIGHT"),
-        AmpRows::bias(),
-        AmpRows::sag(),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass(),
+                                                 AmpRows::channel ("Normal, Vibrato"),
+                                                 AmpRows::toneStack(),
+                                                 AmpRows::knob ("Volume", "VOLUME"),
+                                                 AmpRows::toggle ("BrightOn", "BRIGHT"),
+                                                 AmpRows::biasAndSag(),
+                                                 AmpRows::oversampling());
 
     // The index constants, found by key: the standard knobs', then the amp's own.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -51,38 +46,24 @@ namespace PistrelLayout
     template <class Power>
     inline constexpr auto& powerAmpRoutes = TubeTableRoutes::biasAndSag<Power, rows>;
 
-    enum Table
-    {
-        tube1,
-        tube2,
-        tube3,
-        inverter,
-        powerTube,
-        numTables
-    };
-
-    template <class Power>
-    inline constexpr TableLoan<Power> powerAmpLoans[] = {
-        { inverter, &lendTo<Power, &Power::inverter> },
-        { powerTube, &lendTo<Power, &Power::powerTubes> },
-    };
+    using Tables = RankedTables<3>;
 
     template <class Pre, class Power>
     inline constexpr TubeTableChannelDescription<Pre, Power> normal { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
-                                                                      triodeLoans<Pre, tube1, tube2>, powerAmpLoans<Power> };
+                                                                      triodeLoans<Pre, Tables::tube1, Tables::tube2>, pushPullLoans<Power, Tables::inverter, Tables::powerTube> };
     template <class Pre, class Power>
     inline constexpr TubeTableChannelDescription<Pre, Power> vibrato { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
-                                                                       triodeLoans<Pre, tube1, tube2, tube3>, powerAmpLoans<Power> };
+                                                                       triodeLoans<Pre, Tables::tube1, Tables::tube2, Tables::tube3>, pushPullLoans<Power, Tables::inverter, Tables::powerTube> };
 
     // A and B share their files; C has its own.
-    inline constexpr DeviceTableFile abFiles[numTables] = {
+    inline constexpr DeviceTableFile abFiles[Tables::numTables] = {
         { "PST01T1", DeviceTableKind::surface },
         { "PST01T2", DeviceTableKind::surface },
         { "PST01T3", DeviceTableKind::surface },
         { "PST01TI", DeviceTableKind::surface },
         { "PST01TP", DeviceTableKind::curve },
     };
-    inline constexpr DeviceTableFile cFiles[numTables] = {
+    inline constexpr DeviceTableFile cFiles[Tables::numTables] = {
         { "PST2T1", DeviceTableKind::surface },
         { "PST2T2", DeviceTableKind::surface },
         { "PST2T3", DeviceTableKind::surface },
@@ -90,32 +71,24 @@ namespace PistrelLayout
         { "PST2TP", DeviceTableKind::curve },
     };
 
-    // One Pistrel engine from its four chain classes.
-    template <class NormalPre, class VibratoPre, class NormalPower, class VibratoPower>
-    using Engine = TubeTableAmpEngineWith<TubeTableChannel<NormalPre, NormalPower, normal<NormalPre, NormalPower>>,
-                                          TubeTableChannel<VibratoPre, VibratoPower, vibrato<VibratoPre, VibratoPower>>>;
+    inline constexpr TubeTableAmpEngine::Description ft { "FT", layout, abFiles, Tables::numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description fs { "FS", layout, abFiles, Tables::numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description fv { "FV", layout, cFiles, Tables::numTables, writeOrder };
+
+    // One Pistrel engine from its description and its four chain classes.
+    template <const TubeTableAmpEngine::Description& description, class NormalPre, class VibratoPre, class NormalPower, class VibratoPower>
+    using Engine = TubeTableAmp<description, TubeTableChannel<NormalPre, NormalPower, normal<NormalPre, NormalPower>>,
+                                TubeTableChannel<VibratoPre, VibratoPower, vibrato<VibratoPre, VibratoPower>>>;
 }
 
-class FT : public PistrelLayout::Engine<FTNormalPreAmp, FTVibratoPreAmp, FTNormalPowerAmp, FTVibratoPowerAmp>
+class FT : public PistrelLayout::Engine<PistrelLayout::ft, FTNormalPreAmp, FTVibratoPreAmp, FTNormalPowerAmp, FTVibratoPowerAmp>
 {
-public:
-    static constexpr TubeTableAmpEngine::Description description { "FT", PistrelLayout::layout, PistrelLayout::abFiles,
-                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FT() : FT::TubeTableAmpEngineWith (description) { }
 };
 
-class FS : public PistrelLayout::Engine<FSNormalPreAmp, FSVibratoPreAmp, FSNormalPowerAmp, FSVibratoPowerAmp>
+class FS : public PistrelLayout::Engine<PistrelLayout::fs, FSNormalPreAmp, FSVibratoPreAmp, FSNormalPowerAmp, FSVibratoPowerAmp>
 {
-public:
-    static constexpr TubeTableAmpEngine::Description description { "FS", PistrelLayout::layout, PistrelLayout::abFiles,
-                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FS() : FS::TubeTableAmpEngineWith (description) { }
 };
 
-class FV : public PistrelLayout::Engine<FVNormalPreAmp, FVVibratoPreAmp, FVNormalPowerAmp, FVVibratoPowerAmp>
+class FV : public PistrelLayout::Engine<PistrelLayout::fv, FVNormalPreAmp, FVVibratoPreAmp, FVNormalPowerAmp, FVVibratoPowerAmp>
 {
-public:
-    static constexpr TubeTableAmpEngine::Description description { "FV", PistrelLayout::layout, PistrelLayout::cFiles,
-                                                                   PistrelLayout::numTables, PistrelLayout::writeOrder };
-    FV() : FV::TubeTableAmpEngineWith (description) { }
 };

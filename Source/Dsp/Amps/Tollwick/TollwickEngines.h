@@ -60,87 +60,58 @@ namespace TollwickLayout
 
     // Four 2-D tables: the first triodes (both channels' first triode reads
     // it), the second triode, the phase inverter and the power tubes.
-    enum Table
-    {
-        tube1,
-        tube2,
-        inverter,
-        powerTube,
-        numTables
-    };
+    using Tables = RankedTables<2>;
 
     template <class Pre>
     inline constexpr TableLoan<Pre> preampLoans[] = {
-        { tube1, &lendTo<Pre, &Pre::tube1> },
-        { tube1, &lendTo<Pre, &Pre::tube1B> },
-        { tube2, &lendTo<Pre, &Pre::tube2> },
-    };
-
-    template <class Power>
-    inline constexpr TableLoan<Power> powerAmpLoans[] = {
-        { inverter, &lendTo<Power, &Power::inverter> },
-        { powerTube, &lendTo<Power, &Power::powerTubes> },
+        { Tables::tube1, &lendTo<Pre, &Pre::tube1> },
+        { Tables::tube1, &lendTo<Pre, &Pre::tube1B> },
+        { Tables::tube2, &lendTo<Pre, &Pre::tube2> },
     };
 
     template <class Pre, class Power>
     inline constexpr TubeTableChannelDescription<Pre, Power> channel {
-        preampRoutes<Pre>, powerAmpRoutes<Power>, preampLoans<Pre>, powerAmpLoans<Power>
+        preampRoutes<Pre>, powerAmpRoutes<Power>, preampLoans<Pre>, pushPullLoans<Power, Tables::inverter, Tables::powerTube>
     };
 
-    template <class Pre, class Power>
-    using Channel = TubeTableChannel<Pre, Power, channel<Pre, Power>>;
-}
-
-namespace TollwickA
-{
-    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
-        { "TWK00TP1", DeviceTableKind::surface },
-        { "TWK00TP2", DeviceTableKind::surface },
-        { "TWK00TPI", DeviceTableKind::surface },
-        { "TWK00TPA", DeviceTableKind::surface },
+    // Each amp's name and its tables' files in role order, a row per amp
+    // (A, B, C): the amps differ in nothing else the engine reads.
+    struct AmpFiles
+    {
+        const char* dspName;
+        const char* tables[Tables::numTables];
     };
-    inline constexpr TubeTableAmpEngine::Description description { "AC30C2", TollwickLayout::layout, files,
-                                                                   TollwickLayout::numTables, nullptr };
-}
-
-namespace TollwickB
-{
-    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
-        { "TWK10TP1", DeviceTableKind::surface },
-        { "TWK10TP2", DeviceTableKind::surface },
-        { "TWK10TPI", DeviceTableKind::surface },
-        { "TWK10TPA", DeviceTableKind::surface },
+    inline constexpr AmpFiles amps[] = {
+        { "AC30C2", { "TWK00TP1", "TWK00TP2", "TWK00TPI", "TWK00TPA" } },
+        { "AC30LE", { "TWK10TP1", "TWK10TP2", "TWK10TPI", "TWK10TPA" } },
+        { "AC30RV", { "TWK20TP1", "TWK20TP2", "TWK20TPI", "TWK20TPA" } },
     };
-    inline constexpr TubeTableAmpEngine::Description description { "AC30LE", TollwickLayout::layout, files,
-                                                                   TollwickLayout::numTables, nullptr };
-}
 
-namespace TollwickC
-{
-    inline constexpr DeviceTableFile files[TollwickLayout::numTables] = {
-        { "TWK20TP1", DeviceTableKind::surface },
-        { "TWK20TP2", DeviceTableKind::surface },
-        { "TWK20TPI", DeviceTableKind::surface },
-        { "TWK20TPA", DeviceTableKind::surface },
+    // Every table is a surface.
+    template <int amp>
+    inline constexpr DeviceTableFile files[Tables::numTables] = {
+        { amps[amp].tables[Tables::tube1], DeviceTableKind::surface },
+        { amps[amp].tables[Tables::tube2], DeviceTableKind::surface },
+        { amps[amp].tables[Tables::inverter], DeviceTableKind::surface },
+        { amps[amp].tables[Tables::powerTube], DeviceTableKind::surface },
     };
-    inline constexpr TubeTableAmpEngine::Description description { "AC30RV", TollwickLayout::layout, files,
-                                                                   TollwickLayout::numTables, nullptr };
+
+    template <int amp>
+    inline constexpr TubeTableAmpEngine::Description description { amps[amp].dspName, layout, files<amp>, Tables::numTables, nullptr };
+
+    // The engine of the amp in that row, on its two chain classes.
+    template <int amp, class Pre, class Power>
+    using Engine = TubeTableAmp<description<amp>, TubeTableChannel<Pre, Power, channel<Pre, Power>>>;
 }
 
-class AC30C2 : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30C2Preamp, AC30C2PowerAmp>>
+class AC30C2 : public TollwickLayout::Engine<0, AC30C2Preamp, AC30C2PowerAmp>
 {
-public:
-    AC30C2() : TubeTableAmpEngineWith (TollwickA::description) { }
 };
 
-class AC30LE : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30LEPreamp, AC30LEPowerAmp>>
+class AC30LE : public TollwickLayout::Engine<1, AC30LEPreamp, AC30LEPowerAmp>
 {
-public:
-    AC30LE() : TubeTableAmpEngineWith (TollwickB::description) { }
 };
 
-class AC30RV : public TubeTableAmpEngineWith<TollwickLayout::Channel<AC30RVPreamp, AC30RVPowerAmp>>
+class AC30RV : public TollwickLayout::Engine<2, AC30RVPreamp, AC30RVPowerAmp>
 {
-public:
-    AC30RV() : TubeTableAmpEngineWith (TollwickC::description) { }
 };

@@ -21,20 +21,15 @@ namespace TressaLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass(),
-        AmpRows::channel ("Ch1, Ch2, Ch3"),
-        AmpRows::gain(),
-        AmpRows::low(),
-        AmpRows::mid(),
-        AmpRows::high(),
-        AmpRows::presence(),
-        AmpRows::resonance(),
-        AmpRows::master(),
-        AmpRows::bias(),
-        AmpRows::sag(),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass(),
+                                                 AmpRows::channel ("Ch1, Ch2, Ch3"),
+                                                 AmpRows::gain(),
+                                                 AmpRows::toneStack(),
+                                                 AmpRows::presence(),
+                                                 AmpRows::resonance(),
+                                                 AmpRows::master(),
+                                                 AmpRows::biasAndSag(),
+                                                 AmpRows::oversampling());
 
     // The standard knobs' index constants, found by key.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
@@ -42,9 +37,7 @@ namespace TressaLayout
     inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr auto preAmpRoutes =
-        joinRoutes (TubeTableRoutes::gainStage<Pre, rows>, TubeTableRoutes::toneStack<Pre, rows>,
-                    std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateToneStack> (rows, "Master") });
+    inline constexpr auto& preAmpRoutes = TubeTableRoutes::gainAndToneStackWithMaster<Pre, rows>;
 
     template <class Power>
     inline constexpr auto powerAmpRoutes = joinRoutes (
@@ -59,12 +52,6 @@ namespace TressaLayout
         { tube7Table + 1, &lendTo<Power, &Power::inverter> },
         { tube7Table + 2, &lendTo<Power, &Power::powerTubes> },
         { tube7Table + 2, &lendTo<Power, &Power::powerTubesB> },
-    };
-
-    template <class Power, int inverterTable>
-    inline constexpr TableLoan<Power> shortPowerAmpLoans[] = {
-        { inverterTable, &lendTo<Power, &Power::inverter> },
-        { inverterTable + 1, &lendTo<Power, &Power::powerTubes> },
     };
 
 }
@@ -111,10 +98,8 @@ namespace TressaA
     inline constexpr TubeTableAmpEngine::Description description { "Mark1Amp", layout, files, numTables, nullptr };
 }
 
-class Mark1Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark1Ch1Preamp, Mark1Ch1PowerAmp, TressaA::channel<Mark1Ch1Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch2Preamp, Mark1Ch2PowerAmp, TressaA::channel<Mark1Ch2Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch3Preamp, Mark1Ch3PowerAmp, TressaA::channel<Mark1Ch3Preamp, TressaA::ch3Tp2>>>
+class Mark1Amp : public TubeTableAmp<TressaA::description, TubeTableChannel<Mark1Ch1Preamp, Mark1Ch1PowerAmp, TressaA::channel<Mark1Ch1Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch2Preamp, Mark1Ch2PowerAmp, TressaA::channel<Mark1Ch2Preamp, TressaA::tp2>>, TubeTableChannel<Mark1Ch3Preamp, Mark1Ch3PowerAmp, TressaA::channel<Mark1Ch3Preamp, TressaA::ch3Tp2>>>
 {
-public:
-    Mark1Amp() : TubeTableAmpEngineWith (TressaA::description) { }
 };
 
 //==============================================================================
@@ -161,16 +146,8 @@ namespace TressaB
     inline constexpr TubeTableAmpEngine::Description description { "Mark2Amp", layout, files, numTables, nullptr };
 }
 
-class Mark2Amp
-    : public TubeTableAmpEngineWith<
-          TubeTableChannel<Mark2Ch1Preamp, Mark2Ch1PowerAmp, TressaB::channel<Mark2Ch1Preamp, triodeLoans<Mark2Ch1Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>,
-          TubeTableChannel<Mark2Ch2Preamp, Mark2Ch2PowerAmp, TressaB::channel<Mark2Ch2Preamp, triodeLoans<Mark2Ch2Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>,
-          TubeTableChannel<Mark2Ch3Preamp, Mark2Ch3PowerAmp,
-                           TressaB::channel<Mark2Ch3Preamp, triodeLoans<Mark2Ch3Preamp, TressaB::tp1, TressaB::ch3Tp2, TressaB::ch3Tp3,
-                                                                        TressaB::ch3Tp4, TressaB::ch3Tp5, TressaB::ch3Tp6>>>>
+class Mark2Amp : public TubeTableAmp<TressaB::description, TubeTableChannel<Mark2Ch1Preamp, Mark2Ch1PowerAmp, TressaB::channel<Mark2Ch1Preamp, triodeLoans<Mark2Ch1Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>, TubeTableChannel<Mark2Ch2Preamp, Mark2Ch2PowerAmp, TressaB::channel<Mark2Ch2Preamp, triodeLoans<Mark2Ch2Preamp, TressaB::tp1, TressaB::tp2, TressaB::tp3>>>, TubeTableChannel<Mark2Ch3Preamp, Mark2Ch3PowerAmp, TressaB::channel<Mark2Ch3Preamp, triodeLoans<Mark2Ch3Preamp, TressaB::tp1, TressaB::ch3Tp2, TressaB::ch3Tp3, TressaB::ch3Tp4, TressaB::ch3Tp5, TressaB::ch3Tp6>>>>
 {
-public:
-    Mark2Amp() : TubeTableAmpEngineWith (TressaB::description) { }
 };
 
 //==============================================================================
@@ -230,14 +207,12 @@ namespace TressaC
 
     template <class Pre, const auto& Loans>
     inline constexpr TubeTableChannelDescription<Pre, Mark3PowerAmp> channel {
-        preAmpRoutes<Pre>, powerAmpRoutes<Mark3PowerAmp>, Loans, shortPowerAmpLoans<Mark3PowerAmp, tpi>
+        preAmpRoutes<Pre>, powerAmpRoutes<Mark3PowerAmp>, Loans, pushPullLoans<Mark3PowerAmp, tpi, tpa>
     };
 
     inline constexpr TubeTableAmpEngine::Description description { "Mark3Amp", layout, files, numTables, nullptr };
 }
 
-class Mark3Amp : public TubeTableAmpEngineWith<TubeTableChannel<Mark3Ch1Preamp, Mark3Ch1PowerAmp, TressaC::channel<Mark3Ch1Preamp, TressaC::ch1Loans>>, TubeTableChannel<Mark3Ch2Preamp, Mark3Ch2PowerAmp, TressaC::channel<Mark3Ch2Preamp, TressaC::ch2Loans>>, TubeTableChannel<Mark3Ch3Preamp, Mark3Ch3PowerAmp, TressaC::channel<Mark3Ch3Preamp, TressaC::ch3Loans>>>
+class Mark3Amp : public TubeTableAmp<TressaC::description, TubeTableChannel<Mark3Ch1Preamp, Mark3Ch1PowerAmp, TressaC::channel<Mark3Ch1Preamp, TressaC::ch1Loans>>, TubeTableChannel<Mark3Ch2Preamp, Mark3Ch2PowerAmp, TressaC::channel<Mark3Ch2Preamp, TressaC::ch2Loans>>, TubeTableChannel<Mark3Ch3Preamp, Mark3Ch3PowerAmp, TressaC::channel<Mark3Ch3Preamp, TressaC::ch3Loans>>>
 {
-public:
-    Mark3Amp() : TubeTableAmpEngineWith (TressaC::description) { }
 };
