@@ -118,23 +118,15 @@ class MBDRC1 : public TubeTableAmp<DiodrumA::description, DiodrumA::Channel<MBDR
 
 //==============================================================================
 // Diodrum B and C read the same seven tables: Tube1, Tube2 (2-D), Tube3
-// (1-D), Tube4, Tube5, Inverter (2-D), PowerTube (1-D).
+// (1-D), Tube4, Tube5, Inverter (2-D), PowerTube (1-D). Each of their
+// channels takes Presence either on its preamp's tone stack or on its power
+// amp's network.
 namespace DiodrumBC
 {
     using namespace DiodrumLayout;
-    enum Table
-    {
-        tube1,
-        tube2,
-        tube3,
-        tube4,
-        tube5,
-        inverter,
-        powerTube,
-        numTables
-    };
+    using Tables = RankedTables<5>;
 
-    inline constexpr DeviceTableFile files[numTables] = {
+    inline constexpr DeviceTableFile files[Tables::numTables] = {
         { "DDR00TP1", DeviceTableKind::surface },
         { "DDR10TP2", DeviceTableKind::surface },
         { "DDR10TP3", DeviceTableKind::curve },
@@ -144,48 +136,45 @@ namespace DiodrumBC
         { "DDR00TPA", DeviceTableKind::curve },
     };
 
-    template <class Pre, const auto& PreRoutes, class Power, const auto& PowerRoutes>
-    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
-        PreRoutes, PowerRoutes, triodeLoans<Pre, tube1, tube2, tube3, tube4>,
-        powerAmpLoans<Power, tube5, inverter, powerTube>
+    enum class Presence
+    {
+        onPreamp,
+        onPowerAmp
     };
 
-    template <class Pre, const auto& PreRoutes, class Power, const auto& PowerRoutes>
-    using Channel = TubeTableChannel<Pre, Power, channel<Pre, PreRoutes, Power, PowerRoutes>>;
+    template <class Pre, class Power, Presence presence>
+    struct Routes
+    {
+        static constexpr const auto& pre = preampRoutesWithPresence<Pre>;
+        static constexpr const auto& power = powerAmpRoutes<Power>;
+    };
+    template <class Pre, class Power>
+    struct Routes<Pre, Power, Presence::onPowerAmp>
+    {
+        static constexpr const auto& pre = preampRoutes<Pre>;
+        static constexpr const auto& power = powerAmpRoutesWithPresence<Power>;
+    };
+
+    template <class Pre, class Power, Presence presence>
+    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
+        Routes<Pre, Power, presence>::pre, Routes<Pre, Power, presence>::power,
+        triodeLoans<Pre, Tables::tube1, Tables::tube2, Tables::tube3, Tables::tube4>,
+        powerAmpLoans<Power, Tables::tube5, Tables::inverter, Tables::powerTube>
+    };
+
+    template <class Pre, class Power, Presence presence>
+    using Channel = TubeTableChannel<Pre, Power, channel<Pre, Power, presence>>;
+
+    inline constexpr TubeTableAmpEngine::Description mbdrc2 { "MBDRC2", layout, files, Tables::numTables, nullptr };
+    inline constexpr TubeTableAmpEngine::Description mbdrc3 { "MBDRC3", layout, files, Tables::numTables, nullptr };
 }
 
-namespace DiodrumB
-{
-    using namespace DiodrumLayout;
-    using Raw = DiodrumBC::Channel<MBDRC2RawPreamp, preampRoutesWithPresence<MBDRC2RawPreamp>, MBDRC2RawPowerAmp,
-                                   powerAmpRoutes<MBDRC2RawPowerAmp>>;
-    using Vin = DiodrumBC::Channel<MBDRC2VinModPreamp, preampRoutes<MBDRC2VinModPreamp>, MBDRC2VinPowerAmp,
-                                   powerAmpRoutesWithPresence<MBDRC2VinPowerAmp>>;
-    using Mod = DiodrumBC::Channel<MBDRC2VinModPreamp, preampRoutes<MBDRC2VinModPreamp>, MBDRC2ModPowerAmp,
-                                   powerAmpRoutesWithPresence<MBDRC2ModPowerAmp>>;
-
-    inline constexpr TubeTableAmpEngine::Description description { "MBDRC2", layout, DiodrumBC::files,
-                                                                   DiodrumBC::numTables, nullptr };
-}
-
-class MBDRC2 : public TubeTableAmp<DiodrumB::description, DiodrumB::Raw, DiodrumB::Vin, DiodrumB::Mod>
+// B: Presence on the Raw preamp and on the Vin and Mod power amps.
+class MBDRC2 : public TubeTableAmp<DiodrumBC::mbdrc2, DiodrumBC::Channel<MBDRC2RawPreamp, MBDRC2RawPowerAmp, DiodrumBC::Presence::onPreamp>, DiodrumBC::Channel<MBDRC2VinModPreamp, MBDRC2VinPowerAmp, DiodrumBC::Presence::onPowerAmp>, DiodrumBC::Channel<MBDRC2VinModPreamp, MBDRC2ModPowerAmp, DiodrumBC::Presence::onPowerAmp>>
 {
 };
 
-namespace DiodrumC
-{
-    using namespace DiodrumLayout;
-    using Raw = DiodrumBC::Channel<MBDRC3RawPreamp, preampRoutes<MBDRC3RawPreamp>, MBDRC3RawVinPowerAmp,
-                                   powerAmpRoutesWithPresence<MBDRC3RawVinPowerAmp>>;
-    using Vin = DiodrumBC::Channel<MBDRC3VinPreamp, preampRoutes<MBDRC3VinPreamp>, MBDRC3RawVinPowerAmp,
-                                   powerAmpRoutesWithPresence<MBDRC3RawVinPowerAmp>>;
-    using Mod = DiodrumBC::Channel<MBDRC3ModPreamp, preampRoutesWithPresence<MBDRC3ModPreamp>, MBDRC3ModPowerAmp,
-                                   powerAmpRoutes<MBDRC3ModPowerAmp>>;
-
-    inline constexpr TubeTableAmpEngine::Description description { "MBDRC3", layout, DiodrumBC::files,
-                                                                   DiodrumBC::numTables, nullptr };
-}
-
-class MBDRC3 : public TubeTableAmp<DiodrumC::description, DiodrumC::Raw, DiodrumC::Vin, DiodrumC::Mod>
+// C: Presence on the Raw and Vin power amps and on the Mod preamp.
+class MBDRC3 : public TubeTableAmp<DiodrumBC::mbdrc3, DiodrumBC::Channel<MBDRC3RawPreamp, MBDRC3RawVinPowerAmp, DiodrumBC::Presence::onPowerAmp>, DiodrumBC::Channel<MBDRC3VinPreamp, MBDRC3RawVinPowerAmp, DiodrumBC::Presence::onPowerAmp>, DiodrumBC::Channel<MBDRC3ModPreamp, MBDRC3ModPowerAmp, DiodrumBC::Presence::onPreamp>>
 {
 };

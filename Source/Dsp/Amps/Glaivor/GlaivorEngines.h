@@ -22,6 +22,10 @@
 #include "Dsp/Amps/Frame/AmpRows.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 namespace GlaivorLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
@@ -56,20 +60,68 @@ namespace GlaivorLayout
         std::array { knobRoute<Power, &Power::setMaster, &Power::updateMasterStage> (rows, "Master") },
         TubeTableRoutes::biasAndSag<Power, rows>);
 
-    // A channel's loans, from the index of its first table (B and C list a
-    // channel's tables together: the triodes, then inverter and power tubes).
-    template <class Pre, class Power, int first>
-    struct ThreeTriodeLoans
+    // A chain's first `count` triodes on consecutive tables from `first`.
+    template <class Pre, int first, class Ranks>
+    struct ConsecutiveTriodes;
+    template <class Pre, int first, std::size_t... ranks>
+    struct ConsecutiveTriodes<Pre, first, std::index_sequence<ranks...>>
     {
-        static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2>;
-        static constexpr const auto& power = pushPullLoans<Power, first + 3, first + 4>;
+        static constexpr const auto& loans = triodeLoans<Pre, first + (int) ranks...>;
     };
-    template <class Pre, class Power, int first>
-    struct FourTriodeLoans
+    template <class Pre, int first, int count>
+    inline constexpr const auto& consecutiveTriodeLoans =
+        ConsecutiveTriodes<Pre, first, std::make_index_sequence<(std::size_t) count>>::loans;
+
+    // B and C list every table of Ch1, then every table of Ch2: a channel's
+    // triodes, its phase inverter and its power tubes, every one 2-D but the
+    // power tubes'. Such an amp is its name and its files, a row per channel.
+    template <int triodes>
+    struct ChannelGroupedFiles
     {
-        static constexpr const auto& pre = triodeLoans<Pre, first, first + 1, first + 2, first + 3>;
-        static constexpr const auto& power = pushPullLoans<Power, first + 4, first + 5>;
+        static constexpr int perChannel = triodes + 2;
+        const char* dspName;
+        const char* names[2][perChannel];
     };
+
+    // A B or C amp on its four chain classes: Master on both preamps' tone
+    // stacks and on the Ch2 power amp's network (Ch1's power amp has none).
+    template <int triodes, const ChannelGroupedFiles<triodes>& amp, class Ch1Pre, class Ch1Power, class Ch2Pre, class Ch2Power>
+    struct ChannelGroupedAmp
+    {
+        static constexpr int perChannel = triodes + 2;
+        static constexpr int numTables = 2 * perChannel;
+
+        static constexpr std::array<DeviceTableFile, numTables> files = [] {
+            std::array<DeviceTableFile, numTables> out {};
+            for (int channel = 0; channel < 2; ++channel)
+                for (int table = 0; table < perChannel; ++table)
+                    out[(std::size_t) (channel * perChannel + table)] = {
+                        amp.names[channel][table], table == perChannel - 1 ? DeviceTableKind::curve : DeviceTableKind::surface
+                    };
+            return out;
+        }();
+
+        static constexpr TubeTableChannelDescription<Ch1Pre, Ch1Power> ch1 {
+            preAmpRoutesWithMaster<Ch1Pre>, powerAmpRoutes<Ch1Power>, consecutiveTriodeLoans<Ch1Pre, 0, triodes>,
+            pushPullLoans<Ch1Power, triodes, triodes + 1>
+        };
+        static constexpr TubeTableChannelDescription<Ch2Pre, Ch2Power> ch2 {
+            preAmpRoutesWithMaster<Ch2Pre>, powerAmpRoutesWithMaster<Ch2Power>, consecutiveTriodeLoans<Ch2Pre, perChannel, triodes>,
+            pushPullLoans<Ch2Power, perChannel + triodes, perChannel + triodes + 1>
+        };
+
+        static constexpr TubeTableAmpEngine::Description description { amp.dspName, layout, files.data(), numTables, writeOrder };
+
+        using Engine = TubeTableAmp<description, TubeTableChannel<Ch1Pre, Ch1Power, ch1>, TubeTableChannel<Ch2Pre, Ch2Power, ch2>>;
+    };
+
+    // B's three triodes and C's four a channel.
+    inline constexpr ChannelGroupedFiles<3> ortvFiles { "ORTV",
+                                                        { { "GLV10TP1", "GLV10TP2", "GLV10TP3", "GLV10TPI", "GLV10TPA" },
+                                                          { "GLV11TP1", "GLV11TP2", "GLV11TP3", "GLV11TPI", "GLV11TPA" } } };
+    inline constexpr ChannelGroupedFiles<4> orrvFiles { "ORRV",
+                                                        { { "GLV20TP1", "GLV20TP2", "GLV20TP3", "GLV20TP4", "GLV20TPI", "GLV20TPA" },
+                                                          { "GLV21TP1", "GLV21TP2", "GLV21TP3", "GLV21TP4", "GLV21TPI", "GLV21TPA" } } };
 }
 
 //==============================================================================
@@ -124,87 +176,14 @@ class ORAD140 : public TubeTableAmp<GlaivorA::description, TubeTableChannel<ORAD
 };
 
 //==============================================================================
-// Glaivor B: every table of Ch1, then every table of Ch2.
-namespace GlaivorB
-{
-    using namespace GlaivorLayout;
-    enum Table
-    {
-        ch1First = 0,
-        ch2First = 5,
-        numTables = 10
-    };
+// Glaivor B and C.
+using GlaivorB = GlaivorLayout::ChannelGroupedAmp<3, GlaivorLayout::ortvFiles, ORTVCh1Preamp, ORTVCh1PowerAmp, ORTVCh2Preamp, ORTVCh2PowerAmp>;
+using GlaivorC = GlaivorLayout::ChannelGroupedAmp<4, GlaivorLayout::orrvFiles, ORRVCh1Preamp, ORRVCh1PowerAmp, ORRVCh2Preamp, ORRVCh2PowerAmp>;
 
-    inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV10TP1", DeviceTableKind::surface },
-        { "GLV10TP2", DeviceTableKind::surface },
-        { "GLV10TP3", DeviceTableKind::surface },
-        { "GLV10TPI", DeviceTableKind::surface },
-        { "GLV10TPA", DeviceTableKind::curve },
-        { "GLV11TP1", DeviceTableKind::surface },
-        { "GLV11TP2", DeviceTableKind::surface },
-        { "GLV11TP3", DeviceTableKind::surface },
-        { "GLV11TPI", DeviceTableKind::surface },
-        { "GLV11TPA", DeviceTableKind::curve },
-    };
-
-    using Ch1Loans = ThreeTriodeLoans<ORTVCh1Preamp, ORTVCh1PowerAmp, ch1First>;
-    using Ch2Loans = ThreeTriodeLoans<ORTVCh2Preamp, ORTVCh2PowerAmp, ch2First>;
-
-    inline constexpr TubeTableChannelDescription<ORTVCh1Preamp, ORTVCh1PowerAmp> ch1 {
-        preAmpRoutesWithMaster<ORTVCh1Preamp>, powerAmpRoutes<ORTVCh1PowerAmp>, Ch1Loans::pre, Ch1Loans::power
-    };
-    inline constexpr TubeTableChannelDescription<ORTVCh2Preamp, ORTVCh2PowerAmp> ch2 {
-        preAmpRoutesWithMaster<ORTVCh2Preamp>, powerAmpRoutesWithMaster<ORTVCh2PowerAmp>, Ch2Loans::pre, Ch2Loans::power
-    };
-
-    inline constexpr TubeTableAmpEngine::Description description { "ORTV", layout, files, numTables, writeOrder };
-}
-
-class ORTV : public TubeTableAmp<GlaivorB::description, TubeTableChannel<ORTVCh1Preamp, ORTVCh1PowerAmp, GlaivorB::ch1>, TubeTableChannel<ORTVCh2Preamp, ORTVCh2PowerAmp, GlaivorB::ch2>>
+class ORTV : public GlaivorB::Engine
 {
 };
 
-//==============================================================================
-// Glaivor C: as B with a fourth triode per channel.
-namespace GlaivorC
-{
-    using namespace GlaivorLayout;
-    enum Table
-    {
-        ch1First = 0,
-        ch2First = 6,
-        numTables = 12
-    };
-
-    inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV20TP1", DeviceTableKind::surface },
-        { "GLV20TP2", DeviceTableKind::surface },
-        { "GLV20TP3", DeviceTableKind::surface },
-        { "GLV20TP4", DeviceTableKind::surface },
-        { "GLV20TPI", DeviceTableKind::surface },
-        { "GLV20TPA", DeviceTableKind::curve },
-        { "GLV21TP1", DeviceTableKind::surface },
-        { "GLV21TP2", DeviceTableKind::surface },
-        { "GLV21TP3", DeviceTableKind::surface },
-        { "GLV21TP4", DeviceTableKind::surface },
-        { "GLV21TPI", DeviceTableKind::surface },
-        { "GLV21TPA", DeviceTableKind::curve },
-    };
-
-    using Ch1Loans = FourTriodeLoans<ORRVCh1Preamp, ORRVCh1PowerAmp, ch1First>;
-    using Ch2Loans = FourTriodeLoans<ORRVCh2Preamp, ORRVCh2PowerAmp, ch2First>;
-
-    inline constexpr TubeTableChannelDescription<ORRVCh1Preamp, ORRVCh1PowerAmp> ch1 {
-        preAmpRoutesWithMaster<ORRVCh1Preamp>, powerAmpRoutes<ORRVCh1PowerAmp>, Ch1Loans::pre, Ch1Loans::power
-    };
-    inline constexpr TubeTableChannelDescription<ORRVCh2Preamp, ORRVCh2PowerAmp> ch2 {
-        preAmpRoutesWithMaster<ORRVCh2Preamp>, powerAmpRoutesWithMaster<ORRVCh2PowerAmp>, Ch2Loans::pre, Ch2Loans::power
-    };
-
-    inline constexpr TubeTableAmpEngine::Description description { "ORRV", layout, files, numTables, writeOrder };
-}
-
-class ORRV : public TubeTableAmp<GlaivorC::description, TubeTableChannel<ORRVCh1Preamp, ORRVCh1PowerAmp, GlaivorC::ch1>, TubeTableChannel<ORRVCh2Preamp, ORRVCh2PowerAmp, GlaivorC::ch2>>
+class ORRV : public GlaivorC::Engine
 {
 };

@@ -55,21 +55,22 @@ namespace PistrelLayout
     inline constexpr TubeTableChannelDescription<Pre, Power> vibrato { preAmpRoutes<Pre>, powerAmpRoutes<Power>,
                                                                        triodeLoans<Pre, Tables::tube1, Tables::tube2, Tables::tube3>, pushPullLoans<Power, Tables::inverter, Tables::powerTube> };
 
-    // A and B share their files; C has its own.
-    inline constexpr DeviceTableFile abFiles[Tables::numTables] = {
-        { "PST01T1", DeviceTableKind::surface },
-        { "PST01T2", DeviceTableKind::surface },
-        { "PST01T3", DeviceTableKind::surface },
-        { "PST01TI", DeviceTableKind::surface },
-        { "PST01TP", DeviceTableKind::curve },
+    // A and B share their files; C has its own. Every table is 2-D but the
+    // power tubes'.
+    inline constexpr const char* fileNames[][Tables::numTables] = {
+        { "PST01T1", "PST01T2", "PST01T3", "PST01TI", "PST01TP" },
+        { "PST2T1", "PST2T2", "PST2T3", "PST2TI", "PST2TP" },
     };
-    inline constexpr DeviceTableFile cFiles[Tables::numTables] = {
-        { "PST2T1", DeviceTableKind::surface },
-        { "PST2T2", DeviceTableKind::surface },
-        { "PST2T3", DeviceTableKind::surface },
-        { "PST2TI", DeviceTableKind::surface },
-        { "PST2TP", DeviceTableKind::curve },
+    template <int set>
+    inline constexpr DeviceTableFile files[Tables::numTables] = {
+        { fileNames[set][Tables::tube1], DeviceTableKind::surface },
+        { fileNames[set][Tables::tube2], DeviceTableKind::surface },
+        { fileNames[set][Tables::tube3], DeviceTableKind::surface },
+        { fileNames[set][Tables::inverter], DeviceTableKind::surface },
+        { fileNames[set][Tables::powerTube], DeviceTableKind::curve },
     };
+    inline constexpr const auto& abFiles = files<0>;
+    inline constexpr const auto& cFiles = files<1>;
 
     inline constexpr TubeTableAmpEngine::Description ft { "FT", layout, abFiles, Tables::numTables, writeOrder };
     inline constexpr TubeTableAmpEngine::Description fs { "FS", layout, abFiles, Tables::numTables, writeOrder };
