@@ -18,19 +18,15 @@ namespace
         constexpr CircuitTerm a2[] = {
             { 4.7e-11, RG }, { 4.7e-8, constantTerm }
         };
-        constexpr CircuitTerm b0[] = {
-            { 1, constantTerm }
-        };
+        // The numerator is the denominator plus 0.47 s: only b1 has terms of
+        // its own.
         constexpr CircuitTerm b1[] = {
             { 1e-5, RG }, { 0.4800047, constantTerm }
-        };
-        constexpr CircuitTerm b2[] = {
-            { 4.7e-11, RG }, { 4.7e-8, constantTerm }
         };
 
         constexpr CircuitTermTable<2> table {
             { circuitTermRow (a0), circuitTermRow (a1), circuitTermRow (a2) },
-            { circuitTermRow (b0), circuitTermRow (b1), circuitTermRow (b2) }
+            { circuitTermRow (a0), circuitTermRow (b1), circuitTermRow (a2) }
         };
     }
 

@@ -13,6 +13,8 @@
 // order, and the terms of a row are summed from first to last, in double
 // precision. No allocation, no branch on the data: cheap enough for any thread.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct CircuitTerm
@@ -31,6 +33,14 @@ template <int Size>
 constexpr CircuitTermRow circuitTermRow (const CircuitTerm (&terms)[Size]) noexcept
 {
     return { terms, Size };
+}
+
+// The same for terms made at compile time (e.g. one network's terms with
+// another stack's constants).
+template <size_t Size>
+constexpr CircuitTermRow circuitTermRow (const std::array<CircuitTerm, Size>& terms) noexcept
+{
+    return { terms.data(), (int) Size };
 }
 
 // A polynomial ratio of order N in the table form.
