@@ -98,9 +98,17 @@ namespace HydraneValve
     const ChannelState& restingPoint() noexcept;
 }
 
-// One valve stage (see the header comment). Config: name, input scale and
-// output scale; WithVolume: the input gain ramp of the "Gain" knob.
-template <class Config, bool WithVolume>
+// A valve stage's own values, one row per stage.
+struct HydraneValveRow
+{
+    const char* name;
+    double inputScale;
+    double outputScale;
+};
+
+// One valve stage (see the header comment). WithVolume: the input gain ramp
+// of the "Gain" knob.
+template <const HydraneValveRow& Config, bool WithVolume>
 class HydraneValvePreAmp final : public FxModuleBase
 {
 public:
@@ -110,7 +118,7 @@ public:
 
     HydraneValvePreAmp()
     {
-        name = Config::name;
+        name = Config.name;
         T = (double) (1.0f / sampleRate);
         HydraneValvePreAmp::clearState();
         HydraneValvePreAmp::initialise();
@@ -213,7 +221,7 @@ private:
         const double Va = Vak + st.Vk;
         st.y = (Va - st.VaPrev) + st.y - st.y * c.outputLeak;
         st.VaPrev = Va;
-        const double out = st.y * Config::outputScale;
+        const double out = st.y * Config.outputScale;
         const double target = ((Vb - st.Vk - Vak) * c.plateConductance + Ig) * Rk;
         st.VkS = st.VkS + (st.VkT - st.VkS) * c.cathodeRate;
         st.VkT = target;
@@ -227,7 +235,7 @@ private:
         const Constants c = constants();
         for (int i = 0; i < numSamples; ++i)
         {
-            double sl = dithered (l[i]) * Config::inputScale;
+            double sl = dithered (l[i]) * Config.inputScale;
             if (r == nullptr)
             {
                 if constexpr (WithVolume)
@@ -236,7 +244,7 @@ private:
             }
             else
             {
-                double sr = dithered (r[i]) * Config::inputScale;
+                double sr = dithered (r[i]) * Config.inputScale;
                 if constexpr (WithVolume)
                     volume.processStereoSample (sl, sr);
                 l[i] = (Sample) stage (sl, left, c);
@@ -255,22 +263,13 @@ private:
 
 namespace HydranePreAmpConfigs
 {
-    struct PreAmp1
-    {
-        static constexpr const char* name = "Hydrane Pre Amp 1";
-        static constexpr double inputScale = 3.125;
-        static constexpr double outputScale = -0.0268;
-    };
-    struct PreAmp41
-    {
-        static constexpr const char* name = "Hydrane Pre Amp 41";
-        static constexpr double inputScale = 5.0;
-        static constexpr double outputScale = -0.01;
-    };
+    // { name, inputScale, outputScale }
+    inline constexpr HydraneValveRow preAmp1 { "Hydrane Pre Amp 1", 3.125, -0.0268 };
+    inline constexpr HydraneValveRow preAmp41 { "Hydrane Pre Amp 41", 5.0, -0.01 };
 }
 
-using HydranePreAmp1 = HydraneValvePreAmp<HydranePreAmpConfigs::PreAmp1, true>;
-using HydranePreAmp41 = HydraneValvePreAmp<HydranePreAmpConfigs::PreAmp41, false>;
+using HydranePreAmp1 = HydraneValvePreAmp<HydranePreAmpConfigs::preAmp1, true>;
+using HydranePreAmp41 = HydraneValvePreAmp<HydranePreAmpConfigs::preAmp41, false>;
 
 //==============================================================================
 // The gain network of the saturating pre-amps: a linear 50 kΩ control split
@@ -343,15 +342,27 @@ private:
     BiquadHistory left, right;
 };
 
+// A saturating pre-amp's own values, one row per pre-amp.
+struct HydraneSaturatingRow
+{
+    const char* name;
+    bool dithered;
+    double inputScale;
+    double drive;
+    double cutoff;
+    float outputGain;
+    bool fixedFilterInitialises;
+};
+
 // One saturating pre-amp (see the header comment).
-template <class Config, class OutputFilter>
+template <const HydraneSaturatingRow& Config, class OutputFilter>
 class HydraneSaturatingPreAmp final : public FxModuleBase
 {
 public:
     HydraneSaturatingPreAmp()
     {
-        name = Config::name;
-        curve.inputScale = Config::drive;
+        name = Config.name;
+        curve.inputScale = Config.drive;
         HydraneSaturatingPreAmp::clearState();
         HydraneSaturatingPreAmp::initialise();
     }
@@ -359,7 +370,7 @@ public:
     void setSampleRate (float rate) override
     {
         FxModuleBase::setSampleRate (rate);
-        curve.setCutoff (Config::cutoff, (double) rate);
+        curve.setCutoff (Config.cutoff, (double) rate);
         gainStage.setSampleRate (rate);
         outputFilter.setSampleRate (rate);
         outputFilter.update();
@@ -376,14 +387,14 @@ public:
     void initialise() override
     {
         gainStage.initialise();
-        if constexpr (Config::fixedFilterInitialises)
+        if constexpr (Config.fixedFilterInitialises)
             outputFilter.initialise();
     }
 
     void update() override
     {
         gainStage.update();
-        if constexpr (Config::fixedFilterInitialises)
+        if constexpr (Config.fixedFilterInitialises)
             outputFilter.update();
     }
 
@@ -422,23 +433,23 @@ private:
     template <typename Sample>
     double input (Sample x) noexcept
     {
-        if constexpr (Config::dithered)
+        if constexpr (Config.dithered)
         {
             if constexpr (std::is_same_v<Sample, float>)
-                return (double) (x + dither.next()) * Config::inputScale;
+                return (double) (x + dither.next()) * Config.inputScale;
             else
-                return (x + (double) dither.next()) * Config::inputScale;
+                return (x + (double) dither.next()) * Config.inputScale;
         }
-        return (double) x * Config::inputScale;
+        return (double) x * Config.inputScale;
     }
 
     template <typename Sample>
     static Sample output (double w) noexcept
     {
         if constexpr (std::is_same_v<Sample, float>)
-            return (float) w * Config::outputGain;
+            return (float) w * Config.outputGain;
         else
-            return w * (double) Config::outputGain;
+            return w * (double) Config.outputGain;
     }
 
     template <int N>
@@ -481,27 +492,10 @@ private:
 
 namespace HydranePreAmpConfigs
 {
-    struct PreAmp2
-    {
-        static constexpr const char* name = "Hydrane Pre Amp 2";
-        static constexpr bool dithered = true;
-        static constexpr double inputScale = 0.03125;
-        static constexpr double drive = 1.0;
-        static constexpr double cutoff = 22000.0;
-        static constexpr float outputGain = 65.0f;
-        static constexpr bool fixedFilterInitialises = true;
-    };
-    struct PreAmp4
-    {
-        static constexpr const char* name = "Hydrane Pre Amp 4";
-        static constexpr bool dithered = false;
-        static constexpr double inputScale = 0.005;
-        static constexpr double drive = 100.005;
-        static constexpr double cutoff = 10000.0;
-        static constexpr float outputGain = 0.15f;
-        static constexpr bool fixedFilterInitialises = false;
-    };
+    // { name, dithered, inputScale, drive, cutoff, outputGain, fixedFilterInitialises }
+    inline constexpr HydraneSaturatingRow preAmp2 { "Hydrane Pre Amp 2", true, 0.03125, 1.0, 22000.0, 65.0f, true };
+    inline constexpr HydraneSaturatingRow preAmp4 { "Hydrane Pre Amp 4", false, 0.005, 100.005, 10000.0, 0.15f, false };
 }
 
-using HydranePreAmp2 = HydraneSaturatingPreAmp<HydranePreAmpConfigs::PreAmp2, HydraneAFG1>;
-using HydranePreAmp4 = HydraneSaturatingPreAmp<HydranePreAmpConfigs::PreAmp4, FreqCorrection>;
+using HydranePreAmp2 = HydraneSaturatingPreAmp<HydranePreAmpConfigs::preAmp2, HydraneAFG1>;
+using HydranePreAmp4 = HydraneSaturatingPreAmp<HydranePreAmpConfigs::preAmp4, FreqCorrection>;

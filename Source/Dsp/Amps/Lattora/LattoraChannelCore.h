@@ -98,8 +98,16 @@ protected:
 
 //==============================================================================
 // Clean shape: tone stack, drive, gain smoother, triode stage (FLLUT1), master.
-// Config: blockName, drive, roundToFloat, reinitialiseKeepsRamps.
-template <class ToneStack, class Config>
+// A clean core's own values, one row per amp.
+struct LattoraCleanRow
+{
+    const char* blockName;
+    double drive;
+    bool roundToFloat;
+    bool reinitialiseKeepsRamps;
+};
+
+template <class ToneStack, const LattoraCleanRow& Config>
 class LattoraCleanCore : public LattoraCoreBase<LattoraCleanCore<ToneStack, Config>>
 {
     friend ChannelCoreFrame<LattoraCleanCore<ToneStack, Config>>;
@@ -110,7 +118,7 @@ public:
 
     LattoraCleanCore()
     {
-        this->name = Config::blockName;
+        this->name = Config.blockName;
         triode.setCutoffs ((float) feedbackHz, (float) outputHz);
         LattoraCleanCore::clearState();
         LattoraCleanCore::initialise();
@@ -128,7 +136,7 @@ public:
     // coefficients when it is brought back instead of starting at its targets.
     void reinitialise() override
     {
-        if (! Config::reinitialiseKeepsRamps)
+        if (! Config.reinitialiseKeepsRamps)
             this->initialise();
         this->prepareFilters();
     }
@@ -137,11 +145,11 @@ public:
     void step (Lanes<N> x) noexcept
     {
         x.through (toneStack);
-        x *= Config::drive;
+        x *= Config.drive;
         x.through (gainSmoother);
         x.through (triode, curve, 1.0, feedbackWeight, triodeDrive);
         x.through (masterSmoother);
-        if constexpr (Config::roundToFloat)
+        if constexpr (Config.roundToFloat)
             x.map (roundToFloat);
     }
 

@@ -25,27 +25,10 @@
 
 namespace LattoraCoreConfigs
 {
-    struct AZClean
-    {
-        static constexpr const char* blockName = "AZAmpCleanV2";
-        static constexpr double drive = 12.5;
-        static constexpr bool roundToFloat = false;
-        static constexpr bool reinitialiseKeepsRamps = false;
-    };
-    struct CRVClean
-    {
-        static constexpr const char* blockName = "FxModuleBase";
-        static constexpr double drive = 12.5;
-        static constexpr bool roundToFloat = true;
-        static constexpr bool reinitialiseKeepsRamps = true;
-    };
-    struct KRKClean
-    {
-        static constexpr const char* blockName = "FxModuleBase";
-        static constexpr double drive = 7.5;
-        static constexpr bool roundToFloat = true;
-        static constexpr bool reinitialiseKeepsRamps = false;
-    };
+    // { blockName, drive, roundToFloat, reinitialiseKeepsRamps }
+    inline constexpr LattoraCleanRow azClean { "AZAmpCleanV2", 12.5, false, false };
+    inline constexpr LattoraCleanRow crvClean { "FxModuleBase", 12.5, true, true };
+    inline constexpr LattoraCleanRow krkClean { "FxModuleBase", 7.5, true, false };
 
     struct AZLead
     {
@@ -88,14 +71,14 @@ namespace LattoraCoreConfigs
     };
 }
 
-class AZAmpCleanV2 final : public LattoraCleanCore<AZCleanLeadTS, LattoraCoreConfigs::AZClean>
+class AZAmpCleanV2 final : public LattoraCleanCore<AZCleanLeadTS, LattoraCoreConfigs::azClean>
 { };
 class AZAmpLeadV2 final : public LattoraAZLeadCore<AZCleanLeadTS, LattoraCoreConfigs::AZLead>
 { };
 class AZAmpLeadBoostV2 final : public LattoraAZLeadCore<AZLeadBoostTS, LattoraCoreConfigs::AZLeadBoost>
 { };
 
-class CRVAmpCleanV2 final : public LattoraCleanCore<CRVCleanLeadTS, LattoraCoreConfigs::CRVClean>
+class CRVAmpCleanV2 final : public LattoraCleanCore<CRVCleanLeadTS, LattoraCoreConfigs::crvClean>
 { };
 class CRVAmpLeadV2 final
     : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVCleanLeadTS, LattoraCoreConfigs::CRVLead>
@@ -104,7 +87,7 @@ class CRVAmpLeadBoostV2 final
     : public LattoraTwinLeadCore<CRVGain, CRVAfg1, CRVAfg2, CRVLeadBoostTS, LattoraCoreConfigs::CRVLeadBoost>
 { };
 
-class KRKAmpCleanV2 final : public LattoraCleanCore<KRKCleanTS, LattoraCoreConfigs::KRKClean>
+class KRKAmpCleanV2 final : public LattoraCleanCore<KRKCleanTS, LattoraCoreConfigs::krkClean>
 { };
 class KRKAmpLeadV2 final
     : public LattoraTwinLeadCore<KRKGain, KRKAfg1, KRKAfg2, KRKLeadTS, LattoraCoreConfigs::KRKLead>
