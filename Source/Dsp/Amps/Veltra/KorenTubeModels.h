@@ -32,9 +32,16 @@
 // reconfigure them.
 
 #include <cmath>
+#include <iterator>
 
 namespace KorenDetail
 {
+    // One tube's constants in the plate-current law.
+    struct TubeConstants
+    {
+        double mu, ex, kg1, kp, kvb;
+    };
+
     // ln (1 + exp (z)) for any z.
     inline double softplus (double z) noexcept
     {
@@ -65,27 +72,83 @@ namespace KorenDetail
     }
 }
 
-struct TriodeModel
+// What both models share: a tube's constants, the rest point and the cut-off
+// that configure derives from them, and the laws around each model's own
+// softplus term (Model::softplusTerm).
+template <class Model>
+struct KorenTube
 {
-    struct Constants
+    using Constants = KorenDetail::TubeConstants;
+
+    int typeCode = 1;
+    double kp = 0, mu = 0, ex = 0, kvb = 0, kg1 = 0;
+    double inverseMu = 0, restCurrent = 0;
+    double logRestSoftplus = 0; // ln of the softplus at x = 0
+    double cutOffTerm = 0;      // the softplus term below which the current is cut off
+
+    double softplus (double x) const noexcept { return KorenDetail::softplus (model().softplusTerm (x)); }
+
+    // (I (x) - I (0)) / I (0).
+    double normalisedCurrent (double x) const noexcept
     {
-        double mu, ex, kg1, kp, kvb;
-    };
-    static constexpr int numTubes = 3;
-    static constexpr Constants tubes[numTubes] = {
+        return KorenDetail::relativeCurrentOfTerm (model().softplusTerm (x), cutOffTerm, logRestSoftplus, ex);
+    }
+
+protected:
+    void load (const Constants& c) noexcept
+    {
+        mu = c.mu;
+        ex = c.ex;
+        kg1 = c.kg1;
+        kp = c.kp;
+        kvb = c.kvb;
+    }
+
+    // Completes next (its tube and voltages set) and takes it, returning its
+    // rest current; a next with no rest current is refused: this model keeps
+    // its state and 0 is returned.
+    double take (Model next) noexcept
+    {
+        next.inverseMu = 1.0 / next.mu;
+        next.completeDesign();
+        next.restCurrent = next.current (0.0);
+        next.logRestSoftplus = std::log (next.softplus (0.0));
+        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
+            return 0.0;
+        next.cutOffTerm = KorenDetail::cutOffTerm (next.logRestSoftplus, next.ex);
+        model() = next;
+        return restCurrent;
+    }
+
+private:
+    Model& model() noexcept { return static_cast<Model&> (*this); }
+    const Model& model() const noexcept { return static_cast<const Model&> (*this); }
+};
+
+// The tubes' constants, by model.
+namespace KorenTubes
+{
+    inline constexpr KorenDetail::TubeConstants triodes[] = {
         { 100.2, 1.443, 1694.3, 746.0, 153.0 },
         { 21.5, 1.3, 1180.0, 84.0, 300.0 },
         { 28.0, 1.3, 330.0, 320.0, 300.0 },
     };
+    inline constexpr KorenDetail::TubeConstants pentodes[] = {
+        { 8.7, 1.35, 1460.0, 48.0, 12.0 },
+        { 11.0, 1.35, 650.0, 60.0, 24.0 },
+        { 8.8, 1.35, 730.0, 32.0, 16.0 },
+    };
+}
+
+struct TriodeModel : KorenTube<TriodeModel>
+{
+    static constexpr auto& tubes = KorenTubes::triodes;
+    static constexpr int numTubes = (int) std::size (tubes);
     static constexpr float defaultPlateKnob = 0.62f;
     static constexpr double plateScale = 350.0;
 
-    int typeCode = 1; // tube index + 1
     double plateVoltage = 217.00000166893005;
-    double kp = 0, mu = 0, kvb = 0, ex = 0, kg1 = 0;
-    double plateOverKp = 0, inverseMu = 0, gridScale = 0, restCurrent = 0;
-    double logRestSoftplus = 0; // ln of the softplus at x = 0
-    double cutOffTerm = 0;      // the softplus term below which the current is cut off
+    double plateOverKp = 0, gridScale = 0;
 
     TriodeModel() noexcept { configure (0.0f, defaultPlateKnob); }
 
@@ -102,59 +165,33 @@ struct TriodeModel
         next.typeCode = index + 1;
         next.plateVoltage = (double) plateKnob * plateScale;
         if (index >= 0 && index < numTubes)
-        {
-            const auto& c = tubes[index];
-            next.mu = c.mu;
-            next.ex = c.ex;
-            next.kg1 = c.kg1;
-            next.kp = c.kp;
-            next.kvb = c.kvb;
-        }
-        next.plateOverKp = next.plateVoltage / next.kp;
-        next.inverseMu = 1.0 / next.mu;
-        next.gridScale = std::sqrt (next.kvb + next.plateVoltage * next.plateVoltage);
-        next.restCurrent = next.current (0.0);
-        next.logRestSoftplus = std::log (next.softplus (0.0));
-        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
-            return 0.0;
-        next.cutOffTerm = KorenDetail::cutOffTerm (next.logRestSoftplus, next.ex);
-        *this = next;
-        return restCurrent;
+            next.load (tubes[index]);
+        return take (next);
     }
 
     double softplusTerm (double x) const noexcept { return kp * (inverseMu + (x + 0.5) / gridScale); }
-    double softplus (double x) const noexcept { return KorenDetail::softplus (softplusTerm (x)); }
 
     // The plate current for a grid offset x.
     double current (double x) const noexcept { return KorenDetail::plateCurrent (plateOverKp * softplus (x), ex, kg1); }
 
-    // (I (x) - I (0)) / I (0).
-    double normalisedCurrent (double x) const noexcept
+private:
+    friend KorenTube<TriodeModel>;
+
+    void completeDesign() noexcept
     {
-        return KorenDetail::relativeCurrentOfTerm (softplusTerm (x), cutOffTerm, logRestSoftplus, ex);
+        plateOverKp = plateVoltage / kp;
+        gridScale = std::sqrt (kvb + plateVoltage * plateVoltage);
     }
 };
 
-struct PentodeModel
+struct PentodeModel : KorenTube<PentodeModel>
 {
-    struct Constants
-    {
-        double mu, ex, kg1, kp, kvb;
-    };
-    static constexpr int numTubes = 3;
-    static constexpr Constants tubes[numTubes] = {
-        { 8.7, 1.35, 1460.0, 48.0, 12.0 },
-        { 11.0, 1.35, 650.0, 60.0, 24.0 },
-        { 8.8, 1.35, 730.0, 32.0, 16.0 },
-    };
+    static constexpr auto& tubes = KorenTubes::pentodes;
+    static constexpr int numTubes = (int) std::size (tubes);
     static constexpr double voltageScale = 260.0;
 
-    int typeCode = 1; // 1..3
     double plateVoltage = 260.0, screenVoltage = 260.0;
-    double kp = 0, mu = 0, ex = 0, kvb = 0, kg1 = 0;
-    double screenOverKp = 0, inverseMu = 0, plateFactor = 0, restCurrent = 0;
-    double logRestSoftplus = 0; // ln of the softplus at x = 0
-    double cutOffTerm = 0;      // the softplus term below which the current is cut off
+    double screenOverKp = 0, plateFactor = 0;
 
     PentodeModel() noexcept { configure (1, 1.0f, 1.0f); }
 
@@ -169,37 +206,23 @@ struct PentodeModel
         next.plateVoltage = (double) plateKnob * voltageScale;
         next.screenVoltage = (double) screenKnob * voltageScale;
         if (type >= 1 && type <= numTubes)
-        {
-            const auto& c = tubes[type - 1];
-            next.mu = c.mu;
-            next.ex = c.ex;
-            next.kg1 = c.kg1;
-            next.kp = c.kp;
-            next.kvb = c.kvb;
-        }
-        next.screenOverKp = next.screenVoltage / next.kp;
-        next.inverseMu = 1.0 / next.mu;
-        next.plateFactor = std::atan (next.plateVoltage / next.kvb);
-        next.restCurrent = next.current (0.0);
-        next.logRestSoftplus = std::log (next.softplus (0.0));
-        if (! (next.restCurrent > 0.0 && std::isfinite (next.restCurrent) && std::isfinite (next.logRestSoftplus)))
-            return 0.0;
-        next.cutOffTerm = KorenDetail::cutOffTerm (next.logRestSoftplus, next.ex);
-        *this = next;
-        return restCurrent;
+            next.load (tubes[type - 1]);
+        return take (next);
     }
 
     double softplusTerm (double x) const noexcept { return kp * (inverseMu + x / screenVoltage); }
-    double softplus (double x) const noexcept { return KorenDetail::softplus (softplusTerm (x)); }
 
     double current (double x) const noexcept
     {
         return KorenDetail::plateCurrent (screenOverKp * softplus (x), ex, kg1) * plateFactor;
     }
 
-    // (I (x) - I (0)) / I (0).
-    double normalisedCurrent (double x) const noexcept
+private:
+    friend KorenTube<PentodeModel>;
+
+    void completeDesign() noexcept
     {
-        return KorenDetail::relativeCurrentOfTerm (softplusTerm (x), cutOffTerm, logRestSoftplus, ex);
+        screenOverKp = screenVoltage / kp;
+        plateFactor = std::atan (plateVoltage / kvb);
     }
 };
