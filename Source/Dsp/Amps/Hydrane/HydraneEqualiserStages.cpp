@@ -189,21 +189,11 @@ double HydraneMidLow::getFrequencyResistance() const noexcept
     return 24000.0 + 220000.0 * (1.0 - (double) y);
 }
 
-void HydraneMidLow::getAnalogCoefficients (double* den, double* num) const noexcept
-{
-    HydraneMidBand::coefficients (getKnobPosition (0), getFrequencyResistance(), den, num);
-}
-
 double HydraneMidHigh::getFrequencyResistance() const noexcept
 {
     const float y = HydraneMidTaper::evaluate (HydraneMidTaper::midHigh, getKnobPosition (1));
     const double r0 = sampleRate < 68100.0f ? 4400.0 : 4500.0;
     return r0 + 42000.0 * (1.0 - (double) y);
-}
-
-void HydraneMidHigh::getAnalogCoefficients (double* den, double* num) const noexcept
-{
-    HydraneMidBand::coefficients (getKnobPosition (0), getFrequencyResistance(), den, num);
 }
 
 //==============================================================================

@@ -172,7 +172,20 @@ namespace HydraneMidBand
     void coefficients (double level, double frequencyResistance, double* den, double* num) noexcept;
 }
 
-class HydraneMidLow final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneMidLow>
+// A mid band: level (knob 0) and frequency (knob 1), whose resistance RF
+// Derived gives (getFrequencyResistance).
+template <class Derived>
+class HydraneMidBandStage : public HydraneEqualiserStage<ModSZBase4cD, 2, Derived>
+{
+public:
+    void getAnalogCoefficients (double* den, double* num) const noexcept
+    {
+        const double frequencyResistance = static_cast<const Derived&> (*this).getFrequencyResistance();
+        HydraneMidBand::coefficients (this->getKnobPosition (0), frequencyResistance, den, num);
+    }
+};
+
+class HydraneMidLow final : public HydraneMidBandStage<HydraneMidLow>
 {
 public:
     void setMidLow (float position) noexcept { setKnobPosition (0, position); }
@@ -180,10 +193,9 @@ public:
 
     // RF in ohms at the stored frequency position.
     double getFrequencyResistance() const noexcept;
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
-class HydraneMidHigh final : public HydraneEqualiserStage<ModSZBase4cD, 2, HydraneMidHigh>
+class HydraneMidHigh final : public HydraneMidBandStage<HydraneMidHigh>
 {
 public:
     void setMidHigh (float position) noexcept { setKnobPosition (0, position); }
@@ -191,7 +203,6 @@ public:
 
     // RF in ohms at the stored frequency position and the stage's rate.
     double getFrequencyResistance() const noexcept;
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
 class HydraneLowHighBoost3 final : public HydraneEqualiserStage<ModSZBase3cD, 2, HydraneLowHighBoost3>
