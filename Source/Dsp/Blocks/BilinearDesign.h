@@ -91,6 +91,17 @@ namespace BilinearKernels
 {
     constexpr double guardConstant = 1.0e-20;
 
+    // A direct-form-I section's history, h = { x[n-1], x[n-2], y[n-1], y[n-2] },
+    // moved on by one sample that took input x and gave output y.
+    template <class T>
+    inline void advanceSectionHistory (T* h, T x, T y) noexcept
+    {
+        h[1] = h[0];
+        h[0] = x;
+        h[3] = h[2];
+        h[2] = y;
+    }
+
     // Direct form I, summed from the oldest input to the newest and then from
     // the oldest output to the newest (the newest output enters last, which
     // keeps the recursion's own latency short). With Guard, each section's
@@ -104,10 +115,7 @@ namespace BilinearKernels
             double v = c[4] * h[1] + c[3] * h[0] + c[2] * x - c[1] * h[3] - c[0] * h[2];
             if constexpr (Guard)
                 v = (v - guardConstant) + guardConstant;
-            h[1] = h[0];
-            h[0] = x;
-            h[3] = h[2];
-            h[2] = v;
+            advanceSectionHistory (h, x, v);
             x = v;
         }
         if constexpr (N % 2 != 0)

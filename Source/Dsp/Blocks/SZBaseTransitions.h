@@ -274,10 +274,7 @@ public:
                 {
                     const double r = cs[4] * hs[1] + cs[3] * hs[0] - cs[1] * hs[3] - cs[0] * hs[2];
                     const double y = ((r - g) + cs[2] * v) + g;
-                    hs[1] = hs[0];
-                    hs[0] = v;
-                    hs[3] = hs[2];
-                    hs[2] = y;
+                    BilinearKernels::advanceSectionHistory (hs, v, y);
                     v = y;
                 }
                 if constexpr (N % 2 != 0)
