@@ -23,33 +23,9 @@ namespace
     }
 }
 
-void OversamplingBase2::interpolateBlock (const float* left, const float* right, int numSamples, double* upLeft,
-                                          double* upRight) noexcept
-{
-    interpolateInto (left, right, numSamples, upLeft, upRight);
-}
-
-void OversamplingBase2::interpolateBlock (const float* left, const float* right, int numSamples, float* upLeft,
-                                          float* upRight) noexcept
-{
-    interpolateInto (left, right, numSamples, upLeft, upRight);
-}
-
-void OversamplingBase2::decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
-                                       float* right) noexcept
-{
-    decimateFrom (upLeft, upRight, numSamples, left, right);
-}
-
-void OversamplingBase2::decimateBlock (const float* upLeft, const float* upRight, int numSamples, float* left,
-                                       float* right) noexcept
-{
-    decimateFrom (upLeft, upRight, numSamples, left, right);
-}
-
 template <typename Up>
-void OversamplingBase2::interpolateInto (const float* left, const float* right, int numSamples, Up* upLeft,
-                                         Up* upRight) noexcept
+void OversamplingBase2::interpolateBlock (const float* left, const float* right, int numSamples, Up* upLeft,
+                                          Up* upRight) noexcept
 {
     if (right == nullptr)
         upRight = nullptr;
@@ -70,8 +46,8 @@ void OversamplingBase2::interpolateInto (const float* left, const float* right, 
 }
 
 template <typename Up>
-void OversamplingBase2::decimateFrom (const Up* upLeft, const Up* upRight, int numSamples, float* left,
-                                      float* right) noexcept
+void OversamplingBase2::decimateBlock (const Up* upLeft, const Up* upRight, int numSamples, float* left,
+                                       float* right) noexcept
 {
     if (right == nullptr)
         upRight = nullptr;
@@ -102,3 +78,8 @@ void OversamplingBase2::decimateFrom (const Up* upLeft, const Up* upRight, int n
             right[i] = (float) firstRight;
     }
 }
+
+template void OversamplingBase2::interpolateBlock (const float*, const float*, int, double*, double*) noexcept;
+template void OversamplingBase2::interpolateBlock (const float*, const float*, int, float*, float*) noexcept;
+template void OversamplingBase2::decimateBlock (const double*, const double*, int, float*, float*) noexcept;
+template void OversamplingBase2::decimateBlock (const float*, const float*, int, float*, float*) noexcept;

@@ -286,24 +286,15 @@ public:
     // sub-samples per channel (right may be null for mono); the owner runs its
     // stages over them in order; decimateBlock filters all of them and writes
     // back every factor-th one.
-    void interpolateBlock (const float* left, const float* right, int numSamples, double* upLeft,
-                           double* upRight) noexcept;
-    void decimateBlock (const double* upLeft, const double* upRight, int numSamples, float* left,
-                        float* right) noexcept;
-    // The same with single-precision sub-samples: each interpolated sub-sample
-    // is rounded to float, and the decimation filter widens them again (for
-    // owners whose stages run on float blocks).
-    void interpolateBlock (const float* left, const float* right, int numSamples, float* upLeft,
-                           float* upRight) noexcept;
-    void decimateBlock (const float* upLeft, const float* upRight, int numSamples, float* left,
-                        float* right) noexcept;
+    // Up is double, or float for owners whose stages run on float blocks: then
+    // each interpolated sub-sample is rounded to float, and the decimation
+    // filter widens them again.
+    template <typename Up>
+    void interpolateBlock (const float* left, const float* right, int numSamples, Up* upLeft, Up* upRight) noexcept;
+    template <typename Up>
+    void decimateBlock (const Up* upLeft, const Up* upRight, int numSamples, float* left, float* right) noexcept;
 
 private:
-    template <typename Up>
-    void interpolateInto (const float* left, const float* right, int numSamples, Up* upLeft, Up* upRight) noexcept;
-    template <typename Up>
-    void decimateFrom (const Up* upLeft, const Up* upRight, int numSamples, float* left, float* right) noexcept;
-
     int requestedExponent = 0;
     int activeExponent = 0;
     bool filtersEnabled = false;
