@@ -156,43 +156,42 @@ protected:
     const float* table = nullptr;
 };
 
-class Tube1TableReader : public TableReader1D
+// A 1-D reader that sends each channel through its curve, read linearly or
+// by the 4-point rule.
+template <bool Cubic>
+class CurveTableReader : public TableReader1D
 {
 public:
     void processStereo (double& left, double& right) override
     {
-        left = linearLookup (left);
-        right = linearLookup (right);
+        left = curveAt (left);
+        right = curveAt (right);
     }
-    void processMono (double& sample) override { sample = linearLookup (sample); }
+    void processMono (double& sample) override { sample = curveAt (sample); }
 
+private:
+    double curveAt (double x) const noexcept
+    {
+        if constexpr (Cubic)
+            return TableLookup::cubic (table, numPoints, position (x));
+        else
+            return linearLookup (x);
+    }
+};
+
+class Tube1TableReader : public CurveTableReader<false>
+{
+public:
     // The curve at x and its slope there (for a loop solved around the tube).
     double lookupWithSlope (double x, double& slope) const noexcept { return linearLookupWithSlope (x, slope); }
 };
 
-class Transistor1TableReader : public TableReader1D
+class Transistor1TableReader : public CurveTableReader<false>
 {
-public:
-    void processStereo (double& left, double& right) override
-    {
-        left = linearLookup (left);
-        right = linearLookup (right);
-    }
-    void processMono (double& sample) override { sample = linearLookup (sample); }
 };
 
-class Diode1TableReader : public TableReader1D
+class Diode1TableReader : public CurveTableReader<true>
 {
-public:
-    void processStereo (double& left, double& right) override
-    {
-        left = cubicLookup (left);
-        right = cubicLookup (right);
-    }
-    void processMono (double& sample) override { sample = cubicLookup (sample); }
-
-private:
-    double cubicLookup (double x) const noexcept { return TableLookup::cubic (table, numPoints, position (x)); }
 };
 
 // Geometry, rate column and the principal-component evaluation of a lent
