@@ -178,6 +178,13 @@ private:
 
 class TubePP1SagBias : public PushPullSagBias<Tube1TableReader>
 {
+    // The curve and its slope at a table input, for the lookups with slope
+    // (ahead of its callers, which take its type).
+    auto curveWithSlope() const noexcept
+    {
+        return [this] (double v, double& slope) { return linearLookupWithSlope (v, slope); };
+    }
+
 public:
     void update() override
     {
@@ -223,15 +230,28 @@ public:
     void beginSubSample() noexcept { advanceBias(); }
     // The slope at rest (no signal, no sag): both halves at the grid bias
     // and bias in use. Needs the table.
-    double restingSlope() const noexcept
-    {
-        double slope;
-        linearLookupWithSlope ((double) gridBias + getGlidedBias(), slope);
-        return 2.0 * slope;
-    }
+    double restingSlope() const noexcept { return restingSlopeOf (curveWithSlope()); }
     // Each lane's operating point first, then the pairs, as processStereo.
     template <int N>
     void processWithSlopes (double* x, double* slope) noexcept
+    {
+        pairsWithSlopes<N> (x, slope, curveWithSlope());
+    }
+
+protected:
+    // restingSlope and processWithSlopes over a lookup (x, slope) -> value of
+    // the curve and its slope at table input x: the plain curve here, its
+    // segments where a reader keeps them.
+    template <class CurveWithSlope>
+    double restingSlopeOf (CurveWithSlope&& curve) const noexcept
+    {
+        double slope;
+        curve ((double) gridBias + getGlidedBias(), slope);
+        return 2.0 * slope;
+    }
+
+    template <int N, class CurveWithSlope>
+    void pairsWithSlopes (double* x, double* slope, CurveWithSlope&& curve) noexcept
     {
         double o[N];
         o[0] = operatingPoint (x[0], envelopeL, smoothedL, lowpassL);
@@ -240,7 +260,7 @@ public:
         for (int i = 0; i < N; ++i)
         {
             double pushSlope, pullSlope;
-            x[i] = linearLookupWithSlope (x[i] + o[i], pushSlope) - linearLookupWithSlope (o[i] - x[i], pullSlope);
+            x[i] = curve (x[i] + o[i], pushSlope) - curve (o[i] - x[i], pullSlope);
             slope[i] = pushSlope + pullSlope;
         }
     }

@@ -329,11 +329,10 @@ protected:
     double leftState = 0.0, rightState = 0.0;
 };
 
-class Tube2TableReaderPCA : public StatefulTableReader2D
+// The signal and state tables of a two-component tube reader, as lent.
+class Tube2Tables : public StatefulTableReader2D
 {
 public:
-    Tube2TableReaderPCA() noexcept { Tube2TableReaderPCA::clearState(); }
-
     // Signal components (2 planes), signal weights (2 x 8), signal bias (8),
     // state components, state weights, state bias.
     void setTables (const float* signalComponentsIn, const float* signalWeightsIn, const float* signalBiasIn,
@@ -347,30 +346,7 @@ public:
         stateBias = stateBiasIn;
     }
 
-    void processStereo (double& left, double& right) override
-    {
-        step (left, leftState);
-        step (right, rightState);
-    }
-    void processMono (double& sample) override { step (sample, leftState); }
-
 protected:
-    // The signal and the state table at the same corners, with state s.
-    void lookupBoth (double x, double s, double& signal, double& nextState) const noexcept
-    {
-        const auto c = locate (x, s);
-        signal = lookup2 (signalComponents, signalWeights, signalBias, c);
-        nextState = lookup2 (stateComponents, stateWeights, stateBias, c);
-    }
-
-    void step (double& sample, double& state) const noexcept
-    {
-        double signal, next;
-        lookupBoth (sample, state, signal, next);
-        state = stateIsInputMinusTable ? withinInputRange (sample) - next : next;
-        sample = signal;
-    }
-
     // Tube2TableReaderPCA_VinVc: the state becomes the input minus the state
     // table's value.
     bool stateIsInputMinusTable = false;
@@ -381,6 +357,44 @@ protected:
     const float* stateComponents = nullptr;
     const float* stateWeights = nullptr;
     const float* stateBias = nullptr;
+};
+
+// A tube reader's step, one lookup of both tables a sample per channel, over
+// the lookupBoth that Self gives (the plain one below, the baked one in
+// BakedTableReaders.h); Base holds the tables.
+template <class Base, class Self>
+class Tube2Stepping : public Base
+{
+public:
+    void processStereo (double& left, double& right) override
+    {
+        step (left, this->leftState);
+        step (right, this->rightState);
+    }
+    void processMono (double& sample) override { step (sample, this->leftState); }
+
+private:
+    void step (double& sample, double& state) const noexcept
+    {
+        double signal, next;
+        static_cast<const Self*> (this)->lookupBoth (sample, state, signal, next);
+        state = this->stateIsInputMinusTable ? this->withinInputRange (sample) - next : next;
+        sample = signal;
+    }
+};
+
+class Tube2TableReaderPCA : public Tube2Stepping<Tube2Tables, Tube2TableReaderPCA>
+{
+public:
+    Tube2TableReaderPCA() noexcept { Tube2TableReaderPCA::clearState(); }
+
+    // The signal and the state table at the same corners, with state s.
+    void lookupBoth (double x, double s, double& signal, double& nextState) const noexcept
+    {
+        const auto c = locate (x, s);
+        signal = lookup2 (signalComponents, signalWeights, signalBias, c);
+        nextState = lookup2 (stateComponents, stateWeights, stateBias, c);
+    }
 };
 
 class Tube2TableReaderPCA_VinVc : public Tube2TableReaderPCA

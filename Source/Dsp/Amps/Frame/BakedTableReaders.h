@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class BakedTube2TableReader : public Tube2TableReaderPCA
+class BakedTube2TableReader : public Tube2Stepping<Tube2TableReaderPCA, BakedTube2TableReader>
 {
 public:
     void setTables (const float* signalComponentsIn, const float* signalWeightsIn, const float* signalBiasIn,
@@ -51,14 +51,6 @@ public:
                && stateIsInputMinusTable == other.stateIsInputMinusTable;
     }
 
-    void processStereo (double& left, double& right) override
-    {
-        step (left, leftState);
-        step (right, rightState);
-    }
-    void processMono (double& sample) override { step (sample, leftState); }
-
-protected:
     // The plain reader's lookupBoth on the baked planes (the push-pull pair
     // below reads through it).
     void lookupBoth (double x, double s, double& signal, double& nextState) const noexcept
@@ -81,14 +73,6 @@ private:
             bakedState[(size_t) cell] = value2 (stateComponents, stateWeights, stateBias, cell);
         }
         bakedColumn = rateIndex;
-    }
-
-    void step (double& sample, double& state) const noexcept
-    {
-        double signal, next;
-        lookupBoth (sample, state, signal, next);
-        state = stateIsInputMinusTable ? withinInputRange (sample) - next : next;
-        sample = signal;
     }
 
     std::unique_ptr<float[]> bakedSignal, bakedState;
@@ -189,6 +173,12 @@ private:
 // slope (processWithSlopes and restingSlope as TubePP1SagBias gives them).
 class SegmentTubePP1SagBias final : public TubePP1SagBias
 {
+    // The curve and its slope at a table input, read from the segments.
+    auto curveWithSlope() const noexcept
+    {
+        return [this] (double v, double& slope) { return segments.lookupWithSlope (position (v), slope); };
+    }
+
 public:
     void setTable (const float* values)
     {
@@ -196,27 +186,12 @@ public:
         segments.build (values, numPoints, scale);
     }
 
-    double restingSlope() const noexcept
-    {
-        double slope;
-        segments.lookupWithSlope (position ((double) gridBias + getGlidedBias()), slope);
-        return 2.0 * slope;
-    }
+    double restingSlope() const noexcept { return restingSlopeOf (curveWithSlope()); }
 
     template <int N>
     void processWithSlopes (double* x, double* slope) noexcept
     {
-        double o[N];
-        o[0] = operatingPoint (x[0], envelopeL, smoothedL, lowpassL);
-        if constexpr (N == 2)
-            o[1] = operatingPoint (x[1], envelopeR, smoothedR, lowpassR);
-        for (int i = 0; i < N; ++i)
-        {
-            double pushSlope, pullSlope;
-            x[i] = segments.lookupWithSlope (position (x[i] + o[i]), pushSlope)
-                   - segments.lookupWithSlope (position (o[i] - x[i]), pullSlope);
-            slope[i] = pushSlope + pullSlope;
-        }
+        pairsWithSlopes<N> (x, slope, curveWithSlope());
     }
 
 private:
