@@ -89,45 +89,50 @@ namespace WaveShapes
 } // namespace WaveShapes
 
 //==============================================================================
-void PulsarOsc::setShape (float x) noexcept
+namespace PulsarForms
+{
+    void Sine::set (float x) noexcept { offset = (1.0f - x) * 0.225424f * 2.0f - 0.225424f; }
+
+    float Sine::at (float phase) const noexcept
+    {
+        float d = std::cos (2.0f * 3.14159265f * phase);
+        for (int k = 0; k < 3; ++k)
+            d = (2.0f * d * d - 1.0f) * offset + d - offset;
+        return 0.5f * d + 0.5f;
+    }
+
+    void Square::set (float x) noexcept { duty = 0.7f * x + 0.15f; }
+
+    float Square::at (float phase) const noexcept { return phase < duty ? 1.0f : 0.0f; }
+
+    void Triangle::set (float x) noexcept
+    {
+        skew = 0.9996f * x + 0.0002f;
+        inverseSkew = 1.0f / skew;
+        inverseRest = 1.0f / (1.0f - skew);
+    }
+
+    float Triangle::at (float phase) const noexcept
+    {
+        return phase < skew ? 1.0f - phase * inverseSkew : (phase - skew) * inverseRest;
+    }
+}
+
+template <class Form>
+void PulsarFormOsc<Form>::setShape (float x) noexcept
 {
     shape = x;
-    offset = (1.0f - x) * 0.225424f * 2.0f - 0.225424f;
+    form.set (x);
 }
 
-float PulsarOsc::getNextValue()
+template <class Form>
+float PulsarFormOsc<Form>::getNextValue()
 {
-    float d = std::cos (2.0f * 3.14159265f * phase);
-    advancePhase();
-    for (int k = 0; k < 3; ++k)
-        d = (2.0f * d * d - 1.0f) * offset + d - offset;
-    return 0.5f * d + 0.5f;
-}
-
-void PulsarOscSquare::setShape (float x) noexcept
-{
-    shape = x;
-    duty = 0.7f * x + 0.15f;
-}
-
-float PulsarOscSquare::getNextValue()
-{
-    const float v = phase < duty ? 1.0f : 0.0f;
+    const float v = form.at (phase);
     advancePhase();
     return v;
 }
 
-void PulsarOscTriangle::setShape (float x) noexcept
-{
-    shape = x;
-    skew = 0.9996f * x + 0.0002f;
-    inverseSkew = 1.0f / skew;
-    inverseRest = 1.0f / (1.0f - skew);
-}
-
-float PulsarOscTriangle::getNextValue()
-{
-    const float v = phase < skew ? 1.0f - phase * inverseSkew : (phase - skew) * inverseRest;
-    advancePhase();
-    return v;
-}
+template class PulsarFormOsc<PulsarForms::Sine>;
+template class PulsarFormOsc<PulsarForms::Square>;
+template class PulsarFormOsc<PulsarForms::Triangle>;

@@ -259,38 +259,60 @@ protected:
     float shape = 0.0f;
 };
 
-// Sine whose troughs (Shape below 0.5) or peaks (above) widen.
-class PulsarOsc : public PulsarOscBase
+// A tremolo oscillator of one wave form: Form::set takes the Shape knob,
+// Form::at gives the value at a phase (before the phase moves on).
+template <class Form>
+class PulsarFormOsc : public PulsarOscBase
 {
 public:
-    PulsarOsc() noexcept { PulsarOsc::setShape (0.0f); }
+    PulsarFormOsc() noexcept { PulsarFormOsc::setShape (0.0f); }
     void setShape (float x) noexcept override;
     float getNextValue() override;
 
 private:
-    float offset = 0.0f;
+    Form form;
 };
 
-// 1 for the first `duty` of each period, then 0; duty 0.15..0.85.
-class PulsarOscSquare : public PulsarOscBase
+namespace PulsarForms
 {
-public:
-    PulsarOscSquare() noexcept { PulsarOscSquare::setShape (0.0f); }
-    void setShape (float x) noexcept override;
-    float getNextValue() override;
+    // Sine whose troughs (Shape below 0.5) or peaks (above) widen.
+    struct Sine
+    {
+        float offset = 0.0f;
+        void set (float x) noexcept;
+        float at (float phase) const noexcept;
+    };
 
-private:
-    float duty = 0.15f;
+    // 1 for the first `duty` of each period, then 0; duty 0.15..0.85.
+    struct Square
+    {
+        float duty = 0.15f;
+        void set (float x) noexcept;
+        float at (float phase) const noexcept;
+    };
+
+    // Falls from 1 to 0 over the skew k of the period and rises back over the rest.
+    struct Triangle
+    {
+        float skew = 0.5f, inverseSkew = 2.0f, inverseRest = 2.0f;
+        void set (float x) noexcept;
+        float at (float phase) const noexcept;
+    };
+}
+
+// Compiled once, with the forms, in LfoOscillators.cpp.
+extern template class PulsarFormOsc<PulsarForms::Sine>;
+extern template class PulsarFormOsc<PulsarForms::Square>;
+extern template class PulsarFormOsc<PulsarForms::Triangle>;
+
+class PulsarOsc : public PulsarFormOsc<PulsarForms::Sine>
+{
 };
 
-// Falls from 1 to 0 over the skew k of the period and rises back over the rest.
-class PulsarOscTriangle : public PulsarOscBase
+class PulsarOscSquare : public PulsarFormOsc<PulsarForms::Square>
 {
-public:
-    PulsarOscTriangle() noexcept { PulsarOscTriangle::setShape (0.0f); }
-    void setShape (float x) noexcept override;
-    float getNextValue() override;
+};
 
-private:
-    float skew = 0.5f, inverseSkew = 2.0f, inverseRest = 2.0f;
+class PulsarOscTriangle : public PulsarFormOsc<PulsarForms::Triangle>
+{
 };
