@@ -63,8 +63,8 @@ namespace ValveBassPreampNetworks
             const float aV = PedalTaper::log (81.0f, k[volume]);
             const float m = PedalTaper::linear (k[mid]), h = PedalTaper::linear (k[high]);
             const double rl = 999990.0 * aL + 10.0;
-            const double rm1 = (double) (25000.0f * (1.0f - m)), rm2 = (double) (25000.0f * m);
-            const double rh1 = (double) (250000.0f * (1.0f - h)), rh2 = (double) (250000.0f * h);
+            const auto [rm2, rm1] = PedalTaper::legs (25000.0f, m);
+            const auto [rh2, rh1] = PedalTaper::legs (250000.0f, h);
             const double rv1 = 1000000.0 * (1.0 - (double) aV), rv2 = 1000000.0 * (double) aV;
             const double s = rl + rm1, w = rv1 + rv2, t = rh2 + rm2 + s + w;
             const double p = rh1 * rh2 + rh1 * w + rh2 * w;
@@ -87,14 +87,7 @@ namespace ValveBassPreampNetworks
         // Run as a split cubic (SplitCubicStage.h): the zero at DC with the
         // fastest pole, the other two zeros together, so that a glide
         // between two settings stays a blend of tone-stack responses.
-        static void splitNumerator (const double* num, double* edge, double* body) noexcept
-        {
-            edge[0] = 0.0;
-            edge[1] = 1.0;
-            body[0] = num[1];
-            body[1] = num[2];
-            body[2] = num[3];
-        }
+        static constexpr auto splitNumerator = SplitNumerators::zeroAtDcOnEdge;
     };
 }
 

@@ -49,4 +49,14 @@ namespace PedalTaper
         const float f = p - (float) i;
         return (1.0f - f) * curve[i] + f * curve[i + 1];
     }
+
+    // A pot of value R at track fraction u as its two legs, R u and
+    // R (1 - u): worked out in single precision like the tapers, then widened
+    // for the network's polynomials.
+    struct Legs
+    {
+        double atU, rest;
+    };
+
+    inline Legs legs (float pot, float u) noexcept { return { (double) (pot * u), (double) (pot * (1.0f - u)) }; }
 }

@@ -31,7 +31,7 @@ struct PotLegHighPass : PedalNetwork<1, 1>
     static void design (const float* k, double* a, double* b) noexcept
     {
         const float t = PedalTaper::log (row.taperBase, k[gain]);
-        const double rb = (double) (row.pot * t), ra = (double) (row.pot * (1.0f - t));
+        const auto [rb, ra] = PedalTaper::legs (row.pot, t);
         const double c = (double) row.capacitor;
         a[0] = row.scale;
         a[1] = row.scale * c * (ra + rb);

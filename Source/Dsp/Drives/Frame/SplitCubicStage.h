@@ -26,7 +26,8 @@
 //
 // The row gives, besides the CircuitStage row members (order 3),
 //   static void splitNumerator (const double* num, double* edge, double* body);
-// with edge * body == num (edge: 2 coefficients, body: 3; ascending powers).
+// with edge * body == num (edge: 2 coefficients, body: 3; ascending powers),
+// or names one of SplitNumerators below.
 
 #include "Dsp/Blocks/BilinearDesign.h"
 #include "Dsp/Blocks/FxSZBase.h"
@@ -34,6 +35,30 @@
 #include "Dsp/Drives/Frame/CircuitStage.h"
 
 #include <cmath>
+
+// The numerator splits the rows share.
+namespace SplitNumerators
+{
+    // A numerator without a constant term: its zero at DC (s) in the edge,
+    // the remaining quadratic in the body.
+    inline void zeroAtDcOnEdge (const double* num, double* edge, double* body) noexcept
+    {
+        edge[0] = 0.0;
+        edge[1] = 1.0;
+        body[0] = num[1];
+        body[1] = num[2];
+        body[2] = num[3];
+    }
+
+    // A first-order numerator: all of it in the edge, the body without zeros.
+    inline void firstOrderOnEdge (const double* num, double* edge, double* body) noexcept
+    {
+        edge[0] = num[0];
+        edge[1] = num[1];
+        body[0] = 1.0;
+        body[1] = body[2] = 0.0;
+    }
+}
 
 namespace SplitCubic
 {

@@ -33,8 +33,7 @@ namespace FuzzNetworks
         static constexpr double inputGain = -330.0 / 56.0;
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float x = PedalTaper::linear (k[fuzz]);
-            const double A = (double) (10.0e3f * x), B = (double) (10.0e3f * (1.0f - x));
+            const auto [A, B] = PedalTaper::legs (10.0e3f, PedalTaper::linear (k[fuzz]));
             a[0] = 622047.0 + A + B;
             a[1] = 383.70679 + 0.62057 * (A + B);
             a[2] = 0.01798041823 + 9.022209e-5 * (A + B);
@@ -46,13 +45,7 @@ namespace FuzzNetworks
         }
         // Run as a split cubic (SplitCubicStage.h): the moving zero with one
         // pole, the fixed pair alone; a Fuzz glide then blends responses.
-        static void splitNumerator (const double* num, double* edge, double* body) noexcept
-        {
-            edge[0] = num[0];
-            edge[1] = num[1];
-            body[0] = 1.0;
-            body[1] = body[2] = 0.0;
-        }
+        static constexpr auto splitNumerator = SplitNumerators::firstOrderOnEdge;
     };
 
     // Big Fuzz: the passive tone network (10k linear) between the clipper and
@@ -65,8 +58,7 @@ namespace FuzzNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float x = PedalTaper::linear (k[tone]);
-            const double A = (double) (10.0e3f * x), B = (double) (10.0e3f * (1.0f - x));
+            const auto [A, B] = PedalTaper::legs (10.0e3f, PedalTaper::linear (k[tone]));
             a[0] = 34533.33333 + B;
             a[1] = 242.1866667 + 0.03867733333 * A + 0.04305333333 * B + 1.12e-6 * A * B;
             a[2] = 0.04928 + 2.76864e-5 * A + 2.7552e-5 * B + 8.064e-10 * A * B;
@@ -79,14 +71,7 @@ namespace FuzzNetworks
         // Run as a split cubic (SplitCubicStage.h): the zero at DC with the
         // fastest pole, the other two zeros (a real pair that turns complex
         // near Tone 0.1) together in the body.
-        static void splitNumerator (const double* num, double* edge, double* body) noexcept
-        {
-            edge[0] = 0.0;
-            edge[1] = 1.0;
-            body[0] = num[1];
-            body[1] = num[2];
-            body[2] = num[3];
-        }
+        static constexpr auto splitNumerator = SplitNumerators::zeroAtDcOnEdge;
     };
 
     // Trans Fuzz: the inverting band-pass before the clippers; the fuzz pot
@@ -102,7 +87,7 @@ namespace FuzzNetworks
         {
             const float u = PedalTaper::log (81.0f, k[fuzz]);
             const double R = (double) (100.0e3f * u + 1.0e3f);
-            const double P = (double) (100.0e3f * u), B = (double) (100.0e3f * (1.0f - u));
+            const auto [P, B] = PedalTaper::legs (100.0e3f, u);
             a[0] = 1.0;
             a[1] = 0.00362 + 1e-7 * (B + P);
             a[2] = 1.078e-6 + 3.52e-10 * (B + P);
@@ -123,8 +108,7 @@ namespace FuzzNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float x = PedalTaper::linear (k[tone]);
-            const double A = (double) (100.0e3f * x), B = (double) (100.0e3f * (1.0f - x));
+            const auto [A, B] = PedalTaper::legs (100.0e3f, PedalTaper::linear (k[tone]));
             a[0] = 61000.0 + A + B;
             a[1] = 12.012 + 4.78e-4 * (A + B);
             a[2] = 3.432e-8 * (A + B);
@@ -175,7 +159,7 @@ namespace FuzzNetworks
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float u = PedalTaper::log (81.0f, k[fuzz]);
-            const double P = (double) (50.0e3f * u), B = (double) (50.0e3f * (1.0f - u));
+            const auto [P, B] = PedalTaper::legs (50.0e3f, u);
             a[0] = 557047.0 + B + P;
             a[1] = 228.19739 + 0.47037 * (B + P);
             a[2] = 0.0064160551 + 9.74033e-5 * (B + P);
@@ -206,8 +190,7 @@ namespace FuzzNetworks
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (10.0e3f * PedalTaper::linear (k[tone])), B = 10.0e3 - A;
-            const float lv = PedalTaper::linear (k[level]);
-            const double L = (double) (10.0e3f * lv), M = (double) (10.0e3f * (1.0f - lv));
+            const auto [L, M] = PedalTaper::legs (10.0e3f, PedalTaper::linear (k[level]));
             const double pairs = A * B + A * L + A * M + B * L + B * M;
             a[0] = 1200.0 + B + L + M;
             a[1] = 6.72 + 0.001344 * A + 0.00572 * B + 0.007064 * L + 0.007064 * M + 1.12e-6 * pairs;
@@ -322,8 +305,8 @@ namespace FuzzNetworks
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float t = PedalTaper::linear (k[tone]), lv = PedalTaper::linear (k[level]);
-            const double T = (double) (100.0e3f * t), U = (double) (100.0e3f * (1.0f - t));
-            const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
+            const auto [T, U] = PedalTaper::legs (100.0e3f, t);
+            const auto [L, M] = PedalTaper::legs (100.0e3f, lv);
             const double cross = L * T + L * U + M * T + M * U + T * U;
             a[0] = 1.089e9 + 66000.0 * (L + M) + 33000.0 * (T + U) + cross;
             a[1] = 16.0083 * (L + M) + 10.89 * T + 5.1183 * U + 4.851e-4 * cross;

@@ -61,8 +61,7 @@ namespace DistortionNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float s = PedalTaper::sCurve (k[tone]);
-            const double A = (double) (20.0e3f * s), B = (double) (20.0e3f * (1.0f - s));
+            const auto [A, B] = PedalTaper::legs (20.0e3f, PedalTaper::sCurve (k[tone]));
             a[0] = 9400.0 * A + 9400.0 * B;
             a[1] = 3.225516 * A + 3.821946 * B + 2.538e-4 * A * B;
             a[2] = 2.678286587e-4 * A + 3.990432587e-4 * B + 8.386821e-8 * A * B;
@@ -114,8 +113,7 @@ namespace DistortionNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float d = PedalTaper::linear (k[distortion]);
-            const double A = (double) (1.0e6f * d), B = (double) (1.0e6f * (1.0f - d));
+            const auto [A, B] = PedalTaper::legs (1.0e6f, PedalTaper::linear (k[distortion]));
             a[0] = -1.0;
             a[1] = -(8.54e-4 + 4.7e-8 * B);
             a[2] = -(2.1656e-7 + 1.8048e-11 * B);
@@ -138,10 +136,8 @@ namespace DistortionNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float t = PedalTaper::linear (k[tone]);
-            const double A = (double) (5.0e3f * t), B = (double) (5.0e3f * (1.0f - t));
-            const float lv = PedalTaper::linear (k[level]);
-            const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
+            const auto [A, B] = PedalTaper::legs (5.0e3f, PedalTaper::linear (k[tone]));
+            const auto [L, M] = PedalTaper::legs (100.0e3f, PedalTaper::linear (k[level]));
             a[0] = B + L + M;
             a[1] = 1.5e-4 * (B + L + M) + 1e-7 * (A * B + A * L + A * M + B * L + B * M);
             b[0] = L;
@@ -161,8 +157,7 @@ namespace DistortionNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float d = PedalTaper::linear (k[distortion]);
-            const double A = (double) (100.0e3f * d), B = (double) (100.0e3f * (1.0f - d));
+            const auto [A, B] = PedalTaper::legs (100.0e3f, PedalTaper::linear (k[distortion]));
             a[0] = -1.0;
             a[1] = -(1.32e-3 + 1e-10 * A + 1e-7 * B);
             a[2] = -(3.42e-7 + 1.32e-13 * A + 3.2e-11 * B + 1e-17 * A * B);

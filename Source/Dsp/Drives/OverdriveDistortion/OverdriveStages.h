@@ -51,9 +51,8 @@ namespace OverdriveNetworks
         static void design (const float* k, double* a, double* b) noexcept
         {
             const float u = PedalTaper::reverseLog (9.0f, k[tone]);
-            const double A = (double) (25.0e3f * u), B = (double) (25.0e3f * (1.0f - u));
-            const float lv = PedalTaper::linear (k[level]);
-            const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
+            const auto [A, B] = PedalTaper::legs (25.0e3f, u);
+            const auto [L, M] = PedalTaper::legs (100.0e3f, PedalTaper::linear (k[level]));
             a[0] = 7800.0 + B + L + M;
             a[1] = 780.068 + 7.8e-5 * A + 0.100068 * B + 0.100868 * L + 0.100088 * M + 1e-8 * A * B + 1e-8 * A * L
                    + 1e-8 * A * M + 1.2e-7 * B * L + 2e-8 * B * M + 1e-7 * L * M;
@@ -130,8 +129,7 @@ namespace OverdriveNetworks
         };
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float s = PedalTaper::sCurve (k[tone]);
-            const double A = (double) (20.0e3f * s), B = (double) (20.0e3f * (1.0f - s));
+            const auto [A, B] = PedalTaper::legs (20.0e3f, PedalTaper::sCurve (k[tone]));
             a[0] = A + B;
             a[1] = 2.2209e-4 * A + 2.2209e-4 * B + 4.7e-8 * A * B;
             a[2] = 4.418e-9 * A + 4.418e-9 * B + 9.4e-12 * A * B;
@@ -192,10 +190,8 @@ namespace OverdriveNetworks
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {
-            const float s = PedalTaper::sCurve (k[tone]);
-            const double A = (double) (10.0e3f * s), B = (double) (10.0e3f * (1.0f - s));
-            const float lv = PedalTaper::linear (k[level]);
-            const double L = (double) (100.0e3f * lv), M = (double) (100.0e3f * (1.0f - lv));
+            const auto [A, B] = PedalTaper::legs (10.0e3f, PedalTaper::sCurve (k[tone]));
+            const auto [L, M] = PedalTaper::legs (100.0e3f, PedalTaper::linear (k[level]));
             a[0] = 11000.0 * A + 11000.0 * B;
             a[1] = 2.7324 * A + 4.9324 * B + 0.00242 * A * B + 0.011 * A * L + 0.011 * A * M + 0.011 * B * L
                    + 0.011 * B * M;
