@@ -201,7 +201,7 @@ private:
             prev[j] = (int) (k[j]->counter & 1) ^ 1;                  // the slots step 0 reads
             last[j] = (int) ((k[j]->counter + (unsigned) T - 1) & 1); // the slots the last step writes
             common = std::min (common, k[j]->stages);
-            L n = get<L> (k[j]->nodes[0][(size_t) prev[j]]);
+            L n = LaneMath::load<L> (k[j]->nodes[0][(size_t) prev[j]]);
             rows[0].v[j] = n;
             for (int t = 0; t < T; ++t)
             {
@@ -255,7 +255,7 @@ private:
         for (int j = 0; j < C; ++j)
         {
             for (int g = 0; g < G; ++g)
-                state[g][j] = get<L> (k[j]->nodes[(size_t) (s0 + g)][(size_t) prev[j]]);
+                state[g][j] = LaneMath::load<L> (k[j]->nodes[(size_t) (s0 + g)][(size_t) prev[j]]);
             input[0][j] = rows[0].v[j];
             for (int g = 1; g < G; ++g)
                 input[g][j] = state[g - 1][j];
@@ -452,7 +452,7 @@ private:
         const Quad aq = { c.a, c.a, c.a, c.a };
         int prev = (int) (c.counter & 1) ^ 1;
         int last = (int) ((c.counter + (unsigned) T - 1) & 1);
-        L n = get<L> (c.nodes[0][(size_t) prev]);
+        L n = LaneMath::load<L> (c.nodes[0][(size_t) prev]);
         rows[0].v[0] = n;
         for (int t = 0; t < T; ++t)
         {
@@ -631,7 +631,7 @@ private:
             prev[j] = cur[j] ^ 1;
             longest = std::max (longest, k.stages);
             a[j] = LaneMath::splat<L> (k.a);
-            n[j] = read<N> (lanes[j]) - a[j] * get<L> (k.nodes[0][(size_t) prev[j]]);
+            n[j] = read<N> (lanes[j]) - a[j] * LaneMath::load<L> (k.nodes[0][(size_t) prev[j]]);
             put (k.nodes[0][(size_t) cur[j]], n[j]);
         }
         for (int s = 1; s < longest; ++s)
@@ -640,13 +640,13 @@ private:
                 ChirpCascade& k = *cascades[j];
                 if (s >= k.stages)
                     continue;
-                n[j] = a[j] * (n[j] - get<L> (k.nodes[(size_t) s][(size_t) prev[j]])) + get<L> (k.nodes[(size_t) s - 1][(size_t) prev[j]]);
+                n[j] = a[j] * (n[j] - LaneMath::load<L> (k.nodes[(size_t) s][(size_t) prev[j]])) + LaneMath::load<L> (k.nodes[(size_t) s - 1][(size_t) prev[j]]);
                 put (k.nodes[(size_t) s][(size_t) cur[j]], n[j]);
             }
         for (int j = 0; j < C; ++j)
         {
             ChirpCascade& k = *cascades[j];
-            const L out = a[j] * n[j] + get<L> (k.nodes[(size_t) k.stages - 1][(size_t) prev[j]]);
+            const L out = a[j] * n[j] + LaneMath::load<L> (k.nodes[(size_t) k.stages - 1][(size_t) prev[j]]);
             put (k.nodes[(size_t) k.stages][(size_t) cur[j]], out);
             write (lanes[j], out);
             ++k.counter;
@@ -668,16 +668,8 @@ private:
     }
     static void write (const Lanes<1>& x, double v) noexcept { x[0] = v; }
 
-    // A mono step reads and writes the left lane only: the right lane's
-    // states stay as the last stereo step left them.
-    template <typename L>
-    static L get (const StereoLanes& node) noexcept
-    {
-        if constexpr (std::is_same_v<L, double>)
-            return node.left();
-        else
-            return node;
-    }
+    // A mono step reads (LaneMath::load) and writes the left lane only: the
+    // right lane's states stay as the last stereo step left them.
     static void put (StereoLanes& node, StereoLanes v) noexcept { node = v; }
     static void put (StereoLanes& node, double v) noexcept { node = StereoLanes::of (v, node.right()); }
 
