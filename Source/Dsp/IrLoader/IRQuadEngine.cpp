@@ -22,12 +22,11 @@ namespace
 } // namespace
 
 IRQuadEngine::IRQuadEngine()
-    : EffectEngine ("IRQuad", irQuadTable, irQuadFrame)
+    : EffectEngine ("IRQuad", irQuadTable, irQuadFrame), LockedTextTable (textNames, IRQuad::numSlots)
 {
-    count = IRQuad::numSlots;
-    texts[0] = IRQuad::drySignalText;
+    LockedTextTable::setText (0, IRQuad::drySignalText);
     for (int s = 1; s < IRQuad::numSlots; ++s)
-        texts[s] = IRQuad::emptyText;
+        LockedTextTable::setText (s, IRQuad::emptyText);
 
     initialiseEngine();
 }
@@ -95,31 +94,10 @@ void IRQuadEngine::parameterChanged (int index)
 }
 
 //==============================================================================
-void IRQuadEngine::setText (int index, const juce::String& text)
-{
-    if (index < 0 || index >= IRQuad::numSlots)
-        return;
-    const std::lock_guard<std::mutex> lock (textLock);
-    texts[index] = text;
-}
-
 void IRQuadEngine::textChanged (int index)
 {
     if (index >= 0 && index < IRQuad::numSlots)
         requestRebuild (1u << index);
-}
-
-juce::String IRQuadEngine::getText (int index)
-{
-    if (index < 0 || index >= IRQuad::numSlots)
-        return {};
-    const std::lock_guard<std::mutex> lock (textLock);
-    return texts[index];
-}
-
-juce::String IRQuadEngine::getTextName (int index)
-{
-    return index >= 0 && index < IRQuad::numSlots ? juce::String (textNames[index]) : juce::String();
 }
 
 juce::String IRQuadEngine::getDefaultText (int)

@@ -28,12 +28,12 @@
 //   left and right responses) with its arrangement message.
 // - readState gathers the builds a stored state asks for into one.
 
+#include "Dsp/Cabinet/LockedTextTable.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Base/ParameterRow.h"
 #include "Dsp/Base/SmoothVolume.h"
-#include "Dsp/Base/TextParameterModel.h"
 
 #include <array>
 #include <atomic>
@@ -101,7 +101,7 @@ namespace IRQuadRows
 }
 
 class IRQuadEngine : public EffectEngine
-    , public TextParameterModel
+    , public LockedTextTable
 {
 public:
     // The index constants, from the rows. Slot s's rows start at slotBase (s),
@@ -133,11 +133,8 @@ public:
     // FxBase
     void parameterChanged (int index) override;
 
-    // TextParameterModel: "IR1Path" .. "IR4Path".
-    void setText (int index, const juce::String& text) override;
+    // The texts (LockedTextTable): "IR1Path" .. "IR4Path".
     void textChanged (int index) override;
-    juce::String getText (int index) override;
-    juce::String getTextName (int index) override;
     juce::String getDefaultText (int index) override;
 
     // The panel stores a path with one of these, then calls textChanged.
@@ -187,8 +184,6 @@ private:
     SmoothVolumeFx outputVolume;
 
     std::mutex buildLock; // one build at a time; never taken by the audio thread
-    std::mutex textLock;  // the paths (never the audio thread)
-    juce::String texts[IRQuad::numSlots];
 
     std::atomic<unsigned> pendingReloads { 0 }; // a bit per slot whose file must be read again
     std::atomic<bool> rebuildRequested { false };

@@ -41,10 +41,9 @@ namespace
     }
 } // namespace
 
-SpoolixPlayer::SpoolixPlayer()
+SpoolixPlayer::SpoolixPlayer() : LockedTextTable (textNames, numSpoolixTexts)
 {
     name = "Spoolix";
-    count = numSpoolixTexts;
     initialiseParameters (SpoolixRows::parameters.data(), numSpoolixParameters);
     formats.registerBasicFormats();
 
@@ -139,36 +138,15 @@ void SpoolixPlayer::update()
 //==============================================================================
 void SpoolixPlayer::setText (int index, const juce::String& text)
 {
-    if (index < 0 || index >= numSpoolixTexts)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock (textLock);
-        texts[index] = text;
-    }
+    LockedTextTable::setText (index, text);
     if (index == audioFilePath)
         loadAudioFile (text);
-}
-
-juce::String SpoolixPlayer::getText (int index)
-{
-    if (index < 0 || index >= numSpoolixTexts)
-        return {};
-    const std::lock_guard<std::mutex> lock (textLock);
-    return texts[index];
-}
-
-juce::String SpoolixPlayer::getTextName (int index)
-{
-    return index >= 0 && index < numSpoolixTexts ? juce::String (textNames[index]) : juce::String();
 }
 
 //==============================================================================
 bool SpoolixPlayer::loadAudioFile (const juce::String& storedPath)
 {
-    {
-        const std::lock_guard<std::mutex> lock (textLock);
-        texts[audioFilePath] = storedPath;
-    }
+    LockedTextTable::setText (audioFilePath, storedPath);
     std::unique_ptr<juce::AudioFormatReaderSource> newSource;
     double rate = 0.0, length = 0.0;
     const auto file = usableFile (storedPath);

@@ -28,7 +28,7 @@
 #include "Dsp/Base/ModuleModel.h"
 #include "Dsp/Base/ParameterRow.h"
 #include "Dsp/Base/SmoothVolume.h"
-#include "Dsp/Base/TextParameterModel.h"
+#include "Dsp/Cabinet/LockedTextTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -61,7 +61,7 @@ namespace SpoolixRows
 }
 
 class SpoolixPlayer : public TableModuleModel
-    , public TextParameterModel
+    , public LockedTextTable
 {
 public:
     // The index constants, from the rows.
@@ -98,11 +98,9 @@ public:
     // ModuleModel (the module adds the state and its two outputs).
     void process (float* left, float* right, int numSamples) override;
 
-    // TextParameterModel
+    // The texts (LockedTextTable); a new AudioFilePath loads its file.
     void setText (int index, const juce::String& text) override;
     void textChanged (int) override { }
-    juce::String getText (int index) override;
-    juce::String getTextName (int index) override;
     juce::String getDefaultText (int) override { return {}; }
 
     // Transport (message thread).
@@ -157,9 +155,6 @@ private:
     SmoothVolumeFx outputVolume;
     int capacity = 0;
     std::unique_ptr<float[]> scratchLeft, scratchRight;
-
-    mutable std::mutex textLock;
-    juce::String texts[numSpoolixTexts];
 
     // Playback: commands under controlLock (message and playback threads only).
     std::mutex controlLock;
