@@ -21,6 +21,7 @@
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
 #include "support/FoldedHarmonics.h"
+#include "support/ModuleStates.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ namespace FDEK_FILE_NAMESPACE
     // A whole state of another family, and every value it leaves.
     struct Foreign
     {
-        const char* xml;
+        juce::String xml;
         std::vector<float> expected;
     };
 
@@ -134,7 +135,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         const char* name;
         int numParameters;
-        const char* defaultState;
+        juce::String defaultState;
         ModuleId writer;
         std::vector<Written> written;
         ModuleId reader;
@@ -142,69 +143,25 @@ namespace FDEK_FILE_NAMESPACE
         std::vector<Foreign> foreign;
     };
 
-    const char* const veltraState = "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
-                                    "<Value property=\"Channel\" type=\"number\">2</Value>"
-                                    "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
-                                    "<Value property=\"Low\" type=\"number\">0.20000</Value>"
-                                    "<Value property=\"Mid\" type=\"number\">0.90000</Value>"
-                                    "<Value property=\"High\" type=\"number\">0.30000</Value>"
-                                    "<Value property=\"Presence\" type=\"number\">0.90000</Value>"
-                                    "<Value property=\"Master\" type=\"number\">0.90000</Value>"
-                                    "<Value property=\"Oversampling\" type=\"number\">2</Value>";
+    const juce::String veltraState = ModuleStates::values ("OnBypass=false Channel=2 Gain=0.10000 Low=0.20000 Mid=0.90000 High=0.30000 Presence=0.90000 Master=0.90000 "
+                                                           "Oversampling=2");
 
-    const char* const hydraneState = "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
-                                     "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
-                                     "<Value property=\"CompressorOn\" type=\"boolean\">true</Value>"
-                                     "<Value property=\"Compressor\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"Contour\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"LowBoostOn\" type=\"boolean\">true</Value>"
-                                     "<Value property=\"Low\" type=\"number\">0.20000</Value>"
-                                     "<Value property=\"MidLowFreq\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"MidLow\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"MidHighFreq\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"MidHigh\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"HighBoostOn\" type=\"boolean\">true</Value>"
-                                     "<Value property=\"High\" type=\"number\">0.30000</Value>"
-                                     "<Value property=\"OutputVolume\" type=\"number\">0.90000</Value>"
-                                     "<Value property=\"Oversampling\" type=\"number\">2</Value>";
+    const juce::String hydraneState = ModuleStates::values ("OnBypass=false Gain=0.10000 CompressorOn=true Compressor=0.90000 Contour=0.90000 LowBoostOn=true Low=0.20000 "
+                                                            "MidLowFreq=0.90000 MidLow=0.90000 MidHighFreq=0.90000 MidHigh=0.90000 HighBoostOn=true High=0.30000 "
+                                                            "OutputVolume=0.90000 Oversampling=2");
 
     // Cinnabrix and Veltra write the same nine values.
-    const char* const withPresenceDefaultState = "<MODULESTATE>"
-                                                 "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                                                 "<Value property=\"Channel\" type=\"number\">0</Value>"
-                                                 "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-                                                 "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-                                                 "</MODULESTATE>";
+    const juce::String withPresenceDefaultState = ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Presence=0.50000 Master=0.50000 "
+                                                                       "Oversampling=0");
 
     // A Brandole state with its values in index order: "Master" last but one.
-    const char* const brandoleIndexOrderState = "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
-                                                "<Value property=\"Channel\" type=\"number\">1</Value>"
-                                                "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
-                                                "<Value property=\"Low\" type=\"number\">0.20000</Value>"
-                                                "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
-                                                "<Value property=\"High\" type=\"number\">0.40000</Value>"
-                                                "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
-                                                "<Value property=\"Bias\" type=\"number\">0.70000</Value>"
-                                                "<Value property=\"Sag\" type=\"number\">0.80000</Value>"
-                                                "<Value property=\"Master\" type=\"number\">0.90000</Value>"
-                                                "<Value property=\"Oversampling\" type=\"number\">3</Value>";
+    const juce::String brandoleIndexOrderState = ModuleStates::values ("OnBypass=false Channel=1 Gain=0.10000 Low=0.20000 Mid=0.30000 High=0.40000 Presence=0.60000 Bias=0.70000 "
+                                                                       "Sag=0.80000 Master=0.90000 Oversampling=3");
 
     const Family families[] = {
-        { "Lattora", 8, "<MODULESTATE>"
-                        "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                        "<Value property=\"Channel\" type=\"number\">0</Value>"
-                        "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                        "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                        "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-                        "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                        "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-                        "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-                        "</MODULESTATE>",
+        { "Lattora", 8,
+          // Three channels and no Presence: "Master" follows "High".
+          ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Master=0.50000 Oversampling=0"),
           100,
           { { 0, 0.5f, "false", -1 }, { 0, 0.51f, "true", -1 }, { 1, 0.25f, "0", -1 }, { 1, 0.5f, "1", -1 }, { 1, 0.75f, "2", -1 }, { 7, 0.5f, "2", -1 }, { 7, 1.0f / 3.0f, "1", -1 }, { 2, 0.123456f, "0.12346", -1 }, { 6, 1.0f, "1.00000", -1 }, { 6, 0.0f, "0.00000", -1 } },
           101,
@@ -240,19 +197,8 @@ namespace FDEK_FILE_NAMESPACE
           {} },
         { "Brandole", 11,
           // "Master" stands after "Presence", ahead of "Bias" and "Sag".
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"Channel\" type=\"number\">0</Value>"
-          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-          "<Value property=\"High\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Presence=0.50000 Master=0.50000 "
+                               "Bias=0.50000 Sag=0.00000 Oversampling=0"),
           106,
           { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 }, { 1, 1.0f, "1", 1 }, { 10, 0.5f, "2", 0 }, { 10, 1.0f / 3.0f, "1", 0 }, { 6, 0.123456f, "0.12346", 0 }, { 2, 0.0f, "0.00000", 0 } },
           108,
@@ -264,18 +210,8 @@ namespace FDEK_FILE_NAMESPACE
           { { brandoleIndexOrderState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f } }, { veltraState, { 0.0f, 1.0f, 0.1f, 0.2f, 0.9f, 0.3f, 0.9f, 0.5f, 0.0f, 0.9f, 2.0f / 3.0f } } } },
         { "Pistrel", 10,
           // Index order, "Volume" in place of "Gain", "BrightOn" a second switch.
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"Channel\" type=\"number\">0</Value>"
-          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-          "<Value property=\"High\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-          "<Value property=\"BrightOn\" type=\"boolean\">false</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true Channel=0 Low=0.50000 Mid=0.50000 High=0.50000 Volume=0.50000 BrightOn=false Bias=0.50000 "
+                               "Sag=0.00000 Oversampling=0"),
           109,
           { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 6, 0.5f, "false", 0 }, { 6, 0.51f, "true", 0 }, { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 }, { 1, 0.7f, "1", 1 }, { 9, 0.5f, "2", 0 }, { 9, 1.0f / 3.0f, "1", 0 }, { 5, 0.123456f, "0.12346", 0 } },
           111,
@@ -285,18 +221,8 @@ namespace FDEK_FILE_NAMESPACE
           {} },
         { "Glaivor", 10,
           // Index order; "Master" between "High" and "Bias".
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"Channel\" type=\"number\">0</Value>"
-          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-          "<Value property=\"High\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Master=0.50000 Bias=0.50000 "
+                               "Sag=0.00000 Oversampling=0"),
           112,
           { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.5f, "0", 0 }, { 1, 0.51f, "1", 1 }, { 1, 0.7f, "1", 1 }, { 9, 0.5f, "2", 0 }, { 9, 1.0f / 3.0f, "1", 0 }, { 6, 0.123456f, "0.12346", 0 } },
           114,
@@ -308,18 +234,8 @@ namespace FDEK_FILE_NAMESPACE
           {} },
         { "Tollwick", 10,
           // One channel: no "Channel"; index 1 is "NormalVolume".
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"NormalVolume\" type=\"number\">0.50000</Value>"
-          "<Value property=\"BoostVolume\" type=\"number\">0.50000</Value>"
-          "<Value property=\"BoostLow\" type=\"number\">0.50000</Value>"
-          "<Value property=\"BoostHigh\" type=\"number\">0.50000</Value>"
-          "<Value property=\"ToneCut\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true NormalVolume=0.50000 BoostVolume=0.50000 BoostLow=0.50000 BoostHigh=0.50000 ToneCut=0.50000 "
+                               "Master=0.50000 Bias=0.50000 Sag=0.00000 Oversampling=0"),
           115,
           { { 0, 0.5f, "false", -1 }, { 0, 0.51f, "true", -1 }, { 1, 0.5f, "0.50000", -1 }, { 1, 1.0f, "1.00000", -1 }, { 9, 0.5f, "2", -1 }, { 9, 1.0f / 3.0f, "1", -1 }, { 4, 0.123456f, "0.12346", -1 }, { 8, 0.0f, "0.00000", -1 } },
           116,
@@ -340,19 +256,8 @@ namespace FDEK_FILE_NAMESPACE
           { { brandoleIndexOrderState, { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9f, 0.7f, 0.8f, 1.0f } } } },
         { "Diodrum", 11,
           // Index order, "Presence" before "Master"; three channels.
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"Channel\" type=\"number\">0</Value>"
-          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-          "<Value property=\"High\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Presence=0.50000 Master=0.50000 "
+                               "Bias=0.50000 Sag=0.00000 Oversampling=0"),
           118,
           { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.25f, "0", 0 }, { 1, 0.5f, "1", 1 }, { 1, 0.75f, "2", 2 }, { 1, 1.0f, "2", 2 }, { 10, 0.5f, "2", 0 }, { 10, 1.0f / 3.0f, "1", 0 }, { 10, 1.0f, "3", 0 }, { 6, 0.123456f, "0.12346", 0 }, { 9, 0.0f, "0.00000", 0 } },
           120,
@@ -367,35 +272,13 @@ namespace FDEK_FILE_NAMESPACE
               { "<Value property=\"OnBypass\" type=\"boolean\">TRUE</Value>", 0, 0.0f, 0, 0 },
           },
           // A state of the line with "Resonance" sets every other parameter.
-          { { "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
-              "<Value property=\"Channel\" type=\"number\">1</Value>"
-              "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
-              "<Value property=\"Low\" type=\"number\">0.20000</Value>"
-              "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
-              "<Value property=\"High\" type=\"number\">0.40000</Value>"
-              "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
-              "<Value property=\"Resonance\" type=\"number\">0.65000</Value>"
-              "<Value property=\"Master\" type=\"number\">0.70000</Value>"
-              "<Value property=\"Bias\" type=\"number\">0.80000</Value>"
-              "<Value property=\"Sag\" type=\"number\">0.90000</Value>"
-              "<Value property=\"Oversampling\" type=\"number\">3</Value>",
+          { { ModuleStates::values ("OnBypass=false Channel=1 Gain=0.10000 Low=0.20000 Mid=0.30000 High=0.40000 Presence=0.60000 Resonance=0.65000 "
+                                    "Master=0.70000 Bias=0.80000 Sag=0.90000 Oversampling=3"),
               { 0.0f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f } } } },
         { "Tressa", 12,
           // Index order, "Resonance" between "Presence" and "Master".
-          "<MODULESTATE>"
-          "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-          "<Value property=\"Channel\" type=\"number\">0</Value>"
-          "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-          "<Value property=\"High\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Resonance\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Master\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Bias\" type=\"number\">0.50000</Value>"
-          "<Value property=\"Sag\" type=\"number\">0.00000</Value>"
-          "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-          "</MODULESTATE>",
+          ModuleStates::state ("OnBypass=true Channel=0 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Presence=0.50000 Resonance=0.50000 "
+                               "Master=0.50000 Bias=0.50000 Sag=0.00000 Oversampling=0"),
           121,
           { { 0, 0.5f, "false", 0 }, { 0, 0.51f, "true", 0 }, { 1, 0.25f, "0", 0 }, { 1, 0.5f, "1", 1 }, { 1, 0.75f, "2", 2 }, { 11, 0.5f, "2", 0 }, { 11, 1.0f / 3.0f, "1", 0 }, { 7, 0.123456f, "0.12346", 0 } },
           123,
@@ -407,35 +290,12 @@ namespace FDEK_FILE_NAMESPACE
               { "<Value property=\"Master\" type=\"number\">0.25000</Value>", 8, 0.25f, 0, 0 },
           },
           // A state of the line without "Resonance" leaves it as it was.
-          { { "<Value property=\"OnBypass\" type=\"boolean\">false</Value>"
-              "<Value property=\"Channel\" type=\"number\">1</Value>"
-              "<Value property=\"Gain\" type=\"number\">0.10000</Value>"
-              "<Value property=\"Low\" type=\"number\">0.20000</Value>"
-              "<Value property=\"Mid\" type=\"number\">0.30000</Value>"
-              "<Value property=\"High\" type=\"number\">0.40000</Value>"
-              "<Value property=\"Presence\" type=\"number\">0.60000</Value>"
-              "<Value property=\"Master\" type=\"number\">0.70000</Value>"
-              "<Value property=\"Bias\" type=\"number\">0.80000</Value>"
-              "<Value property=\"Sag\" type=\"number\">0.90000</Value>"
-              "<Value property=\"Oversampling\" type=\"number\">3</Value>",
+          { { ModuleStates::values ("OnBypass=false Channel=1 Gain=0.10000 Low=0.20000 Mid=0.30000 High=0.40000 Presence=0.60000 Master=0.70000 "
+                                    "Bias=0.80000 Sag=0.90000 Oversampling=3"),
               { 0.0f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.5f, 0.7f, 0.8f, 0.9f, 1.0f } } } },
-        { "Hydrane", 15, "<MODULESTATE>"
-                         "<Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                         "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"CompressorOn\" type=\"boolean\">false</Value>"
-                         "<Value property=\"Compressor\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"Contour\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"LowBoostOn\" type=\"boolean\">false</Value>"
-                         "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"MidLowFreq\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"MidLow\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"MidHighFreq\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"MidHigh\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"HighBoostOn\" type=\"boolean\">false</Value>"
-                         "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"OutputVolume\" type=\"number\">0.50000</Value>"
-                         "<Value property=\"Oversampling\" type=\"number\">0</Value>"
-                         "</MODULESTATE>",
+        { "Hydrane", 15, ModuleStates::state ("OnBypass=true Gain=0.50000 CompressorOn=false Compressor=0.50000 Contour=0.50000 LowBoostOn=false Low=0.50000 "
+                                              "MidLowFreq=0.50000 MidLow=0.50000 MidHighFreq=0.50000 MidHigh=0.50000 HighBoostOn=false High=0.50000 "
+                                              "OutputVolume=0.50000 Oversampling=0"),
           // Switches write "true" only above 0.5.
           125,
           { { 2, 0.5f, "false", -1 }, { 2, 0.51f, "true", -1 }, { 5, 0.5f, "false", -1 }, { 5, 1.0f, "true", -1 }, { 11, 0.5f, "false", -1 }, { 11, 0.9f, "true", -1 }, { 0, 0.5f, "false", -1 }, { 14, 0.5f, "2", -1 }, { 14, 1.0f / 3.0f, "1", -1 }, { 13, 0.123456f, "0.12346", -1 }, { 7, 1.0f, "1.00000", -1 } },

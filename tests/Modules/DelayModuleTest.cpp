@@ -6,6 +6,7 @@
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleStates.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,8 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (DelayModules, StoredListAtDefaults)
     {
-        const juce::String expected = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                                      "<Value property=\"Delay\" type=\"number\">0.50000</Value>"
-                                      "<Value property=\"DelaySync\" type=\"number\">10</Value>"
-                                      "<Value property=\"Feedback\" type=\"number\">0.50000</Value>"
-                                      "<Value property=\"Rate\" type=\"number\">0.50000</Value>"
-                                      "<Value property=\"WetLevel\" type=\"number\">0.50000</Value>"
-                                      "<Value property=\"DryLevel\" type=\"number\">0.50000</Value>"
-                                      "<Value property=\"RateSync\" type=\"number\">3</Value>"
-                                      "<Value property=\"Depth\" type=\"number\">0.00000</Value>"
-                                      "<Value property=\"StereoModOn\" type=\"boolean\">false</Value>"
-                                      "<Value property=\"PingpongOn\" type=\"boolean\">false</Value>"
-                                      "<Value property=\"DelaySyncOn\" type=\"boolean\">false</Value>"
-                                      "<Value property=\"RateSyncOn\" type=\"boolean\">false</Value></MODULESTATE>";
+        const juce::String expected = ModuleStates::state ("OnBypass=true Delay=0.50000 DelaySync=10 Feedback=0.50000 Rate=0.50000 WetLevel=0.50000 DryLevel=0.50000 "
+                                                           "RateSync=3 Depth=0.00000 StereoModOn=false PingpongOn=false DelaySyncOn=false RateSyncOn=false");
         for (ModuleId id : delayIds)
         {
             if (! ModuleCatalogue::isBuilt (id))
@@ -77,10 +67,7 @@ namespace FDEK_FILE_NAMESPACE
 
             // Read in any order: switches first, knobs last.
             auto r = createModule (id);
-            auto xml = juce::parseXML ("<MODULESTATE><Value property=\"RateSyncOn\" type=\"boolean\">true</Value>"
-                                       "<Value property=\"PingpongOn\" type=\"boolean\">true</Value>"
-                                       "<Value property=\"DryLevel\" type=\"number\">0.25000</Value>"
-                                       "<Value property=\"Delay\" type=\"number\">0.75000</Value></MODULESTATE>");
+            auto xml = juce::parseXML (ModuleStates::state ("RateSyncOn=true PingpongOn=true DryLevel=0.25000 Delay=0.75000"));
             r->readModuleStateXml (xml->getFirstChildElement(), nullptr, true);
             EXPECT_EQ (r->getParameter (DelayEngine::rateSyncOn), 1.0f);
             EXPECT_EQ (r->getParameter (DelayEngine::pingpongOn), 1.0f);

@@ -11,6 +11,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleStates.h"
 
 #include <gtest/gtest.h>
 
@@ -252,10 +253,7 @@ namespace FDEK_FILE_NAMESPACE
         m.setParameter (ProbeEngine::knob, 2.0f / 3.0f);
         m.setParameter (ProbeEngine::choice, 0.5f);
         EXPECT_EQ (toText (*m.createModuleStateXml()),
-                   "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"Choice\" type=\"number\">2</Value>"
-                   "<Value property=\"Knob\" type=\"number\">0.66667</Value>"
-                   "<Value property=\"StereoOn\" type=\"boolean\">false</Value></MODULESTATE>");
+                   ModuleStates::state ("OnBypass=true Choice=2 Knob=0.66667 StereoOn=false"));
 
         struct Case
         {
@@ -374,62 +372,27 @@ namespace FDEK_FILE_NAMESPACE
     // and texts.
     TEST (EffectModuleFamily, StateListsAtDefaults)
     {
-        const juce::String reverbList = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                                        "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
-                                        "<Value property=\"Reverb\" type=\"number\">0.50000</Value>"
-                                        "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
-                                        "<Value property=\"DryLevel\" type=\"number\">0.50000</Value>"
-                                        "<Value property=\"WetLevel\" type=\"number\">0.50000</Value></MODULESTATE>";
+        const juce::String reverbList = ModuleStates::state ("OnBypass=true StereoOn=false Reverb=0.50000 Tone=0.50000 DryLevel=0.50000 WetLevel=0.50000");
         auto eq = [] (std::initializer_list<const char*> bands) {
-            juce::String s = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>";
+            juce::String items = "OnBypass=true";
             for (auto* b : bands)
-                s << "<Value property=\"" << b << "\" type=\"number\">0.50000</Value>";
-            return s + "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>";
+                items << " " << b << "=0.50000";
+            return ModuleStates::state (items + " Level=0.50000");
         };
-        const juce::String fuzz = "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                                  "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-                                  "<Value property=\"Fuzz\" type=\"number\">0.50000</Value>"
-                                  "<Value property=\"Tone\" type=\"number\">0.50000</Value>"
-                                  "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                                  "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-                                  "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>";
+        const juce::String fuzz = ModuleStates::state ("OnBypass=true InputVolume=0.50000 Fuzz=0.50000 Tone=0.50000 Level=0.50000 DryWet=1.00000 Oversampling=0");
         struct Case
         {
             ModuleId id;
             juce::String state;
         };
         const Case cases[] = {
-            { 405, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-            { 600, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Mid\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-            { 601, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"InputVolume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Gain\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Low\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"High\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Presence\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Volume\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"DryWet\" type=\"number\">1.00000</Value>"
-                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
-            { 700, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"HPFreq\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                   "<Value property=\"Oversampling\" type=\"number\">0</Value></MODULESTATE>" },
+            { 405, ModuleStates::state ("OnBypass=true InputVolume=0.50000 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Volume=0.50000 "
+                                        "DryWet=1.00000 Oversampling=0") },
+            { 600, ModuleStates::state ("OnBypass=true InputVolume=0.50000 Gain=0.50000 Low=0.50000 Mid=0.50000 High=0.50000 Volume=0.50000 "
+                                        "DryWet=1.00000 Oversampling=0") },
+            { 601, ModuleStates::state ("OnBypass=true InputVolume=0.50000 Gain=0.50000 Low=0.50000 High=0.50000 Presence=0.50000 Volume=0.50000 "
+                                        "DryWet=1.00000 Oversampling=0") },
+            { 700, ModuleStates::state ("OnBypass=true HPFreq=0.50000 Level=0.50000 Oversampling=0") },
             { 500, fuzz },
             { 501, fuzz },
             { 502, fuzz },
@@ -438,72 +401,23 @@ namespace FDEK_FILE_NAMESPACE
             { 1000, eq ({ "FreqLevel100", "FreqLevel200", "FreqLevel400", "FreqLevel800", "FreqLevel1.6k", "FreqLevel3.2k", "FreqLevel6.4k" }) },
             { 1001, eq ({ "FreqLevel62", "FreqLevel125", "FreqLevel250", "FreqLevel500", "FreqLevel1k", "FreqLevel2k", "FreqLevel4k" }) },
             { 1002, eq ({ "FreqLevel50", "FreqLevel120", "FreqLevel400", "FreqLevel500", "FreqLevel800", "FreqLevel4.5k", "FreqLevel10k" }) },
-            { 2100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"PotType\" type=\"number\">0</Value>"
-                    "<Value property=\"MaxOutputType\" type=\"number\">0</Value>"
-                    "<Value property=\"Level\" type=\"number\">1.00000</Value>"
-                    "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-            { 2101, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"Source\" type=\"number\">3</Value>"
-                    "<Value property=\"Level\" type=\"number\">0.80888</Value>"
-                    "<Value property=\"Width\" type=\"number\">1.00000</Value>"
-                    "<Value property=\"Panning\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"PhaseOn\" type=\"boolean\">false</Value></MODULESTATE>" },
+            { 2100, ModuleStates::state ("OnBypass=true PotType=0 MaxOutputType=0 Level=1.00000 PhaseOn=false") },
+            { 2101, ModuleStates::state ("OnBypass=true Source=3 Level=0.80888 Width=1.00000 Panning=0.50000 PhaseOn=false") },
             { 2000, reverbList },
             { 2001, reverbList },
             { 2002, reverbList },
             { 2003, reverbList },
             { 2004, reverbList },
-            { 2005, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"StereoOn\" type=\"boolean\">false</Value>"
-                    "<Value property=\"WetLevel\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"DryLevel\" type=\"number\">0.50000</Value></MODULESTATE>" },
-            { 800, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-            { 801, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-            { 802, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-                   "<Value property=\"Release\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Compressor\" type=\"number\">0.20000</Value>"
-                   "<Value property=\"Level\" type=\"number\">0.50000</Value></MODULESTATE>" },
-            { 900, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                   "<Value property=\"LinkOn\" type=\"boolean\">false</Value>"
-                   "<Value property=\"Threshold\" type=\"number\">0.00000</Value>"
-                   "<Value property=\"Attack\" type=\"number\">0.13400</Value>"
-                   "<Value property=\"Decay\" type=\"number\">0.36700</Value></MODULESTATE>" },
-            { 1100, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
-                    "<Value property=\"Range\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"Q\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
-                    "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
-                    "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
-                    "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-            { 1103, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"kFilterType\" type=\"number\">0</Value>"
-                    "<Value property=\"PedalPos\" type=\"number\">0.00000</Value>"
-                    "<Value property=\"Range\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"Q\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"Level\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"EnvAmount\" type=\"number\">0.00000</Value>"
-                    "<Value property=\"EnvAttack\" type=\"number\">0.20000</Value>"
-                    "<Value property=\"EnvRelease\" type=\"number\">0.50000</Value>"
-                    "<Value property=\"SweepDownOn\" type=\"boolean\">false</Value>"
-                    "<Value property=\"LinkOn\" type=\"boolean\">false</Value></MODULESTATE>" },
-            { 1104, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
-                    "<Value property=\"HPOrderType\" type=\"number\">0</Value>"
-                    "<Value property=\"LPOrderType\" type=\"number\">0</Value>"
-                    "<Value property=\"HPFreq\" type=\"number\">0.00000</Value>"
-                    "<Value property=\"LPFreq\" type=\"number\">1.00000</Value></MODULESTATE>" },
+            { 2005, ModuleStates::state ("OnBypass=true StereoOn=false WetLevel=0.50000 DryLevel=0.50000") },
+            { 800, ModuleStates::state ("OnBypass=true LinkOn=false Release=0.20000 Compressor=0.20000 Level=0.50000") },
+            { 801, ModuleStates::state ("OnBypass=true LinkOn=false Release=0.20000 Compressor=0.20000 Level=0.50000") },
+            { 802, ModuleStates::state ("OnBypass=true LinkOn=false Release=0.20000 Compressor=0.20000 Level=0.50000") },
+            { 900, ModuleStates::state ("OnBypass=true LinkOn=false Threshold=0.00000 Attack=0.13400 Decay=0.36700") },
+            { 1100, ModuleStates::state ("OnBypass=true PedalPos=0.00000 Range=0.50000 Q=0.50000 Level=0.50000 EnvAmount=0.00000 EnvAttack=0.20000 "
+                                         "EnvRelease=0.50000 SweepDownOn=false LinkOn=false") },
+            { 1103, ModuleStates::state ("OnBypass=true kFilterType=0 PedalPos=0.00000 Range=0.50000 Q=0.50000 Level=0.50000 EnvAmount=0.00000 "
+                                         "EnvAttack=0.20000 EnvRelease=0.50000 SweepDownOn=false LinkOn=false") },
+            { 1104, ModuleStates::state ("OnBypass=true HPOrderType=0 LPOrderType=0 HPFreq=0.00000 LPFreq=1.00000") },
             { 2102, "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">false</Value></MODULESTATE>" },
             { 2103, "<MODULESTATE/>" },
         };

@@ -7,6 +7,7 @@
 #include "Modules/ModuleFxModulationModels.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleStates.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +40,12 @@ namespace FDEK_FILE_NAMESPACE
         return m.createModuleStateXml()->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     }
 
-    juce::String list (std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        juce::String s = "<MODULESTATE>";
-        for (const auto& [name, value] : values)
-        {
-            const bool isSwitch = juce::String (value) == "true" || juce::String (value) == "false";
-            s << "<Value property=\"" << name << "\" type=\"" << (isSwitch ? "boolean" : "number") << "\">" << value
-              << "</Value>";
-        }
-        return s + "</MODULESTATE>";
-    }
-
     TEST (ModulationModules, StoredListsAtTheDefaults)
     {
-        const auto chorus = list ({ { "OnBypass", "true" }, { "StereoOn", "false" }, { "SyncOn", "false" }, { "Rate", "0.20000" }, { "RateSync", "3" }, { "Depth", "0.20000" }, { "Mix", "0.50000" }, { "Level", "0.50000" } });
-        const auto flanger = list ({ { "OnBypass", "true" }, { "StereoOn", "false" }, { "SyncOn", "false" }, { "Rate", "0.20000" }, { "RateSync", "3" }, { "Depth", "0.20000" }, { "Delay", "0.00000" }, { "Feedback", "0.50000" }, { "Mix", "0.50000" }, { "Level", "0.50000" } });
-        const auto phaser = list ({ { "OnBypass", "true" }, { "StereoOn", "false" }, { "SyncOn", "false" }, { "Rate", "0.50000" }, { "RateSync", "9" }, { "Depth", "0.50000" }, { "Feedback", "0.50000" }, { "Mix", "0.50000" }, { "Level", "0.50000" } });
-        const auto tremolo = list ({ { "OnBypass", "true" }, { "StereoOn", "false" }, { "SyncOn", "false" }, { "Rate", "0.50000" }, { "RateSync", "9" }, { "Shape", "0.50000" }, { "Depth", "0.50000" }, { "Level", "0.50000" } });
+        const auto chorus = ModuleStates::state ("OnBypass=true StereoOn=false SyncOn=false Rate=0.20000 RateSync=3 Depth=0.20000 Mix=0.50000 Level=0.50000");
+        const auto flanger = ModuleStates::state ("OnBypass=true StereoOn=false SyncOn=false Rate=0.20000 RateSync=3 Depth=0.20000 Delay=0.00000 Feedback=0.50000 Mix=0.50000 Level=0.50000");
+        const auto phaser = ModuleStates::state ("OnBypass=true StereoOn=false SyncOn=false Rate=0.50000 RateSync=9 Depth=0.50000 Feedback=0.50000 Mix=0.50000 Level=0.50000");
+        const auto tremolo = ModuleStates::state ("OnBypass=true StereoOn=false SyncOn=false Rate=0.50000 RateSync=9 Shape=0.50000 Depth=0.50000 Level=0.50000");
         struct Case
         {
             ModuleId id;
@@ -76,7 +65,7 @@ namespace FDEK_FILE_NAMESPACE
         auto jet = makeModule (1301);
         EXPECT_STREQ (jet->getParameterName (4), "Feedback");
         EXPECT_STREQ (jet->getParameterName (5), "Delay");
-        auto xml = juce::parseXML (list ({ { "Delay", "0.25000" }, { "Feedback", "0.75000" }, { "RateSync", "9" } }));
+        auto xml = juce::parseXML (ModuleStates::state ("Delay=0.25000 Feedback=0.75000 RateSync=9"));
         jet->readModuleStateXml (xml->getFirstChildElement(), nullptr, false);
         EXPECT_FLOAT_EQ (jet->getParameter (5), 0.25f);
         EXPECT_FLOAT_EQ (jet->getParameter (4), 0.75f);
