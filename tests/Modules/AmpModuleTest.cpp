@@ -19,6 +19,7 @@
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/CatalogueModules.h"
+#include "support/CatalogueRows.h"
 #include "support/FileNamespace.h"
 #include "support/FoldedHarmonics.h"
 #include "support/ModuleStates.h"
@@ -365,14 +366,8 @@ namespace FDEK_FILE_NAMESPACE
         m.setLiveSwitch (n, true);
     }
 
-    class AmpModules : public ::testing::TestWithParam<Amp>
+    class AmpModules : public CatalogueRows::BuiltRowTest<Amp>
     {
-        // A row joins the checks once its amp is in the catalogue.
-        void SetUp() override
-        {
-            if (! ModuleCatalogue::isBuilt (GetParam().id))
-                GTEST_SKIP() << "not in the catalogue yet";
-        }
     };
 
     class AmpFamilies : public ::testing::TestWithParam<Family>
@@ -386,14 +381,8 @@ namespace FDEK_FILE_NAMESPACE
     };
 
     // The amps whose state has a "Channel" (the bass amps have one channel).
-    class AmpsWithChannels : public ::testing::TestWithParam<Amp>
+    class AmpsWithChannels : public CatalogueRows::BuiltRowTest<Amp>
     {
-        // A row joins the checks once its amp is in the catalogue.
-        void SetUp() override
-        {
-            if (! ModuleCatalogue::isBuilt (GetParam().id))
-                GTEST_SKIP() << "not in the catalogue yet";
-        }
     };
 
     std::vector<Amp> ampsWithChannels()

@@ -8,6 +8,7 @@
 
 #include "Dsp/Amps/Frame/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
+#include "support/CatalogueRows.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
 
@@ -170,24 +171,12 @@ namespace FDEK_FILE_NAMESPACE
         return out;
     }
 
-    class AmpEngines : public ::testing::TestWithParam<Engine>
+    class AmpEngines : public CatalogueRows::BuiltRowTest<Engine>
     {
-        // A row joins the checks once its amp is in the catalogue.
-        void SetUp() override
-        {
-            if (! ModuleCatalogue::isBuilt (GetParam().id))
-                GTEST_SKIP() << "not in the catalogue yet";
-        }
     };
 
-    class ChannelAmpSound : public ::testing::TestWithParam<Engine>
+    class ChannelAmpSound : public CatalogueRows::BuiltRowTest<Engine>
     {
-        // A row joins the checks once its amp is in the catalogue.
-        void SetUp() override
-        {
-            if (! ModuleCatalogue::isBuilt (GetParam().id))
-                GTEST_SKIP() << "not in the catalogue yet";
-        }
     };
 
     std::string nameOf (const ::testing::TestParamInfo<Engine>& info) { return info.param.name; }
@@ -461,14 +450,8 @@ namespace FDEK_FILE_NAMESPACE
                             } },
     };
 
-    class AmpSteps : public ::testing::TestWithParam<StepFamily>
+    class AmpSteps : public CatalogueRows::BuiltRowTest<StepFamily>
     {
-        // A row joins the checks once its amp is in the catalogue.
-        void SetUp() override
-        {
-            if (! ModuleCatalogue::isBuilt (GetParam().id))
-                GTEST_SKIP() << "not in the catalogue yet";
-        }
     };
 
     // Channel and Oversampling steps: the single-precision product value x N
