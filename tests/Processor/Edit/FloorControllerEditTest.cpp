@@ -21,12 +21,7 @@ namespace FDEK_FILE_NAMESPACE
     // Blues Overdrive, Container [Boutique, Mad | Modern], Brandole Amp B.
     void containerFloor (Rig& r)
     {
-        r.add (0, 300);
-        r.add (0, ModuleCatalogue::containerId);
-        r.add (0, 107);
-        r.add (1, 301);
-        r.add (1, 302);
-        r.add (2, 303);
+        r.add ({ { 0, 300 }, { 0, ModuleCatalogue::containerId }, { 0, 107 }, { 1, 301 }, { 1, 302 }, { 2, 303 } });
     }
 
     struct EditCase

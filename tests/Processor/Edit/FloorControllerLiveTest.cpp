@@ -17,12 +17,7 @@ namespace FDEK_FILE_NAMESPACE
     // Blues, Container [Boutique | Mad, Modern], Brandole: six modules in walk order.
     void sixModules (Rig& r)
     {
-        r.add (0, 300);
-        r.add (0, ModuleCatalogue::containerId);
-        r.add (0, 107);
-        r.add (1, 301);
-        r.add (2, 302);
-        r.add (2, 303);
+        r.add ({ { 0, 300 }, { 0, ModuleCatalogue::containerId }, { 0, 107 }, { 1, 301 }, { 2, 302 }, { 2, 303 } });
         r.controller.loadView();
     }
 

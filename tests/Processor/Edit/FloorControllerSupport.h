@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 // "Cabinet Modeler" stand-in: on/off, two mic-slot switches and the four
 // cabinet and microphone texts.
 class TestCabinetModule : public TableModuleModel
@@ -102,6 +105,14 @@ namespace ControllerTest
 
         // Places a module directly in the model (the floor as a preset left it).
         ModuleModel* add (int floorId, ModuleId id) { return floor.addModule (floorId, id, &controller); }
+
+        // Places modules in turn, each { floorId, id }: a container's lines
+        // are the floors after it.
+        void add (std::initializer_list<std::pair<int, ModuleId>> placed)
+        {
+            for (const auto& [floorId, id] : placed)
+                add (floorId, id);
+        }
 
         void send (const juce::String& message) { controller.actionListenerCallback (message); }
 
