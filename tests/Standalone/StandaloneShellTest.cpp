@@ -353,8 +353,40 @@ namespace
             return name;
         }
 
+        // Starts the program and waits for its main window to map; a watch
+        // with no display, a program that does not start or no window mapped
+        // fails the test and gives nothing.
+        std::optional<Window> startAndWaitForMainWindow (Program& program)
+        {
+            if (display == nullptr)
+            {
+                ADD_FAILURE() << "no display to watch";
+                return std::nullopt;
+            }
+            if (! program.start())
+            {
+                ADD_FAILURE() << "the program did not start";
+                return std::nullopt;
+            }
+            const auto window = waitForMap (title, waitLimit (20000));
+            if (! window.has_value())
+                ADD_FAILURE() << "no window was mapped";
+            return window;
+        }
+
         JUCE_DECLARE_NON_COPYABLE (MapWatch)
     };
+
+    // Folders under `root` whose settings file asks for the view at `percent`.
+    juce::File foldersAtViewSize (const juce::File& root, int percent)
+    {
+        const auto folders = root.getChildFile (juce::String (percent));
+        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
+                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
+        return folders;
+    }
 
     // After a close request that did not end the program: whether the request
     // was not acted on, or the program hung on its way out.
@@ -520,11 +552,9 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
 TEST_F (StandaloneShell, ACloseRequestTheMomentTheWindowMapsEndsIt)
 {
     MapWatch watch;
-    ASSERT_NE (watch.display, nullptr);
     Program program (root);
-    ASSERT_TRUE (program.start());
-    const auto window = watch.waitForMap (title, waitLimit (20000));
-    ASSERT_TRUE (window.has_value()) << "no window was mapped";
+    const auto window = watch.startAndWaitForMainWindow (program);
+    ASSERT_TRUE (window.has_value());
     x().requestClose (*window, watch.display);
 
     // With the program awake it ends in well under a second; a lost request
@@ -543,18 +573,10 @@ TEST_F (StandaloneShell, AMoveTheMomentTheWindowMapsStays)
     for (int percent : { 100, 200 })
     {
         SCOPED_TRACE (percent);
-        const auto folders = root.getChildFile (juce::String (percent));
-        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
-        settings.getParentDirectory().createDirectory();
-        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
-                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
-
         MapWatch watch;
-        ASSERT_NE (watch.display, nullptr);
-        Program program (folders);
-        ASSERT_TRUE (program.start());
-        const auto window = watch.waitForMap (title, waitLimit (20000));
-        ASSERT_TRUE (window.has_value()) << "no window was mapped";
+        Program program (foldersAtViewSize (root, percent));
+        const auto window = watch.startAndWaitForMainWindow (program);
+        ASSERT_TRUE (window.has_value());
         const juce::Point<int> moved (123, 77);
         XMoveWindow (watch.display, *window, moved.x, moved.y);
         XSync (watch.display, False);
@@ -588,12 +610,8 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
             std::cout << "screen " << screen.toString() << " too small for 200 %: not dragged there\n";
             continue;
         }
-        const auto folders = root.getChildFile (juce::String (percent));
         // The view size through the settings file the editor reads.
-        auto settings = folders.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
-        settings.getParentDirectory().createDirectory();
-        settings.replaceWithText ("<halvexFDekProperty><StandaloneProperties viewSizeType=\"3\"/><SharedProperties viewSize4=\""
-                                  + juce::String (percent) + "\"/></halvexFDekProperty>");
+        const auto folders = foldersAtViewSize (root, percent);
 
         Program program (folders);
         ASSERT_TRUE (program.start());
