@@ -104,21 +104,26 @@ namespace FDEK_FILE_NAMESPACE
         return cream > 20;
     }
 
-    // As the standalone window does: the editor goes on the desktop after
-    // its dialogs were made.
-    void putOnDesktop (Editor& editor)
+    // A standalone processor's editor put on the desktop as the standalone
+    // window puts it: after its dialogs were made.
+    struct EditorOnDesktop
     {
-        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor.setVisible (true);
-    }
+        std::unique_ptr<Processor> processor = makeProcessor (true);
+        Editor editor { *processor };
+
+        EditorOnDesktop()
+        {
+            editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor.setVisible (true);
+        }
+    };
 
     TEST_F (EditorDialogs, SaveDialogOpensAboveTheMainWindowWithHeadingAndTitle)
     {
         if (display == nullptr)
             GTEST_SKIP() << "needs an X display";
-        auto p = makeProcessor (true);
-        Editor editor (*p);
-        putOnDesktop (editor);
+        EditorOnDesktop shown;
+        auto& editor = shown.editor;
         pump (50);
 
         editor.handleMenuResult (2);
@@ -247,9 +252,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         if (display == nullptr)
             GTEST_SKIP() << "needs an X display";
-        auto p = makeProcessor (true);
-        Editor editor (*p);
-        putOnDesktop (editor);
+        EditorOnDesktop shown;
+        auto& editor = shown.editor;
         Platform::desktopOpenerName() = "fdek-no-such-opener";
         for (int percent : { 200, 100, 150 })
         {
