@@ -60,11 +60,8 @@ namespace FDEK_FILE_NAMESPACE
         {
             // B: Presence in the Raw preamp's tone stack, the Vin and Mod power amps.
             MBDRC2 e;
-            AmpTest::prepare (e, {});
-            change (e, indices.presence, 0.2f);
-            change (e, indices.gain, 0.9f);
             std::vector<float> l (128, 0.0f), r (l);
-            e.process (l.data(), r.data(), 128);
+            AmpTest::prepareAndChange (e, {}, { { indices.presence, 0.2f }, { indices.gain, 0.9f } }, l, r);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (4), 0.2f);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getGainStage().getPosition (0), 0.9f);
             for (int c : { 0, 1, 2 })
@@ -79,11 +76,8 @@ namespace FDEK_FILE_NAMESPACE
         {
             // A: Gain is part of the tone stack; Presence and Master a network of their own.
             MBDRC1 e;
-            AmpTest::prepare (e, {});
-            change (e, indices.gain, 0.25f);
-            change (e, indices.presence, 0.75f);
             std::vector<float> l (128, 0.0f), r (l);
-            e.process (l.data(), r.data(), 128);
+            AmpTest::prepareAndChange (e, {}, { { indices.gain, 0.25f }, { indices.presence, 0.75f } }, l, r);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (3), 0.25f);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getPresenceMasterStage().getPosition (0), 0.75f);
         }
@@ -92,10 +86,8 @@ namespace FDEK_FILE_NAMESPACE
             MBDRC3 e;
             AmpTest::Settings s;
             s.channel = 2;
-            AmpTest::prepare (e, s);
-            change (e, indices.presence, 0.3f);
             std::vector<float> l (128, 0.0f), r (l);
-            e.process (l.data(), r.data(), 128);
+            AmpTest::prepareAndChange (e, s, { { indices.presence, 0.3f } }, l, r);
             EXPECT_EQ (e.channelOf<2>().getPreAmp().getToneStack().getPosition (4), 0.3f);
         }
     }

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace AmpTest
@@ -161,6 +163,18 @@ namespace AmpTest
     {
         m.setParameter (parameter, value);
         m.parameterChanged (parameter);
+    }
+
+    // An engine prepared with `s`, knob changes as panels make them, then one
+    // block (l's length) that carries them to the stages.
+    template <class Engine>
+    void prepareAndChange (Engine& e, const Settings& s, std::initializer_list<std::pair<int, float>> changes,
+                           std::vector<float>& l, std::vector<float>& r)
+    {
+        prepare (e, s);
+        for (const auto& [parameter, value] : changes)
+            change (e, parameter, value);
+        e.process (l.data(), r.data(), (int) l.size());
     }
 
     // A channel request carried through as a tube-table engine takes it: the
