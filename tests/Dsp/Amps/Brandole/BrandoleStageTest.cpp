@@ -172,22 +172,17 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (BrandoleStage, DigitalMatchesAnalogAtWarpedFrequency)
     {
         const auto& c = stageCases[GetParam()];
-        for (float position : { 0.5f, 0.13f, 0.9f, 1.0f })
-        {
-            for (const auto& plan : ratePlans)
-            {
-                const double fs = plan.baseRate * plan.factor;
-                auto p = c.make();
-                p->prepare ((float) fs, position);
-                double den[4] = {}, num[4] = {};
-                p->analog (den, num);
-                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                               [&] (Complex s) { return c.prototype (position, s); },
-                                               StageTest::singleStage,
-                                               std::string (c.name) + " at " + std::to_string (position) + ", "
-                                                   + plan.label());
-            }
-        }
+        StageTest::forEachSettingAndRate ({ 0.5f, 0.13f, 0.9f, 1.0f }, [&] (float position, double fs, const StageTest::RatePlan& plan) {
+            auto p = c.make();
+            p->prepare ((float) fs, position);
+            double den[4] = {}, num[4] = {};
+            p->analog (den, num);
+            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                           [&] (Complex s) { return c.prototype (position, s); },
+                                           StageTest::singleStage,
+                                           std::string (c.name) + " at " + std::to_string (position) + ", "
+                                               + plan.label());
+        });
     }
 
     TEST_P (BrandoleStage, PositionZeroMutesOnlyTheNetworksWhosePotShortsTheSignal)
@@ -210,13 +205,8 @@ namespace FDEK_FILE_NAMESPACE
     TEST (BrandolePresence, PotEndsGiveTheShortedAndTheWholePot)
     {
         JTM45PresenceStage stage;
-        double den[2], num[2];
         stage.setPresence (1.0f);
-        stage.getAnalogCoefficients (den, num);
-        EXPECT_EQ (den[0], 104700.0);
-        EXPECT_EQ (den[1], 47.0);
-        EXPECT_EQ (num[0], 4700.0);
-        EXPECT_EQ (num[1], 0.0);
+        StageTest::expectAnalogCoefficients (stage, { 104700.0, 47.0 }, { 4700.0, 0.0 });
 
         EXPECT_DOUBLE_EQ (BrandoleNetworks::presenceResistance (0.0f), 22000.0);
     }

@@ -154,15 +154,13 @@ namespace FDEK_FILE_NAMESPACE
             { 1.0, 1.0, 0.0, 1.0, 0.0, 1.0 },
         };
 
-        for (const auto& knobs : knobSettings)
-            for (const auto& plan : ratePlans)
-            {
-                if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
-                    continue; // no knobs
+        StageTest::forEachSettingAndRate (knobSettings, [&] (const auto& knobs, double fs, const StageTest::RatePlan& plan) {
+            if (std::string (c.name) == "JCInput" && &knobs != &knobSettings.front())
+                return; // no knobs
 
-                StageTest::expectResponseAtRate (c.make, plan.baseRate * plan.factor, knobs, testFrequencies, c.closedForm,
-                                                 std::string (c.name) + ", " + describe (knobs, plan));
-            }
+            StageTest::expectResponseAtRate (c.make, fs, knobs, testFrequencies, c.closedForm,
+                                             std::string (c.name) + ", " + describe (knobs, plan));
+        });
     }
 
     // Laws of the networks at every knob setting of a grid; a mistyped constant

@@ -109,22 +109,19 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (DiodrumStage, DigitalMatchesAnalogAtWarpedFrequency)
     {
         const auto& c = stageCases[GetParam()];
-        for (float knob : { 0.5f, 0.13f, 0.9f, 1.0f })
-            for (const auto& plan : ratePlans)
-            {
-                const double fs = plan.baseRate * plan.factor;
-                auto p = c.make();
-                Knobs k { knob, 1.0f - knob, knob, knob, 0.5f + 0.5f * knob, 1.0f - knob };
-                p->set (k);
-                p->prepare ((float) fs);
-                double den[6] = {}, num[6] = {};
-                p->analog (den, num);
-                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                               StageTest::polynomials (den, num, p->order()),
-                                               p->order() < 5 ? StageTest::singleStage : fifthOrder,
-                                               std::string (c.name) + " at " + std::to_string (knob) + ", "
-                                                   + plan.label());
-            }
+        StageTest::forEachSettingAndRate ({ 0.5f, 0.13f, 0.9f, 1.0f }, [&] (float knob, double fs, const StageTest::RatePlan& plan) {
+            auto p = c.make();
+            Knobs k { knob, 1.0f - knob, knob, knob, 0.5f + 0.5f * knob, 1.0f - knob };
+            p->set (k);
+            p->prepare ((float) fs);
+            double den[6] = {}, num[6] = {};
+            p->analog (den, num);
+            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                           StageTest::polynomials (den, num, p->order()),
+                                           p->order() < 5 ? StageTest::singleStage : fifthOrder,
+                                           std::string (c.name) + " at " + std::to_string (knob) + ", "
+                                               + plan.label());
+        });
     }
 
     TEST_P (DiodrumStage, PolesStayInTheLeftHalfPlaneOverTheKnobGrid)

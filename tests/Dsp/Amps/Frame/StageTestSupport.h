@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -88,6 +89,22 @@ namespace StageTest
     // Both base rates, every factor: the matched and the bilinear designs.
     inline const std::vector<RatePlan> ratePlans { { 44100.0, 1 }, { 48000.0, 2 }, { 96000.0, 4 }, { 44100.0, 8 } };
 
+    // Each setting at each rate of ratePlans: `check (setting, fs, plan)`, fs
+    // the plan's rate.
+    template <class Settings, class Check>
+    void forEachSettingAndRate (const Settings& settings, Check&& check)
+    {
+        for (const auto& setting : settings)
+            for (const auto& plan : ratePlans)
+                check (setting, plan.baseRate * plan.factor, plan);
+    }
+
+    template <class Setting, class Check>
+    void forEachSettingAndRate (std::initializer_list<Setting> settings, Check&& check)
+    {
+        forEachSettingAndRate<std::initializer_list<Setting>> (settings, check);
+    }
+
     // About three to the octave over the audio band, both ends included.
     inline const std::vector<double> testFrequencies { 20.0, 63.0, 200.0, 650.0, 2000.0, 6500.0, 15000.0, 20000.0 };
 
@@ -96,6 +113,20 @@ namespace StageTest
     inline Complex warpedS (double f, double fs)
     {
         return { 0.0L, 2.0L * (long double) fs * std::tan (pi * (long double) f / (long double) fs) };
+    }
+
+    // The analog coefficients a stage hands over are exactly `den` and `num`
+    // (its count of each, lowest power of s first).
+    template <size_t N, class Stage>
+    void expectAnalogCoefficients (Stage& stage, const double (&den)[N], const double (&num)[N])
+    {
+        double d[N], n[N];
+        stage.getAnalogCoefficients (d, n);
+        for (size_t i = 0; i < N; ++i)
+        {
+            EXPECT_EQ (d[i], den[i]) << "den[" << i << "]";
+            EXPECT_EQ (n[i], num[i]) << "num[" << i << "]";
+        }
     }
 
     inline Complex evaluatePolynomial (const double* p, int order, Complex s)

@@ -254,29 +254,26 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (GlaivorStage, DigitalMatchesTheCircuitAtWarpedFrequency)
     {
         const auto& c = cases[GetParam()];
-        for (const auto& k : responseKnobs)
-            for (const auto& plan : ratePlans)
-            {
-                const double fs = plan.baseRate * plan.factor;
-                auto p = c.make();
-                p->set (k);
-                p->prepare ((float) fs);
-                double den[4] = {}, num[4] = {};
-                p->analog (den, num);
-                StageTest::expectStableNetwork (den, num, p->order(), c.name);
-                int output = 0;
-                const auto network = c.circuit (k, output);
-                const auto circuit = [&] (Complex s) { return network.transfer (output, s); };
-                const std::string where = std::string (c.name) + " low " + std::to_string (k.low) + " mid "
-                                          + std::to_string (k.mid) + " high " + std::to_string (k.high) + " pot "
-                                          + std::to_string (k.master) + ", " + plan.label();
-                if (fs < 68000.0 && p->matchedAtBaseRates())
-                    StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
-                                                         where);
-                else
-                    StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
-                                                   StageTest::singleStage, where);
-            }
+        StageTest::forEachSettingAndRate (responseKnobs, [&] (const auto& k, double fs, const StageTest::RatePlan& plan) {
+            auto p = c.make();
+            p->set (k);
+            p->prepare ((float) fs);
+            double den[4] = {}, num[4] = {};
+            p->analog (den, num);
+            StageTest::expectStableNetwork (den, num, p->order(), c.name);
+            int output = 0;
+            const auto network = c.circuit (k, output);
+            const auto circuit = [&] (Complex s) { return network.transfer (output, s); };
+            const std::string where = std::string (c.name) + " low " + std::to_string (k.low) + " mid "
+                                      + std::to_string (k.mid) + " high " + std::to_string (k.high) + " pot "
+                                      + std::to_string (k.master) + ", " + plan.label();
+            if (fs < 68000.0 && p->matchedAtBaseRates())
+                StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
+                                                     where);
+            else
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies, circuit,
+                                               StageTest::singleStage, where);
+        });
     }
 
     // The pot that carries the signal at 0 mutes the stage: Gain or Master at

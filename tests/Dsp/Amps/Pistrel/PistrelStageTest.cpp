@@ -216,24 +216,21 @@ namespace FDEK_FILE_NAMESPACE
     TEST (PistrelToneStack, DigitalMatchesTheCircuitAtWarpedFrequency)
     {
         for (Model m : { ft, fs, fv })
-            for (const auto& k : responseSettings)
-                for (const auto& plan : ratePlans)
-                {
-                    const double fs = plan.baseRate * plan.factor;
-                    auto p = make (m);
-                    p->set (k);
-                    p->prepare ((float) fs);
-                    double den[6] = {}, num[6] = {};
-                    p->analog (den, num);
-                    StageTest::expectStableNetwork (den, num, p->order(), name (m));
-                    const auto network = circuit (m, k);
-                    StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                                   [&] (Complex s) { return network.transfer (7, s); }, StageTest::singleStage,
-                                                   std::string (name (m)) + " low " + std::to_string (k.low) + " mid "
-                                                       + std::to_string (k.mid) + " high " + std::to_string (k.high) + " volume "
-                                                       + std::to_string (k.volume) + (k.bright ? " bright, " : ", ")
-                                                       + plan.label());
-                }
+            StageTest::forEachSettingAndRate (responseSettings, [&] (const auto& k, double fs, const StageTest::RatePlan& plan) {
+                auto p = make (m);
+                p->set (k);
+                p->prepare ((float) fs);
+                double den[6] = {}, num[6] = {};
+                p->analog (den, num);
+                StageTest::expectStableNetwork (den, num, p->order(), name (m));
+                const auto network = circuit (m, k);
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               [&] (Complex s) { return network.transfer (7, s); }, StageTest::singleStage,
+                                               std::string (name (m)) + " low " + std::to_string (k.low) + " mid "
+                                                   + std::to_string (k.mid) + " high " + std::to_string (k.high) + " volume "
+                                                   + std::to_string (k.volume) + (k.bright ? " bright, " : ", ")
+                                                   + plan.label());
+            });
     }
 
     // Volume at 0 passes silence; at 1 the bright capacitor lies across nothing.

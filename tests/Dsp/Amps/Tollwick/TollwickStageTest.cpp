@@ -161,25 +161,23 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (TollwickStage, DigitalMatchesAnalogAtWarpedFrequency)
     {
         const auto& c = stageCases[GetParam()];
-        for (auto [a, b] : { std::pair { 0.5f, 0.5f }, std::pair { 0.13f, 0.9f }, std::pair { 0.9f, 0.2f }, std::pair { 1.0f, 1.0f } })
-            for (const auto& plan : ratePlans)
-            {
-                const double fs = plan.baseRate * plan.factor;
-                auto p = c.make();
-                p->set ({ a, b });
-                p->prepare ((float) fs);
-                double den[4] = {}, num[4] = {};
-                p->analog (den, num);
-                const std::string where = std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
-                                          + ", " + plan.label();
-                if (fs < 68000.0 && p->matchedAtBaseRates())
-                    StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                                         StageTest::polynomials (den, num, p->order()), where);
-                else
-                    StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                                   StageTest::polynomials (den, num, p->order()), StageTest::singleStage,
-                                                   where);
-            }
+        StageTest::forEachSettingAndRate ({ std::pair { 0.5f, 0.5f }, std::pair { 0.13f, 0.9f }, std::pair { 0.9f, 0.2f }, std::pair { 1.0f, 1.0f } }, [&] (std::pair<float, float> knobs, double fs, const StageTest::RatePlan& plan) {
+            const auto [a, b] = knobs;
+            auto p = c.make();
+            p->set ({ a, b });
+            p->prepare ((float) fs);
+            double den[4] = {}, num[4] = {};
+            p->analog (den, num);
+            const std::string where = std::string (c.name) + " at " + std::to_string (a) + "/" + std::to_string (b)
+                                      + ", " + plan.label();
+            if (fs < 68000.0 && p->matchedAtBaseRates())
+                StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                                     StageTest::polynomials (den, num, p->order()), where);
+            else
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               StageTest::polynomials (den, num, p->order()), StageTest::singleStage,
+                                               where);
+        });
     }
 
     TEST_P (TollwickStage, PolesStayInTheLeftHalfPlaneOverTheKnobGrid)

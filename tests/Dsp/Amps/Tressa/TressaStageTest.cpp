@@ -234,23 +234,20 @@ namespace FDEK_FILE_NAMESPACE
     TEST_P (TressaToneStack, DigitalMatchesTheNodalSolveAtWarpedFrequency)
     {
         const auto& c = toneStacks[GetParam()];
-        for (const auto& knobs : toneSettings)
-            for (const auto& plan : ratePlans)
-            {
-                const double fs = plan.baseRate * plan.factor;
-                auto stage = c.make();
-                stage->setSampleRate ((float) fs);
-                c.set (*stage, knobs);
-                stage->reset();
-                stage->update();
-                stage->startCoefficientRamp();
-                // The stage's own denominator only sets how long the impulse response runs.
-                const Analog a = c.at (knobs);
-                const auto where = std::string (c.name) + " at " + std::to_string (fs) + " Hz, master " + std::to_string (knobs.master);
-                StageTest::expectStageMatches ([&] (double& x) { stage->processMono (x); }, a.den, fs, testFrequencies,
-                                               [&] (Complex s) { return circuitResponse (c.circuit, knobs, s); },
-                                               StageTest::doubleStage, where);
-            }
+        StageTest::forEachSettingAndRate (toneSettings, [&] (const auto& knobs, double fs, const StageTest::RatePlan&) {
+            auto stage = c.make();
+            stage->setSampleRate ((float) fs);
+            c.set (*stage, knobs);
+            stage->reset();
+            stage->update();
+            stage->startCoefficientRamp();
+            // The stage's own denominator only sets how long the impulse response runs.
+            const Analog a = c.at (knobs);
+            const auto where = std::string (c.name) + " at " + std::to_string (fs) + " Hz, master " + std::to_string (knobs.master);
+            StageTest::expectStageMatches ([&] (double& x) { stage->processMono (x); }, a.den, fs, testFrequencies,
+                                           [&] (Complex s) { return circuitResponse (c.circuit, knobs, s); },
+                                           StageTest::doubleStage, where);
+        });
     }
 
     INSTANTIATE_TEST_SUITE_P (Networks, TressaToneStack, ::testing::Range<size_t> (0, 7),
