@@ -23,6 +23,7 @@
 #include "support/FileNamespace.h"
 #include "support/FoldedHarmonics.h"
 #include "support/ModuleStates.h"
+#include "support/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -669,29 +670,22 @@ namespace FDEK_FILE_NAMESPACE
             ++n;
         }
 
-        auto file = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
-        const auto written = file.loadFileAsString();
+        const auto written = PresetFiles::writtenText (*source);
         for (ModuleId id : idsOf (family))
             EXPECT_TRUE (written.contains (moduleNameForId (id))) << id;
         for (int p = 0; p < family.numParameters; ++p)
             EXPECT_TRUE (written.contains ("\"" + juce::String (source->floorModel->getModule (0)->getParameterName (p)) + "\""));
 
         auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
-        loaded->loadPatchXml (juce::parseXML (file).get(), true);
+        loaded->loadPatchXml (juce::parseXML (written).get(), true);
         ASSERT_EQ (loaded->floorModel->getNumModules(), n);
-        auto again = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
-        EXPECT_EQ (again.loadFileAsString(), written);
+        EXPECT_EQ (PresetFiles::writtenText (*loaded), written);
 
         juce::MemoryBlock state;
         source->getStateInformation (state);
         auto restored = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
         restored->setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (toText (*restored->createPatchXml (true)), toText (*source->createPatchXml (true)));
-
-        file.deleteFile();
-        again.deleteFile();
     }
 
     INSTANTIATE_TEST_SUITE_P (Amps, AmpModules, ::testing::ValuesIn (amps),

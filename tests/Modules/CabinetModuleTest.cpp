@@ -10,6 +10,7 @@
 #include "support/AllocationCounter.h"
 #include "support/CabinetFiles.h"
 #include "support/FileNamespace.h"
+#include "support/PresetFiles.h"
 #include "support/ModuleTestKit.h"
 
 #include <gtest/gtest.h>
@@ -557,20 +558,14 @@ namespace FDEK_FILE_NAMESPACE
         m->setText (Cabinet::micTypeB, "Not Installed");
         m->setMacroIndex (7, 3);
 
-        auto file = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
-        const auto written = file.loadFileAsString();
+        const auto written = PresetFiles::writtenText (*source);
         EXPECT_TRUE (written.contains ("Cabinet Modeler"));
         EXPECT_TRUE (written.contains ("Not Installed"));
 
         auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
-        loaded->loadPatchXml (juce::parseXML (file).get(), true);
+        loaded->loadPatchXml (juce::parseXML (written).get(), true);
         ASSERT_EQ (loaded->floorModel->getNumModules(), 1);
-        auto again = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
-        EXPECT_EQ (again.loadFileAsString(), written);
-        file.deleteFile();
-        again.deleteFile();
+        EXPECT_EQ (PresetFiles::writtenText (*loaded), written);
     }
 
     // Rebuilds on the message thread while an audio thread runs blocks (run it

@@ -12,6 +12,7 @@
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
 #include "support/ModuleStates.h"
+#include "support/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -537,18 +538,12 @@ namespace FDEK_FILE_NAMESPACE
         for (ModuleId id : ids)
             setAwayFromDefaults (*source->floorModel->addModule (1, id, controller), ++seed);
 
-        auto file = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (source->createPatchXml (true)->writeTo (file));
-        const auto written = file.loadFileAsString();
+        const auto written = PresetFiles::writtenText (*source);
         for (ModuleId id : ids)
             EXPECT_EQ (written.indexOf (moduleNameForId (id)) != written.lastIndexOf (moduleNameForId (id)), true) << id;
 
         auto loaded = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
-        loaded->loadPatchXml (juce::parseXML (file).get(), true);
-        auto again = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
-        EXPECT_EQ (again.loadFileAsString(), written);
-        file.deleteFile();
-        again.deleteFile();
+        loaded->loadPatchXml (juce::parseXML (written).get(), true);
+        EXPECT_EQ (PresetFiles::writtenText (*loaded), written);
     }
 } // namespace

@@ -12,6 +12,7 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
+#include "support/PresetFiles.h"
 
 #include <cstdio>
 #include <memory>
@@ -117,12 +118,8 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (loaded->getText (3), "Solo & <lead>");
         EXPECT_FALSE (loaded->isSuspended());
 
-        auto again = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (loaded->createPatchXml (true)->writeTo (again));
-        EXPECT_EQ (again.loadFileAsString(), written);
-
+        EXPECT_EQ (PresetFiles::writtenText (*loaded), written);
         file.deleteFile();
-        again.deleteFile();
     }
 
     TEST (PatchDocument, TextBetweenTheModulesOfAFloorIsNotAModule)

@@ -12,6 +12,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "support/FileNamespace.h"
+#include "support/PresetFiles.h"
 
 #include <memory>
 #include <ostream>
@@ -213,10 +214,7 @@ namespace FDEK_FILE_NAMESPACE
 
         auto p = makeProcessor();
         p->loadPatchXml (root.get(), true);
-        auto file = juce::File::createTempFile ("hfdkp");
-        ASSERT_TRUE (p->createPatchXml (true)->writeTo (file));
-        const auto written = file.loadFileAsString();
-        file.deleteFile();
+        const auto written = PresetFiles::writtenText (*p);
 
         const auto a = juce::StringArray::fromLines (stored), b = juce::StringArray::fromLines (written);
         ASSERT_EQ (a.size(), b.size());
