@@ -8,6 +8,7 @@
 
 #include <map>
 #include <random>
+#include <utility>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -122,6 +123,18 @@ namespace FDEK_FILE_NAMESPACE
             const int n = line->getNumModules();
             auto id = [&] { ModuleId m = kinds[pick (0, 12)]; return (f != 0 && m == 2201) ? 300 : m; };
             const juce::String at = "floorId:" + juce::String (f) + " column:";
+            // A column drawn from the line, -1 on an empty line (nothing drawn).
+            auto drawColumn = [&] { return n == 0 ? -1 : pick (0, n - 1); };
+            // That column and its module, none on an empty line.
+            auto drawModule = [&] {
+                const int c = drawColumn();
+                return std::pair<int, ModuleModel*> { c, c < 0 ? nullptr : line->getModule (c) };
+            };
+            // What a panel reports of a change it made to the module at column c.
+            auto addHistory = [&] (int c, const juce::String& change) {
+                r.send ("ModuleViewController addHistory oldFloorId:" + juce::String (f) + " oldColumnId:" + juce::String (c) + " "
+                        + change);
+            };
 
             switch (pick (0, 11))
             {
@@ -134,9 +147,9 @@ namespace FDEK_FILE_NAMESPACE
                     return true;
                 case 2:
                 {
-                    if (n == 0)
+                    const int c = drawColumn();
+                    if (c < 0)
                         return false;
-                    const int c = pick (0, n - 1);
                     const int g = line->getModule (c)->isContainer() ? 0 : pick (0, floors - 1);
                     const int d = pick (0, r.floor.getFloor (g)->getNumModules());
                     r.send ("InsertView move " + at + juce::String (c) + " tofloorId:" + juce::String (g) + " tocolumn:"
@@ -174,10 +187,9 @@ namespace FDEK_FILE_NAMESPACE
                 case 8:
                 {
                     // A knob turned on a panel: the panel sets the module, then reports.
-                    if (n == 0)
+                    const auto [c, m] = drawModule();
+                    if (m == nullptr)
                         return false;
-                    const int c = pick (0, n - 1);
-                    ModuleModel* m = line->getModule (c);
                     const int index = m->isContainer() ? (int) ModuleContainerModel::inputVolumeParam : 1;
                     const auto* spec = m->getParameterSpec (index);
                     const bool toggle = spec != nullptr && spec->kind == ParameterKind::toggle;
@@ -187,23 +199,20 @@ namespace FDEK_FILE_NAMESPACE
                     auto text = [toggle] (float v) {
                         return toggle ? juce::String (v > 0.5f ? "true" : "false") : ModuleXml::formatContinuous (v);
                     };
-                    r.send ("ModuleViewController addHistory oldFloorId:" + juce::String (f) + " oldColumnId:" + juce::String (c)
-                            + " ParamChanged:" + (toggle ? "Halvex2StateButton" : "HalvexKnob") + " paramName:"
-                            + m->getParameterName (index) + " oldValue:" + text (old) + " curValue:" + text (now));
+                    addHistory (c, juce::String ("ParamChanged:") + (toggle ? "Halvex2StateButton" : "HalvexKnob") + " paramName:"
+                                       + m->getParameterName (index) + " oldValue:" + text (old) + " curValue:" + text (now));
                     return true;
                 }
                 case 9:
                 {
-                    if (n == 0)
+                    const auto [c, m] = drawModule();
+                    if (m == nullptr)
                         return false;
-                    const int c = pick (0, n - 1);
-                    ModuleModel* m = line->getModule (c);
                     const int old = m->getMacroIndex (1);
                     const int now = pick (0, 20);
                     m->setMacroIndex (1, now);
-                    r.send ("ModuleViewController addHistory oldFloorId:" + juce::String (f) + " oldColumnId:" + juce::String (c)
-                            + " MacroParamIndexChanged:MacroParameterIndexMenu paramName:" + m->getParameterName (1)
-                            + " oldIndex:" + juce::String (old) + " curIndex:" + juce::String (now));
+                    addHistory (c, "MacroParamIndexChanged:MacroParameterIndexMenu paramName:" + juce::String (m->getParameterName (1))
+                                       + " oldIndex:" + juce::String (old) + " curIndex:" + juce::String (now));
                     return true;
                 }
                 default:
