@@ -85,6 +85,18 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_TRUE (error.isEmpty()) << error;
             return instance;
         }
+
+        // A fresh instance given a saved state, as a host reopens a session.
+        std::unique_ptr<juce::AudioPluginInstance> reopen (const juce::MemoryBlock& state)
+        {
+            auto instance = load();
+            if (instance != nullptr)
+            {
+                instance->setStateInformation (state.getData(), (int) state.getSize());
+                pumpMessages();
+            }
+            return instance;
+        }
     };
 
     // The plug-in's own parameters, in order. The wrapper adds its bypass and,
@@ -97,6 +109,21 @@ namespace FDEK_FILE_NAMESPACE
             if (parameter != instance.getBypassParameter() && result.size() < 30)
                 result.add (parameter);
         return result;
+    }
+
+    // An instance and its own parameters (none when the bundle does not load).
+    struct Loaded
+    {
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::Array<juce::AudioProcessorParameter*> parameters;
+    };
+
+    Loaded loadWithOwnParameters (Host& host)
+    {
+        Loaded loaded { host.load(), {} };
+        if (loaded.instance != nullptr)
+            loaded.parameters = ownParameters (*loaded.instance);
+        return loaded;
     }
 
     void prepare (juce::AudioPluginInstance& instance, double fs, int blockSize)
@@ -162,9 +189,8 @@ namespace FDEK_FILE_NAMESPACE
     TEST (Vst3Host, ThirtyParametersWithTheirIdsNamesAndDefaults)
     {
         Host host;
-        auto instance = host.load();
+        const auto [instance, parameters] = loadWithOwnParameters (host);
         ASSERT_NE (instance, nullptr);
-        const auto parameters = ownParameters (*instance);
         ASSERT_EQ (parameters.size(), 30);
         for (int i = 0; i < 30; ++i)
         {
@@ -303,9 +329,8 @@ namespace FDEK_FILE_NAMESPACE
     TEST (Vst3Host, StateRoundTripsIntoAFreshInstance)
     {
         Host host;
-        auto source = host.load();
+        auto [source, sourceParameters] = loadWithOwnParameters (host);
         ASSERT_NE (source, nullptr);
-        auto sourceParameters = ownParameters (*source);
         ASSERT_EQ (sourceParameters.size(), 30);
 
         const std::pair<int, float> changes[] = {
@@ -332,10 +357,8 @@ namespace FDEK_FILE_NAMESPACE
         source->getStateInformation (state);
         ASSERT_GT (state.getSize(), 0u);
 
-        auto restored = host.load();
+        auto restored = host.reopen (state);
         ASSERT_NE (restored, nullptr);
-        restored->setStateInformation (state.getData(), (int) state.getSize());
-        pumpMessages();
         const auto parameters = ownParameters (*restored);
         ASSERT_EQ (parameters.size(), 30);
         for (int i = 0; i < 30; ++i)
@@ -358,10 +381,8 @@ namespace FDEK_FILE_NAMESPACE
         // A second round trip gives the same blob.
         juce::MemoryBlock again;
         restored->getStateInformation (again);
-        auto third = host.load();
+        auto third = host.reopen (again);
         ASSERT_NE (third, nullptr);
-        third->setStateInformation (again.getData(), (int) again.getSize());
-        pumpMessages();
         juce::MemoryBlock thirdState;
         third->getStateInformation (thirdState);
         EXPECT_EQ (thirdState, again);
@@ -373,9 +394,8 @@ namespace FDEK_FILE_NAMESPACE
     TEST (Vst3Host, SteppedParametersReadBackWhatASaveKeeps)
     {
         Host host;
-        auto source = host.load();
+        auto [source, sourceParameters] = loadWithOwnParameters (host);
         ASSERT_NE (source, nullptr);
-        auto sourceParameters = ownParameters (*source);
         ASSERT_EQ (sourceParameters.size(), 30);
 
         struct Case
@@ -407,10 +427,8 @@ namespace FDEK_FILE_NAMESPACE
 
             juce::MemoryBlock state;
             source->getStateInformation (state);
-            auto restored = host.load();
+            auto restored = host.reopen (state);
             ASSERT_NE (restored, nullptr);
-            restored->setStateInformation (state.getData(), (int) state.getSize());
-            pumpMessages();
             EXPECT_NEAR (ownParameters (*restored)[c.index]->getValue(), read, 1e-6f);
         }
         source->releaseResources();
