@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -362,22 +364,27 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (top.getValue(), 1.0); // the 48th multiple lies above 1 and is clamped
     }
 
+    // A strip widget at 8 x 8 with a fixture strip of `frames`: after `set`
+    // of each case's setting it shows the case's frame, as it reports it and
+    // as it paints it.
+    template <class Setting, class Widget, class Set>
+    void expectFrames (Widget& widget, int frames, std::initializer_list<std::pair<Setting, int>> cases, Set&& set)
+    {
+        widget.setBounds (0, 0, 8, 8);
+        widget.setImage (fixtureStrip (frames), frames);
+        for (const auto& [setting, frame] : cases)
+        {
+            set (setting);
+            EXPECT_EQ (widget.getCurrentFrame(), frame) << setting;
+            EXPECT_EQ (centreFrame (widget, frames), frame) << setting;
+        }
+    }
+
     TEST (HalvexKnobFrames, ValueChoosesTheFrameAndDisabledIsFaint)
     {
         HalvexKnob knob ("k");
-        knob.setBounds (0, 0, 8, 8);
-        knob.setImage (fixtureStrip (101), 101);
-        struct Case
-        {
-            double value;
-            int frame;
-        };
-        for (auto c : { Case { 0.0, 0 }, Case { 0.5, 50 }, Case { 1.0, 100 }, Case { 0.005, 0 }, Case { 0.015, 2 } })
-        {
-            knob.setValue (c.value, juce::dontSendNotification);
-            EXPECT_EQ (knob.getCurrentFrame(), c.frame);
-            EXPECT_EQ (centreFrame (knob, 101), c.frame) << c.value;
-        }
+        expectFrames<double> (knob, 101, { { 0.0, 0 }, { 0.5, 50 }, { 1.0, 100 }, { 0.005, 0 }, { 0.015, 2 } },
+                              [&] (double value) { knob.setValue (value, juce::dontSendNotification); });
         float alpha = 0;
         knob.setValue (1.0, juce::dontSendNotification);
         knob.setEnabled (false);
@@ -395,20 +402,9 @@ namespace FDEK_FILE_NAMESPACE
     TEST (HalvexImageFrames, ProportionsIncludingWildOnes)
     {
         HalvexImage image ("meter");
-        image.setBounds (0, 0, 8, 8);
-        image.setImage (fixtureStrip (11), 11);
-        struct Case
-        {
-            float proportion;
-            int frame;
-        };
-        for (auto c : { Case { 0.5f, 5 }, Case { -0.3f, 0 }, Case { 0.45f, 4 }, Case { 0.55f, 6 }, Case { 1.7f, 10 },
-                        Case { std::numeric_limits<float>::infinity(), 10 }, Case { std::nanf (""), 0 } })
-        {
-            image.setFrameFromProportion (c.proportion);
-            EXPECT_EQ (image.getCurrentFrame(), c.frame) << c.proportion;
-            EXPECT_EQ (centreFrame (image, 11), c.frame) << c.proportion;
-        }
+        expectFrames<float> (image, 11,
+                             { { 0.5f, 5 }, { -0.3f, 0 }, { 0.45f, 4 }, { 0.55f, 6 }, { 1.7f, 10 }, { std::numeric_limits<float>::infinity(), 10 }, { std::nanf (""), 0 } },
+                             [&] (float proportion) { image.setFrameFromProportion (proportion); });
 
         // Setting the same frame again does not repaint.
         image.setFrameFromProportion (0.3f);
