@@ -435,16 +435,17 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_NEAR (raw.low - raw.span, -1.55, 0.02);
     }
 
+    // A maker per engine type, in order: each call gives a fresh engine.
+    template <class Base, class... Engines>
+    std::vector<std::function<std::unique_ptr<Base>()>> makersOf()
+    {
+        return { [] { return std::unique_ptr<Base> (std::make_unique<Engines>()); }... };
+    }
+
     TEST (ModulationEngines, FullFeedbackWithLoudNoiseStaysBounded)
     {
-        std::vector<std::function<std::unique_ptr<EffectEngine>()>> makers = {
-            [] { return std::make_unique<DeluxeElectricMistressFlanger>(); },
-            [] { return std::make_unique<Flanger117>(); },
-            [] { return std::make_unique<ElectricMistressFlanger>(); },
-            [] { return std::make_unique<Phaser45>(); },
-            [] { return std::make_unique<Phaser90>(); },
-            [] { return std::make_unique<Phaser100>(); },
-        };
+        const auto makers = makersOf<EffectEngine, DeluxeElectricMistressFlanger, Flanger117, ElectricMistressFlanger, Phaser45,
+                                     Phaser90, Phaser100>();
         std::mt19937 rng (5);
         std::uniform_real_distribution<float> noise (-2.0f, 2.0f);
         const float rates[] = { 11025.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f };
@@ -478,11 +479,7 @@ namespace FDEK_FILE_NAMESPACE
     // levels where an unguarded recursion would meet subnormals.
     TEST (FlangerEngines, TailsComeToRestWithoutSubnormals)
     {
-        std::vector<std::function<std::unique_ptr<FlangerEngine>()>> makers = {
-            [] { return std::make_unique<DeluxeElectricMistressFlanger>(); },
-            [] { return std::make_unique<Flanger117>(); },
-            [] { return std::make_unique<ElectricMistressFlanger>(); },
-        };
+        const auto makers = makersOf<FlangerEngine, DeluxeElectricMistressFlanger, Flanger117, ElectricMistressFlanger>();
         std::mt19937 rng (11);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
         const float rates[] = { 22050.0f, 48000.0f, 192000.0f };
@@ -519,12 +516,29 @@ namespace FDEK_FILE_NAMESPACE
 
     // A chorus prepared at Mix 0 and a Level, run over x on both channels:
     // what its dry chain alone makes of the input.
-    Run runAtMixZero (EffectEngine& e, float fs, const std::vector<float>& x, float level = 0.5f)
+    template <class Chorus>
+    Run runAtMixZero (float fs, const std::vector<float>& x, float level = 0.5f)
     {
         using C = ChorusEngine<2>;
+        Chorus e;
         prepare (e, fs, { { C::mix, 0.0f }, { C::level, level } });
         return run (e, (int) x.size(), [&] (int i) { return x[(size_t) i]; });
     }
+
+    // A dry chain's 10 Hz one-pole high-pass: the input less its one-pole
+    // low-pass, in double.
+    struct TenHertzHighPass
+    {
+        explicit TenHertzHighPass (float fs) : a (std::exp (-2.0 * pi * 10.0 / fs)) { }
+
+        double operator() (double y)
+        {
+            s = (1 - a) * y + a * s;
+            return y - s;
+        }
+
+        double a, s = 0.0;
+    };
 
     TEST (ChorusEngines, MixZeroPaths)
     {
@@ -534,27 +548,17 @@ namespace FDEK_FILE_NAMESPACE
         // Tribunal: the dry branch is unfiltered, so Mix 0 is the input times the level.
         for (float level : { 0.5f, 1.0f })
         {
-            TriChorus e;
-            const auto r = runAtMixZero (e, fs, x, level);
+            const auto r = runAtMixZero<TriChorus> (fs, x, level);
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (r.left[i], (float) ((double) x[i] * 2.0 * level)) << i;
         }
 
         // Ensemble: the input through its two 10 Hz one-pole high-passes (the
         // emphasis pair cancels), written here.
-        CE2Chorus e;
-        const auto r = runAtMixZero (e, fs, x);
-        const double a = std::exp (-2.0 * pi * 10.0 / fs);
-        double s1 = 0.0, s2 = 0.0;
+        const auto r = runAtMixZero<CE2Chorus> (fs, x);
+        TenHertzHighPass first (fs), second (fs);
         for (size_t i = 0; i < x.size(); ++i)
-        {
-            double y = x[i];
-            s1 = (1 - a) * y + a * s1;
-            y -= s1;
-            s2 = (1 - a) * y + a * s2;
-            y -= s2;
-            ASSERT_NEAR (r.left[i], y, 2e-6) << i;
-        }
+            ASSERT_NEAR (r.left[i], second (first (x[i])), 2e-6) << i;
     }
 
     // Dimension at Mix 0: no wet and no cross signal; the input through the two
@@ -569,23 +573,18 @@ namespace FDEK_FILE_NAMESPACE
         const auto x = SeededNoise::uniform<float> (20000, 10, -0.5f, 0.5f);
         for (float level : { 0.5f, 0.8f })
         {
-            DimensionCChorus e;
-            const auto r = runAtMixZero (e, fs, x, level);
-            const double a = std::exp (-2.0 * pi * 10.0 / fs), k = 2.0 * fs;
+            const auto r = runAtMixZero<DimensionCChorus> (fs, x, level);
+            const double k = 2.0 * fs;
             const double b0 = 0.1 * k + 1.0, b1 = 1.0 - 0.1 * k, a0 = 0.133 * k + 1.0, a1 = 1.0 - 0.133 * k;
-            double s1 = 0.0, s2 = 0.0, x1 = 0.0, y1 = 0.0, worst = 0.0;
+            TenHertzHighPass first (fs), second (fs);
+            double x1 = 0.0, y1 = 0.0, worst = 0.0;
             for (size_t i = 0; i < x.size(); ++i)
             {
-                double y = x[i];
-                s1 = (1 - a) * y + a * s1;
-                y -= s1;
+                const double y = first (x[i]);
                 const double shelf = (b0 * y + b1 * x1 - a1 * y1) / a0;
                 x1 = y;
                 y1 = shelf;
-                y = shelf;
-                s2 = (1 - a) * y + a * s2;
-                y -= s2;
-                worst = std::max (worst, std::abs (r.left[i] - 1.33 * 2.0 * level * y));
+                worst = std::max (worst, std::abs (r.left[i] - 1.33 * 2.0 * level * second (shelf)));
             }
             EXPECT_LT (worst, 1e-5) << level;
         }
@@ -608,14 +607,8 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (ModulationEngines, EverythingStaysFiniteAtEveryRate)
     {
-        std::vector<std::function<std::unique_ptr<EffectEngine>()>> makers = {
-            [] { return std::make_unique<CE2Chorus>(); },
-            [] { return std::make_unique<DimensionCChorus>(); },
-            [] { return std::make_unique<TriChorus>(); },
-            [] { return std::make_unique<PulsarSineWave>(); },
-            [] { return std::make_unique<PulsarSquareWave>(); },
-            [] { return std::make_unique<PulsarTriangleWave>(); },
-        };
+        const auto makers = makersOf<EffectEngine, CE2Chorus, DimensionCChorus, TriChorus, PulsarSineWave, PulsarSquareWave,
+                                     PulsarTriangleWave>();
         for (auto& make : makers)
             for (float fs : { 22050.0f, 44100.0f, 96000.0f, 192000.0f })
                 for (float stereoOn : { 0.0f, 1.0f })
