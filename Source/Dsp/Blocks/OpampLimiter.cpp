@@ -1,6 +1,7 @@
 #include "Dsp/Blocks/OpampLimiter.h"
 
 #include "Dsp/Blocks/FloatRounding.h"
+#include "Dsp/Blocks/StereoLanes.h"
 
 #include <cmath>
 #include <vector>
@@ -88,3 +89,68 @@ double OpampLimiter::softLimitAbove (double x, double m) noexcept
     const double gain = std::exp ((T - L) * (L - T) / 2.0 * 0.11512925464970228);
     return roundToFloat (x * gain);
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+    typedef long long PairMask __attribute__ ((vector_size (16)));
+    typedef int PairIndex __attribute__ ((vector_size (8)));
+
+    // roundToFloat in both lanes, written out for the reason FloatRounding.h
+    // gives.
+    inline StereoLanes roundPairToFloat (StereoLanes x) noexcept
+    {
+        StereoLanes::Vector y;
+        __asm__("cvtpd2ps %1, %0\n\t"
+                "cvtps2pd %0, %0"
+                : "=&x"(y)
+                : "x"(x.v));
+        return { y };
+    }
+}
+
+// The linear range's positions lie inside positionOf's clamps, so the packed
+// steps leave them out.
+static_assert (OpampLimiter::unclampedPosition (-OpampLimiter::linearEnd) >= 1.0
+                   && OpampLimiter::unclampedPosition (OpampLimiter::linearEnd) <= OpampLimiter::tableSize - 3,
+               "the linear range within the table's interpolable cells");
+
+void OpampLimiter::limitRunByCells (const double* in, double* out, int n, double offset) const noexcept
+{
+    const PairMask signless = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+    const StereoLanes::Vector end = { linearEnd, linearEnd };
+    int k = 0;
+    for (; k + 1 < n; k += 2)
+    {
+        const StereoLanes x = StereoLanes::of (in[k], in[k + 1]);
+        const PairMask inside = (StereoLanes::Vector) ((PairMask) x.v & signless) <= end;
+        if (! (inside[0] && inside[1]))
+        {
+            // The knee or NaN in the pair: the sample form for both.
+            const double first = networkByCells (softLimit (x.left())) - offset;
+            out[k + 1] = networkByCells (softLimit (x.right())) - offset;
+            out[k] = first;
+            continue;
+        }
+        const StereoLanes p = (roundPairToFloat (x) + StereoLanes::splat (4.5)) * StereoLanes::splat (910.22);
+        const PairIndex i = __builtin_convertvector(p.v, PairIndex);
+        const StereoLanes u = { p.v - __builtin_convertvector(i, StereoLanes::Vector) };
+        const double* a = cells + 4 * i[0];
+        const double* b = cells + 4 * i[1];
+        const StereoLanes y = ((StereoLanes::of (a[3], b[3]) * u + StereoLanes::of (a[2], b[2])) * u
+                               + StereoLanes::of (a[1], b[1]))
+                                  * u
+                              + StereoLanes::of (a[0], b[0]) - StereoLanes::splat (offset);
+        out[k] = y.left();
+        out[k + 1] = y.right();
+    }
+    if (k < n)
+        out[k] = networkByCells (softLimit (in[k])) - offset;
+}
+#else
+void OpampLimiter::limitRunByCells (const double* in, double* out, int n, double offset) const noexcept
+{
+    for (int k = 0; k < n; ++k)
+        out[k] = networkByCells (softLimit (in[k])) - offset;
+}
+#endif

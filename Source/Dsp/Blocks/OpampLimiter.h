@@ -27,6 +27,8 @@ public:
     static constexpr int tableSize = 8193;
     static constexpr double tableMinimum = -4.5;
     static constexpr double tableStep = 9.0 / 8192.0;
+    // The top of the soft limiter's linear range (gain 1).
+    static constexpr double linearEnd = 4.153867856;
 
     OpampLimiter();
 
@@ -57,17 +59,21 @@ public:
     static double softLimit (double x) noexcept
     {
         const double m = std::fabs (x);
-        if (m <= 4.153867856)
+        if (m <= linearEnd)
             return roundToFloat (x);
         return softLimitAbove (x, m);
     }
+
+    // The position before positionOf's clamps, which inputs within the
+    // linear range never reach.
+    static constexpr double unclampedPosition (double x) noexcept { return (x + 4.5) * 910.22; }
 
     // The table position of a limited input. A limited input stays within
     // about 91..8101; anything else is held at the table's interpolable ends
     // (NaN at the low end).
     static double positionOf (double x) noexcept
     {
-        double p = (x + 4.5) * 910.22;
+        double p = unclampedPosition (x);
         if (! (p >= 1.0))
             p = 1.0;
         if (p > (double) (tableSize - 3))
@@ -99,6 +105,15 @@ public:
         const double* c = cells + 4 * i;
         return ((c[3] * u + c[2]) * u + c[1]) * u + c[0];
     }
+
+    // networkByCells (softLimit (in[k])) - offset for k = 0 .. n - 1 (in and
+    // out may be the same run), bit for bit: two samples a packed step where
+    // both lie in the limiter's linear range, each lane with the sample
+    // form's operations in its order; a pair that reaches the knee (or NaN)
+    // and an odd last sample take the sample form. For a loop with nothing
+    // carried from one sample to the next, whose per-sample work is the
+    // cost.
+    void limitRunByCells (const double* in, double* out, int n, double offset) const noexcept;
 
     // Entry i of the solved curve (input -4.5 + i*9/8192 V).
     float tableEntry (int i) const noexcept { return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1

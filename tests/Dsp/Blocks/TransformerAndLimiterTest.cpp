@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -226,6 +227,53 @@ namespace FDEK_FILE_NAMESPACE
             compare (x);
         EXPECT_LT (worst, 1e-14);
         EXPECT_GT (compared, 5 * OpampLimiter::tableSize);
+    }
+
+    // The run form, packed two samples a step, gives the sample form's
+    // values bit for bit: runs of odd and even length, in place and not,
+    // with pairs that meet the knee, the ceiling, the range's very end,
+    // infinities and NaN in one lane only.
+    TEST (OpampLimiter, RunByCellsIsTheSampleForm)
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        struct Row
+        {
+            const char* what;
+            std::vector<double> in;
+            double offset;
+        };
+        std::vector<double> sweep;
+        for (int i = 0; i < 301; ++i)
+            sweep.push_back (-4.2 + i * 0.028 + 1e-4 * std::sin (i));
+        const Row rows[] = {
+            { "empty", {}, 0.0 },
+            { "one sample", { 0.3 }, 0.0 },
+            { "a sweep through the linear range and past its ends, odd", sweep, -1.1e-5 },
+            { "quiet, between float steps", { 1e-9, -3e-12, 2.5e-8, 0.0, -0.0, 1e-300 }, 1.1e-5 },
+            { "the range's end in either lane",
+              { OpampLimiter::linearEnd, -OpampLimiter::linearEnd, std::nextafter (OpampLimiter::linearEnd, 5.0), 1.0 },
+              0.0 },
+            { "the knee and the ceiling beside linear samples", { 4.4, 0.5, -0.25, -4.5, 10.0, -10.0, 2.0 }, 0.0 },
+            { "infinities and NaN in one lane", { inf, 0.1, -0.2, -inf, nan, 0.7, 0.9, nan }, 1e-5 },
+        };
+        OpampLimiter limiter;
+        for (const auto& row : rows)
+        {
+            const int n = (int) row.in.size();
+            std::vector<double> expected ((size_t) n), out ((size_t) n + 1, 123.0), inPlace = row.in;
+            for (int k = 0; k < n; ++k)
+                expected[(size_t) k] = limiter.networkByCells (OpampLimiter::softLimit (row.in[(size_t) k])) - row.offset;
+            limiter.limitRunByCells (row.in.data(), out.data(), n, row.offset);
+            limiter.limitRunByCells (inPlace.data(), inPlace.data(), n, row.offset);
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_TRUE (std::isfinite (out[(size_t) k])) << row.what << " " << k;
+                EXPECT_EQ (out[(size_t) k], expected[(size_t) k]) << row.what << " " << k;
+                EXPECT_EQ (inPlace[(size_t) k], expected[(size_t) k]) << row.what << " in place " << k;
+            }
+            EXPECT_EQ (out[(size_t) n], 123.0) << row.what << ": nothing written past the run";
+        }
     }
 
     TEST (OpampLimiter, SoftLimitAndLookup)

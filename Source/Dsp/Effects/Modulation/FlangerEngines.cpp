@@ -444,16 +444,22 @@ template <int N>
             for (int c = 0; c < N; ++c)
                 s[c] = x.v[c][k] + 1.25 * state[c];
             BbdRuns::unpack<N> (band (BbdRuns::pack<N> (s, s + 1, 0)), s, s + 1, 0);
-            limit (s);
             for (int c = 0; c < N; ++c)
             {
-                in[c][k] = s[c] - limiterOffset;
+                in[c][k] = s[c];
                 state[c] = feedback[c][k];
                 x.v[c][k] = delayed[c][k] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
             }
         }
+        // The limiter as a run of its own: nothing in it carries from one
+        // sample to the next, so its long chain per sample (lookup, cubic)
+        // goes two samples a packed step, apart from the band-pass's
+        // recursion.
         for (int c = 0; c < N; ++c)
+        {
+            limiter.limitRunByCells (in[c] + begin, in[c] + begin, m, limiterOffset);
             lines[(size_t) c].writeRun (in[c] + begin, m);
+        }
     };
     loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
     antiAliasing.keep (band);
