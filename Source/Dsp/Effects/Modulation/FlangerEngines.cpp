@@ -366,6 +366,23 @@ template <int N>
         for (int c = 0; c < N; ++c)
             s[c] = limiter.networkByCells (s[c]);
     };
+    // The output stages (de-emphasis, Level ramp, output gain) for sample k.
+    // Mono, they step where the loops leave the sample mixed, so the
+    // de-emphasis's recursion overlaps the band-pass's instead of taking a
+    // loop of its own; stereo, whose two lanes already fill the loops,
+    // measured faster with that loop after them.
+    constexpr bool outputInLoops = N == 1;
+    auto emphasis = deEmphasis.steps<N>();
+    auto levelGain = levelRamp.steps();
+    const auto output = [&] (int k) {
+        double y[2];
+        for (int c = 0; c < N; ++c)
+            y[c] = x.v[c][k];
+        BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
+        const double g = levelGain.next();
+        for (int c = 0; c < N; ++c)
+            x.v[c][k] = (double) ((float) (y[c] * g) * -1.47f);
+    };
     const auto loop = [&] (auto&& delay, auto&& regenerate, int begin, int end) {
         for (int k = begin; k < end; ++k)
         {
@@ -394,6 +411,8 @@ template <int N>
                 state[c] = fb[c];
                 x.v[c][k] = s[c] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
             }
+            if constexpr (outputInLoops)
+                output (k);
         }
     };
     // A span whose reads lie behind its writes: the reads and the BBD curve
@@ -450,6 +469,8 @@ template <int N>
                 state[c] = feedback[c][k];
                 x.v[c][k] = delayed[c][k] * mix[k] * (double) 1.8292683f + x.v[c][k] * (1.0 - mix[k]);
             }
+            if constexpr (outputInLoops)
+                output (k);
         }
         // The limiter as a run of its own: nothing in it carries from one
         // sample to the next, so its long chain per sample (lookup, cubic)
@@ -466,11 +487,11 @@ template <int N>
     reconstruction.keep (rebuild);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
-    auto emphasis = deEmphasis.steps<N>();
-    outputTail (x, levelRamp, -1.47f, [&emphasis] (double* y, int) {
-        BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (y, y + 1, 0)), y, y + 1, 0);
-    });
+    if constexpr (! outputInLoops)
+        for (int k = 0; k < n; ++k)
+            output (k);
     deEmphasis.keep (emphasis);
+    levelRamp.keep (levelGain);
 }
 
 //==============================================================================
