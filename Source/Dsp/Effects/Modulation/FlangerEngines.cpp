@@ -1,10 +1,7 @@
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 
-using ModulationDetail::clearAll;
 using ModulationDetail::flushAll;
-using ModulationDetail::initialiseAll;
-using ModulationDetail::setRate;
 using ModulationDetail::updateAll;
 
 namespace
@@ -127,36 +124,12 @@ void FlangerEngine::prepareFlanger (bool reapplyStereoOn)
 
 //==============================================================================
 DeluxeElectricMistressFlanger::DeluxeElectricMistressFlanger()
-    : FlangerEngine ("DeluxeElectricMistressFlanger", false, false)
+    : FlangerModel ("DeluxeElectricMistressFlanger", false, false)
 {
     initialiseEngine();
 }
 
-void DeluxeElectricMistressFlanger::setSampleRate (float fs)
-{
-    FlangerEngine::setSampleRate (fs);
-    setRate (fs, inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
-}
-
-void DeluxeElectricMistressFlanger::clearState()
-{
-    FlangerEngine::clearState();
-    clearAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
-}
-
-void DeluxeElectricMistressFlanger::initialise()
-{
-    FlangerEngine::initialise();
-    initialiseAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker);
-}
-
 void DeluxeElectricMistressFlanger::flushTiny() noexcept { flushAll (inputFilter, preEmphasis, feedbackPreEmphasis); }
-
-void DeluxeElectricMistressFlanger::applyFeedback (float feedback) noexcept
-{
-    regeneration.setFeedback (feedback);
-    regeneration.update();
-}
 
 void DeluxeElectricMistressFlanger::prepareBody()
 {
@@ -289,33 +262,9 @@ template <int N>
 }
 
 //==============================================================================
-Flanger117::Flanger117() : FlangerEngine ("Flanger117", true, true) { initialiseEngine(); }
-
-void Flanger117::setSampleRate (float fs)
-{
-    FlangerEngine::setSampleRate (fs);
-    setRate (fs, preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
-}
-
-void Flanger117::clearState()
-{
-    FlangerEngine::clearState();
-    clearAll (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
-}
-
-void Flanger117::initialise()
-{
-    FlangerEngine::initialise();
-    initialiseAll (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis);
-}
+Flanger117::Flanger117() : FlangerModel ("Flanger117", true, true) { initialiseEngine(); }
 
 void Flanger117::flushTiny() noexcept { flushAll (preEmphasis, antiAliasing, reconstruction, deEmphasis); }
-
-void Flanger117::applyFeedback (float feedback) noexcept
-{
-    regeneration.setFeedback (feedback);
-    regeneration.update();
-}
 
 void Flanger117::prepareBody()
 {
@@ -495,36 +444,12 @@ template <int N>
 }
 
 //==============================================================================
-ElectricMistressFlanger::ElectricMistressFlanger() : FlangerEngine ("ElectricMistressFlanger", false, false)
+ElectricMistressFlanger::ElectricMistressFlanger() : FlangerModel ("ElectricMistressFlanger", false, false)
 {
     initialiseEngine();
 }
 
-void ElectricMistressFlanger::setSampleRate (float fs)
-{
-    FlangerEngine::setSampleRate (fs);
-    setRate (fs, regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
-}
-
-void ElectricMistressFlanger::clearState()
-{
-    FlangerEngine::clearState();
-    clearAll (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
-}
-
-void ElectricMistressFlanger::initialise()
-{
-    FlangerEngine::initialise();
-    initialiseAll (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker);
-}
-
 void ElectricMistressFlanger::flushTiny() noexcept { flushAll (dryPreEmphasis, dryDeEmphasis); }
-
-void ElectricMistressFlanger::applyFeedback (float feedback) noexcept
-{
-    regeneration.setFeedback (feedback);
-    regeneration.update();
-}
 
 void ElectricMistressFlanger::prepareBody()
 {

@@ -20,6 +20,7 @@
 // 72 Hz smoother, the feedback states.
 
 #include "Dsp/Blocks/OpampLimiter.h"
+#include "Dsp/Blocks/StageList.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
@@ -27,6 +28,7 @@
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 
 #include <array>
+#include <tuple>
 
 class FlangerEngine : public ModulationEngine
 {
@@ -355,14 +357,52 @@ private:
 };
 
 //==============================================================================
-class DeluxeElectricMistressFlanger : public FlangerEngine
+// What the three flangers do alike around their own stages: each lists them
+// once (stages (), in the order their rates, clearing and initialising go),
+// its regeneration network takes the Feedback pot, and its body is
+// runChain over its own run.
+template <class Model>
+class FlangerModel : public FlangerEngine
+{
+public:
+    void setSampleRate (float fs) override
+    {
+        FlangerEngine::setSampleRate (fs);
+        StageList::setSampleRate (self().stages(), fs);
+    }
+
+    void clearState() override
+    {
+        FlangerEngine::clearState();
+        StageList::clearState (self().stages());
+    }
+
+    void initialise() override
+    {
+        FlangerEngine::initialise();
+        StageList::initialise (self().stages());
+    }
+
+protected:
+    using FlangerEngine::FlangerEngine;
+
+    void applyFeedback (float feedback) noexcept override
+    {
+        self().regeneration.setFeedback (feedback);
+        self().regeneration.update();
+    }
+
+    void processBody (float* left, float* right, int numSamples) override { runChain (self(), left, right, numSamples); }
+
+private:
+    Model& self() noexcept { return static_cast<Model&> (*this); }
+};
+
+//==============================================================================
+class DeluxeElectricMistressFlanger : public FlangerModel<DeluxeElectricMistressFlanger>
 {
 public:
     DeluxeElectricMistressFlanger();
-
-    void setSampleRate (float fs) override;
-    void clearState() override;
-    void initialise() override;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order. The LFO comes raw
@@ -373,11 +413,12 @@ public:
     void flushTiny() noexcept;
 
 protected:
-    void applyFeedback (float feedback) noexcept override;
     void prepareBody() override;
-    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
 
 private:
+    friend class FlangerModel<DeluxeElectricMistressFlanger>;
+    auto stages() noexcept { return std::tie (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter, outputLowpass, dcBlocker); }
+
     DeluxeElectricMistressInputFilter inputFilter;
     DeluxeElectricMistressPreEmphasis preEmphasis, feedbackPreEmphasis;
     DeluxeElectricMistressFeedbackFilter regeneration;
@@ -387,14 +428,10 @@ private:
 };
 
 //==============================================================================
-class Flanger117 : public FlangerEngine
+class Flanger117 : public FlangerModel<Flanger117>
 {
 public:
     Flanger117();
-
-    void setSampleRate (float fs) override;
-    void clearState() override;
-    void initialise() override;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order. The LFO comes raw
@@ -405,11 +442,12 @@ public:
     void flushTiny() noexcept;
 
 protected:
-    void applyFeedback (float feedback) noexcept override;
     void prepareBody() override;
-    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
 
 private:
+    friend class FlangerModel<Flanger117>;
+    auto stages() noexcept { return std::tie (preEmphasis, antiAliasing, reconstruction, regeneration, deEmphasis); }
+
     Flanger117PreEmphasis preEmphasis;
     Flanger117AntiAliasing antiAliasing;
     OpampLimiter limiter;
@@ -420,14 +458,10 @@ private:
 };
 
 //==============================================================================
-class ElectricMistressFlanger : public FlangerEngine
+class ElectricMistressFlanger : public FlangerModel<ElectricMistressFlanger>
 {
 public:
     ElectricMistressFlanger();
-
-    void setSampleRate (float fs) override;
-    void clearState() override;
-    void initialise() override;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order.
@@ -437,11 +471,12 @@ public:
     void flushTiny() noexcept;
 
 protected:
-    void applyFeedback (float feedback) noexcept override;
     void prepareBody() override;
-    void processBody (float* left, float* right, int numSamples) override { runChain (*this, left, right, numSamples); }
 
 private:
+    friend class FlangerModel<ElectricMistressFlanger>;
+    auto stages() noexcept { return std::tie (regeneration, dryPreEmphasis, dryDeEmphasis, dcBlocker); }
+
     ElectricMistressFeedbackPreEmphasisFilter regeneration;
     ElectricMistresDryPreEmphasisFilter dryPreEmphasis;
     ElectricMistressDryDeEmphasisFilter dryDeEmphasis;

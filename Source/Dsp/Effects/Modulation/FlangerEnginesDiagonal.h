@@ -46,14 +46,11 @@ namespace FlangerDiagonal
             }
         }
 
+        // Both lanes one step, each as the section's own step
+        // (directFormI's layout: one section per lane).
         FDEK_FILTER_INLINE StereoLanes operator() (StereoLanes x) noexcept
         {
-            const StereoLanes v = c[4] * h[1] + c[3] * h[0] + c[2] * x - c[1] * h[3] - c[0] * h[2];
-            h[1] = h[0];
-            h[0] = x;
-            h[3] = h[2];
-            h[2] = v;
-            return v;
+            return BbdRuns::directFormI<2, false> (c, h, x);
         }
 
         // One lane stepped alone (a span's first and last samples): the
@@ -74,32 +71,13 @@ namespace FlangerDiagonal
         StereoLanes c[5], h[4];
     };
 
-    // The sections after the first two, as directFormI steps them.
+    // The sections after the first two, as directFormI steps them: the
+    // chain from its third section on, in the same layout.
     template <int Order>
     FDEK_FILTER_INLINE double afterTwoSections (Steps<Order>& steps, double x) noexcept
     {
-        FDEK_UNROLL
-        for (int s = 2; s < Order / 2; ++s)
-        {
-            const double* cs = steps.c + 5 * s;
-            double* hs = steps.h + 4 * s;
-            const double v = cs[4] * hs[1] + cs[3] * hs[0] + cs[2] * x - cs[1] * hs[3] - cs[0] * hs[2];
-            hs[1] = hs[0];
-            hs[0] = x;
-            hs[3] = hs[2];
-            hs[2] = v;
-            x = v;
-        }
-        if constexpr (Order % 2 != 0)
-        {
-            const double* cs = steps.c + 5 * (Order / 2);
-            double* hs = steps.h + 4 * (Order / 2);
-            const double v = cs[2] * hs[0] + cs[1] * x - cs[0] * hs[1];
-            hs[0] = x;
-            hs[1] = v;
-            x = v;
-        }
-        return x;
+        static_assert (Order >= 4, "the first two sections are the pair's");
+        return BbdRuns::directFormI<Order - 4, false> (steps.c + 10, steps.h + 8, x);
     }
 
     // m samples (none for m <= 0) through the first two sections: secondOut (j, v)
