@@ -79,6 +79,19 @@ namespace GuiTest
         }
     }
 
+    // One drag on `target` (pressed at `downAt`, now at `at`) and its
+    // release: the messages the recorder hears for them.
+    inline std::vector<juce::String> dragAndRelease (juce::Component& target, juce::Point<float> downAt, juce::Point<float> at,
+                                                     Recorder& recorder)
+    {
+        target.mouseDrag (mouse (target, at, left(), 1, true, downAt));
+        target.mouseUp (mouse (target, at, none()));
+        return recorder.take();
+    }
+
+    // What a module panel sends for a drag that moves it in the rack.
+    inline const std::vector<juce::String> panelMoveMessages { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" };
+
     // The colour that marks frame k of a fixture strip.
     inline juce::Colour frameColour (int k)
     {

@@ -56,10 +56,7 @@ namespace FDEK_FILE_NAMESPACE
 
             GuiTest::Recorder recorder;
             panel->addActionListener (&recorder);
-            warning->mouseDrag (GuiTest::mouse (*warning, { 20, 20 }, GuiTest::left(), 1, true, { 10, 10 }));
-            warning->mouseUp (GuiTest::mouse (*warning, { 20, 20 }, GuiTest::none()));
-            EXPECT_EQ (recorder.take(),
-                       (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+            EXPECT_EQ (GuiTest::dragAndRelease (*warning, { 10, 10 }, { 20, 20 }, recorder), GuiTest::panelMoveMessages);
         }
         EXPECT_EQ (veiled, tubeTableFaces);
     }

@@ -232,9 +232,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (panel->getComponentAt (50, 150), layer) << "the background";
 
         // A drag on the background moves the module in the rack.
-        layer->mouseDrag (GuiTest::mouse (*layer, { 50, 150 }, GuiTest::left(), 1, true, { 40, 150 }));
-        layer->mouseUp (GuiTest::mouse (*layer, { 50, 150 }, GuiTest::none()));
-        EXPECT_EQ (recorder.take(), (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+        EXPECT_EQ (GuiTest::dragAndRelease (*layer, { 40, 150 }, { 50, 150 }, recorder), GuiTest::panelMoveMessages);
 
         // A switch on it writes and reports like one on the face.
         auto& align = dynamic_cast<juce::Button&> (*panel->findControl ("switch", "DryAlignOn")->getComponent());

@@ -68,8 +68,5 @@ TEST (DriveSettings, PressesOnThePageMoveThePanel)
     page.setBounds (panel.getLocalBounds());
     GuiTest::Recorder recorder;
     panel.addActionListener (&recorder);
-    page.mouseDrag (GuiTest::mouse (page, { 50, 200 }, GuiTest::left(), 1, true, { 40, 200 }));
-    page.mouseUp (GuiTest::mouse (page, { 50, 200 }, GuiTest::none()));
-    EXPECT_EQ (recorder.take(),
-               (std::vector<juce::String> { "ModuleViewController mouseDrag", "ModuleViewController mouseUp" }));
+    EXPECT_EQ (GuiTest::dragAndRelease (page, { 40, 200 }, { 50, 200 }, recorder), GuiTest::panelMoveMessages);
 }
