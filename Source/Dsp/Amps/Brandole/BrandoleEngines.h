@@ -48,9 +48,7 @@ namespace BrandoleLayout
                     std::array { knobRoute<Pre, &Pre::setMaster, &Pre::updateMasterStage> (rows, "Master") });
 
     template <class Power>
-    inline constexpr auto powerAmpRoutes = joinRoutes (
-        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
-        TubeTableRoutes::biasAndSag<Power, rows>);
+    inline constexpr auto& powerAmpRoutes = TubeTableRoutes::presenceStageAndBiasSag<Power, rows>;
 
     // A channel: its preamp with its loans (and its routes, where Master has
     // a network of its own) and its power amp on the amp's last two tables.

@@ -59,9 +59,7 @@ namespace DiodrumLayout
 
     // A power amp with a presence network.
     template <class Power>
-    inline constexpr auto powerAmpRoutesWithPresence = joinRoutes (
-        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
-        TubeTableRoutes::biasAndSag<Power, rows>);
+    inline constexpr auto& powerAmpRoutesWithPresence = TubeTableRoutes::presenceStageAndBiasSag<Power, rows>;
 
     //==========================================================================
     // Table loans, by the index of each role in the engine's list.

@@ -188,6 +188,12 @@ namespace TubeTableRoutes
         knobRoute<Power, &Power::setBias> (rows, "Bias"),
         knobRoute<Power, &Power::setSag> (rows, "Sag"),
     };
+
+    // Presence on the power amp's own network, then Bias and Sag.
+    template <class Power, const auto& rows>
+    inline constexpr auto presenceStageAndBiasSag = joinRoutes (
+        std::array { knobRoute<Power, &Power::setPresence, &Power::updatePresenceStage> (rows, "Presence") },
+        biasAndSag<Power, rows>);
 }
 
 // A constant array seen as a range.

@@ -130,27 +130,35 @@ namespace GlaivorLayout
 namespace GlaivorA
 {
     using namespace GlaivorLayout;
-    enum Table
-    {
-        ch1Tube1,
-        ch2Tube1,
-        ch1Tube2,
-        ch2Tube2,
-        ch1Inverter,
-        ch2Inverter,
-        powerTube,
-        numTables
-    };
 
-    inline constexpr DeviceTableFile files[numTables] = {
-        { "GLV00TP1", DeviceTableKind::curve },
-        { "GLV01TP1", DeviceTableKind::surface },
-        { "GLV00TP2", DeviceTableKind::surface },
-        { "GLV01TP2", DeviceTableKind::surface },
-        { "GLV00TPI", DeviceTableKind::surface },
-        { "GLV01TPI", DeviceTableKind::surface },
-        { "GLV00TPA", DeviceTableKind::curve },
+    // The roles with a table for each channel, in list order.
+    enum Role
+    {
+        tube1,
+        tube2,
+        inverter,
+        numRoles
     };
+    // A role's table for a channel (0: Ch1, 1: Ch2); the power tubes' table
+    // comes after them.
+    constexpr int table (Role role, int channel) noexcept { return 2 * role + channel; }
+    inline constexpr int powerTube = 2 * numRoles;
+    inline constexpr int numTables = powerTube + 1;
+
+    // A row per role: Ch1's table, then Ch2's.
+    inline constexpr DeviceTableFile channelFiles[numRoles][2] = {
+        { { "GLV00TP1", DeviceTableKind::curve }, { "GLV01TP1", DeviceTableKind::surface } },
+        { { "GLV00TP2", DeviceTableKind::surface }, { "GLV01TP2", DeviceTableKind::surface } },
+        { { "GLV00TPI", DeviceTableKind::surface }, { "GLV01TPI", DeviceTableKind::surface } },
+    };
+    inline constexpr std::array<DeviceTableFile, numTables> files = [] {
+        std::array<DeviceTableFile, numTables> out {};
+        for (int role = 0; role < numRoles; ++role)
+            for (int channel = 0; channel < 2; ++channel)
+                out[(std::size_t) table ((Role) role, channel)] = channelFiles[role][channel];
+        out[(std::size_t) powerTube] = { "GLV00TPA", DeviceTableKind::curve };
+        return out;
+    }();
 
     using Ch1Pre = ORAD140Ch1Preamp;
     using Ch2Pre = ORAD140Ch2Preamp;
@@ -158,17 +166,17 @@ namespace GlaivorA
     using Ch2Power = ORAD140Ch2PowerAmp;
 
     // One power tube table, lent to both power amps.
-    inline constexpr const auto& ch1PowerLoans = pushPullLoans<Ch1Power, ch1Inverter, powerTube>;
-    inline constexpr const auto& ch2PowerLoans = pushPullLoans<Ch2Power, ch2Inverter, powerTube>;
+    inline constexpr const auto& ch1PowerLoans = pushPullLoans<Ch1Power, table (inverter, 0), powerTube>;
+    inline constexpr const auto& ch2PowerLoans = pushPullLoans<Ch2Power, table (inverter, 1), powerTube>;
 
     inline constexpr TubeTableChannelDescription<Ch1Pre, Ch1Power> ch1 {
-        preAmpRoutes<Ch1Pre>, powerAmpRoutesWithMaster<Ch1Power>, triodeLoans<Ch1Pre, ch1Tube1, ch1Tube2>, ch1PowerLoans
+        preAmpRoutes<Ch1Pre>, powerAmpRoutesWithMaster<Ch1Power>, triodeLoans<Ch1Pre, table (tube1, 0), table (tube2, 0)>, ch1PowerLoans
     };
     inline constexpr TubeTableChannelDescription<Ch2Pre, Ch2Power> ch2 {
-        preAmpRoutes<Ch2Pre>, powerAmpRoutesWithMaster<Ch2Power>, triodeLoans<Ch2Pre, ch2Tube1, ch2Tube2>, ch2PowerLoans
+        preAmpRoutes<Ch2Pre>, powerAmpRoutesWithMaster<Ch2Power>, triodeLoans<Ch2Pre, table (tube1, 1), table (tube2, 1)>, ch2PowerLoans
     };
 
-    inline constexpr TubeTableAmpEngine::Description description { "ORAD140", layout, files, numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "ORAD140", layout, files.data(), numTables, writeOrder };
 }
 
 class ORAD140 : public TubeTableAmp<GlaivorA::description, TubeTableChannel<ORAD140Ch1Preamp, ORAD140Ch1PowerAmp, GlaivorA::ch1>, TubeTableChannel<ORAD140Ch2Preamp, ORAD140Ch2PowerAmp, GlaivorA::ch2>>

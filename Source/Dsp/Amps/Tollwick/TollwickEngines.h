@@ -21,18 +21,15 @@ namespace TollwickLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
     // routed by key below.
-    inline constexpr auto rows = AmpRows::table ({
-        AmpRows::onBypass(),
-        AmpRows::knob ("NormalVolume", "VOLUME"),
-        AmpRows::knob ("BoostVolume", "VOLUME"),
-        AmpRows::knob ("BoostLow", "LOW"),
-        AmpRows::knob ("BoostHigh", "HIGH"),
-        AmpRows::knob ("ToneCut", "CUT"),
-        AmpRows::master(),
-        AmpRows::bias(),
-        AmpRows::sag(),
-        AmpRows::oversampling(),
-    });
+    inline constexpr auto rows = AmpRows::table (AmpRows::onBypass(),
+                                                 AmpRows::knob ("NormalVolume", "VOLUME"),
+                                                 AmpRows::knob ("BoostVolume", "VOLUME"),
+                                                 AmpRows::knob ("BoostLow", "LOW"),
+                                                 AmpRows::knob ("BoostHigh", "HIGH"),
+                                                 AmpRows::knob ("ToneCut", "CUT"),
+                                                 AmpRows::master(),
+                                                 AmpRows::biasAndSag(),
+                                                 AmpRows::oversampling());
 
     // The index constants, found by key: the standard knobs', then the amp's own.
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
