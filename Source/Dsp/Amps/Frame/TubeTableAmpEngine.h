@@ -134,7 +134,7 @@ private:
 };
 
 // A model's engine class: its description and its channels, nothing more of
-// its own (every tube-table amp is this: `class X : public TubeTableAmp<...> {};`).
+// its own: every tube-table amp is one of these.
 template <const TubeTableAmpEngine::Description& description, class... Channels>
 class TubeTableAmp : public TubeTableAmpEngineWith<Channels...>
 {
