@@ -17,6 +17,9 @@
 #include "Dsp/Amps/Frame/AmpRows.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 
+#include <array>
+#include <cstddef>
+
 namespace BrandoleLayout
 {
     // The table, in stored order: the knobs are numbered in table order and
@@ -50,13 +53,45 @@ namespace BrandoleLayout
     template <class Power>
     inline constexpr auto& powerAmpRoutes = TubeTableRoutes::presenceStageAndBiasSag<Power, rows>;
 
-    // A channel: its preamp with its loans (and its routes, where Master has
-    // a network of its own) and its power amp on the amp's last two tables.
-    template <class Pre, class Power, const auto& preLoans, int inverterTable,
-              const auto& preRoutes = preAmpRoutes<Pre>>
-    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
-        preRoutes, powerAmpRoutes<Power>, preLoans, pushPullLoans<Power, inverterTable, inverterTable + 1>
+    // Every amp's table files in load order: the first triode's table is 2-D,
+    // every other one a curve; the power amps' two are the last.
+    template <std::size_t N>
+    constexpr std::array<DeviceTableFile, N> filesOf (const char* const (&names)[N]) noexcept
+    {
+        std::array<DeviceTableFile, N> files {};
+        for (std::size_t i = 0; i < N; ++i)
+            files[i] = { names[i], i == 0 ? DeviceTableKind::surface : DeviceTableKind::curve };
+        return files;
+    }
+
+    // A preamp's routes: Master on the tone stack, or on its own network.
+    template <class Pre, bool masterStage>
+    struct PreAmpRoutes
+    {
+        static constexpr const auto& routes = preAmpRoutes<Pre>;
     };
+    template <class Pre>
+    struct PreAmpRoutes<Pre, true>
+    {
+        static constexpr const auto& routes = preAmpRoutesWithMasterStage<Pre>;
+    };
+
+    // A channel: its preamp with its loans and routes, and its power amp on
+    // the amp's last two tables.
+    template <class Pre, class Power, const auto& preLoans, int inverterTable, bool masterStage>
+    inline constexpr TubeTableChannelDescription<Pre, Power> channel {
+        PreAmpRoutes<Pre, masterStage>::routes, powerAmpRoutes<Power>, preLoans,
+        pushPullLoans<Power, inverterTable, inverterTable + 1>
+    };
+
+    // An amp's engine: its description, and its Clean and Drive chains with
+    // their preamps' loans (masterStage: Master has a network of its own).
+    template <const TubeTableAmpEngine::Description& description, class CleanPre, class CleanPower,
+              const auto& cleanLoans, class DrivePre, class DrivePower, const auto& driveLoans, bool masterStage = false>
+    using Engine = TubeTableAmp<
+        description,
+        TubeTableChannel<CleanPre, CleanPower, channel<CleanPre, CleanPower, cleanLoans, description.numFiles - 2, masterStage>>,
+        TubeTableChannel<DrivePre, DrivePower, channel<DrivePre, DrivePower, driveLoans, description.numFiles - 2, masterStage>>>;
 }
 
 //==============================================================================
@@ -66,30 +101,19 @@ namespace BrandoleA
     using namespace BrandoleLayout;
     using Tables = RankedTables<2>;
 
-    inline constexpr DeviceTableFile files[Tables::numTables] = {
-        { "BRD0T1", DeviceTableKind::surface },
-        { "BRD0T2", DeviceTableKind::curve },
-        { "BRD0TI", DeviceTableKind::curve },
-        { "BRD0TP", DeviceTableKind::curve },
+    inline constexpr auto files = filesOf ({ "BRD0T1", "BRD0T2", "BRD0TI", "BRD0TP" });
+
+    inline constexpr const auto& cleanLoans = triodeLoans<JTM45CleanPreAmp, Tables::tube1, Tables::tube2>;
+    inline constexpr TableLoan<JTM45DrivePreAmp> driveLoans[] = {
+        { Tables::tube1, &lendTo<JTM45DrivePreAmp, &JTM45DrivePreAmp::tube1> },
+        { Tables::tube1, &lendTo<JTM45DrivePreAmp, &JTM45DrivePreAmp::tube1B> }, // the parallel first triode, same table
+        { Tables::tube2, &lendTo<JTM45DrivePreAmp, &JTM45DrivePreAmp::tube2> },
     };
 
-    using CleanPre = JTM45CleanPreAmp;
-    using DrivePre = JTM45DrivePreAmp;
-
-    inline constexpr const auto& cleanLoans = triodeLoans<CleanPre, Tables::tube1, Tables::tube2>;
-    inline constexpr TableLoan<DrivePre> driveLoans[] = {
-        { Tables::tube1, &lendTo<DrivePre, &DrivePre::tube1> },
-        { Tables::tube1, &lendTo<DrivePre, &DrivePre::tube1B> }, // the parallel first triode, same table
-        { Tables::tube2, &lendTo<DrivePre, &DrivePre::tube2> },
-    };
-
-    inline constexpr const auto& clean = channel<CleanPre, JTM45CleanPowerAmp, cleanLoans, Tables::inverter>;
-    inline constexpr const auto& drive = channel<DrivePre, JTM45DrivePowerAmp, driveLoans, Tables::inverter>;
-
-    inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files, Tables::numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "JTM45", layout, files.data(), Tables::numTables, writeOrder };
 }
 
-class JTM45 : public TubeTableAmp<BrandoleA::description, TubeTableChannel<JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::clean>, TubeTableChannel<JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::drive>>
+class JTM45 : public BrandoleLayout::Engine<BrandoleA::description, JTM45CleanPreAmp, JTM45CleanPowerAmp, BrandoleA::cleanLoans, JTM45DrivePreAmp, JTM45DrivePowerAmp, BrandoleA::driveLoans>
 {
 };
 
@@ -100,35 +124,24 @@ namespace BrandoleB
     using namespace BrandoleLayout;
     using Tables = RankedTables<3>;
 
-    inline constexpr DeviceTableFile files[Tables::numTables] = {
-        { "BRD1T1", DeviceTableKind::surface },
-        { "BRD1T2", DeviceTableKind::curve },
-        { "BRD1T3", DeviceTableKind::curve },
-        { "BRD1TI", DeviceTableKind::curve },
-        { "BRD1TP", DeviceTableKind::curve },
+    inline constexpr auto files = filesOf ({ "BRD1T1", "BRD1T2", "BRD1T3", "BRD1TI", "BRD1TP" });
+
+    inline constexpr TableLoan<M800CleanPreAmp> cleanLoans[] = {
+        { Tables::tube2, &lendTo<M800CleanPreAmp, &M800CleanPreAmp::tube2> },
+        { Tables::tube3, &lendTo<M800CleanPreAmp, &M800CleanPreAmp::tube3> },
     };
+    inline constexpr const auto& driveLoans = triodeLoans<M800DrivePreAmp, Tables::tube1, Tables::tube2, Tables::tube3>;
 
-    using CleanPre = M800CleanPreAmp;
-    using DrivePre = M800DrivePreAmp;
-
-    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
-        { Tables::tube2, &lendTo<CleanPre, &CleanPre::tube2> },
-        { Tables::tube3, &lendTo<CleanPre, &CleanPre::tube3> },
-    };
-    inline constexpr const auto& driveLoans = triodeLoans<DrivePre, Tables::tube1, Tables::tube2, Tables::tube3>;
-
-    inline constexpr const auto& clean = channel<CleanPre, M800CleanPowerAmp, cleanLoans, Tables::inverter>;
-    inline constexpr const auto& drive = channel<DrivePre, M800DrivePowerAmp, driveLoans, Tables::inverter>;
-
-    inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files, Tables::numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "JCM800", layout, files.data(), Tables::numTables, writeOrder };
 }
 
-class JCM800 : public TubeTableAmp<BrandoleB::description, TubeTableChannel<M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::clean>, TubeTableChannel<M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::drive>>
+class JCM800 : public BrandoleLayout::Engine<BrandoleB::description, M800CleanPreAmp, M800CleanPowerAmp, BrandoleB::cleanLoans, M800DrivePreAmp, M800DrivePowerAmp, BrandoleB::driveLoans>
 {
 };
 
 //==============================================================================
-// Brandole C: tables Tube1 (2-D), Diode, Tube2 (the Drive preamp's only), Tube3, Inverter, PowerTube.
+// Brandole C: tables Tube1 (2-D), Diode, Tube2 (the Drive preamp's only), Tube3, Inverter, PowerTube;
+// Master on a network of its own.
 namespace BrandoleC
 {
     using namespace BrandoleLayout;
@@ -143,36 +156,23 @@ namespace BrandoleC
         numTables
     };
 
-    inline constexpr DeviceTableFile files[numTables] = {
-        { "BRD2T1", DeviceTableKind::surface },
-        { "BRD2D1", DeviceTableKind::curve },
-        { "BRD2T2", DeviceTableKind::curve },
-        { "BRD2T3", DeviceTableKind::curve },
-        { "BRD2TI", DeviceTableKind::curve },
-        { "BRD2TP", DeviceTableKind::curve },
+    inline constexpr auto files = filesOf ({ "BRD2T1", "BRD2D1", "BRD2T2", "BRD2T3", "BRD2TI", "BRD2TP" });
+
+    inline constexpr TableLoan<M900CleanPreAmp> cleanLoans[] = {
+        { tube1, &lendTo<M900CleanPreAmp, &M900CleanPreAmp::tube1> },
+        { diode, &lendTo<M900CleanPreAmp, &M900CleanPreAmp::diode> },
+        { tube3, &lendTo<M900CleanPreAmp, &M900CleanPreAmp::tube3> },
+    };
+    inline constexpr TableLoan<M900DrivePreAmp> driveLoans[] = {
+        { tube1, &lendTo<M900DrivePreAmp, &M900DrivePreAmp::tube1> },
+        { diode, &lendTo<M900DrivePreAmp, &M900DrivePreAmp::diode> },
+        { tube2, &lendTo<M900DrivePreAmp, &M900DrivePreAmp::tube2> },
+        { tube3, &lendTo<M900DrivePreAmp, &M900DrivePreAmp::tube3> },
     };
 
-    using CleanPre = M900CleanPreAmp;
-    using DrivePre = M900DrivePreAmp;
-
-    inline constexpr TableLoan<CleanPre> cleanLoans[] = {
-        { tube1, &lendTo<CleanPre, &CleanPre::tube1> },
-        { diode, &lendTo<CleanPre, &CleanPre::diode> },
-        { tube3, &lendTo<CleanPre, &CleanPre::tube3> },
-    };
-    inline constexpr TableLoan<DrivePre> driveLoans[] = {
-        { tube1, &lendTo<DrivePre, &DrivePre::tube1> },
-        { diode, &lendTo<DrivePre, &DrivePre::diode> },
-        { tube2, &lendTo<DrivePre, &DrivePre::tube2> },
-        { tube3, &lendTo<DrivePre, &DrivePre::tube3> },
-    };
-
-    inline constexpr const auto& clean = channel<CleanPre, M900CleanPowerAmp, cleanLoans, inverter, preAmpRoutesWithMasterStage<CleanPre>>;
-    inline constexpr const auto& drive = channel<DrivePre, M900DrivePowerAmp, driveLoans, inverter, preAmpRoutesWithMasterStage<DrivePre>>;
-
-    inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files, numTables, writeOrder };
+    inline constexpr TubeTableAmpEngine::Description description { "JCM900", layout, files.data(), numTables, writeOrder };
 }
 
-class JCM900 : public TubeTableAmp<BrandoleC::description, TubeTableChannel<M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::clean>, TubeTableChannel<M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::drive>>
+class JCM900 : public BrandoleLayout::Engine<BrandoleC::description, M900CleanPreAmp, M900CleanPowerAmp, BrandoleC::cleanLoans, M900DrivePreAmp, M900DrivePowerAmp, BrandoleC::driveLoans, true>
 {
 };
