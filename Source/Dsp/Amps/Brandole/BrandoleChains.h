@@ -43,37 +43,16 @@
 // (Low, Mid and High on the tone stack, as many chains take them).
 template <class Derived>
 class BrandolePreAmp : public TubeTableChain<Derived>
-    , public ToneStackKnobs<Derived>
+    , public PreAmpKnobs<Derived>
 {
 public:
-    void setGain (float value) noexcept
-    {
-        gain = value;
-        chain().passGain (value);
-    }
-    void setMaster (float value) noexcept
-    {
-        master = value;
-        chain().passMaster (value);
-    }
-
     void updateToneStack() { chain().toneStack.update(); }
 
     // Step 2 of prepareFilters: the stored positions to their stages again.
-    void applyKnobs() noexcept
-    {
-        setGain (gain);
-        this->applyToneKnobs();
-        setMaster (master);
-    }
-
-    float getStoredGain() const noexcept { return gain; }
-    float getStoredMaster() const noexcept { return master; }
+    void applyKnobs() noexcept { this->applyPreAmpKnobs(); }
 
 private:
     Derived& chain() noexcept { return static_cast<Derived&> (*this); }
-
-    float gain = 0.0f, master = 0.0f;
 };
 
 //==============================================================================
@@ -105,6 +84,7 @@ public:
 private:
     friend TubeTableChain<JTM45CleanPreAmp>;
     friend BrandolePreAmp<JTM45CleanPreAmp>;
+    friend PreAmpKnobs<JTM45CleanPreAmp>;
     friend ToneStackKnobs<JTM45CleanPreAmp>;
 
     auto filters() noexcept { return std::tie (gainStage, toneStack); }
@@ -153,6 +133,7 @@ public:
 private:
     friend TubeTableChain<JTM45DrivePreAmp>;
     friend BrandolePreAmp<JTM45DrivePreAmp>;
+    friend PreAmpKnobs<JTM45DrivePreAmp>;
     friend ToneStackKnobs<JTM45DrivePreAmp>;
 
     auto filters() noexcept { return std::tie (gainStageA, gainStageB, toneStack); }
@@ -208,6 +189,7 @@ public:
 private:
     friend TubeTableChain<M800PreAmp>;
     friend BrandolePreAmp<M800PreAmp>;
+    friend PreAmpKnobs<M800PreAmp>;
     friend ToneStackKnobs<M800PreAmp>;
 
     auto filters() noexcept { return std::tie (gainStage, postSecondTube, toneStack); }
@@ -274,6 +256,7 @@ public:
 private:
     friend TubeTableChain<M900PreAmp>;
     friend BrandolePreAmp<M900PreAmp>;
+    friend PreAmpKnobs<M900PreAmp>;
     friend ToneStackKnobs<M900PreAmp>;
 
     auto filters() noexcept

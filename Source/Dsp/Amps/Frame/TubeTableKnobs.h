@@ -5,6 +5,8 @@
 // the stage of that name in the chain (Derived, which befriends the group).
 //
 //   ToneStackKnobs   Low, Mid and High, to the preamp's toneStack
+//   PreAmpKnobs      Gain and Master around them, handed to the preamp's
+//                    passGain and passMaster (its own stages for them)
 //   PushPullKnobs    Bias and Sag, to every push-pull pair the power amp
 //                    lists (Derived::pushPullPairs(), a tie of them)
 //
@@ -33,6 +35,39 @@ private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 
     float low = 0.0f, mid = 0.0f, high = 0.0f;
+};
+
+template <class Derived>
+class PreAmpKnobs : public ToneStackKnobs<Derived>
+{
+public:
+    void setGain (float value) noexcept
+    {
+        gain = value;
+        self().passGain (value);
+    }
+    void setMaster (float value) noexcept
+    {
+        master = value;
+        self().passMaster (value);
+    }
+
+    float getStoredGain() const noexcept { return gain; }
+    float getStoredMaster() const noexcept { return master; }
+
+protected:
+    // Gain, Low, Mid, High, then Master.
+    void applyPreAmpKnobs() noexcept
+    {
+        setGain (gain);
+        this->applyToneKnobs();
+        setMaster (master);
+    }
+
+private:
+    Derived& self() noexcept { return static_cast<Derived&> (*this); }
+
+    float gain = 0.0f, master = 0.0f;
 };
 
 template <class Derived>

@@ -87,20 +87,9 @@ struct NoTressaStage
 // The knobs every Tressa preamp carries: Gain, Low, Mid, High, Master.
 template <class Derived>
 class TressaPreAmp : public TubeTableChain<Derived>
-    , public ToneStackKnobs<Derived>
+    , public PreAmpKnobs<Derived>
 {
 public:
-    void setGain (float value) noexcept
-    {
-        gain = value;
-        chain().gainStage.setGain (value);
-    }
-    void setMaster (float value) noexcept
-    {
-        master = value;
-        chain().toneStack.setMaster (value);
-    }
-
     void updateGainStage() { chain().gainStage.update(); }
     void updateToneStack() { chain().toneStack.update(); }
 
@@ -109,17 +98,14 @@ public:
     const auto& getToneStack() const noexcept { return static_cast<const Derived&> (*this).toneStack; }
 
     // Step 2 of prepareFilters: the stored positions to their stages again.
-    void applyKnobs() noexcept
-    {
-        setGain (gain);
-        this->applyToneKnobs();
-        setMaster (master);
-    }
+    void applyKnobs() noexcept { this->applyPreAmpKnobs(); }
 
 private:
-    Derived& chain() noexcept { return static_cast<Derived&> (*this); }
+    friend PreAmpKnobs<Derived>;
 
-    float gain = 0.0f, master = 0.0f;
+    Derived& chain() noexcept { return static_cast<Derived&> (*this); }
+    void passGain (float v) noexcept { chain().gainStage.setGain (v); }
+    void passMaster (float v) noexcept { chain().toneStack.setMaster (v); }
 };
 
 //==============================================================================
