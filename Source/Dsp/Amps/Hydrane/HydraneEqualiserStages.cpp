@@ -5,9 +5,8 @@
 //==============================================================================
 // Valve: contour (C, 100 kΩ pot) and low/high (L 100 kΩ, H 1 MΩ pots).
 
-void HydraneContour1::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::contour1 (double C, double* den, double* num) noexcept
 {
-    const double C = getKnobPosition (0);
     const double C2 = C * C;
 
     den[0] = -4.284e19 * C2 + 4.284e19 * C + 5.508e18;
@@ -23,9 +22,8 @@ void HydraneContour1::getAnalogCoefficients (double* den, double* num) const noe
     num[4] = 0.0;
 }
 
-void HydraneLowHigh1::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::lowHigh1 (double L, double H, double* den, double* num) noexcept
 {
-    const double L = getKnobPosition (0), H = getKnobPosition (1);
     const double L2 = L * L, H2 = H * H;
 
     den[0] = -1e12 * H2 + 8.7e11 * H + 3.86284e11;
@@ -51,10 +49,8 @@ void HydraneLowHigh1::getAnalogCoefficients (double* den, double* num) const noe
 // Fet: contour (C, 2 kΩ pot; a fixed denominator) and low/high (L 50 kΩ with
 // 22 kΩ, H 50 kΩ with 5.6 kΩ on each side).
 
-void HydraneContour2::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::contour2 (double C, double* den, double* num) noexcept
 {
-    const double C = getKnobPosition (0);
-
     den[0] = -47000.0;
     den[1] = -1739.141;
     den[2] = -17.07582194;
@@ -72,9 +68,8 @@ void HydraneContour2::getAnalogCoefficients (double* den, double* num) const noe
     num[6] = 0.0;
 }
 
-void HydraneLowHigh2::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::lowHigh2 (double L, double H, double* den, double* num) noexcept
 {
-    const double L = getKnobPosition (0), H = getKnobPosition (1);
     const double L2 = L * L, H2 = H * H;
 
     den[0] = 144400.0;
@@ -96,9 +91,8 @@ void HydraneLowHigh2::getAnalogCoefficients (double* den, double* num) const noe
 // Drive: contour (C, 50 kΩ with 10 kΩ on one side) and low/high (L with
 // 3.3 kΩ, H with 5.6 kΩ on each side of a 50 kΩ pot).
 
-void HydraneContour3::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::contour3 (double C, double* den, double* num) noexcept
 {
-    const double C = getKnobPosition (0);
     const double C2 = C * C;
 
     den[0] = -2500000000.0 * C2 + 2000000000.0 * C + 2304000000.0;
@@ -112,9 +106,8 @@ void HydraneContour3::getAnalogCoefficients (double* den, double* num) const noe
     num[3] = -53.77295 * C2 + 56.616098 * C + 13.4741376;
 }
 
-void HydraneLowHigh3::getAnalogCoefficients (double* den, double* num) const noexcept
+void HydraneEqualiserLaws::lowHigh3 (double L, double H, double* den, double* num) noexcept
 {
-    const double L = getKnobPosition (0), H = getKnobPosition (1);
     const double L2 = L * L, H2 = H * H;
 
     den[0] = 129000.0;

@@ -81,53 +81,56 @@ private:
     StageControl knobs[NumKnobs];
 };
 
-// The contour stages: one pot, Contour.
-template <class Base, class Derived>
-class HydraneContourStage : public HydraneEqualiserStage<Base, 1, Derived>
+// The contour and low/high polynomials of each amp: the knob positions in,
+// den and num (ascending powers of s) out.
+namespace HydraneEqualiserLaws
+{
+    using Contour = void (*) (double contour, double* den, double* num) noexcept;
+    using LowHigh = void (*) (double low, double high, double* den, double* num) noexcept;
+
+    void contour1 (double C, double* den, double* num) noexcept;
+    void contour2 (double C, double* den, double* num) noexcept;
+    void contour3 (double C, double* den, double* num) noexcept;
+
+    void lowHigh1 (double L, double H, double* den, double* num) noexcept;
+    void lowHigh2 (double L, double H, double* den, double* num) noexcept;
+    void lowHigh3 (double L, double H, double* den, double* num) noexcept;
+}
+
+// The contour stages: one pot, Contour, on the amp's law.
+template <class Base, HydraneEqualiserLaws::Contour Law>
+class HydraneContourStage : public HydraneEqualiserStage<Base, 1, HydraneContourStage<Base, Law>>
 {
 public:
     void setContour (float position) noexcept { this->setKnobPosition (0, position); }
+
+    void getAnalogCoefficients (double* den, double* num) const noexcept { Law (this->getKnobPosition (0), den, num); }
 };
 
-// The low/high stages: Low (knob 0) and High (knob 1).
-template <class Base, class Derived>
-class HydraneLowHighStage : public HydraneEqualiserStage<Base, 2, Derived>
+// The low/high stages: Low (knob 0) and High (knob 1), on the amp's law.
+template <class Base, HydraneEqualiserLaws::LowHigh Law>
+class HydraneLowHighStage : public HydraneEqualiserStage<Base, 2, HydraneLowHighStage<Base, Law>>
 {
 public:
     void setLow (float position) noexcept { this->setKnobPosition (0, position); }
     void setHigh (float position) noexcept { this->setKnobPosition (1, position); }
+
+    void getAnalogCoefficients (double* den, double* num) const noexcept
+    {
+        Law (this->getKnobPosition (0), this->getKnobPosition (1), den, num);
+    }
 };
 
-class HydraneContour1 final : public HydraneContourStage<ModSZBase4cD, HydraneContour1>
-{
-public:
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
+using HydraneContour1 = HydraneContourStage<ModSZBase4cD, HydraneEqualiserLaws::contour1>;
+using HydraneLowHigh1 = HydraneLowHighStage<ModSZBase4cD, HydraneEqualiserLaws::lowHigh1>;
+using HydraneContour2 = HydraneContourStage<ModSZBase6cD, HydraneEqualiserLaws::contour2>;
+using HydraneLowHigh2 = HydraneLowHighStage<ModSZBase3cD, HydraneEqualiserLaws::lowHigh2>;
+using HydraneLowHigh3 = HydraneLowHighStage<ModSZBase3cD, HydraneEqualiserLaws::lowHigh3>;
 
-class HydraneLowHigh1 final : public HydraneLowHighStage<ModSZBase4cD, HydraneLowHigh1>
-{
-public:
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
-
-class HydraneContour2 final : public HydraneContourStage<ModSZBase6cD, HydraneContour2>
-{
-public:
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
-
-class HydraneLowHigh2 final : public HydraneLowHighStage<ModSZBase3cD, HydraneLowHigh2>
-{
-public:
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
-
-class HydraneContour3 final : public HydraneContourStage<ModSZBase3cD, HydraneContour3>
+class HydraneContour3 final : public HydraneContourStage<ModSZBase3cD, HydraneEqualiserLaws::contour3>
 {
 public:
     static constexpr float outputFactor = 9.0f;
-
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
 
     // The base's block forms, then the output factor.
     void processMonoBlock (float* samples, int numSamples) noexcept
@@ -146,12 +149,6 @@ public:
             r[i] *= outputFactor;
         }
     }
-};
-
-class HydraneLowHigh3 final : public HydraneLowHighStage<ModSZBase3cD, HydraneLowHigh3>
-{
-public:
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
 };
 
 // The mid bands' frequency taper: 14 single-precision points (entries 1..10
