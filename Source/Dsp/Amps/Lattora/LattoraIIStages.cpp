@@ -135,9 +135,8 @@ CRVCleanLeadTS::CRVCleanLeadTS() noexcept : CRVToneStack (StackTerms<&SharedTerm
 CRVLeadBoostTS::CRVLeadBoostTS() noexcept : CRVToneStack (StackTerms<&SharedTerm::leadBoost>::table) { }
 
 //==============================================================================
-void CRVGain::getAnalogCoefficients (double* den, double* num) const noexcept
+void LattoraLaws::crvGain (float position, double* den, double* num) noexcept
 {
-    const float position = getGain();
     const float squared = position * position;
     const auto g = (double) squared;
     const double GA = 500000.0 * g;

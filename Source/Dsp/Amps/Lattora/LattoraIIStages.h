@@ -70,14 +70,12 @@ public:
 };
 
 // Gain network: GA = 500 kΩ g, GB = 500 kΩ (1 - g) with g = Gain^2.
-class CRVGain final : public AnalogDesignStage<CRVGain, ModSZBase3yTII>
-    , public GainControl<CRVGain>
+namespace LattoraLaws
 {
-public:
-    CRVGain() : GainControl (0.5) { reset(); }
+    void crvGain (float position, double* den, double* num) noexcept;
+}
 
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
+using CRVGain = GainLawStage<ModSZBase3yTII, LattoraLaws::crvGain>;
 
 // The fixed networks: den and num in ascending powers of s.
 namespace LattoraNetworks

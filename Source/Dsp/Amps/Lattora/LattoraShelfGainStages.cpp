@@ -41,9 +41,8 @@ void AZLowShelf::clear() noexcept
 }
 
 //==============================================================================
-void KRKGain::getAnalogCoefficients (double* den, double* num) const noexcept
+void LattoraLaws::krkGain (float position, double* den, double* num) noexcept
 {
-    const float position = getGain();
     const float upper = 1000000.0f * position;
     const float lower = 1000000.0f * (1.0f - position);
     const auto GA = (double) upper;

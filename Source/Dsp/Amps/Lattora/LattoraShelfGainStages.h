@@ -64,14 +64,12 @@ private:
     State left, right;
 };
 
-class KRKGain final : public AnalogDesignStage<KRKGain, ModSZBase2yTII>
-    , public GainControl<KRKGain>
+namespace LattoraLaws
 {
-public:
-    KRKGain() : GainControl (0.5) { reset(); }
+    void krkGain (float position, double* den, double* num) noexcept;
+}
 
-    void getAnalogCoefficients (double* den, double* num) const noexcept;
-};
+using KRKGain = GainLawStage<ModSZBase2yTII, LattoraLaws::krkGain>;
 
 // The fixed networks: den and num in ascending powers of s.
 namespace LattoraNetworks

@@ -10,6 +10,8 @@
 //                      by hand, no term table).
 //   FixedNetworkStage  a network without a pot: the same polynomials on every
 //                      update, in effect at once.
+//   GainLawStage       a one-pot gain network (Gain, resting in the middle)
+//                      whose polynomials are a law of the pot position.
 //
 // Polynomials are double, ascending powers of s. Positions are single
 // precision, start at 0 and are stored as given (no clamping) in lock-free
@@ -17,6 +19,7 @@
 // the audio thread makes at the start of its next block. Until its first
 // design a pot stage is silent.
 
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/ModSZBase.h"
 #include "Dsp/Blocks/SZBase.h"
 
@@ -86,4 +89,15 @@ public:
     }
 
     void update() override { this->setCoefficients (Den, Num); }
+};
+
+template <class Base, void (*Law) (float gain, double* den, double* num) noexcept>
+class GainLawStage final : public AnalogDesignStage<GainLawStage<Base, Law>, Base>
+    , public GainControl<GainLawStage<Base, Law>>
+{
+public:
+    GainLawStage() : GainControl<GainLawStage> (0.5) { this->reset(); }
+
+    // The law at the stored position: order + 1 doubles each.
+    void getAnalogCoefficients (double* den, double* num) const noexcept { Law (this->getGain(), den, num); }
 };
