@@ -77,28 +77,6 @@ namespace
 }
 
 //==============================================================================
-void JCInput::getAnalogCoefficients (double* den, double* num) noexcept
-{
-    den[0] = 39000.0;
-    den[1] = 6403.2813;
-    den[2] = 262.8484503606;
-    den[3] = 0.00126146987226;
-    den[4] = 1.2325092e-10;
-    num[0] = 0.0;
-    num[1] = 0.0;
-    num[2] = 934.636;
-    num[3] = 0.0012325092;
-    num[4] = 0.0;
-}
-
-void JCInput::update()
-{
-    beginTransition();
-    double den[5], num[5];
-    getAnalogCoefficients (den, num);
-    setCoefficients (den, num);
-}
-
 JCGain::JCGain() noexcept : NamedPots (JCGainTerms::table, &JCGain::elementsAt) { }
 
 void JCGain::elementsAt (const float* p, double* e) noexcept

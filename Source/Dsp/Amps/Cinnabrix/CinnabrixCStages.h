@@ -25,19 +25,16 @@
 
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 #include "Dsp/Amps/Stages/NamedPots.h"
+#include "Dsp/Amps/Stages/NetworkLawStages.h"
 
-class JCInput final : public SZBase4s
+namespace CinnabrixNetworks
 {
-public:
-    JCInput()
-    {
-        clearState();
-        initialise();
-    }
+    // The input network: den and num in ascending powers of s.
+    inline constexpr double jcInputDen[] = { 39000.0, 6403.2813, 262.8484503606, 0.00126146987226, 1.2325092e-10 };
+    inline constexpr double jcInputNum[] = { 0.0, 0.0, 934.636, 0.0012325092, 0.0 };
+}
 
-    static void getAnalogCoefficients (double* den, double* num) noexcept;
-    void update() override;
-};
+using JCInput = FixedNetworkStage<SZBase4s, CinnabrixNetworks::jcInputDen, CinnabrixNetworks::jcInputNum>;
 
 class JCGain final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 1, 1>, Pot::gain>
 {
