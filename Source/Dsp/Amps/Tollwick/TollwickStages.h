@@ -37,6 +37,8 @@
 #include "Dsp/Amps/Stages/NetworkLawStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 
+#include <type_traits>
+
 namespace TollwickNetworks
 {
     // A volume pot of `total` ohms: elements RA (wiper to top) and RB (wiper to ground).
@@ -80,27 +82,34 @@ namespace TollwickNetworks
     inline constexpr double rvPreThirdTubeNum[] = { 103400000000.0, 3412200.0 };
 }
 
-template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
-class TollwickNormalVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
+// A channel's volume network: one pot, at rest at 0, on the channel's terms.
+// The normal and the boost channel's stages are the same but for the name of
+// their setter (Boost picks setBoostVolume, else setNormalVolume).
+template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law, bool Boost>
+class TollwickVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
 {
 public:
-    TollwickNormalVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
+    TollwickVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
     {
         this->useMatchedDesignAtBaseRates();
     }
-    void setNormalVolume (float value) noexcept { this->setPosition (0, value); }
+
+    template <bool B = Boost, std::enable_if_t<! B, int> = 0>
+    void setNormalVolume (float value) noexcept
+    {
+        this->setPosition (0, value);
+    }
+    template <bool B = Boost, std::enable_if_t<B, int> = 0>
+    void setBoostVolume (float value) noexcept
+    {
+        this->setPosition (0, value);
+    }
 };
 
 template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
-class TollwickBoostVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
-{
-public:
-    TollwickBoostVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
-    {
-        this->useMatchedDesignAtBaseRates();
-    }
-    void setBoostVolume (float value) noexcept { this->setPosition (0, value); }
-};
+using TollwickNormalVolumeStage = TollwickVolumeStage<Base, Terms, Law, false>;
+template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
+using TollwickBoostVolumeStage = TollwickVolumeStage<Base, Terms, Law, true>;
 
 template <const CircuitTermTable<3>& Terms>
 class TollwickToneStackStage final : public ZeroedCircuitTermStage<ModSZBase3y, 2, 4>
