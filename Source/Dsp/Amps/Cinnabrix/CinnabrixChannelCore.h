@@ -39,6 +39,7 @@
 // block start and glides there over its ramp.
 
 #include "Dsp/Amps/Frame/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Amps/Cinnabrix/CinnabrixStages.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Base/SmoothVolume.h"
@@ -70,10 +71,7 @@ protected:
 
     void applyTone()
     {
-        auto& toneStack = this->self().toneStack;
-        toneStack.setLow (this->knob (Knob::low));
-        toneStack.setMid (this->knob (Knob::mid));
-        toneStack.setHigh (this->knob (Knob::high));
+        setToneKnobs<Knob> (this->self().toneStack, [this] (Knob k) { return this->knob (k); });
     }
 
     void applyPresenceMaster()

@@ -34,6 +34,7 @@
 // The curve tables are shared, read-only data (CurveTables.h).
 
 #include "Dsp/Amps/Frame/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Amps/Lattora/LattoraShelfGainStages.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Base/SmoothVolume.h"
@@ -75,10 +76,7 @@ public:
 protected:
     void applyTone()
     {
-        auto& toneStack = this->self().toneStack;
-        toneStack.setLow (this->knob (Knob::low));
-        toneStack.setMid (this->knob (Knob::mid));
-        toneStack.setHigh (this->knob (Knob::high));
+        setToneKnobs<Knob> (this->self().toneStack, [this] (Knob k) { return this->knob (k); });
     }
 
     void updateTone()

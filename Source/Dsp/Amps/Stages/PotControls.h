@@ -8,6 +8,7 @@
 //
 //   LowMidHighControls   a tone stack's Low, Mid and High
 //   GainControl          a gain network's one pot
+//   setToneKnobs         a chain's three tone knobs onto its tone stack
 
 #include "Dsp/Blocks/StageUpdate.h"
 
@@ -53,3 +54,13 @@ protected:
 private:
     StageControl gain;
 };
+
+// The chain's Low, Mid and High knobs (Knob::low, mid, high, read through
+// knob) onto the tone stack's pots of the same names.
+template <class Knob, class ToneStack, class KnobReader>
+void setToneKnobs (ToneStack& toneStack, KnobReader knob) noexcept
+{
+    toneStack.setLow (knob (Knob::low));
+    toneStack.setMid (knob (Knob::mid));
+    toneStack.setHigh (knob (Knob::high));
+}

@@ -50,6 +50,7 @@
 // engine's output fade does not hide.
 
 #include "Dsp/Amps/Frame/ChannelCoreBlocks.h"
+#include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Amps/Veltra/KorenCurve.h"
 #include "Dsp/Amps/Veltra/KorenTubeModels.h"
 #include "Dsp/Amps/Veltra/VeltraStages.h"
@@ -230,9 +231,7 @@ private:
 
     void applyTone()
     {
-        toneStack.setLow (this->knob (Knob::low));
-        toneStack.setMid (this->knob (Knob::mid));
-        toneStack.setHigh (this->knob (Knob::high));
+        setToneKnobs<Knob> (toneStack, [this] (Knob k) { return this->knob (k); });
     }
 
     void applyPresence() { presence.setPresence (this->knob (Knob::presence)); }
