@@ -8,7 +8,8 @@
 //                     pot RM and a 250 kΩ treble pot split RH1/RH2 (its
 //                     wiper held 0.01 % short of the top, so RH2 never
 //                     reaches 0).
-//   MVLeadGain        the lead channel's 1 MΩ gain pot, RG1/RG2, third order.
+//   MVLeadGain        the lead channel's 1 MΩ gain pot, RG1/RG2, third order
+//                     (CinnabrixGainStages.h).
 //   MVLeadTS          the lead channel's tone stack, third order: a 250 kΩ
 //                     treble pot RH1/RH2, a 25 kΩ middle pot RM, and RLM, the
 //                     1 MΩ cubic-law bass pot in series with the middle pot's
@@ -23,19 +24,13 @@
 // Master 0 (RV1 = 0) zeroes every numerator term: the network then passes
 // nothing.
 
+#include "Dsp/Amps/Cinnabrix/CinnabrixGainStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 #include "Dsp/Amps/Stages/NamedPots.h"
 
 class MVCleanGainTS final : public NamedPots<CircuitTermStage<ModSZBase6yTII, 4, 6>, Pot::gain, Pot::low, Pot::mid, Pot::high>
 {
 public:
-    enum Position
-    {
-        gainPosition,
-        lowPosition,
-        midPosition,
-        highPosition
-    };
     enum Element
     {
         gainTop,
@@ -51,22 +46,9 @@ public:
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-namespace CinnabrixTerms
-{
-    extern const CircuitTermTable<3> mvLeadGain;
-}
-
-using MVLeadGain = SplitGainStage<ModSZBase3yTII, 1000000, CinnabrixTerms::mvLeadGain>;
-
 class MVLeadTS final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 3, 4>, Pot::low, Pot::mid, Pot::high>
 {
 public:
-    enum Position
-    {
-        lowPosition,
-        midPosition,
-        highPosition
-    };
     enum Element
     {
         lowMiddle,
@@ -83,11 +65,6 @@ public:
 class MVMasterPresence final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 2, 4>, Pot::presence, Pot::master>
 {
 public:
-    enum Position
-    {
-        presencePosition,
-        masterPosition
-    };
     enum Element
     {
         masterTop,

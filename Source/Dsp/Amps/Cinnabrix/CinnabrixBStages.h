@@ -3,7 +3,8 @@
 // Circuit stages of the Cinnabrix B channel cores (BKVG cores), the same in
 // both channels.
 //
-//   BKVGGain      the 10 kΩ gain pot RG1/RG2, second order.
+//   BKVGGain      the 10 kΩ gain pot RG1/RG2, second order
+//                 (CinnabrixGainStages.h).
 //   BKVGTS        the tone stack, an inverting sixth-order active network with
 //                 gain (numerator negative, -1 MΩ over a0 at DC): 47 kΩ bass
 //                 pot with its lower part RL2 and, in RLM, its upper part in
@@ -19,25 +20,13 @@
 // precision from the positions and widened to double; the networks are kept
 // as term tables in their elements (CircuitTermStage.h).
 
+#include "Dsp/Amps/Cinnabrix/CinnabrixGainStages.h"
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 #include "Dsp/Amps/Stages/NamedPots.h"
-
-namespace CinnabrixTerms
-{
-    extern const CircuitTermTable<2> bkvgGain;
-}
-
-using BKVGGain = SplitGainStage<ModSZBase2yTII, 10000, CinnabrixTerms::bkvgGain>;
 
 class BKVGTS final : public NamedPots<CircuitTermStage<ModSZBase6cD, 3, 5>, Pot::low, Pot::mid, Pot::high>
 {
 public:
-    enum Position
-    {
-        lowPosition,
-        midPosition,
-        highPosition
-    };
     enum Element
     {
         lowBottom,
@@ -56,10 +45,6 @@ public:
 class BKVGPresence final : public NamedPots<CircuitTermStage<ModSZBase1yTII, 1, 2>, Pot::presence>
 {
 public:
-    enum Position
-    {
-        presencePosition
-    };
     enum Element
     {
         presenceTop,

@@ -39,10 +39,6 @@ using JCInput = FixedNetworkStage<SZBase4s, CinnabrixNetworks::jcInputDen, Cinna
 class JCGain final : public NamedPots<CircuitTermStage<ModSZBase2yTII, 1, 1>, Pot::gain>
 {
 public:
-    enum Position
-    {
-        gainPosition
-    };
     enum Element
     {
         gain
@@ -56,14 +52,6 @@ public:
 class JCTSPresenceMaster final : public NamedPots<CircuitTermStage<ModSZBase4cD, 5, 7>, Pot::low, Pot::mid, Pot::high, Pot::presence, Pot::master>
 {
 public:
-    enum Position
-    {
-        lowPosition,
-        midPosition,
-        highPosition,
-        presencePosition,
-        masterPosition
-    };
     enum Element
     {
         low,

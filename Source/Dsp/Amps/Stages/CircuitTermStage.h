@@ -114,21 +114,19 @@ protected:
 template <class Base, int TotalOhms, const CircuitTermTable<Base::order>& Terms>
 class SplitGainStage final : public NamedPots<CircuitTermStage<Base, 1, 2>, Pot::gain>
 {
+    using Pots = NamedPots<CircuitTermStage<Base, 1, 2>, Pot::gain>;
+
 public:
-    enum Position
-    {
-        gainPosition
-    };
     enum Element
     {
         gainTop,
         gainBottom
     };
 
-    SplitGainStage() noexcept : NamedPots<CircuitTermStage<Base, 1, 2>, Pot::gain> (Terms, &SplitGainStage::elementsAt) { }
+    SplitGainStage() noexcept : Pots (Terms, &SplitGainStage::elementsAt) { }
 
     static void elementsAt (const float* p, double* e) noexcept
     {
-        PotParts::split ((float) TotalOhms, p[gainPosition], e[gainTop], e[gainBottom]);
+        PotParts::split ((float) TotalOhms, p[Pots::gainPosition], e[gainTop], e[gainBottom]);
     }
 };
