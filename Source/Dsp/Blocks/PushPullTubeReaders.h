@@ -199,8 +199,8 @@ public:
     // give the same).
     bool readsLike (const TubePP1SagBias& other) const noexcept
     {
-        return table == other.table && lastIndex == other.lastIndex && offset == other.offset
-               && scale == other.scale && sagAmount == other.sagAmount && biasKnob == other.biasKnob
+        return table == other.table && axis.lastIndex == other.axis.lastIndex && axis.offset == other.axis.offset
+               && axis.scale == other.axis.scale && sagAmount == other.sagAmount && biasKnob == other.biasKnob
                && gridBias == other.gridBias && biasOffset == other.biasOffset && biasRange == other.biasRange
                && sagLimit == other.sagLimit && attack == other.attack && release == other.release
                && sampleRate == other.sampleRate && effectiveRate == other.effectiveRate;

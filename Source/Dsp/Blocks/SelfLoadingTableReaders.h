@@ -28,24 +28,18 @@
 class NL1TableReader : public ModuleBase
 {
 public:
-    // n points per axis over minimum..maximum; count entries (n, or n*n).
-    struct Geometry
+    // n points per axis over minimum..maximum (at first 2 over -1..+1);
+    // count entries (n, or n*n).
+    struct Geometry : TableLookup::Axis
     {
-        int points = 2;
         int count = 2;
-        int lastIndex = 1;
-        float minimum = -1.0f, maximum = 1.0f, span = 2.0f, offset = 1.0f, scale = 0.5f;
+
+        Geometry() noexcept { Axis::set (-1.0f, 1.0f, 2); }
 
         void set (int n, int entries, float min, float max) noexcept
         {
-            points = n;
+            Axis::set (min, max, n);
             count = entries;
-            lastIndex = n - 1;
-            minimum = min;
-            maximum = max;
-            span = max - min;
-            offset = -min;
-            scale = (float) (n - 1) / span;
         }
     };
 

@@ -30,6 +30,25 @@
 
 namespace TableLookup
 {
+    // A table's input axis: n points over minimum..maximum, a grid step every
+    // 1 / scale; the position of x in grid steps is (x + offset) * scale.
+    struct Axis
+    {
+        int points = 0, lastIndex = 0;
+        float minimum = 0.0f, maximum = 0.0f, span = 0.0f, offset = 0.0f, scale = 0.0f;
+
+        void set (float min, float max, int n) noexcept
+        {
+            points = n;
+            lastIndex = n - 1;
+            minimum = min;
+            maximum = max;
+            span = max - min;
+            offset = -min;
+            scale = (float) (n - 1) / span;
+        }
+    };
+
     // One grid axis at position p (in grid steps) with last index `last`:
     // below 0 (and NaN) both corners 0, at or above `last` both `last`, each
     // with fraction 0; otherwise corners i, i + 1 and the fraction p - i.
@@ -113,17 +132,7 @@ class TableReader1D : public ModuleBase
 public:
     TableReader1D() noexcept { sampleRate = 44100.0f; }
 
-    void setGeometry (float minimum, float maximum, int n) noexcept
-    {
-        numPoints = n;
-        numEntries = n;
-        lastIndex = n - 1;
-        inputMin = minimum;
-        inputMax = maximum;
-        span = maximum - minimum;
-        offset = -minimum;
-        scale = (float) (n - 1) / span;
-    }
+    void setGeometry (float minimum, float maximum, int n) noexcept { axis.set (minimum, maximum, n); }
 
     void setTable (const float* values) noexcept { table = values; }
     const float* getTable() const noexcept { return table; }
@@ -141,16 +150,15 @@ public:
     float getEffectiveRate() const noexcept { return effectiveRate; }
 
 protected:
-    double position (double x) const noexcept { return (x + (double) offset) * (double) scale; }
-    double linearLookup (double x) const noexcept { return TableLookup::linear (table, lastIndex, position (x)); }
+    double position (double x) const noexcept { return (x + (double) axis.offset) * (double) axis.scale; }
+    double linearLookup (double x) const noexcept { return TableLookup::linear (table, axis.lastIndex, position (x)); }
     // linearLookup, and d value / d x there.
     double linearLookupWithSlope (double x, double& slope) const noexcept
     {
-        return TableLookup::linearWithSlope (table, lastIndex, position (x), (double) scale, slope);
+        return TableLookup::linearWithSlope (table, axis.lastIndex, position (x), (double) axis.scale, slope);
     }
 
-    int numPoints = 0, numEntries = 0, lastIndex = 0;
-    float inputMin = 0.0f, inputMax = 0.0f, span = 0.0f, offset = 0.0f, scale = 0.0f;
+    TableLookup::Axis axis;
     int oversamplingExponent = 0;
     float effectiveRate = -1.0f;
     const float* table = nullptr;
@@ -173,7 +181,7 @@ private:
     double curveAt (double x) const noexcept
     {
         if constexpr (Cubic)
-            return TableLookup::cubic (table, numPoints, position (x));
+            return TableLookup::cubic (table, axis.points, position (x));
         else
             return linearLookup (x);
     }
@@ -204,21 +212,9 @@ public:
 
     void setGeometry (float xMinimum, float xMaximum, int nx, float yMinimum, float yMaximum, int ny) noexcept
     {
-        pointsX = nx;
-        pointsY = ny;
+        xAxis.set (xMinimum, xMaximum, nx);
+        yAxis.set (yMinimum, yMaximum, ny);
         planeSize = nx * ny;
-        lastX = nx - 1;
-        lastY = ny - 1;
-        xMin = xMinimum;
-        xMax = xMaximum;
-        yMin = yMinimum;
-        yMax = yMaximum;
-        xSpan = xMaximum - xMinimum;
-        xOffset = -xMinimum;
-        xScale = (float) (nx - 1) / xSpan;
-        ySpan = yMaximum - yMinimum;
-        yOffset = -yMinimum;
-        yScale = (float) (ny - 1) / ySpan;
     }
 
     void setOversampling (int exponent) noexcept { oversamplingExponent = exponent; }
@@ -239,10 +235,10 @@ protected:
 
     Cell locate (double x, double s) const noexcept
     {
-        const auto ax = TableLookup::locate ((x + (double) xOffset) * (double) xScale, lastX);
-        const auto ay = TableLookup::locate ((s + (double) yOffset) * (double) yScale, lastY);
-        return { ax.i0 * pointsY + ay.i0, ax.i1 * pointsY + ay.i0, ax.i0 * pointsY + ay.i1, ax.i1 * pointsY + ay.i1,
-                 ax.fraction, ay.fraction };
+        const auto ax = TableLookup::locate ((x + (double) xAxis.offset) * (double) xAxis.scale, xAxis.lastIndex);
+        const auto ay = TableLookup::locate ((s + (double) yAxis.offset) * (double) yAxis.scale, yAxis.lastIndex);
+        const int ny = yAxis.points;
+        return { ax.i0 * ny + ay.i0, ax.i1 * ny + ay.i0, ax.i0 * ny + ay.i1, ax.i1 * ny + ay.i1, ax.fraction, ay.fraction };
     }
 
     static double blend (float v00, float v10, float v01, float v11, const Cell& c) noexcept
@@ -287,7 +283,7 @@ protected:
     // would stay cut off for seconds instead of the coupling's RC time.
     double withinInputRange (double x) const noexcept
     {
-        return ! (x >= (double) xMin) ? (double) xMin : std::min (x, (double) xMax);
+        return ! (x >= (double) xAxis.minimum) ? (double) xAxis.minimum : std::min (x, (double) xAxis.maximum);
     }
 
     void updateRate() noexcept
@@ -299,10 +295,8 @@ protected:
         effectiveRate = rate;
     }
 
-    int pointsX = 0, pointsY = 0, planeSize = 0, lastX = 0, lastY = 0;
-    float xMin = 0.0f, xMax = 0.0f, yMin = 0.0f, yMax = 0.0f;
-    float xSpan = 0.0f, xOffset = 0.0f, xScale = 0.0f;
-    float ySpan = 0.0f, yOffset = 0.0f, yScale = 0.0f;
+    TableLookup::Axis xAxis, yAxis;
+    int planeSize = 0;
     int oversamplingExponent = 0;
     float effectiveRate = -1.0f;
     int rateIndex = 0;

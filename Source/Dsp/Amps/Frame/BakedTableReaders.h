@@ -44,9 +44,10 @@ public:
     {
         return signalComponents == other.signalComponents && signalWeights == other.signalWeights
                && signalBias == other.signalBias && stateComponents == other.stateComponents
-               && stateWeights == other.stateWeights && stateBias == other.stateBias && pointsX == other.pointsX
-               && pointsY == other.pointsY && xOffset == other.xOffset && xScale == other.xScale
-               && yOffset == other.yOffset && yScale == other.yScale && rateIndex == other.rateIndex
+               && stateWeights == other.stateWeights && stateBias == other.stateBias && xAxis.points == other.xAxis.points
+               && yAxis.points == other.yAxis.points && xAxis.offset == other.xAxis.offset
+               && xAxis.scale == other.xAxis.scale && yAxis.offset == other.yAxis.offset
+               && yAxis.scale == other.yAxis.scale && rateIndex == other.rateIndex
                && bakedColumn == rateIndex && other.bakedColumn == rateIndex
                && stateIsInputMinusTable == other.stateIsInputMinusTable;
     }
@@ -157,7 +158,7 @@ public:
     void setTable (const float* values)
     {
         Tube1TableReader::setTable (values);
-        segments.build (values, numPoints, scale);
+        segments.build (values, axis.points, axis.scale);
     }
 
     double lookupWithSlope (double x, double& slope) const noexcept
@@ -183,7 +184,7 @@ public:
     void setTable (const float* values)
     {
         TubePP1SagBias::setTable (values);
-        segments.build (values, numPoints, scale);
+        segments.build (values, axis.points, axis.scale);
     }
 
     double restingSlope() const noexcept { return restingSlopeOf (curveWithSlope()); }
