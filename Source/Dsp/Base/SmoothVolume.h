@@ -17,6 +17,23 @@
 #include <atomic>
 #include <cstdint>
 
+namespace GainRamp
+{
+    // One sample of a ramp of `length` steps: the gain moves by `step` and
+    // lands exactly on `target` at the last one; past it, it stays.
+    template <class Gain, class Count>
+    inline void advance (Gain& current, Count& count, int length, Gain step, Gain target) noexcept
+    {
+        if (count < length)
+        {
+            ++count;
+            current += step;
+            if (count == length)
+                current = target;
+        }
+    }
+}
+
 class SmoothVolume : public CommonBase
 {
 public:
@@ -75,13 +92,7 @@ public:
 
         double next() noexcept
         {
-            if (count < length)
-            {
-                ++count;
-                current += step;
-                if (count == length)
-                    current = target;
-            }
+            GainRamp::advance (current, count, length, step, target);
             return current;
         }
     };
@@ -108,16 +119,7 @@ public:
     }
 
 private:
-    void advance() noexcept
-    {
-        if (count < rampLength)
-        {
-            ++count;
-            current += step;
-            if (count == rampLength)
-                current = target;
-        }
-    }
+    void advance() noexcept { GainRamp::advance (current, count, rampLength, step, target); }
 
     double current = 0.0;
     double target = 0.0;
@@ -234,16 +236,7 @@ private:
         }
     }
 
-    void advance() noexcept
-    {
-        if (count < rampLength)
-        {
-            ++count;
-            current += step;
-            if (count == rampLength)
-                current = rampTarget;
-        }
-    }
+    void advance() noexcept { GainRamp::advance (current, count, rampLength, step, rampTarget); }
 
     float current = 0.0f;
     std::atomic<float> target { 0.0f };
