@@ -27,6 +27,17 @@ namespace DeviceTables
             std::memcpy (&v, &bits, sizeof (v));
             return v;
         }
+
+        void readField (const unsigned char* p, std::int32_t& field) noexcept { field = readInt (p); }
+        void readField (const unsigned char* p, float& field) noexcept { field = readFloat (p); }
+
+        // Consecutive 4-byte little-endian fields from p on, in order.
+        template <class... Field>
+        void readFields (const unsigned char* p, Field&... fields) noexcept
+        {
+            int at = 0;
+            (readField (p + 4 * at++, fields), ...);
+        }
     }
 
     LookupTableHeader decodeHeader (const void* bytes) noexcept
@@ -34,15 +45,7 @@ namespace DeviceTables
         const auto* p = static_cast<const unsigned char*> (bytes);
         LookupTableHeader h;
         std::memcpy (h.name, p, nameFieldSize);
-        h.version = readInt (p + 128);
-        h.zero = readFloat (p + 132);
-        h.points = readInt (p + 136);
-        h.columns = readInt (p + 140);
-        h.count = readInt (p + 144);
-        h.min = readFloat (p + 148);
-        h.max = readFloat (p + 152);
-        h.spare1 = readFloat (p + 156);
-        h.spare2 = readFloat (p + 160);
+        readFields (p + 128, h.version, h.zero, h.points, h.columns, h.count, h.min, h.max, h.spare1, h.spare2);
         return h;
     }
 
@@ -52,13 +55,8 @@ namespace DeviceTables
         Pca4MetaHeader h;
         std::memcpy (h.name, p, nameFieldSize);
         std::memcpy (h.kind, p + 128, sizeof (h.kind));
-        h.zero = readFloat (p + 164);
-        h.nx = readInt (p + 168);
-        h.ny = readInt (p + 172);
-        h.xMin = readFloat (p + 180);
-        h.xMax = readFloat (p + 184);
-        h.yMin = readFloat (p + 188);
-        h.yMax = readFloat (p + 192);
+        readFields (p + 164, h.zero, h.nx, h.ny);
+        readFields (p + 180, h.xMin, h.xMax, h.yMin, h.yMax);
         return h;
     }
 
@@ -191,16 +189,24 @@ namespace DeviceTables
             return true;
         }
 
+        // Opens a table file and reads its first `size` bytes; null when it
+        // cannot. The stream is left just after them.
+        std::unique_ptr<juce::FileInputStream> openWithHeader (const juce::File& file, unsigned char* bytes, int size)
+        {
+            auto stream = openTable (file);
+            if (stream == nullptr || ! readBytes (*stream, bytes, size))
+                return nullptr;
+            return stream;
+        }
+
         // The header check shared by the one-dimensional and ".meta" reads:
         // the stream is left just after the header.
         std::unique_ptr<juce::FileInputStream> openCheckedTable (const juce::File& file, LookupTableHeader& header,
                                                                  bool oneDimensional)
         {
-            auto stream = openTable (file);
-            if (stream == nullptr)
-                return nullptr;
             unsigned char bytes[headerSize];
-            if (! readBytes (*stream, bytes, headerSize))
+            auto stream = openWithHeader (file, bytes, headerSize);
+            if (stream == nullptr)
                 return nullptr;
             const auto name = file.getFileName();
             if (oneDimensional)
@@ -252,6 +258,36 @@ namespace DeviceTables
             return readFloats (stream, bias, rateColumns) && readFloats (stream, weights, order * rateColumns)
                    && readFloats (stream, components, order * (std::int64_t) cells);
         }
+
+        // Where one component set of a file goes.
+        struct PcaSet
+        {
+            float* components;
+            float* weights;
+            float* bias;
+        };
+
+        // A file of Sets component sets over `order` components on a grid
+        // of `cells`: every set read, then every set checked usable.
+        template <int Sets>
+        bool readPcaFile (const juce::File& file, const PcaSet (&sets)[Sets], int order, int cells)
+        {
+            if (cells < 4 || cells > maxCells)
+                return false;
+            for (const auto& set : sets)
+                if (set.components == nullptr || set.weights == nullptr || set.bias == nullptr)
+                    return false;
+            auto stream = openTable (file);
+            if (stream == nullptr || stream->getTotalLength() != pcaFileLength (Sets, order, cells))
+                return false;
+            for (const auto& set : sets)
+                if (! readPcaSet (*stream, set.components, set.weights, set.bias, order, cells))
+                    return false;
+            for (const auto& set : sets)
+                if (! pcaUsable (set.components, set.weights, set.bias, order, cells))
+                    return false;
+            return true;
+        }
     }
 }
 
@@ -293,31 +329,16 @@ bool readPcaTableMeta (const juce::File& file, float& xmin, float& xmax, int& nx
 bool readPcaTableData (const juce::File& file, float* components1, float* weights1, float* bias1,
                        float* components2, float* weights2, float* bias2, int cells)
 {
-    using namespace DeviceTables;
-    if (cells < 4 || cells > maxCells)
-        return false;
-    if (components1 == nullptr || weights1 == nullptr || bias1 == nullptr
-        || components2 == nullptr || weights2 == nullptr || bias2 == nullptr)
-        return false;
-    auto stream = openTable (file);
-    if (stream == nullptr)
-        return false;
-    if (stream->getTotalLength() != pcaFileLength (2, 2, cells))
-        return false;
-    return readPcaSet (*stream, components1, weights1, bias1, 2, cells)
-           && readPcaSet (*stream, components2, weights2, bias2, 2, cells)
-           && pcaUsable (components1, weights1, bias1, 2, cells) && pcaUsable (components2, weights2, bias2, 2, cells);
+    const DeviceTables::PcaSet sets[] = { { components1, weights1, bias1 }, { components2, weights2, bias2 } };
+    return DeviceTables::readPcaFile (file, sets, 2, cells);
 }
 
 bool readPca4TableMeta (const juce::File& file, float& xMin, float& xMax, int& nx,
                         float& yMin, float& yMax, int& ny)
 {
     using namespace DeviceTables;
-    auto stream = openTable (file);
-    if (stream == nullptr)
-        return false;
     unsigned char bytes[pca4HeaderSize];
-    if (! readBytes (*stream, bytes, pca4HeaderSize))
+    if (openWithHeader (file, bytes, pca4HeaderSize) == nullptr)
         return false;
     const auto header = decodePca4Header (bytes);
     static const char kind[5] = { 'P', 'C', 'A', '4', '\0' };
@@ -330,13 +351,6 @@ bool readPca4TableMeta (const juce::File& file, float& xMin, float& xMax, int& n
 
 bool readPca4TableData (const juce::File& file, float* components, float* weights, float* bias, int cells)
 {
-    using namespace DeviceTables;
-    if (cells < 4 || cells > maxCells || components == nullptr || weights == nullptr || bias == nullptr)
-        return false;
-    auto stream = openTable (file);
-    if (stream == nullptr)
-        return false;
-    if (stream->getTotalLength() != pcaFileLength (1, 4, cells))
-        return false;
-    return readPcaSet (*stream, components, weights, bias, 4, cells) && pcaUsable (components, weights, bias, 4, cells);
+    const DeviceTables::PcaSet sets[] = { { components, weights, bias } };
+    return DeviceTables::readPcaFile (file, sets, 4, cells);
 }
