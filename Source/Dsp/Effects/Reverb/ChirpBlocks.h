@@ -30,6 +30,7 @@
 #include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include "Dsp/Blocks/DiagonalRun.h"
+#include "Dsp/Effects/Reverb/PackedRuns.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/DspBase.h"
@@ -280,8 +281,8 @@ private:
     }
 
     // How a packed run holds two cascades' lanes in one value: the value
-    // type, a node's two cascades' slots in and out, a step's inputs in and
-    // its outputs out.
+    // type, a node's two cascades' slots in and out (a step's inputs and
+    // outputs go through PackedRuns.h).
     //   MonoPairPacking   two mono cascades (the left lanes of their nodes)
     //                     as one StereoLanes
     //   QuadPacking       two stereo cascades as one four-lane value
@@ -300,12 +301,6 @@ private:
         {
             ChirpCascade::putLastTwo (k[0]->nodes[(size_t) node], last[0], value.left(), before.left(), T);
             ChirpCascade::putLastTwo (k[1]->nodes[(size_t) node], last[1], value.right(), before.right(), T);
-        }
-        static FDEK_FILTER_INLINE Value read (const Run* io, int t) noexcept { return StereoLanes::of (io[0].v[0][t], io[1].v[0][t]); }
-        static FDEK_FILTER_INLINE void write (const Run* io, int t, const Value& v) noexcept
-        {
-            io[0].v[0][t] = v.left();
-            io[1].v[0][t] = v.right();
         }
     };
 
@@ -331,17 +326,6 @@ private:
                                       StereoLanes::of (before[0], before[1]), T);
             ChirpCascade::putLastTwo (k[1]->nodes[(size_t) node], last[1], StereoLanes::of (value[2], value[3]),
                                       StereoLanes::of (before[2], before[3]), T);
-        }
-        static FDEK_FILTER_INLINE Value read (const Run* io, int t) noexcept
-        {
-            return Quad { io[0].v[0][t], io[0].v[1][t], io[1].v[0][t], io[1].v[1][t] };
-        }
-        static FDEK_FILTER_INLINE void write (const Run* io, int t, const Value& v) noexcept
-        {
-            io[0].v[0][t] = v[0];
-            io[0].v[1][t] = v[1];
-            io[1].v[0][t] = v[2];
-            io[1].v[1][t] = v[3];
         }
     };
 
@@ -373,7 +357,7 @@ private:
         rows[0] = n;
         for (int t = 0; t < T; ++t)
         {
-            n = Packing::read (io, t) - a * n;
+            n = PackedRuns::read (io, t) - a * n;
             rows[t + 1] = n;
         }
         Packing::putLastTwo (k, 0, last, n, rows[T - 1], T);
@@ -390,7 +374,7 @@ private:
         {
             before = out;
             out = a * rows[t + 1] + rows[t];
-            Packing::write (io, t, out);
+            PackedRuns::write (io, t, out);
         }
         Packing::putLastTwo (k, stages, last, out, before, T);
         k[0]->counter += (unsigned) T;

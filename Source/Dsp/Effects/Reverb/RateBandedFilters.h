@@ -25,6 +25,7 @@
 #include "Dsp/Effects/Reverb/QuadLanes.h"
 
 #include "Dsp/Blocks/DiagonalRun.h"
+#include "Dsp/Effects/Reverb/PackedRuns.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Base/DspBase.h"
 
@@ -202,6 +203,24 @@ private:
         v = y;
     }
 
+    // A run of length samples in chunks: each chunk's values into a row
+    // (load (row, start, n)), every section along the row's diagonal
+    // (sectionStep (section, value), DiagonalRun.h), then out of the row
+    // again (store (row, start, n)).
+    template <class Value, class Load, class SectionStep, class Store>
+    static FDEK_FILTER_INLINE void runChunks (int length, Load&& load, SectionStep&& sectionStep, Store&& store) noexcept
+    {
+        constexpr int chunk = 256;
+        Value row[chunk];
+        for (int start = 0; start < length; start += chunk)
+        {
+            const int n = length - start < chunk ? length - start : chunk;
+            load (row, start, n);
+            diagonalRun<numSections> (row, n, sectionStep);
+            store (row, start, n);
+        }
+    }
+
     // C filters over C runs of one length (x[j] through f[j]), in place.
     template <int N, int C>
     static void runFilters (RateBandedFilter* const* f, const LaneBlock<N>* x) noexcept
@@ -238,21 +257,19 @@ private:
                                        LaneMath::splat<L> (s.a1), LaneMath::splat<L> (s.a2) };
             }
         const L tiny = LaneMath::splat<L> (1e-20);
-        const int length = x[0].length;
-        constexpr int chunk = 256;
-        Value row[chunk];
-        for (int start = 0; start < length; start += chunk)
-        {
-            const int n = length - start < chunk ? length - start : chunk;
-            for (int j = 0; j < C; ++j)
-                for (int t = 0; t < n; ++t)
-                {
-                    if constexpr (N == 2)
-                        row[t].v[j] = StereoLanes::of (x[j].v[0][start + t], x[j].v[1][start + t]);
-                    else
-                        row[t].v[j] = x[j].v[0][start + t];
-                }
-            diagonalRun<numSections> (row, n, [&] (int k, const Value& in) {
+        runChunks<Value> (
+            x[0].length,
+            [x] (Value* row, int start, int n) {
+                for (int j = 0; j < C; ++j)
+                    for (int t = 0; t < n; ++t)
+                    {
+                        if constexpr (N == 2)
+                            row[t].v[j] = StereoLanes::of (x[j].v[0][start + t], x[j].v[1][start + t]);
+                        else
+                            row[t].v[j] = x[j].v[0][start + t];
+                    }
+            },
+            [&] (int k, const Value& in) {
                 Value out;
                 FDEK_UNROLL
                 for (int j = 0; j < C; ++j)
@@ -261,19 +278,20 @@ private:
                     step (coefficients[k][j], state[k][j].s1, state[k][j].s2, out.v[j], tiny);
                 }
                 return out;
-            });
-            for (int j = 0; j < C; ++j)
-                for (int t = 0; t < n; ++t)
-                {
-                    if constexpr (N == 2)
+            },
+            [x] (const Value* row, int start, int n) {
+                for (int j = 0; j < C; ++j)
+                    for (int t = 0; t < n; ++t)
                     {
-                        x[j].v[0][start + t] = row[t].v[j].left();
-                        x[j].v[1][start + t] = row[t].v[j].right();
+                        if constexpr (N == 2)
+                        {
+                            x[j].v[0][start + t] = row[t].v[j].left();
+                            x[j].v[1][start + t] = row[t].v[j].right();
+                        }
+                        else
+                            x[j].v[0][start + t] = row[t].v[j];
                     }
-                    else
-                        x[j].v[0][start + t] = row[t].v[j];
-                }
-        }
+            });
         for (int j = 0; j < C; ++j)
             for (int k = 0; k < numSections; ++k)
             {
@@ -288,118 +306,113 @@ private:
             }
     }
 
-    // Two filters over two mono runs with the two lanes (p's, q's) as one
-    // packed pair: what runFilters<1, 2> does, lane for lane, in half the
-    // instructions (a mono owner's two paths then cost what a stereo one's
-    // four do in the four-lane form).
-    static void runMonoPair (RateBandedFilter* const* f, const LaneBlock<1>* x) noexcept
+    // How a packed run holds two filters' lanes in one value: the value
+    // type, a coefficient of the two filters, a section's two states in and
+    // out (a sample of the runs goes in and out through PackedRuns.h).
+    //   MonoPairPacking   two filters over two mono runs as one StereoLanes
+    //                     (p's lane, q's lane): what runFilters<1, 2> does,
+    //                     in half the instructions (a mono owner's two paths
+    //                     then cost what a stereo one's four do in the
+    //                     four-lane form)
+    //   QuadPacking       two filters over two stereo runs as one four-lane
+    //                     value (p's left and right, q's left and right):
+    //                     what runFilters<2, 2> does, in half the
+    //                     instructions where a register holds four
+    template <class V>
+    struct PackedState
     {
-        using P = StereoLanes;
-        struct State
-        {
-            P s1, s2;
-        };
-        struct Coefficients
-        {
-            P b0, b1, b2, a1, a2;
-        };
-        State state[numSections];
-        Coefficients coefficients[numSections];
-        for (int k = 0; k < numSections; ++k)
+        V s1, s2;
+    };
+
+    struct MonoPairPacking
+    {
+        using Value = StereoLanes;
+        using Run = LaneBlock<1>;
+        static FDEK_FILTER_INLINE Value coefficient (double p, double q) noexcept { return StereoLanes::of (p, q); }
+        static FDEK_FILTER_INLINE PackedState<Value> loadState (RateBandedFilter* const* f, int k) noexcept
         {
             const History& h0 = f[0]->history[(size_t) k];
             const History& h1 = f[1]->history[(size_t) k];
-            state[k] = { P::of (h0.s1, h1.s1), P::of (h0.s2, h1.s2) };
-            const auto& p = (*f[0]->sections)[(size_t) k];
-            const auto& q = (*f[1]->sections)[(size_t) k];
-            coefficients[k] = { P::of (p.b0, q.b0), P::of (p.b1, q.b1), P::of (p.b2, q.b2), P::of (p.a1, q.a1), P::of (p.a2, q.a2) };
+            return { StereoLanes::of (h0.s1, h1.s1), StereoLanes::of (h0.s2, h1.s2) };
         }
-        const P tiny = P::splat (1e-20);
-        const int length = x[0].length;
-        constexpr int chunk = 256;
-        P row[chunk];
-        for (int start = 0; start < length; start += chunk)
+        static FDEK_FILTER_INLINE void saveState (RateBandedFilter* const* f, int k, const PackedState<Value>& h) noexcept
         {
-            const int n = length - start < chunk ? length - start : chunk;
-            for (int t = 0; t < n; ++t)
-                row[t] = P::of (x[0].v[0][start + t], x[1].v[0][start + t]);
-            diagonalRun<numSections> (row, n, [&] (int k, const P& in) {
-                P out = in;
-                step (coefficients[k], state[k].s1, state[k].s2, out, tiny);
-                return out;
-            });
-            for (int t = 0; t < n; ++t)
-            {
-                x[0].v[0][start + t] = row[t].left();
-                x[1].v[0][start + t] = row[t].right();
-            }
+            f[0]->history[(size_t) k] = { h.s1.left(), h.s2.left() };
+            f[1]->history[(size_t) k] = { h.s1.right(), h.s2.right() };
         }
-        for (int k = 0; k < numSections; ++k)
-        {
-            f[0]->history[(size_t) k] = { state[k].s1.left(), state[k].s2.left() };
-            f[1]->history[(size_t) k] = { state[k].s1.right(), state[k].s2.right() };
-        }
-    }
+    };
+
+    static void runMonoPair (RateBandedFilter* const* f, const LaneBlock<1>* x) noexcept { runPacked<MonoPairPacking> (f, x); }
 
 #if FDEK_REVERB_QUADS
-    // Two filters over two stereo runs with the four lanes (p's left and
-    // right, q's left and right) as one value: what runFilters<2, 2> does,
-    // lane for lane, in half the instructions where a register holds four.
-    FDEK_REVERB_CLONES static void runQuad (RateBandedFilter* const* f, const LaneBlock<2>* x) noexcept
+    using Quad = QuadLanes::Vector;
+
+    struct QuadPacking
     {
-        using Q = QuadLanes::Vector;
-        struct State
-        {
-            Q s1, s2;
-        };
-        struct Coefficients
-        {
-            Q b0, b1, b2, a1, a2;
-        };
-        State state[numSections];
-        Coefficients coefficients[numSections];
-        for (int k = 0; k < numSections; ++k)
+        using Value = Quad;
+        using Run = LaneBlock<2>;
+        static FDEK_FILTER_INLINE Value coefficient (double p, double q) noexcept { return Quad { p, p, q, q }; }
+        static FDEK_FILTER_INLINE PackedState<Value> loadState (RateBandedFilter* const* f, int k) noexcept
         {
             const History* h[4] = { &f[0]->history[(size_t) k], &f[0]->history[(size_t) (numSections + k)],
                                     &f[1]->history[(size_t) k], &f[1]->history[(size_t) (numSections + k)] };
-            state[k] = { Q { h[0]->s1, h[1]->s1, h[2]->s1, h[3]->s1 }, Q { h[0]->s2, h[1]->s2, h[2]->s2, h[3]->s2 } };
-            const auto& p = (*f[0]->sections)[(size_t) k];
-            const auto& q = (*f[1]->sections)[(size_t) k];
-            coefficients[k] = { Q { p.b0, p.b0, q.b0, q.b0 }, Q { p.b1, p.b1, q.b1, q.b1 }, Q { p.b2, p.b2, q.b2, q.b2 },
-                                Q { p.a1, p.a1, q.a1, q.a1 }, Q { p.a2, p.a2, q.a2, q.a2 } };
+            return { Quad { h[0]->s1, h[1]->s1, h[2]->s1, h[3]->s1 }, Quad { h[0]->s2, h[1]->s2, h[2]->s2, h[3]->s2 } };
         }
-        const Q tiny = { 1e-20, 1e-20, 1e-20, 1e-20 };
-        const int length = x[0].length;
-        constexpr int chunk = 256;
-        Q row[chunk];
-        for (int start = 0; start < length; start += chunk)
+        static FDEK_FILTER_INLINE void saveState (RateBandedFilter* const* f, int k, const PackedState<Value>& h) noexcept
         {
-            const int n = length - start < chunk ? length - start : chunk;
-            for (int t = 0; t < n; ++t)
-                row[t] = Q { x[0].v[0][start + t], x[0].v[1][start + t], x[1].v[0][start + t], x[1].v[1][start + t] };
-            diagonalRun<numSections> (row, n, [&] (int k, const Q& in) {
-                Q out = in;
-                step (coefficients[k], state[k].s1, state[k].s2, out, tiny);
-                return out;
-            });
-            for (int t = 0; t < n; ++t)
-            {
-                x[0].v[0][start + t] = row[t][0];
-                x[0].v[1][start + t] = row[t][1];
-                x[1].v[0][start + t] = row[t][2];
-                x[1].v[1][start + t] = row[t][3];
-            }
-        }
-        for (int k = 0; k < numSections; ++k)
-        {
-            const State& h = state[k];
             f[0]->history[(size_t) k] = { h.s1[0], h.s2[0] };
             f[0]->history[(size_t) (numSections + k)] = { h.s1[1], h.s2[1] };
             f[1]->history[(size_t) k] = { h.s1[2], h.s2[2] };
             f[1]->history[(size_t) (numSections + k)] = { h.s1[3], h.s2[3] };
         }
-    }
+    };
+
+    // The stereo pair's packed run, compiled for AVX2 too.
+    FDEK_REVERB_CLONES static void runQuad (RateBandedFilter* const* f, const LaneBlock<2>* x) noexcept { runPacked<QuadPacking> (f, x); }
 #endif
+
+    // Two filters over two runs of one length with their lanes as one packed
+    // value (Packing above), lane for lane the arithmetic of runFilters.
+    template <class Packing>
+    static FDEK_FILTER_INLINE void runPacked (RateBandedFilter* const* f, const typename Packing::Run* x) noexcept
+    {
+        using V = typename Packing::Value;
+        struct Coefficients
+        {
+            V b0, b1, b2, a1, a2;
+        };
+        PackedState<V> state[numSections];
+        Coefficients coefficients[numSections];
+        FDEK_UNROLL
+        for (int k = 0; k < numSections; ++k)
+        {
+            state[k] = Packing::loadState (f, k);
+            const auto& p = (*f[0]->sections)[(size_t) k];
+            const auto& q = (*f[1]->sections)[(size_t) k];
+            coefficients[k] = { Packing::coefficient (p.b0, q.b0), Packing::coefficient (p.b1, q.b1),
+                                Packing::coefficient (p.b2, q.b2), Packing::coefficient (p.a1, q.a1),
+                                Packing::coefficient (p.a2, q.a2) };
+        }
+        const V tiny = Packing::coefficient (1e-20, 1e-20);
+        runChunks<V> (
+            x[0].length,
+            [x] (V* row, int start, int n) {
+                for (int t = 0; t < n; ++t)
+                    row[t] = PackedRuns::read (x, start + t);
+            },
+            [&] (int k, const V& in) {
+                V out = in;
+                step (coefficients[k], state[k].s1, state[k].s2, out, tiny);
+                return out;
+            },
+            [x] (const V* row, int start, int n) {
+                for (int t = 0; t < n; ++t)
+                    PackedRuns::write (x, start + t, row[t]);
+            });
+        FDEK_UNROLL
+        for (int k = 0; k < numSections; ++k)
+            Packing::saveState (f, k, state[k]);
+    }
 
     const Sets& setsRef;
     const std::array<RateBandedDesign::Section, numSections>* sections = nullptr;
