@@ -14,11 +14,6 @@ namespace
     const EffectEngine::Frame irQuadFrame { EffectEngine::Dispatch::stereoOption, M::stereoOn, { -1, -1 } };
 
     constexpr unsigned allSlots = (1u << IRQuad::numSlots) - 1;
-
-    bool isMessageThread()
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
 } // namespace
 
 IRQuadEngine::IRQuadEngine()
@@ -109,21 +104,13 @@ juce::String IRQuadEngine::getDefaultText (int)
 void IRQuadEngine::requestRebuild (unsigned reloadSlots)
 {
     pendingReloads.fetch_or (reloadSlots, std::memory_order_acq_rel);
-    if (batchDepth > 0)
-    {
-        batchWantsRebuild = true;
-        return;
-    }
-    if (isMessageThread())
-        build();
-    else
-        rebuildRequested.store (true, std::memory_order_release); // the timer builds it
+    rebuilds.request ([this] { build(); });
 }
 
 void IRQuadEngine::timerCallback()
 {
     EffectEngine::timerCallback();
-    if (rebuildRequested.load (std::memory_order_acquire))
+    if (rebuilds.isWaiting())
         build();
 }
 
@@ -136,9 +123,7 @@ void IRQuadEngine::update()
 void IRQuadEngine::build (bool takeOverNow)
 {
     const std::lock_guard<std::mutex> lock (buildLock);
-    // Cleared before the values are read, so a change made during the build
-    // asks for another one.
-    rebuildRequested.store (false, std::memory_order_release);
+    rebuilds.buildStarts();
     const unsigned reload = pendingReloads.exchange (0, std::memory_order_acq_rel);
 
     const bool lowRate = isLowRate();
@@ -187,17 +172,14 @@ void IRQuadEngine::readState (const juce::XmlElement* firstChild, bool notify,
 {
     // Every value and path read with notify asks for a build: one build at
     // the end serves them all.
-    ++batchDepth;
-    readValues (firstChild, notify);
-    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
-        if (e->hasTagName ("Text"))
-            readCommonModuleStateElement (*e, notify);
-    --batchDepth;
-    if (batchDepth == 0 && batchWantsRebuild)
-    {
-        batchWantsRebuild = false;
-        requestRebuild (0);
-    }
+    rebuilds.batch (
+        [&] {
+            readValues (firstChild, notify);
+            for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+                if (e->hasTagName ("Text"))
+                    readCommonModuleStateElement (*e, notify);
+        },
+        [this] { requestRebuild (0); });
 }
 
 //==============================================================================

@@ -28,6 +28,7 @@
 //   left and right responses) with its arrangement message.
 // - readState gathers the builds a stored state asks for into one.
 
+#include "Dsp/Cabinet/BatchedRebuild.h"
 #include "Dsp/Cabinet/LockedTextTable.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Dsp/IrLoader/IRQuadImpulseBuilder.h"
@@ -155,7 +156,7 @@ public:
     const IRQuadImpulseBuilder& getBuilder() const noexcept { return builder; }
     const ZeroLatencyConvolver& getConvolver() const noexcept { return convolver; }
     int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
-    bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }
+    bool isRebuildPending() const noexcept { return rebuilds.isWaiting (std::memory_order_relaxed); }
     using ModuleEngine::getBufferCapacity;
 
 protected:
@@ -186,10 +187,8 @@ private:
     std::mutex buildLock; // one build at a time; never taken by the audio thread
 
     std::atomic<unsigned> pendingReloads { 0 }; // a bit per slot whose file must be read again
-    std::atomic<bool> rebuildRequested { false };
+    BatchedRebuild rebuilds;                    // readModuleStateXml gathers its builds into one
     std::atomic<int> rebuildCount { 0 };
-    int batchDepth = 0; // readModuleStateXml gathers its builds into one
-    bool batchWantsRebuild = false;
 };
 
 static_assert (ParameterRows::keysUnique (IRQuadRows::rows), "a key used twice");
