@@ -18,47 +18,36 @@ int HPLPFilter::sectionsOf (float orderValue) noexcept { return std::clamp (step
 void HPLPFilter::setSampleRate (float rate)
 {
     EffectEngine::setSampleRate (rate);
-    for (auto& s : highpass)
-        s.setSampleRate (rate);
-    for (auto& s : lowpass)
-        s.setSampleRate (rate);
+    StageList::setSampleRate (stages(), rate);
 }
 
 void HPLPFilter::clearState()
 {
-    for (auto& s : highpass)
-        s.clearState();
-    for (auto& s : lowpass)
-        s.clearState();
+    StageList::clearState (stages());
 }
 
 void HPLPFilter::initialise()
 {
-    for (auto& s : highpass)
-        s.initialise();
-    for (auto& s : lowpass)
-        s.initialise();
+    StageList::initialise (stages());
 }
 
-void HPLPFilter::setHighpass() noexcept
+namespace
 {
-    const float fc = highpassCutoff (getParameter (hpFreq));
-    for (auto& s : highpass)
+    // Every section of a cascade designed at the cut-off.
+    template <class Section, std::size_t M>
+    void designAt (Section (&sections)[M], float cutoff) noexcept
     {
-        s.setCutoff (fc);
-        s.update();
+        for (auto& s : sections)
+        {
+            s.setCutoff (cutoff);
+            s.update();
+        }
     }
 }
 
-void HPLPFilter::setLowpass() noexcept
-{
-    const float fc = lowpassCutoff (getParameter (lpFreq));
-    for (auto& s : lowpass)
-    {
-        s.setCutoff (fc);
-        s.update();
-    }
-}
+void HPLPFilter::setHighpass() noexcept { designAt (highpass, highpassCutoff (getParameter (hpFreq))); }
+
+void HPLPFilter::setLowpass() noexcept { designAt (lowpass, lowpassCutoff (getParameter (lpFreq))); }
 
 void HPLPFilter::prepareBody()
 {
@@ -72,7 +61,7 @@ namespace
     // result narrowed to float (right null in mono). The calls name the
     // section's own type: no virtual dispatch.
     template <class Section, std::size_t M>
-    void runCascade (std::array<Section, M>& sections, int count, float* left, float* right, int numSamples) noexcept
+    void runCascade (Section (&sections)[M], int count, float* left, float* right, int numSamples) noexcept
     {
         if (right == nullptr)
         {

@@ -9,9 +9,10 @@
 // change.
 
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/StageList.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 
-#include <array>
+#include <tuple>
 
 class HPLPFilter : public EffectEngine
 {
@@ -57,6 +58,9 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
-    std::array<OnePoleHighpass, maxSections> highpass;
-    std::array<OnePoleLowpass, maxSections> lowpass;
+    // Every section, the high-pass cascade's first (StageList.h).
+    auto stages() noexcept { return std::tie (highpass, lowpass); }
+
+    OnePoleHighpass highpass[maxSections];
+    OnePoleLowpass lowpass[maxSections];
 };
