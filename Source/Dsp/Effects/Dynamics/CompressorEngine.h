@@ -11,7 +11,8 @@
 //   void updateCompression();    the designs of the Compressor and Release
 //   void updateRelease();        rows, at block start
 //
-// calls prepareLevel at the end of its prepareBody, and calls
+// ends its prepareBody with prepareOutput (or prepareLevel), runs its block
+// through runBlock, and calls
 // setSampleRate and initialiseEngine at the end of its constructor.
 
 #include "Dsp/Blocks/RateBands.h"
@@ -77,6 +78,32 @@ protected:
         levelRamp.setLength (RateBands::rampLength (sampleRate));
         levelRamp.target = getParameter (Indices::level);
         levelRamp.jump();
+    }
+
+    // The end of every engine's prepare: its output high-pass at its fixed
+    // corner, then the level.
+    template <class Highpass>
+    void prepareOutput (Highpass& outputHighpass, float cornerHz) noexcept
+    {
+        outputHighpass.setCutoff (cornerHz);
+        outputHighpass.update();
+        prepareLevel();
+    }
+
+    // The block through the engine's circuit: mono (u) on a mono input;
+    // on a pair stereo (l, r, link), link the LinkOn switch as the block
+    // starts.
+    template <class Mono, class Stereo>
+    void runBlock (float* left, float* right, int numSamples, float outputScale, Mono&& mono, Stereo&& stereo) noexcept
+    {
+        if (right == nullptr)
+        {
+            runMono (left, numSamples, outputScale, mono);
+            return;
+        }
+        const bool link = getParameter (Indices::linkOn) > 0.5f;
+        auto circuit = [&stereo, link] (double& l, double& r) { stereo (l, r, link); };
+        runStereo (left, right, numSamples, outputScale, circuit);
     }
 
     // The block through the circuit at twice the rate, each sample leaving

@@ -234,22 +234,18 @@ void OS2Compressor::updateRelease() noexcept
 
 void OS2Compressor::prepareBody()
 {
-    gainStage.setCompression (getParameter (compressor));
-    gainStage.update();
-    rectifier.setRelease (getParameter (releaseTime));
-    rectifier.update();
-    outputHighpass.setCutoff (3.3862753f);
-    outputHighpass.update();
-    prepareLevel();
+    updateCompression();
+    updateRelease();
+    prepareOutput (outputHighpass, 3.3862753f);
 }
 
 void OS2Compressor::processBody (float* left, float* right, int numSamples)
 {
     // The divider takes its factor straight from g; the FET resistance
     // (324 / g) is only computed when asked for.
-    if (right == nullptr)
-    {
-        auto circuit = [this] (double u) {
+    runBlock (
+        left, right, numSamples, 1.5f,
+        [this] (double u) {
             u = passed[0] * u;
             gainStage.processMono (u);
             u = std::clamp (u, -9.0, 9.0);
@@ -259,28 +255,22 @@ void OS2Compressor::processBody (float* left, float* right, int numSamples)
             conductance[0] = g;
             outputHighpass.processMono (u);
             return u;
-        };
-        runMono (left, numSamples, 1.5f, circuit);
-        return;
-    }
-
-    const bool link = getParameter (linkOn) > 0.5f;
-    auto circuit = [this, link] (double& l, double& r) {
-        l = passed[0] * l;
-        r = passed[1] * r;
-        gainStage.processStereo (l, r);
-        l = std::clamp (l, -9.0, 9.0);
-        r = std::clamp (r, -9.0, 9.0);
-        double g[2] = { l, r };
-        rectifier.processLanes<2> (g);
-        if (link) // the smaller resistance: the larger conductance
-            g[0] = g[1] = std::max (g[0], g[1]);
-        for (int c = 0; c < 2; ++c)
-        {
-            passed[c] = divided (g[c]);
-            conductance[c] = g[c];
-        }
-        outputHighpass.processStereo (l, r);
-    };
-    runStereo (left, right, numSamples, 1.5f, circuit);
+        },
+        [this] (double& l, double& r, bool link) {
+            l = passed[0] * l;
+            r = passed[1] * r;
+            gainStage.processStereo (l, r);
+            l = std::clamp (l, -9.0, 9.0);
+            r = std::clamp (r, -9.0, 9.0);
+            double g[2] = { l, r };
+            rectifier.processLanes<2> (g);
+            if (link) // the smaller resistance: the larger conductance
+                g[0] = g[1] = std::max (g[0], g[1]);
+            for (int c = 0; c < 2; ++c)
+            {
+                passed[c] = divided (g[c]);
+                conductance[c] = g[c];
+            }
+            outputHighpass.processStereo (l, r);
+        });
 }

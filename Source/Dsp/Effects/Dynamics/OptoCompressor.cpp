@@ -158,39 +158,31 @@ void DODCompressor::prepareBody()
     }
     rectifier.setRelease (getParameter (releaseTime));
     rectifier.update();
-    outputHighpass.setCutoff (31.830988f);
-    outputHighpass.update();
-    prepareLevel();
+    prepareOutput (outputHighpass, 31.830988f);
 }
 
 void DODCompressor::processBody (float* left, float* right, int numSamples)
 {
-    if (right == nullptr)
-    {
-        auto circuit = [this] (double u) {
+    runBlock (
+        left, right, numSamples, 0.8f,
+        [this] (double u) {
             stageLeft.processSample (u, 3.0 * ldrLeft);
             u = std::clamp (u, -5.0, 5.0);
             ldrLeft = rectifier.processSample (u);
             outputHighpass.processMono (u);
             return u;
-        };
-        runMono (left, numSamples, 0.8f, circuit);
-        return;
-    }
-
-    const bool link = getParameter (linkOn) > 0.5f;
-    auto circuit = [this, link] (double& l, double& r) {
-        stageLeft.processSample (l, 3.0 * ldrLeft);
-        stageRight.processSample (r, 3.0 * ldrRight);
-        l = std::clamp (l, -5.0, 5.0);
-        r = std::clamp (r, -5.0, 5.0);
-        double nl = l, nr = r;
-        rectifier.processSampleStereo (nl, nr);
-        if (link)
-            nl = nr = std::min (nl, nr);
-        ldrLeft = nl;
-        ldrRight = nr;
-        outputHighpass.processStereo (l, r);
-    };
-    runStereo (left, right, numSamples, 0.8f, circuit);
+        },
+        [this] (double& l, double& r, bool link) {
+            stageLeft.processSample (l, 3.0 * ldrLeft);
+            stageRight.processSample (r, 3.0 * ldrRight);
+            l = std::clamp (l, -5.0, 5.0);
+            r = std::clamp (r, -5.0, 5.0);
+            double nl = l, nr = r;
+            rectifier.processSampleStereo (nl, nr);
+            if (link)
+                nl = nr = std::min (nl, nr);
+            ldrLeft = nl;
+            ldrRight = nr;
+            outputHighpass.processStereo (l, r);
+        });
 }

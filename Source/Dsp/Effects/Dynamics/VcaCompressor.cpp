@@ -470,9 +470,7 @@ void BossCompressor::prepareBody()
     rectifier.snapResistors();
     vcaLowpass.setCutoff (1061.033f);
     vcaLowpass.update();
-    outputHighpass.setCutoff (53.052f);
-    outputHighpass.update();
-    prepareLevel();
+    prepareOutput (outputHighpass, 53.052f);
     warmUp();
 }
 
@@ -526,9 +524,9 @@ void BossCompressor::warmUp() noexcept
 
 void BossCompressor::processBody (float* left, float* right, int numSamples)
 {
-    if (right == nullptr)
-    {
-        auto circuit = [this] (double u) {
+    runBlock (
+        left, right, numSamples, -1.0f,
+        [this] (double u) {
             dcBlocker.highpassMono (u);
             const double h = u;
             preVca.processMono (u);
@@ -539,24 +537,18 @@ void BossCompressor::processBody (float* left, float* right, int numSamples)
             currentLeft = v;
             outputHighpass.highpassMono (out);
             return out;
-        };
-        runMono (left, numSamples, -1.0f, circuit);
-        return;
-    }
-
-    const bool link = getParameter (linkOn) > 0.5f;
-    auto circuit = [this, link] (double& l, double& r) {
-        dcBlocker.highpassStereo (l, r);
-        const double hl = l, hr = r;
-        preVca.processStereo (l, r);
-        double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
-        vcaLowpass.lowpassStereo (vl, vr);
-        rectifier.processStereo (vl, vr, l, r);
-        if (link)
-            vl = vr = std::min (vl, vr);
-        currentLeft = vl;
-        currentRight = vr;
-        outputHighpass.highpassStereo (l, r);
-    };
-    runStereo (left, right, numSamples, -1.0f, circuit);
+        },
+        [this] (double& l, double& r, bool link) {
+            dcBlocker.highpassStereo (l, r);
+            const double hl = l, hr = r;
+            preVca.processStereo (l, r);
+            double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
+            vcaLowpass.lowpassStereo (vl, vr);
+            rectifier.processStereo (vl, vr, l, r);
+            if (link)
+                vl = vr = std::min (vl, vr);
+            currentLeft = vl;
+            currentRight = vr;
+            outputHighpass.highpassStereo (l, r);
+        });
 }
