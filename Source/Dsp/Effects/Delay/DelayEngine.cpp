@@ -58,10 +58,7 @@ float DelayEngine::requestedDelayMs (float beatsPerMinute) const noexcept
 void DelayEngine::setSampleRate (float rate)
 {
     EffectEngine::setSampleRate (rate);
-    lfo.setSampleRate (rate);
-    lfoSmoother.setSampleRate (rate);
-    wetVolume.setSampleRate (rate);
-    dryVolume.setSampleRate (rate);
+    StageList::setSampleRate (std::tie (lfo, lfoSmoother, wetVolume, dryVolume), rate);
     setBlocksSampleRate (rate);
 }
 
