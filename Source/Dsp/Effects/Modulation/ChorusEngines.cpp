@@ -72,8 +72,11 @@ void CE2Chorus::run (LaneBlock<N> x, bool opposed) noexcept
         auto pre = preEmphasis.steps<N>();
         auto compress = compressor.steps<N>();
         auto band = antiAliasing.steps<N>();
-        const float* const sweeps[2] = { v[0], N == 2 ? v[1] : nullptr };
-        feedLines (sweeps, n, [&] (auto&& delay) {
+        // Not opposed, both lanes take the one sweep (and share its taps).
+        const float* const sweeps[2] = { v[0], N == 1 ? nullptr : opposed ? v[1]
+                                                                          : v[0] };
+        using Feed = ChorusEngine::Feed;
+        feedLines<N == 2 ? Feed::tapsInLoop : Feed::samples> (sweeps, { w0, w1 }, n, [&] (auto&& delay) {
             for (int k = 0; k < n; ++k)
             {
                 const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
@@ -207,7 +210,8 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         auto band = antiAliasing.steps<N>();
         const float* const sweeps[4] = { a, paired && N == 2 ? a : nullptr, paired ? b : nullptr,
                                          paired && N == 1 ? nullptr : b };
-        feedLines (sweeps, n, [&] (auto&& delay) {
+        using Feed = ChorusEngine::Feed;
+        feedLines<N == 2 ? Feed::tapsAfterLoop : Feed::tapsInLoop> (sweeps, { wL, wR, w2L, paired ? w2R : wR }, n, [&] (auto&& delay) {
             for (int k = 0; k < n; ++k)
             {
                 const auto dry = pre (inputSteps (pack<N> (x0, x1, k)));
@@ -422,7 +426,8 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         const bool right = ! voicesOfOne;
         const float* const sweeps[6] = { lfo[0], lfo[1], lfo[2], right ? lfo[0] : nullptr,
                                          right ? lfo[1] : nullptr, right ? lfo[2] : nullptr };
-        feedLines (sweeps, n, [&] (auto&& delay) {
+        using Feed = ChorusEngine::Feed;
+        feedLines<N == 2 ? Feed::tapsAfterLoop : Feed::tapsInLoop> (sweeps, { vL[0], vL[1], vL[2], vR[0], vR[1], vR[2] }, n, [&] (auto&& delay) {
             for (int k = 0; k < n; ++k)
             {
                 unpack<N> (band (compress (inputSteps (pack<N> (x0, x1, k)))), w[0], w[N - 1], k);

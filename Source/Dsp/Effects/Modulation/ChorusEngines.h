@@ -203,13 +203,72 @@ protected:
     // lines' work fills the gaps of the compressor's recursion (output to
     // output through a division) in the same loop. delay (line, value, k)
     // gives line's delayed value at sample k of the run; lfo[line] holds
-    // the line's sweep. Steady (no glide), each line's sweep offsets of the
-    // run come first (ModulatingDelayLine::sweepOffsets); while a glide
-    // runs, each sample goes through process. Only the lines in use are
-    // read (lfo[line] null for the others).
-    template <class Loop>
-    void feedLines (const float* const (&lfo)[NumLines], int n, const Loop& loop) noexcept
+    // the line's sweep. Only the lines in use are read (lfo[line] null for
+    // the others).
+    //
+    // Where every line's reads lie behind the run's writes (the choruses'
+    // sweeps, 7 ms and more behind, always do once steady), the read taps
+    // of the run come first (ModulatingDelayLine::tapsBehind, shared by
+    // lines in step on the same sweep). Then either (tapsInLoop) delay
+    // reads its tap and holds the input, and the inputs are written after
+    // the loop; or (tapsAfterLoop) delay passes its input through and each
+    // line then runs over its output lane, out[line], in place (tapsRun).
+    // Which pays depends on the loop: a loop of one lane leaves room in the
+    // compressor's recursion for the reads, a loop of two lanes has little,
+    // and the Ensemble's single line per lane hides writeRead in that room
+    // whole (samples). Otherwise, steady, each line's sweep offsets
+    // of the run come first (ModulatingDelayLine::sweepOffsets) and delay
+    // is writeRead; while a glide runs, delay is process. Each gives
+    // process's values bit for bit.
+    enum class Feed
     {
+        samples,      // writeRead or process only
+        tapsInLoop,   // taps read in the loop where granted
+        tapsAfterLoop // taps run after the loop where granted
+    };
+
+    template <Feed feed, class Loop>
+    FDEK_FILTER_INLINE void feedLines (const float* const (&lfo)[NumLines], double* const (&out)[NumLines], int n,
+                                       const Loop& loop) noexcept
+    {
+        using Taps = ModulatingDelayLine::RunTaps;
+        Taps taps[NumLines];
+        const Taps* tapsOf[NumLines] = {};
+        bool behind = feed != Feed::samples;
+        for (int i = 0; i < NumLines && behind; ++i)
+        {
+            if (lfo[i] == nullptr)
+                continue;
+            const auto& line = lines[(size_t) i];
+            for (int j = 0; j < i && tapsOf[i] == nullptr; ++j)
+                if (lfo[j] == lfo[i] && tapsOf[j] == &taps[j] && line.inStepWith (lines[(size_t) j]))
+                    tapsOf[i] = &taps[j];
+            if (tapsOf[i] == nullptr)
+            {
+                behind = line.tapsBehind (lfo[i], n, taps[i]);
+                tapsOf[i] = &taps[i];
+            }
+        }
+        if (behind && feed == Feed::tapsAfterLoop)
+        {
+            loop ([] (int, double v, int) { return v; });
+            for (int i = 0; i < NumLines; ++i)
+                if (lfo[i] != nullptr)
+                    lines[(size_t) i].tapsRun (out[i], *tapsOf[i]);
+            return;
+        }
+        if (behind)
+        {
+            double inputs[NumLines][ModulationDetail::maxRun];
+            loop ([this, &tapsOf, &inputs] (int line, double v, int k) {
+                inputs[line][k] = v;
+                return lines[(size_t) line].readTap (*tapsOf[line], k);
+            });
+            for (int i = 0; i < NumLines; ++i)
+                if (lfo[i] != nullptr)
+                    lines[(size_t) i].writeRunPieces (inputs[i], n);
+            return;
+        }
         bool steady = true;
         for (int i = 0; i < NumLines; ++i)
             steady = steady && (lfo[i] == nullptr || lines[(size_t) i].isSteady());

@@ -18,7 +18,9 @@
 
 #include "Dsp/Base/DspBase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 class ModulatingDelayLine : public DspBase
@@ -188,6 +190,145 @@ public:
                 advance();
             }
         }
+    }
+
+    // A run whose reads all lie behind its writes can be read and written
+    // apart, in any order: the read taps of the whole run (two buffer
+    // indices and the interpolation weights of each sample) come from one
+    // pass the compiler vectorises (the wraps are selects), each delayed
+    // value is then two loads, two products and a sum (readTap), and the
+    // run's inputs go in afterwards in at most two contiguous pieces
+    // (writeRunPieces). Lines in step (inStepWith) on the same sweep share
+    // the taps. tapsBehind grants a run only while steady and when every
+    // offset lies k + 2 .. length - n - 2 behind (sample k of n): no read
+    // then reaches a sample the run writes, nor one the sample form would
+    // pin, and the values are process's bit for bit (the same position,
+    // weights and products in the same order). Otherwise the owner takes
+    // the sample forms.
+    static constexpr int maxTapRun = 128;
+
+    struct RunTaps
+    {
+        int length = 0;
+        int index[maxTapRun], next[maxTapRun];
+        double weight[maxTapRun], fraction[maxTapRun];
+    };
+
+    bool tapsBehind (const float* lfo, int n, RunTaps& taps) const noexcept
+    {
+        if (length <= 0 || n > maxTapRun || ! isSteady())
+            return false;
+        const float depth = currentDepth, delay = currentDelay, fs = sampleRate;
+        const float size = (float) length;
+        const float far = (float) (length - n - 2);
+        const int w = writeIndex, count = length, last = length - 1;
+        bool outside = false;
+        int k = 0;
+#if defined(__GNUC__) || defined(__clang__)
+        // Four samples at a time in vector registers, every branch of the
+        // sample form a select (the compiler will not turn the branches of
+        // float values into selects itself).
+        typedef float F4 __attribute__ ((vector_size (16)));
+        typedef int I4 __attribute__ ((vector_size (16)));
+        typedef double D2 __attribute__ ((vector_size (16)));
+        const auto choose = [] (I4 m, auto a, auto b) {
+            using V = decltype (a);
+            return (V) (((I4) a & m) | ((I4) b & ~m));
+        };
+        I4 bad = {};
+        for (; k + 4 <= n; k += 4)
+        {
+            F4 x;
+            std::memcpy (&x, lfo + k, sizeof x);
+            const F4 offset = (x * depth + delay) * 0.001f * fs;
+            const I4 ks = I4 { 0, 1, 2, 3 } + k;
+            bad |= ~(offset >= __builtin_convertvector(ks + 2, F4)) | ~(offset <= far);
+            const I4 ahead = ks + w;
+            const I4 at = choose (ahead > last, ahead - count, ahead);
+            const F4 raw = __builtin_convertvector(at, F4) - offset;
+            const F4 pos0 = choose (raw < 0.0f, raw + size, raw);
+            const F4 pos = choose (pos0 >= size, pos0 - size, pos0);
+            const I4 truncated = __builtin_convertvector(pos, I4);
+            const I4 i = choose (truncated > last, I4 {} + last, truncated);
+            const I4 next = (i + 1) & ~(i == last);
+            const F4 part = pos - __builtin_convertvector(i, F4);
+            const D2 low = __builtin_convertvector(__builtin_shufflevector (part, part, 0, 1), D2);
+            const D2 high = __builtin_convertvector(__builtin_shufflevector (part, part, 2, 3), D2);
+            const D2 weightLow = 1.0 - low, weightHigh = 1.0 - high;
+            std::memcpy (taps.index + k, &i, sizeof i);
+            std::memcpy (taps.next + k, &next, sizeof next);
+            std::memcpy (taps.fraction + k, &low, sizeof low);
+            std::memcpy (taps.fraction + k + 2, &high, sizeof high);
+            std::memcpy (taps.weight + k, &weightLow, sizeof weightLow);
+            std::memcpy (taps.weight + k + 2, &weightHigh, sizeof weightHigh);
+        }
+        outside = (bad[0] | bad[1] | bad[2] | bad[3]) != 0;
+#endif
+        // The rest one at a time, the same steps.
+        for (; k < n; ++k)
+        {
+            const float offset = (lfo[k] * depth + delay) * 0.001f * fs;
+            outside = outside || ! (offset >= (float) (k + 2) && offset <= far);
+            // wrappedAt's steps for an offset so granted: one wrap at most.
+            const int at = w + k > last ? w + k - count : w + k;
+            float pos = (float) at - offset;
+            if (pos < 0.0f)
+                pos += size;
+            if (pos >= size)
+                pos -= size;
+            // read's steps.
+            int i = (int) pos;
+            if (i > last)
+                i = last;
+            const double f = (double) (pos - (float) i);
+            taps.index[k] = i;
+            taps.next[k] = i == last ? 0 : i + 1;
+            taps.fraction[k] = f;
+            taps.weight[k] = 1.0 - f;
+        }
+        taps.length = n;
+        return ! outside;
+    }
+
+    // The same write index, length and steady read point: the same taps for
+    // the same sweep.
+    bool inStepWith (const ModulatingDelayLine& other) const noexcept
+    {
+        return writeIndex == other.writeIndex && length == other.length && currentDelay == other.currentDelay
+               && currentDepth == other.currentDepth && sampleRate == other.sampleRate && isSteady()
+               && other.isSteady();
+    }
+
+    // Sample k's delayed value of a run granted by tapsBehind (this line's
+    // or one in step with it), before the run is written.
+    double readTap (const RunTaps& taps, int k) const noexcept
+    {
+        const double* const buffer = left.get();
+        return taps.weight[k] * buffer[taps.index[k]] + taps.fraction[k] * buffer[taps.next[k]];
+    }
+
+    // A granted run in place: every delayed value read, then the run
+    // written.
+    void tapsRun (double* samples, const RunTaps& taps) noexcept
+    {
+        const int n = taps.length;
+        double delayed[maxTapRun];
+        for (int k = 0; k < n; ++k)
+            delayed[k] = readTap (taps, k);
+        writeRunPieces (samples, n);
+        std::copy (delayed, delayed + n, samples);
+    }
+
+    // The granted run's inputs, after its reads.
+    void writeRunPieces (const double* in, int n) noexcept
+    {
+        double* const buffer = left.get();
+        const int first = n < length - writeIndex ? n : length - writeIndex;
+        std::copy (in, in + first, buffer + writeIndex);
+        std::copy (in + first, in + n, buffer);
+        writeIndex = n > first ? n - first : writeIndex + n;
+        if (writeIndex >= length)
+            writeIndex = 0;
     }
 
     float getMaxDelay() const noexcept { return maxDelay; }

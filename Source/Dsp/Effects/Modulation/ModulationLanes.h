@@ -9,6 +9,8 @@
 #include "Dsp/Effects/Modulation/BbdFilterSetsRuns.h"
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 
+#include <cstring>
+
 namespace ModulationDetail
 {
     // A chain's blocks told the same thing at once: a rate change, a reset,
@@ -105,23 +107,46 @@ namespace ModulationDetail
     }
 
     // Over a run: the same curve, term by term, with the knees taken by
-    // selects instead of branches, so the loop vectorises; every sample
-    // gets exactly the value BbdBiasedNonLinear::apply gives it.
+    // selects instead of branches, Width samples at a time in a vector
+    // register (the compiler keeps the branches of double values as
+    // branches); every sample gets exactly the value BbdBiasedNonLinear::
+    // apply gives it. Width 4 only inside functions built for such
+    // registers.
+    template <int Width = 2>
+    FDEK_FILTER_INLINE void biasedCurveRun (double* v, int n) noexcept
+    {
+        using namespace BbdSaturation;
+        int k = 0;
+#if defined(__GNUC__) || defined(__clang__)
+        typedef double D __attribute__ ((vector_size (8 * Width)));
+        typedef long long M __attribute__ ((vector_size (8 * Width)));
+        const auto choose = [] (M m, D a, D b) { return (D) (((M) a & m) | ((M) b & ~m)); };
+        const D lowerLimits = D {} + lowerLimit, upperLimits = D {} + upperLimit;
+        for (; k + Width <= n; k += Width)
+        {
+            D x;
+            std::memcpy (&x, v + k, sizeof x);
+            const D u = x - bias;
+            const D p = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+            const D clipped = choose ((M) (u <= lowerKnee), lowerLimits, p);
+            const D y = choose ((M) (u >= upperKnee), upperLimits, clipped) + biasOffset;
+            std::memcpy (v + k, &y, sizeof y);
+        }
+#endif
+        for (; k < n; ++k)
+        {
+            const double u = v[k] - bias;
+            const double p = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+            const double clipped = u <= lowerKnee ? lowerLimit : p;
+            v[k] = (u >= upperKnee ? upperLimit : clipped) + biasOffset;
+        }
+    }
+
     template <int N>
     inline void biasedSaturation (LaneBlock<N> x) noexcept
     {
-        using namespace BbdSaturation;
         for (int c = 0; c < N; ++c)
-        {
-            double* const v = x.v[c];
-            for (int k = 0; k < x.length; ++k)
-            {
-                const double u = v[k] - bias;
-                const double p = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
-                const double clipped = u <= lowerKnee ? lowerLimit : p;
-                v[k] = (u >= upperKnee ? upperLimit : clipped) + biasOffset;
-            }
-        }
+            biasedCurveRun (x.v[c], x.length);
     }
 
     // The longest run the chains written over runs take.

@@ -496,7 +496,13 @@ namespace FDEK_FILE_NAMESPACE
     // read stale samples. The sweeps reach close to the write point and
     // across the buffer's end; a glide starts a third of the way in (the
     // forms must fall back, then resume); a stray lfo value must be pinned
-    // as process pins it.
+    // as process pins it. The tap form (tapsBehind, every readTap of the
+    // run, then writeRunPieces; the choruses' form) must also hold where a
+    // second line in step shares the first one's taps with its own input,
+    // and fall back to processRun wherever the taps do not grant the run (a
+    // glide, the stray value, a sweep reaching into the run or out to the
+    // buffer's end); a line a sample out of step must not be taken for one
+    // in step.
     TEST (BbdRunForms, LinesMatchTheirSampleForm)
     {
         struct Row
@@ -510,8 +516,10 @@ namespace FDEK_FILE_NAMESPACE
             { "delay glide, 22.05 kHz", 22050.0f, 3.0f, 2.0f, 1.0f, 12.0f },
             { "sweep a few samples behind, 48 kHz", 48000.0f, 0.05f, 0.3f, 1.0f, 0.05f },
             { "lfo beyond its range", 44100.0f, 5.0f, 4.0f, 3.0f, 5.0f },
+            { "sweep out to the buffer's end, 96 kHz", 96000.0f, 20.0f, 100.0f, 1.1f, 20.0f },
         };
         const auto input = signal (7, 0.4);
+        const auto second = signal (8, 0.3);
         for (const auto& row : rows)
         {
             SCOPED_TRACE (row.name);
@@ -519,10 +527,12 @@ namespace FDEK_FILE_NAMESPACE
             for (int i = 0; i < numSamples; ++i)
                 lfo[(size_t) i] = row.lfoScale * (float) (0.5 + 0.5 * std::sin (0.0021 * i));
             lfo[(size_t) numSamples / 2] = std::numeric_limits<float>::quiet_NaN();
-            std::vector<double> expected = input, byRun = input, byLoop = input, bySpans = input;
-            ModulatingDelayLine a, b, c, d;
-            int spans = 0;
-            for (auto* line : { &a, &b, &c, &d })
+            std::vector<double> expected = input, byRun = input, byLoop = input, bySpans = input, byTaps = input;
+            std::vector<double> expectedSecond = second, bySharedTaps = second;
+            std::vector<double> aheadOut = input;
+            ModulatingDelayLine a, b, c, d, e, f, twin, ahead;
+            int spans = 0, granted = 0, shared = 0;
+            for (auto* line : { &a, &b, &c, &d, &e, &f, &twin, &ahead })
             {
                 line->setSampleRate (row.rate);
                 line->setMaxDelay (20.0f);
@@ -533,12 +543,14 @@ namespace FDEK_FILE_NAMESPACE
             int start = 0;
             float offsets[128];
             double tap = 0.0;
+            double unused = 0.0;
+            ahead.process (unused, tap, 0.5f);
             bool glided = false;
             for (int j = 0; start < numSamples; ++j)
             {
                 const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
                 if (! glided && start >= numSamples / 3)
-                    for (auto* line : { &a, &b, &c, &d })
+                    for (auto* line : { &a, &b, &c, &d, &e, &f, &twin, &ahead })
                     {
                         line->setDelay (row.glideToMs);
                         line->startDelayGlide();
@@ -580,17 +592,57 @@ namespace FDEK_FILE_NAMESPACE
                 else
                     for (int k = 0; k < n; ++k)
                         d.process (bySpans[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
+                for (int k = 0; k < n; ++k)
+                    twin.process (expectedSecond[(size_t) (start + k)], tap, lfo[(size_t) (start + k)]);
+                ahead.processRun (aheadOut.data() + start, lfo.data() + start, n);
+                ModulatingDelayLine::RunTaps taps;
+                const bool inStep = f.inStepWith (e);
+                EXPECT_EQ (inStep, e.isSteady());
+                EXPECT_FALSE (ahead.inStepWith (e));
+                // Read the whole granted run, then write it.
+                const auto tapsRun = [&] (ModulatingDelayLine& line, std::vector<double>& x) {
+                    double delayed[128];
+                    for (int k = 0; k < n; ++k)
+                        delayed[k] = line.readTap (taps, k);
+                    line.writeRunPieces (x.data() + start, n);
+                    std::copy (delayed, delayed + n, x.data() + start);
+                };
+                if (e.tapsBehind (lfo.data() + start, n, taps))
+                {
+                    ++granted;
+                    tapsRun (e, byTaps);
+                    if (inStep)
+                    {
+                        ++shared;
+                        tapsRun (f, bySharedTaps);
+                    }
+                    else
+                        f.processRun (bySharedTaps.data() + start, lfo.data() + start, n);
+                }
+                else
+                {
+                    e.processRun (byTaps.data() + start, lfo.data() + start, n);
+                    f.processRun (bySharedTaps.data() + start, lfo.data() + start, n);
+                }
                 start += n;
             }
             EXPECT_EQ (expected, byRun);
             EXPECT_EQ (expected, byLoop);
             EXPECT_EQ (expected, bySpans);
+            EXPECT_EQ (expected, byTaps);
+            EXPECT_EQ (expectedSecond, bySharedTaps);
+            // Steady runs that stay behind their writes are granted (none
+            // next to the write point).
+            EXPECT_TRUE (granted > 0 || row.delayMs < 0.01f);
+            EXPECT_EQ (granted, shared);
             // Only the sweep next to the write point may leave no span to cut.
             EXPECT_TRUE (spans > 0 || row.delayMs < 0.01f);
             EXPECT_EQ (a.getCurrentDelay(), row.glideToMs);
             EXPECT_EQ (a.getWriteIndex(), b.getWriteIndex());
             EXPECT_EQ (a.getWriteIndex(), c.getWriteIndex());
             EXPECT_EQ (a.getWriteIndex(), d.getWriteIndex());
+            EXPECT_EQ (a.getWriteIndex(), e.getWriteIndex());
+            EXPECT_EQ (a.getWriteIndex(), f.getWriteIndex());
         }
     }
 
