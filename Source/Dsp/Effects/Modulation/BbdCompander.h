@@ -238,6 +238,23 @@ public:
         other.leftValue = steps.s.right();
     }
 
+    // One lane's detector state (0 left, 1 right) handed back from steps
+    // that pack lanes of several expanders (BbdFilterSetsWide.h), as keep
+    // hands it back.
+    void keepLane (int lane, double state) noexcept
+    {
+        if (lane == 0)
+        {
+            detector.setStates (state, detector.getRightState());
+            leftValue = state;
+        }
+        else
+        {
+            detector.setStates (detector.getLeftState(), state);
+            rightValue = state;
+        }
+    }
+
 private:
     static double level (double x) noexcept
     {

@@ -33,6 +33,8 @@ public:
     static_assert (sizeof (Prototype::den) / sizeof (double) == Base::order + 1, "D(s) needs order + 1 entries");
     static_assert (sizeof (Prototype::num) / sizeof (double) == Base::order + 1, "N(s) needs order + 1 entries");
 
+    using BaseType = Base;
+
     void update() override { this->setCoefficients (Prototype::den, Prototype::num); }
 
     // The immediate forms also run a LaneBlock at a time (LaneBlock::through
@@ -70,6 +72,12 @@ public:
     {
         s.keep (this->left, other.left);
     }
+
+    // One lane's coefficients and histories (0 left, 1 right), for steps
+    // that pack lanes of several filters (BbdFilterSetsWide.h).
+    const double* laneCoefficients() const noexcept { return this->coefficients; }
+    const double* laneHistory (int lane) const noexcept { return lane == 0 ? this->left : this->right; }
+    double* laneHistory (int lane) noexcept { return lane == 0 ? this->left : this->right; }
 
     template <int N, class B = Base, std::enable_if_t<std::is_base_of_v<SZBaseImmediate<B::order>, B>, int> = 0>
     void process (LaneBlock<N> x) noexcept

@@ -179,8 +179,12 @@ void DimensionCChorus::prepareBody()
 // them and the cross filter; the mix and the output stages. The chain has
 // no feedback: every stage does its samples in order, as the per-sample
 // chain did.
-template <int N>
-void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
+//
+// The wide form (four lanes a register, CpuFeatures.h) steps both sides'
+// reconstruction filters and expanders in one loop and does the curve four
+// samples at a time; each lane is the pair form's, bit for bit.
+template <int N, bool wide>
+void DimensionCChorus::runLanes (LaneBlock<N> x, bool crossed) noexcept
 {
     using BbdRuns::pack;
     using BbdRuns::unpack;
@@ -239,26 +243,42 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
-    // The lines' outputs through the BBD curve, a pair of lines' runs at a
-    // time (vectorised, out of the reconstruction's recursion).
+    // The lines' outputs through the BBD curve, each line's run at once
+    // (vectorised, out of the reconstruction's recursion).
     {
-        const auto curve = [n] (double* p, double* q) {
-            LaneBlock<2> block {};
-            block.v[0] = p;
-            block.v[1] = q;
-            block.length = n;
-            biasedSaturation (block);
-        };
-        if (! paired)
-            curve (wL, wR);
-        else
+        constexpr int width = wide ? 4 : 2;
+        ModulationDetail::biasedCurveRun<width> (wL, n);
+        ModulationDetail::biasedCurveRun<width> (paired ? w2L : wR, n);
+        if (paired && N == 2)
         {
-            curve (wL, w2L);
-            if (N == 2)
-                curve (wR, w2R);
+            ModulationDetail::biasedCurveRun<width> (wR, n);
+            ModulationDetail::biasedCurveRun<width> (w2R, n);
         }
     }
 
+#if FDEK_WIDE_LANES
+    if constexpr (wide && N == 2)
+        if (paired)
+        {
+            using BbdWide::LaneOf;
+            const LaneOf<DimensionCReconstructionFilter> filters[4] = {
+                { &reconstruction1, 0 }, { &reconstruction1, 1 }, { &reconstruction2, 0 }, { &reconstruction2, 1 }
+            };
+            const LaneOf<Expander251> expanders[4] = { { &expander1, 0 }, { &expander1, 1 }, { &expander2, 0 }, { &expander2, 1 } };
+            auto rebuild = BbdWide::filterSteps (filters);
+            BbdWide::ExpanderSteps expand (expanders);
+            double* const lanes[4] = { wL, w2L, wR, w2R };
+            for (int k = 0; k < n; ++k)
+                BbdWide::unpack (expand (rebuild (BbdWide::pack (lanes, k))), lanes, k);
+            rebuild.keep (filters);
+            expand.keep (expanders);
+            auto cross = crossFilter.steps<2>();
+            for (int k = 0; k < n; ++k)
+                unpack<2> (cross (StereoLanes::of (-w2L[k], -w2R[k])), cL, cR, k);
+            crossFilter.keep (cross);
+        }
+    if (! (wide && N == 2 && paired))
+#endif
     {
         auto rebuild1 = reconstruction1.steps<2>();
         auto expand1 = expander1.steps<2>();
@@ -342,9 +362,32 @@ void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
     }
 }
 
+template <int N>
+void DimensionCChorus::run (LaneBlock<N> x, bool crossed) noexcept
+{
+    runLanes<N, false> (x, crossed);
+}
+
+#if FDEK_WIDE_LANES
+template <int N>
+FDEK_WIDE_TARGET void DimensionCChorus::runWide (LaneBlock<N> x, bool crossed) noexcept
+{
+    runLanes<N, true> (x, crossed);
+}
+#endif
+
 void DimensionCChorus::processBody (float* left, float* right, int numSamples)
 {
-    runBlock (left, right, numSamples, [this] (auto x, bool crossed) { run (x, crossed); });
+    runBlock (left, right, numSamples, [this] (auto x, bool crossed) {
+#if FDEK_WIDE_LANES
+        if (wideLanes)
+        {
+            runWide (x, crossed);
+            return;
+        }
+#endif
+        run (x, crossed);
+    });
 }
 
 //==============================================================================
@@ -391,8 +434,14 @@ void TriChorus::prepareBody()
 // the voices after them, their sum and the mix. The chain has no feedback:
 // every stage does its samples in order. The dry path is the input as it
 // came.
-template <int N>
-void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
+//
+// The wide form (four lanes a register, CpuFeatures.h) steps four voice
+// lanes' reconstruction filters and expanders in one loop (mono or spread:
+// all three voices; otherwise two voices of both sides, the third voice a
+// pair) and does the curve four samples at a time; each lane is the pair
+// or mono form's, bit for bit.
+template <int N, bool wide>
+void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
 {
     using BbdRuns::pack;
     using BbdRuns::unpack;
@@ -410,12 +459,7 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     double* const x1 = x.v[N - 1];
     // A voice's line output through the BBD curve, the run at once
     // (vectorised, out of the reconstruction's recursion).
-    const auto curve = [n] (double* p) {
-        LaneBlock<1> block {};
-        block.v[0] = p;
-        block.length = n;
-        biasedSaturation (block);
-    };
+    constexpr int width = wide ? 4 : 2;
     // Mono: three voices of the one side. Spread: left, centre and right
     // voices, the centre joining both sides. Otherwise three voices a side.
     const bool voicesOfOne = N == 1 || spread;
@@ -449,7 +493,69 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
-    if (voicesOfOne)
+#if FDEK_WIDE_LANES
+    if constexpr (wide)
+    {
+        using BbdWide::LaneOf;
+        for (int v = 0; v < 3; ++v)
+        {
+            ModulationDetail::biasedCurveRun<width> (vL[v], n);
+            if (! voicesOfOne)
+                ModulationDetail::biasedCurveRun<width> (vR[v], n);
+        }
+        // Mono or spread: the three voices and an unused lane; otherwise
+        // voices 0 and 1 of both sides, then voice 2 as a pair.
+        double unused[maxRun] = {};
+        const auto one = [&] (int v) { return LaneOf<TriReconstructionFilter> { &reconstruction[(size_t) v], 0 }; };
+        const auto two = [&] (int v, int lane) {
+            return LaneOf<TriReconstructionFilter> { &reconstruction[(size_t) v], lane };
+        };
+        const LaneOf<TriReconstructionFilter> filters[4] = { voicesOfOne ? one (0) : two (0, 0),
+                                                             voicesOfOne ? one (1) : two (0, 1),
+                                                             voicesOfOne ? one (2) : two (1, 0),
+                                                             voicesOfOne ? LaneOf<TriReconstructionFilter> { nullptr, 0 }
+                                                                         : two (1, 1) };
+        LaneOf<Expander251> expanders[4];
+        for (int i = 0; i < 4; ++i)
+            expanders[i] = { filters[i].stage == nullptr ? nullptr : &expander[(size_t) (filters[i].stage - &reconstruction[0])],
+                             filters[i].lane };
+        double* const lanes[4] = { vL[0], voicesOfOne ? vL[1] : vR[0], voicesOfOne ? vL[2] : vL[1],
+                                   voicesOfOne ? unused : vR[1] };
+        auto rebuild = BbdWide::filterSteps (filters);
+        BbdWide::ExpanderSteps expand (expanders);
+        for (int k = 0; k < n; ++k)
+            BbdWide::unpack (expand (rebuild (BbdWide::pack (lanes, k))), lanes, k);
+        rebuild.keep (filters);
+        expand.keep (expanders);
+        if (! voicesOfOne)
+        {
+            auto rebuildLast = reconstruction[2].steps<2>();
+            auto expandLast = expander[2].steps<2>();
+            for (int k = 0; k < n; ++k)
+                unpack<2> (expandLast (rebuildLast (pack<2> (vL[2], vR[2], k))), vL[2], vR[2], k);
+            reconstruction[2].keep (rebuildLast);
+            expander[2].keep (expandLast);
+        }
+    }
+    if constexpr (wide)
+        for (int k = 0; k < n; ++k)
+        {
+            if (N == 1)
+                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
+            else if (voicesOfOne)
+            {
+                s[0][k] = vL[0][k] + vL[1][k];
+                s[N - 1][k] = vL[2][k] + vL[1][k];
+            }
+            else
+            {
+                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
+                s[N - 1][k] = vR[1][k] + vR[0][k] + vR[2][k];
+            }
+        }
+    else
+#endif
+        if (voicesOfOne)
     {
         // The outer voices two to a register (each one's left lane), the
         // centre voice alone: a voice's reconstruction and expander in one
@@ -458,8 +564,8 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[0].pairSteps (reconstruction[2]);
             auto expand = expander[0].pairSteps (expander[2]);
-            curve (vL[0]);
-            curve (vL[2]);
+            ModulationDetail::biasedCurveRun<width> (vL[0], n);
+            ModulationDetail::biasedCurveRun<width> (vL[2], n);
             for (int k = 0; k < n; ++k)
                 unpack<2> (expand (rebuild (pack<2> (vL[0], vL[2], k))), vL[0], vL[2], k);
             reconstruction[0].keepPair (reconstruction[2], rebuild);
@@ -468,7 +574,7 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[1].steps<1>();
             auto expand = expander[1].steps<1>();
-            curve (vL[1]);
+            ModulationDetail::biasedCurveRun<width> (vL[1], n);
             for (int k = 0; k < n; ++k)
                 vL[1][k] = expand (rebuild (vL[1][k]));
             reconstruction[1].keep (rebuild);
@@ -491,8 +597,8 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[(size_t) v].steps<2>();
             auto expand = expander[(size_t) v].steps<2>();
-            curve (vL[v]);
-            curve (vR[v]);
+            ModulationDetail::biasedCurveRun<width> (vL[v], n);
+            ModulationDetail::biasedCurveRun<width> (vR[v], n);
             for (int k = 0; k < n; ++k)
                 unpack<2> (expand (rebuild (pack<2> (vL[v], vR[v], k))), vL[v], vR[v], k);
             reconstruction[(size_t) v].keep (rebuild);
@@ -524,7 +630,30 @@ void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
     }
 }
 
+template <int N>
+void TriChorus::run (LaneBlock<N> x, bool spread) noexcept
+{
+    runLanes<N, false> (x, spread);
+}
+
+#if FDEK_WIDE_LANES
+template <int N>
+FDEK_WIDE_TARGET void TriChorus::runWide (LaneBlock<N> x, bool spread) noexcept
+{
+    runLanes<N, true> (x, spread);
+}
+#endif
+
 void TriChorus::processBody (float* left, float* right, int numSamples)
 {
-    runBlock (left, right, numSamples, [this] (auto x, bool spread) { run (x, spread); });
+    runBlock (left, right, numSamples, [this] (auto x, bool spread) {
+#if FDEK_WIDE_LANES
+        if (wideLanes)
+        {
+            runWide (x, spread);
+            return;
+        }
+#endif
+        run (x, spread);
+    });
 }

@@ -20,6 +20,7 @@
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 #include "Dsp/Effects/Modulation/BbdCompander.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/BbdFilterSetsWide.h"
 #include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
@@ -111,6 +112,12 @@ public:
 
     const ModulatingDelayLine& getLine (int i) const noexcept { return lines[(size_t) i]; }
 
+    // The Dimension's and Tribunal's wide forms (four lanes a register) run
+    // where the processor has them; allowWideLanes (false) keeps the pair
+    // forms from the next prepare on (the tests compare the two).
+    void allowWideLanes (bool allowed) noexcept { wideLanesAllowed = allowed; }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
 protected:
     ChorusEngine (const char* dspName, OscBaseClass& engineLfo)
         : ModulationEngine (dspName, rows, parameters, ModulationRate::FreeLaw::modulation, engineLfo)
@@ -152,6 +159,7 @@ protected:
         setMixTargets();
         startMixRamps();
         prepareModulation();
+        wideLanes = wideLanesAllowed && CpuFeatures::hasWideLanes();
         for (auto& line : lines)
             line.jumpToTargets();
     }
@@ -289,6 +297,8 @@ protected:
             });
     }
 
+    // Chosen at prepare, read once per run.
+    bool wideLanes = false, wideLanesAllowed = true;
     std::array<ModulatingDelayLine, NumLines> lines;
     WetWake wake;
     Compressor251 compressor;
@@ -342,8 +352,12 @@ protected:
     void startMixRamps() noexcept override;
 
 private:
+    template <int N, bool wide>
+    FDEK_FILTER_INLINE void runLanes (LaneBlock<N> x, bool crossed) noexcept;
     template <int N>
     void run (LaneBlock<N> x, bool crossed) noexcept;
+    template <int N>
+    FDEK_WIDE_TARGET void runWide (LaneBlock<N> x, bool crossed) noexcept;
 
     WavetableTriangleOsc oscillator;
     DimensionCAntiAliasing antiAliasing;
@@ -371,8 +385,12 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    template <int N, bool wide>
+    FDEK_FILTER_INLINE void runLanes (LaneBlock<N> x, bool spread) noexcept;
     template <int N>
     void run (LaneBlock<N> x, bool spread) noexcept;
+    template <int N>
+    FDEK_WIDE_TARGET void runWide (LaneBlock<N> x, bool spread) noexcept;
 
     WavetableTriChorusOsc oscillator;
     TriAntiAliasingFilter antiAliasing;

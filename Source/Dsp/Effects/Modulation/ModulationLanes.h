@@ -120,7 +120,6 @@ namespace ModulationDetail
 #if defined(__GNUC__) || defined(__clang__)
         typedef double D __attribute__ ((vector_size (8 * Width)));
         typedef long long M __attribute__ ((vector_size (8 * Width)));
-        const auto choose = [] (M m, D a, D b) { return (D) (((M) a & m) | ((M) b & ~m)); };
         const D lowerLimits = D {} + lowerLimit, upperLimits = D {} + upperLimit;
         for (; k + Width <= n; k += Width)
         {
@@ -128,8 +127,11 @@ namespace ModulationDetail
             std::memcpy (&x, v + k, sizeof x);
             const D u = x - bias;
             const D p = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
-            const D clipped = choose ((M) (u <= lowerKnee), lowerLimits, p);
-            const D y = choose ((M) (u >= upperKnee), upperLimits, clipped) + biasOffset;
+            // Selects by masks, written out (a helper function would be
+            // built for the baseline registers).
+            const M low = (M) (u <= lowerKnee), high = (M) (u >= upperKnee);
+            const D clipped = (D) (((M) lowerLimits & low) | ((M) p & ~low));
+            const D y = (D) (((M) upperLimits & high) | ((M) clipped & ~high)) + biasOffset;
             std::memcpy (v + k, &y, sizeof y);
         }
 #endif

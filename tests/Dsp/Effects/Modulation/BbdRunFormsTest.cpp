@@ -7,7 +7,9 @@
 // outputs must stay out of subnormal numbers.
 
 #include "Dsp/Effects/Modulation/BbdCompander.h"
+#include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/ChorusEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
 #include "Dsp/Effects/Modulation/ModulatingDelayLine.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -644,6 +647,74 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (a.getWriteIndex(), e.getWriteIndex());
             EXPECT_EQ (a.getWriteIndex(), f.getWriteIndex());
         }
+    }
+
+    // The Dimension's and Tribunal's wide forms (four lanes a register,
+    // taken where the processor has them) against their pair forms, bit for
+    // bit: mono, stereo and StereoOn (spread, crossed) fed with one input
+    // and two, at the rates the line tests use, with the defaults and with
+    // a knob move part way (the lines glide: the runs take the sample
+    // forms, then the taps again), in blocks of uneven lengths. Where the
+    // processor has no such registers, both runs are the pair form.
+    template <class Engine>
+    std::vector<float> chorusRender (bool wide, float fs, int inputs, bool stereoOn, bool move)
+    {
+        Engine e;
+        using K = ModulationKeys<ChorusEngine<2>>;
+        e.allowWideLanes (wide);
+        e.setParameter (K::stereoOnParameter, stereoOn ? 1.0f : 0.0f);
+        e.setParameter (K::depth, 0.6f);
+        e.reset();
+        e.setSampleRate (fs);
+        e.setBlockSize (512, true);
+        e.setTempo (120.0f);
+        e.prepare();
+        e.setNumInputsUsed (inputs);
+        EXPECT_EQ (e.usesWideLanes(), wide && CpuFeatures::hasWideLanes());
+        const int n = (int) (0.4f * fs);
+        std::vector<float> l ((size_t) n), r ((size_t) n);
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> u (-0.5f, 0.5f);
+        for (int i = 0; i < n; ++i)
+        {
+            l[(size_t) i] = u (rng) + 0.4f * (float) std::sin (0.01 * i);
+            r[(size_t) i] = inputs == 2 ? u (rng) : l[(size_t) i];
+        }
+        const int blocks[] = { 128, 37, 512, 1, 300, 64 };
+        bool moved = false;
+        for (int start = 0, j = 0; start < n; ++j)
+        {
+            const int m = std::min (blocks[j % std::size (blocks)], n - start);
+            if (move && ! moved && start >= n / 3)
+            {
+                e.setParameter (K::depth, 0.1f);
+                e.setParameter (ChorusEngine<2>::mix, 0.8f);
+                moved = true;
+            }
+            e.process (l.data() + start, r.data() + start, m);
+            start += m;
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    }
+
+    TEST (BbdRunForms, WideChorusFormsAreThePairForms)
+    {
+        if (! CpuFeatures::hasWideLanes())
+            std::printf ("No wide registers here: both runs take the pair forms.\n");
+        for (float fs : { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+            for (const auto [inputs, stereoOn] : { std::pair { 1, false }, { 2, false }, { 2, true }, { 1, true } })
+                for (bool move : { false, true })
+                {
+                    SCOPED_TRACE (std::to_string (fs) + " Hz, inputs " + std::to_string (inputs)
+                                  + (stereoOn ? ", StereoOn" : "") + (move ? ", knob move" : ""));
+                    EXPECT_EQ (chorusRender<DimensionCChorus> (true, fs, inputs, stereoOn, move),
+                               chorusRender<DimensionCChorus> (false, fs, inputs, stereoOn, move))
+                        << "dimension";
+                    EXPECT_EQ (chorusRender<TriChorus> (true, fs, inputs, stereoOn, move),
+                               chorusRender<TriChorus> (false, fs, inputs, stereoOn, move))
+                        << "tribunal";
+                }
     }
 
     // The ramped regeneration networks' steps (settled only; the sample
