@@ -127,7 +127,14 @@ namespace BbdRuns
     }
 
     // One sample through the sections (coefficients c, histories h, both in
-    // directFormI's layout).
+    // directFormI's layout). The wide forms (BbdFilterSetsWide.h) take it
+    // with four-double vectors, always inlined into functions built for
+    // them: no such value crosses a call, and the compiler's note on their
+    // calling convention does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
     template <int Order, bool Guard, class L>
     FDEK_FILTER_INLINE L directFormI (const L* c, L* h, L x) noexcept
     {
@@ -165,6 +172,9 @@ namespace BbdRuns
         }
         return x;
     }
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     // The same sections with the new input joining last, for feedback loops
     // closed sample by sample through several filters: what comes from the

@@ -20,28 +20,26 @@
 
 #if FDEK_WIDE_LANES
 
-struct WideLanes
-{
-    typedef double Vector __attribute__ ((vector_size (32)));
-    typedef long long Mask __attribute__ ((vector_size (32)));
-    Vector v;
+// Every function here is inlined into the wide functions, so no value of
+// these types crosses a call between code built with and without AVX: the
+// compiler's note on that calling convention does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
-    static FDEK_FILTER_INLINE WideLanes of (double a, double b, double c, double d) noexcept
-    {
-        return { Vector { a, b, c, d } };
-    }
-    static FDEK_FILTER_INLINE WideLanes splat (double x) noexcept { return { Vector {} + x }; }
-    friend FDEK_FILTER_INLINE WideLanes operator+ (WideLanes a, WideLanes b) noexcept { return { a.v + b.v }; }
-    friend FDEK_FILTER_INLINE WideLanes operator- (WideLanes a, WideLanes b) noexcept { return { a.v - b.v }; }
-    friend FDEK_FILTER_INLINE WideLanes operator* (WideLanes a, WideLanes b) noexcept { return { a.v * b.v }; }
-};
+// A bare vector type, not a struct around one: a struct's layout is fixed
+// for the baseline build, where four doubles have no register, and would
+// keep every value of it in memory.
+typedef double WideLanes __attribute__ ((vector_size (32)));
+typedef long long WideMask __attribute__ ((vector_size (32)));
 
 namespace LaneMath
 {
     template <>
     FDEK_FILTER_INLINE WideLanes splat<WideLanes> (double value) noexcept
     {
-        return WideLanes::splat (value);
+        return WideLanes {} + value;
     }
 }
 
@@ -50,13 +48,13 @@ namespace BbdWide
     // A lane of a run: the four lanes' samples at k, and back.
     FDEK_FILTER_INLINE WideLanes pack (double* const (&lanes)[4], int k) noexcept
     {
-        return WideLanes::of (lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k]);
+        return WideLanes { lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k] };
     }
 
     FDEK_FILTER_INLINE void unpack (WideLanes x, double* const (&lanes)[4], int k) noexcept
     {
         for (int i = 0; i < 4; ++i)
-            lanes[i][k] = x.v[i];
+            lanes[i][k] = x[i];
     }
 
     // Where a filter's or expander's lane sits in the four: the stage (null:
@@ -75,16 +73,21 @@ namespace BbdWide
         static constexpr int numCoefficients = BilinearDesign::numCoefficients (Order);
         WideLanes c[numCoefficients], h[2 * Order];
 
+        // Whole registers in and out only (lanes by constant index): a
+        // lane written by a variable index would keep the steps in memory
+        // through the loop.
         explicit FilterSteps (const LaneOf<Filter> (&lanes)[4]) noexcept
         {
-            for (int slot = 0; slot < 4; ++slot)
-            {
-                const auto& at = lanes[slot];
-                for (int i = 0; i < numCoefficients; ++i)
-                    c[i].v[slot] = at.stage != nullptr ? at.stage->laneCoefficients()[i] : 0.0;
-                for (int i = 0; i < 2 * Order; ++i)
-                    h[i].v[slot] = at.stage != nullptr ? at.stage->laneHistory (at.lane)[i] : 0.0;
-            }
+            const auto coefficient = [&lanes] (int slot, int i) {
+                return lanes[slot].stage != nullptr ? lanes[slot].stage->laneCoefficients()[i] : 0.0;
+            };
+            const auto history = [&lanes] (int slot, int i) {
+                return lanes[slot].stage != nullptr ? lanes[slot].stage->laneHistory (lanes[slot].lane)[i] : 0.0;
+            };
+            for (int i = 0; i < numCoefficients; ++i)
+                c[i] = WideLanes { coefficient (0, i), coefficient (1, i), coefficient (2, i), coefficient (3, i) };
+            for (int i = 0; i < 2 * Order; ++i)
+                h[i] = WideLanes { history (0, i), history (1, i), history (2, i), history (3, i) };
         }
 
         FDEK_FILTER_INLINE WideLanes operator() (WideLanes x) noexcept
@@ -94,10 +97,13 @@ namespace BbdWide
 
         void keep (const LaneOf<Filter> (&lanes)[4]) const noexcept
         {
-            for (int slot = 0; slot < 4; ++slot)
-                if (lanes[slot].stage != nullptr)
-                    for (int i = 0; i < 2 * Order; ++i)
-                        lanes[slot].stage->laneHistory (lanes[slot].lane)[i] = h[i].v[slot];
+            for (int i = 0; i < 2 * Order; ++i)
+            {
+                const double v[4] = { h[i][0], h[i][1], h[i][2], h[i][3] };
+                for (int slot = 0; slot < 4; ++slot)
+                    if (lanes[slot].stage != nullptr)
+                        lanes[slot].stage->laneHistory (lanes[slot].lane)[i] = v[slot];
+            }
         }
     };
 
@@ -118,37 +124,64 @@ namespace BbdWide
 
         explicit ExpanderSteps (const LaneOf<Expander251> (&lanes)[4]) noexcept
         {
-            for (int slot = 0; slot < 4; ++slot)
-            {
+            const auto detector = [&lanes] (int slot) -> const OnePole& {
+                return (lanes[slot].stage != nullptr ? lanes[slot].stage : lanes[0].stage)->getDetector();
+            };
+            const auto state = [&lanes] (int slot) {
                 const auto* e = lanes[slot].stage;
-                const auto& d = e != nullptr ? e->getDetector() : lanes[0].stage->getDetector();
-                b0.v[slot] = d.getB0();
-                minusA1.v[slot] = -d.getA1();
-                s.v[slot] = e == nullptr ? 0.0 : lanes[slot].lane == 0 ? d.getLeftState()
-                                                                       : d.getRightState();
-            }
+                if (e == nullptr)
+                    return 0.0;
+                return lanes[slot].lane == 0 ? e->getDetector().getLeftState() : e->getDetector().getRightState();
+            };
+            b0 = WideLanes { detector (0).getB0(), detector (1).getB0(), detector (2).getB0(), detector (3).getB0() };
+            minusA1 = WideLanes { -detector (0).getA1(), -detector (1).getA1(), -detector (2).getA1(), -detector (3).getA1() };
+            s = WideLanes { state (0), state (1), state (2), state (3) };
         }
 
         FDEK_FILTER_INLINE WideLanes operator() (WideLanes x) noexcept
         {
-            const WideLanes::Mask signless = WideLanes::Mask {} + 0x7fffffffffffffffLL;
-            const WideLanes::Vector e = (WideLanes::Vector) ((WideLanes::Mask) x.v & signless);
-            const WideLanes::Vector ceiling = WideLanes::Vector {} + BbdCompanderDetail::levelCeiling;
-            const WideLanes::Mask within = (WideLanes::Mask) (e <= ceiling);
-            const WideLanes level { (WideLanes::Vector) (((WideLanes::Mask) e & within)
-                                                         | ((WideLanes::Mask) ceiling & ~within)) };
-            const WideLanes tiny = WideLanes::splat (1e-20);
+            const WideMask signless = WideMask {} + 0x7fffffffffffffffLL;
+            const WideLanes e = (WideLanes) ((WideMask) x & signless);
+            const WideLanes ceiling = WideLanes {} + BbdCompanderDetail::levelCeiling;
+            const WideMask within = (WideMask) (e <= ceiling);
+            const WideLanes level = (WideLanes) (((WideMask) e & within) | ((WideMask) ceiling & ~within));
+            const WideLanes tiny = WideLanes {} + 1e-20;
             s = ((b0 * level + tiny) + minusA1 * s) - tiny;
             return x * s;
         }
 
         void keep (const LaneOf<Expander251> (&lanes)[4]) const noexcept
         {
+            const double v[4] = { s[0], s[1], s[2], s[3] };
             for (int slot = 0; slot < 4; ++slot)
                 if (lanes[slot].stage != nullptr)
-                    lanes[slot].stage->keepLane (lanes[slot].lane, s.v[slot]);
+                    lanes[slot].stage->keepLane (lanes[slot].lane, v[slot]);
         }
     };
+
+    // Four lanes of a run in place through their reconstruction filters,
+    // then their expanders: a function built for AVX of its own, called
+    // once per run (the steps' values never pass through the baseline
+    // code). The filters and the expanders go in loops of their own:
+    // together their histories would not stay in registers.
+    template <class Filter>
+    FDEK_WIDE_TARGET void rebuildAndExpand (const LaneOf<Filter> (&filters)[4],
+                                            const LaneOf<Expander251> (&expanders)[4], double* const (&lanes)[4],
+                                            int n) noexcept
+    {
+        auto rebuild = filterSteps (filters);
+        ExpanderSteps expand (expanders);
+        for (int k = 0; k < n; ++k)
+            unpack (rebuild (pack (lanes, k)), lanes, k);
+        for (int k = 0; k < n; ++k)
+            unpack (expand (pack (lanes, k)), lanes, k);
+        rebuild.keep (filters);
+        expand.keep (expanders);
+    }
 }
+
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif

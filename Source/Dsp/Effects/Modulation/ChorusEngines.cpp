@@ -1,5 +1,13 @@
 #include "Dsp/Effects/Modulation/ChorusEngines.h"
 
+// The wide forms' four-double values (BbdFilterSetsWide.h) live only inside
+// the functions built for AVX: none crosses a call between code built with
+// and without it, so the compiler's note on their calling convention (given
+// at the end of this file for the inlined helpers) does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 using ModulationDetail::biasedSaturation;
 using ModulationDetail::clearAll;
 using ModulationDetail::initialiseAll;
@@ -265,13 +273,8 @@ void DimensionCChorus::runLanes (LaneBlock<N> x, bool crossed) noexcept
                 { &reconstruction1, 0 }, { &reconstruction1, 1 }, { &reconstruction2, 0 }, { &reconstruction2, 1 }
             };
             const LaneOf<Expander251> expanders[4] = { { &expander1, 0 }, { &expander1, 1 }, { &expander2, 0 }, { &expander2, 1 } };
-            auto rebuild = BbdWide::filterSteps (filters);
-            BbdWide::ExpanderSteps expand (expanders);
             double* const lanes[4] = { wL, w2L, wR, w2R };
-            for (int k = 0; k < n; ++k)
-                BbdWide::unpack (expand (rebuild (BbdWide::pack (lanes, k))), lanes, k);
-            rebuild.keep (filters);
-            expand.keep (expanders);
+            BbdWide::rebuildAndExpand (filters, expanders, lanes, n);
             auto cross = crossFilter.steps<2>();
             for (int k = 0; k < n; ++k)
                 unpack<2> (cross (StereoLanes::of (-w2L[k], -w2R[k])), cL, cR, k);
@@ -521,12 +524,7 @@ void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
                              filters[i].lane };
         double* const lanes[4] = { vL[0], voicesOfOne ? vL[1] : vR[0], voicesOfOne ? vL[2] : vL[1],
                                    voicesOfOne ? unused : vR[1] };
-        auto rebuild = BbdWide::filterSteps (filters);
-        BbdWide::ExpanderSteps expand (expanders);
-        for (int k = 0; k < n; ++k)
-            BbdWide::unpack (expand (rebuild (BbdWide::pack (lanes, k))), lanes, k);
-        rebuild.keep (filters);
-        expand.keep (expanders);
+        BbdWide::rebuildAndExpand (filters, expanders, lanes, n);
         if (! voicesOfOne)
         {
             auto rebuildLast = reconstruction[2].steps<2>();
