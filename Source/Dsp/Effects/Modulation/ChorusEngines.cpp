@@ -460,8 +460,8 @@ void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
     double vL[3][maxRun], vR[3][maxRun], w[2][maxRun], s[2][maxRun];
     double* const x0 = x.v[0];
     double* const x1 = x.v[N - 1];
-    // A voice's line output through the BBD curve, the run at once
-    // (vectorised, out of the reconstruction's recursion).
+    // The BBD curve over a voice's run at once, out of the reconstruction's
+    // recursion: two samples a register, four in the wide form.
     constexpr int width = wide ? 4 : 2;
     // Mono: three voices of the one side. Spread: left, centre and right
     // voices, the centre joining both sides. Otherwise three voices a side.
@@ -496,61 +496,42 @@ void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
         compressor.keep (compress);
         antiAliasing.keep (band);
     }
+    // The voices through their curves, reconstruction filters and
+    // expanders.
+    for (int v = 0; v < 3; ++v)
+    {
+        ModulationDetail::biasedCurveRun<width> (vL[v], n);
+        if (! voicesOfOne)
+            ModulationDetail::biasedCurveRun<width> (vR[v], n);
+    }
 #if FDEK_WIDE_LANES
     if constexpr (wide)
     {
-        using BbdWide::LaneOf;
-        for (int v = 0; v < 3; ++v)
-        {
-            ModulationDetail::biasedCurveRun<width> (vL[v], n);
-            if (! voicesOfOne)
-                ModulationDetail::biasedCurveRun<width> (vR[v], n);
-        }
         // Mono or spread: the three voices and an unused lane; otherwise
         // voices 0 and 1 of both sides, then voice 2 as a pair.
+        auto* const r = reconstruction.data();
+        auto* const e = expander.data();
+        using BbdWide::LaneOf;
+        const LaneOf<TriReconstructionFilter> oneSide[4] = { { r, 0 }, { r + 1, 0 }, { r + 2, 0 }, { nullptr, 0 } };
+        const LaneOf<TriReconstructionFilter> bothSides[4] = { { r, 0 }, { r, 1 }, { r + 1, 0 }, { r + 1, 1 } };
+        const LaneOf<Expander251> oneSideExpanders[4] = { { e, 0 }, { e + 1, 0 }, { e + 2, 0 }, { nullptr, 0 } };
+        const LaneOf<Expander251> bothSidesExpanders[4] = { { e, 0 }, { e, 1 }, { e + 1, 0 }, { e + 1, 1 } };
         double unused[maxRun] = {};
-        const auto one = [&] (int v) { return LaneOf<TriReconstructionFilter> { &reconstruction[(size_t) v], 0 }; };
-        const auto two = [&] (int v, int lane) {
-            return LaneOf<TriReconstructionFilter> { &reconstruction[(size_t) v], lane };
-        };
-        const LaneOf<TriReconstructionFilter> filters[4] = { voicesOfOne ? one (0) : two (0, 0),
-                                                             voicesOfOne ? one (1) : two (0, 1),
-                                                             voicesOfOne ? one (2) : two (1, 0),
-                                                             voicesOfOne ? LaneOf<TriReconstructionFilter> { nullptr, 0 }
-                                                                         : two (1, 1) };
-        LaneOf<Expander251> expanders[4];
-        for (int i = 0; i < 4; ++i)
-            expanders[i] = { filters[i].stage == nullptr ? nullptr : &expander[(size_t) (filters[i].stage - &reconstruction[0])],
-                             filters[i].lane };
-        double* const lanes[4] = { vL[0], voicesOfOne ? vL[1] : vR[0], voicesOfOne ? vL[2] : vL[1],
-                                   voicesOfOne ? unused : vR[1] };
-        BbdWide::rebuildAndExpand (filters, expanders, lanes, n);
-        if (! voicesOfOne)
+        double* const oneSideLanes[4] = { vL[0], vL[1], vL[2], unused };
+        double* const bothSidesLanes[4] = { vL[0], vR[0], vL[1], vR[1] };
+        if (voicesOfOne)
+            BbdWide::rebuildAndExpand (oneSide, oneSideExpanders, oneSideLanes, n);
+        else
         {
-            auto rebuildLast = reconstruction[2].steps<2>();
-            auto expandLast = expander[2].steps<2>();
+            BbdWide::rebuildAndExpand (bothSides, bothSidesExpanders, bothSidesLanes, n);
+            auto rebuild = reconstruction[2].steps<2>();
+            auto expand = expander[2].steps<2>();
             for (int k = 0; k < n; ++k)
-                unpack<2> (expandLast (rebuildLast (pack<2> (vL[2], vR[2], k))), vL[2], vR[2], k);
-            reconstruction[2].keep (rebuildLast);
-            expander[2].keep (expandLast);
+                unpack<2> (expand (rebuild (pack<2> (vL[2], vR[2], k))), vL[2], vR[2], k);
+            reconstruction[2].keep (rebuild);
+            expander[2].keep (expand);
         }
     }
-    if constexpr (wide)
-        for (int k = 0; k < n; ++k)
-        {
-            if (N == 1)
-                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
-            else if (voicesOfOne)
-            {
-                s[0][k] = vL[0][k] + vL[1][k];
-                s[N - 1][k] = vL[2][k] + vL[1][k];
-            }
-            else
-            {
-                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
-                s[N - 1][k] = vR[1][k] + vR[0][k] + vR[2][k];
-            }
-        }
     else
 #endif
         if (voicesOfOne)
@@ -562,8 +543,6 @@ void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[0].pairSteps (reconstruction[2]);
             auto expand = expander[0].pairSteps (expander[2]);
-            ModulationDetail::biasedCurveRun<width> (vL[0], n);
-            ModulationDetail::biasedCurveRun<width> (vL[2], n);
             for (int k = 0; k < n; ++k)
                 unpack<2> (expand (rebuild (pack<2> (vL[0], vL[2], k))), vL[0], vL[2], k);
             reconstruction[0].keepPair (reconstruction[2], rebuild);
@@ -572,37 +551,33 @@ void TriChorus::runLanes (LaneBlock<N> x, bool spread) noexcept
         {
             auto rebuild = reconstruction[1].steps<1>();
             auto expand = expander[1].steps<1>();
-            ModulationDetail::biasedCurveRun<width> (vL[1], n);
             for (int k = 0; k < n; ++k)
                 vL[1][k] = expand (rebuild (vL[1][k]));
             reconstruction[1].keep (rebuild);
             expander[1].keep (expand);
         }
-        for (int k = 0; k < n; ++k)
-        {
-            if (N == 1)
-                s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
-            else
-            {
-                s[0][k] = vL[0][k] + vL[1][k];
-                s[N - 1][k] = vL[2][k] + vL[1][k];
-            }
-        }
     }
     else
-    {
         for (int v = 0; v < 3; ++v)
         {
             auto rebuild = reconstruction[(size_t) v].steps<2>();
             auto expand = expander[(size_t) v].steps<2>();
-            ModulationDetail::biasedCurveRun<width> (vL[v], n);
-            ModulationDetail::biasedCurveRun<width> (vR[v], n);
             for (int k = 0; k < n; ++k)
                 unpack<2> (expand (rebuild (pack<2> (vL[v], vR[v], k))), vL[v], vR[v], k);
             reconstruction[(size_t) v].keep (rebuild);
             expander[(size_t) v].keep (expand);
         }
-        for (int k = 0; k < n; ++k)
+    // The sums of each side's voices.
+    for (int k = 0; k < n; ++k)
+    {
+        if (N == 1)
+            s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
+        else if (voicesOfOne)
+        {
+            s[0][k] = vL[0][k] + vL[1][k];
+            s[N - 1][k] = vL[2][k] + vL[1][k];
+        }
+        else
         {
             s[0][k] = vL[1][k] + vL[0][k] + vL[2][k];
             s[N - 1][k] = vR[1][k] + vR[0][k] + vR[2][k];
