@@ -195,7 +195,7 @@ public:
     // A run whose reads all lie behind its writes can be read and written
     // apart, in any order: the read taps of the whole run (two buffer
     // indices and the interpolation weights of each sample) come from one
-    // pass the compiler vectorises (the wraps are selects), each delayed
+    // pass four samples at a time (the wraps are selects), each delayed
     // value is then two loads, two products and a sum (readTap), and the
     // run's inputs go in afterwards in at most two contiguous pieces
     // (writeRunPieces). Lines in step (inStepWith) on the same sweep share

@@ -466,13 +466,16 @@ namespace FDEK_FILE_NAMESPACE
         for (int i = 0; i <= 1000; ++i)
             inputs.push_back (-4.0 + 8.0 * i / 1000.0);
 
+        // Runs of an odd length: the last sample of each goes through the
+        // one-at-a-time rest of the run form.
         std::vector<double> left (inputs), right (inputs.rbegin(), inputs.rend());
-        for (size_t start = 0; start < inputs.size(); start += ModulationDetail::maxRun)
+        const size_t run = ModulationDetail::maxRun - 1;
+        for (size_t start = 0; start < inputs.size(); start += run)
         {
             LaneBlock<2> block {};
             block.v[0] = left.data() + start;
             block.v[1] = right.data() + start;
-            block.length = (int) std::min ((size_t) ModulationDetail::maxRun, inputs.size() - start);
+            block.length = (int) std::min (run, inputs.size() - start);
             ModulationDetail::biasedSaturation (block);
         }
         for (size_t i = 0; i < inputs.size(); ++i)
