@@ -7,8 +7,8 @@
 //
 //   auto stages() noexcept { return std::tie (inputHighpass, toneStack, triode, master); }
 //
-// (an array of stages counts as its elements, a section with a stages() list
-// of its own as its stages) and each lifecycle call makes the one call on every stage of the list that
+// (an array of stages, built-in or std::array, counts as its elements, a
+// section with a stages() list of its own as its stages) and each lifecycle call makes the one call on every stage of the list that
 // has it, in list order:
 //
 //   StageList::clearState (stages())            stage.clearState()
@@ -27,6 +27,8 @@
 // chain's meaning (ChannelCoreBlocks.h has those of the channel cores).
 // The calls are qualified with the stage's own type: no virtual dispatch.
 
+#include <array>
+#include <cstddef>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -68,6 +70,16 @@ namespace StageListDetail
     struct HasRamp<S, std::void_t<decltype (std::declval<S&>().startCoefficientRamp())>> : std::true_type
     { };
 
+    // A std::array of stages is walked like a built-in array: left to the
+    // last branch of visit() it would be one stage with none of the calls,
+    // and every element would silently miss its rate, clear and design.
+    template <class S>
+    struct IsStdArray : std::false_type
+    { };
+    template <class T, std::size_t N>
+    struct IsStdArray<std::array<T, N>> : std::true_type
+    { };
+
     template <class S, class = void>
     struct HasStages : std::false_type
     { };
@@ -79,7 +91,7 @@ namespace StageListDetail
 namespace StageList
 {
     // Calls call (stage) for every stage of the list, in order. An array in
-    // the list counts as its elements, a section (a stage with a stages()
+    // the list (built-in or std::array) counts as its elements, a section (a stage with a stages()
     // list of its own) as its stages.
     template <class Tuple, class Call>
     void forEach (Tuple&& stages, Call&& call);
@@ -90,7 +102,7 @@ namespace StageListDetail
     template <class Stage, class Call>
     void visit (Stage& stage, Call& call)
     {
-        if constexpr (std::is_array_v<Stage>)
+        if constexpr (std::is_array_v<Stage> || IsStdArray<std::remove_cv_t<Stage>>::value)
         {
             for (auto& element : stage)
                 visit (element, call);
