@@ -42,7 +42,46 @@ namespace OnePoleDetail
     inline bool usableRate (float rate) noexcept { return rate > 0.0f && std::isfinite (rate); }
 }
 
-class OnePole : public ModuleBase
+// What both one-pole designs share: the cutoff asked for, the two channels'
+// states (clearState zeroes them) and the design rule. update designs Self
+// (Self::design) for the cutoff in use: a negative or invalid cutoff counts
+// as 0 (a pole above 1 would make the filter unstable); an unusable rate
+// leaves the coefficients as they are.
+template <class Self>
+class OnePoleFrame : public ModuleBase
+{
+public:
+    void setCutoff (float hz) noexcept { cutoff = hz; }
+    float getCutoff() const noexcept { return cutoff; }
+
+    void update() override
+    {
+        if (! OnePoleDetail::usableRate (sampleRate))
+            return;
+        static_cast<Self*> (this)->design (cutoff >= 0.0f && std::isfinite (cutoff) ? cutoff : 0.0f);
+    }
+
+    void clearState() override
+    {
+        stateL = 0.0;
+        stateR = 0.0;
+    }
+
+    void setStates (double left, double right) noexcept
+    {
+        stateL = left;
+        stateR = right;
+    }
+
+    double getLeftState() const noexcept { return stateL; }
+    double getRightState() const noexcept { return stateR; }
+
+protected:
+    float cutoff = 0.0f;
+    double stateL = 0.0, stateR = 0.0;
+};
+
+class OnePole : public OnePoleFrame<OnePole>
 {
 public:
     OnePole() noexcept
@@ -51,26 +90,12 @@ public:
         OnePole::initialise();
     }
 
-    void setCutoff (float hz) noexcept { cutoff = hz; }
-    float getCutoff() const noexcept { return cutoff; }
-
-    // x = exp(-2 pi fc / fs); b0 = 1 - x, a1 = -x. A negative or invalid cutoff
-    // counts as 0 (a pole above 1 would make the filter unstable); an unusable
-    // rate leaves the coefficients as they are.
-    void update() override
+    // x = exp(-2 pi fc / fs); b0 = 1 - x, a1 = -x.
+    void design (float fc) noexcept
     {
-        if (! OnePoleDetail::usableRate (sampleRate))
-            return;
-        const float fc = cutoff >= 0.0f && std::isfinite (cutoff) ? cutoff : 0.0f;
         const double x = std::exp ((double) fc * -6.283185307179586 / (double) sampleRate);
         b0 = 1.0 - x;
         a1 = -x;
-    }
-
-    void clearState() override
-    {
-        stateL = 0.0;
-        stateR = 0.0;
     }
 
     void initialise() override
@@ -122,16 +147,8 @@ public:
     Recursion recursion() const noexcept { return { b0, a1 }; }
     double next (double input, double state) const noexcept { return recursion() (input, state); }
 
-    void setStates (double left, double right) noexcept
-    {
-        stateL = left;
-        stateR = right;
-    }
-
     double getB0() const noexcept { return b0; }
     double getA1() const noexcept { return a1; }
-    double getLeftState() const noexcept { return stateL; }
-    double getRightState() const noexcept { return stateR; }
 
 protected:
     double step (double input, double& state) const noexcept
@@ -140,9 +157,7 @@ protected:
         return state;
     }
 
-    float cutoff = 0.0f;
     double b0 = 0.0, a1 = 0.0;
-    double stateL = 0.0, stateR = 0.0;
 };
 
 // OnePole with a snapshot: saveState copies the states aside and clearState
@@ -175,11 +190,7 @@ public:
     }
 
     // For owners that seed the state before taking the snapshot.
-    void setState (double left, double right) noexcept
-    {
-        stateL = left;
-        stateR = right;
-    }
+    void setState (double left, double right) noexcept { setStates (left, right); }
 
 private:
     double snapshotL = 0.0, snapshotR = 0.0;
@@ -190,8 +201,15 @@ private:
 // output x - y. Cutoffs are limited to 0 .. 0.499 fs: at and above half the
 // rate tan() turns negative or infinite and the recursion would blow up.
 template <bool highpassOutput>
-class OnePoleTrapezoidal : public ModuleBase
+class OnePoleTrapezoidal : public OnePoleFrame<OnePoleTrapezoidal<highpassOutput>>
 {
+protected:
+    using Frame = OnePoleFrame<OnePoleTrapezoidal<highpassOutput>>;
+    using Frame::cutoff;
+    using Frame::sampleRate;
+    using Frame::stateL;
+    using Frame::stateR;
+
 public:
     OnePoleTrapezoidal() noexcept
     {
@@ -199,25 +217,13 @@ public:
         OnePoleTrapezoidal::initialise();
     }
 
-    void setCutoff (float hz) noexcept { cutoff = hz; }
-    float getCutoff() const noexcept { return cutoff; }
-
-    void update() override
+    void design (float fc) noexcept
     {
-        if (! OnePoleDetail::usableRate (sampleRate))
-            return;
-        float fc = cutoff >= 0.0f && std::isfinite (cutoff) ? cutoff : 0.0f;
         const float maxCutoff = 0.499f * sampleRate;
         if (fc > maxCutoff)
             fc = maxCutoff;
         g = std::tan ((double) fc * 3.141592653589793 / (double) sampleRate);
         k = 1.0 / (g + 1.0);
-    }
-
-    void clearState() override
-    {
-        stateL = 0.0;
-        stateR = 0.0;
     }
 
     void initialise() override
@@ -253,11 +259,7 @@ public:
 
     Steps steps() const noexcept { return { g, k, { stateL, stateR } }; }
 
-    void keep (const Steps& steps) noexcept
-    {
-        stateL = steps.s[0];
-        stateR = steps.s[1];
-    }
+    void keep (const Steps& steps) noexcept { Frame::setStates (steps.s[0], steps.s[1]); }
 
     // Steps for a run whose cost is the path from one state to the next
     // (nothing else in the loop to overlap it with). Substituting y into the
@@ -283,16 +285,10 @@ public:
         return { g, k, 2.0 * g * k, (1.0 - g) * k, { stateL, stateR } };
     }
 
-    void keep (const PathSteps& steps) noexcept
-    {
-        stateL = steps.s[0];
-        stateR = steps.s[1];
-    }
+    void keep (const PathSteps& steps) noexcept { Frame::setStates (steps.s[0], steps.s[1]); }
 
     double getG() const noexcept { return g; }
     double getK() const noexcept { return k; }
-    double getLeftState() const noexcept { return stateL; }
-    double getRightState() const noexcept { return stateR; }
 
 private:
     double step (double input, double& state) const noexcept
@@ -303,9 +299,7 @@ private:
         return highpassOutput ? input - y : y;
     }
 
-    float cutoff = 0.0f;
     double g = 0.0, k = 0.0;
-    double stateL = 0.0, stateR = 0.0;
 };
 
 class OnePoleLowpass : public OnePoleTrapezoidal<false>
