@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Dsp/Base/ModuleModel.h"
+#include "Processor/Module/ParameterlessModuleModel.h"
 #include "support/TestModules.h"
 #include "support/FileNamespace.h"
 
@@ -210,22 +211,9 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FLOAT_EQ (m.getParameter (0), 0.5f);
     }
 
-    class NoParameterModule : public ModuleModel
-    {
-    public:
-        void setParameter (int, float) override { }
-        void parameterChanged (int) override { }
-        float getDefaultValue (int) override { return 0.0f; }
-        const char* getParameterName (int) override { return ""; }
-        void setBlockSize (int, bool) override { }
-        void allocateBuffers (int, bool) override { }
-        void prepare() override { }
-        void readModuleStateXml (const juce::XmlElement*, juce::ActionListener*, bool) override { }
-    };
-
     TEST (ModuleModelBase, ModuleWithoutParameters)
     {
-        NoParameterModule m;
+        ParameterlessModuleModel m;
         EXPECT_EQ (m.getMacroIndex (0), -1);
         auto macros = m.createMacroParameterIndexXml();
         EXPECT_EQ (macros->getNumChildElements(), 0);
