@@ -7,6 +7,8 @@
 
 #include "Dsp/Blocks/DeviceTableSet.h"
 #include "Dsp/Blocks/SharedTables.h"
+#include "Dsp/Cabinet/CabinetData.h"
+#include "Platform/PlatformPaths.h"
 #include "support/DeviceTableWriter.h"
 #include "support/FileNamespace.h"
 
@@ -221,6 +223,37 @@ namespace FDEK_FILE_NAMESPACE
                                   auto name = juce::String (kinds()[info.param].what).replace (" ", "_").replace ("-", "_");
                                   return name.toStdString();
                               });
+
+    //==============================================================================
+    // The cabinet images: two slots reading one microphone share its image.
+    TEST (SharedCabinetImages, SlotsReadingOneFileShareItsImage)
+    {
+        const auto folder = Platform::cabinetFolder();
+        const auto file = CabinetData::fileFor (folder, "ZZShared Cab", "Mic");
+        std::vector<std::vector<float>> responses (12, std::vector<float> (8192, 0.0f));
+        responses[7][3] = 0.5f;
+        write (file, DataLibrary::cabinetFile ("shared", 1, responses));
+        age (file, 1);
+
+        const auto before = SharedTables::usage();
+        {
+            CabinetData a, b;
+            EXPECT_EQ (a.load (folder, "ZZShared Cab", "Mic"), CabinetData::Status::loaded);
+            EXPECT_EQ (b.load (folder, "ZZShared Cab", "Mic"), CabinetData::Status::loaded);
+            EXPECT_EQ (a.getImage(), b.getImage());
+            EXPECT_EQ (SharedTables::usage().tables, before.tables + 1);
+            EXPECT_EQ (SharedTables::usage().bytes, before.bytes + CabinetData::fileSize);
+            EXPECT_EQ (b.getResponse (1, 1)[3], 0.5f);
+
+            // A missing microphone reads silence, without touching the other's image.
+            EXPECT_EQ (b.load (folder, "ZZShared Cab", "Other"), CabinetData::Status::missing);
+            EXPECT_EQ (b.getImage(), nullptr);
+            EXPECT_EQ (b.getResponse (1, 1)[3], 0.0f);
+            EXPECT_EQ (a.getResponse (1, 1)[3], 0.5f);
+        }
+        EXPECT_EQ (SharedTables::usage(), before) << "freed with the last slot";
+        file.getParentDirectory().deleteRecursively();
+    }
 
     //==============================================================================
     // The cache on its own, with a loader that counts its reads.
