@@ -3,6 +3,8 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
+#include <utility>
+
 FloorModel::ModuleList::ModuleList (const std::vector<std::unique_ptr<ModuleModel>>& owners)
     : size ((int) owners.size()),
       items (new ModuleModel*[owners.size() + 1])
@@ -151,30 +153,22 @@ void FloorModel::placeModule (std::unique_ptr<ModuleModel> module, int column)
 }
 
 //==============================================================================
-ModuleModel* FloorModel::createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
-                                     const juce::XmlElement* filter, juce::ActionListener* listener)
+juce::String FloorModel::storedModuleName (const juce::XmlElement& filter)
 {
-    FloorModel* target = resolve (id);
-    if (target == nullptr)
-        return nullptr;
+    juce::String moduleName;
+    if (filter.hasTagName ("FILTER"))
+        for (auto* child : filter.getChildWithTagNameIterator ("MODULEDESC"))
+            moduleName = ModuleXml::attributeAt (*child, 0);
+    return moduleName;
+}
 
-    ModuleModel* created = nullptr;
-    if (target != this)
-    {
-        created = target->createInto (id, placement, column, moduleId, byName, filter, listener);
-        rebuildFloorTable();
-        return created;
-    }
-
-    // The module to make.
+std::unique_ptr<ModuleModel> FloorModel::makeModule (ModuleId moduleId, bool byName, const juce::XmlElement* filter,
+                                                     juce::ActionListener* listener)
+{
     std::unique_ptr<ModuleModel> module;
     if (byName)
     {
-        juce::String moduleName;
-        if (filter != nullptr && filter->hasTagName ("FILTER"))
-            for (auto* child : filter->getChildWithTagNameIterator ("MODULEDESC"))
-                moduleName = ModuleXml::attributeAt (*child, 0);
-
+        const juce::String moduleName = filter != nullptr ? storedModuleName (*filter) : juce::String();
         const ModuleId found = factory.idForName (moduleName);
         if (found < 0 || ! LoadScope::takeOne())
             module = std::make_unique<ModuleFxNotAvailableModel> (moduleName);
@@ -187,10 +181,7 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     }
 
     if (module == nullptr || (module->isContainer() && ! acceptsContainers()))
-    {
-        rebuildFloorTable();
         return nullptr;
-    }
 
     if (auto* container = dynamic_cast<ModuleContainerModel*> (module.get()))
         for (int line = 0; line < container->getNumLines(); ++line)
@@ -206,6 +197,30 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     if (filter != nullptr)
         module->readFilterXml (*filter, listener);
     module->prepare();
+    return module;
+}
+
+ModuleModel* FloorModel::createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
+                                     const juce::XmlElement* filter, juce::ActionListener* listener)
+{
+    FloorModel* target = resolve (id);
+    if (target == nullptr)
+        return nullptr;
+
+    ModuleModel* created = nullptr;
+    if (target != this)
+    {
+        created = target->createInto (id, placement, column, moduleId, byName, filter, listener);
+        rebuildFloorTable();
+        return created;
+    }
+
+    auto module = makeModule (moduleId, byName, filter, listener);
+    if (module == nullptr)
+    {
+        rebuildFloorTable();
+        return nullptr;
+    }
 
     std::unique_ptr<ModuleModel> replaced;
     if (placement == Placement::replace && isValidColumn (column))
@@ -455,6 +470,7 @@ namespace
 {
     thread_local FloorModel::LoadScope* currentLoad = nullptr;
     thread_local int modulesKeptAside = 0;
+    thread_local int entriesSkipped = 0;
 }
 
 FloorModel::LoadScope::LoadScope() : outer (currentLoad)
@@ -484,19 +500,47 @@ bool FloorModel::LoadScope::takeOne()
 
 int FloorModel::takeModulesKeptAside()
 {
-    const int n = modulesKeptAside;
-    modulesKeptAside = 0;
-    return n;
+    return std::exchange (modulesKeptAside, 0);
+}
+
+int FloorModel::takeEntriesSkipped()
+{
+    return std::exchange (entriesSkipped, 0);
 }
 
 void FloorModel::readFloorXml (const juce::XmlElement& floor, juce::ActionListener* listener)
 {
     const LoadScope load;
-    // Child elements only: a stray text between the modules is not a module
-    // (it would become a placeholder that writes nothing and outputs silence).
+
+    // Every module is made first and the chain published once with all of
+    // them: a block sees the floor before or after the load, never halfway,
+    // and a load of n modules costs n, not a list and a table per module.
+    std::vector<std::unique_ptr<ModuleModel>> read;
     for (auto* child : floor.getChildIterator())
-        if (! child->isTextElement())
-            addModuleFromXml (getFloorId(), *child, listener);
+    {
+        // A stray text between the modules is no module. Nor is an element
+        // that names no module kind: a placeholder for it would show an empty
+        // panel and silence the chain, so it is left out and counted for the
+        // load's report.
+        if (child->isTextElement())
+            continue;
+        if (storedModuleName (*child).isEmpty())
+        {
+            ++entriesSkipped;
+            continue;
+        }
+        if (auto module = makeModule (-1, true, child, listener))
+            read.push_back (std::move (module));
+    }
+
+    if (! read.empty())
+    {
+        modules.reserve (modules.size() + read.size());
+        for (auto& module : read)
+            modules.push_back (std::move (module));
+        publish();
+    }
+    rebuildFloorTable();
 }
 
 //==============================================================================

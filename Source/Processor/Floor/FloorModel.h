@@ -33,13 +33,20 @@
 // could still see them is running. The audio thread never allocates, frees or
 // locks for any of this.
 //
+// Loading a stored floor (readFloorXml) makes every module first and
+// publishes the chain once: its cost grows with the number of modules, not
+// with its square.
+//
 // Stored documents are bounded: one load (a patch or host state, a container
 // preset, an undo entry) builds at most maxModulesPerLoad modules over all its
 // lines. Each costs up to a few megabytes (a reverse delay about 6 MB), so a
 // damaged or hostile document of a thousand modules would exhaust memory; the
 // modules past the limit are read as "Not Available" placeholders, which keep
 // their data and write it back unchanged, and the load reports how many
-// (takeModulesKeptAside).
+// (takeModulesKeptAside). An element of a stored floor that names no module
+// kind at all is no module: it is left out (a placeholder would show an empty
+// panel and silence the chain), and the load reports how many
+// (takeEntriesSkipped).
 //
 // Mended behaviours: an edit addressed to a negative floor id or one that is not
 // in the table is ignored (creating edits then return nullptr); a line never
@@ -98,6 +105,10 @@ public:
     // The modules loads kept aside as placeholders because of the limit since
     // the last call (on this thread), and resets the count.
     static int takeModulesKeptAside();
+
+    // The elements loads left out since the last call (on this thread)
+    // because they name no module, and resets the count.
+    static int takeEntriesSkipped();
 
     FloorModel();
     ~FloorModel() override;
@@ -227,6 +238,12 @@ private:
 
     static const FloorModel* lineOf (const ModuleModel& container, int line);
     FloorModel* resolve (int id) const;
+    // The kind a stored element names (empty when it names none).
+    static juce::String storedModuleName (const juce::XmlElement& filter);
+    // A module made, configured, read from `filter` and prepared for this
+    // floor, by stored name or by id; nullptr when this floor cannot hold it.
+    std::unique_ptr<ModuleModel> makeModule (ModuleId moduleId, bool byName, const juce::XmlElement* filter,
+                                             juce::ActionListener* listener);
     ModuleModel* createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
                              const juce::XmlElement* filter, juce::ActionListener* listener);
     void placeModule (std::unique_ptr<ModuleModel> module, int column);

@@ -5,6 +5,7 @@
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ namespace FDEK_FILE_NAMESPACE
             for (auto& m : floor->getModules())
                 names.push_back (m->getName());
         return names;
+    }
+
+    int countOnAllLines (const FloorModel& floor)
+    {
+        int n = 0;
+        floor.forEachModuleOnAllLines ([&n] (ModuleModel&) { ++n; });
+        return n;
     }
 
     ModuleContainerModel* containerAt (const FloorModel& floor, int floorId, int column)
@@ -240,6 +248,111 @@ namespace FDEK_FILE_NAMESPACE
 
         auto written = floor.createFloorXml (0);
         EXPECT_TRUE (written->getChildElement (1)->isEquivalentTo (xml->getChildElement (1), false));
+    }
+
+    // An element of a stored floor that names no module kind is no module: a
+    // placeholder for it would show an empty panel and silence the chain. It
+    // is left out, counted for the load's report, and not written again.
+    TEST (FloorModel, ElementsThatNameNoModuleAreLeftOut)
+    {
+        const char* const nameless[] = {
+            "<a/>",
+            "<FILTER columnId=\"1\"/>",
+            "<FILTER columnId=\"1\"><MODULEDESC/><MODULESTATE/></FILTER>",
+            "<FILTER columnId=\"1\"><MODULEDESC name=\"\"/></FILTER>",
+        };
+        const juce::String gain = "<FILTER columnId=\"0\"><MODULEDESC name=\"Test Gain\"/></FILTER>";
+        for (const char* entry : nameless)
+        {
+            SCOPED_TRACE (entry);
+            auto xml = juce::parseXML ("<FLOOR lineId=\"0\">" + gain + entry + gain + "</FLOOR>");
+            ASSERT_NE (xml, nullptr);
+            FloorModel::takeEntriesSkipped();
+
+            TestFloor floor;
+            floor.readFloorXml (*xml, nullptr);
+            EXPECT_EQ (floor.getNumModules(), 2);
+            EXPECT_EQ (FloorModel::takeEntriesSkipped(), 1);
+            EXPECT_EQ (FloorModel::takeModulesKeptAside(), 0);
+
+            std::vector<float> l (16, 0.5f), r (16, 0.5f);
+            floor.process (l.data(), r.data(), 16);
+            EXPECT_EQ (l[15], 0.5f); // the chain still sounds
+
+            EXPECT_EQ (floor.createFloorXml (0)->getNumChildElements(), 2);
+            expectConsistent (floor);
+        }
+    }
+
+    // Loading a stored floor publishes its chain once and numbers its modules
+    // once, on the main floor and on the lines alike: memory and time grow
+    // with the number of modules, not with its square (a damaged document of
+    // thousands of modules must not take gigabytes and minutes).
+    std::atomic<long> renumberings { 0 };
+    struct RenumberCountingModule : TestGainModule
+    {
+        void setColumnId (int id) override
+        {
+            renumberings.fetch_add (1);
+            TestGainModule::setColumnId (id);
+        }
+    };
+
+    std::unique_ptr<ModuleModel> createCounting (ModuleId id)
+    {
+        if (id == FloorTest::gainId)
+            return std::make_unique<RenumberCountingModule>();
+        return FloorTest::create (id);
+    }
+
+    TEST (FloorModel, LoadingAFloorPublishesAndNumbersItOnce)
+    {
+        struct Load
+        {
+            const char* what;
+            int onMainFloor; // plain modules after the container, if any
+            int perLine;     // modules on each line of a leading container; -1: no container
+        };
+        const Load loads[] = {
+            { "a long floor", 3000, -1 },
+            { "a container with long lines", 10, 1500 },
+        };
+        const auto gains = [] (int n) {
+            juce::String text;
+            for (int i = 0; i < n; ++i)
+                text << "<FILTER columnId=\"" << i << "\"><MODULEDESC name=\"Test Gain\"/></FILTER>";
+            return text;
+        };
+
+        for (const auto& load : loads)
+        {
+            SCOPED_TRACE (load.what);
+            juce::String text = "<FLOOR lineId=\"0\">";
+            if (load.perLine >= 0)
+                text << "<FILTER columnId=\"0\"><MODULEDESC name=\"Container\"/><MODULESTATE>"
+                     << "<FLOOR lineId=\"0\">" << gains (load.perLine) << "</FLOOR>"
+                     << "<FLOOR lineId=\"1\">" << gains (load.perLine) << "</FLOOR></MODULESTATE></FILTER>";
+            text << gains (load.onMainFloor) << "</FLOOR>";
+            auto xml = juce::parseXML (text);
+            ASSERT_NE (xml, nullptr);
+
+            TestFloor floor;
+            floor.setModuleFactory ({ &createCounting, &FloorTest::idForName });
+            FloorModel::takeModulesKeptAside();
+            renumberings.store (0);
+            floor.readFloorXml (*xml, nullptr);
+
+            const int lines = load.perLine >= 0 ? 2 : 0;
+            const int total = load.onMainFloor + lines * load.perLine + (lines > 0 ? 1 : 0);
+            EXPECT_EQ (countOnAllLines (floor), total);
+            EXPECT_EQ (FloorModel::takeModulesKeptAside(), total - FloorModel::maxModulesPerLoad);
+            ASSERT_EQ (floor.getNumFloors(), 1 + lines);
+            for (int k = 0; k < floor.getNumFloors(); ++k)
+                EXPECT_LE (floor.getFloor (k)->getNumRetiredLists(), 1) << "floor " << k;
+            // The modules the load built (its limit), each numbered once or twice.
+            EXPECT_LE (renumberings.load(), 2L * FloorModel::maxModulesPerLoad);
+            expectConsistent (floor);
+        }
     }
 
     // A placeholder made from an id has no element of its own to keep. For a kind
