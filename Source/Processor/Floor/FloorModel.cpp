@@ -3,6 +3,7 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
+#include <algorithm>
 #include <utility>
 
 FloorModel::ModuleList::ModuleList (const std::vector<std::unique_ptr<ModuleModel>>& owners)
@@ -134,6 +135,16 @@ void FloorModel::publish()
 {
     const ModuleList* old = published.exchange (new ModuleList (modules));
     retiredLists.push_back ({ std::unique_ptr<const ModuleList> (old), ChainGuard::retireTag() });
+    scheduleTrash();
+}
+
+void FloorModel::scheduleTrash()
+{
+    // A running timer is left to tick: restarted by every edit, it would never
+    // come round while loads follow each other faster than its interval (a
+    // host restoring states, presets stepped by MIDI), and the trash would
+    // only grow. What keeps a module alive while a block may use it is the
+    // epoch, not the interval.
     if (! isTimerRunning())
         startTimer (trashIntervalMs);
 }
@@ -237,7 +248,7 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     {
         if (replaced != nullptr)
             toTrash (std::move (replaced));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
 
     rebuildFloorTable();
@@ -294,7 +305,7 @@ void FloorModel::insertModuleObject (int id, int column, std::unique_ptr<ModuleM
     else
     {
         toTrash (std::move (module));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
     rebuildFloorTable();
 }
@@ -318,7 +329,7 @@ std::unique_ptr<ModuleModel> FloorModel::removeModule (int id, int column, bool 
         if (deleteLater)
         {
             toTrash (std::move (taken));
-            startTimer (trashIntervalMs);
+            scheduleTrash();
         }
     }
     rebuildFloorTable();
@@ -386,7 +397,7 @@ void FloorModel::clearModules (int id)
         publish();
         for (auto& module : taken)
             toTrash (std::move (module));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
     rebuildFloorTable();
 }
@@ -541,13 +552,19 @@ void FloorModel::readFloorXml (const juce::XmlElement& floor, juce::ActionListen
         publish();
     }
     rebuildFloorTable();
+
+    // A load replaces a floor cleared just before it, and the processor
+    // suspends its blocks while it loads: by now no block is likely to hold
+    // the old modules, which can go at once instead of piling up until the
+    // next tick when loads come quickly.
+    freeUnreachable();
 }
 
 //==============================================================================
-void FloorModel::timerCallback()
+void FloorModel::freeUnreachable()
 {
-    // Two steps of the epoch let everything retired before the previous tick
-    // become free when no block is running across the tick.
+    // Two steps of the epoch let everything retired before now become free
+    // when no block is running across the call.
     ChainGuard::tryAdvance();
     ChainGuard::tryAdvance();
 
@@ -555,9 +572,20 @@ void FloorModel::timerCallback()
                                         [] (const RetiredList& r) { return ChainGuard::isReclaimable (r.tag); }),
                         retiredLists.end());
 
-    if (! trash.empty() && ChainGuard::isReclaimable (trash.front().tag))
-        trash.erase (trash.begin());
+    // Every module no block can reach any more goes now: a floor replaced
+    // several times between two ticks (presets stepped by MIDI, a host
+    // restoring states) must not wait a tick per module. The tags only grow
+    // along the trash, so what is free is a prefix, deleted oldest first.
+    const auto reachable = std::find_if (trash.begin(), trash.end(),
+                                         [] (const RetiredModule& r) { return ! ChainGuard::isReclaimable (r.tag); });
+    for (auto it = trash.begin(); it != reachable; ++it)
+        it->module.reset();
+    trash.erase (trash.begin(), reachable);
+}
 
+void FloorModel::timerCallback()
+{
+    freeUnreachable();
     if (trash.empty() && retiredLists.empty())
         stopTimer();
 }

@@ -78,6 +78,22 @@ namespace FDEK_FILE_NAMESPACE
         int tag;
     };
 
+    // Records the deletions of logged modules for as long as it lives (make it
+    // before the floor it watches).
+    struct DeletionWatch
+    {
+        DeletionWatch() { deletionLog = &log; }
+        ~DeletionWatch() { deletionLog = nullptr; }
+        std::vector<int> log;
+    };
+
+    // Appends logged modules tagged 0 .. count - 1 to the main floor.
+    void addLogged (FloorModel& floor, int count)
+    {
+        for (int tag = 0; tag < count; ++tag)
+            floor.insertModuleObject (0, -1, std::make_unique<LoggedModule> (tag));
+    }
+
     TEST (FloorModel, ContainerLinesAreNumberedInChainOrder)
     {
         TestFloor floor;
@@ -159,7 +175,10 @@ namespace FDEK_FILE_NAMESPACE
         expectConsistent (floor);
     }
 
-    TEST (FloorModel, RemovedModulesAreDeletedOnePerTickOldestFirst)
+    // Every removed module that no block can reach goes at the next tick, in
+    // the order of removal: a floor replaced several times between two ticks
+    // must not wait a tick per module.
+    TEST (FloorModel, RemovedModulesAreDeletedAtTheNextTickOldestFirst)
     {
         std::vector<int> log;
         deletionLog = &log;
@@ -177,10 +196,8 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_TRUE (log.empty());
 
             floor.timerCallback();
-            EXPECT_EQ (log, std::vector<int> { 2 });
-            floor.timerCallback();
-            floor.timerCallback();
             EXPECT_EQ (log, (std::vector<int> { 2, 0, 3 }));
+            EXPECT_EQ (floor.getNumTrashedModules(), 0);
             EXPECT_FALSE (floor.isTimerRunning());
             EXPECT_EQ (namesOn (floor, 0), std::vector<std::string> { "Test Gain" });
         }
@@ -207,6 +224,81 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (log, std::vector<int> { 7 });
         }
         deletionLog = nullptr;
+    }
+
+    // A block holds back only what it may still see: what was removed before
+    // it began goes at the next tick although it is still running.
+    TEST (FloorModel, ABlockInFlightHoldsBackOnlyWhatItMayStillSee)
+    {
+        DeletionWatch watch;
+        FloorModel floor;
+        addLogged (floor, 2);
+        floor.timerCallback(); // the lists of the inserts
+
+        auto block = std::make_unique<ChainGuard::ReadScope>();
+        floor.removeModule (0, 0, true); // tag 0, while the first block runs
+        floor.timerCallback();
+        EXPECT_TRUE (watch.log.empty());
+
+        block = std::make_unique<ChainGuard::ReadScope>(); // the next block starts, then the first ends
+        floor.removeModule (0, 0, true);                   // tag 1, while the next block runs
+        floor.timerCallback();
+        EXPECT_EQ (watch.log, std::vector<int> { 0 });
+
+        block.reset();
+        floor.timerCallback();
+        EXPECT_EQ (watch.log, (std::vector<int> { 0, 1 }));
+        EXPECT_FALSE (floor.isTimerRunning());
+    }
+
+    // Edits start the trash timer but never postpone it: removals (or loads)
+    // that follow each other faster than its interval would otherwise keep it
+    // from ever coming round.
+    TEST (FloorModel, EditsInQuickSuccessionDoNotPostponeTheTrash)
+    {
+        DeletionWatch watch;
+        FloorModel floor;
+        addLogged (floor, 4);
+        // A removal every 250 ms: ticks at 300, 600 and 900 ms.
+        for (int i = 0; i < 4; ++i)
+        {
+            floor.removeModule (0, 0, true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (FloorModel::trashIntervalMs * 5 / 6);
+        }
+        const auto& log = watch.log;
+        EXPECT_GE (log.size(), 2u) << "1000 ms after the first removal";
+        EXPECT_EQ (std::vector<int> (log.begin(), log.begin() + juce::jmin (2, (int) log.size())),
+                   (std::vector<int> { 0, 1 }));
+        for (int i = 0; i < 20 && log.size() < 4; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (log, (std::vector<int> { 0, 1, 2, 3 }));
+    }
+
+    // A load frees the floor it replaces as soon as no block can reach it, so
+    // loads in quick succession keep one old floor at most; a block running
+    // across the load holds it back until the next tick after it.
+    TEST (FloorModel, ALoadFreesTheFloorItReplacesOnceNoBlockHoldsIt)
+    {
+        auto xml = juce::parseXML ("<FLOOR lineId=\"0\"><FILTER columnId=\"0\"><MODULEDESC name=\"Test Gain\"/></FILTER></FLOOR>");
+        for (const bool blockInFlight : { false, true })
+        {
+            SCOPED_TRACE (blockInFlight ? "a block runs across the load" : "no block runs");
+            DeletionWatch watch;
+            TestFloor floor;
+            addLogged (floor, 3);
+            auto block = blockInFlight ? std::make_unique<ChainGuard::ReadScope>() : nullptr;
+            floor.clearModules (0);
+            floor.readFloorXml (*xml, nullptr);
+            EXPECT_EQ (floor.getNumModules(), 1);
+            if (blockInFlight)
+            {
+                EXPECT_TRUE (watch.log.empty());
+                block.reset();
+                floor.timerCallback();
+            }
+            EXPECT_EQ (watch.log, (std::vector<int> { 0, 1, 2 }));
+            EXPECT_EQ (floor.getNumTrashedModules(), 0);
+        }
     }
 
     TEST (FloorModel, ClearModulesOnAnEmptyFloorStartsTheTimerForOneTick)
