@@ -1871,6 +1871,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::hideTrashTarget()
 }
 
 //==============================================================================
+void FerrocantoOneV2PluginAudioProcessorEditor::reportLoad (int modulesKeptAside, int entriesSkipped)
+{
+    // Shown by the timer with the processor's own load report.
+    processor.modulesKeptAside.fetch_add (modulesKeptAside);
+    processor.entriesSkipped.fetch_add (entriesSkipped);
+}
+
 void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 {
     auto& bar = *topBar;
@@ -1889,10 +1896,19 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
-    if (const int kept = processor.modulesKeptAside.exchange (0))
-        showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
-                          + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
-                          + " of them are kept, silent, as \"Not Available\" modules.");
+    {
+        juce::StringArray notes;
+        if (const int kept = processor.modulesKeptAside.exchange (0))
+            notes.add ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
+                       + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
+                       + " of them are kept, silent, as \"Not Available\" modules.");
+        if (const int skipped = processor.entriesSkipped.exchange (0))
+            notes.add ("The preset/project holds " + juce::String (skipped)
+                       + (skipped == 1 ? " entry that names no module. It is" : " entries that name no module. They are")
+                       + " left out and not saved again.");
+        if (! notes.isEmpty())
+            showMessageAlert (notes.joinIntoString ("\n\n"));
+    }
 
     if (processor.tunerChanged.exchange (false))
         if (bar.tunerButton.getToggleState() != processor.isTunerOn())

@@ -300,6 +300,7 @@ public:
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> presetTooNew { false };                                  // a refused patch, with the texts below
     std::atomic<int> modulesKeptAside { 0 };                                   // modules a load kept as placeholders (FloorModel's limit)
+    std::atomic<int> entriesSkipped { 0 };                                     // elements a load left out: they name no module
     std::atomic<bool> historyChanged { false };                                // preset step, restored state
     std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
     std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended

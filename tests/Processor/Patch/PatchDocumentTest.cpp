@@ -14,6 +14,7 @@
 #include "support/FileNamespace.h"
 #include "support/PresetFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -86,6 +87,18 @@ namespace FDEK_FILE_NAMESPACE
     void restore (Processor& p, const juce::MemoryBlock& block)
     {
         p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    double residentBytes()
+    {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (f);
+        }
+        return (double) resident * (double) sysconf (_SC_PAGESIZE);
     }
 
     int countOnAllLines (const FloorModel& floor)
@@ -244,17 +257,6 @@ namespace FDEK_FILE_NAMESPACE
         for (int i = 1; i < 990; ++i)
             floor->addChildElement (reverseDelay (i).release());
 
-        const auto residentBytes = [] {
-            long pages = 0, resident = 0;
-            if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-            {
-                if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-                    resident = 0;
-                std::fclose (f);
-            }
-            return (double) resident * (double) sysconf (_SC_PAGESIZE);
-        };
-
         auto p = makeProcessor();
         p->prepareToPlay (48000.0, 128);
         const double before = residentBytes();
@@ -287,6 +289,63 @@ namespace FDEK_FILE_NAMESPACE
         p->modulesKeptAside.store (0);
         restore (*p, stateOf (*source));
         EXPECT_EQ (p->modulesKeptAside.load(), 0);
+    }
+
+    // Twenty thousand modules (a 1.2 MB state, well inside what the XML guard
+    // admits) restore in memory and time that grow with their number: the
+    // floor is built once, not a list per module kept until the trash timer.
+    TEST (PatchDocument, TwentyThousandModulesRestoreInBoundedMemory)
+    {
+        constexpr int count = 20000;
+        auto source = makeProcessor();
+        auto document = source->createPatchXml (false);
+        auto* floor = document->getChildByName ("Properties")->getChildByName ("FLOOR");
+        ASSERT_NE (floor, nullptr);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* filter = floor->createNewChildElement ("FILTER");
+            filter->setAttribute ("columnId", i);
+            filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", "Volume");
+        }
+        const auto blob = blobOf (*document);
+        document.reset();
+
+        auto p = makeProcessor();
+        p->prepareToPlay (48000.0, 128);
+        const double before = residentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        restore (*p, blob);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double grown = residentBytes() - before;
+
+        EXPECT_EQ (p->floorModel->getNumModules(), count);
+        EXPECT_EQ (p->modulesKeptAside.load(), count - FloorModel::maxModulesPerLoad);
+        EXPECT_LT (grown, 200.0e6) << "resident memory grew by " << grown / 1.0e6 << " MB";
+        std::printf ("%d modules restored in %.2f s, resident memory grew by %.0f MB\n", count, seconds, grown / 1.0e6);
+
+        const auto written = p->createPatchXml (false);
+        EXPECT_EQ (written->getChildByName ("Properties")->getChildByName ("FLOOR")->getNumChildElements(), count);
+    }
+
+    // An element of a floor that names no module is left out, on the main
+    // floor and on a container's line, and the load says how many.
+    TEST (PatchDocument, ElementsThatNameNoModuleAreLeftOutAndReported)
+    {
+        auto source = makeProcessor();
+        source->floorModel->addModule (0, 2201, source->floorController.get());
+        source->floorModel->addModule (1, 2100, source->floorController.get());
+        auto text = source->createPatchXml (false)->toString();
+        text = text.replace ("<FLOOR lineId=\"0\">", "<FLOOR lineId=\"0\"><a/><FILTER columnId=\"9\"/>");
+        auto root = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::patchLimits);
+        ASSERT_NE (root, nullptr);
+
+        auto p = makeProcessor();
+        restore (*p, blobOf (*root));
+        EXPECT_EQ (p->entriesSkipped.load(), 4); // two on the main floor, two on line 0
+        EXPECT_EQ (p->modulesKeptAside.load(), 0);
+        ASSERT_EQ (p->floorModel->getNumModules(), 1);
+        EXPECT_EQ (countOnAllLines (*p->floorModel), 2);
+        EXPECT_EQ (toText (*p->createPatchXml (false)), toText (*source->createPatchXml (false)));
     }
 
     TEST (PatchDocument, RefusedDocumentsLeaveTheProcessorUntouched)
