@@ -37,21 +37,30 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_TRUE (floor.getModule (0)->areTablesLoaded());
         EXPECT_EQ (held.tables, before.tables + 1) << "the two pedals read one table";
 
+        // One pedal removed: the blocks that run while it waits in the trash
+        // free nothing, and the trash frees the module but not the table the
+        // pedal still on the floor holds.
+        const auto playBlocks = [&floor] {
+            std::thread audio ([&floor] {
+                std::vector<float> left (128, 0.1f), right (128, -0.1f);
+                for (int block = 0; block < 64; ++block)
+                    floor.process (left.data(), right.data(), 128);
+            });
+            audio.join();
+        };
         floor.removeModule (0, 1, true);
-        floor.removeModule (0, 0, true);
-        EXPECT_EQ (floor.getNumTrashedModules(), 2);
-        std::thread audio ([&floor] {
-            std::vector<float> left (128, 0.1f), right (128, -0.1f);
-            for (int block = 0; block < 64; ++block)
-                floor.process (left.data(), right.data(), 128);
-        });
-        audio.join();
+        EXPECT_EQ (floor.getNumTrashedModules(), 1);
+        playBlocks();
         EXPECT_EQ (SharedTables::usage(), held) << "nothing freed by the blocks";
+        FloorTest::drainTrash (floor);
+        EXPECT_EQ (SharedTables::usage(), held) << "held by the pedal still on the floor";
 
-        for (int tick = 0; tick < 100 && floor.getNumTrashedModules() > 1; ++tick)
-            floor.timerCallback();
-        ASSERT_EQ (floor.getNumTrashedModules(), 1);
-        EXPECT_EQ (SharedTables::usage(), held) << "held by the module still in the trash";
+        // The last pedal removed: still nothing freed by a block; the trash
+        // frees the table with it.
+        floor.removeModule (0, 0, true);
+        EXPECT_EQ (floor.getNumTrashedModules(), 1);
+        playBlocks();
+        EXPECT_EQ (SharedTables::usage(), held) << "nothing freed by the blocks";
         FloorTest::drainTrash (floor);
         EXPECT_EQ (SharedTables::usage(), before) << "freed by the trash with the last module";
     }
