@@ -10,6 +10,7 @@
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Patch/XmlGuard.h"
 
 using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -1889,6 +1890,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
+    // A settings file that failed the XML guard at start was set aside:
+    // said once, by the first editor on screen.
+    if (isShowing())
+        if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
+            showMessageAlert (notice);
     if (const int kept = processor.modulesKeptAside.exchange (0))
         showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
                           + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
