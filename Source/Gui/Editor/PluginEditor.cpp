@@ -5,6 +5,7 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Platform/PlatformDisplay.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
@@ -1945,5 +1946,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 // includes nothing of the editor and runs without it.
 juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
 {
+    // In a host: the X connection given back while no editor was open is
+    // taken again, and a server that goes away no longer ends the host.
+    if (isPluginWrapper (wrapperType))
+        Platform::openDisplayForEditor();
     return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }
