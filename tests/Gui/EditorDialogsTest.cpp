@@ -15,6 +15,7 @@
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -196,11 +197,7 @@ namespace FDEK_FILE_NAMESPACE
     // aside, and the editor says so once it is on screen, once.
     TEST_F (EditorDialogs, ASettingsFileNestedTooDeepIsSetAsideAndSaidOnce)
     {
-        juce::String deep;
-        for (int i = 0; i < 100000; ++i)
-            deep << "<a>";
-        for (int i = 0; i < 100000; ++i)
-            deep << "</a>";
+        const auto deep = NestedXml::elements (100000);
         const auto file = Editor::settingsFile();
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithText (deep));

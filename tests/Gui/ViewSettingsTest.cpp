@@ -5,6 +5,7 @@
 #include "Gui/Editor/ViewSettings.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -95,11 +96,7 @@ namespace FDEK_FILE_NAMESPACE
     TEST (ViewSettingsFile, BrokenFilesGiveDefaults)
     {
         // 100,000 levels deep overflowed JUCE's reader (it recurses per level).
-        juce::String deep;
-        for (int i = 0; i < 100000; ++i)
-            deep << "<a>";
-        for (int i = 0; i < 100000; ++i)
-            deep << "</a>";
+        const auto deep = NestedXml::elements (100000);
         for (const juce::String text : { juce::String(), juce::String ("not xml at all"), juce::String ("<?xml version=\"1.0\"?>"),
                                          juce::String ("<halvexFDekProperty>"), deep })
         {

@@ -14,6 +14,7 @@
 // moved, the process ended), polled up to a limit that a sanitized build
 // (several times slower) gets longer. One pause stays: see settle().
 
+#include "support/NestedXml.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -668,11 +669,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
 // them, says so, and ends as usual, leaving readable properties.
 TEST_F (StandaloneShell, SettingsNestedTooDeepAreSetAsideAndTheProgramStartsAtItsDefaults)
 {
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 100000; ++i)
-        deep << "</a>";
+    const auto deep = NestedXml::elements (100000);
     Program program (root);
     const auto view = root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
     for (const auto& file : { view, program.propertiesFile() })

@@ -12,6 +12,7 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 #include "support/PresetFiles.h"
 
 #include <cstdio>
@@ -655,18 +656,6 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (back->getChildElement (0)->getAllSubText(), awkward);
     }
 
-    // Text nested `depth` elements deep (40,000 overflowed JUCE's reader).
-    juce::String nested (int depth)
-    {
-        juce::String text;
-        text.preallocateBytes ((size_t) depth * 8);
-        for (int i = 0; i < depth; ++i)
-            text << "<a>";
-        for (int i = 0; i < depth; ++i)
-            text << "</a>";
-        return text;
-    }
-
     // A settings file read at start: one that fails the guard is renamed
     // beside itself (never a second time over the first), read as no file and
     // noted once; absent, empty and good files stay where they are.
@@ -689,7 +678,7 @@ namespace FDEK_FILE_NAMESPACE
             { "absent", std::nullopt, false, false, "" },
             { "empty", juce::String(), false, false, "" },
             { "good", "<halvexFDekProperty><SharedProperties viewSize1=\"90\"/></halvexFDekProperty>", true, false, "" },
-            { "nested 100,000 deep", nested (100000), false, true, "FerrocantoDeck.setting.unreadable" },
+            { "nested 100,000 deep", NestedXml::elements (100000), false, true, "FerrocantoDeck.setting.unreadable" },
             { "not XML, a second one", juce::String ("not xml"), false, true, "FerrocantoDeck.setting(2).unreadable" },
         };
         for (const auto& c : cases)
@@ -719,7 +708,7 @@ namespace FDEK_FILE_NAMESPACE
 
         // A failed file in a folder that cannot be written stays; the check
         // says it may not be read (as root every folder can be written: skipped).
-        file.replaceWithText (nested (100000));
+        file.replaceWithText (NestedXml::elements (100000));
         folder.setReadOnly (true);
         if (! folder.hasWriteAccess())
         {
