@@ -14,6 +14,7 @@
 // moved, the process ended), polled up to a limit that a sanitized build
 // (several times slower) gets longer. One pause stays: see settle().
 
+#include "support/NestedXml.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -659,4 +660,47 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
                     modules += filter != nullptr ? 1 : 0;
         EXPECT_GE (modules, 1);
     }
+}
+
+// Both settings files the program reads at start nested 100,000 deep (JUCE's
+// XML reader recursed once per level and overflowed its stack: the program
+// died at every start until the file was found and deleted). The program
+// starts at its defaults, sets both files aside where the player can find
+// them, says so, and ends as usual, leaving readable properties.
+TEST_F (StandaloneShell, SettingsNestedTooDeepAreSetAsideAndTheProgramStartsAtItsDefaults)
+{
+    const auto deep = NestedXml::elements (100000);
+    Program program (root);
+    const auto view = root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (deep));
+    }
+
+    ASSERT_TRUE (program.start());
+    ASSERT_TRUE (x().waitFor (title, waitLimit (20000)).has_value())
+        << "no window (exit code " << program.process.getExitCode() << ")";
+    // The program's alert says so: a second window of the program's title
+    // (on this bare server), beside the main window at its default size.
+    if (run ("command -v xdotool >/dev/null") == 0)
+        EXPECT_TRUE (waitUntil ([] { return x().findAll (title).size() >= 2; }, waitLimit (20000))) << "nothing was said";
+    std::optional<Window> window;
+    for (auto w : x().findAll (title))
+        if (x().bounds (w).getWidth() == 1080)
+            window = w;
+    ASSERT_TRUE (window.has_value()) << "no window at the default width";
+    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+    EXPECT_GE (x().bounds (*window).getHeight(), 748);
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+        EXPECT_EQ (aside.loadFileAsString(), deep) << aside.getFullPathName();
+    }
+
+    settle();
+    x().requestClose (*window);
+    ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+    EXPECT_TRUE (program.value ("filterState").isNotEmpty()) << "the new properties were not stored";
+    EXPECT_TRUE (view.existsAsFile()) << "the editor wrote no new view settings";
 }

@@ -5,11 +5,13 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Platform/PlatformDisplay.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Patch/XmlGuard.h"
 
 using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -1896,6 +1898,11 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
+    // A settings file that failed the XML guard at start was set aside:
+    // said once, by the first editor on screen.
+    if (isShowing())
+        if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
+            showMessageAlert (notice);
     {
         juce::StringArray notes;
         if (const int kept = processor.modulesKeptAside.exchange (0))
@@ -1955,5 +1962,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 // includes nothing of the editor and runs without it.
 juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
 {
+    // In a host: the X connection given back while no editor was open is
+    // taken again, and a server that goes away no longer ends the host.
+    if (isPluginWrapper (wrapperType))
+        Platform::openDisplayForEditor();
     return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }

@@ -99,6 +99,13 @@ public:
     ~FerrocantoOneV2PluginAudioProcessor() override;
 
     //==============================================================================
+    // Made by a plug-in wrapper (a host loaded it), not by the standalone
+    // program nor directly (tests, tools).
+    static bool isPluginWrapper (WrapperType type) noexcept
+    {
+        return type != wrapperType_Standalone && type != wrapperType_Undefined;
+    }
+
     // JUCE overrides
     const juce::String getName() const override { return "Ferrocanto Deck"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

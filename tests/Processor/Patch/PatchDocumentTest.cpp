@@ -12,11 +12,13 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 #include "support/PresetFiles.h"
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
@@ -711,5 +713,71 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_NE (back, nullptr);
         EXPECT_EQ (back->getStringAttribute ("name"), awkward);
         EXPECT_EQ (back->getChildElement (0)->getAllSubText(), awkward);
+    }
+
+    // A settings file read at start: one that fails the guard is renamed
+    // beside itself (never a second time over the first), read as no file and
+    // noted once; absent, empty and good files stay where they are.
+    TEST (XmlGuard, StartFilesThatFailAreSetAsideAndNotedOnce)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("fdek-start-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("FerrocantoDeck.setting");
+        XmlGuard::takeSetAsideNotice();
+
+        struct Case
+        {
+            const char* name;
+            std::optional<juce::String> text; // none: no file
+            bool root, setAside;
+            const char* asideName;
+        };
+        const Case cases[] = {
+            { "absent", std::nullopt, false, false, "" },
+            { "empty", juce::String(), false, false, "" },
+            { "good", "<halvexFDekProperty><SharedProperties viewSize1=\"90\"/></halvexFDekProperty>", true, false, "" },
+            { "nested 100,000 deep", NestedXml::elements (100000), false, true, "FerrocantoDeck.setting.unreadable" },
+            { "not XML, a second one", juce::String ("not xml"), false, true, "FerrocantoDeck.setting(2).unreadable" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            if (c.text.has_value())
+                ASSERT_TRUE (file.replaceWithText (*c.text));
+            const auto read = XmlGuard::parseStartFile (file, XmlGuard::viewSettingsLimits);
+            EXPECT_EQ (read.root != nullptr, c.root);
+            EXPECT_EQ (read.failed, c.setAside);
+            const auto notice = XmlGuard::takeSetAsideNotice();
+            if (c.setAside)
+            {
+                EXPECT_EQ (read.setAside, folder.getChildFile (c.asideName));
+                EXPECT_EQ (read.setAside.loadFileAsString(), *c.text) << "the player's file is kept as it was";
+                EXPECT_FALSE (file.exists()) << "the next start finds no file";
+                EXPECT_TRUE (notice.contains (file.getFullPathName()) && notice.contains (c.asideName)) << notice;
+            }
+            else
+            {
+                EXPECT_EQ (read.setAside, juce::File());
+                EXPECT_EQ (file.exists(), c.text.has_value());
+                EXPECT_TRUE (notice.isEmpty()) << notice;
+            }
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().isEmpty()) << "said once";
+        }
+
+        // A failed file in a folder that cannot be written stays; the check
+        // says it may not be read (as root every folder can be written: skipped).
+        file.replaceWithText (NestedXml::elements (100000));
+        folder.setReadOnly (true);
+        if (! folder.hasWriteAccess())
+        {
+            EXPECT_FALSE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+            EXPECT_TRUE (file.existsAsFile());
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().contains ("nor set aside"));
+        }
+        folder.setReadOnly (false);
+        EXPECT_TRUE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+        XmlGuard::takeSetAsideNotice();
+        folder.deleteRecursively();
     }
 }
