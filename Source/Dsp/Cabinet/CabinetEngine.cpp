@@ -8,18 +8,11 @@ namespace
 
     const ModuleEngine::Table cabinetTable { CabinetRows::parameters.data(), CabinetEngine::numCabinetParameters,
                                              CabinetEngine::onBypass, -1 };
-
-    bool isMessageThread()
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
 } // namespace
 
 CabinetEngine::CabinetEngine()
-    : ModuleEngine ("Cabinet Modeler", cabinetTable)
+    : ModuleEngine ("Cabinet Modeler", cabinetTable), LockedTextTable (textNames, numCabinetTexts)
 {
-    count = numCabinetTexts;
-
     initialiseEngine();
     constructing = false;
 }
@@ -88,31 +81,10 @@ void CabinetEngine::parameterChanged (int index)
 }
 
 //==============================================================================
-void CabinetEngine::setText (int index, const juce::String& text)
-{
-    if (index < 0 || index >= numCabinetTexts)
-        return;
-    const std::lock_guard<std::mutex> lock (textLock);
-    texts[index] = text;
-}
-
 void CabinetEngine::textChanged (int index)
 {
-    if (index >= 0 && index < numCabinetTexts)
+    if (inTable (index))
         requestRebuild();
-}
-
-juce::String CabinetEngine::getText (int index)
-{
-    if (index < 0 || index >= numCabinetTexts)
-        return {};
-    const std::lock_guard<std::mutex> lock (textLock);
-    return texts[index];
-}
-
-juce::String CabinetEngine::getTextName (int index)
-{
-    return index >= 0 && index < numCabinetTexts ? juce::String (textNames[index]) : juce::String();
 }
 
 juce::String CabinetEngine::getDefaultText (int)
@@ -132,22 +104,14 @@ bool CabinetEngine::areTablesLoaded() const noexcept
 //==============================================================================
 void CabinetEngine::requestRebuild()
 {
-    if (batchDepth > 0)
-    {
-        batchWantsRebuild = true;
-        return;
-    }
-    if (isMessageThread())
-        update();
-    else
-        rebuildRequested.store (true, std::memory_order_release); // the timer builds it
+    rebuilds.request ([this] { update(); });
 }
 
 void CabinetEngine::announceArrangement()
 {
     if (constructing)
         return; // nobody can be listening yet
-    if (isMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
         sendActionMessage (arrangeMessage);
     else
         announcePending.store (true, std::memory_order_release);
@@ -158,16 +122,14 @@ void CabinetEngine::timerCallback()
     ModuleEngine::timerCallback();
     if (announcePending.exchange (false, std::memory_order_acq_rel))
         sendActionMessage (arrangeMessage);
-    if (rebuildRequested.load (std::memory_order_acquire))
+    if (rebuilds.isWaiting())
         update();
 }
 
 void CabinetEngine::update()
 {
     const std::lock_guard<std::mutex> lock (buildLock);
-    // Cleared before the build reads the values, so a change made during the
-    // build asks for another one.
-    rebuildRequested.store (false, std::memory_order_release);
+    rebuilds.buildStarts();
     rebuildImpulseResponse();
 }
 
@@ -201,14 +163,7 @@ void CabinetEngine::rebuildImpulseResponse()
 
 void CabinetEngine::readState (const std::function<void()>& read)
 {
-    ++batchDepth;
-    read();
-    --batchDepth;
-    if (batchDepth == 0 && batchWantsRebuild)
-    {
-        batchWantsRebuild = false;
-        requestRebuild();
-    }
+    rebuilds.batch (read, [this] { requestRebuild(); });
 }
 
 //==============================================================================
@@ -218,7 +173,7 @@ void CabinetEngine::prepareBody()
     // first block: taken over here, under the build's lock, a build that the
     // timer starts meanwhile cannot leave the first blocks on a silent response.
     const std::lock_guard<std::mutex> lock (buildLock);
-    rebuildRequested.store (false, std::memory_order_release);
+    rebuilds.buildStarts();
     rebuildImpulseResponse();
     convolver.takeOverNow();
 }

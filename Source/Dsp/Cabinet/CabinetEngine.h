@@ -31,8 +31,9 @@
 
 #include "Dsp/Base/ModuleEngine.h"
 #include "Dsp/Base/ParameterRow.h"
-#include "Dsp/Base/TextParameterModel.h"
+#include "Dsp/Cabinet/BatchedRebuild.h"
 #include "Dsp/Cabinet/CabinetImpulseBuilder.h"
+#include "Dsp/Cabinet/LockedTextTable.h"
 #include "Dsp/Cabinet/ZeroLatencyConvolver.h"
 #include "Platform/PlatformPaths.h"
 
@@ -88,7 +89,7 @@ namespace CabinetRows
 }
 
 class CabinetEngine : public ModuleEngine
-    , public TextParameterModel
+    , public LockedTextTable
 {
 public:
     // The index constants, from the rows. Slot B's rows repeat slot A's, in
@@ -119,7 +120,8 @@ public:
     static_assert (micVolumeA + 1 == cabOnB && ParameterRows::repeats (CabinetRows::rows, cabOnA, cabOnB, cabOnB - cabOnA, 'A', 'B'),
                    "slot B's rows repeat slot A's, right after them");
 
-    // The texts: each slot's cabinet folder and microphone file names.
+    // The texts (LockedTextTable): each slot's cabinet folder and microphone
+    // file names.
     enum Text
     {
         cabTypeA,
@@ -155,10 +157,7 @@ public:
     virtual void processMonoConvolved (float* samples, int numSamples);
 
     // TextParameterModel
-    void setText (int index, const juce::String& text) override;
     void textChanged (int index) override;
-    juce::String getText (int index) override;
-    juce::String getTextName (int index) override;
     juce::String getDefaultText (int index) override;
 
     // The panel stores a name with one of these, then calls update.
@@ -184,7 +183,7 @@ public:
 
     // Inspection for tests.
     int getRebuildCount() const noexcept { return rebuildCount.load (std::memory_order_relaxed); }
-    bool isRebuildPending() const noexcept { return rebuildRequested.load (std::memory_order_relaxed); }
+    bool isRebuildPending() const noexcept { return rebuilds.isWaiting (std::memory_order_relaxed); }
     using ModuleEngine::getBufferCapacity;
     const ZeroLatencyConvolver& getConvolver() const noexcept { return convolver; }
     const CabinetImpulseBuilder& getBuilder() const noexcept { return builder; }
@@ -212,16 +211,12 @@ private:
     CabinetImpulseBuilder builder;
     ZeroLatencyConvolver convolver { 2 };
     std::mutex buildLock; // one build at a time; never taken by the audio thread
-    std::mutex textLock;  // the names (message side only)
-    juce::String texts[numCabinetTexts];
 
-    std::atomic<bool> rebuildRequested { false };
+    BatchedRebuild rebuilds; // readState gathers its rebuilds into one
     std::atomic<bool> announcePending { false };
     std::atomic<bool> missingData { false };
     std::atomic<int> rebuildCount { 0 };
     bool constructing = true;
-    int batchDepth = 0; // readState gathers its rebuilds into one
-    bool batchWantsRebuild = false;
 
     std::atomic<bool> stereoActive { false };
     std::atomic<bool> stereoNotified { true };
