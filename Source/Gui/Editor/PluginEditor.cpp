@@ -49,8 +49,8 @@ namespace
     void addMidiSettings (juce::XmlElement& entry, const char* tag, FerrocantoOneV2PluginAudioProcessor& processor)
     {
         auto* side = entry.createNewChildElement (tag);
-        addProperty (*side, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-        side->addChildElement (processor.createMidiPropertiesXml().release());
+        addProperty (*side, "Text", "MidiSettingFilePath", "text", processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath));
+        side->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     }
 
     juce::String tempoText (float tempo)
@@ -880,7 +880,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::buttonClicked (juce::Button* but
             midiBrowser->setParentIsModal (false);
             midiBrowser->addActionListener (this);
             midiBrowser->centreAroundComponent (this, 640, 480);
-            const juce::File current (Platform::fileFromStoredPath (processor.getMidiSettingFilePath()));
+            const juce::File current (Platform::fileFromStoredPath (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath)));
             midiBrowser->setCurrentFolder (current.existsAsFile() ? current.getParentDirectory()
                                                                   : Platform::userMakerFolder());
             midiBrowser->show (save ? "saveMidiSettingFile" : "loadMidiSettingFile");
@@ -981,7 +981,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::labelTextChanged (juce::Label* l
     auto& grid = *macroPanel->getMidiEditor();
     if (label == grid.getTotalBankLabel())
     {
-        if (label->getText().getIntValue() != processor.getTotalBank())
+        if (label->getText().getIntValue() != processor.withMidiMapper (&MidiMapper::getTotalBank))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
@@ -1014,15 +1014,15 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
 
     if (box == grid.getInputChannelCombo())
     {
-        if (box->getSelectedItemIndex() != processor.getMidiInputChannel())
+        if (box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getMidiInputChannel))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
     if (box == grid.getPcTypeCombo())
     {
-        if (box->getSelectedItemIndex() != processor.getProgramChangeType())
+        if (box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getProgramChangeType))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
-        grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+        grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
         relayoutMidiEditorIfNeeded();
         return;
     }
@@ -1030,14 +1030,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
     {
         const int index = juce::jlimit (0, 127, box->getSelectedItemIndex());
         grid.getTotalBankLabel()->setText (juce::String (128 / (index + 1)), juce::dontSendNotification);
-        if (processor.getProgramPerBank() != index + 1)
+        if (processor.withMidiMapper (&MidiMapper::getProgramPerBank) != index + 1)
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
     if (box == grid.getAutoPresetChangeCombo())
     {
-        grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
-        if ((processor.getAutoPresetChange() ? 1 : 0) != box->getSelectedItemIndex())
+        grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+        if ((processor.withMidiMapper (&MidiMapper::getAutoPresetChange) ? 1 : 0) != box->getSelectedItemIndex())
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
@@ -1049,13 +1049,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
             const int slot = family.firstSlot + row;
             if (box == (grid.*family.type) (row))
             {
-                if (! liveEdit && box->getSelectedItemIndex() != processor.getMidiMappingType (slot))
+                if (! liveEdit && box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getMidiMappingType, slot))
                     actionListenerCallback ("HalvexMacroMidi paramChanged ");
                 return;
             }
             if (box == (grid.*family.channel) (row))
             {
-                notifyMacroMidiChange (processor.getMidiMappingChannel (slot), box->getText(), liveEdit);
+                notifyMacroMidiChange (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, slot), box->getText(), liveEdit);
                 return;
             }
             if (box == (grid.*family.number) (row))
@@ -1064,7 +1064,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
                 if (number < 0 || number > 127)
                 {
                     // Out of range: back to the stored number, nothing sent.
-                    showMappingNumber (*box, processor.getMidiMappingNumber (slot));
+                    showMappingNumber (*box, processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, slot));
                     if (slot < 8)
                         updateLiveSwitchPanel();
                     else if (slot < 18)
@@ -1073,7 +1073,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
                         updateOtherMidiPanel();
                     return;
                 }
-                if (! liveEdit && number != processor.getMidiMappingNumber (slot))
+                if (! liveEdit && number != processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, slot))
                     actionListenerCallback ("HalvexMacroMidi paramChanged ");
                 return;
             }
@@ -1232,7 +1232,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
             if (! processor.writeMidiSettingFile (file))
                 showMessageAlert ("The MIDI setting file could not be saved.");
             else
-                processor.setMidiSettingFilePath (file.getFullPathName());
+                processor.withMidiMapper (&MidiMapper::setMidiSettingFilePath, file.getFullPathName());
         }
         else if (answer.tag == "loadMidiSettingFile" && answer.kind == "openFile")
         {
@@ -1258,10 +1258,12 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
     {
         auto entry = std::make_unique<juce::XmlElement> ("MidiSettingChanged");
         addMidiSettings (*entry, "OldProperties", processor);
-        processor.resetMidiMappings();
-        processor.resetCustomMidiProperties();
-        processor.resetMidiProgramSettings();
-        processor.setMidiSettingFilePath ({});
+        processor.withMidiMapper ([] (MidiMapper& midi) {
+            midi.resetMidiMappings();
+            midi.resetCustomMidiProperties();
+            midi.resetMidiProgramSettings();
+            midi.setMidiSettingFilePath ({});
+        });
         addMidiSettings (*entry, "NewProperties", processor);
         addHistory (std::move (entry), true);
         updateMidiPanels();
@@ -1507,14 +1509,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnOrClear (const juce::St
 
     if (verb == "midiLearn")
     {
-        processor.setMidiLearn (true, slot);
+        processor.withMidiMapper (&MidiMapper::setMidiLearn, true, slot);
         return;
     }
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     for (int s = clearAll ? family->first : slot; s <= (clearAll ? family->last : slot); ++s)
-        processor.clearMidiMapping (s);
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+        processor.withMidiMapper (&MidiMapper::clearMidiMapping, s);
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     addHistory (std::move (entry), true);
     updateMidiPanels();
 }
@@ -1526,9 +1528,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnFinished()
     if (isLiveEditOn())
         return;
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiLearnOldXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiLearnOldXml).release());
     lockMidiAddress();
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiLearnNewXml().release());
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiLearnNewXml).release());
     addHistory (std::move (entry), true);
 }
 
@@ -1544,13 +1546,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
     // The whole grid is read back into the processor, with one entry.
     auto& grid = *macroPanel->getMidiEditor();
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
 
-    processor.setMidiInputChannel (juce::jlimit (0, 16, grid.getInputChannelCombo()->getSelectedItemIndex()));
-    processor.setProgramChangeType (juce::jlimit (0, 1, grid.getPcTypeCombo()->getSelectedItemIndex()));
-    processor.setProgramPerBank (juce::jlimit (1, 128, grid.getProgramPerBankCombo()->getSelectedItemIndex() + 1));
-    processor.setTotalBank (juce::jlimit (1, 128, grid.getTotalBankLabel()->getText().getIntValue()));
-    processor.setAutoPresetChange (grid.getAutoPresetChangeCombo()->getSelectedItemIndex() == 1);
+    processor.withMidiMapper (&MidiMapper::setMidiInputChannel, juce::jlimit (0, 16, grid.getInputChannelCombo()->getSelectedItemIndex()));
+    processor.withMidiMapper (&MidiMapper::setProgramChangeType, juce::jlimit (0, 1, grid.getPcTypeCombo()->getSelectedItemIndex()));
+    processor.withMidiMapper (&MidiMapper::setProgramPerBank, juce::jlimit (1, 128, grid.getProgramPerBankCombo()->getSelectedItemIndex() + 1));
+    processor.withMidiMapper (&MidiMapper::setTotalBank, juce::jlimit (1, 128, grid.getTotalBankLabel()->getText().getIntValue()));
+    processor.withMidiMapper (&MidiMapper::setAutoPresetChange, grid.getAutoPresetChangeCombo()->getSelectedItemIndex() == 1);
     // Each row's address, range-checked: an empty or foreign selection is
     // "none" (number 128, channel 0), never an index past the tables.
     for (const auto& family : gridRowFamilies)
@@ -1561,13 +1563,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
             const int channel = (grid.*family.channel) (row)->getSelectedId();
             const int number = (grid.*family.number) (row)->getSelectedItemIndex();
             if (type >= 0 && type <= 3)
-                processor.setMidiMappingType (slot, type);
-            processor.setMidiMappingChannel (slot, juce::jlimit (0, 16, channel));
-            processor.setMidiMappingNumber (slot, number >= 0 && number <= 127 ? number : 128);
+                processor.withMidiMapper (&MidiMapper::setMidiMappingType, slot, type);
+            processor.withMidiMapper (&MidiMapper::setMidiMappingChannel, slot, juce::jlimit (0, 16, channel));
+            processor.withMidiMapper (&MidiMapper::setMidiMappingNumber, slot, number >= 0 && number <= 127 ? number : 128);
         }
 
     lockMidiAddress();
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     if (! isLiveEditOn())
         addHistory (std::move (entry), true);
 }
@@ -1751,9 +1753,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateLiveSwitchPanel()
         live->setLiveSettingNames (names);
         live->setToggleState (i == scene, juce::dontSendNotification);
         grid.getLiveSwitchLabel (i)->setText (names[i], juce::dontSendNotification);
-        grid.getLiveSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (i), juce::dontSendNotification);
-        grid.getLiveSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (i), juce::dontSendNotification);
-        showMappingNumber (*grid.getLiveSwitchNumberCombo (i), processor.getMidiMappingNumber (i));
+        grid.getLiveSwitchTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, i), juce::dontSendNotification);
+        grid.getLiveSwitchChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, i), juce::dontSendNotification);
+        showMappingNumber (*grid.getLiveSwitchNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, i));
     }
 }
 
@@ -1774,9 +1776,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         toggle->setToggleState (on, juce::dontSendNotification);
         toggle->setLastState (on);
         grid.getToggleSwitchLabel (i)->setText (processor.getText (8 + i), juce::dontSendNotification);
-        grid.getToggleSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (8 + i), juce::dontSendNotification);
-        grid.getToggleSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (8 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getToggleSwitchNumberCombo (i), processor.getMidiMappingNumber (8 + i));
+        grid.getToggleSwitchTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 8 + i), juce::dontSendNotification);
+        grid.getToggleSwitchChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 8 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getToggleSwitchNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 8 + i));
     }
     for (int i = 0; i < 2; ++i)
     {
@@ -1786,9 +1788,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         knob->setLastValue (value);
         panel.getExpressionLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
         grid.getExpressionKnobLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
-        grid.getExpressionKnobTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (16 + i), juce::dontSendNotification);
-        grid.getExpressionKnobChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (16 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getExpressionKnobNumberCombo (i), processor.getMidiMappingNumber (16 + i));
+        grid.getExpressionKnobTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 16 + i), juce::dontSendNotification);
+        grid.getExpressionKnobChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 16 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getExpressionKnobNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 16 + i));
     }
 }
 
@@ -1799,22 +1801,22 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
     auto& grid = *macroPanel->getMidiEditor();
     for (int i = 0; i < 4; ++i)
     {
-        grid.getOtherTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (28 + i), juce::dontSendNotification);
-        grid.getOtherChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (28 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getOtherNumberCombo (i), processor.getMidiMappingNumber (28 + i));
+        grid.getOtherTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 28 + i), juce::dontSendNotification);
+        grid.getOtherChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 28 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getOtherNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 28 + i));
     }
-    grid.getInputChannelCombo()->setSelectedItemIndex (processor.getMidiInputChannel(), juce::dontSendNotification);
-    grid.getPcTypeCombo()->setSelectedItemIndex (processor.getProgramChangeType(), juce::dontSendNotification);
-    grid.getProgramPerBankCombo()->setSelectedItemIndex (processor.getProgramPerBank() - 1, juce::dontSendNotification);
-    grid.getTotalBankLabel()->setText (juce::String (processor.getTotalBank()), juce::dontSendNotification);
-    grid.getAutoPresetChangeCombo()->setSelectedItemIndex (processor.getAutoPresetChange() ? 1 : 0, juce::dontSendNotification);
-    macroPanel->getSaveMidiSettingButton()->setEnabled (! processor.hasCustomMidiProperties());
-    const auto settingFile = Platform::fileFromStoredPath (processor.getMidiSettingFilePath());
-    macroPanel->getLockMidiAddressLabel()->setText (processor.getMidiSettingFilePath().isEmpty()
+    grid.getInputChannelCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiInputChannel), juce::dontSendNotification);
+    grid.getPcTypeCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getProgramChangeType), juce::dontSendNotification);
+    grid.getProgramPerBankCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getProgramPerBank) - 1, juce::dontSendNotification);
+    grid.getTotalBankLabel()->setText (juce::String (processor.withMidiMapper (&MidiMapper::getTotalBank)), juce::dontSendNotification);
+    grid.getAutoPresetChangeCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getAutoPresetChange) ? 1 : 0, juce::dontSendNotification);
+    macroPanel->getSaveMidiSettingButton()->setEnabled (! processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+    const auto settingFile = Platform::fileFromStoredPath (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath));
+    macroPanel->getLockMidiAddressLabel()->setText (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty()
                                                         ? juce::String()
                                                         : settingFile.getFileNameWithoutExtension(),
                                                     juce::dontSendNotification);
-    grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+    grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
     relayoutMidiEditorIfNeeded();
 }
 

@@ -332,7 +332,7 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     blockSize = 512;
 
     startTimer (250);
-    resetMidiMappings();
+    withMidiMapper (&MidiMapper::resetMidiMappings);
 
     isPrepared = false;
     liveSwitchLockoutLength.store (600);
@@ -670,10 +670,7 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
 
     // 16. MIDI learn: a window of three seconds of samples; a learn in
     // progress ends silently.
-    {
-        const juce::ScopedLock lock (midiLock);
-        midiMapper.prepare (fs);
-    }
+    withMidiMapper (&MidiMapper::prepare, fs);
 
     // 17.
     isPrepared = true;

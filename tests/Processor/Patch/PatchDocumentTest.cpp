@@ -58,16 +58,16 @@ namespace FDEK_FILE_NAMESPACE
         p.setText (3, "Solo & <lead>");
         p.setText (27, "Wah \"pedal\"");
 
-        p.setMidiInputChannel (3);
-        p.setProgramChangeType (1);
-        p.setProgramPerBank (5);
-        p.setTotalBank (12);
-        p.setAutoPresetChange (false);
-        p.setMidiMappingNumber (4, 21);
-        p.setMidiMappingType (4, 1);
-        p.setMidiMappingChannel (4, 2);
-        p.setMidiMappingNumber (30, 64);
-        p.setMidiSettingFilePath ("/nonexistent/pedals.fdekmidisetting");
+        p.withMidiMapper (&MidiMapper::setMidiInputChannel, 3);
+        p.withMidiMapper (&MidiMapper::setProgramChangeType, 1);
+        p.withMidiMapper (&MidiMapper::setProgramPerBank, 5);
+        p.withMidiMapper (&MidiMapper::setTotalBank, 12);
+        p.withMidiMapper (&MidiMapper::setAutoPresetChange, false);
+        p.withMidiMapper (&MidiMapper::setMidiMappingNumber, 4, 21);
+        p.withMidiMapper (&MidiMapper::setMidiMappingType, 4, 1);
+        p.withMidiMapper (&MidiMapper::setMidiMappingChannel, 4, 2);
+        p.withMidiMapper (&MidiMapper::setMidiMappingNumber, 30, 64);
+        p.withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/nonexistent/pedals.fdekmidisetting");
     }
 
     juce::String toText (const juce::XmlElement& e) { return e.toString(); }
@@ -129,7 +129,7 @@ namespace FDEK_FILE_NAMESPACE
         loaded->loadPatchXml (root.get(), true);
         EXPECT_EQ (loaded->floorModel->getNumModules(), 3);
         EXPECT_EQ (countOnAllLines (*loaded->floorModel), 5);
-        EXPECT_EQ (loaded->getMidiMappingNumber (30), 64);
+        EXPECT_EQ (loaded->withMidiMapper (&MidiMapper::getMidiMappingNumber, 30), 64);
         EXPECT_EQ (loaded->getText (3), "Solo & <lead>");
         EXPECT_FALSE (loaded->isSuspended());
 
@@ -216,12 +216,12 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_NEAR (restored->getManualTempo(), 97.5f, 1e-3f);
         EXPECT_EQ (restored->getMacroSwitchType(), 2);
         EXPECT_EQ (restored->getText (27), "Wah \"pedal\"");
-        EXPECT_EQ (restored->getMidiInputChannel(), 3);
-        EXPECT_EQ (restored->getProgramPerBank(), 5);
-        EXPECT_FALSE (restored->getAutoPresetChange());
-        EXPECT_EQ (restored->getMidiMappingType (4), 1);
-        EXPECT_EQ (restored->getMidiMappingChannel (4), 2);
-        EXPECT_EQ (restored->getMidiSettingFilePath(), "/nonexistent/pedals.fdekmidisetting");
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiInputChannel), 3);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getProgramPerBank), 5);
+        EXPECT_FALSE (restored->withMidiMapper (&MidiMapper::getAutoPresetChange));
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiMappingType, 4), 1);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiMappingChannel, 4), 2);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiSettingFilePath), "/nonexistent/pedals.fdekmidisetting");
         EXPECT_TRUE (restored->lockMidiAddress.load());
 
         // Entries recorded against the floor that was replaced cannot be replayed.
@@ -455,8 +455,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto source = makeProcessor();
         source->setParameterValue (1, 1.0f); // stereo
-        source->setMidiMappingNumber (8, 77);
-        source->setMidiInputChannel (9);
+        source->withMidiMapper (&MidiMapper::setMidiMappingNumber, 8, 77);
+        source->withMidiMapper (&MidiMapper::setMidiInputChannel, 9);
         const auto preset = source->createPatchXml (true);
         auto hostState = source->createPatchXml (false);
 
@@ -466,15 +466,15 @@ namespace FDEK_FILE_NAMESPACE
         p->loadPatchXml (preset.get(), true);
         p->migrateMidiSettings (preset.get());
         EXPECT_EQ (p->getInputChannelMode(), 0);
-        EXPECT_EQ (p->getMidiMappingNumber (8), 128);
-        EXPECT_EQ (p->getMidiInputChannel(), 0);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 128);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiInputChannel), 0);
 
         // A history replay applies them whatever the locks.
         p->replayingHistory.store (true);
         p->restorePatchXml (preset->getChildByName ("Properties")->getFirstChildElement(), true);
         p->replayingHistory.store (false);
         EXPECT_EQ (p->getInputChannelMode(), 3);
-        EXPECT_EQ (p->getMidiMappingNumber (8), 77);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 77);
 
         // A preset has no locks of its own: reading one as host state keeps them.
         auto q = makeProcessor();
@@ -493,7 +493,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FALSE (r->lockInputChannel.load());
         EXPECT_TRUE (r->lockMidiAddress.load());
         EXPECT_EQ (r->getInputChannelMode(), 3);
-        EXPECT_EQ (r->getMidiMappingNumber (8), 77);
+        EXPECT_EQ (r->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 77);
     }
 
     TEST (PatchDocument, ValuesAreMatchedByTheirFirstAttributeWhateverItIsCalled)
@@ -558,10 +558,10 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto source = makeProcessor();
         for (int slot : { 5, 28, 29, 30, 31 })
-            source->setMidiMappingNumber (slot, 40 + slot);
-        source->setProgramPerBank (4);
-        source->setMidiInputChannel (7);
-        source->setMidiSettingFilePath ("/nonexistent/a.fdekmidisetting");
+            source->withMidiMapper (&MidiMapper::setMidiMappingNumber, slot, 40 + slot);
+        source->withMidiMapper (&MidiMapper::setProgramPerBank, 4);
+        source->withMidiMapper (&MidiMapper::setMidiInputChannel, 7);
+        source->withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/nonexistent/a.fdekmidisetting");
 
         struct Case
         {
@@ -590,12 +590,12 @@ namespace FDEK_FILE_NAMESPACE
 
             auto p = makeProcessor();
             restore (*p, blobOf (*patch));
-            EXPECT_EQ (p->getMidiMappingNumber (5), 45);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 5), 45);
             for (int slot = 28; slot < 32; ++slot)
-                EXPECT_EQ (p->getMidiMappingNumber (slot), c.migrated ? 128 : 40 + slot);
-            EXPECT_EQ (p->getProgramPerBank(), c.migrated ? 8 : 4);
-            EXPECT_EQ (p->getMidiInputChannel(), c.migrated ? 0 : 7);
-            EXPECT_EQ (p->getMidiSettingFilePath().isEmpty(), c.migrated);
+                EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, slot), c.migrated ? 128 : 40 + slot);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramPerBank), c.migrated ? 8 : 4);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiInputChannel), c.migrated ? 0 : 7);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty(), c.migrated);
         }
 
         // A document that keeps its MIDI address is not migrated.
@@ -606,7 +606,7 @@ namespace FDEK_FILE_NAMESPACE
         lock->addTextElement ("true");
         auto p = makeProcessor();
         restore (*p, blobOf (*patch));
-        EXPECT_EQ (p->getMidiMappingNumber (30), 70);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 30), 70);
     }
 
     TEST (PatchDocument, MidiSettingFilePathOfAPatchLoadsItsFootswitchMap)
@@ -615,46 +615,46 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_TRUE (file.replaceWithText ("<Settings><CustomMidiProperties midiChannel=\"4\" switch3=\"Empty\"/></Settings>"));
 
         auto source = makeProcessor();
-        source->setMidiMappingNumber (2, 50);
-        source->setMidiSettingFilePath (file.getFullPathName());
+        source->withMidiMapper (&MidiMapper::setMidiMappingNumber, 2, 50);
+        source->withMidiMapper (&MidiMapper::setMidiSettingFilePath, file.getFullPathName());
         const auto preset = source->createPatchXml (true);
 
         auto p = makeProcessor();
-        p->setMidiMappingNumber (3, 60);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 3, 60);
         p->loadPatchXml (preset.get(), true);
-        EXPECT_TRUE (p->hasCustomMidiProperties());
+        EXPECT_TRUE (p->withMidiMapper (&MidiMapper::hasCustomMidiProperties));
         EXPECT_EQ (p->getMidiMapper().getFootswitchMap().midiChannel, 4);
-        EXPECT_EQ (p->getMidiMappingNumber (3), 128) << "the map's reader reset the slots";
-        EXPECT_EQ (p->getMidiMappingNumber (2), 50) << "then the patch's own MIDI settings set them";
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 3), 128) << "the map's reader reset the slots";
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 2), 50) << "then the patch's own MIDI settings set them";
 
         // A missing file resets the map; the path is kept.
         file.deleteFile();
         p->loadPatchXml (preset.get(), true);
-        EXPECT_FALSE (p->hasCustomMidiProperties());
-        EXPECT_EQ (p->getMidiSettingFilePath(), file.getFullPathName());
+        EXPECT_FALSE (p->withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath), file.getFullPathName());
     }
 
     TEST (PatchDocument, InitPatchResetsMidiUnlessItsAddressIsLocked)
     {
         auto p = makeProcessor();
-        p->setMidiMappingNumber (12, 33);
-        p->setProgramChangeType (1);
-        p->setMidiSettingFilePath ("/x.fdekmidisetting");
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 12, 33);
+        p->withMidiMapper (&MidiMapper::setProgramChangeType, 1);
+        p->withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/x.fdekmidisetting");
         p->setText (5, "Chorus");
         p->currentPresetPath = "A.hfdkp";
 
         p->lockMidiAddress.store (true);
         p->resetToInitPatch();
-        EXPECT_EQ (p->getMidiMappingNumber (12), 33);
-        EXPECT_EQ (p->getProgramChangeType(), 1);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 12), 33);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramChangeType), 1);
         EXPECT_EQ (p->getText (5), "F");
         EXPECT_EQ (p->currentPresetPath, "Init.hfdkp");
 
         p->lockMidiAddress.store (false);
         p->resetToInitPatch();
-        EXPECT_EQ (p->getMidiMappingNumber (12), 128);
-        EXPECT_EQ (p->getProgramChangeType(), 0);
-        EXPECT_TRUE (p->getMidiSettingFilePath().isEmpty());
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 12), 128);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramChangeType), 0);
+        EXPECT_TRUE (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty());
     }
 
     //==============================================================================
