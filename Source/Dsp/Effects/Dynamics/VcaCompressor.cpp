@@ -170,8 +170,23 @@ void BossTransistorRectifier::snapResistors() noexcept
     sustain = sustainTarget = (1.0f - compression) * 1000000.0f + 27000.0f;
 }
 
+// The sustain resistor's ramp step. The control current is w = (t - Vj) / s
+// (Vj the junction's voltage): the envelope voltage t holds the feedback
+// loop's operating point as the drop w s across the resistor. A hand turning
+// the knob moves s slowly enough for the loop to follow: the rectifier pulls
+// the envelope along and the current stays where the output asks. A knob
+// written at once (a panel, a host) moves s within a few milliseconds, far
+// faster than the rectifier can discharge 10 uF (or the release resistor
+// charge it): left alone, the current would leap with the resistor, up to
+// 30 dB of gain for a few milliseconds before the loop caught it (or a drop
+// of as much, recovered only at the release's pace). So the envelope moves
+// with the resistor as the loop would have moved it, keeping each channel's
+// current, and the loop settles from there at its own pace (a gain the new
+// setting raises comes up like a release). Not above the 9 V rail the
+// release resistor charges it towards; never below Vj, as w s <= t - Vj.
 void BossTransistorRectifier::stepRamp() noexcept
 {
+    const float before = sustain;
     if (sustainCounter < sustainLength)
     {
         ++sustainCounter;
@@ -179,6 +194,12 @@ void BossTransistorRectifier::stepRamp() noexcept
     }
     if (sustainCounter >= sustainLength)
         sustain = sustainTarget;
+    if (sustain != before)
+    {
+        const double change = (double) sustain - (double) before;
+        for (Channel& c : live)
+            c.t = std::min (9.0, c.t + c.w * change);
+    }
 }
 
 // One Newton step of the rectifier for lanes of type L (double, or a packed

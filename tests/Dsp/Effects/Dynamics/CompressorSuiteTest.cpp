@@ -3,8 +3,9 @@
 // with the input at every Compressor setting and bends below unity slope
 // over the top decade; LinkOn ties the right side chain to a loud left
 // channel while unlinked the quiet one stays relaxed; a mono input ignores
-// LinkOn; Level is linear from silence at 0 and keeps the signal's phase.
-// (Each circuit's own laws are in its own test file.)
+// LinkOn; Level is linear from silence at 0 and keeps the signal's phase;
+// a knob written at once never takes the level past the louder of the two
+// settings it joins. (Each circuit's own laws are in its own test file.)
 
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -137,6 +141,82 @@ namespace FDEK_FILE_NAMESPACE
             processMono (e, out[link]);
         }
         EXPECT_EQ (out[0], out[1]);
+    }
+
+    // A steady 220 Hz tone of the given peak through a fresh engine (mono,
+    // blocks of 64) whose knob starts at `from`; at `at` (a block start) the
+    // knob is written to `to` as a panel writes it. The level of each 5 ms
+    // window from `at` on, in dB.
+    template <class Engine>
+    std::vector<double> windowLevels (int knob, float from, float to, double amplitude, int at, int length)
+    {
+        constexpr int blockSize = 64, window = 240;
+        Engine e;
+        e.setParameter (knob, from);
+        EffectTest::prepare (e, fs, 1, blockSize);
+        auto v = tone (amplitude, 220.0, (size_t) length);
+        std::vector<float> spare ((size_t) blockSize);
+        for (int i = 0; i < length; i += blockSize)
+        {
+            if (i == at && to != from)
+                EffectTest::change (e, knob, to);
+            e.process (v.data() + i, spare.data(), blockSize);
+        }
+        std::vector<double> out;
+        for (int w = at; w + window <= length; w += window)
+        {
+            double sum = 0.0;
+            for (int i = w; i < w + window; ++i)
+                sum += (double) v[(size_t) i] * v[(size_t) i];
+            out.push_back (10.0 * std::log10 (sum / window + 1e-30));
+        }
+        return out;
+    }
+
+    // Compressor and Release written at once, up and down, at a quiet, a
+    // medium and a full-scale tone. Whatever the circuit's loop does on its
+    // way to the new setting, no 5 ms window of the 0.4 s after the write may
+    // stand more than 3 dB above the louder of the two settings held still
+    // (a dip on the way is the loop's release, and allowed).
+    TYPED_TEST (Compressors, KnobWrittenAtOnceStaysWithinTheHeldLevels)
+    {
+        constexpr int at = 24000, length = at + 19200;
+        struct Move
+        {
+            int knob;
+            float from, to;
+        };
+        const Move moves[] = { { TypeParam::compressor, 0.0f, 1.0f }, { TypeParam::compressor, 1.0f, 0.0f }, { TypeParam::compressor, 0.2f, 0.6f }, { TypeParam::compressor, 0.6f, 0.2f }, { TypeParam::releaseTime, 0.0f, 1.0f }, { TypeParam::releaseTime, 1.0f, 0.0f } };
+        std::map<std::tuple<int, float, double>, std::vector<double>> held;
+        auto heldAt = [&] (int knob, float value, double amplitude) -> const std::vector<double>& {
+            auto& levels = held[{ knob, value, amplitude }];
+            if (levels.empty())
+                levels = windowLevels<TypeParam> (knob, value, value, amplitude, at, length);
+            return levels;
+        };
+        for (double amplitude : { 0.02, 0.25, 1.0 })
+            for (const Move& m : moves)
+            {
+                const auto moved = windowLevels<TypeParam> (m.knob, m.from, m.to, amplitude, at, length);
+                const auto& before = heldAt (m.knob, m.from, amplitude);
+                const auto& after = heldAt (m.knob, m.to, amplitude);
+                double worst = -1000.0;
+                size_t worstWindow = 0;
+                for (size_t w = 0; w < moved.size(); ++w)
+                {
+                    const double over = moved[w] - std::max (before[w], after[w]);
+                    if (over > worst)
+                    {
+                        worst = over;
+                        worstWindow = w;
+                    }
+                }
+                char what[160];
+                std::snprintf (what, sizeof (what), "%s %.1f -> %.1f at peak %.2f: %+.1f dB over the louder held setting %d ms after the write",
+                               m.knob == TypeParam::compressor ? "Compressor" : "Release", m.from, m.to, amplitude, worst,
+                               (int) worstWindow * 5);
+                EXPECT_LE (worst, 3.0) << what;
+            }
     }
 
     // Level 0 is silence, one half gives half of full, and the output stays in
