@@ -91,6 +91,8 @@ class OS2Compressor : public CompressorEngine<OS2Compressor, false>
 {
 public:
     static constexpr int numFetParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 20 ms.
+    static constexpr double primeSeconds = 0.02;
     static constexpr double clearedResistance = 2500.0;
 
     OS2Compressor();

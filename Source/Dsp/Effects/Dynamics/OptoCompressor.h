@@ -76,6 +76,8 @@ class DODCompressor : public CompressorEngine<DODCompressor, false>
 {
 public:
     static constexpr int numOptoParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 20 ms.
+    static constexpr double primeSeconds = 0.02;
 
     DODCompressor();
 

@@ -166,6 +166,8 @@ class BossCompressor : public CompressorEngine<BossCompressor, true>
 {
 public:
     static constexpr int numVcaParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 50 ms.
+    static constexpr double primeSeconds = 0.05;
     static constexpr int warmUpSteps = 3000;
 
     BossCompressor();
