@@ -1,43 +1,21 @@
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    bool allFinite (double a, double b, double c) noexcept
-    {
-        return std::isfinite (a) && std::isfinite (b) && std::isfinite (c);
-    }
+    using PairMath::Pair;
 
-    // Newton's start for a node from its last six changes. The resampler's
-    // zero-stuffed steps leave an alternating ripple on every node, so a node
-    // moves by different amounts on even and odd steps: the changes of the
-    // same parity (two, four and six steps back) are extrapolated along a
-    // parabola, 3 s2 - 3 s4 + s6. On a steady signal this lands within a
-    // few 1e-6 V of the root (the last change alone lands a few 1e-4 V
-    // off), so most solves end after one step. After a jump (a change above
-    // 10 mV) the last solution itself.
     // Whether the base-collector junctions can reach the step's sums (see
-    // newtonStep); false also leaves NaN iterates to the full step.
-    bool reverseJunctionsNeeded (double o, double r, double t) noexcept { return ! (o <= 1.0 && r <= 1.0 && t >= 4.0); }
-
-    double predicted (double last, const double* changes) noexcept
+    // newtonStep), in either lane; NaN iterates also take the full step.
+    bool reverseJunctionsNeeded (Pair o, Pair r, Pair t) noexcept
     {
-        if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01 && std::abs (changes[5]) <= 0.01)
-            return last + ((3.0 * changes[1] - 3.0 * changes[3]) + changes[5]);
-        return last;
-    }
-
-    void pushChange (double* changes, double change) noexcept
-    {
-        changes[5] = changes[4];
-        changes[4] = changes[3];
-        changes[3] = changes[2];
-        changes[2] = changes[1];
-        changes[1] = changes[0];
-        changes[0] = change;
+        using namespace PairMath;
+        const Mask reduced = atMost (o + 1.5, t) & atMost (r + 1.5, t) & atMost (splat (1.2), t);
+        return any (~reduced);
     }
 } // namespace
 
@@ -98,7 +76,28 @@ BossTransistorRectifier::BossTransistorRectifier()
     restoreRestPoint();
 }
 
-void BossTransistorRectifier::restoreRestPoint() noexcept { saved = { restPoint, restPoint }; }
+BossTransistorRectifier::Lanes BossTransistorRectifier::lanesAt (const Channel& c) noexcept
+{
+    using PairMath::splat;
+    Lanes l;
+    l.g = splat (c.g);
+    l.a = splat (c.a);
+    l.o = splat (c.o);
+    l.r = splat (c.r);
+    l.t = splat (c.t);
+    l.w = splat (c.w);
+    for (int k = 0; k < 6; ++k)
+        l.changesO[k] = l.changesR[k] = l.changesT[k] = splat (0.0);
+    return l;
+}
+
+BossTransistorRectifier::Channel BossTransistorRectifier::getChannel (int c) const noexcept
+{
+    const int i = c & 1;
+    return Channel { live.g[i], live.a[i], live.o[i], live.r[i], live.t[i], live.w[i] };
+}
+
+void BossTransistorRectifier::restoreRestPoint() noexcept { saved = lanesAt (restPoint); }
 
 void BossTransistorRectifier::setSampleRate (float rate)
 {
@@ -196,9 +195,8 @@ void BossTransistorRectifier::stepRamp() noexcept
         sustain = sustainTarget;
     if (sustain != before)
     {
-        const double change = (double) sustain - (double) before;
-        for (Channel& c : live)
-            c.t = std::min (9.0, c.t + c.w * change);
+        const Pair moved = live.t + live.w * ((double) sustain - (double) before);
+        live.t = PairMath::select (PairMath::below (moved, PairMath::splat (9.0)), moved, PairMath::splat (9.0));
     }
 }
 
@@ -206,16 +204,19 @@ void BossTransistorRectifier::stepRamp() noexcept
 // pair of doubles): the same operations in the same order for every lane, so
 // a packed lane computes exactly what the double form computes.
 //
-// While the envelope stands at 4 V or more and both bases at 1 V or less,
-// the base-collector junctions S = E(o - t) and R = E(r - t) are below
-// E(-3), about 1e-53, and at least 1e-69 times E(o) and E(r): every sum
-// they join rounds to the double it has without them (S - 1 is -1, Z - R is
-// Z, V - S is V, and their products with the tiny factors k3, j3, j5, j6
-// and j7 vanish beside the unit terms of the sums, as do J13 and J23, the
-// only entries that hold S or R alone). With reverseJunctions false the step
-// leaves them out, and two of its six junctions' squarings with them; it
-// gives the full step's values bar a root exactly at zero (F1 = 0 with
-// o = 0, where the full step moves o by a step of order 1e-60).
+// While the envelope stands at least 1.5 V above both bases and at 1.2 V or
+// more, the base-collector junctions S = E(o - t) and R = E(r - t) are below
+// E(-1.5), about 1e-26, and below 2e-21 times E(o) and E(r) (their ratio is
+// about e^(-40 t)): every sum they join rounds to the double it has without
+// them (S - 1 is -1, Z - R is Z, V - S is V, and their products with the
+// tiny factors k3, j3, j5, j6 and j7 vanish beside the unit terms of the
+// sums). Only J13 and J23 hold S or R alone, below 1e-36; they reach the
+// step only through products with the residuals, some 1e-36 of them, where
+// the solve stops at steps of 1e-5. With reverseJunctions false the step
+// leaves them out, and two of its six junctions' squarings with them. This
+// is where the rectifier runs while it compresses (the envelope pulled down
+// to 2 or 3 V, the bases swinging within +-0.7 V); the full step serves a
+// rectifier driven into saturation.
 template <typename L, bool reverseJunctions>
 inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
                                                  L& deltaR, L& deltaT) const noexcept
@@ -261,183 +262,146 @@ inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPre
     }
 }
 
-// The step for N lanes: a stereo pair in one packed register where the
-// compiler has vector types, else lane by lane.
-template <int N>
-inline void BossTransistorRectifier::newtonSteps (const double* o, const double* r, const double* t, const double* g,
-                                                  const double* a, const double* dPrev1, const double* dPrev2,
-                                                  const double* tPrev, double* deltaO, double* deltaR,
-                                                  double* deltaT) const noexcept
+// Newton's start for a node from its last six changes. The resampler's
+// zero-stuffed steps leave an alternating ripple on every node, so a node
+// moves by different amounts on even and odd steps: the changes of the same
+// parity (two, four and six steps back) are extrapolated along a parabola,
+// 3 s2 - 3 s4 + s6. On a steady signal this lands within a few 1e-6 V of the
+// root (the last change alone lands a few 1e-4 V off), so most solves end
+// after one step. After a jump (a change above 10 mV) the last solution
+// itself. Lane by lane (back: the ring's indices of the changes two, four
+// and six steps back).
+static inline Pair predicted (Pair last, const Pair* changes, const int* back) noexcept
 {
-#if defined(__GNUC__) || defined(__clang__)
-    if constexpr (N == 2)
-    {
-        typedef double Pair __attribute__ ((vector_size (16)));
-        auto pair = [] (const double* x) { return Pair { x[0], x[1] }; };
-        Pair dO, dR, dT;
-        if (reverseJunctionsNeeded (o[0], r[0], t[0]) || reverseJunctionsNeeded (o[1], r[1], t[1]))
-            newtonStep<Pair, true> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
-                                    pair (tPrev), dO, dR, dT);
-        else
-            newtonStep<Pair, false> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
-                                     pair (tPrev), dO, dR, dT);
-        for (int i = 0; i < 2; ++i)
-        {
-            deltaO[i] = dO[i];
-            deltaR[i] = dR[i];
-            deltaT[i] = dT[i];
-        }
-        return;
-    }
-#endif
-    for (int i = 0; i < N; ++i)
-        if (reverseJunctionsNeeded (o[i], r[i], t[i]))
-            newtonStep<double, true> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
-                                      deltaR[i], deltaT[i]);
-        else
-            newtonStep<double, false> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
-                                       deltaR[i], deltaT[i]);
+    using namespace PairMath;
+    const Pair c1 = changes[back[0]], c3 = changes[back[1]], c5 = changes[back[2]];
+    const Pair limit = splat (0.01);
+    const Mask small = atMost (abs (c1), limit) & atMost (abs (c3), limit) & atMost (abs (c5), limit);
+    return select (small, last + ((3.0 * c1 - 3.0 * c3) + c5), last);
 }
 
-// Both channels' solves run together: one packed Newton step serves both
-// lanes (where the compiler has vector types), and the two chains of
-// squarings and divisions overlap instead of running one after the other.
-// Each lane keeps its own stopping rule (a lane that has converged or met a
-// non-finite iterate is left alone while the other goes on), so every lane
-// takes exactly the steps, and gives exactly the values, of a solve on its own.
-template <int N>
-void BossTransistorRectifier::solve (Channel* const* channel, const double* v, double* out) noexcept
+// Both channels' solves run side by side in one packed register: one Newton
+// step serves both lanes, and the two chains of squarings and divisions
+// overlap instead of running one after the other. Each lane keeps its own
+// stopping rule (a lane that has converged or met a non-finite iterate is
+// left alone while the other goes on), so every lane takes exactly the
+// steps, and gives exactly the values, of a solve on its own.
+Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
 {
-    double g[N], a[N], dPrev1[N], dPrev2[N], tPrev[N], o[N], r[N], t[N];
-    bool done[N];
-    for (int i = 0; i < N; ++i)
+    using namespace PairMath;
+    stepRamp();
+    Lanes& l = live;
+    Pair g, a;
+    for (int i = 0; i < (mono ? 1 : 2); ++i)
     {
-        const Channel& c = *channel[i];
-        g[i] = a[i] = v[i] + 2.75;
-        tableB.processMono (g[i]);
-        tableC.processMono (a[i]);
-        out[i] = a[i];
-        // The rectifier: both bases through their coupling capacitors, the
-        // envelope node against the release resistor (backward Euler, Newton).
-        dPrev1[i] = c.o - c.g;
-        dPrev2[i] = c.r - c.a;
-        tPrev[i] = c.t;
-        o[i] = predicted (c.o, c.changesO);
-        r[i] = predicted (c.r, c.changesR);
-        t[i] = predicted (c.t, c.changesT);
-        done[i] = false;
+        double b = v[i] + 2.75, c = b;
+        tableB.processMono (b);
+        tableC.processMono (c);
+        g[i] = b;
+        a[i] = c;
     }
-    int remaining = N;
-    for (int n = 0; n < maxIterations && remaining > 0; ++n)
+    if (mono)
     {
-        double dO[N], dR[N], dT[N];
-        newtonSteps<N> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
-        for (int i = 0; i < N; ++i)
-        {
-            if (done[i])
-                continue;
-            const double deltaO = dO[i], deltaR = dR[i], deltaT = dT[i];
-            const double no = o[i] - deltaO, nr = r[i] - deltaR, nt = t[i] - deltaT;
-            if (! allFinite (no, nr, nt))
-            {
-                // keep the last finite iterate
-                done[i] = true;
-                --remaining;
-                worstIterations = std::max (worstIterations, n);
-                continue;
-            }
-            o[i] = no;
-            r[i] = nr;
-            t[i] = nt;
-            if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= settledStep)
-            {
-                done[i] = true;
-                --remaining;
-                worstIterations = std::max (worstIterations, n + 1);
-            }
-        }
+        g[1] = g[0];
+        a[1] = a[0];
     }
-    if (remaining > 0)
+
+    // The rectifier: both bases through their coupling capacitors, the
+    // envelope node against the release resistor (backward Euler, Newton).
+    const Pair dPrev1 = l.o - l.g, dPrev2 = l.r - l.a, tPrev = l.t;
+    const int next = l.newest == 5 ? 0 : l.newest + 1;
+    const int back[3] = { l.newest == 0 ? 5 : l.newest - 1, l.newest <= 2 ? l.newest + 3 : l.newest - 3, next };
+    Pair o = predicted (l.o, l.changesO, back), r = predicted (l.r, l.changesR, back);
+    Pair t = predicted (l.t, l.changesT, back);
+    Mask running = allLanes();
+    int n = 0;
+    for (; n < maxIterations && any (running); ++n)
+    {
+        Pair dO, dR, dT;
+        if (reverseJunctionsNeeded (o, r, t))
+            newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        else
+            newtonStep<Pair, false> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        const Pair no = o - dO, nr = r - dR, nt = t - dT;
+        const Mask finite = isFinite (no) & isFinite (nr) & isFinite (nt);
+        const Mask moves = running & finite; // else the last finite iterate stands
+        o = select (moves, no, o);
+        r = select (moves, nr, r);
+        t = select (moves, nt, t);
+        const Mask settled = atMost (max (max (abs (dO), abs (dR)), abs (dT)), splat (settledStep));
+        if (any (running & ~finite))
+            worstIterations = std::max (worstIterations, n);
+        if (any (moves & settled))
+            worstIterations = std::max (worstIterations, n + 1);
+        running = moves & ~settled;
+    }
+    if (any (running))
         worstIterations = maxIterations;
 
+    l.newest = next;
+    l.changesO[l.newest] = o - l.o;
+    l.changesR[l.newest] = r - l.r;
+    l.changesT[l.newest] = t - l.t;
+    l.g = g;
+    l.a = a;
+    l.o = o;
+    l.r = r;
+    l.t = t;
+
     // The control current through the sustain resistor and the exponential
-    // junction at three times the thermal voltage.
+    // junction at three times the thermal voltage: Newton on w = C (t - w s),
+    // each lane stopping on its own rule.
     const double s = (double) sustain;
-    double w[N];
-    for (int i = 0; i < N; ++i)
+    Pair w = l.w;
+    running = allLanes();
+    for (int k = 0; k < maxIterations && any (running); ++k)
     {
-        Channel& c = *channel[i];
-        c.g = g[i];
-        c.a = a[i];
-        pushChange (c.changesO, o[i] - c.o);
-        pushChange (c.changesR, r[i] - c.r);
-        pushChange (c.changesT, t[i] - c.t);
-        c.o = o[i];
-        c.r = r[i];
-        c.t = t[i];
-        w[i] = c.w;
-        done[i] = false;
+        const Pair C = controlCurrents (t - w * s);
+        const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
+        const Pair nw = w - delta;
+        const Mask finite = isFinite (nw);
+        w = select (running & finite, nw, w);
+        running = running & finite & ~atMost (abs (delta), splat (1e-8));
     }
-    remaining = N;
-    for (int n = 0; n < maxIterations && remaining > 0; ++n)
-    {
-        for (int i = 0; i < N; ++i)
-        {
-            if (done[i])
-                continue;
-            const double C = controlCurrent (t[i] - w[i] * s);
-            const double delta = (C - w[i]) / (-(s * 0.333333 * C) * 40.0 - 1.0);
-            const double nw = w[i] - delta;
-            if (std::isfinite (nw))
-                w[i] = nw;
-            if (! std::isfinite (nw) || std::abs (delta) <= 1e-8)
-            {
-                done[i] = true;
-                --remaining;
-            }
-        }
-    }
-    for (int i = 0; i < N; ++i)
-        channel[i]->w = w[i];
+    l.w = w;
+    return a;
 }
 
-double BossTransistorRectifier::controlCurrent (double x) noexcept
+PairMath::Pair BossTransistorRectifier::controlCurrents (PairMath::Pair x) noexcept
 {
     // (K J (x))^0.333333 with K = 7.4028528e-36 and J the junction, as
-    // exp (0.333333 (ln K + ln J)): J is the 4096th power of e = 1 + 40 x /
-    // 4096, so ln J = 4096 ln |e|. One log and one exp take the place of
-    // twelve squarings and a pow, and give the same current within about
-    // 1e-12 relative (the rounding the squarings build up). Where J or K J
-    // would leave the normal range the power itself is taken, so an
-    // overflowing or vanishing junction keeps its infinity or zero.
+    // exp (0.333333 (ln K + ln J)): J is the 4096th power of 1 + u, u = 40 x
+    // / 4096, so ln J = 4096 log1p (u). One logarithm and one exponential of
+    // each lane (PairMath, both lanes in one register) take the place of
+    // twelve squarings and a pow, and give the current within about 1e-13
+    // relative (the rounding the squarings build up is larger). Where J or
+    // K J would leave the normal range the power itself is taken, that lane
+    // alone, so an overflowing or vanishing junction keeps its infinity or
+    // zero.
     constexpr double lnK = -80.89119790835325;
-    const double e = 1.0 + 40.0 * x / 4096.0;
-    const double lnJ = 4096.0 * std::log (std::abs (e));
-    if (lnJ > -600.0 && lnJ < 700.0)
-        return std::exp (0.333333 * (lnK + lnJ));
-    return std::pow (7.4028528e-36 * junction (x), 0.333333);
+    const PairMath::Pair lnJ = 4096.0 * PairMath::log1p (x * (40.0 / 4096.0));
+    PairMath::Pair out = PairMath::exp (0.333333 * (lnK + lnJ));
+    for (int i = 0; i < 2; ++i)
+        if (! (lnJ[i] > -600.0 && lnJ[i] < 700.0))
+            out[i] = std::pow (7.4028528e-36 * junction (x[i]), 0.333333);
+    return out;
 }
+
+double BossTransistorRectifier::controlCurrent (double x) noexcept { return controlCurrents (PairMath::splat (x))[0]; }
 
 void BossTransistorRectifier::processMono (double& v, double& out) noexcept
 {
-    stepRamp();
-    Channel* const lanes[1] = { &live[0] };
-    solve<1> (lanes, &v, &out);
-    live[1] = live[0];
-    v = live[0].w;
+    out = step (PairMath::splat (v), true)[0];
+    v = live.w[0];
 }
 
 void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
 {
-    stepRamp();
-    Channel* const lanes[2] = { &live[0], &live[1] };
-    const double v[2] = { vLeft, vRight };
-    double out[2];
-    solve<2> (lanes, v, out);
+    const Pair out = step (Pair { vLeft, vRight }, false);
     outLeft = out[0];
     outRight = out[1];
-    vLeft = live[0].w;
-    vRight = live[1].w;
+    vLeft = live.w[0];
+    vRight = live.w[1];
 }
 
 //==============================================================================
@@ -474,7 +438,8 @@ void BossCompressor::updateRelease() noexcept
     rectifier.updateRelease();
 }
 
-double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
+// On the feedback loop's path, twice per channel and sample: inlined.
+FDEK_FILTER_INLINE double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
 {
     if (! (current >= 1e-20))
         current = 1e-20;
