@@ -31,6 +31,9 @@ namespace PairMath
     inline Mask below (Pair a, Pair b) noexcept { return a < b; }
     inline Mask isFinite (Pair x) noexcept { return (x - x) == 0.0; } // NaN for infinity and NaN
     inline Pair select (Mask m, Pair a, Pair b) noexcept { return (Pair) ((m & (Mask) a) | (~m & (Mask) b)); }
+    // x where the mask is set, +0 elsewhere (so that y + only (m, x) is y + x
+    // or y itself).
+    inline Pair only (Mask m, Pair x) noexcept { return (Pair) (m & (Mask) x); }
     inline bool any (Mask m) noexcept { return (m[0] | m[1]) != 0; }
     inline Mask allLanes() noexcept { return Mask { -1, -1 }; }
     inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & Mask { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL }); }
@@ -152,6 +155,7 @@ namespace PairMath
     inline Mask below (Pair a, Pair b) noexcept { return Mask { { a.v[0] < b.v[0], a.v[1] < b.v[1] } }; }
     inline Mask isFinite (Pair x) noexcept { return Mask { { std::isfinite (x.v[0]), std::isfinite (x.v[1]) } }; }
     inline Pair select (Mask m, Pair a, Pair b) noexcept { return Pair { { m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1] } }; }
+    inline Pair only (Mask m, Pair x) noexcept { return Pair { { m.v[0] ? x.v[0] : 0.0, m.v[1] ? x.v[1] : 0.0 } }; }
     inline bool any (Mask m) noexcept { return m.v[0] || m.v[1]; }
     inline Mask allLanes() noexcept { return Mask { { true, true } }; }
     inline Pair abs (Pair x) noexcept { return Pair { { std::abs (x.v[0]), std::abs (x.v[1]) } }; }

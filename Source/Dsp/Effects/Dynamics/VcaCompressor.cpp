@@ -277,7 +277,53 @@ static inline Pair predicted (Pair last, const Pair* changes, const int* back) n
     const Pair c1 = changes[back[0]], c3 = changes[back[1]], c5 = changes[back[2]];
     const Pair limit = splat (0.01);
     const Mask small = atMost (abs (c1), limit) & atMost (abs (c3), limit) & atMost (abs (c5), limit);
-    return select (small, last + ((3.0 * c1 - 3.0 * c3) + c5), last);
+    return last + only (small, (3.0 * c1 - 3.0 * c3) + c5);
+}
+
+// The phase splitter's two outputs at x, lane by lane. Both tables sample
+// the same grid, so where they do (as the stored ones always do) each lane's
+// position, corner and fraction are found once for both reads: the values
+// are the readers' own, bit for bit.
+inline void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lanes) noexcept
+{
+    const float* tb = tableB.getCurrentTable();
+    const float* tc = tableC.getCurrentTable();
+    const auto& gb = tableB.getGeometry();
+    const auto& gc = tableC.getGeometry();
+    if (tb == nullptr || tc == nullptr || gb.minimum != gc.minimum || gb.scale != gc.scale || gb.lastIndex != gc.lastIndex)
+    {
+        for (int i = 0; i < lanes; ++i)
+        {
+            double u = x[i], w = x[i];
+            tableB.processMono (u);
+            tableC.processMono (w);
+            b[i] = u;
+            c[i] = w;
+        }
+        return;
+    }
+    const int last = gb.lastIndex;
+    for (int i = 0; i < lanes; ++i)
+    {
+        const double p = (x[i] - (double) gb.minimum) * (double) gb.scale;
+        if (! (p >= 0.0))
+        {
+            b[i] = (double) tb[0];
+            c[i] = (double) tc[0];
+        }
+        else if (p >= (double) last)
+        {
+            b[i] = (double) tb[last];
+            c[i] = (double) tc[last];
+        }
+        else
+        {
+            const int k = (int) p;
+            const double f = p - (double) k;
+            b[i] = (double) tb[k] * (1.0 - f) + (double) tb[k + 1] * f;
+            c[i] = (double) tc[k] * (1.0 - f) + (double) tc[k + 1] * f;
+        }
+    }
 }
 
 // Both channels' solves run side by side in one packed register: one Newton
@@ -292,14 +338,7 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
     stepRamp();
     Lanes& l = live;
     Pair g, a;
-    for (int i = 0; i < (mono ? 1 : 2); ++i)
-    {
-        double b = v[i] + 2.75, c = b;
-        tableB.processMono (b);
-        tableC.processMono (c);
-        g[i] = b;
-        a[i] = c;
-    }
+    splitter (v + 2.75, g, a, mono ? 1 : 2);
     if (mono)
     {
         g[1] = g[0];
@@ -325,9 +364,9 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
         const Pair no = o - dO, nr = r - dR, nt = t - dT;
         const Mask finite = isFinite (no) & isFinite (nr) & isFinite (nt);
         const Mask moves = running & finite; // else the last finite iterate stands
-        o = select (moves, no, o);
-        r = select (moves, nr, r);
-        t = select (moves, nt, t);
+        o = o - only (moves, dO);            // no, nr, nt where it moves
+        r = r - only (moves, dR);
+        t = t - only (moves, dT);
         const Mask settled = atMost (max (max (abs (dO), abs (dR)), abs (dT)), splat (settledStep));
         if (any (running & ~finite))
             worstIterations = std::max (worstIterations, n);
@@ -360,7 +399,7 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
         const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
         const Pair nw = w - delta;
         const Mask finite = isFinite (nw);
-        w = select (running & finite, nw, w);
+        w = w - only (running & finite, delta);
         running = running & finite & ~atMost (abs (delta), splat (1e-8));
     }
     l.w = w;

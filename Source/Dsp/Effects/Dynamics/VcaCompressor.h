@@ -156,6 +156,7 @@ private:
     // out (the control currents in live.w). mono: the lanes' inputs are the
     // same (one channel's tables read once).
     PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
+    void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
