@@ -303,27 +303,32 @@ inline void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lan
         return;
     }
     const int last = gb.lastIndex;
+    double bs[2] = { 0.0, 0.0 }, cs[2] = { 0.0, 0.0 };
     for (int i = 0; i < lanes; ++i)
     {
         const double p = (x[i] - (double) gb.minimum) * (double) gb.scale;
         if (! (p >= 0.0))
         {
-            b[i] = (double) tb[0];
-            c[i] = (double) tc[0];
+            bs[i] = (double) tb[0];
+            cs[i] = (double) tc[0];
         }
         else if (p >= (double) last)
         {
-            b[i] = (double) tb[last];
-            c[i] = (double) tc[last];
+            bs[i] = (double) tb[last];
+            cs[i] = (double) tc[last];
         }
         else
         {
             const int k = (int) p;
             const double f = p - (double) k;
-            b[i] = (double) tb[k] * (1.0 - f) + (double) tb[k + 1] * f;
-            c[i] = (double) tc[k] * (1.0 - f) + (double) tc[k + 1] * f;
+            bs[i] = (double) tb[k] * (1.0 - f) + (double) tb[k + 1] * f;
+            cs[i] = (double) tc[k] * (1.0 - f) + (double) tc[k + 1] * f;
         }
     }
+    // Whole registers from the lanes' values (a register written lane by
+    // lane through memory waits for both stores before it can be read).
+    b = Pair { bs[0], lanes == 1 ? bs[0] : bs[1] };
+    c = Pair { cs[0], lanes == 1 ? cs[0] : cs[1] };
 }
 
 // Both channels' solves run side by side in one packed register: one Newton
@@ -339,11 +344,6 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
     Lanes& l = live;
     Pair g, a;
     splitter (v + 2.75, g, a, mono ? 1 : 2);
-    if (mono)
-    {
-        g[1] = g[0];
-        a[1] = a[0];
-    }
 
     // The rectifier: both bases through their coupling capacitors, the
     // envelope node against the release resistor (backward Euler, Newton).
