@@ -86,6 +86,8 @@ BossTransistorRectifier::Lanes BossTransistorRectifier::lanesAt (const Channel& 
     l.r = splat (c.r);
     l.t = splat (c.t);
     l.w = splat (c.w);
+    l.xc = l.cc = l.qc = splat (0.0); // nothing to carry from: taken anew
+    l.sinceTaken = 0;
     for (int k = 0; k < 6; ++k)
         l.changesO[k] = l.changesR[k] = l.changesT[k] = splat (0.0);
     return l;
@@ -395,7 +397,8 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
     running = allLanes();
     for (int k = 0; k < maxIterations && any (running); ++k)
     {
-        const Pair C = controlCurrents (t - w * s);
+        const Pair x = t - w * s;
+        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x);
         const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
         const Pair nw = w - delta;
         const Mask finite = isFinite (nw);
@@ -404,6 +407,55 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
     }
     l.w = w;
     return a;
+}
+
+// The control current at x, from where it was last taken (xc, where it was
+// cc): C (x) = cc (1 + d)^N with d = (x - xc) 40 / 4096 / (1 + 40 xc / 4096)
+// and N = 0.333333 4096, the ratio of the two junctions' powers. Where the
+// junction moved by at most 1e-3 V since (as it does from one step to the
+// next while the envelope follows the signal), N d is below 0.014 and eight
+// terms of the binomial series give (1 + d)^N within 3e-20, relative: a
+// short polynomial and a product in place of a logarithm and an exponential
+// on the feedback loop's path. Each lane by its own distance; the rounding
+// carried from step to step is cleared by taking C itself every 1024 steps
+// (by then at most some 5e-13 of it).
+inline Pair BossTransistorRectifier::carriedCurrents (Pair x) noexcept
+{
+    using namespace PairMath;
+    Lanes& l = live;
+    const Pair dx = x - l.xc;
+    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc);
+    if (l.sinceTaken >= 1024 || ! any (near))
+        return evaluatedCurrents (x);
+    Pair C = l.cc * junctionRatio (dx * l.qc);
+    if (any (~near))
+        C = select (near, C, controlCurrents (x));
+    l.xc = x;
+    l.cc = C;
+    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
+    ++l.sinceTaken;
+    return C;
+}
+
+PairMath::Pair BossTransistorRectifier::junctionRatio (PairMath::Pair d) noexcept
+{
+    constexpr double N = 0.333333 * 4096.0;
+    constexpr double b2 = N * (N - 1.0) / 2.0, b3 = b2 * (N - 2.0) / 3.0, b4 = b3 * (N - 3.0) / 4.0;
+    constexpr double b5 = b4 * (N - 4.0) / 5.0, b6 = b5 * (N - 5.0) / 6.0, b7 = b6 * (N - 6.0) / 7.0;
+    const PairMath::Pair d2 = d * d;
+    return ((1.0 + N * d) + d2 * (b2 + b3 * d)) + (d2 * d2) * ((b4 + b5 * d) + d2 * (b6 + b7 * d));
+}
+
+// The control current at x itself, kept as the point the next is carried from.
+inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x) noexcept
+{
+    Lanes& l = live;
+    const Pair C = controlCurrents (x);
+    l.xc = x;
+    l.cc = C;
+    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
+    l.sinceTaken = 0;
+    return C;
 }
 
 PairMath::Pair BossTransistorRectifier::controlCurrents (PairMath::Pair x) noexcept

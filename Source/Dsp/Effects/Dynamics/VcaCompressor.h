@@ -129,6 +129,10 @@ public:
     // of one lane and of a pair (each lane's result its own alone).
     static double controlCurrent (double x) noexcept;
     static PairMath::Pair controlCurrents (PairMath::Pair x) noexcept;
+    // (1 + d)^(0.333333 4096) by its binomial series to the eighth term, for
+    // |d| <= 1e-5: the map's ratio between two junction voltages x and xc,
+    // d = (x - xc) 40 / 4096 / (1 + 40 xc / 4096).
+    static PairMath::Pair junctionRatio (PairMath::Pair d) noexcept;
     static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
 
     Channel getChannel (int c) const noexcept;
@@ -148,6 +152,11 @@ private:
         PairMath::Pair g, a, o, r, t, w;
         PairMath::Pair changesO[6], changesR[6], changesT[6];
         int newest = 0;
+        // Where the control current was last taken (xc, the junction's
+        // voltage), its value there, 40 / 4096 / (1 + 40 xc / 4096), and
+        // the steps it has been carried since it was computed anew.
+        PairMath::Pair xc, cc, qc;
+        int sinceTaken = 0;
     };
     static Lanes lanesAt (const Channel& c) noexcept;
 
@@ -157,6 +166,8 @@ private:
     // same (one channel's tables read once).
     PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
     void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
+    PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
+    PairMath::Pair evaluatedCurrents (PairMath::Pair x) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
