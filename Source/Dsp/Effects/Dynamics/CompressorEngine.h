@@ -19,14 +19,33 @@
 // setSampleRate and initialiseEngine at the end of its constructor.
 // Switched on, each comes in primed on the input it let pass while bypassed
 // (SwitchOnPrimer).
+//
+// An engine's processBody calls runForm, which runs the engine's
+//   void runCircuit (float* left, float* right, int numSamples);
+// (FDEK_FILTER_INLINE, its block through runBlock). Where the processor has
+// AVX (asked at prepare; allowWideLanes can forbid it) runForm takes a twin
+// of that loop built for it (FDEK_WIDE_TARGET, CpuFeatures.h): the same
+// operations in the same order, bit for bit, in three-operand instructions
+// (a fifth fewer of them, the register copies gone). Everything the loop
+// calls is inlined into it (FDEK_FILTER_INLINE, FDEK_LOOP_INLINE on the
+// circuit lambdas), so the twin holds the whole loop.
 
+#include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StageList.h"
+#include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Effects/Dynamics/CompressorRows.h"
 #include "Dsp/Effects/Dynamics/SwitchOnPrimer.h"
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
+
+// On an engine's circuit lambda: inlined into the loop that calls it.
+#if defined(__GNUC__) || defined(__clang__)
+#define FDEK_LOOP_INLINE __attribute__ ((always_inline))
+#else
+#define FDEK_LOOP_INLINE
+#endif
 
 template <class Derived, bool releaseBeforeCompression>
 class CompressorEngine : public EffectEngine
@@ -99,12 +118,18 @@ public:
         StageList::initialise (self().stages());
     }
 
+    // Whether the twin built for AVX may run (where the processor has it),
+    // from the next prepare on; and whether it runs.
+    void allowWideLanes (bool allowed) noexcept { wideLanesAllowed = allowed; }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
 protected:
     explicit CompressorEngine (const char* dspName) : EffectEngine (dspName, rows, parameters, Frame {}) { }
 
     // The level at its knob at once (prepare), over the ramp of this rate.
     void prepareLevel() noexcept
     {
+        wideLanes = wideLanesAllowed && CpuFeatures::hasWideLanes();
         levelRamp.setLength (RateBands::rampLength (sampleRate));
         levelRamp.target = getParameter (Indices::level);
         levelRamp.jump();
@@ -124,12 +149,12 @@ protected:
     // on a pair stereo (l, r, link), link the LinkOn switch as the block
     // starts.
     template <class Mono, class Stereo>
-    void runBlock (float* left, float* right, int numSamples, float outputScale, Mono&& mono, Stereo&& stereo) noexcept
+    FDEK_FILTER_INLINE void runBlock (float* left, float* right, int numSamples, float outputScale, Mono&& mono, Stereo&& stereo) noexcept
     {
         const float* inLeft = primer.input (0, left);
         if (right == nullptr)
         {
-            auto step = [&] (double& l, double&) { l = resampler.processMono (l, mono); };
+            auto step = [&] (double& l, double&) FDEK_LOOP_INLINE { l = resampler.processMono (l, mono); };
             if (primer.isBusy())
                 runPrimed (inLeft, nullptr, left, nullptr, numSamples, outputScale, step);
             else
@@ -139,8 +164,8 @@ protected:
         {
             const float* inRight = primer.input (1, right);
             const bool link = getParameter (Indices::linkOn) > 0.5f;
-            auto circuit = [&stereo, link] (double& l, double& r) { stereo (l, r, link); };
-            auto step = [&] (double& l, double& r) { resampler.processStereo (l, r, circuit); };
+            auto circuit = [&stereo, link] (double& l, double& r) FDEK_LOOP_INLINE { stereo (l, r, link); };
+            auto step = [&] (double& l, double& r) FDEK_LOOP_INLINE { resampler.processStereo (l, r, circuit); };
             if (primer.isBusy())
                 runPrimed (inLeft, inRight, left, right, numSamples, outputScale, step);
             else
@@ -154,7 +179,7 @@ protected:
     // returns the mono sample, circuit (l, r) works on the pair in place.
     // The input (in) may be the frame's copy of the block (SwitchOnPrimer).
     template <class Circuit>
-    void runMono (const float* in, float* samples, int numSamples, float outputScale, Circuit& circuit) noexcept
+    FDEK_FILTER_INLINE void runMono (const float* in, float* samples, int numSamples, float outputScale, Circuit& circuit) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -163,8 +188,8 @@ protected:
         }
     }
     template <class Circuit>
-    void runStereo (const float* inLeft, const float* inRight, float* left, float* right, int numSamples,
-                    float outputScale, Circuit& circuit) noexcept
+    FDEK_FILTER_INLINE void runStereo (const float* inLeft, const float* inRight, float* left, float* right, int numSamples,
+                                       float outputScale, Circuit& circuit) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -177,8 +202,8 @@ protected:
     }
     // While the primer catches up or fades the circuit in (right null: mono).
     template <class Step>
-    void runPrimed (const float* inLeft, const float* inRight, float* left, float* right, int numSamples,
-                    float outputScale, Step& step) noexcept
+    FDEK_FILTER_INLINE void runPrimed (const float* inLeft, const float* inRight, float* left, float* right, int numSamples,
+                                       float outputScale, Step& step) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -204,11 +229,32 @@ protected:
             primer.allocate ((int) (Derived::primeSeconds * (double) sampleRate), numSamples);
     }
 
+    // The engine's block through its runCircuit, in the form for the processor.
+    void runForm (float* left, float* right, int numSamples) noexcept
+    {
+#if FDEK_WIDE_LANES
+        if (wideLanes)
+        {
+            runWide (left, right, numSamples);
+            return;
+        }
+#endif
+        self().runCircuit (left, right, numSamples);
+    }
+
     TwoTimesResampler resampler;
     LevelRamp levelRamp;
 
 private:
     Derived& self() noexcept { return static_cast<Derived&> (*this); }
 
+#if FDEK_WIDE_LANES
+    FDEK_WIDE_TARGET void runWide (float* left, float* right, int numSamples) noexcept
+    {
+        self().runCircuit (left, right, numSamples);
+    }
+#endif
+
     SwitchOnPrimer primer;
+    bool wideLanes = false, wideLanesAllowed = true;
 };

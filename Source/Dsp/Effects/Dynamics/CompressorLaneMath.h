@@ -18,6 +18,8 @@
 // whether any lane's mask is set) let a solve run both lanes in one register
 // and still stop each lane on its own rule.
 
+#include "Dsp/Blocks/StereoLanes.h" // FDEK_FILTER_INLINE
+
 #include <cmath>
 
 namespace PairMath
@@ -40,7 +42,7 @@ namespace PairMath
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
 
-    inline Pair exp (Pair y) noexcept
+    FDEK_FILTER_INLINE Pair exp (Pair y) noexcept
     {
         typedef unsigned long long Bits __attribute__ ((vector_size (16)));
         constexpr double log2e = 1.4426950408889634, shifter = 6755399441055744.0; // 1.5 * 2^52
@@ -69,7 +71,7 @@ namespace PairMath
     // relative (the rounding of the terms and of the sum). A lane beyond
     // takes the library's log1p. Each lane's form is chosen by its own
     // argument alone (a pair of mixed lanes computes both forms).
-    inline Pair log1pNear (Pair u) noexcept
+    FDEK_FILTER_INLINE Pair log1pNear (Pair u) noexcept
     {
         const Pair u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
         const Pair c01 = 1.0 - u * (1.0 / 2.0), c23 = (1.0 / 3.0) - u * (1.0 / 4.0);
@@ -78,7 +80,7 @@ namespace PairMath
         const Pair p = ((c01 + u2 * c23) + u4 * (c45 + u2 * c67)) + u8 * (c89 + u2 * (1.0 / 11.0));
         return u * p;
     }
-    inline Pair log1pFar (Pair u) noexcept
+    FDEK_FILTER_INLINE Pair log1pFar (Pair u) noexcept
     {
         const Pair s = u / (2.0 + u);
         const Pair z = s * s, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
@@ -87,7 +89,7 @@ namespace PairMath
         const Pair p = ((q0 + z2 * q1) + z4 * (q2 + z2 * q3)) + z8 * (1.0 / 17.0);
         return (s + s) * p;
     }
-    inline Pair log1p (Pair u) noexcept
+    FDEK_FILTER_INLINE Pair log1p (Pair u) noexcept
     {
         const Mask near = atMost (abs (u), splat (0.02));
         Pair out;

@@ -27,6 +27,8 @@
 // circuit hears the input go on from the kept stretch without a jump, so it
 // takes the frame's copy of the input instead (keepInput).
 
+#include "Dsp/Blocks/StereoLanes.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -100,7 +102,7 @@ public:
     // place; its output leaves times gain and scale (as the engine's does),
     // into outL (and outR unless null).
     template <class Step>
-    void run (double x, double y, float gain, float scale, float* outL, float* outR, Step&& step) noexcept
+    FDEK_FILTER_INLINE void run (double x, double y, float gain, float scale, float* outL, float* outR, Step&& step) noexcept
     {
         double l = x, r = y;
         if (catchingUp)

@@ -220,8 +220,8 @@ void BossTransistorRectifier::stepRamp() noexcept
 // to 2 or 3 V, the bases swinging within +-0.7 V); the full step serves a
 // rectifier driven into saturation.
 template <typename L, bool reverseJunctions>
-inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
-                                                 L& deltaR, L& deltaT) const noexcept
+FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
+                                                             L& deltaR, L& deltaT) const noexcept
 {
     const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
     if constexpr (reverseJunctions)
@@ -273,7 +273,7 @@ inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPre
 // after one step. After a jump (a change above 10 mV) the last solution
 // itself. Lane by lane (back: the ring's indices of the changes two, four
 // and six steps back).
-static inline Pair predicted (Pair last, const Pair* changes, const int* back) noexcept
+FDEK_FILTER_INLINE static Pair predicted (Pair last, const Pair* changes, const int* back) noexcept
 {
     using namespace PairMath;
     const Pair c1 = changes[back[0]], c3 = changes[back[1]], c5 = changes[back[2]];
@@ -286,7 +286,7 @@ static inline Pair predicted (Pair last, const Pair* changes, const int* back) n
 // the same grid, so where they do (as the stored ones always do) each lane's
 // position, corner and fraction are found once for both reads: the values
 // are the readers' own, bit for bit.
-inline void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lanes) noexcept
+FDEK_FILTER_INLINE void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lanes) noexcept
 {
     const float* tb = tableB.getCurrentTable();
     const float* tc = tableC.getCurrentTable();
@@ -339,7 +339,7 @@ inline void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lan
 // stopping rule (a lane that has converged or met a non-finite iterate is
 // left alone while the other goes on), so every lane takes exactly the
 // steps, and gives exactly the values, of a solve on its own.
-Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
+FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
 {
     using namespace PairMath;
     stepRamp();
@@ -419,7 +419,7 @@ Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
 // on the feedback loop's path. Each lane by its own distance; the rounding
 // carried from step to step is cleared by taking C itself every 1024 steps
 // (by then at most some 5e-13 of it).
-inline Pair BossTransistorRectifier::carriedCurrents (Pair x) noexcept
+FDEK_FILTER_INLINE Pair BossTransistorRectifier::carriedCurrents (Pair x) noexcept
 {
     using namespace PairMath;
     Lanes& l = live;
@@ -435,15 +435,6 @@ inline Pair BossTransistorRectifier::carriedCurrents (Pair x) noexcept
     l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
     ++l.sinceTaken;
     return C;
-}
-
-PairMath::Pair BossTransistorRectifier::junctionRatio (PairMath::Pair d) noexcept
-{
-    constexpr double N = 0.333333 * 4096.0;
-    constexpr double b2 = N * (N - 1.0) / 2.0, b3 = b2 * (N - 2.0) / 3.0, b4 = b3 * (N - 3.0) / 4.0;
-    constexpr double b5 = b4 * (N - 4.0) / 5.0, b6 = b5 * (N - 5.0) / 6.0, b7 = b6 * (N - 6.0) / 7.0;
-    const PairMath::Pair d2 = d * d;
-    return ((1.0 + N * d) + d2 * (b2 + b3 * d)) + (d2 * d2) * ((b4 + b5 * d) + d2 * (b6 + b7 * d));
 }
 
 // The control current at x itself, kept as the point the next is carried from.
@@ -480,19 +471,27 @@ PairMath::Pair BossTransistorRectifier::controlCurrents (PairMath::Pair x) noexc
 
 double BossTransistorRectifier::controlCurrent (double x) noexcept { return controlCurrents (PairMath::splat (x))[0]; }
 
-void BossTransistorRectifier::processMono (double& v, double& out) noexcept
+FDEK_FILTER_INLINE void BossTransistorRectifier::stepMono (double& v, double& out) noexcept
 {
     out = step (PairMath::splat (v), true)[0];
     v = live.w[0];
 }
 
-void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
+FDEK_FILTER_INLINE void BossTransistorRectifier::stepStereo (double& vLeft, double& vRight, double& outLeft,
+                                                             double& outRight) noexcept
 {
     const Pair out = step (Pair { vLeft, vRight }, false);
     outLeft = out[0];
     outRight = out[1];
     vLeft = live.w[0];
     vRight = live.w[1];
+}
+
+void BossTransistorRectifier::processMono (double& v, double& out) noexcept { stepMono (v, out); }
+
+void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
+{
+    stepStereo (vLeft, vRight, outLeft, outRight);
 }
 
 //==============================================================================
@@ -599,29 +598,31 @@ void BossCompressor::warmUp() noexcept
     warmUpCounter = warmUpLength + 1;
 }
 
-void BossCompressor::processBody (float* left, float* right, int numSamples)
+void BossCompressor::processBody (float* left, float* right, int numSamples) { runForm (left, right, numSamples); }
+
+FDEK_FILTER_INLINE void BossCompressor::runCircuit (float* left, float* right, int numSamples) noexcept
 {
     runBlock (
         left, right, numSamples, -1.0f,
-        [this] (double u) {
+        [this] (double u) FDEK_LOOP_INLINE {
             dcBlocker.highpassMono (u);
             const double h = u;
             preVca.processMono (u);
             double v = vca (u, h, currentLeft);
             vcaLowpass.lowpassMono (v);
             double out = 0.0;
-            rectifier.processMono (v, out);
+            rectifier.stepMono (v, out);
             currentLeft = v;
             outputHighpass.highpassMono (out);
             return out;
         },
-        [this] (double& l, double& r, bool link) {
+        [this] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
             dcBlocker.highpassStereo (l, r);
             const double hl = l, hr = r;
             preVca.processStereo (l, r);
             double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
             vcaLowpass.lowpassStereo (vl, vr);
-            rectifier.processStereo (vl, vr, l, r);
+            rectifier.stepStereo (vl, vr, l, r);
             if (link)
                 vl = vr = std::min (vl, vr);
             currentLeft = vl;

@@ -114,6 +114,9 @@ public:
     // v in: the VCA voltage; v out: the new control current; out: the audio.
     void processMono (double& v, double& out) noexcept;
     void processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
+    // The same, inlined into the engine's loop (its own source only).
+    FDEK_FILTER_INLINE void stepMono (double& v, double& out) noexcept;
+    FDEK_FILTER_INLINE void stepStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
 
     // (1 + 40 v / 4096)^4096: exp(40 v) by twelve squarings (L: double or a
     // packed pair of doubles).
@@ -132,7 +135,14 @@ public:
     // (1 + d)^(0.333333 4096) by its binomial series to the eighth term, for
     // |d| <= 1e-5: the map's ratio between two junction voltages x and xc,
     // d = (x - xc) 40 / 4096 / (1 + 40 xc / 4096).
-    static PairMath::Pair junctionRatio (PairMath::Pair d) noexcept;
+    static PairMath::Pair junctionRatio (PairMath::Pair d) noexcept
+    {
+        constexpr double N = 0.333333 * 4096.0;
+        constexpr double b2 = N * (N - 1.0) / 2.0, b3 = b2 * (N - 2.0) / 3.0, b4 = b3 * (N - 3.0) / 4.0;
+        constexpr double b5 = b4 * (N - 4.0) / 5.0, b6 = b5 * (N - 5.0) / 6.0, b7 = b6 * (N - 6.0) / 7.0;
+        const PairMath::Pair d2 = d * d;
+        return ((1.0 + N * d) + d2 * (b2 + b3 * d)) + (d2 * d2) * ((b4 + b5 * d) + d2 * (b6 + b7 * d));
+    }
     static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
 
     Channel getChannel (int c) const noexcept;
@@ -164,9 +174,9 @@ private:
     // One step of both lanes: the VCA voltages in, the splitter's outputs
     // out (the control currents in live.w). mono: the lanes' inputs are the
     // same (one channel's tables read once).
-    PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
-    void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
-    PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
+    FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
+    FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
+    FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
     PairMath::Pair evaluatedCurrents (PairMath::Pair x) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
@@ -222,6 +232,8 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    friend class CompressorEngine<BossCompressor, true>; // runCircuit
+    FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
     void warmUp() noexcept;
     double vca (double filtered, double highpassed, double& current) const noexcept;
 

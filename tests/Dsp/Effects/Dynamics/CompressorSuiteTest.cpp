@@ -7,6 +7,7 @@
 // a knob written at once never takes the level past the louder of the two
 // settings it joins. (Each circuit's own laws are in its own test file.)
 
+#include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
@@ -274,6 +275,51 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (p.left, reference.left) << blockSize;
             EXPECT_EQ (p.right, reference.right) << blockSize;
         }
+    }
+
+    // The loop built for AVX (taken where the processor has it) against the
+    // baseline form, bit for bit: mono and stereo, at four rates, through a
+    // switch-off and a primed switch-on, knob moves and blocks of uneven
+    // lengths. Where the processor has no AVX, both runs are the baseline.
+    template <class Engine>
+    std::vector<float> formRender (bool wide, float rate, int inputs)
+    {
+        Engine e;
+        e.allowWideLanes (wide);
+        e.setParameter (Engine::linkOn, 1.0f);
+        EffectTest::prepare (e, rate, inputs, 512);
+        EXPECT_EQ (e.usesWideLanes(), wide && CpuFeatures::hasWideLanes());
+        const int n = (int) (0.6f * rate);
+        auto l = tone (0.8, 220.0, (size_t) n);
+        const auto noise = EffectTest::noise ((size_t) n, 3);
+        std::vector<float> r ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            r[(size_t) i] = inputs == 2 ? noise[(size_t) i] : 0.0f;
+        const int blocks[] = { 128, 37, 512, 1, 300, 64 };
+        for (int start = 0, j = 0; start < n; ++j)
+        {
+            const int m = std::min (blocks[j % 6], n - start);
+            if (j == 20)
+                EffectTest::change (e, Engine::compressor, 0.9f);
+            if (j == 40)
+                EffectTest::change (e, Engine::onBypass, 0.0f);
+            if (j == 60)
+                EffectTest::change (e, Engine::onBypass, 1.0f);
+            if (j == 80)
+                EffectTest::change (e, Engine::releaseTime, 0.0f);
+            e.process (l.data() + start, r.data() + start, m);
+            start += m;
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    }
+
+    TYPED_TEST (Compressors, WideFormIsTheBaselineFormBitForBit)
+    {
+        for (float rate : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+            for (int inputs : { 1, 2 })
+                EXPECT_EQ (formRender<TypeParam> (true, rate, inputs), formRender<TypeParam> (false, rate, inputs))
+                    << rate << " Hz, " << inputs << " input(s)";
     }
 
     // Level 0 is silence, one half gives half of full, and the output stays in
