@@ -8,7 +8,10 @@
 // The program allows one instance per set of data folders: a copy the
 // player runs with the default folders does not stop these tests, and a
 // second copy on the same folders ends at once. The tests share one X
-// display, so they run one at a time (a ctest resource lock).
+// display, so they run one at a time (a ctest resource lock). A test knows
+// its program's windows by the process that made them (_NET_WM_PID), never
+// by their title alone, and raises its window before it clicks into it: a
+// player's own copy on the same display is never touched.
 //
 // Every wait is for something the program does (a window shown, painted or
 // moved, the process ended), polled up to a limit that a sanitized build
@@ -24,14 +27,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+extern char** environ;
 
 #ifndef FDEK_STANDALONE_PATH
 #error "FDEK_STANDALONE_PATH must name the built standalone program"
@@ -71,6 +81,42 @@ namespace
         juce::Thread::sleep (waitLimit (500));
     }
 
+    // WM_NAME as set, whatever its encoding's type (the program sets UTF-8).
+    juce::String windowName (Display* display, Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        juce::String name;
+        if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                                &data)
+                == Success
+            && data != nullptr && format == 8)
+            name = juce::String::fromUTF8 ((const char*) data, (int) items);
+        if (data != nullptr)
+            XFree (data);
+        return name;
+    }
+
+    // The process that made w (_NET_WM_PID, which JUCE sets), or -1.
+    pid_t windowPid (Display* display, Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = -1;
+        if (XGetWindowProperty (display, w, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                                &format, &items, &after, &data)
+                == Success
+            && data != nullptr && format == 32 && items == 1)
+            pid = (pid_t) * reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return pid;
+    }
+
     // One X connection for the whole run; the window-manager atoms the
     // program looks up are created here (a bare server has none).
     struct X
@@ -89,41 +135,72 @@ namespace
                 XInternAtom (display, name, False);
             protocols = XInternAtom (display, "WM_PROTOCOLS", False);
             deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+            // A window that goes while the test reads it is no failure
+            // (Xlib's default handler would end the test program on it).
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
             XSync (display, False);
         }
 
-        // A visible window whose name is exactly title (xdotool reads the
-        // names the way a window manager does, _NET_WM_NAME included).
-        std::optional<Window> find (const juce::String& title)
+        juce::String nameOf (Window w) { return windowName (display, w); }
+        pid_t pidOf (Window w) { return windowPid (display, w); }
+
+        std::optional<Window> findBelow (Window parentWindow, pid_t pid, const juce::String& name, int depth)
         {
-            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
-            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
-            if (pipe == nullptr)
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, parentWindow, &rootReturn, &parent, &children, &count) == 0)
                 return std::nullopt;
-            char line[64] = {};
-            if (fgets (line, sizeof (line), pipe.get()) == nullptr)
-                return std::nullopt;
-            const auto id = (Window) std::strtoul (line, nullptr, 10);
-            return id != 0 ? std::optional<Window> (id) : std::nullopt;
+            std::optional<Window> found;
+            for (unsigned int i = count; i-- > 0 && ! found;)
+            {
+                XWindowAttributes a {};
+                if (XGetWindowAttributes (display, children[i], &a) == 0 || a.map_state != IsViewable)
+                    continue;
+                if (pidOf (children[i]) == pid && nameOf (children[i]) == name)
+                    found = children[i];
+                else if (depth > 1)
+                    found = findBelow (children[i], pid, name, depth - 1);
+            }
+            if (children != nullptr)
+                XFree (children);
+            return found;
         }
 
-        std::vector<Window> findAll (const juce::String& title)
+        // The viewable window of process pid named exactly `name`, at the
+        // top of the tree or one level down (a window manager's frame).
+        std::optional<Window> windowOf (pid_t pid, const juce::String& name)
         {
-            std::vector<Window> out;
-            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
-            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
-            char line[64] = {};
-            while (pipe != nullptr && fgets (line, sizeof (line), pipe.get()) != nullptr)
-                if (const auto id = (Window) std::strtoul (line, nullptr, 10); id != 0)
-                    out.push_back (id);
-            return out;
+            return findBelow (DefaultRootWindow (display), pid, name, 2);
         }
 
-        std::optional<Window> waitFor (const juce::String& title, int timeoutMs)
+        std::optional<Window> waitForWindowOf (pid_t pid, const juce::String& name, int timeoutMs)
         {
             std::optional<Window> w;
-            waitUntil ([&] { return (w = find (title)).has_value(); }, timeoutMs);
+            waitUntil ([&] { return (w = windowOf (pid, name)).has_value(); }, timeoutMs);
             return w;
+        }
+
+        // Above every other window, and given the keyboard, before the test
+        // clicks or types into it (a window of another program may lie over
+        // the same place).
+        void raise (Window w)
+        {
+            XRaiseWindow (display, w);
+            XSetInputFocus (display, w, RevertToPointerRoot, CurrentTime);
+            XSync (display, False);
+        }
+
+        // The top-level windows from the bottom of the stack to the top.
+        std::vector<Window> stack()
+        {
+            std::vector<Window> out;
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count) != 0)
+                out.assign (children, children + count);
+            if (children != nullptr)
+                XFree (children);
+            return out;
         }
 
         // Whether the screen shows more than one colour in `area` (the
@@ -195,37 +272,96 @@ namespace
         return std::system (command.toRawUTF8());
     }
 
-    // The program with its own folders under root.
+    constexpr const char* title = "Ferrocanto Deck";
+
+    // The program with its own folders under root, known by its process id;
+    // what it prints goes to program.log there.
     struct Program
     {
         juce::File root;
-        juce::ChildProcess process;
+        pid_t pid = -1;
+        int exitStatus = -1;
 
         explicit Program (const juce::File& folders) : root (folders) { }
+        ~Program()
+        {
+            if (running())
+            {
+                ::kill (pid, SIGKILL);
+                reap (true);
+            }
+        }
 
         bool start()
         {
+            std::vector<std::string> variables;
+            for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+                if (! juce::String (*e).startsWith ("FERROCANTO_"))
+                    variables.emplace_back (*e);
             for (auto [variable, folder] : { std::pair { "FERROCANTO_DOCUMENTS_DIR", "docs" },
                                              std::pair { "FERROCANTO_USER_DATA_DIR", "user" },
                                              std::pair { "FERROCANTO_COMMON_DATA_DIR", "common" } })
             {
                 root.getChildFile (folder).createDirectory();
-                setenv (variable, root.getChildFile (folder).getFullPathName().toRawUTF8(), 1);
+                variables.push_back (std::string (variable) + "=" + root.getChildFile (folder).getFullPathName().toStdString());
             }
-            return process.start (juce::StringArray { FDEK_STANDALONE_PATH }, 0);
+            std::vector<char*> envp;
+            for (auto& v : variables)
+                envp.push_back (v.data());
+            envp.push_back (nullptr);
+
+            const auto log = root.getChildFile ("program.log").getFullPathName().toStdString();
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+            std::string path = FDEK_STANDALONE_PATH;
+            char* argv[] = { path.data(), nullptr };
+            exitStatus = -1;
+            const bool started = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+            posix_spawn_file_actions_destroy (&actions);
+            if (! started)
+                pid = -1;
+            return started;
+        }
+
+        // Collects the ended process; whether it has ended.
+        bool reap (bool block = false)
+        {
+            if (pid <= 0)
+                return true;
+            int status = 0;
+            const auto r = waitpid (pid, &status, block ? 0 : WNOHANG);
+            if (r == 0)
+                return false;
+            exitStatus = r == pid && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            pid = -1;
+            return true;
+        }
+
+        bool running() { return ! reap(); }
+
+        // Its main window (or another one of its own, by name).
+        std::optional<Window> window (const juce::String& name = title) { return pid > 0 ? x().windowOf (pid, name) : std::nullopt; }
+        std::optional<Window> waitForWindow (int timeoutMs, const juce::String& name = title)
+        {
+            std::optional<Window> w;
+            waitUntil ([&] { return ! running() || (w = window (name)).has_value(); }, timeoutMs);
+            return w;
         }
 
         // Milliseconds until the process ended, or -1 after the time-out;
         // then, before the process is stopped, `describe` says what it left
         // (kept in whyStillRunning for the failure message).
-        int waitForEnd (int timeoutMs, const std::function<juce::String()>& describe = {})
+        int waitForEnd (int timeoutMs, const std::function<juce::String (Program&)>& describe = {})
         {
             const auto start = juce::Time::getMillisecondCounter();
-            if (! process.waitForProcessToFinish (timeoutMs))
+            if (! waitUntil ([this] { return ! running(); }, timeoutMs))
             {
                 if (describe)
-                    whyStillRunning = describe();
-                process.kill();
+                    whyStillRunning = describe (*this);
+                ::kill (pid, SIGKILL);
+                reap (true);
                 return -1;
             }
             return (int) (juce::Time::getMillisecondCounter() - start);
@@ -264,8 +400,6 @@ namespace
         void TearDown() override { root.deleteRecursively(); }
     };
 
-    constexpr const char* title = "Ferrocanto Deck";
-
     // The program started and its window up, painted and settled; none (the
     // failure said) where the program or its window never came.
     std::optional<Window> shownWindow (Program& program)
@@ -275,7 +409,7 @@ namespace
             ADD_FAILURE() << "the program did not start";
             return {};
         }
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = program.waitForWindow (waitLimit (20000));
         if (! window.has_value())
         {
             ADD_FAILURE() << "no window";
@@ -315,8 +449,9 @@ namespace
             XSetErrorHandler (previousHandler);
         }
 
-        // The first window named exactly `name` that maps from now on.
-        std::optional<Window> waitForMap (const juce::String& name, int timeoutMs)
+        // The first window of process pid named exactly `name` that maps
+        // from now on.
+        std::optional<Window> waitForMap (pid_t pid, const juce::String& name, int timeoutMs)
         {
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
             while (juce::Time::getMillisecondCounter() < end)
@@ -329,28 +464,11 @@ namespace
                 }
                 XEvent e {};
                 XNextEvent (display, &e);
-                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow (display) && nameOf (e.xmap.window) == name)
+                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow (display)
+                    && windowPid (display, e.xmap.window) == pid && windowName (display, e.xmap.window) == name)
                     return e.xmap.window;
             }
             return std::nullopt;
-        }
-
-        // WM_NAME as set, whatever its encoding's type (the program sets UTF-8).
-        juce::String nameOf (Window w)
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            juce::String name;
-            if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
-                                    &after, &data)
-                    == Success
-                && data != nullptr && format == 8)
-                name = juce::String::fromUTF8 ((const char*) data, (int) items);
-            if (data != nullptr)
-                XFree (data);
-            return name;
         }
 
         // Starts the program and waits for its main window to map; a watch
@@ -368,7 +486,7 @@ namespace
                 ADD_FAILURE() << "the program did not start";
                 return std::nullopt;
             }
-            const auto window = waitForMap (title, waitLimit (20000));
+            const auto window = waitForMap (program.pid, title, waitLimit (20000));
             if (! window.has_value())
                 ADD_FAILURE() << "no window was mapped";
             return window;
@@ -390,9 +508,9 @@ namespace
 
     // After a close request that did not end the program: whether the request
     // was not acted on, or the program hung on its way out.
-    juce::String closeOutcome()
+    juce::String closeOutcome (Program& program)
     {
-        return x().find (title).has_value() ? "its window is still up: the close request was not acted on"
+        return program.window().has_value() ? "its window is still up: the close request was not acted on"
                                             : "its window is gone: it hung on its way out";
     }
 }
@@ -401,7 +519,7 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
 {
     Program program (root);
     ASSERT_TRUE (program.start());
-    const auto window = x().waitFor (title, waitLimit (20000));
+    const auto window = program.waitForWindow (waitLimit (20000));
     ASSERT_TRUE (window.has_value()) << "no window";
     ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000))) << "the window was never painted";
     const auto area = x().bounds (*window);
@@ -455,27 +573,61 @@ TEST_F (StandaloneShell, OneInstancePerSetOfFolders)
     // The player's own copy, running.
     Program player (root.getChildFile ("player"));
     ASSERT_TRUE (player.start());
-    ASSERT_TRUE (x().waitFor (title, waitLimit (20000)).has_value()) << "no window";
+    const auto playerWindow = player.waitForWindow (waitLimit (20000));
+    ASSERT_TRUE (playerWindow.has_value()) << "no window";
 
     // A second copy on the same folders leaves it alone and ends.
     Program same (root.getChildFile ("player"));
     ASSERT_TRUE (same.start());
     EXPECT_GE (same.waitForEnd (waitLimit (10000)), 0) << "a second copy on the same folders kept running";
+    EXPECT_TRUE (player.running());
 
     // A copy with folders of its own comes up beside it.
     Program own (root.getChildFile ("own"));
     ASSERT_TRUE (own.start());
-    waitUntil ([&] { return x().findAll (title).size() >= 2; }, waitLimit (20000));
-    const auto windows = x().findAll (title);
-    EXPECT_EQ (windows.size(), 2u) << "the copy with its own folders has no window";
+    const auto ownWindow = own.waitForWindow (waitLimit (20000));
+    ASSERT_TRUE (ownWindow.has_value()) << "the copy with its own folders has no window";
 
-    for (auto w : windows)
+    for (auto w : { *playerWindow, *ownWindow })
         EXPECT_TRUE (x().waitUntilPainted (w, waitLimit (20000)));
     settle();
-    for (auto w : windows)
+    for (auto w : { *playerWindow, *ownWindow })
         x().requestClose (w);
     EXPECT_GE (own.waitForEnd (waitLimit (10000)), 0);
     EXPECT_GE (player.waitForEnd (waitLimit (10000)), 0);
+}
+
+// A player's own copy on the same display (folders of its own) while the
+// test moves, closes and restarts its program: the player's copy keeps
+// running with its window where it was.
+TEST_F (StandaloneShell, APlayersCopyOnTheDisplayIsLeftAlone)
+{
+    Program player (root.getChildFile ("player"));
+    const auto playerWindow = shownWindow (player);
+    ASSERT_TRUE (playerWindow.has_value());
+    const auto playerArea = x().bounds (*playerWindow);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        Program program (root.getChildFile ("test"));
+        const auto window = shownWindow (program);
+        ASSERT_TRUE (window.has_value());
+        ASSERT_NE (*window, *playerWindow);
+        XMoveWindow (x().display, *window, 123, 77);
+        XSync (x().display, False);
+        EXPECT_TRUE (waitUntil ([&] { return x().bounds (*window).getPosition() == juce::Point<int> (123, 77); },
+                                waitLimit (5000)));
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+        EXPECT_TRUE (program.value ("mainWindowPos").startsWith ("123 77 ")) << program.value ("mainWindowPos");
+    }
+
+    EXPECT_TRUE (player.running()) << "the player's copy was closed";
+    ASSERT_TRUE (player.window().has_value()) << "the player's window is gone";
+    EXPECT_EQ (x().bounds (*player.window()).toString(), playerArea.toString());
+    x().requestClose (*playerWindow);
+    EXPECT_GE (player.waitForEnd (waitLimit (20000), closeOutcome), 0) << player.whyStillRunning;
 }
 
 TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
@@ -525,10 +677,11 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     std::optional<Window> dialog;
     for (int attempt = 0; attempt < 3 && ! dialog; ++attempt)
     {
+        x().raise (*window);
         click (area.getX() + 30, area.getY() + 10);
         juce::Thread::sleep (600);
         click (area.getX() + 50, area.getY() + 36);
-        dialog = x().waitFor ("Audio Settings", waitLimit (3000));
+        dialog = x().waitForWindowOf (program.pid, "Audio Settings", waitLimit (3000));
         if (! dialog)
             run ("xdotool key Escape");
     }
@@ -615,7 +768,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
 
         Program program (folders);
         ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = program.waitForWindow (waitLimit (20000));
         ASSERT_TRUE (window.has_value());
         XMoveWindow (x().display, *window, 0, 0);
         XSync (x().display, False);
@@ -626,6 +779,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
             << x().bounds (*window).toString();
         ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
         settle();
+        x().raise (*window);
         const auto area = x().bounds (*window);
         // Editor coordinates (below the 24-pixel menu bar): the first icon of
         // the browser strip, then the middle of the floor.
