@@ -303,26 +303,54 @@ void StandaloneFilterWindow::actionListenerCallback (const juce::String& message
     minWidth = clampExtent (ActionMessage::toInt (values[2]));
     minHeight = clampExtent (ActionMessage::toInt (values[3]));
 
-    // The limits first, so the new size is not clipped by the old ones.
+    // The limits first, so the new size is not clipped by the old ones. They
+    // may grow the window from its top-left corner: the new size is placed
+    // from the bounds it had before.
+    const auto before = getBounds();
     setResizeLimits (minWidth + frameExtraWidth, minHeight + frameExtraHeight, ViewSettings::maximumExtent,
                      ViewSettings::maximumExtent);
     // A report may repeat the size the window has (the view size already
     // chosen, a view type that keeps the height). The window's bounds may
     // not yet hold a move made meanwhile, and placing the window again from
-    // them would undo it: an unchanged size leaves the window where it is.
-    if (getWidth() == width + frameExtraWidth && getHeight() == height + frameExtraHeight)
-        return;
-    // A new view size grows or shrinks the window about its centre and keeps
-    // it on its screen as far as it fits (a larger one starts at the screen's
-    // top-left corner, where its menu and title bar stay reachable).
-    auto bounds = getBounds().withSizeKeepingCentre (width + frameExtraWidth, height + frameExtraHeight);
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+    // them would undo it: an unchanged size on the screen leaves the window
+    // where it is. A new view size grows or shrinks it about its centre.
+    const int w = width + frameExtraWidth, h = height + frameExtraHeight;
+    const auto wanted = before.getWidth() == w && before.getHeight() == h ? before : before.withSizeKeepingCentre (w, h);
+    const auto placed = onItsScreen (wanted);
+    if (placed != getBounds())
+        setBounds (placed);
+}
+
+void StandaloneFilterWindow::childBoundsChanged (juce::Component* child)
+{
+    auto* content = getContentComponent();
+    if (child == nullptr || child != content || ! isOnDesktop())
     {
-        const auto area = display->userArea;
-        bounds.setPosition (juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - bounds.getWidth()), bounds.getX()),
-                            juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - bounds.getHeight()), bounds.getY()));
+        juce::DocumentWindow::childBoundsChanged (child);
+        return;
     }
-    setBounds (bounds);
+    // The editor takes a new minimum as its size at once (a view size, a
+    // view type), before it reports it: JUCE would grow the window from its
+    // top-left corner, off the screen at a large view size.
+    const auto border = getContentComponentBorder();
+    const int w = content->getWidth() + border.getLeftAndRight(), h = content->getHeight() + border.getTopAndBottom();
+    if (w != getWidth() || h != getHeight())
+        setBounds (onItsScreen (getBounds().withSizeKeepingCentre (w, h)));
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::onItsScreen (juce::Rectangle<int> wanted) const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        return wanted;
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto area = frame.subtractedFrom (display->userArea);
+    return wanted.withPosition (
+        juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - wanted.getWidth()), wanted.getX()),
+        juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - wanted.getHeight()), wanted.getY()));
 }
 
 //==============================================================================

@@ -62,6 +62,8 @@ public:
 
     void resized() override;
     void closeButtonPressed() override;
+    // The editor grows or shrinks the window about its centre, on its screen.
+    void childBoundsChanged (juce::Component* child) override;
 
     juce::StringArray getMenuBarNames() override { return { "Preference" }; }
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -98,6 +100,11 @@ private:
     // its text and the menus it drops follow the view size as the editor's
     // own menus do.
     void scaleMenuBar (double viewScale);
+    // The wanted bounds moved onto the screen the window is on, its native
+    // frame included, as a window manager places a window that would leave
+    // the screen (a larger one at the screen's top-left corner, where its
+    // menu and title bar stay reachable). A bare X server places nothing.
+    juce::Rectangle<int> onItsScreen (juce::Rectangle<int> wanted) const;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };
