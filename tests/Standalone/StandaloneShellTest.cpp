@@ -36,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -628,6 +629,47 @@ TEST_F (StandaloneShell, APlayersCopyOnTheDisplayIsLeftAlone)
     EXPECT_EQ (x().bounds (*player.window()).toString(), playerArea.toString());
     x().requestClose (*playerWindow);
     EXPECT_GE (player.waitForEnd (waitLimit (20000), closeOutcome), 0) << player.whyStillRunning;
+}
+
+// A second start on the same folders, with another window over the running
+// copy's (as a player's browser may be): the running window comes to the
+// front, and the second start ends at once.
+TEST_F (StandaloneShell, ASecondStartBringsTheRunningWindowToTheFront)
+{
+    Program first (root);
+    const auto window = shownWindow (first);
+    ASSERT_TRUE (window.has_value());
+
+    // Another program's window over it.
+    const auto area = x().bounds (*window);
+    XSetWindowAttributes attributes {};
+    attributes.background_pixel = WhitePixel (x().display, DefaultScreen (x().display));
+    const auto cover = XCreateWindow (x().display, DefaultRootWindow (x().display), area.getX() - 10, area.getY() - 10,
+                                      (unsigned) area.getWidth() + 20, (unsigned) area.getHeight() + 20, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XMapRaised (x().display, cover);
+    XSync (x().display, False);
+    const auto above = [&] (Window a, Window b) {
+        const auto stack = x().stack();
+        const auto ia = std::find (stack.begin(), stack.end(), a), ib = std::find (stack.begin(), stack.end(), b);
+        return ia != stack.end() && ib != stack.end() && ia > ib;
+    };
+    ASSERT_TRUE (waitUntil ([&] { return above (cover, *window); }, waitLimit (5000))) << "the cover is not on top";
+
+    Program second (root);
+    ASSERT_TRUE (second.start());
+    const int ms = second.waitForEnd (waitLimit (10000));
+    EXPECT_GE (ms, 0) << "the second start kept running";
+    EXPECT_EQ (second.exitStatus, 0);
+    EXPECT_TRUE (waitUntil ([&] { return above (*window, cover); }, waitLimit (5000)))
+        << "the running window was not brought to the front";
+    EXPECT_TRUE (first.running());
+    std::cout << "the second start ended after " << ms << " ms\n";
+
+    XDestroyWindow (x().display, cover);
+    XSync (x().display, False);
+    x().requestClose (*window);
+    EXPECT_GE (first.waitForEnd (waitLimit (20000), closeOutcome), 0) << first.whyStillRunning;
 }
 
 TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)

@@ -2,6 +2,7 @@
 
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/ViewSettings.h"
+#include "Gui/Standalone/WindowStacking.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 
@@ -10,6 +11,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace
 {
     constexpr int quitRetryMs = 500;
+    // How long a second start waits for the running copy to listen (it may
+    // have started a moment before).
+    constexpr int noticeWaitMs = 3000;
 
     // Retries a quit while dialogs are still closing; owns itself.
     class AsyncQuitRetrier : private juce::Timer
@@ -215,6 +219,8 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
         settings->setValue ("mainWindowPos", getWindowStateAsString());
 }
 
+void StandaloneFilterWindow::comeToFront() { WindowStacking::raise (*this); }
+
 void StandaloneFilterWindow::closeButtonPressed()
 {
     requestQuit();
@@ -358,6 +364,7 @@ FerrocantoOneV2Application::FerrocantoOneV2Application() = default;
 
 FerrocantoOneV2Application::~FerrocantoOneV2Application()
 {
+    instanceNotice.reset();
     pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();
@@ -387,11 +394,19 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
     instanceLock = std::make_unique<juce::InterProcessLock> (instanceLockName());
     if (! instanceLock->enter (0))
     {
-        // The same folders are in use by a running instance: leave it alone.
+        // The same folders are in use by a running instance: it shows its
+        // window, this start ends.
         instanceLock.reset();
+        InstanceNotice::tell (instanceLockName(), getCommandLineParameters(), noticeWaitMs);
         quit();
         return;
     }
+    // Heard from here on; a notice is handled once the loop runs (after the
+    // window below exists).
+    instanceNotice = std::make_unique<InstanceNotice> (instanceLockName(), [] (const juce::String& commandLine) {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->anotherInstanceStarted (commandLine);
+    });
 
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters (propertiesOptions());
@@ -407,8 +422,15 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
     pendingWindowEvents = std::make_unique<PendingWindowEvents>();
 }
 
+void FerrocantoOneV2Application::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+        mainWindow->comeToFront();
+}
+
 void FerrocantoOneV2Application::shutdown()
 {
+    instanceNotice.reset();
     pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();

@@ -13,6 +13,7 @@
 // holder's AudioProcessorPlayer.
 
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "Gui/Standalone/InstanceNotice.h"
 #include "Gui/Standalone/PendingWindowEvents.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -77,6 +78,9 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
     StandalonePluginHolder& getHolder() noexcept { return *pluginHolder; }
+    // Out of the taskbar and above every other window, its open dialogs
+    // above it (another start of the program on the same folders).
+    void comeToFront();
     int getFrameExtraWidth() const noexcept { return frameExtraWidth; }
     int getFrameExtraHeight() const noexcept { return frameExtraHeight; }
 
@@ -123,7 +127,8 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String&) override { }
+    // A second start on the same folders: the running window comes to the front.
+    void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
     // Where the properties live: the platform's per-user data folder.
@@ -134,6 +139,7 @@ public:
 private:
     juce::ApplicationCommandManager commandManager;
     std::unique_ptr<juce::InterProcessLock> instanceLock;
+    std::unique_ptr<InstanceNotice> instanceNotice;
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     HalvexDeck_LookAndFeel lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
