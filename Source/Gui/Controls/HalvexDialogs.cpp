@@ -415,16 +415,31 @@ void HalvexFileBrowser::show (const juce::String& newTag)
         browserComponent->setFileName ({});
     }
     setVisible (true);
-    // The name box takes the keys at once (the inner browser's only text box).
+    // The name box takes the keys at once where the window can have them now.
+    if (auto* box = getNameBox(); box != nullptr && box->isShowing())
+    {
+        toFront (true);
+        box->grabKeyboardFocus();
+    }
+    startTimer (200);
+}
+
+void HalvexFileBrowser::focusGained (FocusChangeType)
+{
+    // Keys the window itself is given go to the name box: a window manager
+    // hands a new window the keyboard only once it has framed and shown it,
+    // after show() asked for them, and JUCE gives them to the window.
+    if (auto* box = getNameBox(); box != nullptr && box->isShowing())
+        box->grabKeyboardFocus();
+}
+
+juce::TextEditor* HalvexFileBrowser::getNameBox() const
+{
     if (browserComponent != nullptr)
         for (auto* child : browserComponent->getChildren())
-            if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && box->isShowing())
-            {
-                toFront (true);
-                box->grabKeyboardFocus();
-                break;
-            }
-    startTimer (200);
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box;
+    return nullptr;
 }
 
 void HalvexFileBrowser::hide()

@@ -186,6 +186,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
+    void focusGained (FocusChangeType cause) override;
 
     // FileBrowserListener
     void selectionChanged() override { }
@@ -195,6 +196,8 @@ public:
 
     // Inspection.
     juce::FileBrowserComponent* getBrowserComponent() noexcept { return browserComponent.get(); }
+    // The inner browser's file-name box (its only text box), or nullptr.
+    juce::TextEditor* getNameBox() const;
     juce::TextButton* getMainButton() noexcept { return mainButton.get(); }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
     juce::TextButton* getNewFolderButton() noexcept { return newFolderButton.get(); }
