@@ -570,6 +570,57 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
+    // A loaded response is drawn bright on its slot's dark box: the left
+    // channel in green, the right one in red over it (stereo on), so a
+    // player sees at once which slots hold what.
+    TEST (IRQuadFace, ALoadedResponseDrawsBrightOnItsSlotsBox)
+    {
+        // A room-like start: a decaying ring, different on the two channels.
+        const auto file = SpoolixFiles::writeWav ("irquad-ring.wav", 48000.0, 2, 256, [] (int frame, int channel) {
+            return 0.9f * std::exp (-0.02f * (float) frame) * std::sin (0.7f * (float) frame + (channel == 0 ? 0.0f : 1.3f));
+        });
+        auto module = preparedModule (2105);
+        auto panel = facePanel (*module, 2105);
+        ASSERT_NE (panel, nullptr);
+        module->setParameter (FaceKinds::parameterIndex (*module, "StereoOn"), 1.0f);
+        module->parameterChanged (FaceKinds::parameterIndex (*module, "StereoOn"));
+        auto& slot = control (*panel, "irFile", "IR1Path");
+        click (*IrFiles::browseButtonOf (slot));
+        auto* browser = IrFiles::browserOf (slot);
+        ASSERT_NE (browser, nullptr);
+        answer (*browser, IrFiles::tagOf (slot.getTextIndex()) + " openFile", file,
+                [&] { return textOf (*module, "IR1Path") == Platform::toStoredPath (file); });
+        panel->updateAllFromModel();
+
+        const auto picture = GuiTest::render (*panel);
+        const auto boxOf = [&] (const char* key) {
+            return IrThumbnails::thumbnailOf (control (*panel, "irThumbnail", key), 0)->getBoundsInParent();
+        };
+        struct Counts
+        {
+            int brightest = 0, green = 0, red = 0;
+        };
+        const auto count = [&] (juce::Rectangle<int> box) {
+            Counts c;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto p = picture.getPixelAt (x, y);
+                    c.brightest = juce::jmax (c.brightest, (int) p.getRed(), (int) p.getGreen(), (int) p.getBlue());
+                    c.green += p.getGreen() >= 110 && p.getGreen() > p.getRed() + 50 ? 1 : 0;
+                    c.red += p.getRed() >= 110 && p.getRed() > p.getGreen() + 50 ? 1 : 0;
+                }
+            return c;
+        };
+        const auto loaded = count (boxOf ("impulseA_"));
+        EXPECT_GE (loaded.brightest, 120) << "the loaded slot's response is dark on its box";
+        EXPECT_GE (loaded.green, 20) << "no green left channel to be seen";
+        EXPECT_GE (loaded.red, 20) << "no red right channel to be seen";
+        // An empty slot shows its centre line only: no bars of either colour.
+        const auto empty = count (boxOf ("impulseC_"));
+        EXPECT_LT (empty.green + empty.red, loaded.green + loaded.red);
+    }
+
     TEST (IRQuadFace, TheRoutingStepperWrapsBothWays)
     {
         auto module = preparedModule (2105);

@@ -99,12 +99,13 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FALSE (bars.intersectsRectangle (R (1, 13, 1, 12)));
         EXPECT_FALSE (bars.intersectsRectangle (R (4, 0, 1, 12)));
 
-        // Null keeps what was there; the tints differ by channel.
+        // Null keeps what was there; the left channel is green, the right
+        // one red, both at half opacity.
         thumbnail.setThumbnailData (nullptr);
         EXPECT_EQ (thumbnail.makeBars().getBounds(), bars.getBounds());
-        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 15, 0, (juce::uint8) 128));
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 255, 26, (juce::uint8) 128));
         thumbnail.setRightChannel (true);
-        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 23, 23, (juce::uint8) 128));
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 255, 26, 26, (juce::uint8) 128));
     }
 
     TEST (AnchoredWarning, PassesPressesAndDragsToItsPanel)
