@@ -242,6 +242,10 @@ namespace FDEK_FILE_NAMESPACE
     {
         if (std::system ("command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";
+        // A window manager frames every window on its display: only on a
+        // display of the test's own (tests/CMakeLists.txt gives it one).
+        if (std::getenv ("FDEK_TEST_OWN_DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display of its own (FDEK_TEST_OWN_DISPLAY) for a window manager";
         WindowManager manager;
         if (! manager.running())
             GTEST_SKIP() << "no window manager (openbox) is installed";
