@@ -17,6 +17,7 @@
 // moved, the process ended), polled up to a limit that a sanitized build
 // (several times slower) gets longer. One pause stays: see settle().
 
+#include "Processor/Plugin/PluginProcessor.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
@@ -280,6 +283,8 @@ namespace
     struct Program
     {
         juce::File root;
+        std::string path = FDEK_STANDALONE_PATH;
+        juce::File commonData; // the program's common data folder, when not its own
         pid_t pid = -1;
         int exitStatus = -1;
 
@@ -303,8 +308,11 @@ namespace
                                              std::pair { "FERROCANTO_USER_DATA_DIR", "user" },
                                              std::pair { "FERROCANTO_COMMON_DATA_DIR", "common" } })
             {
-                root.getChildFile (folder).createDirectory();
-                variables.push_back (std::string (variable) + "=" + root.getChildFile (folder).getFullPathName().toStdString());
+                auto place = root.getChildFile (folder);
+                if (juce::String (folder) == "common" && commonData != juce::File())
+                    place = commonData;
+                place.createDirectory();
+                variables.push_back (std::string (variable) + "=" + place.getFullPathName().toStdString());
             }
             std::vector<char*> envp;
             for (auto& v : variables)
@@ -316,7 +324,6 @@ namespace
             posix_spawn_file_actions_init (&actions);
             posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-            std::string path = FDEK_STANDALONE_PATH;
             char* argv[] = { path.data(), nullptr };
             exitStatus = -1;
             const bool started = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
@@ -854,5 +861,118 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
                 for (auto* filter : floor->getChildWithTagNameIterator ("FILTER"))
                     modules += filter != nullptr ? 1 : 0;
         EXPECT_GE (modules, 1);
+    }
+}
+
+// What the program costs while a player leaves it alone (no sound card, as
+// here), once its window is up, with an empty floor and with a 12-module
+// chain: the CPU time of the whole process over some seconds (printed), and
+// how often its message thread wakes. Each wake-up costs the program far
+// more than the little it does then, and the window system already wakes it
+// at the screen's refresh rate (JUCE repaints on that tick; 100 Hz where the
+// screen names none, as under Xvfb): the program's own duties ride on that
+// tick, so at rest the thread wakes hardly more often. FDEK_IDLE_SECONDS
+// sets the length (default 10), FDEK_IDLE_PROGRAM measures another build of
+// the program, FDEK_IDLE_COMMON_DATA gives the chain a data library (its
+// modules then play their tables, not silence).
+TEST_F (StandaloneShell, IdleCostOfTheProgram)
+{
+    const int seconds = std::getenv ("FDEK_IDLE_SECONDS") != nullptr ? juce::jmax (1, std::atoi (std::getenv ("FDEK_IDLE_SECONDS"))) : 10;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const double refreshHz = display != nullptr && display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz > 0.0
+                                 ? *display->verticalFrequencyHz
+                                 : 100.0;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> modules; // catalogue ids, in chain order
+    };
+    const Case cases[] = {
+        { "empty floor", {} },
+        { "12-module chain", { 900, 800, 304, 106, 200, 1000, 1100, 1200, 1400, 1900, 2000, 2100 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folders = root.getChildFile (juce::String (c.what).replaceCharacter (' ', '-'));
+        if (! c.modules.empty())
+        {
+            // The chain as the program's last run left it: the patch in the
+            // properties file.
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            std::unique_ptr<FerrocantoOneV2PluginAudioProcessor> p (
+                static_cast<FerrocantoOneV2PluginAudioProcessor*> (createPluginFilter()));
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            for (int id : c.modules)
+                p->floorModel->addModule (0, id, p->floorController.get());
+            ASSERT_EQ (p->floorModel->getNumModules(), (int) c.modules.size());
+            juce::MemoryBlock state;
+            p->getStateInformation (state);
+            juce::XmlElement properties ("PROPERTIES");
+            auto* value = properties.createNewChildElement ("VALUE");
+            value->setAttribute ("name", "filterState");
+            value->setAttribute ("val", state.toBase64Encoding());
+            const auto file = folders.getChildFile ("user/Halvex/FerrocantoDeck.settings");
+            file.getParentDirectory().createDirectory();
+            ASSERT_TRUE (properties.writeTo (file));
+        }
+
+        Program program (folders);
+        if (const char* other = std::getenv ("FDEK_IDLE_PROGRAM"))
+            program.path = other;
+        if (const char* library = std::getenv ("FDEK_IDLE_COMMON_DATA"); library != nullptr && ! c.modules.empty())
+            program.commonData = juce::File::getCurrentWorkingDirectory().getChildFile (library);
+        const auto window = shownWindow (program);
+        ASSERT_TRUE (window.has_value());
+        juce::Thread::sleep (3000); // panels sliding into place, first updates
+
+        const auto cpuTicks = [&program] {
+            std::ifstream stat ("/proc/" + std::to_string (program.pid) + "/stat");
+            std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+            // The fields after the command name, which is in parentheses.
+            std::istringstream fields (text.substr (text.rfind (')') + 2));
+            std::string field;
+            long long user = 0, system = 0;
+            for (int i = 3; i <= 15 && fields >> field; ++i)
+            {
+                if (i == 14)
+                    user = std::stoll (field);
+                if (i == 15)
+                    system = std::stoll (field);
+            }
+            return user + system;
+        };
+        // How often the message thread (the process's first) went to sleep
+        // and was woken.
+        const auto messageThreadWakes = [&program] {
+            std::ifstream status ("/proc/" + std::to_string (program.pid) + "/task/" + std::to_string (program.pid) + "/status");
+            std::string line;
+            while (std::getline (status, line))
+                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                    return std::stoll (line.substr (line.find (':') + 1));
+            return -1LL;
+        };
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        const auto ticks0 = cpuTicks();
+        const auto wakes0 = messageThreadWakes();
+        juce::Thread::sleep (seconds * 1000);
+        const auto ticks1 = cpuTicks();
+        const auto wakes1 = messageThreadWakes();
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
+        const double percent = 100.0 * (double) (ticks1 - ticks0) / (double) sysconf (_SC_CLK_TCK) / elapsed;
+        const double wakesPerSecond = (double) (wakes1 - wakes0) / elapsed;
+        std::cout << "idle, " << c.what << ": " << percent << " % of one core, the message thread woken "
+                  << wakesPerSecond << " times a second (the screen refreshes at " << refreshHz << " Hz), over "
+                  << elapsed << " s\n";
+        const auto key = juce::String (c.what).replaceCharacter (' ', '_');
+        RecordProperty ((key + "_cpu_percent").toStdString(), juce::String (percent, 3).toStdString());
+        RecordProperty ((key + "_wakes_per_second").toStdString(), juce::String (wakesPerSecond, 1).toStdString());
+        ASSERT_GE (wakes0, 0) << "no wake-up count for the program";
+        // At rest nothing but the refresh tick and a few slow timers (the
+        // processor's, 4 a second) wake it.
+        EXPECT_LE (wakesPerSecond, 1.2 * refreshHz + 10.0);
+
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
     }
 }

@@ -64,6 +64,11 @@ protected:
     // on the desktop gets a new one. A dialog inside another window is left
     // alone.
     void prepareToShow (const juce::String& title);
+    // Hides the dialog; one of its own also leaves the desktop.
+    void hideWindow();
+    // A dialog of its own (on the desktop while shown), not one inside
+    // another window.
+    bool ownsWindow() const noexcept { return getParentComponent() == nullptr; }
 
 private:
     float viewScale = 1.0f;

@@ -53,7 +53,8 @@ namespace
     constexpr int checkIntervalMs = 50;
 }
 
-PendingWindowEvents::PendingWindowEvents()
+PendingWindowEvents::PendingWindowEvents (juce::Component& window)
+    : checks (window, checkIntervalMs, [this] { dispatchQueued(); })
 {
     // The first look comes as soon as the loop dispatches timers.
     startTimer (1);
@@ -62,6 +63,7 @@ PendingWindowEvents::PendingWindowEvents()
 PendingWindowEvents::~PendingWindowEvents()
 {
     stopTimer();
+    checks.stop();
 }
 
 bool PendingWindowEvents::dispatchQueued()
@@ -87,9 +89,9 @@ bool PendingWindowEvents::dispatchQueued()
 
 void PendingWindowEvents::timerCallback()
 {
-    if (getTimerInterval() != checkIntervalMs)
-        startTimer (checkIntervalMs);
+    stopTimer();
     dispatchQueued();
+    checks.start();
 }
 
 // WindowStacking's request to the X server (WindowStacking.h): it lives here,

@@ -419,7 +419,7 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();
-    pendingWindowEvents = std::make_unique<PendingWindowEvents>();
+    pendingWindowEvents = std::make_unique<PendingWindowEvents> (*mainWindow);
 }
 
 void FerrocantoOneV2Application::anotherInstanceStarted (const juce::String&)

@@ -711,6 +711,11 @@ namespace FDEK_FILE_NAMESPACE
         p.run (40, silence);
         p.cursor().tick();
         EXPECT_EQ (p.cursor().markerX(), start) << "and stays";
+        // At rest nothing it shows moves: it is not drawn again.
+        const int asked = p.cursor().getRepaintsAsked();
+        p.cursor().tick();
+        p.cursor().tick();
+        EXPECT_EQ (p.cursor().getRepaintsAsked(), asked) << "a resting cursor is drawn again and again";
 
         click (p.button ("loopButton_"));
         EXPECT_TRUE (p.player.isLooping());
