@@ -831,8 +831,9 @@ namespace FDEK_FILE_NAMESPACE
         dynamic_cast<Cabinet&> (*stereo).setCabTypeB (CabinetLibrary::diBox);
         shoot (*stereo, 200, "cabinet-stereo", {});
         auto loader = preparedModule (2105);
-        dynamic_cast<TextParameterModel&> (*loader).setText (1, response ("irquad-shot.wav", 48000.0, 2, 0.7f).getFullPathName());
-        dynamic_cast<TextParameterModel&> (*loader).textChanged (1);
+        // One response in slot 1 (text 0; slot 1 is the one on at first).
+        dynamic_cast<TextParameterModel&> (*loader).setText (0, response ("irquad-shot.wav", 48000.0, 2, 0.7f).getFullPathName());
+        dynamic_cast<TextParameterModel&> (*loader).textChanged (0);
         shoot (*loader, 2105, "irquad", {});
         auto player = preparedModule (2104);
         shoot (*player, 2104, "player", {});
