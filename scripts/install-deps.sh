@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache git clang-format python3
+    build-essential cmake pkg-config ccache git clang-format clang python3
     juce-modules-source
     libfftw3-dev libeigen3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -18,6 +18,7 @@
 // (several times slower) gets longer. One pause stays: see settle().
 
 #include "Processor/Plugin/PluginProcessor.h"
+#include "support/NestedXml.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -148,33 +149,40 @@ namespace
         juce::String nameOf (Window w) { return windowName (display, w); }
         pid_t pidOf (Window w) { return windowPid (display, w); }
 
-        std::optional<Window> findBelow (Window parentWindow, pid_t pid, const juce::String& name, int depth)
+        void collectBelow (Window parentWindow, pid_t pid, const juce::String& name, int depth, std::vector<Window>& out)
         {
             Window rootReturn = 0, parent = 0, *children = nullptr;
             unsigned int count = 0;
             if (XQueryTree (display, parentWindow, &rootReturn, &parent, &children, &count) == 0)
-                return std::nullopt;
-            std::optional<Window> found;
-            for (unsigned int i = count; i-- > 0 && ! found;)
+                return;
+            for (unsigned int i = count; i-- > 0;)
             {
                 XWindowAttributes a {};
                 if (XGetWindowAttributes (display, children[i], &a) == 0 || a.map_state != IsViewable)
                     continue;
                 if (pidOf (children[i]) == pid && nameOf (children[i]) == name)
-                    found = children[i];
+                    out.push_back (children[i]);
                 else if (depth > 1)
-                    found = findBelow (children[i], pid, name, depth - 1);
+                    collectBelow (children[i], pid, name, depth - 1, out);
             }
             if (children != nullptr)
                 XFree (children);
-            return found;
         }
 
         // The viewable window of process pid named exactly `name`, at the
         // top of the tree or one level down (a window manager's frame).
         std::optional<Window> windowOf (pid_t pid, const juce::String& name)
         {
-            return findBelow (DefaultRootWindow (display), pid, name, 2);
+            const auto all = windowsOf (pid, name);
+            return all.empty() ? std::nullopt : std::optional<Window> (all.front());
+        }
+
+        // Every such window (a window manager's frames looked into too).
+        std::vector<Window> windowsOf (pid_t pid, const juce::String& name)
+        {
+            std::vector<Window> out;
+            collectBelow (DefaultRootWindow (display), pid, name, 2, out);
+            return out;
         }
 
         std::optional<Window> waitForWindowOf (pid_t pid, const juce::String& name, int timeoutMs)
@@ -975,4 +983,46 @@ TEST_F (StandaloneShell, IdleCostOfTheProgram)
         x().requestClose (*window);
         ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
     }
+}
+
+// Both settings files the program reads at start nested 100,000 deep (JUCE's
+// XML reader recursed once per level and overflowed its stack: the program
+// died at every start until the file was found and deleted). The program
+// starts at its defaults, sets both files aside where the player can find
+// them, says so, and ends as usual, leaving readable properties.
+TEST_F (StandaloneShell, SettingsNestedTooDeepAreSetAsideAndTheProgramStartsAtItsDefaults)
+{
+    const auto deep = NestedXml::elements (100000);
+    Program program (root);
+    const auto view = root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (deep));
+    }
+
+    ASSERT_TRUE (program.start());
+    ASSERT_TRUE (program.waitForWindow (waitLimit (20000)).has_value()) << "no window (exit code " << program.exitStatus << ")";
+    // The program's alert says so: a second window of the program's title
+    // (on this bare server), beside the main window at its default size.
+    EXPECT_TRUE (waitUntil ([&] { return x().windowsOf (program.pid, title).size() >= 2; }, waitLimit (20000)))
+        << "nothing was said";
+    std::optional<Window> window;
+    for (auto w : x().windowsOf (program.pid, title))
+        if (x().bounds (w).getWidth() == 1080)
+            window = w;
+    ASSERT_TRUE (window.has_value()) << "no window at the default width";
+    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+    EXPECT_GE (x().bounds (*window).getHeight(), 748);
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+        EXPECT_EQ (aside.loadFileAsString(), deep) << aside.getFullPathName();
+    }
+
+    settle();
+    x().requestClose (*window);
+    ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+    EXPECT_TRUE (program.value ("filterState").isNotEmpty()) << "the new properties were not stored";
+    EXPECT_TRUE (view.existsAsFile()) << "the editor wrote no new view settings";
 }

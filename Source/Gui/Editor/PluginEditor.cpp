@@ -5,11 +5,13 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Platform/PlatformDisplay.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Patch/XmlGuard.h"
 
 using Processor = FerrocantoOneV2PluginAudioProcessor;
 
@@ -1889,6 +1891,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::hideTrashTarget()
 }
 
 //==============================================================================
+void FerrocantoOneV2PluginAudioProcessorEditor::reportLoad (int modulesKeptAside, int entriesSkipped)
+{
+    // Shown by the timer with the processor's own load report.
+    processor.modulesKeptAside.fetch_add (modulesKeptAside);
+    processor.entriesSkipped.fetch_add (entriesSkipped);
+}
+
 void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 {
     auto& bar = *topBar;
@@ -1914,10 +1923,24 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
-    if (const int kept = processor.modulesKeptAside.exchange (0))
-        showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
-                          + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
-                          + " of them are kept, silent, as \"Not Available\" modules.");
+    // A settings file that failed the XML guard at start was set aside:
+    // said once, by the first editor on screen.
+    if (isShowing())
+        if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
+            showMessageAlert (notice);
+    {
+        juce::StringArray notes;
+        if (const int kept = processor.modulesKeptAside.exchange (0))
+            notes.add ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
+                       + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
+                       + " of them are kept, silent, as \"Not Available\" modules.");
+        if (const int skipped = processor.entriesSkipped.exchange (0))
+            notes.add ("The preset/project holds " + juce::String (skipped)
+                       + (skipped == 1 ? " entry that names no module. It is" : " entries that name no module. They are")
+                       + " left out and not saved again.");
+        if (! notes.isEmpty())
+            showMessageAlert (notes.joinIntoString ("\n\n"));
+    }
 
     if (processor.tunerChanged.exchange (false))
         if (bar.tunerButton.getToggleState() != processor.isTunerOn())
@@ -1965,5 +1988,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 // includes nothing of the editor and runs without it.
 juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
 {
+    // In a host: the X connection given back while no editor was open is
+    // taken again, and a server that goes away no longer ends the host.
+    if (isPluginWrapper (wrapperType))
+        Platform::openDisplayForEditor();
     return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }

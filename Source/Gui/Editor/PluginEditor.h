@@ -89,6 +89,7 @@ public:
     void updateMacroPanel() override;
     void updateOtherMidiPanel() override;
     void handleEditorMessage (const juce::String& message) override { actionListenerCallback (message); }
+    void reportLoad (int modulesKeptAside, int entriesSkipped) override;
 
     // Undo and redo of any entry of the processor's history.
     void undo();

@@ -5,6 +5,7 @@
 #include "Gui/Standalone/WindowStacking.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
+#include "Processor/Patch/XmlGuard.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -47,9 +48,14 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
     deviceManager.addAudioCallback (&player);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
 
+    // The stored device state through the XML guard, as every XML the
+    // program reads.
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
-        savedState = settings->getXmlValue ("audioDeviceState");
+    {
+        const auto text = settings->getValue ("audioDeviceState");
+        savedState = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::propertiesLimits);
+    }
 
     if (extraDeviceType != nullptr)
         deviceManager.addAudioDeviceType (std::move (extraDeviceType));
@@ -408,13 +414,20 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
             app->anotherInstanceStarted (commandLine);
     });
 
+    // JUCE's properties reader parses the file itself, one call deeper per
+    // level of nesting: the guard reads it first and sets a file that fails
+    // aside. One that fails and cannot be moved is not opened at all: the
+    // program then runs with its defaults and stores nothing.
+    const auto options = propertiesOptions();
+    const bool propertiesReadable = XmlGuard::checkStartFile (options.getDefaultFile(), XmlGuard::propertiesLimits);
     appProperties = std::make_unique<juce::ApplicationProperties>();
-    appProperties->setStorageParameters (propertiesOptions());
+    appProperties->setStorageParameters (options);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<StandaloneFilterWindow> ("Ferrocanto Deck", juce::Colour (18, 16, 17),
-                                                           appProperties->getUserSettings(), &commandManager);
+                                                           propertiesReadable ? appProperties->getUserSettings() : nullptr,
+                                                           &commandManager);
     commandManager.setFirstCommandTarget (mainWindow.get());
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());

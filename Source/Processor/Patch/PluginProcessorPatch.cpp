@@ -108,9 +108,12 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessor::createFlo
 void FerrocantoOneV2PluginAudioProcessor::readFloorXml (const juce::XmlElement& floor)
 {
     FloorModel::takeModulesKeptAside();
+    FloorModel::takeEntriesSkipped();
     floorModel->readFloorXml (floor, floorController.get());
     if (const int kept = FloorModel::takeModulesKeptAside())
         modulesKeptAside.store (kept);
+    if (const int skipped = FloorModel::takeEntriesSkipped())
+        entriesSkipped.store (skipped);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::appendLiveSwitchNamesXml (juce::XmlElement& parent)

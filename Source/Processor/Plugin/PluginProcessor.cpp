@@ -1,5 +1,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 
+#include "Platform/PlatformDisplay.h"
+
 #include "Dsp/Base/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
@@ -354,7 +356,12 @@ FerrocantoOneV2PluginAudioProcessor::~FerrocantoOneV2PluginAudioProcessor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new FerrocantoOneV2PluginAudioProcessor();
+    auto* processor = new FerrocantoOneV2PluginAudioProcessor();
+    // A plug-in wrapper's message thread has just opened an X connection
+    // that nothing needs until an editor opens (Platform/PlatformDisplay.h).
+    if (FerrocantoOneV2PluginAudioProcessor::isPluginWrapper (processor->wrapperType))
+        Platform::releaseDisplayUntilAnEditorOpens();
+    return processor;
 }
 
 bool FerrocantoOneV2PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -99,6 +99,13 @@ public:
     ~FerrocantoOneV2PluginAudioProcessor() override;
 
     //==============================================================================
+    // Made by a plug-in wrapper (a host loaded it), not by the standalone
+    // program nor directly (tests, tools).
+    static bool isPluginWrapper (WrapperType type) noexcept
+    {
+        return type != wrapperType_Standalone && type != wrapperType_Undefined;
+    }
+
     // JUCE overrides
     const juce::String getName() const override { return "Ferrocanto Deck"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -300,6 +307,7 @@ public:
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> presetTooNew { false };                                  // a refused patch, with the texts below
     std::atomic<int> modulesKeptAside { 0 };                                   // modules a load kept as placeholders (FloorModel's limit)
+    std::atomic<int> entriesSkipped { 0 };                                     // elements a load left out: they name no module
     std::atomic<bool> historyChanged { false };                                // preset step, restored state
     std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
     std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended

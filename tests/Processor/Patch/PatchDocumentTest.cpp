@@ -12,10 +12,13 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 #include "support/PresetFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
@@ -86,6 +89,18 @@ namespace FDEK_FILE_NAMESPACE
     void restore (Processor& p, const juce::MemoryBlock& block)
     {
         p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    double residentBytes()
+    {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (f);
+        }
+        return (double) resident * (double) sysconf (_SC_PAGESIZE);
     }
 
     int countOnAllLines (const FloorModel& floor)
@@ -244,17 +259,6 @@ namespace FDEK_FILE_NAMESPACE
         for (int i = 1; i < 990; ++i)
             floor->addChildElement (reverseDelay (i).release());
 
-        const auto residentBytes = [] {
-            long pages = 0, resident = 0;
-            if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-            {
-                if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-                    resident = 0;
-                std::fclose (f);
-            }
-            return (double) resident * (double) sysconf (_SC_PAGESIZE);
-        };
-
         auto p = makeProcessor();
         p->prepareToPlay (48000.0, 128);
         const double before = residentBytes();
@@ -287,6 +291,63 @@ namespace FDEK_FILE_NAMESPACE
         p->modulesKeptAside.store (0);
         restore (*p, stateOf (*source));
         EXPECT_EQ (p->modulesKeptAside.load(), 0);
+    }
+
+    // Twenty thousand modules (a 1.2 MB state, well inside what the XML guard
+    // admits) restore in memory and time that grow with their number: the
+    // floor is built once, not a list per module kept until the trash timer.
+    TEST (PatchDocument, TwentyThousandModulesRestoreInBoundedMemory)
+    {
+        constexpr int count = 20000;
+        auto source = makeProcessor();
+        auto document = source->createPatchXml (false);
+        auto* floor = document->getChildByName ("Properties")->getChildByName ("FLOOR");
+        ASSERT_NE (floor, nullptr);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* filter = floor->createNewChildElement ("FILTER");
+            filter->setAttribute ("columnId", i);
+            filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", "Volume");
+        }
+        const auto blob = blobOf (*document);
+        document.reset();
+
+        auto p = makeProcessor();
+        p->prepareToPlay (48000.0, 128);
+        const double before = residentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        restore (*p, blob);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double grown = residentBytes() - before;
+
+        EXPECT_EQ (p->floorModel->getNumModules(), count);
+        EXPECT_EQ (p->modulesKeptAside.load(), count - FloorModel::maxModulesPerLoad);
+        EXPECT_LT (grown, 200.0e6) << "resident memory grew by " << grown / 1.0e6 << " MB";
+        std::printf ("%d modules restored in %.2f s, resident memory grew by %.0f MB\n", count, seconds, grown / 1.0e6);
+
+        const auto written = p->createPatchXml (false);
+        EXPECT_EQ (written->getChildByName ("Properties")->getChildByName ("FLOOR")->getNumChildElements(), count);
+    }
+
+    // An element of a floor that names no module is left out, on the main
+    // floor and on a container's line, and the load says how many.
+    TEST (PatchDocument, ElementsThatNameNoModuleAreLeftOutAndReported)
+    {
+        auto source = makeProcessor();
+        source->floorModel->addModule (0, 2201, source->floorController.get());
+        source->floorModel->addModule (1, 2100, source->floorController.get());
+        auto text = source->createPatchXml (false)->toString();
+        text = text.replace ("<FLOOR lineId=\"0\">", "<FLOOR lineId=\"0\"><a/><FILTER columnId=\"9\"/>");
+        auto root = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::patchLimits);
+        ASSERT_NE (root, nullptr);
+
+        auto p = makeProcessor();
+        restore (*p, blobOf (*root));
+        EXPECT_EQ (p->entriesSkipped.load(), 4); // two on the main floor, two on line 0
+        EXPECT_EQ (p->modulesKeptAside.load(), 0);
+        ASSERT_EQ (p->floorModel->getNumModules(), 1);
+        EXPECT_EQ (countOnAllLines (*p->floorModel), 2);
+        EXPECT_EQ (toText (*p->createPatchXml (false)), toText (*source->createPatchXml (false)));
     }
 
     TEST (PatchDocument, RefusedDocumentsLeaveTheProcessorUntouched)
@@ -652,5 +713,71 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_NE (back, nullptr);
         EXPECT_EQ (back->getStringAttribute ("name"), awkward);
         EXPECT_EQ (back->getChildElement (0)->getAllSubText(), awkward);
+    }
+
+    // A settings file read at start: one that fails the guard is renamed
+    // beside itself (never a second time over the first), read as no file and
+    // noted once; absent, empty and good files stay where they are.
+    TEST (XmlGuard, StartFilesThatFailAreSetAsideAndNotedOnce)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("fdek-start-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("FerrocantoDeck.setting");
+        XmlGuard::takeSetAsideNotice();
+
+        struct Case
+        {
+            const char* name;
+            std::optional<juce::String> text; // none: no file
+            bool root, setAside;
+            const char* asideName;
+        };
+        const Case cases[] = {
+            { "absent", std::nullopt, false, false, "" },
+            { "empty", juce::String(), false, false, "" },
+            { "good", "<halvexFDekProperty><SharedProperties viewSize1=\"90\"/></halvexFDekProperty>", true, false, "" },
+            { "nested 100,000 deep", NestedXml::elements (100000), false, true, "FerrocantoDeck.setting.unreadable" },
+            { "not XML, a second one", juce::String ("not xml"), false, true, "FerrocantoDeck.setting(2).unreadable" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            if (c.text.has_value())
+                ASSERT_TRUE (file.replaceWithText (*c.text));
+            const auto read = XmlGuard::parseStartFile (file, XmlGuard::viewSettingsLimits);
+            EXPECT_EQ (read.root != nullptr, c.root);
+            EXPECT_EQ (read.failed, c.setAside);
+            const auto notice = XmlGuard::takeSetAsideNotice();
+            if (c.setAside)
+            {
+                EXPECT_EQ (read.setAside, folder.getChildFile (c.asideName));
+                EXPECT_EQ (read.setAside.loadFileAsString(), *c.text) << "the player's file is kept as it was";
+                EXPECT_FALSE (file.exists()) << "the next start finds no file";
+                EXPECT_TRUE (notice.contains (file.getFullPathName()) && notice.contains (c.asideName)) << notice;
+            }
+            else
+            {
+                EXPECT_EQ (read.setAside, juce::File());
+                EXPECT_EQ (file.exists(), c.text.has_value());
+                EXPECT_TRUE (notice.isEmpty()) << notice;
+            }
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().isEmpty()) << "said once";
+        }
+
+        // A failed file in a folder that cannot be written stays; the check
+        // says it may not be read (as root every folder can be written: skipped).
+        file.replaceWithText (NestedXml::elements (100000));
+        folder.setReadOnly (true);
+        if (! folder.hasWriteAccess())
+        {
+            EXPECT_FALSE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+            EXPECT_TRUE (file.existsAsFile());
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().contains ("nor set aside"));
+        }
+        folder.setReadOnly (false);
+        EXPECT_TRUE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+        XmlGuard::takeSetAsideNotice();
+        folder.deleteRecursively();
     }
 }
