@@ -54,22 +54,4 @@ void PendingWindowEvents::timerCallback()
     checks.start();
 }
 
-// WindowStacking's request to the X server (WindowStacking.h): it lives here,
-// in the one file that takes the X headers.
-#include "Gui/Standalone/WindowStacking.h"
-
-void WindowStacking::raiseOnTheServer (juce::ComponentPeer& peer)
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (windowSystem == nullptr || ! windowSystem->isX11Available())
-        return;
-    if (auto* display = windowSystem->getDisplay())
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        // On a mapped window: a request to go on top of its siblings.
-        juce::X11Symbols::getInstance()->xMapRaised (display, (::Window) (juce::pointer_sized_uint) peer.getNativeHandle());
-        juce::X11Symbols::getInstance()->xFlush (display);
-    }
-}
-
 #endif

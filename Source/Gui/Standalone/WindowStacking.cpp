@@ -1,5 +1,9 @@
 #include "Gui/Standalone/WindowStacking.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include "Platform/JuceXWindowSystem.h"
+#endif
+
 namespace
 {
     void raiseOne (juce::Component& window)
@@ -27,7 +31,21 @@ namespace WindowStacking
                 raiseOne (*other);
     }
 
-#if ! (JUCE_LINUX || JUCE_BSD)
+#if JUCE_LINUX || JUCE_BSD
+    void raiseOnTheServer (juce::ComponentPeer& peer)
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        if (windowSystem == nullptr || ! windowSystem->isX11Available())
+            return;
+        if (auto* display = windowSystem->getDisplay())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            // On a mapped window: a request to go on top of its siblings.
+            juce::X11Symbols::getInstance()->xMapRaised (display, (::Window) (juce::pointer_sized_uint) peer.getNativeHandle());
+            juce::X11Symbols::getInstance()->xFlush (display);
+        }
+    }
+#else
     // Elsewhere the window system honours toFront itself.
     void raiseOnTheServer (juce::ComponentPeer&) { }
 #endif
