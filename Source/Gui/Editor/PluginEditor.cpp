@@ -1924,8 +1924,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
     // A settings file that failed the XML guard at start was set aside:
-    // said once, by the first editor on screen.
-    if (isShowing())
+    // said once, by the first editor on screen. (Not isShowing: on X11 it
+    // asks the server whether the window is minimised, a round trip every
+    // tick of an idle editor.)
+    const auto inAShownWindow = [this] {
+        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return getPeer() != nullptr;
+    };
+    if (inAShownWindow())
         if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
             showMessageAlert (notice);
     {
