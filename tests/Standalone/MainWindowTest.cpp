@@ -3,6 +3,8 @@
 // view size that makes the window larger or smaller keeps all of it on the
 // screen it is on, wherever it stood.
 
+#include "Gui/GuiTestSupport.h"
+
 #include "Gui/Editor/PluginEditor.h"
 #include "Gui/Standalone/StandaloneApplication.h"
 #include "support/FileNamespace.h"
@@ -12,19 +14,7 @@
 namespace FDEK_FILE_NAMESPACE
 {
     using Editor = FerrocantoOneV2PluginAudioProcessorEditor;
-
-    template <typename Condition>
-    bool pumpUntil (Condition&& done, int ms = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
+    using GuiTest::pumpUntil;
 
     struct MainWindow : ::testing::Test
     {
