@@ -18,9 +18,15 @@ namespace
 
 juce::File InstanceNotice::pipeFile (const juce::String& name)
 {
-    // Beside the instance lock's folder, one pipe per set of data folders
-    // (the name is the lock's) and user.
-    return juce::File ("/tmp").getChildFile (juce::File::createLegalFileName (name + "_" + juce::String ((int) getuid()) + ".notice"));
+    // One pipe per set of data folders (the name is the lock's) and user, in
+    // the user's own runtime folder where the session has one (no other user
+    // can reach it), else in /tmp, where the pipe's owner is checked at both
+    // ends.
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    const juce::File folder (runtime.isNotEmpty() && juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory()
+                                 ? runtime
+                                 : juce::String ("/tmp"));
+    return folder.getChildFile (juce::File::createLegalFileName (name + "_" + juce::String ((int) getuid()) + ".notice"));
 }
 
 InstanceNotice::InstanceNotice (const juce::String& name, Handler h)
@@ -109,6 +115,15 @@ bool InstanceNotice::tell (const juce::String& name, const juce::String& command
     {
         // Opening for writing alone succeeds only while the copy listens.
         const int fd = open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status
+        { };
+        if (fd >= 0 && (fstat (fd, &status) != 0 || ! S_ISFIFO (status.st_mode) || status.st_uid != getuid()))
+        {
+            // Not our own copy's pipe (another user's, in a shared /tmp): our
+            // command line is not handed to it.
+            close (fd);
+            return false;
+        }
         if (fd >= 0)
         {
             std::string notice (commandLine.replaceCharacters ("\r\n", "  ").toRawUTF8());
