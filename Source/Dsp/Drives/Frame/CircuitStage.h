@@ -16,6 +16,24 @@
 //                                        order+1 coefficients each, ascending
 //                                        powers of s (denominator first)
 //
+// A row whose output is the wiper of a pot wired as a plain divider (its
+// whole track across the network's output, so that the denominator holds
+// only the sum of the two legs and the numerator is the wiper's leg times
+// the rest) names it:
+//
+//   static constexpr int dividerKnob;    the divider's knob slot
+//   static float dividerTaper (float x); the wiper's fraction of the track
+//                                        (optional: linear, as the pot rows
+//                                        wire it by PedalTaper::legs)
+//
+// Its filter then runs the network at the top of that pot and the fraction
+// follows as a gain after it, gliding over the filter's own ramp (PedalStage).
+// Turned fully down, the network still holds its charge, as the circuit's
+// capacitors do, so turning it up again is a plain change of level; a
+// filter designed at the bottom of the pot (a numerator of zero designs
+// silence, and the state with it) would glide back up through unrelated
+// networks, with a swell far over either end.
+//
 // and CircuitStage<Row, Base> runs it on a filter base: FxSZBaseN for the
 // float block stages of a chain, SZBase2x/3x for the pre-clipping filters
 // that run per oversampled sample inside a diode stage. The base applies the
@@ -37,7 +55,11 @@
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Drives/Frame/GainGlide.h"
+#include "Dsp/Drives/Frame/PedalTapers.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -73,6 +95,23 @@ struct FixedNetwork : PedalNetwork<Order, 0>
     }
 };
 
+namespace CircuitStageDetail
+{
+    template <class R, class = void>
+    struct HasDivider : std::false_type
+    { };
+    template <class R>
+    struct HasDivider<R, std::void_t<decltype (R::dividerKnob)>> : std::true_type
+    { };
+
+    template <class R, class = void>
+    struct HasDividerTaper : std::false_type
+    { };
+    template <class R>
+    struct HasDividerTaper<R, std::void_t<decltype (R::dividerTaper (0.0f))>> : std::true_type
+    { };
+}
+
 template <class Row, class Base>
 class CircuitStage : public Base
 {
@@ -81,6 +120,8 @@ public:
     static constexpr int order = Row::order;
     static constexpr int numKnobs = Row::numKnobs;
     static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
+    static constexpr bool hasDivider = CircuitStageDetail::HasDivider<Row>::value;
+    static_assert (! hasDivider || isBlockStage, "a divider's gain follows a block stage's filter (PedalStage)");
 
     // On the thread that holds the stage (see above). A position equal to
     // the one held asks for no design: when the owner hands every stored
@@ -97,41 +138,116 @@ public:
     float getKnob (int knob) const noexcept { return knob >= 0 && knob < numKnobs ? (float) knobs[knob] : 0.0f; }
 
     // The analog polynomials at the knobs as they stand.
-    void currentDesign (double* den, double* num) const noexcept
+    void currentDesign (double* den, double* num) const noexcept { design (false, den, num); }
+
+    // What the filter runs: the whole network, or a divider row's at the top
+    // of its divider (times dividerFraction()).
+    void filterDesign (double* den, double* num) const noexcept { design (hasDivider, den, num); }
+
+    float dividerFraction() const noexcept
     {
-        float k[numKnobs > 0 ? numKnobs : 1] = {};
-        for (int i = 0; i < numKnobs; ++i)
-            k[i] = (float) knobs[i];
-        for (int i = 0; i <= order; ++i)
-            den[i] = num[i] = 0.0;
-        Row::design (k, den, num);
+        if constexpr (! hasDivider)
+            return 1.0f;
+        else if constexpr (CircuitStageDetail::HasDividerTaper<Row>::value)
+            return Row::dividerTaper ((float) knobs[Row::dividerKnob]);
+        else
+            return PedalTaper::linear ((float) knobs[Row::dividerKnob]);
     }
 
     void update() override
     {
         double den[order + 1], num[order + 1];
-        currentDesign (den, num);
+        filterDesign (den, num);
         this->setCoefficients (den, num);
     }
 
 private:
+    void design (bool dividerAtTop, double* den, double* num) const noexcept
+    {
+        float k[numKnobs > 0 ? numKnobs : 1] = {};
+        for (int i = 0; i < numKnobs; ++i)
+            k[i] = (float) knobs[i];
+        if constexpr (hasDivider)
+            if (dividerAtTop)
+                k[Row::dividerKnob] = 1.0f;
+        for (int i = 0; i <= order; ++i)
+            den[i] = num[i] = 0.0;
+        Row::design (k, den, num);
+    }
+
     double knobs[numKnobs > 0 ? numKnobs : 1] = {};
 };
 
-// A stage of a chain: float blocks, with the row's fixed output gain. A row
-// whose roots trade places as its knobs turn (a glide between two of its
-// designs would blend two unrelated factorings) runs on the integrator chain
-// instead of the cascade: PedalChainStage.
+// A stage of a chain: float blocks, with the row's fixed output gain and
+// its divider's gain. A row whose roots trade places as its knobs turn (a
+// glide between two of its designs would blend two unrelated factorings)
+// runs on the integrator chain instead of the cascade: PedalChainStage.
+//
+// The divider's gain takes a new fraction where the filter takes a new
+// design, at the start of the block that runs it: the first after
+// initialise at once, any later one in a glide as long as the filter's.
 template <class Row, class Base = FxSZBaseN<Row::order>>
 class PedalStage final : public CircuitStage<Row, Base>
 {
+    using Circuit = CircuitStage<Row, Base>;
+
 public:
     using Filter = Base;
+
+    PedalStage() noexcept
+    {
+        divider.setLength (RateBands::rampLength (this->sampleRate));
+        divider.standAt (this->dividerFraction());
+    }
+
+    void setSampleRate (float rate) override
+    {
+        Filter::setSampleRate (rate);
+        divider.setLength (RateBands::rampLength (rate));
+    }
+
+    void initialise() override
+    {
+        Filter::initialise();
+        dividerFirstSet = true;
+    }
+
+    void update() override
+    {
+        if constexpr (! Circuit::hasDivider)
+            Circuit::update();
+        else
+        {
+            // A turn of the divider alone leaves the filter's design as it
+            // is (no glide of the filter, no design on the audio thread).
+            constexpr int n = Row::order + 1;
+            double den[n], num[n];
+            this->filterDesign (den, num);
+            if (dividerFirstSet || this->sampleRate != designedRate || ! std::equal (den, den + n, designedDen)
+                || ! std::equal (num, num + n, designedNum))
+            {
+                this->setCoefficients (den, num);
+                std::copy (den, den + n, designedDen);
+                std::copy (num, num + n, designedNum);
+                designedRate = this->sampleRate;
+            }
+            if (dividerFirstSet)
+                divider.standAt (this->dividerFraction());
+            else
+                divider.glideTo (this->dividerFraction());
+            dividerFirstSet = false;
+        }
+    }
+
+    float getDividerGain() const noexcept { return divider.getCurrent(); }
 
     void processMono (float* samples, int numSamples) override
     {
         Filter::processMono (samples, numSamples);
-        if constexpr (Row::outputGain != 1.0f)
+        if constexpr (Circuit::hasDivider)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= Row::outputGain * divider.next();
+        else if constexpr (Row::outputGain != 1.0f)
             for (int i = 0; i < numSamples; ++i)
                 samples[i] *= Row::outputGain;
     }
@@ -139,13 +255,27 @@ public:
     void processStereo (float* left, float* right, int numSamples) override
     {
         Filter::processStereo (left, right, numSamples);
-        if constexpr (Row::outputGain != 1.0f)
+        if constexpr (Circuit::hasDivider)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float g = Row::outputGain * divider.next();
+                left[i] *= g;
+                right[i] *= g;
+            }
+        else if constexpr (Row::outputGain != 1.0f)
             for (int i = 0; i < numSamples; ++i)
             {
                 left[i] *= Row::outputGain;
                 right[i] *= Row::outputGain;
             }
     }
+
+private:
+    GainGlide divider;
+    bool dividerFirstSet = true;
+    // The filter's last design (divider rows).
+    double designedDen[Row::order + 1] = {}, designedNum[Row::order + 1] = {};
+    float designedRate = 0.0f;
 };
 
 template <class Row>

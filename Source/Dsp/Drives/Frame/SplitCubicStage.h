@@ -203,7 +203,8 @@ public:
 template <class Row>
 class SplitCubicStage final : public CircuitStage<Row, SplitCubicFilter<Row>>
 {
-    static_assert (Row::outputGain == 1.0f, "the split stages carry no output gain");
+    static_assert (Row::outputGain == 1.0f && ! CircuitStage<Row, SplitCubicFilter<Row>>::hasDivider,
+                   "the split stages carry no output gain or divider");
 };
 
 // A stage of a whole oversampled circuit on the split.

@@ -127,6 +127,7 @@ namespace FuzzNetworks
         {
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = -1.5f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -187,6 +188,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (10.0e3f * PedalTaper::linear (k[tone])), B = 10.0e3 - A;
@@ -249,6 +251,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (100.0e3f * PedalTaper::linear (k[tone])), B = 100.0e3 - A;
@@ -301,6 +304,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {

@@ -84,6 +84,7 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (25.0e3f * PedalTaper::reverseLog (81.0f, k[tone]));
@@ -187,6 +188,7 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {

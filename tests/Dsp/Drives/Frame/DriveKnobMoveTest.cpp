@@ -1,0 +1,189 @@
+// A drive pedal's knob turned while a tone plays, as a panel turns it (the
+// value stored, then its request, at a block start): a steady 220 Hz tone at
+// -12 dBFS, 48 kHz, blocks of 64. Whatever the knob does to the sound, the
+// output on the way from one setting to the other never swells past both:
+// every 5 ms window after a jump stays within 3 dB of the louder of the two
+// settings held still (the same signal, the same time), and every window of
+// a slow sweep within 3 dB of the louder of the settings held at the
+// positions it passes. A real pot turned from one end to the other goes
+// through the settings in between, and so must the pedal's glide.
+//
+// The rows are the moves of knobs whose glide went through filters far from
+// both ends: a level pot's network that collapsed to silence at the bottom
+// (and glided back up through unrelated networks) and tone networks whose
+// zeros trade sections as the pot leaves its end.
+
+#include "Dsp/Drives/Fuzz/FuzzEngines.h"
+#include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
+#include "support/DrivePedals.h"
+#include "support/FileNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FDEK_FILE_NAMESPACE
+{
+    constexpr float rate = 48000.0f;
+    constexpr int blockSize = 64;
+    constexpr int window = 240;                                // 5 ms
+    constexpr int settle = 19200 / blockSize * blockSize;      // 0.4 s
+    constexpr int sweepLength = 48000 / blockSize * blockSize; // 1 s
+    constexpr double tolerance = 3.0;                          // dB
+
+    using Make = std::function<std::unique_ptr<ModuleEngine> (int knob, float value)>;
+
+    template <class Engine>
+    Make maker()
+    {
+        return [] (int knob, float value) -> std::unique_ptr<ModuleEngine> {
+            return DrivePedals::make<Engine> (rate, blockSize, [=] (Engine& e) { e.setParameter (knob, value); });
+        };
+    }
+
+    struct Move
+    {
+        const char* pedal;
+        const char* knob;
+        float from, to;
+        bool sweep; // a slow turn over 1 s; else a jump at a block start
+        Make make;
+    };
+
+    const std::vector<Move>& moves()
+    {
+        static const std::vector<Move> all = {
+            { "Boutique Overdrive", "Level", 0.0f, 1.0f, false, maker<CJOverdrive2>() },
+            { "Pro Overdrive", "Level", 0.0f, 1.0f, false, maker<TS9Overdrive2>() },
+            { "Trans Fuzz", "Level", 0.0f, 1.0f, false, maker<BigMuff227Fuzz2>() },
+            { "Trans Fuzz", "Level", 0.0f, 1.0f, true, maker<BigMuff227Fuzz2>() },
+        };
+        return all;
+    }
+
+    int indexOf (ModuleEngine& e, const char* key)
+    {
+        for (int i = 0; i < e.getNumParameters(); ++i)
+            if (std::strcmp (e.getParameterName (i), key) == 0)
+                return i;
+        return -1;
+    }
+
+    // Settles on the tone with the knob at `from`, then turns it to `to`
+    // (at once, or in a straight line over sweepLength), as a panel does.
+    std::vector<float> play (const Move& m, int knob, float from, float to, bool sweep)
+    {
+        auto e = m.make (knob, from);
+        std::vector<float> x ((size_t) (settle + sweepLength));
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = DrivePedals::sine ((int) i, 220.0, rate, 0.2512);
+        DrivePedals::render (*e, x, blockSize, [&] (int start) {
+            if (start < settle || start >= settle + (sweep ? sweepLength : blockSize))
+                return;
+            const float v = sweep ? from + (to - from) * (float) (start - settle + blockSize) / (float) sweepLength : to;
+            DrivePedals::set (*e, knob, v);
+        });
+        return x;
+    }
+
+    double windowDb (const std::vector<float>& x, int from)
+    {
+        double sum = 0.0;
+        for (int i = from; i < from + window; ++i)
+            sum += (double) x[(size_t) i] * x[(size_t) i];
+        return 10.0 * std::log10 (sum / window + 1.0e-30);
+    }
+
+    TEST (DriveKnobMove, NoWindowSwellsPastBothSettings)
+    {
+        for (const auto& m : moves())
+        {
+            const std::string what = std::string (m.pedal) + " " + m.knob + (m.sweep ? " swept " : " jumped ")
+                                     + std::to_string (m.from) + " -> " + std::to_string (m.to);
+            auto probe = m.make (0, 0.0f);
+            const int knob = indexOf (*probe, m.knob);
+            ASSERT_GE (knob, 0) << what;
+
+            const auto moved = play (m, knob, m.from, m.to, m.sweep);
+            double worst = -1.0e9;
+            int worstAt = 0;
+            if (! m.sweep)
+            {
+                const auto a = play (m, knob, m.from, m.from, false), b = play (m, knob, m.to, m.to, false);
+                for (int w = settle; w + window <= (int) moved.size(); w += window)
+                {
+                    const double over = windowDb (moved, w) - std::max (windowDb (a, w), windowDb (b, w));
+                    if (over > worst)
+                        worst = over, worstAt = w - settle;
+                }
+            }
+            else
+            {
+                // The settings it passes, held: at nine points, the louder of
+                // the two around each window.
+                std::vector<double> held;
+                for (int k = 0; k <= 8; ++k)
+                {
+                    const float v = m.from + (m.to - m.from) * (float) k / 8.0f;
+                    const auto h = play (m, knob, v, v, false);
+                    held.push_back (windowDb (h, settle - 4 * window));
+                }
+                for (int w = settle; w + window <= settle + sweepLength; w += window)
+                {
+                    const int k = std::min (7, (w - settle) * 8 / sweepLength);
+                    const double over = windowDb (moved, w) - std::max (held[(size_t) k], held[(size_t) k + 1]);
+                    if (over > worst)
+                        worst = over, worstAt = w - settle;
+                }
+            }
+            EXPECT_LE (worst, tolerance) << what << ": " << worst << " dB over at " << 1000.0 * worstAt / rate << " ms";
+        }
+    }
+
+    // A row that names a divider runs its network at the top of that pot,
+    // with the wiper's fraction as a gain after it: so its polynomials must
+    // be a divider's, the denominator the same wherever the wiper stands and
+    // the numerator the top's times the fraction (here the linear track's).
+    template <class Row>
+    void expectDivider (const char* what)
+    {
+        const int d = Row::dividerKnob;
+        for (float other : { 0.0f, 0.5f, 1.0f })
+            for (float x : { 0.0f, 0.3f, 0.75f })
+            {
+                std::array<float, Row::numKnobs> k {}, top {};
+                k.fill (other);
+                top.fill (other);
+                k[(size_t) d] = x;
+                top[(size_t) d] = 1.0f;
+                double den[Row::order + 1] = {}, num[Row::order + 1] = {}, topDen[Row::order + 1] = {},
+                                        topNum[Row::order + 1] = {};
+                Row::design (k.data(), den, num);
+                Row::design (top.data(), topDen, topNum);
+                for (int i = 0; i <= Row::order; ++i)
+                {
+                    EXPECT_NEAR (den[i], topDen[i], 1.0e-6 * std::abs (topDen[i])) << what << " den[" << i << "] at " << x;
+                    EXPECT_NEAR (num[i], (double) x * topNum[i], 1.0e-6 * std::abs (topNum[i]))
+                        << what << " num[" << i << "] at " << x;
+                }
+            }
+    }
+
+    TEST (DriveKnobMove, DividerRowsAreDividers)
+    {
+        expectDivider<OverdriveNetworks::BoutiqueToneVolume> ("Boutique tone/volume");
+        expectDivider<OverdriveNetworks::ProTone> ("Pro tone/level");
+        expectDivider<DistortionNetworks::LeadTone> ("Lead tone/level");
+        expectDivider<FuzzNetworks::TransOutput> ("Trans output");
+        expectDivider<FuzzNetworks::SustainerTone> ("Sustainer tone/level");
+        expectDivider<FuzzNetworks::VintageTone> ("Vintage tone/level");
+        expectDivider<FuzzNetworks::ZeppToneVolume> ("Zepp tone/volume");
+    }
+}
