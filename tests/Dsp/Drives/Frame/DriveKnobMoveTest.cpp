@@ -64,6 +64,11 @@ namespace FDEK_FILE_NAMESPACE
             { "Pro Overdrive", "Level", 0.0f, 1.0f, false, maker<TS9Overdrive2>() },
             { "Trans Fuzz", "Level", 0.0f, 1.0f, false, maker<BigMuff227Fuzz2>() },
             { "Trans Fuzz", "Level", 0.0f, 1.0f, true, maker<BigMuff227Fuzz2>() },
+            { "Vintage Fuzz", "Tone", 0.0f, 1.0f, false, maker<IFZ52>() },
+            { "Vintage Fuzz", "Tone", 1.0f, 0.0f, false, maker<IFZ52>() },
+            { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, false, maker<PF2>() },
+            { "Sustainer Fuzz", "Tone", 1.0f, 0.0f, false, maker<PF2>() },
+            { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, true, maker<PF2>() },
         };
         return all;
     }
