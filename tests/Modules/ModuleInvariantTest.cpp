@@ -25,14 +25,19 @@
 #include "support/AllocationCounter.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/LibraryTables.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -602,6 +607,306 @@ namespace FDEK_FILE_NAMESPACE
             GTEST_SKIP() << "known faults: " << faults;
         if (swept == 0)
             GTEST_SKIP() << "no continuous parameter";
+    }
+
+    //==============================================================================
+    // Knobs moved as a panel or a host moves them: written at a block start
+    // (setParameter, then parameterChanged) while a steady 220 Hz tone at
+    // -12 dBFS plays, after the module has settled on it. A move may take the
+    // output anywhere between the settings it joins, never past them: each
+    // 5 ms window of the moved render is compared with the same knob held
+    // still. The held level is the loudest window of the held render over the
+    // span compared, so a module whose own modulation moves the tone (a
+    // tremolo, a phaser's notches, an LFO whose rate the knob sets and whose
+    // phase a move therefore shifts) is held to the top of its own swing.
+    // One module's rows alone: --gtest_filter='*StayWithin*/id800:*SwitchesTurnedOn*/id800'.
+    namespace KnobMoves
+    {
+        constexpr float rate = 48000.0f;
+        constexpr int blockSize = 64;                  // a host's block; the knob is written at its start
+        constexpr int window = 240;                    // 5 ms
+        constexpr int afterJump = (int) (0.4f * rate); // compared after a jump or a switch
+        constexpr int sweepLength = (int) (2.0f * rate);
+        constexpr int sweepGrid = 8;                    // held at 0, 1/8 .. 1 for the sweep
+        constexpr int sweepLag = (int) (0.25f * rate);  // a smoother or envelope may trail the knob by this much
+        constexpr int approachAt = (int) (0.1f * rate); // when a sweep's held position is reached
+        constexpr double allowedDb = 3.0;
+        constexpr double allowedSpike = 3.0;
+        constexpr double quietDb = -80.0; // levels below this count as this (inaudible under the tone)
+
+        float tone (int i, int) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * i / rate); }
+
+        // Where a knob acts only with another setting, its module plays the
+        // rule with that setting (stored with every render's state).
+        struct Context
+        {
+            ModuleId id;
+            const char* parameter;
+            float value;
+            const char* why;
+        };
+        const Context contexts[] = {
+            { 1800, "PitchEnd", 37.0f / 49.0f, "the pedal glides from the heel's 0 to the toe's +12 semitones (both 0 at the defaults)" },
+        };
+
+        // The tone first plays this long: past a delay's longest time (2 s)
+        // and the glide to it, so that a line read anywhere holds the tone;
+        // 0.4 s for the others (their attack, warm-up and smoothers).
+        int settleOf (ModuleId id)
+        {
+            const bool delay = juce::String (ModuleCatalogue::findById (id)->category) == "Delay";
+            return (int) ((delay ? 3.0f : 0.4f) * rate) / blockSize * blockSize;
+        }
+
+        // The output per 5 ms window from the settling time on: its level
+        // (both channels) and its steepest sample step.
+        struct Windows
+        {
+            std::vector<double> db, steepest;
+        };
+
+        double loudest (const Windows& w) { return *std::max_element (w.db.begin(), w.db.end()); }
+        double steepest (const Windows& w) { return *std::max_element (w.steepest.begin(), w.steepest.end()); }
+
+        // What a render writes at the block starting at `start`: a value, or
+        // NaN for nothing.
+        using Schedule = std::function<float (int start)>;
+        constexpr float nothing = std::numeric_limits<float>::quiet_NaN();
+
+        std::vector<int> parametersOfKind (ModuleModel& m, bool toggles)
+        {
+            std::vector<int> out;
+            for (int p = 0; p < m.getNumParameters(); ++p)
+            {
+                const auto* spec = m.getParameterSpec (p);
+                if (toggles ? spec != nullptr && spec->kind == ParameterKind::toggle : CatalogueModules::isContinuous (m, p))
+                    out.push_back (p);
+            }
+            return out;
+        }
+
+        // One module's renders: the drive pedals on the generated device
+        // tables (as a player hears them, not the suite's synthetic curves),
+        // its context, its settling time.
+        struct Rig
+        {
+            explicit Rig (ModuleId moduleId)
+                : id (moduleId), settle (settleOf (moduleId)), probe (createModule (moduleId)),
+                  knobs (parametersOfKind (*probe, false)), switches (parametersOfKind (*probe, true))
+            {
+                if (id >= 300 && id < 800)
+                {
+                    tables = std::make_unique<LibraryTables::GeneratedDriveTables>();
+                    EXPECT_GT (tables->count(), 0) << "the generated drive tables are missing";
+                }
+            }
+
+            // The tone through the module with parameter p stored at
+            // `initial` ("OnBypass" on unless p is that, the context's
+            // settings, the defaults otherwise) before it is prepared;
+            // `schedule` writes p during the render.
+            Windows play (int p, float initial, int length, const Schedule& schedule = {}) const
+            {
+                auto m = createModule (id);
+                CatalogueModules::useTestData (*m);
+                const int onBypass = findParameter (*m, "OnBypass");
+                if (onBypass >= 0 && onBypass != p)
+                    m->setParameter (onBypass, 1.0f);
+                for (const auto& c : contexts)
+                    if (c.id == id)
+                        m->setParameter (findParameter (*m, c.parameter), c.value);
+                m->setParameter (p, initial);
+                CatalogueModules::prepare (*m, rate, blockSize, 1);
+                const auto out = CatalogueModules::render (*m, length, blockSize, rate, tone, [&] (int start) {
+                    const float value = schedule ? schedule (start) : nothing;
+                    if (std::isnan (value))
+                        return;
+                    m->setParameter (p, value);
+                    m->parameterChanged (p);
+                });
+                Windows w;
+                for (int from = settle; from + window <= length; from += window)
+                {
+                    double sum = 0.0, steep = 0.0;
+                    for (int i = from; i < from + window; ++i)
+                    {
+                        const auto k = (size_t) i;
+                        sum += (double) out.left[k] * out.left[k] + (double) out.right[k] * out.right[k];
+                        steep = std::max ({ steep, (double) std::abs (out.left[k] - out.left[k - 1]),
+                                            (double) std::abs (out.right[k] - out.right[k - 1]) });
+                    }
+                    w.db.push_back (std::max (quietDb, 10.0 * std::log10 (sum / (2.0 * window) + 1e-30)));
+                    w.steepest.push_back (steep);
+                }
+                return w;
+            }
+
+            // A jump or a switch, written at the first block start after settling.
+            Schedule jumpTo (float value) const
+            {
+                return [value, at = settle] (int start) { return start == at ? value : nothing; };
+            }
+
+            juce::String nameOf (int p) const { return probe->getParameterName (p); }
+
+            ModuleId id;
+            int settle;
+            std::unique_ptr<ModuleModel> probe; // a module to read the parameter rows from
+            std::vector<int> knobs, switches;   // continuous parameters, toggles
+            std::unique_ptr<LibraryTables::GeneratedDriveTables> tables;
+        };
+
+        // How far a moved render goes past its reference level (dB per window).
+        struct Excess
+        {
+            double worstDb = -1000.0; // over the reference, at the worst window
+            int worstWindow = 0;
+            int windowsOver = 0;                     // windows more than allowedDb over
+            double movedDb = 0.0, referenceDb = 0.0; // at the worst window
+        };
+
+        template <typename Reference>
+        Excess excessOver (const Windows& moved, Reference&& reference)
+        {
+            Excess e;
+            for (int w = 0; w < (int) moved.db.size(); ++w)
+            {
+                const double ref = reference (w), over = moved.db[(size_t) w] - ref;
+                e.windowsOver += over > allowedDb ? 1 : 0;
+                if (over > e.worstDb)
+                {
+                    e.worstDb = over;
+                    e.worstWindow = w;
+                    e.movedDb = moved.db[(size_t) w];
+                    e.referenceDb = ref;
+                }
+            }
+            return e;
+        }
+
+        double milliseconds (int windows) { return (double) windows * window / rate * 1000.0; }
+
+        juce::String excessFigures (const Excess& e)
+        {
+            return "+" + juce::String (e.worstDb, 1) + " dB over the louder held level at "
+                   + juce::String (milliseconds (e.worstWindow), 0) + " ms (" + juce::String (e.movedDb, 1)
+                   + " dB RMS against " + juce::String (e.referenceDb, 1) + "), " + juce::String (milliseconds (e.windowsOver), 0)
+                   + " ms more than " + juce::String (allowedDb, 0) + " dB over";
+        }
+
+        // "<id> <name> | <knob> | <move> | <figures>": one line per failing
+        // case, in the failure message and in the test's output alike.
+        void report (ModuleId id, const juce::String& knob, const char* move, const juce::String& figures)
+        {
+            const auto line = (juce::String (id) + " " + moduleNameForId (id) + " | " + knob + " | " + move + " | " + figures).toStdString();
+            std::printf ("[ knob move ] %s\n", line.c_str());
+            ADD_FAILURE() << line;
+        }
+    }
+
+    // Each continuous knob jumped from 0 to 1 and from 1 to 0 at a block
+    // start: in every 5 ms window of the 0.4 s after the jump the output
+    // stays within 3 dB of the louder of the two held settings, and its
+    // steepest sample step (a jump in the waveform, a spike) within 3x the
+    // steepest of the held settings' over the same span.
+    TEST_P (ModuleInvariants, KnobJumpsStayWithinTheHeldLevels)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.knobs.empty())
+            GTEST_SKIP() << "no continuous parameter";
+        const int length = rig.settle + afterJump;
+        struct Jump
+        {
+            const char* name;
+            float from, to;
+        };
+        const Jump jumps[] = { { "jump 0 -> 1", 0.0f, 1.0f }, { "jump 1 -> 0", 1.0f, 0.0f } };
+        for (int p : rig.knobs)
+        {
+            const auto knob = rig.nameOf (p);
+            const Windows held[] = { rig.play (p, 0.0f, length), rig.play (p, 1.0f, length) };
+            const double heldDb = std::max (loudest (held[0]), loudest (held[1]));
+            const double heldSteepest = std::max ({ steepest (held[0]), steepest (held[1]), 1.0e-4 });
+            for (const auto& jump : jumps)
+            {
+                const auto moved = rig.play (p, jump.from, length, rig.jumpTo (jump.to));
+                const auto e = excessOver (moved, [&] (int) { return heldDb; });
+                if (e.worstDb > allowedDb)
+                    report (rig.id, knob, jump.name, excessFigures (e));
+                const double spike = steepest (moved) / heldSteepest;
+                if (spike > allowedSpike)
+                    report (rig.id, knob, jump.name,
+                            "steepest step " + juce::String (spike, 1) + "x the held settings' (" + juce::String (steepest (moved), 3)
+                                + " against " + juce::String (heldSteepest, 3) + ")");
+            }
+        }
+    }
+
+    // Each continuous knob swept from 0 to 1 over 2 s (written at every
+    // block start): every 5 ms window stays within 3 dB of the knob held at
+    // the positions it passes. The knob is held at 0, 1/8 .. 1, each reached
+    // as the sweep reaches it (from 0, early in the settling time, so that a
+    // module with hysteresis, a gate held open by the tone, is held in the
+    // state the sweep finds it in) and held as long as the sweep runs. A
+    // window is compared with the loudest of the held positions around the
+    // knob's travel over the last 250 ms: a smoother, or the module's own
+    // envelope (a gate's 100 ms decay, a compressor's release, a modulated
+    // echo's comb drifting with the depth), may trail the knob that much, and
+    // a level that is not straight in dB between two held positions is not
+    // taken for a bump.
+    TEST_P (ModuleInvariants, SlowKnobSweepsStayWithinTheHeldLevels)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.knobs.empty())
+            GTEST_SKIP() << "no continuous parameter";
+        const int length = rig.settle + sweepLength;
+        auto knobAt = [&] (int sample) { return juce::jlimit (0.0f, 1.0f, (float) (sample - rig.settle) / (float) sweepLength); };
+        for (int p : rig.knobs)
+        {
+            const auto knob = rig.nameOf (p);
+            if (bendsPitch (rig.id, knob))
+                continue;
+            std::vector<double> heldDb;
+            for (int k = 0; k <= sweepGrid; ++k)
+            {
+                const float position = (float) k / sweepGrid;
+                heldDb.push_back (loudest (rig.play (p, 0.0f, length, [position] (int start) { return start == approachAt ? position : nothing; })));
+            }
+            const auto moved = rig.play (p, 0.0f, length, [&] (int start) {
+                return start >= rig.settle && start <= rig.settle + sweepLength ? knobAt (start + blockSize) : nothing;
+            });
+            const auto e = excessOver (moved, [&] (int w) {
+                const int end = rig.settle + (w + 1) * window;
+                const int lo = (int) std::floor (knobAt (end - window - sweepLag) * sweepGrid);
+                const int hi = (int) std::ceil (knobAt (end) * sweepGrid);
+                return *std::max_element (heldDb.begin() + lo, heldDb.begin() + hi + 1);
+            });
+            if (e.worstDb > allowedDb)
+                report (rig.id, knob, "sweep 0 -> 1 over 2 s",
+                        excessFigures (e) + ", knob at " + juce::String (knobAt (rig.settle + (e.worstWindow + 1) * window), 2));
+        }
+    }
+
+    // Every on/off switch ("OnBypass" and the modules' other toggles) turned
+    // on mid-tone: a fade may dip, never bump. Each 5 ms window after the
+    // switch stays within 3 dB of the louder of the switch held off and
+    // held on.
+    TEST_P (ModuleInvariants, SwitchesTurnedOnFadeInWithoutABump)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.switches.empty())
+            GTEST_SKIP() << "no on/off switch";
+        const int length = rig.settle + afterJump;
+        for (int p : rig.switches)
+        {
+            const double heldDb = std::max (loudest (rig.play (p, 0.0f, length)), loudest (rig.play (p, 1.0f, length)));
+            const auto e = excessOver (rig.play (p, 0.0f, length, rig.jumpTo (1.0f)), [&] (int) { return heldDb; });
+            if (e.worstDb > allowedDb)
+                report (rig.id, rig.nameOf (p), "switched on", excessFigures (e));
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
