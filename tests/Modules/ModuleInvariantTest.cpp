@@ -909,6 +909,175 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    //==============================================================================
+    // The amps at their defaults, as a player first hears them: the suite's
+    // plucked signals, each note plucked at -12 dBFS (the first note alone,
+    // pick left out, peaks there; where notes ring together and a pick
+    // starts the next the signal peaks about 6 dB higher), mono, 48 kHz,
+    // blocks of 128, at every oversampling factor. None peaks above 0 dBFS;
+    // and the 1x render follows the 8x one within 3 dB in every 5 ms window
+    // of the notes where the 8x render is within 40 dB of its loudest:
+    // oversampling changes how much folds back, not how loud a note is, even
+    // right after a pick. The 8x render is lined up with the 1x one first
+    // (its filters delay it by 5 to 16 samples, which over a low note's
+    // half-period would move a 5 ms window's level by itself).
+    namespace AmpDefaults
+    {
+        constexpr float rate = 48000.0f;
+        constexpr int blockSize = 128;
+        constexpr int length = (int) (0.7f * rate);
+        constexpr int window = 240; // 5 ms
+        constexpr double noteDbfs = -12.0;
+        constexpr double allowedDb = 3.0;
+        constexpr double measuredRangeDb = 40.0;
+        constexpr int maxLatency = 32;
+        const char* const factorNames[] = { "1x", "2x", "4x", "8x" };
+
+        constexpr float firstNoteAlone = 0.12f; // seconds: the next note comes after it in both signals
+
+        struct Signal
+        {
+            const char* name;
+            float (*value) (int, double, int);
+            float (*notes) (int, double, int); // the signal without its picks
+            float notesUntil;                  // seconds: the plucked notes, compared 1x against 8x
+        };
+        // The guitar signal's logarithmic sweep after 0.45 s is no note: at
+        // 1x its top octave folds back through a distorting amp by design.
+        const Signal signals[] = {
+            { "plucked notes", &CatalogueModules::guitarSignal, &CatalogueModules::guitarSignal, 0.45f },
+            { "picked notes", &CatalogueModules::pickedSignal, &CatalogueModules::pickedNotes, 0.7f },
+        };
+
+        std::vector<float> input (const Signal& signal)
+        {
+            std::vector<float> x ((size_t) length);
+            float notePeak = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                x[(size_t) i] = signal.value (i, rate, 0);
+                if (i < (int) (firstNoteAlone * rate))
+                    notePeak = std::max (notePeak, std::abs (signal.notes (i, rate, 0)));
+            }
+            const auto gain = (float) std::pow (10.0, noteDbfs / 20.0) / notePeak;
+            for (auto& v : x)
+                v *= gain;
+            return x;
+        }
+
+        // The amp at its defaults ("OnBypass" on) at oversampling exponent `factor`.
+        std::vector<float> play (ModuleId id, int factor, const std::vector<float>& in)
+        {
+            auto m = createModule (id);
+            m->setParameter (findParameter (*m, "OnBypass"), 1.0f);
+            m->setParameter (findParameter (*m, "Oversampling"), (float) factor / 3.0f);
+            CatalogueModules::prepare (*m, rate, blockSize, 1);
+            return CatalogueModules::render (*m, length, blockSize, rate, [&] (int i, int) { return in[(size_t) i]; }).left;
+        }
+
+        // The lag of `late` behind `early` that lines the two up best.
+        int latencyOf (const std::vector<float>& late, const std::vector<float>& early)
+        {
+            int best = 0;
+            double bestSum = -1.0e30;
+            for (int lag = 0; lag <= maxLatency; ++lag)
+            {
+                double sum = 0.0;
+                for (size_t i = 0; i + (size_t) lag < late.size(); ++i)
+                    sum += (double) early[i] * late[i + (size_t) lag];
+                if (sum > bestSum)
+                {
+                    bestSum = sum;
+                    best = lag;
+                }
+            }
+            return best;
+        }
+
+        // Levels of the 5 ms windows of x from `from` until `until`.
+        std::vector<double> windowsDb (const std::vector<float>& x, int from, int until)
+        {
+            std::vector<double> db;
+            for (int start = from; start + window <= until; start += window)
+            {
+                double sum = 0.0;
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x[(size_t) i] * x[(size_t) i];
+                db.push_back (10.0 * std::log10 (sum / window + 1e-30));
+            }
+            return db;
+        }
+
+        void report (ModuleId id, const Signal& signal, const juce::String& where, const juce::String& figures)
+        {
+            const auto line = (juce::String (id) + " " + moduleNameForId (id) + " | defaults | " + signal.name + " " + where + " | " + figures)
+                                  .toStdString();
+            std::printf ("[ amp level ] %s\n", line.c_str());
+            ADD_FAILURE() << line;
+        }
+    }
+
+    class AmpsAtTheirDefaults : public ::testing::TestWithParam<ModuleId>
+    {
+    };
+
+    std::vector<ModuleId> builtAmps()
+    {
+        std::vector<ModuleId> ids;
+        for (ModuleId id : builtModules())
+            if (ModuleCatalogue::isAmp (id))
+                ids.push_back (id);
+        return ids;
+    }
+
+    TEST_P (AmpsAtTheirDefaults, PeakBelowFullScaleAndFollowEightTimesAtOneTimes)
+    {
+        using namespace AmpDefaults;
+        const ModuleId id = GetParam();
+        for (const auto& signal : signals)
+        {
+            const auto in = input (signal);
+            std::vector<std::vector<float>> renders;
+            for (int factor = 0; factor < 4; ++factor)
+            {
+                renders.push_back (play (id, factor, in));
+                double peak = 0.0;
+                for (float v : renders.back())
+                    peak = std::max (peak, (double) std::abs (v));
+                const double peakDb = 20.0 * std::log10 (peak + 1e-30);
+                if (peakDb >= 0.0)
+                    report (id, signal, juce::String ("at ") + factorNames[factor], "peak +" + juce::String (peakDb, 1) + " dBFS");
+            }
+
+            const int until = (int) (signal.notesUntil * rate) - maxLatency;
+            const int lag = latencyOf (renders[3], renders[0]);
+            const auto low = windowsDb (renders[0], 0, until), high = windowsDb (renders[3], lag, until + lag);
+            const double loudest = *std::max_element (high.begin(), high.end());
+            double worst = 0.0;
+            int worstAt = 0, apart = 0;
+            for (size_t w = 0; w < high.size(); ++w)
+            {
+                if (high[w] < loudest - measuredRangeDb)
+                    continue;
+                const double d = low[w] - high[w];
+                apart += std::abs (d) > allowedDb ? 1 : 0;
+                if (std::abs (d) > std::abs (worst))
+                {
+                    worst = d;
+                    worstAt = (int) w;
+                }
+            }
+            if (apart > 0)
+                report (id, signal, "at 1x against 8x",
+                        (worst > 0.0 ? "+" : "") + juce::String (worst, 1) + " dB at " + juce::String (worstAt * 5) + " ms, "
+                            + juce::String (apart) + " windows of 5 ms more than 3 dB apart (8x " + juce::String (lag)
+                            + " samples late)");
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Catalogue, AmpsAtTheirDefaults, ::testing::ValuesIn (builtAmps()),
+                              [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
+
     INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
                               [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
 }
