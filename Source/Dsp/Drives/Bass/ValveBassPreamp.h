@@ -47,7 +47,8 @@ namespace ValveBassPreampNetworks
     // linear, Volume 1M log 81 as a divider. The capacitors 680p, 22n, 33n
     // and 68n are held in single precision, as the figures below were
     // formed. The denominator does not see Volume (its two legs always sum
-    // to 1M): the whole response scales with the Volume taper.
+    // to 1M): the whole response scales with the Volume taper, a divider
+    // (CircuitStage.h).
     struct ToneVolume : PedalNetwork<3, 4>
     {
         enum Knob
@@ -57,6 +58,8 @@ namespace ValveBassPreampNetworks
             high,
             volume
         };
+        static constexpr int dividerKnob = volume;
+        static float dividerTaper (float x) noexcept { return PedalTaper::log (81.0f, x); }
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double aL = (double) PedalTaper::log (81.0f, k[low]);

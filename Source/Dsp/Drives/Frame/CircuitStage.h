@@ -110,6 +110,21 @@ namespace CircuitStageDetail
     template <class R>
     struct HasDividerTaper<R, std::void_t<decltype (R::dividerTaper (0.0f))>> : std::true_type
     { };
+
+    // A divider row's gain after its filter, and the filter's last design
+    // (a turn of the divider alone leaves the filter as it is: no glide of
+    // the filter, no design on the audio thread). Nothing for other rows.
+    template <class Row, bool = HasDivider<Row>::value>
+    struct Divider
+    {
+        GainGlide gain;
+        bool firstSet = true;
+        double den[Row::order + 1] = {}, num[Row::order + 1] = {};
+        float rate = 0.0f;
+    };
+    template <class Row>
+    struct Divider<Row, false>
+    { };
 }
 
 template <class Row, class Base>
@@ -121,7 +136,28 @@ public:
     static constexpr int numKnobs = Row::numKnobs;
     static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
     static constexpr bool hasDivider = CircuitStageDetail::HasDivider<Row>::value;
-    static_assert (! hasDivider || isBlockStage, "a divider's gain follows a block stage's filter (PedalStage)");
+
+    CircuitStage() noexcept
+    {
+        if constexpr (hasDivider)
+            divider.gain.setLength (RateBands::rampLength (this->sampleRate));
+    }
+
+    // The divider's glide counts the filter's samples (oversampled ones in
+    // an oversampled circuit), as long as the filter's own glide.
+    void setSampleRate (float rate) override
+    {
+        Base::setSampleRate (rate);
+        if constexpr (hasDivider)
+            divider.gain.setLength (RateBands::rampLength (rate));
+    }
+
+    void initialise() override
+    {
+        Base::initialise();
+        if constexpr (hasDivider)
+            divider.firstSet = true;
+    }
 
     // On the thread that holds the stage (see above). A position equal to
     // the one held asks for no design: when the owner hands every stored
@@ -154,12 +190,54 @@ public:
             return PedalTaper::linear ((float) knobs[Row::dividerKnob]);
     }
 
+    // The divider's gain takes a new fraction where the filter takes a new
+    // design: the first after initialise at once, any later one in a glide
+    // as long as the filter's.
     void update() override
     {
-        double den[order + 1], num[order + 1];
+        constexpr int n = order + 1;
+        double den[n], num[n];
         filterDesign (den, num);
-        this->setCoefficients (den, num);
+        if constexpr (! hasDivider)
+            this->setCoefficients (den, num);
+        else
+        {
+            auto& d = divider;
+            if (d.firstSet || this->sampleRate != d.rate || ! std::equal (den, den + n, d.den) || ! std::equal (num, num + n, d.num))
+            {
+                this->setCoefficients (den, num);
+                std::copy (den, den + n, d.den);
+                std::copy (num, num + n, d.num);
+                d.rate = this->sampleRate;
+            }
+            if (d.firstSet)
+                d.gain.standAt (dividerFraction());
+            else
+                d.gain.glideTo (dividerFraction());
+            d.firstSet = false;
+        }
     }
+
+    float getDividerGain() const noexcept
+    {
+        if constexpr (hasDivider)
+            return divider.gain.getCurrent();
+        else
+            return 1.0f;
+    }
+
+protected:
+    // The gain after the filter for one sample: the row's fixed gain times
+    // the divider's, which advances.
+    float nextOutputGain() noexcept
+    {
+        if constexpr (hasDivider)
+            return Row::outputGain * divider.gain.next();
+        else
+            return Row::outputGain;
+    }
+
+    static constexpr bool hasOutputGain = hasDivider || Row::outputGain != 1.0f;
 
 private:
     void design (bool dividerAtTop, double* den, double* num) const noexcept
@@ -176,16 +254,13 @@ private:
     }
 
     double knobs[numKnobs > 0 ? numKnobs : 1] = {};
+    CircuitStageDetail::Divider<Row> divider;
 };
 
 // A stage of a chain: float blocks, with the row's fixed output gain and
 // its divider's gain. A row whose roots trade places as its knobs turn (a
 // glide between two of its designs would blend two unrelated factorings)
 // runs on the integrator chain instead of the cascade: PedalChainStage.
-//
-// The divider's gain takes a new fraction where the filter takes a new
-// design, at the start of the block that runs it: the first after
-// initialise at once, any later one in a glide as long as the filter's.
 template <class Row, class Base = FxSZBaseN<Row::order>>
 class PedalStage final : public CircuitStage<Row, Base>
 {
@@ -194,88 +269,25 @@ class PedalStage final : public CircuitStage<Row, Base>
 public:
     using Filter = Base;
 
-    PedalStage() noexcept
-    {
-        divider.setLength (RateBands::rampLength (this->sampleRate));
-        divider.standAt (this->dividerFraction());
-    }
-
-    void setSampleRate (float rate) override
-    {
-        Filter::setSampleRate (rate);
-        divider.setLength (RateBands::rampLength (rate));
-    }
-
-    void initialise() override
-    {
-        Filter::initialise();
-        dividerFirstSet = true;
-    }
-
-    void update() override
-    {
-        if constexpr (! Circuit::hasDivider)
-            Circuit::update();
-        else
-        {
-            // A turn of the divider alone leaves the filter's design as it
-            // is (no glide of the filter, no design on the audio thread).
-            constexpr int n = Row::order + 1;
-            double den[n], num[n];
-            this->filterDesign (den, num);
-            if (dividerFirstSet || this->sampleRate != designedRate || ! std::equal (den, den + n, designedDen)
-                || ! std::equal (num, num + n, designedNum))
-            {
-                this->setCoefficients (den, num);
-                std::copy (den, den + n, designedDen);
-                std::copy (num, num + n, designedNum);
-                designedRate = this->sampleRate;
-            }
-            if (dividerFirstSet)
-                divider.standAt (this->dividerFraction());
-            else
-                divider.glideTo (this->dividerFraction());
-            dividerFirstSet = false;
-        }
-    }
-
-    float getDividerGain() const noexcept { return divider.getCurrent(); }
-
     void processMono (float* samples, int numSamples) override
     {
         Filter::processMono (samples, numSamples);
-        if constexpr (Circuit::hasDivider)
+        if constexpr (Circuit::hasOutputGain)
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= Row::outputGain * divider.next();
-        else if constexpr (Row::outputGain != 1.0f)
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] *= Row::outputGain;
+                samples[i] *= this->nextOutputGain();
     }
 
     void processStereo (float* left, float* right, int numSamples) override
     {
         Filter::processStereo (left, right, numSamples);
-        if constexpr (Circuit::hasDivider)
+        if constexpr (Circuit::hasOutputGain)
             for (int i = 0; i < numSamples; ++i)
             {
-                const float g = Row::outputGain * divider.next();
+                const float g = this->nextOutputGain();
                 left[i] *= g;
                 right[i] *= g;
             }
-        else if constexpr (Row::outputGain != 1.0f)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                left[i] *= Row::outputGain;
-                right[i] *= Row::outputGain;
-            }
     }
-
-private:
-    GainGlide divider;
-    bool dividerFirstSet = true;
-    // The filter's last design (divider rows).
-    double designedDen[Row::order + 1] = {}, designedNum[Row::order + 1] = {};
-    float designedRate = 0.0f;
 };
 
 template <class Row>
@@ -285,13 +297,17 @@ using PedalChainStage = PedalStage<Row, FxSZChain<Row::order>>;
 template <class Row>
 class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
 {
-    static_assert (Row::outputGain == 1.0f, "a pre-clipper carries no output gain");
+    static_assert (! CircuitStage<Row, SZBaseRamp<Row::order>>::hasOutputGain, "a pre-clipper carries no output gain");
 };
 
 // A stage of a whole circuit run oversampled as one object (the bass pedals):
 // one double sample per call, its glide counted in oversampled samples.
 template <class Row>
-using OversampledPedalStage = CircuitStage<Row, SZBaseRamp<Row::order>>;
+class OversampledPedalStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
+{
+    static_assert (! CircuitStage<Row, SZBaseRamp<Row::order>>::hasOutputGain,
+                   "a stage of a whole circuit carries no output gain (the circuit scales its chain)");
+};
 
 // A buffer stage: one-pole high-passes in series (coupling capacitors into
 // an op-amp buffer) and a fixed gain. The row gives

@@ -5,17 +5,20 @@
 // every 5 ms window after a jump stays within 3 dB of the louder of the two
 // settings held still (the same signal, the same time), and every window of
 // a slow sweep within 3 dB of the louder of the settings held at the
-// positions it passes. A real pot turned from one end to the other goes
-// through the settings in between, and so must the pedal's glide.
+// positions it passes; nor does it jump: its steepest sample step stays
+// within 3 times the settings' own. A real pot turned from one end to the
+// other goes through the settings in between, and so must the pedal's glide.
 //
 // The rows are the moves of knobs whose glide went through filters far from
 // both ends: a level pot's network that collapsed to silence at the bottom
-// (and glided back up through unrelated networks) and tone networks whose
-// zeros trade sections as the pot leaves its end.
+// (and glided back up, or down, through unrelated networks) and tone
+// networks whose zeros trade sections as the pot leaves its end.
 
+#include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "Dsp/Drives/Fuzz/FuzzEngines.h"
 #include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
 #include "support/DrivePedals.h"
+#include "support/DriveTables.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@ namespace FDEK_FILE_NAMESPACE
     constexpr int settle = 19200 / blockSize * blockSize;      // 0.4 s
     constexpr int sweepLength = 48000 / blockSize * blockSize; // 1 s
     constexpr double tolerance = 3.0;                          // dB
+    constexpr double stepTolerance = 3.0;                      // times the held settings' steepest step
 
     using Make = std::function<std::unique_ptr<ModuleEngine> (int knob, float value)>;
 
@@ -55,6 +59,9 @@ namespace FDEK_FILE_NAMESPACE
         float from, to;
         bool sweep; // a slow turn over 1 s; else a jump at a block start
         Make make;
+        // The test tables the pedal reads; linear for a circuit whose
+        // saturating stand-ins leave the tone near silence.
+        DriveTables::Shape tables = DriveTables::Shape::saturating;
     };
 
     const std::vector<Move>& moves()
@@ -69,6 +76,7 @@ namespace FDEK_FILE_NAMESPACE
             { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, false, maker<PF2>() },
             { "Sustainer Fuzz", "Tone", 1.0f, 0.0f, false, maker<PF2>() },
             { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, true, maker<PF2>() },
+            { "Bass Gritmore Preamp", "Volume", 1.0f, 0.0f, false, maker<EBSValveBassDrive>(), DriveTables::Shape::linear },
         };
         return all;
     }
@@ -106,28 +114,39 @@ namespace FDEK_FILE_NAMESPACE
         return 10.0 * std::log10 (sum / window + 1.0e-30);
     }
 
+    double steepestStep (const std::vector<float>& x, int from, int to)
+    {
+        double worst = 0.0;
+        for (int i = from; i < to; ++i)
+            worst = std::max (worst, (double) std::abs (x[(size_t) i] - x[(size_t) i - 1]));
+        return worst;
+    }
+
     TEST (DriveKnobMove, NoWindowSwellsPastBothSettings)
     {
         for (const auto& m : moves())
         {
             const std::string what = std::string (m.pedal) + " " + m.knob + (m.sweep ? " swept " : " jumped ")
                                      + std::to_string (m.from) + " -> " + std::to_string (m.to);
+            DriveTables::Scoped tables (m.tables);
             auto probe = m.make (0, 0.0f);
             const int knob = indexOf (*probe, m.knob);
             ASSERT_GE (knob, 0) << what;
 
             const auto moved = play (m, knob, m.from, m.to, m.sweep);
-            double worst = -1.0e9;
+            const int end = (int) moved.size();
+            double worst = -1.0e9, heldStep = 0.0;
             int worstAt = 0;
             if (! m.sweep)
             {
                 const auto a = play (m, knob, m.from, m.from, false), b = play (m, knob, m.to, m.to, false);
-                for (int w = settle; w + window <= (int) moved.size(); w += window)
+                for (int w = settle; w + window <= end; w += window)
                 {
                     const double over = windowDb (moved, w) - std::max (windowDb (a, w), windowDb (b, w));
                     if (over > worst)
                         worst = over, worstAt = w - settle;
                 }
+                heldStep = std::max (steepestStep (a, settle, end), steepestStep (b, settle, end));
             }
             else
             {
@@ -139,6 +158,7 @@ namespace FDEK_FILE_NAMESPACE
                     const float v = m.from + (m.to - m.from) * (float) k / 8.0f;
                     const auto h = play (m, knob, v, v, false);
                     held.push_back (windowDb (h, settle - 4 * window));
+                    heldStep = std::max (heldStep, steepestStep (h, settle / 2, settle));
                 }
                 for (int w = settle; w + window <= settle + sweepLength; w += window)
                 {
@@ -149,15 +169,21 @@ namespace FDEK_FILE_NAMESPACE
                 }
             }
             EXPECT_LE (worst, tolerance) << what << ": " << worst << " dB over at " << 1000.0 * worstAt / rate << " ms";
+            const double step = steepestStep (moved, settle, end);
+            EXPECT_LE (step, stepTolerance * heldStep) << what << ": a step of " << step << " against " << heldStep << " held";
         }
     }
 
     // A row that names a divider runs its network at the top of that pot,
     // with the wiper's fraction as a gain after it: so its polynomials must
     // be a divider's, the denominator the same wherever the wiper stands and
-    // the numerator the top's times the fraction (here the linear track's).
+    // the numerator the top's times the fraction (the track's taper as the
+    // pot maker gives it).
+    double linearTrack (double x) { return x; }
+    double logTrack (double x) { return (std::pow (81.0, x) - 1.0) / 80.0; }
+
     template <class Row>
-    void expectDivider (const char* what)
+    void expectDivider (const char* what, double (*track) (double) = linearTrack)
     {
         const int d = Row::dividerKnob;
         for (float other : { 0.0f, 0.5f, 1.0f })
@@ -175,7 +201,7 @@ namespace FDEK_FILE_NAMESPACE
                 for (int i = 0; i <= Row::order; ++i)
                 {
                     EXPECT_NEAR (den[i], topDen[i], 1.0e-6 * std::abs (topDen[i])) << what << " den[" << i << "] at " << x;
-                    EXPECT_NEAR (num[i], (double) x * topNum[i], 1.0e-6 * std::abs (topNum[i]))
+                    EXPECT_NEAR (num[i], track ((double) x) * topNum[i], 1.0e-6 * std::abs (topNum[i]))
                         << what << " num[" << i << "] at " << x;
                 }
             }
@@ -190,5 +216,6 @@ namespace FDEK_FILE_NAMESPACE
         expectDivider<FuzzNetworks::SustainerTone> ("Sustainer tone/level");
         expectDivider<FuzzNetworks::VintageTone> ("Vintage tone/level");
         expectDivider<FuzzNetworks::ZeppToneVolume> ("Zepp tone/volume");
+        expectDivider<ValveBassPreampNetworks::ToneVolume> ("Gritmore tone/volume", logTrack);
     }
 }
