@@ -101,6 +101,7 @@ namespace BassDistortionNetworks
         {
             volume
         };
+        static constexpr int dividerKnob = volume;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double v = (double) PedalTaper::linear (k[volume]);

@@ -16,23 +16,24 @@
 //                                        order+1 coefficients each, ascending
 //                                        powers of s (denominator first)
 //
-// A row whose output is the wiper of a pot wired as a plain divider (its
-// whole track across the network's output, so that the denominator holds
-// only the sum of the two legs and the numerator is the wiper's leg times
-// the rest) names it:
+// A row whose output is the wiper of a pot wired as a divider across the
+// network's output (the wiper's leg a factor of the whole numerator, the
+// rest of it free of that pot; loaded by the network or not, so the
+// denominator may see both legs) names it:
 //
 //   static constexpr int dividerKnob;    the divider's knob slot
 //   static float dividerTaper (float x); the wiper's fraction of the track
 //                                        (optional: linear, as the pot rows
 //                                        wire it by PedalTaper::legs)
 //
-// Its filter then runs the network at the top of that pot and the fraction
-// follows as a gain after it, gliding over the filter's own ramp (PedalStage).
-// Turned fully down, the network still holds its charge, as the circuit's
-// capacitors do, so turning it up again is a plain change of level; a
-// filter designed at the bottom of the pot (a numerator of zero designs
-// silence, and the state with it) would glide back up through unrelated
-// networks, with a swell far over either end.
+// Its filter then runs the network's denominator as the knobs stand with
+// the numerator at the top of that pot, and the fraction follows as a gain
+// after it, gliding over the filter's own ramp. Turned fully down, the
+// network still holds its charge, as the circuit's capacitors do, so
+// turning it up again is a change of level (and of the poles the pot's
+// load moves); a filter designed at the bottom of the pot (a numerator of
+// zero designs silence, and the state with it) would glide back up, or
+// down, through unrelated networks, with a swell far over either end.
 //
 // and CircuitStage<Row, Base> runs it on a filter base: FxSZBaseN for the
 // float block stages of a chain, SZBase2x/3x for the pre-clipping filters
@@ -176,9 +177,17 @@ public:
     // The analog polynomials at the knobs as they stand.
     void currentDesign (double* den, double* num) const noexcept { design (false, den, num); }
 
-    // What the filter runs: the whole network, or a divider row's at the top
-    // of its divider (times dividerFraction()).
-    void filterDesign (double* den, double* num) const noexcept { design (hasDivider, den, num); }
+    // What the filter runs: the whole network, or a divider row's with the
+    // numerator at the top of its divider (times dividerFraction()).
+    void filterDesign (double* den, double* num) const noexcept
+    {
+        design (false, den, num);
+        if constexpr (hasDivider)
+        {
+            double topDen[order + 1];
+            design (true, topDen, num);
+        }
+    }
 
     float dividerFraction() const noexcept
     {
@@ -305,8 +314,27 @@ class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
 template <class Row>
 class OversampledPedalStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
 {
-    static_assert (! CircuitStage<Row, SZBaseRamp<Row::order>>::hasOutputGain,
-                   "a stage of a whole circuit carries no output gain (the circuit scales its chain)");
+    using Circuit = CircuitStage<Row, SZBaseRamp<Row::order>>;
+    static_assert (Row::outputGain == 1.0f, "a stage of a whole circuit carries no output gain (the circuit scales its chain)");
+
+public:
+    void processMono (double& sample) override
+    {
+        Circuit::processMono (sample);
+        if constexpr (Circuit::hasDivider)
+            sample *= (double) this->nextOutputGain();
+    }
+
+    void processStereo (double& left, double& right) override
+    {
+        Circuit::processStereo (left, right);
+        if constexpr (Circuit::hasDivider)
+        {
+            const double g = (double) this->nextOutputGain();
+            left *= g;
+            right *= g;
+        }
+    }
 };
 
 // A buffer stage: one-pole high-passes in series (coupling capacitors into

@@ -47,6 +47,7 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = 0.3f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -155,6 +156,8 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
+        static float dividerTaper (float x) noexcept { return PedalTaper::log (81.0f, x); }
         static constexpr float outputGain = 0.238f;
         static void design (const float* k, double* a, double* b) noexcept
         {

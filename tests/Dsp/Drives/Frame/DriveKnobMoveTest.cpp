@@ -1,6 +1,6 @@
 // A drive pedal's knob turned while a tone plays, as a panel turns it (the
 // value stored, then its request, at a block start): a steady 220 Hz tone at
-// -12 dBFS, 48 kHz, blocks of 64. Whatever the knob does to the sound, the
+// -12 dBFS, 48 kHz (or the rate a row names), blocks of 64. Whatever the knob does to the sound, the
 // output on the way from one setting to the other never swells past both:
 // every 5 ms window after a jump stays within 3 dB of the louder of the two
 // settings held still (the same signal, the same time), and every window of
@@ -34,20 +34,27 @@
 
 namespace FDEK_FILE_NAMESPACE
 {
-    constexpr float rate = 48000.0f;
     constexpr int blockSize = 64;
-    constexpr int window = 240;                                // 5 ms
-    constexpr int settle = 19200 / blockSize * blockSize;      // 0.4 s
-    constexpr int sweepLength = 48000 / blockSize * blockSize; // 1 s
-    constexpr double tolerance = 3.0;                          // dB
-    constexpr double stepTolerance = 3.0;                      // times the held settings' steepest step
+    constexpr double tolerance = 3.0;     // dB
+    constexpr double stepTolerance = 3.0; // times the held settings' steepest step
 
-    using Make = std::function<std::unique_ptr<ModuleEngine> (int knob, float value)>;
+    // The spans at a rate: 5 ms windows, 0.4 s to settle, a 1 s sweep.
+    struct Spans
+    {
+        explicit Spans (float rate)
+            : window ((int) (0.005f * rate)), settle ((int) (0.4f * rate) / blockSize * blockSize),
+              sweep ((int) rate / blockSize * blockSize)
+        {
+        }
+        int window, settle, sweep;
+    };
+
+    using Make = std::function<std::unique_ptr<ModuleEngine> (float rate, int knob, float value)>;
 
     template <class Engine>
     Make maker()
     {
-        return [] (int knob, float value) -> std::unique_ptr<ModuleEngine> {
+        return [] (float rate, int knob, float value) -> std::unique_ptr<ModuleEngine> {
             return DrivePedals::make<Engine> (rate, blockSize, [=] (Engine& e) { e.setParameter (knob, value); });
         };
     }
@@ -62,6 +69,7 @@ namespace FDEK_FILE_NAMESPACE
         // The test tables the pedal reads; linear for a circuit whose
         // saturating stand-ins leave the tone near silence.
         DriveTables::Shape tables = DriveTables::Shape::saturating;
+        float rate = 48000.0f;
     };
 
     const std::vector<Move>& moves()
@@ -77,6 +85,7 @@ namespace FDEK_FILE_NAMESPACE
             { "Sustainer Fuzz", "Tone", 1.0f, 0.0f, false, maker<PF2>() },
             { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, true, maker<PF2>() },
             { "Bass Gritmore Preamp", "Volume", 1.0f, 0.0f, false, maker<EBSValveBassDrive>(), DriveTables::Shape::linear },
+            { "Blues Overdrive", "Level", 0.0f, 1.0f, false, maker<BluesBreakerOverdrive2>(), DriveTables::Shape::saturating, 96000.0f },
         };
         return all;
     }
@@ -93,20 +102,21 @@ namespace FDEK_FILE_NAMESPACE
     // (at once, or in a straight line over sweepLength), as a panel does.
     std::vector<float> play (const Move& m, int knob, float from, float to, bool sweep)
     {
-        auto e = m.make (knob, from);
-        std::vector<float> x ((size_t) (settle + sweepLength));
+        const Spans t (m.rate);
+        auto e = m.make (m.rate, knob, from);
+        std::vector<float> x ((size_t) (t.settle + t.sweep));
         for (size_t i = 0; i < x.size(); ++i)
-            x[i] = DrivePedals::sine ((int) i, 220.0, rate, 0.2512);
+            x[i] = DrivePedals::sine ((int) i, 220.0, m.rate, 0.2512);
         DrivePedals::render (*e, x, blockSize, [&] (int start) {
-            if (start < settle || start >= settle + (sweep ? sweepLength : blockSize))
+            if (start < t.settle || start >= t.settle + (sweep ? t.sweep : blockSize))
                 return;
-            const float v = sweep ? from + (to - from) * (float) (start - settle + blockSize) / (float) sweepLength : to;
+            const float v = sweep ? from + (to - from) * (float) (start - t.settle + blockSize) / (float) t.sweep : to;
             DrivePedals::set (*e, knob, v);
         });
         return x;
     }
 
-    double windowDb (const std::vector<float>& x, int from)
+    double windowDb (const std::vector<float>& x, int from, int window)
     {
         double sum = 0.0;
         for (int i = from; i < from + window; ++i)
@@ -127,9 +137,11 @@ namespace FDEK_FILE_NAMESPACE
         for (const auto& m : moves())
         {
             const std::string what = std::string (m.pedal) + " " + m.knob + (m.sweep ? " swept " : " jumped ")
-                                     + std::to_string (m.from) + " -> " + std::to_string (m.to);
+                                     + std::to_string (m.from) + " -> " + std::to_string (m.to) + " at "
+                                     + std::to_string ((int) m.rate) + " Hz";
+            const Spans t (m.rate);
             DriveTables::Scoped tables (m.tables);
-            auto probe = m.make (0, 0.0f);
+            auto probe = m.make (m.rate, 0, 0.0f);
             const int knob = indexOf (*probe, m.knob);
             ASSERT_GE (knob, 0) << what;
 
@@ -140,13 +152,13 @@ namespace FDEK_FILE_NAMESPACE
             if (! m.sweep)
             {
                 const auto a = play (m, knob, m.from, m.from, false), b = play (m, knob, m.to, m.to, false);
-                for (int w = settle; w + window <= end; w += window)
+                for (int w = t.settle; w + t.window <= end; w += t.window)
                 {
-                    const double over = windowDb (moved, w) - std::max (windowDb (a, w), windowDb (b, w));
+                    const double over = windowDb (moved, w, t.window) - std::max (windowDb (a, w, t.window), windowDb (b, w, t.window));
                     if (over > worst)
-                        worst = over, worstAt = w - settle;
+                        worst = over, worstAt = w - t.settle;
                 }
-                heldStep = std::max (steepestStep (a, settle, end), steepestStep (b, settle, end));
+                heldStep = std::max (steepestStep (a, t.settle, end), steepestStep (b, t.settle, end));
             }
             else
             {
@@ -157,33 +169,33 @@ namespace FDEK_FILE_NAMESPACE
                 {
                     const float v = m.from + (m.to - m.from) * (float) k / 8.0f;
                     const auto h = play (m, knob, v, v, false);
-                    held.push_back (windowDb (h, settle - 4 * window));
-                    heldStep = std::max (heldStep, steepestStep (h, settle / 2, settle));
+                    held.push_back (windowDb (h, t.settle - 4 * t.window, t.window));
+                    heldStep = std::max (heldStep, steepestStep (h, t.settle / 2, t.settle));
                 }
-                for (int w = settle; w + window <= settle + sweepLength; w += window)
+                for (int w = t.settle; w + t.window <= t.settle + t.sweep; w += t.window)
                 {
-                    const int k = std::min (7, (w - settle) * 8 / sweepLength);
-                    const double over = windowDb (moved, w) - std::max (held[(size_t) k], held[(size_t) k + 1]);
+                    const int k = std::min (7, (w - t.settle) * 8 / t.sweep);
+                    const double over = windowDb (moved, w, t.window) - std::max (held[(size_t) k], held[(size_t) k + 1]);
                     if (over > worst)
-                        worst = over, worstAt = w - settle;
+                        worst = over, worstAt = w - t.settle;
                 }
             }
-            EXPECT_LE (worst, tolerance) << what << ": " << worst << " dB over at " << 1000.0 * worstAt / rate << " ms";
-            const double step = steepestStep (moved, settle, end);
+            EXPECT_LE (worst, tolerance) << what << ": " << worst << " dB over at " << 1000.0 * worstAt / m.rate << " ms";
+            const double step = steepestStep (moved, t.settle, end);
             EXPECT_LE (step, stepTolerance * heldStep) << what << ": a step of " << step << " against " << heldStep << " held";
         }
     }
 
-    // A row that names a divider runs its network at the top of that pot,
-    // with the wiper's fraction as a gain after it: so its polynomials must
-    // be a divider's, the denominator the same wherever the wiper stands and
-    // the numerator the top's times the fraction (the track's taper as the
-    // pot maker gives it).
+    // A row that names a divider runs its numerator at the top of that pot,
+    // with the wiper's fraction as a gain after the filter: so its numerator
+    // must be a divider's, the top's times the fraction wherever the wiper
+    // stands (the track's taper as the pot maker gives it); a divider the
+    // network does not load leaves the denominator as it is, too.
     double linearTrack (double x) { return x; }
     double logTrack (double x) { return (std::pow (81.0, x) - 1.0) / 80.0; }
 
     template <class Row>
-    void expectDivider (const char* what, double (*track) (double) = linearTrack)
+    void expectDivider (const char* what, bool loaded = false, double (*track) (double) = linearTrack)
     {
         const int d = Row::dividerKnob;
         for (float other : { 0.0f, 0.5f, 1.0f })
@@ -200,7 +212,8 @@ namespace FDEK_FILE_NAMESPACE
                 Row::design (top.data(), topDen, topNum);
                 for (int i = 0; i <= Row::order; ++i)
                 {
-                    EXPECT_NEAR (den[i], topDen[i], 1.0e-6 * std::abs (topDen[i])) << what << " den[" << i << "] at " << x;
+                    if (! loaded)
+                        EXPECT_NEAR (den[i], topDen[i], 1.0e-6 * std::abs (topDen[i])) << what << " den[" << i << "] at " << x;
                     EXPECT_NEAR (num[i], track ((double) x) * topNum[i], 1.0e-6 * std::abs (topNum[i]))
                         << what << " num[" << i << "] at " << x;
                 }
@@ -216,6 +229,9 @@ namespace FDEK_FILE_NAMESPACE
         expectDivider<FuzzNetworks::SustainerTone> ("Sustainer tone/level");
         expectDivider<FuzzNetworks::VintageTone> ("Vintage tone/level");
         expectDivider<FuzzNetworks::ZeppToneVolume> ("Zepp tone/volume");
-        expectDivider<ValveBassPreampNetworks::ToneVolume> ("Gritmore tone/volume", logTrack);
+        expectDivider<ValveBassPreampNetworks::ToneVolume> ("Gritmore tone/volume", false, logTrack);
+        expectDivider<OverdriveNetworks::BluesFilter> ("Blues tone/level", true);
+        expectDivider<OverdriveNetworks::ModernToneVolume> ("Modern tone/volume", true, logTrack);
+        expectDivider<BassDistortionNetworks::Volume> ("Grindelo volume", true);
     }
 }
