@@ -86,6 +86,8 @@ namespace FDEK_FILE_NAMESPACE
             { "Sustainer Fuzz", "Tone", 0.0f, 1.0f, true, maker<PF2>() },
             { "Bass Gritmore Preamp", "Volume", 1.0f, 0.0f, false, maker<EBSValveBassDrive>(), DriveTables::Shape::linear },
             { "Blues Overdrive", "Level", 0.0f, 1.0f, false, maker<BluesBreakerOverdrive2>(), DriveTables::Shape::saturating, 96000.0f },
+            { "Pro Overdrive", "InputVolume", 1.0f, 0.0f, false, maker<TS9Overdrive2>(), DriveTables::Shape::saturating, 44100.0f },
+            { "Bass Gritmore Preamp", "InputVolume", 0.5f, 1.0f, false, maker<EBSValveBassDrive>(), DriveTables::Shape::linear, 44100.0f },
         };
         return all;
     }
