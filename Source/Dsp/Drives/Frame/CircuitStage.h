@@ -310,11 +310,12 @@ class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
 };
 
 // A stage of a whole circuit run oversampled as one object (the bass pedals):
-// one double sample per call, its glide counted in oversampled samples.
-template <class Row>
-class OversampledPedalStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
+// one double sample per call, its glide counted in oversampled samples, with
+// its row's divider.
+template <class Row, class Base = SZBaseRamp<Row::order>>
+class OversampledPedalStage final : public CircuitStage<Row, Base>
 {
-    using Circuit = CircuitStage<Row, SZBaseRamp<Row::order>>;
+    using Circuit = CircuitStage<Row, Base>;
     static_assert (Row::outputGain == 1.0f, "a stage of a whole circuit carries no output gain (the circuit scales its chain)");
 
 public:

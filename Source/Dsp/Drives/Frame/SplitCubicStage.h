@@ -199,59 +199,10 @@ public:
     }
 };
 
-// A chain stage on the split, with the row's divider (CircuitStage.h).
+// A chain stage on the split, and a stage of a whole oversampled circuit on
+// it, each with the row's divider and gains (CircuitStage.h).
 template <class Row>
-class SplitCubicStage final : public CircuitStage<Row, SplitCubicFilter<Row>>
-{
-    using Circuit = CircuitStage<Row, SplitCubicFilter<Row>>;
-    static_assert (Row::outputGain == 1.0f, "the split stages carry no output gain");
+using SplitCubicStage = PedalStage<Row, SplitCubicFilter<Row>>;
 
-public:
-    void processMono (float* samples, int numSamples) override
-    {
-        Circuit::processMono (samples, numSamples);
-        if constexpr (Circuit::hasDivider)
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] *= this->nextOutputGain();
-    }
-
-    void processStereo (float* left, float* right, int numSamples) override
-    {
-        Circuit::processStereo (left, right, numSamples);
-        if constexpr (Circuit::hasDivider)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float g = this->nextOutputGain();
-                left[i] *= g;
-                right[i] *= g;
-            }
-    }
-};
-
-// A stage of a whole oversampled circuit on the split, with the row's
-// divider (CircuitStage.h).
 template <class Row>
-class SplitCubicPart final : public CircuitStage<Row, SplitCubicSampleFilter<Row>>
-{
-    using Circuit = CircuitStage<Row, SplitCubicSampleFilter<Row>>;
-    static_assert (Row::outputGain == 1.0f, "the split stages carry no output gain");
-
-public:
-    void processMono (double& sample) override
-    {
-        Circuit::processMono (sample);
-        if constexpr (Circuit::hasDivider)
-            sample *= (double) this->nextOutputGain();
-    }
-
-    void processStereo (double& left, double& right) override
-    {
-        Circuit::processStereo (left, right);
-        if constexpr (Circuit::hasDivider)
-        {
-            const double g = (double) this->nextOutputGain();
-            left *= g;
-            right *= g;
-        }
-    }
-};
+using SplitCubicPart = OversampledPedalStage<Row, SplitCubicSampleFilter<Row>>;
