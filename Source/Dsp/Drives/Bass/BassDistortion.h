@@ -102,6 +102,7 @@ namespace BassDistortionNetworks
             volume
         };
         static constexpr int dividerKnob = volume;
+        static constexpr bool dividerLoaded = true;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double v = (double) PedalTaper::linear (k[volume]);

@@ -18,17 +18,20 @@
 //
 // A row whose output is the wiper of a pot wired as a divider across the
 // network's output (the wiper's leg a factor of the whole numerator, the
-// rest of it free of that pot; loaded by the network or not, so the
-// denominator may see both legs) names it:
+// rest of it free of that pot) names it:
 //
 //   static constexpr int dividerKnob;    the divider's knob slot
 //   static float dividerTaper (float x); the wiper's fraction of the track
 //                                        (optional: linear, as the pot rows
 //                                        wire it by PedalTaper::legs)
+//   static constexpr bool dividerLoaded; (optional: false) the network loads
+//                                        the pot, so the denominator sees
+//                                        both legs; unloaded, only their sum
 //
-// Its filter then runs the network's denominator as the knobs stand with
-// the numerator at the top of that pot, and the fraction follows as a gain
-// after it, gliding over the filter's own ramp. Turned fully down, the
+// Its filter then runs the network with the numerator at the top of that
+// pot (and the denominator there too, unless the divider is loaded: then as
+// the knobs stand), and the fraction follows as a gain after it, gliding
+// over the filter's own ramp. Turned fully down, the
 // network still holds its charge, as the circuit's capacitors do, so
 // turning it up again is a change of level (and of the poles the pot's
 // load moves); a filter designed at the bottom of the pot (a numerator of
@@ -112,6 +115,13 @@ namespace CircuitStageDetail
     struct HasDividerTaper<R, std::void_t<decltype (R::dividerTaper (0.0f))>> : std::true_type
     { };
 
+    template <class R, class = void>
+    struct DividerLoaded : std::false_type
+    { };
+    template <class R>
+    struct DividerLoaded<R, std::void_t<decltype (R::dividerLoaded)>> : std::bool_constant<R::dividerLoaded>
+    { };
+
     // A divider row's gain after its filter, and the filter's last design
     // (a turn of the divider alone leaves the filter as it is: no glide of
     // the filter, no design on the audio thread). Nothing for other rows.
@@ -181,11 +191,11 @@ public:
     // numerator at the top of its divider (times dividerFraction()).
     void filterDesign (double* den, double* num) const noexcept
     {
-        design (false, den, num);
-        if constexpr (hasDivider)
+        design (hasDivider, den, num);
+        if constexpr (CircuitStageDetail::DividerLoaded<Row>::value)
         {
-            double topDen[order + 1];
-            design (true, topDen, num);
+            double unused[order + 1];
+            design (false, den, unused);
         }
     }
 

@@ -48,6 +48,7 @@ namespace OverdriveNetworks
             level
         };
         static constexpr int dividerKnob = level;
+        static constexpr bool dividerLoaded = true;
         static constexpr float outputGain = 0.3f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -157,6 +158,7 @@ namespace OverdriveNetworks
             level
         };
         static constexpr int dividerKnob = level;
+        static constexpr bool dividerLoaded = true;
         static float dividerTaper (float x) noexcept { return PedalTaper::log (81.0f, x); }
         static constexpr float outputGain = 0.238f;
         static void design (const float* k, double* a, double* b) noexcept

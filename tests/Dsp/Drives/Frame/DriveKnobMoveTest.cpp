@@ -191,14 +191,16 @@ namespace FDEK_FILE_NAMESPACE
     // A row that names a divider runs its numerator at the top of that pot,
     // with the wiper's fraction as a gain after the filter: so its numerator
     // must be a divider's, the top's times the fraction wherever the wiper
-    // stands (the track's taper as the pot maker gives it); a divider the
-    // network does not load leaves the denominator as it is, too.
+    // stands (the track's taper as the pot maker gives it); and a divider
+    // the row does not call loaded must leave the denominator as it is, for
+    // the filter runs that one at the top too.
     double linearTrack (double x) { return x; }
     double logTrack (double x) { return (std::pow (81.0, x) - 1.0) / 80.0; }
 
     template <class Row>
-    void expectDivider (const char* what, bool loaded = false, double (*track) (double) = linearTrack)
+    void expectDivider (const char* what, double (*track) (double) = linearTrack)
     {
+        constexpr bool loaded = CircuitStageDetail::DividerLoaded<Row>::value;
         const int d = Row::dividerKnob;
         for (float other : { 0.0f, 0.5f, 1.0f })
             for (float x : { 0.0f, 0.3f, 0.75f })
@@ -231,9 +233,9 @@ namespace FDEK_FILE_NAMESPACE
         expectDivider<FuzzNetworks::SustainerTone> ("Sustainer tone/level");
         expectDivider<FuzzNetworks::VintageTone> ("Vintage tone/level");
         expectDivider<FuzzNetworks::ZeppToneVolume> ("Zepp tone/volume");
-        expectDivider<ValveBassPreampNetworks::ToneVolume> ("Gritmore tone/volume", false, logTrack);
-        expectDivider<OverdriveNetworks::BluesFilter> ("Blues tone/level", true);
-        expectDivider<OverdriveNetworks::ModernToneVolume> ("Modern tone/volume", true, logTrack);
-        expectDivider<BassDistortionNetworks::Volume> ("Grindelo volume", true);
+        expectDivider<ValveBassPreampNetworks::ToneVolume> ("Gritmore tone/volume", logTrack);
+        expectDivider<OverdriveNetworks::BluesFilter> ("Blues tone/level");
+        expectDivider<OverdriveNetworks::ModernToneVolume> ("Modern tone/volume", logTrack);
+        expectDivider<BassDistortionNetworks::Volume> ("Grindelo volume");
     }
 }
