@@ -161,8 +161,11 @@ public:
         secondRolloff.setCutoff (secondRolloffHz);
     }
 
+    // Flattened: the two valve readers' table lookups inline into the step.
+    // Left to the inliner, the lookups may stay calls of their own (a copy
+    // shared with the amps' readers), about a sixth more per sample.
     template <int N>
-    void chain (Lanes<N> s) noexcept
+    [[gnu::flatten]] void chain (Lanes<N> s) noexcept
     {
         s.through (input);
         s.through (firstValve);
@@ -201,5 +204,5 @@ private:
 static_assert (OversampledCircuits::rowsInKnobOrder (EBSValveAllStages::knobRows(), { { "Gain", EBSValveAllStages::gain }, { "Low", EBSValveAllStages::low }, { "Mid", EBSValveAllStages::mid }, { "High", EBSValveAllStages::high }, { "Volume", EBSValveAllStages::volume } }),
                "the rows in the order of the knob numbers");
 
-// Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
+// Compiled once, in Dsp/Drives/Bass/ValveBassPreamp.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (EBSValveAllStages)

@@ -58,6 +58,7 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Blocks/StageUpdate.h"
+#include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/ParameterRow.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Drives/Frame/GainGlide.h"
@@ -147,6 +148,7 @@ public:
     static constexpr int numKnobs = Row::numKnobs;
     static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
     static constexpr bool hasDivider = CircuitStageDetail::HasDivider<Row>::value;
+    static_assert (isBlockStage || Row::outputGain == 1.0f, "a per-sample stage carries no output gain (its owner scales its chain)");
 
     CircuitStage() noexcept
     {
@@ -319,34 +321,39 @@ class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
     static_assert (! CircuitStage<Row, SZBaseRamp<Row::order>>::hasOutputGain, "a pre-clipper carries no output gain");
 };
 
-// A stage of a whole circuit run oversampled as one object (the bass pedals):
-// one double sample per call, its glide counted in oversampled samples, with
-// its row's divider.
-template <class Row, class Base = SZBaseRamp<Row::order>>
-class OversampledPedalStage final : public CircuitStage<Row, Base>
+namespace CircuitStageDetail
 {
-    using Circuit = CircuitStage<Row, Base>;
-    static_assert (Row::outputGain == 1.0f, "a stage of a whole circuit carries no output gain (the circuit scales its chain)");
-
-public:
-    void processMono (double& sample) override
+    // A divider row's stage of a whole circuit: the divider's gain after the
+    // filter, inlined into the circuit's sample step as the filter is.
+    template <class Row, class Base>
+    class SampleDividerStage final : public CircuitStage<Row, Base>
     {
-        Circuit::processMono (sample);
-        if constexpr (Circuit::hasDivider)
-            sample *= (double) this->nextOutputGain();
-    }
+        using Circuit = CircuitStage<Row, Base>;
 
-    void processStereo (double& left, double& right) override
-    {
-        Circuit::processStereo (left, right);
-        if constexpr (Circuit::hasDivider)
+    public:
+        FDEK_FILTER_INLINE void processMono (double& sample) override
         {
+            Circuit::processMono (sample);
+            sample *= (double) this->nextOutputGain();
+        }
+
+        FDEK_FILTER_INLINE void processStereo (double& left, double& right) override
+        {
+            Circuit::processStereo (left, right);
             const double g = (double) this->nextOutputGain();
             left *= g;
             right *= g;
         }
-    }
-};
+    };
+}
+
+// A stage of a whole circuit run oversampled as one object (the bass pedals):
+// one double sample per call, its glide counted in oversampled samples, with
+// its row's divider where it has one (the circuit scales its chain: no fixed
+// output gain).
+template <class Row, class Base = SZBaseRamp<Row::order>>
+using OversampledPedalStage = std::conditional_t<CircuitStage<Row, Base>::hasDivider,
+                                                 CircuitStageDetail::SampleDividerStage<Row, Base>, CircuitStage<Row, Base>>;
 
 // A buffer stage: one-pole high-passes in series (coupling capacitors into
 // an op-amp buffer) and a fixed gain. The row gives
