@@ -619,7 +619,7 @@ namespace FDEK_FILE_NAMESPACE
     // span compared, so a module whose own modulation moves the tone (a
     // tremolo, a phaser's notches, an LFO whose rate the knob sets and whose
     // phase a move therefore shifts) is held to the top of its own swing.
-    // One module's rows alone: --gtest_filter='*StayWithin*/id800:*SwitchesTurnedOn*/id800'.
+    // One module's rows alone (these and the others): --gtest_filter='*/id800'.
     namespace KnobMoves
     {
         constexpr float rate = 48000.0f;

@@ -35,8 +35,6 @@ namespace LibraryTables
 
     juce::File sandboxed (const juce::String& fileName) { return Platform::lookUpTableFolder().getChildFile (fileName); }
 
-    juce::File installedSource() { return lastSource(); }
-
     GeneratedDriveTables::GeneratedDriveTables()
     {
         if (! lastSource().isDirectory())

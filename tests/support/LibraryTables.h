@@ -22,15 +22,13 @@ namespace LibraryTables
     // The sandboxed copy of one table file.
     juce::File sandboxed (const juce::String& fileName);
 
-    // The folder install last copied from (none before it ran).
-    juce::File installedSource();
-
-    // Every other generated table of that folder (the drive pedals' diode,
-    // transistor and valve tables) in place of the sandbox's files, for as
-    // long as the object lives; the files it replaced come back after. The
-    // catalogue suites play the pedals on synthetic curves (DriveTables.h);
-    // a rule about what a player hears plays them on the generated ones.
-    // Construct before the modules: their constructors read the tables.
+    // Every other table of the folder install last copied from (the drive
+    // pedals' diode, transistor and valve tables) in place of the sandbox's
+    // files, for as long as the object lives; the files it replaced come
+    // back after. The catalogue suites play the pedals on synthetic curves
+    // (DriveTables.h); a rule about what a player hears plays them on the
+    // generated ones. Construct before the modules: their constructors read
+    // the tables.
     class GeneratedDriveTables
     {
     public:
