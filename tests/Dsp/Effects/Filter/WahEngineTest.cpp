@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -214,6 +216,56 @@ namespace FDEK_FILE_NAMESPACE
                 if (std::string (m.what) != "inputs" || std::string (pedal.name) == "VG")
                     EXPECT_GT (change, 1e-3); // the move is heard
             }
+    }
+
+    // A knob jumped (Range, Q), SweepDownOn flipped or the pedal switched on
+    // while a 220 Hz tone plays: from 10 ms after the move on, every 5 ms
+    // window lies within 1 dB of the pedal held at the new setting all
+    // along, and before that none goes more than 1 dB over the louder of
+    // the two settings held. A filter that takes the new values from a
+    // state belonging to the old ones (or from silence) rings at its own
+    // resonance against the tone for tens of milliseconds, up to 12 dB over
+    // either setting.
+    TEST (WahEngine, JumpsAndSwitchingOnLandOnTheSettledSound)
+    {
+        struct Move
+        {
+            const char* what;
+            int parameter;
+            float from, to;
+        };
+        const Move moves[] = {
+            { "Range up", WahEngine::range, 0.0f, 1.0f },
+            { "Range down", WahEngine::range, 1.0f, 0.0f },
+            { "Q up", WahEngine::q, 0.0f, 1.0f },
+            { "Q down", WahEngine::q, 1.0f, 0.0f },
+            { "SweepDownOn", WahEngine::sweepDownOn, 0.0f, 1.0f },
+            { "switched on", WahEngine::onBypass, 0.0f, 1.0f },
+        };
+        const float fs = 48000.0f;
+        for (const auto& pedal : pedals)
+            for (const auto& m : moves)
+                for (int inputs : { 1, 2 })
+                {
+                    SCOPED_TRACE (std::string (pedal.name) + " " + m.what + ", " + std::to_string (inputs) + " inputs");
+                    auto windows = [&] (float initial, bool move) {
+                        auto e = pedal.make();
+                        e->setParameter (m.parameter, initial);
+                        prepare (*e, fs, inputs);
+                        return EffectTest::toneWindowsAround (*e, fs, inputs, [&] (WahEngine& engine) {
+                            if (move)
+                                EffectTest::change (engine, m.parameter, m.to);
+                        });
+                    };
+                    const auto from = windows (m.from, false), to = windows (m.to, false), moved = windows (m.from, true);
+                    const double louder = std::max (*std::max_element (from.begin(), from.end()), *std::max_element (to.begin(), to.end()));
+                    for (size_t w = 0; w < moved.size(); ++w)
+                    {
+                        EXPECT_LT (moved[w], louder + 1.0) << "at " << w * 5 << " ms";
+                        if (w >= 2)
+                            EXPECT_NEAR (moved[w], to[w], 1.0) << "at " << w * 5 << " ms";
+                    }
+                }
     }
 
     // Range jumping between its ends every 5 ms on full-scale noise at full Q:

@@ -92,6 +92,49 @@ namespace EffectTest
         return acc * (2.0 / (double) (n - start)) * std::complex<double> (0.0, 1.0);
     }
 
+    // A 220 Hz tone at -12 dBFS (the right channel a quarter period on)
+    // through an engine for 0.4 s, then `change` at a block start of 64
+    // samples, then 0.2 s more: the level of each 5 ms window of the 0.2 s
+    // (dB, both channels). `change` may do nothing, for the engine held as
+    // it was prepared.
+    template <class Engine, class Change>
+    std::vector<double> toneWindowsAround (Engine& e, float fs, int inputs, Change&& change)
+    {
+        constexpr double pi = 3.14159265358979323846;
+        const int block = 64, settle = (int) (0.4f * fs) / block * block, after = (int) (0.2f * fs);
+        const int window = (int) (0.005f * fs);
+        std::vector<float> l ((size_t) block), r ((size_t) block);
+        std::vector<double> windows;
+        double sum = 0.0;
+        int count = 0;
+        for (int start = 0; start < settle + after; start += block)
+        {
+            if (start == settle)
+                change (e);
+            for (int i = 0; i < block; ++i)
+            {
+                const double t = 2.0 * pi * 220.0 * (double) (start + i) / fs;
+                l[(size_t) i] = (float) (0.25 * std::sin (t));
+                r[(size_t) i] = (float) (0.25 * std::cos (t));
+            }
+            if (inputs == 1)
+                e.processMono (l.data(), block);
+            else
+                e.processStereo (l.data(), r.data(), block);
+            for (int i = 0; i < block && start >= settle; ++i)
+            {
+                sum += (double) l[(size_t) i] * l[(size_t) i] + (inputs == 2 ? (double) r[(size_t) i] * r[(size_t) i] : 0.0);
+                if (++count == window)
+                {
+                    windows.push_back (10.0 * std::log10 (sum / (count * inputs) + 1e-30));
+                    sum = 0.0;
+                    count = 0;
+                }
+            }
+        }
+        return windows;
+    }
+
     // Uniform noise in [-0.5, 0.5], the same for a seed.
     inline std::vector<float> noise (size_t n, unsigned seed) { return SeededNoise::uniform (n, seed, -0.5f, 0.5f); }
 
