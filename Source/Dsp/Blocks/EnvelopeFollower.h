@@ -103,6 +103,22 @@ public:
         return (float) (channel == 0 ? lowpass.getLeftState() : lowpass.getRightState());
     }
 
+    // Another follower's settings and state, as if this one had heard what
+    // it heard (the sample rate apart).
+    void takeStateOf (const EnvelopeFollower& other) noexcept
+    {
+        sensitivity = other.sensitivity;
+        attackMs = other.attackMs;
+        releaseMs = other.releaseMs;
+        attackCoefficient = other.attackCoefficient;
+        releaseCoefficient = other.releaseCoefficient;
+        peakL = other.peakL;
+        peakR = other.peakR;
+        smoothedL = other.smoothedL;
+        smoothedR = other.smoothedR;
+        lowpass.setStates (other.lowpass.getLeftState(), other.lowpass.getRightState());
+    }
+
     // The 10 Hz smoothing at rest on a control (both channels), as if it had
     // been given that control for ever: a follower started from its clean
     // state otherwise carries the control up from 0.
