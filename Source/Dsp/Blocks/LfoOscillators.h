@@ -150,6 +150,52 @@ public:
     void readNextStereoValues (float* a, float* b) noexcept { step (a, b, nullptr); }
     void readNextValues (float* a, float* b, float* c) noexcept { step (a, b, c); }
 
+    // n readings of table A into a (and of table B into b, unless null),
+    // readNextValue's (readNextStereoValues') values bit for bit. The phase,
+    // the step and the glide run in locals over the run: kept in the
+    // members, every sample's phase went through memory (stores to a and b
+    // may be stores to them, as far as the compiler knows), and that store
+    // and load stood on the path from one sample to the next.
+    void readRun (float* a, float* b, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        glide(); // the first sample's glide step: a new target is taken here
+        float phase = tablePhase, stepNow = currentStep;
+        int counter = glideCounter;
+        const int length = glideLength;
+        const float delta = glideDelta;
+        const auto& x = tables[0];
+        const auto& y = tables[NumTables > 1 ? 1 : 0];
+        for (int k = 0;;)
+        {
+            int i = (int) phase;
+            i = i < 0 ? 0 : i > size - 1 ? size - 1
+                                         : i;
+            const int j = i + 1 > size - 1 ? 0 : i + 1;
+            const float f = phase - (float) i;
+            a[k] = (1.0f - f) * x[(size_t) i] + f * x[(size_t) j];
+            if (b != nullptr)
+                b[k] = (1.0f - f) * y[(size_t) i] + f * y[(size_t) j];
+            phase += stepNow;
+            if (phase >= (float) size)
+                phase -= (float) size;
+            if (! (phase >= 0.0f && phase < (float) size))
+                phase = 0.0f;
+            if (++k == n)
+                break;
+            // The glide's step for sample k (the target stays within a run).
+            if (counter < length)
+            {
+                ++counter;
+                stepNow += delta;
+            }
+        }
+        tablePhase = phase;
+        currentStep = stepNow;
+        glideCounter = counter;
+    }
+
     // Table A advanced by the target step, without the glide (the spring
     // reverb's reading).
     float readWithoutGlide() noexcept

@@ -118,6 +118,7 @@ void FlangerEngine::prepareFlanger (bool reapplyStereoOn)
     if (reapplyStereoOn)
         setStereoOn (getParameter (stereoOnParameter) > 0.5f);
     prepareModulation();
+    wideLanes = wideLanesAllowed && CpuFeatures::hasWideLanes();
     for (auto& line : lines)
         line.jumpToTargets();
 }
@@ -206,8 +207,7 @@ template <int N>
         for (int c = 0; c < N; ++c)
         {
             lines[(size_t) c].readRun (offsets[c] + begin, wet[c] + begin, m);
-            for (int k = begin; k < end; ++k)
-                wet[c][k] = BBDNonLinear::apply (wet[c][k]);
+            BBDNonLinear::applyRun (wet[c] + begin, m);
         }
         for (int k = begin; k < end; ++k)
         {
@@ -259,6 +259,14 @@ template <int N>
     }
     outputLowpass.setStates (lowpassState[0], lowpassState[1]);
     dcBlocker.keep (blocker);
+}
+
+// Flattened: every step of the chain inlined into the one function built
+// for the wide registers.
+[[gnu::flatten]] FDEK_WIDE_TARGET void DeluxeElectricMistressFlanger::runChainWide (float* left, float* right,
+                                                                                    int numSamples) noexcept
+{
+    runChain (*this, left, right, numSamples);
 }
 
 //==============================================================================
