@@ -305,7 +305,10 @@ protected:
     // chain of its own. The samples between such spans, and every sample of
     // a piece that is not steady, go through loop (delay, regenerate,
     // begin, end) as in loopSteadyOrNot. The arithmetic is the same both ways.
-    template <int N, class Regeneration, class Loop, class Split>
+    // With guarded false the network's steady steps leave out the 1e-20
+    // guard (SZBaseTransitions.h), for an engine that flushes the network
+    // on its flush clock.
+    template <int N, bool guarded = true, class Regeneration, class Loop, class Split>
     void loopSplitOrNot (Regeneration& regeneration, const float (*lfo)[ModulationDetail::maxRun], int n,
                          const Loop& loop, const Split& split) noexcept
     {
@@ -315,7 +318,7 @@ protected:
                                 [&] (auto&& delay, auto&& regenerate) { loop (delay, regenerate, 0, n); });
             return;
         }
-        auto steps = regeneration.template steps<N>();
+        auto steps = regeneration.template steps<N, guarded>();
         const auto regenerate = [&steps] (double* values) { steps (values); };
         float offsets[N][ModulationDetail::maxRun];
         for (int c = 0; c < N; ++c)

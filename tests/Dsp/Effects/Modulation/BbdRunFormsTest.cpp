@@ -860,7 +860,11 @@ namespace FDEK_FILE_NAMESPACE
     // The ramped regeneration networks' steps (settled only; the sample
     // form while a ramp runs, as the flangers use them) against the sample
     // form, bit for bit, mono and stereo, with a knob move partway through.
-    template <class Network>
+    // Unguarded (guarded false, flushed every 128 samples as the flush
+    // clock does): the same values wherever the sample form's output lies
+    // above 1e-4, within 1e-18 everywhere, and the silence at the end
+    // reaches exactly 0 without passing through subnormal numbers.
+    template <class Network, bool guarded = true>
     void checkNetworkSteps (float rate)
     {
         const auto l = signal (8, 0.3), r = signal (9, 0.8);
@@ -904,7 +908,7 @@ namespace FDEK_FILE_NAMESPACE
                     bySampleForm (b, got);
                 else if (lanes == 1)
                 {
-                    auto steps = b.template steps<1>();
+                    auto steps = b.template steps<1, guarded>();
                     for (int k = start; k < start + n; ++k)
                         steps (&got.left[(size_t) k]);
                     b.keep (steps);
@@ -912,7 +916,7 @@ namespace FDEK_FILE_NAMESPACE
                 }
                 else
                 {
-                    auto steps = b.template steps<2>();
+                    auto steps = b.template steps<2, guarded>();
                     for (int k = start; k < start + n; ++k)
                     {
                         double x[2] = { got.left[(size_t) k], got.right[(size_t) k] };
@@ -924,10 +928,31 @@ namespace FDEK_FILE_NAMESPACE
                     ++settledRuns;
                 }
                 start += n;
+                if (! guarded && start / 128 != (start - n) / 128)
+                    b.flushTiny(); // near enough the clock's strikes for the bounds below
             }
             EXPECT_GT (settledRuns, 100);
-            EXPECT_EQ (expected.left, got.left);
-            EXPECT_EQ (expected.right, got.right);
+            if constexpr (guarded)
+            {
+                EXPECT_EQ (expected.left, got.left);
+                EXPECT_EQ (expected.right, got.right);
+                continue;
+            }
+            for (const auto* pair : { &expected.left, &expected.right })
+            {
+                const auto& want = *pair;
+                const auto& have = pair == &expected.left ? got.left : got.right;
+                for (size_t k = 0; k < want.size(); ++k)
+                {
+                    if (std::abs (want[k]) > 1e-4)
+                        ASSERT_EQ (have[k], want[k]) << k;
+                    ASSERT_LE (std::abs (have[k] - want[k]), 1e-18) << k;
+                    ASSERT_NE (std::fpclassify (have[k]), FP_SUBNORMAL) << k;
+                }
+                EXPECT_EQ (have.back(), 0.0);
+                if (lanes == 1)
+                    break;
+            }
         }
     }
 
@@ -937,6 +962,7 @@ namespace FDEK_FILE_NAMESPACE
         {
             SCOPED_TRACE (rate);
             checkNetworkSteps<DeluxeElectricMistressFeedbackFilter> (rate);
+            checkNetworkSteps<DeluxeElectricMistressFeedbackFilter, false> (rate);
             checkNetworkSteps<Flanger117FilterRegen> (rate);
             checkNetworkSteps<ElectricMistressFeedbackPreEmphasisFilter> (rate);
         }
