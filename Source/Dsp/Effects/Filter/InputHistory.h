@@ -43,24 +43,22 @@ public:
 
     int getFilled() const noexcept { return filled; }
 
-    // Appends a block (right null: mono, whose right channel repeats the left).
+    // Appends a block (right null: mono, whose right channel repeats the
+    // left), in at most two copies per channel around the ring's end.
     void record (const float* left, const float* right, int numSamples) noexcept
     {
-        if (capacity == 0)
+        if (capacity == 0 || numSamples <= 0)
             return;
-        const int skip = std::max (0, numSamples - capacity);
+        const int skip = std::max (0, numSamples - capacity), n = numSamples - skip;
+        const int first = std::min (n, capacity - write);
         for (int c = 0; c < 2; ++c)
         {
             const float* in = (c == 0 || right == nullptr ? left : right) + skip;
-            int at = write;
-            for (int i = skip; i < numSamples; ++i)
-            {
-                channels[c][(size_t) at] = *in++;
-                at = at + 1 == capacity ? 0 : at + 1;
-            }
+            std::copy (in, in + first, channels[c].get() + write);
+            std::copy (in + first, in + n, channels[c].get());
         }
-        write = (write + numSamples - skip) % capacity;
-        filled = std::min (capacity, filled + numSamples - skip);
+        write = (write + n) % capacity;
+        filled = std::min (capacity, filled + n);
     }
 
     // Calls step (left, right) for every sample held, oldest first, the

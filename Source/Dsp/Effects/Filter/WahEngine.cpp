@@ -218,8 +218,6 @@ WahEngine::Block WahEngine::blockSettings (bool stereo) const noexcept
     b.link = getParameter (linkOn) > 0.5f;
     b.stereo = stereo;
     b.pedal = getParameter (pedalPos);
-    b.range = rangeValue (playing.rangeKnob);
-    b.q = qValue (playing.qKnob);
     b.level = levelGain (getParameter (level));
     return b;
 }
@@ -294,8 +292,11 @@ void WahEngine::startBlock (const Block& b) noexcept
 }
 
 template <bool crossfading>
-int WahEngine::run (float* l, float* r, int from, int numSamples, const Block& b) noexcept
+int WahEngine::run (float* l, float* r, int from, int numSamples, const Block& settings) noexcept
 {
+    // A copy in locals: stores to the samples might be stores to it, as far
+    // as the compiler knows, and it would read every field again each sample.
+    const Block b = settings;
     int i = from;
     for (; i < numSamples && (! crossfading || fadeLeft > 0); ++i)
     {
@@ -335,13 +336,16 @@ int WahEngine::run (float* l, float* r, int from, int numSamples, const Block& b
         }
         else
             follower.processStereo (xl, xr, &cl, &cr);
-        double yl = filter (playing.left, xl, playing.taperLeft.of (cl, playing.down), Q, R, true);
-        double yr = filter (playing.right, xr, b.link ? playing.taperLeft.of (cl, playing.down) : playing.taperRight.of (cr, playing.down), Q, R, true);
+        const float FL = playing.taperLeft.of (cl, playing.down);
+        const float FR = b.link ? FL : playing.taperRight.of (cr, playing.down);
+        double yl = filter (playing.left, xl, FL, Q, R, true);
+        double yr = filter (playing.right, xr, FR, Q, R, true);
         if (crossfading)
         {
-            const double oldL = filter (outgoing.left, xl, outgoing.taperLeft.of (cl, outgoing.down), outgoing.qv, outgoing.R, true);
-            const double oldR = filter (outgoing.right, xr, b.link ? outgoing.taperLeft.of (cl, outgoing.down) : outgoing.taperRight.of (cr, outgoing.down),
-                                        outgoing.qv, outgoing.R, true);
+            const float GL = outgoing.taperLeft.of (cl, outgoing.down);
+            const float GR = b.link ? GL : outgoing.taperRight.of (cr, outgoing.down);
+            const double oldL = filter (outgoing.left, xl, GL, outgoing.qv, outgoing.R, true);
+            const double oldR = filter (outgoing.right, xr, GR, outgoing.qv, outgoing.R, true);
             yl = oldL + w * (yl - oldL);
             yr = oldR + w * (yr - oldR);
         }
@@ -356,9 +360,12 @@ void WahEngine::processBody (float* l, float* r, int numSamples)
     K = (double) (sampleRate + sampleRate);
     integratorStep = 1.0 / K;
     follower.setSensitivity (5.0f * getParameter (envAmount));
-    startBlock (blockSettings (r != nullptr));
+    Block b = blockSettings (r != nullptr);
+    startBlock (b);
     history.record (l, r, numSamples);
-    const Block b = blockSettings (r != nullptr);
+    // The knobs the playing filter follows, as startBlock left them.
+    b.range = rangeValue (playing.rangeKnob);
+    b.q = qValue (playing.qKnob);
 
     const int done = fadeLeft > 0 ? run<true> (l, r, 0, numSamples, b) : 0;
     if (done == numSamples)

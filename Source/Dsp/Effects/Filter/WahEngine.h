@@ -188,11 +188,12 @@ private:
         bool down = false;
     };
 
-    // The block's settings.
+    // The block's settings (range and q: the playing filter's, once
+    // startBlock has run).
     struct Block
     {
         bool down, link, stereo;
-        float pedal, range, q, level; // targets of the smoothers
+        float pedal, level, range = 0.0f, q = 0.0f; // targets of the smoothers
     };
 
     void design (Coefficients& k, float F, float qv, float R, bool stereo, double g) const noexcept;
