@@ -28,6 +28,8 @@
 
 #include "Dsp/Base/DspBase.h"
 
+#include <cmath>
+
 #include <array>
 
 class OscBaseClass : public DspBase
@@ -54,6 +56,14 @@ public:
     // Jumps to the target step: no glide pending.
     void snapIncrement() noexcept;
 
+    // The phase moved on as that many readings would move it, a glide
+    // under way taken as ended (an oscillator left running unheard).
+    virtual void skip (int samples) noexcept
+    {
+        snapIncrement();
+        phase = wrapped ((double) phase + (double) targetStep * samples, 1.0);
+    }
+
     virtual float getNextValue() = 0;
 
     // For tests and owners that show the sweep.
@@ -62,6 +72,18 @@ public:
     int getGlideLength() const noexcept { return glideLength; }
 
 protected:
+    // A phase reduced to [0, period); 0 where it is not finite.
+    static float wrapped (double phase, double period) noexcept
+    {
+        if (! std::isfinite (phase))
+            return 0.0f;
+        double p = std::fmod (phase, period);
+        if (p < 0.0)
+            p += period;
+        const auto f = (float) p;
+        return f < (float) period ? f : 0.0f; // rounded up to the period: the start again
+    }
+
     // One glide step (the table oscillators' steps 1 and 2). Inline: the
     // modulation engines step their LFO every sample inside their loops.
     void glide() noexcept
@@ -194,6 +216,12 @@ public:
         tablePhase = phase;
         currentStep = stepNow;
         glideCounter = counter;
+    }
+
+    void skip (int samples) noexcept override
+    {
+        snapIncrement();
+        tablePhase = wrapped ((double) tablePhase + (double) currentStep * samples, (double) size);
     }
 
     // Table A advanced by the target step, without the glide (the spring
