@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -157,51 +158,30 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // As for the wahs: Range or Q jumped, SweepDownOn flipped or the filter
-    // switched on while a 220 Hz tone plays (each type): from 10 ms after
-    // the move on every 5 ms window lies within 1 dB of the filter held at
-    // the new setting all along, and none goes more than 1 dB over the
-    // louder of the two settings held. A voice taking new values from a
-    // state of the old ones, or starting from silence, rang against the tone
-    // up to 10 dB over both.
+    // switched on while a 220 Hz tone plays (each type) lands on the settled
+    // sound (EffectTest::expectMoveLandsOnTheSettledSound). A voice taking
+    // new values from a state of the old ones, or starting from silence,
+    // rang against the tone up to 10 dB over both settings.
     TEST (MuFilter, JumpsAndSwitchingOnLandOnTheSettledSound)
     {
-        struct Move
-        {
-            const char* what;
-            int parameter;
-            float from, to;
-        };
-        const Move moves[] = {
+        const EffectTest::Move moves[] = {
             { "Range up", MuFilter::range, 0.0f, 1.0f },
             { "Range down", MuFilter::range, 1.0f, 0.0f },
             { "Q up", MuFilter::q, 0.0f, 1.0f },
             { "SweepDownOn", MuFilter::sweepDownOn, 0.0f, 1.0f },
             { "switched on", MuFilter::onBypass, 0.0f, 1.0f },
         };
-        const float fs = 48000.0f;
         for (float type : { 0.0f, 0.5f, 1.0f })
             for (const auto& m : moves)
                 for (int inputs : { 1, 2 })
                 {
                     SCOPED_TRACE (::testing::Message() << "type " << type << ", " << m.what << ", " << inputs << " inputs");
-                    auto windows = [&] (float initial, bool move) {
-                        MuFilter e;
-                        e.setParameter (MuFilter::filterType, type);
-                        e.setParameter (m.parameter, initial);
-                        prepare (e, fs, inputs);
-                        return EffectTest::toneWindowsAround (e, fs, inputs, [&] (MuFilter& engine) {
-                            if (move)
-                                change (engine, m.parameter, m.to);
-                        });
+                    const auto make = [type] {
+                        auto e = std::make_unique<MuFilter>();
+                        e->setParameter (MuFilter::filterType, type);
+                        return e;
                     };
-                    const auto from = windows (m.from, false), to = windows (m.to, false), moved = windows (m.from, true);
-                    const double louder = std::max (*std::max_element (from.begin(), from.end()), *std::max_element (to.begin(), to.end()));
-                    for (size_t w = 0; w < moved.size(); ++w)
-                    {
-                        EXPECT_LT (moved[w], louder + 1.0) << "at " << w * 5 << " ms";
-                        if (w >= 2)
-                            EXPECT_NEAR (moved[w], to[w], 1.0) << "at " << w * 5 << " ms";
-                    }
+                    EffectTest::expectMoveLandsOnTheSettledSound (make, m, 48000.0f, inputs);
                 }
     }
 } // namespace

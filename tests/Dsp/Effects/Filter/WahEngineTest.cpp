@@ -219,22 +219,15 @@ namespace FDEK_FILE_NAMESPACE
     }
 
     // A knob jumped (Range, Q), SweepDownOn flipped or the pedal switched on
-    // while a 220 Hz tone plays: from 10 ms after the move on, every 5 ms
-    // window lies within 1 dB of the pedal held at the new setting all
-    // along, and before that none goes more than 1 dB over the louder of
-    // the two settings held. A filter that takes the new values from a
-    // state belonging to the old ones (or from silence) rings at its own
-    // resonance against the tone for tens of milliseconds, up to 12 dB over
-    // either setting.
+    // while a 220 Hz tone plays lands on the settled sound (within 1 dB of
+    // the new setting held from 10 ms on, never 1 dB over the louder
+    // setting: EffectTest::expectMoveLandsOnTheSettledSound). A filter that
+    // takes the new values from a state belonging to the old ones (or from
+    // silence) rings at its own resonance against the tone for tens of
+    // milliseconds, up to 12 dB over either setting.
     TEST (WahEngine, JumpsAndSwitchingOnLandOnTheSettledSound)
     {
-        struct Move
-        {
-            const char* what;
-            int parameter;
-            float from, to;
-        };
-        const Move moves[] = {
+        const EffectTest::Move moves[] = {
             { "Range up", WahEngine::range, 0.0f, 1.0f },
             { "Range down", WahEngine::range, 1.0f, 0.0f },
             { "Q up", WahEngine::q, 0.0f, 1.0f },
@@ -242,29 +235,12 @@ namespace FDEK_FILE_NAMESPACE
             { "SweepDownOn", WahEngine::sweepDownOn, 0.0f, 1.0f },
             { "switched on", WahEngine::onBypass, 0.0f, 1.0f },
         };
-        const float fs = 48000.0f;
         for (const auto& pedal : pedals)
             for (const auto& m : moves)
                 for (int inputs : { 1, 2 })
                 {
                     SCOPED_TRACE (std::string (pedal.name) + " " + m.what + ", " + std::to_string (inputs) + " inputs");
-                    auto windows = [&] (float initial, bool move) {
-                        auto e = pedal.make();
-                        e->setParameter (m.parameter, initial);
-                        prepare (*e, fs, inputs);
-                        return EffectTest::toneWindowsAround (*e, fs, inputs, [&] (WahEngine& engine) {
-                            if (move)
-                                EffectTest::change (engine, m.parameter, m.to);
-                        });
-                    };
-                    const auto from = windows (m.from, false), to = windows (m.to, false), moved = windows (m.from, true);
-                    const double louder = std::max (*std::max_element (from.begin(), from.end()), *std::max_element (to.begin(), to.end()));
-                    for (size_t w = 0; w < moved.size(); ++w)
-                    {
-                        EXPECT_LT (moved[w], louder + 1.0) << "at " << w * 5 << " ms";
-                        if (w >= 2)
-                            EXPECT_NEAR (moved[w], to[w], 1.0) << "at " << w * 5 << " ms";
-                    }
+                    EffectTest::expectMoveLandsOnTheSettledSound (pedal.make, m, 48000.0f, inputs);
                 }
     }
 

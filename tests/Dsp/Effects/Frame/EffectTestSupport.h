@@ -135,6 +135,41 @@ namespace EffectTest
         return windows;
     }
 
+    // A knob or switch moved while the tone of toneWindowsAround plays, on
+    // a swept filter that must land on the settled sound: from 10 ms after
+    // the move on every 5 ms window lies within 1 dB of the engine held at
+    // the new setting all along, and none goes more than 1 dB over the
+    // louder of the two settings held. make () gives an engine with its
+    // other settings made (a std::unique_ptr).
+    struct Move
+    {
+        const char* what;
+        int parameter;
+        float from, to;
+    };
+
+    template <class Make>
+    void expectMoveLandsOnTheSettledSound (Make&& make, const Move& m, float fs, int inputs)
+    {
+        auto windows = [&] (float initial, bool move) {
+            auto e = make();
+            e->setParameter (m.parameter, initial);
+            prepare (*e, fs, inputs);
+            return toneWindowsAround (*e, fs, inputs, [&] (auto& engine) {
+                if (move)
+                    change (engine, m.parameter, m.to);
+            });
+        };
+        const auto from = windows (m.from, false), to = windows (m.to, false), moved = windows (m.from, true);
+        const double louder = std::max (*std::max_element (from.begin(), from.end()), *std::max_element (to.begin(), to.end()));
+        for (size_t w = 0; w < moved.size(); ++w)
+        {
+            EXPECT_LT (moved[w], louder + 1.0) << "at " << w * 5 << " ms";
+            if (w >= 2)
+                EXPECT_NEAR (moved[w], to[w], 1.0) << "at " << w * 5 << " ms";
+        }
+    }
+
     // Uniform noise in [-0.5, 0.5], the same for a seed.
     inline std::vector<float> noise (size_t n, unsigned seed) { return SeededNoise::uniform (n, seed, -0.5f, 0.5f); }
 
