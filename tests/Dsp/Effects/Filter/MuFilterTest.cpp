@@ -159,29 +159,19 @@ namespace FDEK_FILE_NAMESPACE
 
     // As for the wahs: Range or Q jumped, SweepDownOn flipped or the filter
     // switched on while a 220 Hz tone plays (each type) lands on the settled
-    // sound (EffectTest::expectMoveLandsOnTheSettledSound). A voice taking
-    // new values from a state of the old ones, or starting from silence,
-    // rang against the tone up to 10 dB over both settings.
+    // sound (EffectTest::expectSweptFilterMovesLandOnTheSettledSound). A
+    // voice taking new values from a state of the old ones, or starting from
+    // silence, rang against the tone up to 10 dB over both settings.
     TEST (MuFilter, JumpsAndSwitchingOnLandOnTheSettledSound)
     {
-        const EffectTest::Move moves[] = {
-            { "Range up", MuFilter::range, 0.0f, 1.0f },
-            { "Range down", MuFilter::range, 1.0f, 0.0f },
-            { "Q up", MuFilter::q, 0.0f, 1.0f },
-            { "SweepDownOn", MuFilter::sweepDownOn, 0.0f, 1.0f },
-            { "switched on", MuFilter::onBypass, 0.0f, 1.0f },
-        };
         for (float type : { 0.0f, 0.5f, 1.0f })
-            for (const auto& m : moves)
-                for (int inputs : { 1, 2 })
-                {
-                    SCOPED_TRACE (::testing::Message() << "type " << type << ", " << m.what << ", " << inputs << " inputs");
-                    const auto make = [type] {
-                        auto e = std::make_unique<MuFilter>();
-                        e->setParameter (MuFilter::filterType, type);
-                        return e;
-                    };
-                    EffectTest::expectMoveLandsOnTheSettledSound (make, m, 48000.0f, inputs);
-                }
+        {
+            const auto make = [type] {
+                auto e = std::make_unique<MuFilter>();
+                e->setParameter (MuFilter::filterType, type);
+                return e;
+            };
+            EffectTest::expectSweptFilterMovesLandOnTheSettledSound<MuFilter> (make, "type " + std::to_string (type));
+        }
     }
 } // namespace

@@ -221,27 +221,14 @@ namespace FDEK_FILE_NAMESPACE
     // A knob jumped (Range, Q), SweepDownOn flipped or the pedal switched on
     // while a 220 Hz tone plays lands on the settled sound (within 1 dB of
     // the new setting held from 10 ms on, never 1 dB over the louder
-    // setting: EffectTest::expectMoveLandsOnTheSettledSound). A filter that
-    // takes the new values from a state belonging to the old ones (or from
-    // silence) rings at its own resonance against the tone for tens of
-    // milliseconds, up to 12 dB over either setting.
+    // setting: EffectTest::expectSweptFilterMovesLandOnTheSettledSound). A
+    // filter that takes the new values from a state belonging to the old
+    // ones (or from silence) rings at its own resonance against the tone for
+    // tens of milliseconds, up to 12 dB over either setting.
     TEST (WahEngine, JumpsAndSwitchingOnLandOnTheSettledSound)
     {
-        const EffectTest::Move moves[] = {
-            { "Range up", WahEngine::range, 0.0f, 1.0f },
-            { "Range down", WahEngine::range, 1.0f, 0.0f },
-            { "Q up", WahEngine::q, 0.0f, 1.0f },
-            { "Q down", WahEngine::q, 1.0f, 0.0f },
-            { "SweepDownOn", WahEngine::sweepDownOn, 0.0f, 1.0f },
-            { "switched on", WahEngine::onBypass, 0.0f, 1.0f },
-        };
         for (const auto& pedal : pedals)
-            for (const auto& m : moves)
-                for (int inputs : { 1, 2 })
-                {
-                    SCOPED_TRACE (std::string (pedal.name) + " " + m.what + ", " + std::to_string (inputs) + " inputs");
-                    EffectTest::expectMoveLandsOnTheSettledSound (pedal.make, m, 48000.0f, inputs);
-                }
+            EffectTest::expectSweptFilterMovesLandOnTheSettledSound<WahEngine> (pedal.make, pedal.name);
     }
 
     // Range jumping between its ends every 5 ms on full-scale noise at full Q:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 namespace EffectTest
@@ -168,6 +169,29 @@ namespace EffectTest
             if (w >= 2)
                 EXPECT_NEAR (moved[w], to[w], 1.0) << "at " << w * 5 << " ms";
         }
+    }
+
+    // The moves a swept filter (the wahs, the Mu filter) is played through,
+    // mono and stereo, each landing on the settled sound: Range and Q jumped
+    // both ways, SweepDownOn flipped, the filter switched on. `label` names
+    // the engine made in the failure trace.
+    template <class Engine, class Make>
+    void expectSweptFilterMovesLandOnTheSettledSound (Make&& make, const std::string& label, float fs = 48000.0f)
+    {
+        const Move moves[] = {
+            { "Range up", Engine::range, 0.0f, 1.0f },
+            { "Range down", Engine::range, 1.0f, 0.0f },
+            { "Q up", Engine::q, 0.0f, 1.0f },
+            { "Q down", Engine::q, 1.0f, 0.0f },
+            { "SweepDownOn", Engine::sweepDownOn, 0.0f, 1.0f },
+            { "switched on", Engine::onBypass, 0.0f, 1.0f },
+        };
+        for (const auto& m : moves)
+            for (int inputs : { 1, 2 })
+            {
+                SCOPED_TRACE (label + ", " + m.what + ", " + std::to_string (inputs) + " inputs");
+                expectMoveLandsOnTheSettledSound (make, m, fs, inputs);
+            }
     }
 
     // Uniform noise in [-0.5, 0.5], the same for a seed.
