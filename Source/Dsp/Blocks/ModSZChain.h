@@ -28,8 +28,10 @@
 // restarted from where they are at each start, under states that keep their
 // meaning; every filter met on a glide is a network between the two designs.
 // On the glide's last sample the chain is the target design, and the states
-// go back to the cascade designed for it. The first design after
-// initialise() (or after a change of rate) applies at once.
+// go back to the cascade designed for it, unless the design passes nothing
+// (a pot at its muting end): its cascade would hold no state, so the filter
+// rests on the chain, whose states the input still charges. The first design
+// after initialise() (or after a change of rate) applies at once.
 
 #include "Dsp/Blocks/BilinearDesign.h"
 #include "Dsp/Blocks/FloatRounding.h"
@@ -67,6 +69,7 @@ public:
     void initialise() noexcept
     {
         glide.initialise();
+        targetSilent = false;
         std::fill (std::begin (cascade), std::end (cascade), 0.0);
         std::fill (std::begin (targetCascade), std::end (targetCascade), 0.0);
         onChain = false; // silent until the next design, which applies at once
@@ -80,10 +83,16 @@ public:
         if (! glide.setCoefficients (den, num))
             return;
         std::copy (std::begin (design), std::end (design), targetCascade);
+        targetSilent = std::all_of (num, num + N + 1, [] (double v) { return v == 0.0; });
         if (! glide.isRamping() && ! glide.isDesignPending())
         {
             // Applied at once, or the design at rest again.
-            if (onChain)
+            if (targetSilent)
+            {
+                if (! onChain)
+                    handToChain();
+            }
+            else if (onChain)
                 handToCascade();
             else
                 std::copy (std::begin (design), std::end (design), cascade);
@@ -107,7 +116,7 @@ public:
     {
         glide.advance();
         const double y = glide.runLeft (x);
-        if (! glide.isRamping())
+        if (! glide.isRamping() && ! targetSilent)
             handToCascade();
         return y;
     }
@@ -116,7 +125,7 @@ public:
     {
         glide.advance();
         glide.runStereo (l, r);
-        if (! glide.isRamping())
+        if (! glide.isRamping() && ! targetSilent)
             handToCascade();
     }
 
@@ -178,6 +187,13 @@ private:
     double left[N] = {}, right[N] = {};
     float rate = 44100.0f;
     bool onChain = false;
+    // The design glided to passes nothing (a pot at its muting end): its
+    // cascade would be all zeros and hold no state, where the circuit keeps
+    // its capacitors charged by the input. The filter rests on the chain then,
+    // whose states the input drives through the network's poles alone, so a
+    // knob turned up from there starts from charged capacitors, not empty
+    // ones (empty, a DC level on the input would thump through the glide).
+    bool targetSilent = false;
 };
 
 // What the two owner interfaces share: the filter, the lifecycle calls that

@@ -122,7 +122,7 @@ public:
 };
 
 template <const CircuitTermTable<3>& Terms>
-class DiodrumGainStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase3y, 1, 2>, Pot::gain>
+class DiodrumGainStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase3c, 1, 2>, Pot::gain>
 {
 public:
     DiodrumGainStage() noexcept : NamedPots (Terms, &DiodrumNetworks::gainB) { }
@@ -152,8 +152,8 @@ public:
 // Diodrum A preamps
 using MBDRC1ClnToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1ClnToneStack>;
 using MBDRC1PusToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1PusToneStack>;
-using MBDRC1ClnPresenceMasterStage = DiodrumPresenceMaster<ModSZBase3y, DiodrumNetworks::c1ClnPresenceMaster>;
-using MBDRC1PusPresenceMasterStage = DiodrumPresenceMaster<ModSZBase4y, DiodrumNetworks::c1PusPresenceMaster>;
+using MBDRC1ClnPresenceMasterStage = DiodrumPresenceMaster<ModSZBase3c, DiodrumNetworks::c1ClnPresenceMaster>;
+using MBDRC1PusPresenceMasterStage = DiodrumPresenceMaster<ModSZBase4c, DiodrumNetworks::c1PusPresenceMaster>;
 using MBDRC1ClnPostSecondTubeStage = FixedNetworkStage<SZBase3s, DiodrumNetworks::c1ClnPostSecondTubeDen, DiodrumNetworks::c1ClnPostSecondTubeNum>;
 using MBDRC1PusPostSecondTubeStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::c1PusPostSecondTubeDen, DiodrumNetworks::c1PusPostSecondTubeNum>;
 
