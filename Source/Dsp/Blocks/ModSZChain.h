@@ -19,8 +19,9 @@
 //   FxSZChain1..4   float blocks in place, as FxSZBase.h: each processing
 //       call begins the block and starts the glide itself.
 //
-// At rest the filter is the cascade of the design (BilinearDesign.h) in
-// transposed direct form II: a held setting costs what the ramped cascade
+// At rest the filter is the cascade of the design (BilinearDesign.h; its
+// matched design at the base rates for a stage that asks for it, see
+// SZBase::useMatchedDesignAtBaseRates) in transposed direct form II: a held setting costs what the ramped cascade
 // forms cost and sounds as they do. A new design hands the running states
 // over to the chain (StateHandOver.h: the chain goes on exactly as the
 // cascade would have), and the network's own analog coefficients glide in a
@@ -37,6 +38,7 @@
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/IntegratorChain.h"
+#include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StateHandOver.h"
 #include "Dsp/Blocks/SZBase.h"
 
@@ -75,10 +77,15 @@ public:
         onChain = false; // silent until the next design, which applies at once
     }
 
-    void setCoefficients (const double* den, const double* num) noexcept
+    // matchedAtRest: at the base rates the cascade at rest takes the matched
+    // design (SZBase::useMatchedDesignAtBaseRates); a glide runs on the chain,
+    // the bilinear transform, as everywhere.
+    void setCoefficients (const double* den, const double* num, bool matchedAtRest = false) noexcept
     {
         double a0 = 1.0, design[numCascadeCoefficients];
-        if (! BilinearDesign::design (den, num, N, (double) rate, a0, design))
+        const bool matched = matchedAtRest && RateBands::bandIndex (rate) <= 1;
+        if (! (matched ? BilinearDesign::designMatched (den, num, N, (double) rate, a0, design)
+                       : BilinearDesign::design (den, num, N, (double) rate, a0, design)))
             return;
         if (! glide.setCoefficients (den, num))
             return;
@@ -281,6 +288,11 @@ public:
     }
 
     void beginTransition() override { }
+
+    void setCoefficients (const double* den, const double* num) override
+    {
+        filter.setCoefficients (den, num, this->usesMatchedDesignAtBaseRates());
+    }
 
     // Once per block, before the sample loop: begins the block (a requested
     // update() runs here) and starts the glide towards a pending design.
