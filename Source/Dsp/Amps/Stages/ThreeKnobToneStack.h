@@ -204,6 +204,11 @@ public:
         master.set (position);
         this->requestUpdate();
     }
+    template <bool Enabled = hasMaster, std::enable_if_t<Enabled, int> = 0>
+    float getMaster() const noexcept
+    {
+        return (float) master.get();
+    }
 
     ThreeKnobToneStackElements getElements() const noexcept
     {

@@ -27,8 +27,8 @@
 // only level (no make-up gain at the block output).
 //
 // The readers are public: the engine lends them their tables. Knob setters
-// store the position in the chain (prepareFilters hands it on again) and
-// pass it to the stage; the update operations design the stage behind a knob.
+// hand the position to the stage, which holds it; the update operations
+// design the stage behind a knob.
 
 #include "Dsp/Amps/Frame/AbsentNetwork.h"
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
@@ -89,38 +89,14 @@ public:
         this->initialise();
     }
 
-    void setNormalVolume (float value) noexcept
-    {
-        normalVolumeKnob = value;
-        normalVolume.setNormalVolume (value);
-    }
-    void setBoostVolume (float value) noexcept
-    {
-        boostVolumeKnob = value;
-        boostVolume.setBoostVolume (value);
-    }
-    void setBoostLow (float value) noexcept
-    {
-        boostLowKnob = value;
-        toneStack.setBoostLow (value);
-    }
-    void setBoostHigh (float value) noexcept
-    {
-        boostHighKnob = value;
-        toneStack.setBoostHigh (value);
-    }
+    void setNormalVolume (float value) noexcept { normalVolume.setNormalVolume (value); }
+    void setBoostVolume (float value) noexcept { boostVolume.setBoostVolume (value); }
+    void setBoostLow (float value) noexcept { toneStack.setBoostLow (value); }
+    void setBoostHigh (float value) noexcept { toneStack.setBoostHigh (value); }
 
     void updateNormalVolumeStage() { normalVolume.update(); }
     void updateBoostVolumeStage() { boostVolume.update(); }
     void updateToneStack() { toneStack.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setNormalVolume (normalVolumeKnob);
-        setBoostVolume (boostVolumeKnob);
-        setBoostLow (boostLowKnob);
-        setBoostHigh (boostHighKnob);
-    }
 
     BakedTube2TableReader tube1, tube1B, tube2;
 
@@ -188,7 +164,6 @@ private:
     typename M::ToneStackStage toneStack;
     typename M::EndNetworkStage endNetwork;
 
-    float normalVolumeKnob = 0.0f, boostVolumeKnob = 0.0f, boostLowKnob = 0.0f, boostHighKnob = 0.0f;
     bool firstTriodesAlike = false;
 };
 
@@ -236,25 +211,10 @@ public:
         this->initialise();
     }
 
-    void setToneCut (float value) noexcept
-    {
-        toneCutKnob = value;
-        toneCutMaster.setToneCut (value);
-    }
-    void setMaster (float value) noexcept
-    {
-        masterKnob = value;
-        toneCutMaster.setMaster (value);
-    }
+    void setToneCut (float value) noexcept { toneCutMaster.setToneCut (value); }
+    void setMaster (float value) noexcept { toneCutMaster.setMaster (value); }
 
     void updateToneCutMasterStage() { toneCutMaster.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setToneCut (toneCutKnob);
-        setMaster (masterKnob);
-        this->applyPushPullKnobs();
-    }
 
     BakedTube2TableReaderVinVc inverter;
     BakedTubePP2SagBias powerTubes;
@@ -298,8 +258,6 @@ private:
     typename M::ToneCutMasterStage toneCutMaster;
     OnePole powerLowpass;
     OnePoleHighpass outputHighpass;
-
-    float toneCutKnob = 0.0f, masterKnob = 0.0f;
 };
 
 using AC30C2Preamp = TollwickPreamp<TollwickPreamps::c2>;
