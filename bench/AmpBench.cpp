@@ -7,12 +7,18 @@
 // an amp with channels, else 0 with the defaults and 1 with every switch on
 // (a bass amp's compressor and boosts); inputs used 1 (mono) or 2 (stereo).
 // The "ns/sample" counter is the time per input sample (frame).
+//
+// "BM_AmpKnobTurn/<display name>/<variant>" is the same at 1x in stereo with
+// Gain (or, without one, the first continuous knob) turned between 0.4 and 0.6
+// at every block, as a host's automation turns it: each block carries the
+// knob's request, its stage's redesign and glide.
 
 #include <benchmark/benchmark.h>
 #include "ModuleBlockBench.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -45,23 +51,53 @@ namespace
                 m.setParameter (p, variant == 1 ? 1.0f : m.getDefaultValue (p));
     }
 
-    void runAmp (benchmark::State& state, ModuleId id)
+    // The amp at a factor (exponent) and variant, prepared, or null (the
+    // benchmark skipped) without its tables.
+    std::unique_ptr<ModuleModel> preparedAmp (benchmark::State& state, ModuleId id, int exponent, int variant, int inputs)
     {
         auto amp = createModule (id);
         amp->reset();
         amp->setSampleRate (48000.0f);
         amp->setBlockSize (ModuleBlockBench::blockSize, true);
-        setVariant (*amp, (int) state.range (1));
-        amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) state.range (0) / 3.0f);
+        setVariant (*amp, variant);
+        amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) exponent / 3.0f);
         amp->prepare();
-        amp->setNumInputsUsed ((int) state.range (2));
+        amp->setNumInputsUsed (inputs);
         if (auto* tubeAmp = dynamic_cast<TubeTableAmpEngine*> (amp.get()); tubeAmp != nullptr && ! tubeAmp->areTablesLoaded())
         {
             state.SkipWithError ("device tables missing: the amp would measure silence");
-            return;
+            return nullptr;
         }
+        return amp;
+    }
 
-        ModuleBlockBench::run (state, *amp);
+    void runAmp (benchmark::State& state, ModuleId id)
+    {
+        if (auto amp = preparedAmp (state, id, (int) state.range (0), (int) state.range (1), (int) state.range (2)))
+            ModuleBlockBench::run (state, *amp);
+    }
+
+    // Gain, or the first continuous knob.
+    int turnedKnob (ModuleModel& m)
+    {
+        if (const int gain = parameterIndex (m, "Gain"); gain >= 0)
+            return gain;
+        for (int p = 0; p < m.getNumParameters(); ++p)
+            if (m.getParameterSpec (p)->kind == ParameterKind::continuous)
+                return p;
+        return -1;
+    }
+
+    void runAmpKnobTurn (benchmark::State& state, ModuleId id)
+    {
+        auto amp = preparedAmp (state, id, 0, (int) state.range (0), 2);
+        if (amp == nullptr)
+            return;
+        const int knob = turnedKnob (*amp);
+        ModuleBlockBench::run (state, *amp, [&amp, knob] (size_t block) {
+            amp->setParameter (knob, (block & 1) != 0 ? 0.6f : 0.4f);
+            amp->parameterChanged (knob);
+        });
     }
 
 }
@@ -79,5 +115,7 @@ void registerAmpBenchmarks()
             variants.push_back (v);
         benchmark::RegisterBenchmark ((std::string ("BM_Amp/") + row.displayName).c_str(), runAmp, row.id)
             ->ArgsProduct ({ { 0, 1, 2, 3 }, variants, { 1, 2 } });
+        benchmark::RegisterBenchmark ((std::string ("BM_AmpKnobTurn/") + row.displayName).c_str(), runAmpKnobTurn, row.id)
+            ->ArgsProduct ({ variants });
     }
 }

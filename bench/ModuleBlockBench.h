@@ -17,9 +17,17 @@ namespace ModuleBlockBench
 {
     constexpr int blockSize = 128;
 
+    // What runs before each block (the block's number): nothing, or a knob
+    // turned as a host's automation turns it.
+    struct NothingBeforeBlocks
+    {
+        void operator() (size_t) const noexcept { }
+    };
+
     // The benchmark's loop over a module already prepared for 48 kHz and
     // blocks of blockSize.
-    inline void run (benchmark::State& state, ModuleModel& module)
+    template <class BeforeBlock = NothingBeforeBlocks>
+    void run (benchmark::State& state, ModuleModel& module, BeforeBlock beforeBlock = {})
     {
         std::vector<float> sourceL (blockSize * 64), sourceR (blockSize * 64), left (blockSize), right (blockSize);
         for (size_t i = 0; i < sourceL.size(); ++i)
@@ -30,9 +38,10 @@ namespace ModuleBlockBench
             sourceR[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 146.8 * t));
         }
 
-        size_t offset = 0;
+        size_t offset = 0, block = 0;
         for (auto _ : state)
         {
+            beforeBlock (block++);
             std::copy_n (sourceL.begin() + (long) offset, blockSize, left.begin());
             std::copy_n (sourceR.begin() + (long) offset, blockSize, right.begin());
             offset = (offset + blockSize) % sourceL.size();

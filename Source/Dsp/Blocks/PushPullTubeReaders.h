@@ -80,6 +80,9 @@ public:
     float getAttack() const noexcept { return attack; }
     float getRelease() const noexcept { return release; }
     float biasTerm() const noexcept { return biasKnob * biasRange + biasOffset; }
+    // The knob positions the pair holds.
+    float getBiasKnob() const noexcept { return biasKnob; }
+    float getSagAmount() const noexcept { return sagAmount; }
     // The bias in use (the term, or where its glide stands).
     double getGlidedBias() const noexcept { return bias; }
     bool isBiasGliding() const noexcept { return biasCount < biasGlideLength; }

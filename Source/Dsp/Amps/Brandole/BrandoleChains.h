@@ -22,9 +22,8 @@
 // bias), the 10 Hz output high-pass and a make-up gain at the block output.
 //
 // The readers are public: the engine lends them their tables by its table
-// of loans. Knob setters store the position in the chain (prepareFilters
-// hands it on again) and pass it to the stage; the update operations design
-// the stage behind a knob group.
+// of loans. Knob setters hand the position to the stage, which holds it;
+// the update operations design the stage behind a knob group.
 
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
 #include "Dsp/Amps/Stages/BrandoleStages.h"
@@ -48,9 +47,6 @@ class BrandolePreAmp : public TubeTableChain<Derived>
 public:
     void updateToneStack() { chain().toneStack.update(); }
 
-    // Step 2 of prepareFilters: the stored positions to their stages again.
-    void applyKnobs() noexcept { this->applyPreAmpKnobs(); }
-
 private:
     Derived& chain() noexcept { return static_cast<Derived&> (*this); }
 };
@@ -67,6 +63,10 @@ public:
     }
 
     void updateGainStage() { gainStage.update(); }
+
+    // Where Gain and Master stand on their stages: for tests.
+    float getGainPosition() const noexcept { return gainStage.getPosition (0); }
+    float getMasterPosition() const noexcept { return toneStack.getMaster(); }
 
     BakedTube2TableReader tube1;
     Tube1TableReader tube2;
@@ -110,6 +110,9 @@ public:
         gainStageA.update();
         gainStageB.update();
     }
+
+    float getGainPosition() const noexcept { return gainStageA.getPosition (0); }
+    float getMasterPosition() const noexcept { return toneStack.getMaster(); }
 
     BakedTube2TableReader tube1, tube1B;
     Tube1TableReader tube2;
@@ -171,6 +174,9 @@ public:
 
     void updateGainStage() { gainStage.update(); }
 
+    float getGainPosition() const noexcept { return gainStage.getPosition (0); }
+    float getMasterPosition() const noexcept { return toneStack.getMaster(); }
+
     std::conditional_t<firstTriode, BakedTube2TableReader, BrandoleNone> tube1;
     Tube1TableReader tube2, tube3;
 
@@ -228,6 +234,9 @@ public:
 
     void updateGainStage() { gainStage.update(); }
     void updateMasterStage() { masterStage.update(); }
+
+    float getGainPosition() const noexcept { return gainStage.getPosition (0); }
+    float getMasterPosition() const noexcept { return masterStage.getPosition (0); }
 
     BakedTube2TableReader tube1;
     std::conditional_t<drive, Tube1TableReader, BrandoleNone> tube2;
@@ -334,19 +343,9 @@ public:
         this->initialise();
     }
 
-    void setPresence (float value) noexcept
-    {
-        presenceKnob = value;
-        presence.setPresence (value);
-    }
+    void setPresence (float value) noexcept { presence.setPresence (value); }
 
     void updatePresenceStage() { presence.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setPresence (presenceKnob);
-        this->applyPushPullKnobs();
-    }
 
     SegmentTube1TableReader inverter;
     SegmentTubePP1SagBias powerTubes;
@@ -588,8 +587,6 @@ private:
     Presence presence;
     OnePoleHighpass outputHighpass;
     OnePoleLowpass inputLowpass;
-
-    float presenceKnob = 0.0f;
 
     LoopPoint loop[2];
     double presenceFromPair = 0.0; // that sub-sample's presence output per unit of y

@@ -70,20 +70,12 @@ public:
         this->initialise();
     }
 
-    void setGain (float v) noexcept { toneStack.setGain (gain = v); }
-    void setPresence (float v) noexcept { presenceMaster.setPresence (presence = v); }
-    void setMaster (float v) noexcept { presenceMaster.setMaster (master = v); }
+    void setGain (float v) noexcept { toneStack.setGain (v); }
+    void setPresence (float v) noexcept { presenceMaster.setPresence (v); }
+    void setMaster (float v) noexcept { presenceMaster.setMaster (v); }
 
     void updateToneStack() { toneStack.update(); }
     void updatePresenceMasterStage() { presenceMaster.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setGain (gain);
-        this->applyToneKnobs();
-        setPresence (presence);
-        setMaster (master);
-    }
 
     BakedTube2TableReader tube1, tube2;
     Tube1TableReader tube3;
@@ -127,8 +119,6 @@ private:
     ToneStack toneStack;
     PostSecondTube postSecondTube;
     PresenceMaster presenceMaster;
-
-    float gain = 0.0f, presence = 0.0f, master = 0.0f;
 };
 
 using MBDRC1Cl1Preamp = DiodrumAPreamp<MBDRC1ClnToneStackStage, MBDRC1ClnPostSecondTubeStage, MBDRC1ClnPresenceMasterStage>;
@@ -156,25 +146,16 @@ public:
         this->initialise();
     }
 
-    void setGain (float v) noexcept { gainStage.setGain (gain = v); }
-    void setMaster (float v) noexcept { toneStack.setMaster (master = v); }
-    void setPresence (float v) noexcept
+    void setGain (float v) noexcept { gainStage.setGain (v); }
+    void setMaster (float v) noexcept { toneStack.setMaster (v); }
+    void setPresence ([[maybe_unused]] float v) noexcept
     {
-        presence = v;
         if constexpr (hasPresence())
             toneStack.setPresence (v);
     }
 
     void updateGainStage() { gainStage.update(); }
     void updateToneStack() { toneStack.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setGain (gain);
-        this->applyToneKnobs();
-        setPresence (presence);
-        setMaster (master);
-    }
 
     BakedTube2TableReader tube1, tube2, tube4;
     Tube1TableReader tube3;
@@ -222,13 +203,11 @@ private:
         lowpassC.setCutoff (toneLowpassHz);
     }
 
-    OnePole lowpassA, lowpassB, lowpassC;
+    OnePoleTopMatched lowpassA, lowpassB, lowpassC;
     GainStage gainStage;
     OnePoleHighpassUse coupling;
     MBDRC2C3PostThirdTubeStage postThirdTube;
     ToneStack toneStack;
-
-    float gain = 0.0f, presence = 0.0f, master = 0.0f;
 };
 
 using MBDRC2RawPreamp = DiodrumPreamp<MBDRC2C3RawGainStage, MBDRC2RawToneStackStage>;
@@ -296,9 +275,8 @@ public:
         this->initialise();
     }
 
-    void setPresence (float v) noexcept
+    void setPresence ([[maybe_unused]] float v) noexcept
     {
-        presenceKnob = v;
         if constexpr (! std::is_same_v<Presence, AbsentNetwork>)
             presence.setPresence (v);
     }
@@ -309,10 +287,13 @@ public:
             presence.update();
     }
 
-    void applyKnobs() noexcept
+    // The presence network's position, -1 where the circuit has none: for tests.
+    float getPresencePosition() const noexcept
     {
-        setPresence (presenceKnob);
-        this->applyPushPullKnobs();
+        if constexpr (! std::is_same_v<Presence, AbsentNetwork>)
+            return presence.getPosition (0);
+        else
+            return -1.0f;
     }
 
     BakedTube2TableReader tube5;
@@ -397,7 +378,6 @@ private:
     Presence presence;
     FeedbackHighpass feedbackHighpass;
 
-    float presenceKnob = 0.0f;
     bool pairsAlike = false;
 };
 

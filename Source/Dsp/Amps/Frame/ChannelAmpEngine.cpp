@@ -140,15 +140,26 @@ bool ChannelAmpEngine::performRequest (int index)
 {
     if (index == layout.channelParameter)
         return startChannelCrossfade();
-    if (const int knob = knobOf (index); knob >= 0)
-    {
-        // Every core holds the store (a silent core for when it comes into
-        // play; a design reading several knobs reads them all), then the
-        // target channel's stage takes the knob asked for.
-        handStoredKnobsToEveryCore();
-        updateChannelKnob (channelTarget, knob);
-    }
+    if (knobOf (index) >= 0)
+        requestKnob (index);
     return true;
+}
+
+void ChannelAmpEngine::requestKnob (int parameter)
+{
+    // Every core holds the store (a silent core for when it comes into
+    // play; a design reading several knobs reads them all), then the
+    // target channel's stage takes the knob asked for.
+    handStoredKnobsToEveryCore();
+    updateChannelKnob (channelTarget, knobOf (parameter));
+}
+
+void ChannelAmpEngine::retakeKnobs (int channel)
+{
+    if (auto* core = getCore (channel))
+        handStoredKnobs (*core);
+    for (int k = 0; k < ChannelCore::maxKnobs; ++k)
+        updateChannelKnob (channel, k);
 }
 
 bool ChannelAmpEngine::startChannelCrossfade()
@@ -165,10 +176,7 @@ bool ChannelAmpEngine::startChannelCrossfade()
         // Back to the channel still sounding: the running crossfade turns round.
         std::swap (channelSounding, channelTarget);
         std::swap (crossfadeOldGain, crossfadeNewGain);
-        if (auto* core = getCore (channelTarget))
-            handStoredKnobs (*core);
-        for (int k = 0; k < ChannelCore::maxKnobs; ++k)
-            updateChannelKnob (channelTarget, k);
+        retakeKnobs (channelTarget);
         setFadeLength (channelCrossfadeLength (sampleRate));
         return true;
     }

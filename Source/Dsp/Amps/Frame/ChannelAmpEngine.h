@@ -19,7 +19,11 @@
 //                   stage take the one asked for. Prepare, the rebuild, a
 //                   channel brought into play and a reversed crossfade hand
 //                   the stored knobs to the cores they restart, so a core
-//                   never plays a value older than the store
+//                   never plays a value older than the store. That is the
+//                   channel-stage cores' road (their designs read several
+//                   knobs by name from a copy of their own); an engine whose
+//                   cores read the store themselves takes another
+//                   (requestKnob, handStoredKnobs, retakeKnobs)
 //
 // A channel request made while a crossfade runs waits for that crossfade to
 // end (asking for the channel that is still sounding reverses the running
@@ -151,11 +155,17 @@ protected:
     // ModuleEngine: the target channel's core reinitialised for the new rate.
     void rebuild() override;
 
-    // The stored value of every knob row, read from the module's store, to
-    // a core (relaxed atomics: any thread; the core's stages take them at
-    // their next update or restart).
-    void handStoredKnobs (ChannelCore& core) const noexcept;
+    // The knob road, by default the channel-stage cores' (see above).
+    // Audio thread, block start: the request of a knob parameter.
+    virtual void requestKnob (int parameter);
+    // Before a core's restart (any thread): the stored value of every knob
+    // row, read from the module's store, to the core (relaxed atomics; the
+    // core's stages take them at their next update or restart).
+    virtual void handStoredKnobs (ChannelCore& core) const noexcept;
     void handStoredKnobsToEveryCore() const noexcept;
+    // Audio thread, block start: a playing channel's stages take every
+    // stored knob (a crossfade turned round to it).
+    virtual void retakeKnobs (int channel);
 
 private:
     // ModuleEngine

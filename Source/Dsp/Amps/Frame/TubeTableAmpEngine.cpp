@@ -18,8 +18,14 @@ void TubeTableAmpEngine::attachChannels (TubeTableChannelCore* const* channels)
 {
     ChannelCore* cores[maxChannels] {};
     for (int c = 0; c < description.layout.numChannels; ++c)
+    {
+        channels[c]->readKnobsFrom (values);
         cores[c] = channels[c];
+    }
     attachCores (cores);
+    // The defaults to every channel's stages, as a stored value reaches them.
+    for (int c = 0; c < description.layout.numChannels; ++c)
+        channels[c]->setEveryKnob();
 
     tablesLoaded = tables.load (description.files, description.numFiles);
     if (tablesLoaded)
@@ -128,18 +134,31 @@ bool TubeTableAmpEngine::bringIntoPlay (int channel)
     {
         state.store (idle, std::memory_order_relaxed);
         // Knob moves made since the timer prepared it.
-        handStoredKnobs (*incoming);
-        for (int k = 0; k < ChannelCore::maxKnobs; ++k)
-            incoming->updateKnob (k);
+        incoming->takeEveryKnob();
         return true;
     }
     if (now == idle)
-    {
-        // The timer prepares it from the knobs it holds: the store's, now.
-        handStoredKnobs (*incoming);
-        state.store (wanted, std::memory_order_release);
-    }
+        state.store (wanted, std::memory_order_release); // the timer restarts it from the store
     return false;
+}
+
+void TubeTableAmpEngine::requestKnob (int parameter)
+{
+    // The other channels take the store when they are next restarted or
+    // brought into play.
+    if (auto* target = getChannel (getChannelTarget()))
+        target->takeKnob (parameter);
+}
+
+void TubeTableAmpEngine::handStoredKnobs (ChannelCore&) const noexcept
+{
+    // Nothing to hand: a channel's restart reads the store itself.
+}
+
+void TubeTableAmpEngine::retakeKnobs (int channel)
+{
+    if (auto* core = getChannel (channel))
+        core->takeEveryKnob();
 }
 
 void TubeTableAmpEngine::timerCallback()

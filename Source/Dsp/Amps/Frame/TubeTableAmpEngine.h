@@ -31,6 +31,15 @@
 //                input as it is.
 //   update       asks for the rebuild behind silence: every knob group is
 //                designed afresh for the target channel, which is warmed up.
+//
+// A knob is held twice: in the module's parameter store and in the stage it
+// turns. The channels read the store by parameter index (the knob routes of
+// TubeTableChannel.h): a knob's request makes the target channel's routes of
+// that parameter take the stored value and design; every restart (prepare,
+// the rebuild, the timer's preparation of a channel for a switch) runs all
+// routes with the store as it stands, and a channel brought into play or
+// turned back to by a crossfade takes every knob again, so the silent
+// channels need no copy of what was turned while they were not heard.
 
 #include "Dsp/Amps/Frame/ChannelAmpEngine.h"
 #include "Dsp/Amps/Frame/OrderedMembers.h"
@@ -84,6 +93,9 @@ protected:
 private:
     bool bringIntoPlay (int channel) override;
     void rebuild() override;
+    void requestKnob (int parameter) override;
+    void handStoredKnobs (ChannelCore& core) const noexcept override;
+    void retakeKnobs (int channel) override;
 
     enum Preparation
     {

@@ -14,9 +14,8 @@
 //               column by it)
 //
 // prepareFilters (out of the audio path) takes the requested exponent (capped
-// by the host rate), hands the stored knob positions to their stages again
-// (Derived::applyKnobs), gives the filters the oversampled rate and the
-// readers the exponent, loads the anti-alias filters for the factor, clears
+// by the host rate), gives the filters the oversampled rate and the readers
+// the exponent, loads the anti-alias filters for the factor, clears
 // every memory and designs everything (the fixed cut-offs first,
 // Derived::setCutoffs, and the twin readers noted after, Derived::noteTwins);
 // restart runs initialise first, so the knob stages take their designs at
@@ -134,7 +133,6 @@ public:
 protected:
     // What a chain without them does.
     void setCutoffs() noexcept { }
-    void applyKnobs() noexcept { }
     void noteTwins() noexcept { }
 
     // Two readers on one signal (the parallel halves of one valve, two
@@ -197,7 +195,6 @@ protected:
 private:
     auto filterStages() noexcept { return self().filters(); }
     auto readerStages() noexcept { return self().readers(); }
-    void applyStoredKnobs() { self().applyKnobs(); }
 
     // The sub-sample loops, with the whole circuit inlined into them. A
     // chain is many small stage calls, and every call the compiler leaves

@@ -5,29 +5,33 @@
 // drives. What the channel does with knobs and tables is data, one
 // description per channel:
 //
-//   knob routes   per chain, a row per knob it takes (ParameterRow): the
-//                 engine's row of the knob (its spec, whose target is the
-//                 knob's number), the chain's setter and the design of the
-//                 stage group behind it (none for the knobs the push-pull
-//                 pair reads on every sample)
+//   knob routes   per chain, a row per knob it takes (KnobRoute): the
+//                 engine's parameter index of the knob, the chain's setter
+//                 and the design of the stage group behind it (none for the
+//                 knobs the push-pull pair reads on every sample)
 //   table loans   per chain, which of the engine's tables goes to which of
 //                 its readers (lendTo<Chain, &Chain::reader>)
 //
-// updateKnob (audio thread, between blocks) hands the stored knob to every
-// route of it and runs the route's update; prepareFilters hands every
-// stored knob and the oversampling request to both chains and rebuilds
-// them; reinitialise restarts both (the knob stages take their designs at
-// once) and warms them up: 0.35 s of the host rate in silence through both
-// chains, so that filters, tube states and sag have settled before the
-// channel is heard. Both run out of the audio path only.
+// A knob is held in two places only: the module's parameter store, which
+// the channel reads (readKnobsFrom, lent once by the engine), and the
+// stage it turns. The channel keeps no copy: takeKnob (audio thread, at a
+// parameter's request, between blocks) runs that parameter's routes with
+// the stored value and their designs; prepareFilters and reinitialise run
+// every route's setter with the stored values and hand the oversampling
+// request to both chains, which then rebuild; reinitialise restarts both
+// (the knob stages take their designs at once) and warms them up: 0.35 s
+// of the host rate in silence through both chains, so that filters, tube
+// states and sag have settled before the channel is heard. Both run out of
+// the audio path only.
 //
 // The audio thread and a warm-up on the message thread meet on a claim per
 // channel, taken without waiting: a block that finds the channel claimed by
 // a warm-up leaves its buffer as it is, a warm-up that finds it claimed by a
-// block waits for the next timer tick. A clear (the end of a fade, or the
-// floor's, from any thread) that finds the channel claimed is left to the
-// holder, which clears first when it next takes the claim; a restart waits
-// for the claim.
+// block waits for the next timer tick; a knob's request that finds it
+// claimed is noted and taken (from the store, as it stands then) by the
+// next block. A clear (the end of a fade, or the floor's, from any thread)
+// that finds the channel claimed is left to the holder, which clears first
+// when it next takes the claim; a restart waits for the claim.
 
 #include "Dsp/Amps/Frame/ChannelCore.h"
 #include "Dsp/Blocks/DeviceTableSet.h"
@@ -42,17 +46,25 @@
 #include <type_traits>
 #include <utility>
 
-// A chain's route of the knob with that key in the engine's rows: the
+// A chain's route of one knob: the engine's parameter index of it, the
 // chain's setter, and the design of the stage behind it (none: the knob
 // needs no design). Set and designed at a request, set on a rebuild.
-template <class Chain, auto Set, auto Design = nullptr, class Rows>
-constexpr ParameterRow<Chain> knobRoute (const Rows& engineRows, const char* key) noexcept
+template <class Chain>
+struct KnobRoute
 {
-    ParameterRow<Chain> row { engineRows[(std::size_t) ParameterRows::at (engineRows, key)].spec,
-                              &ParameterRows::setWith<Chain, Set>, ParameterApplies::blockStart };
+    int parameter = -1;
+    void (*set) (Chain&, float value) = nullptr;
+    void (*design) (Chain&) = nullptr;
+};
+
+// The route of the knob with that key in the engine's rows.
+template <class Chain, auto Set, auto Design = nullptr, class Rows>
+constexpr KnobRoute<Chain> knobRoute (const Rows& engineRows, const char* key) noexcept
+{
+    KnobRoute<Chain> route { ParameterRows::at (engineRows, key), &ParameterRows::setWith<Chain, Set> };
     if constexpr (! std::is_same_v<decltype (Design), std::nullptr_t>)
-        row.design = &ParameterRows::run<Chain, Design>;
-    return row;
+        route.design = &ParameterRows::run<Chain, Design>;
+    return route;
 }
 
 template <class Chain>
@@ -212,15 +224,15 @@ struct TableRows
     constexpr TableRows (const std::array<T, N>& array) : rows (array.data()), size ((int) N)
     {
     }
-    const T* begin() const noexcept { return rows; }
-    const T* end() const noexcept { return rows + size; }
+    constexpr const T* begin() const noexcept { return rows; }
+    constexpr const T* end() const noexcept { return rows + size; }
 };
 
 template <class Pre, class Power>
 struct TubeTableChannelDescription
 {
-    TableRows<ParameterRow<Pre>> preRoutes;
-    TableRows<ParameterRow<Power>> powerRoutes;
+    TableRows<KnobRoute<Pre>> preRoutes;
+    TableRows<KnobRoute<Power>> powerRoutes;
     TableRows<TableLoan<Pre>> preLoans;
     TableRows<TableLoan<Power>> powerLoans;
 };
@@ -230,11 +242,30 @@ class TubeTableChannelCore : public ChannelCore
 {
 public:
     static constexpr float warmUpSeconds = 0.35f;
+    // The requests a claimed channel notes, one bit per parameter index.
+    static constexpr int maxParameters = 64;
 
     static int warmUpLength (float rate) noexcept { return (int) (rate * warmUpSeconds); }
 
     // Out of the audio path, once: the engine's tables to the readers.
     virtual void lendTables (const DeviceTableSet& tables) = 0;
+
+    // Once, before the first restart: the module's parameter store the knob
+    // routes read (the engine's; it outlives the channel's use of it).
+    void readKnobsFrom (const ParameterValues& store) noexcept { knobStore = &store; }
+
+    // Audio thread, between blocks: the routes of that parameter take its
+    // stored value, and their stages are designed anew.
+    virtual void takeKnob (int parameter) = 0;
+    // The same for every knob, in parameter order.
+    virtual void takeEveryKnob() = 0;
+    // Out of the audio path: every route's stage takes its stored value,
+    // without a design (the next restart designs).
+    virtual void setEveryKnob() = 0;
+
+    // The tube-table channels take their knobs from the store by parameter
+    // (takeKnob); the channel amps' knob numbers are not theirs.
+    void updateKnob (int) final { }
 
     // Out of the audio path: runs the warm-up, when no block holds the channel.
     bool tryWarmUp()
@@ -254,6 +285,8 @@ protected:
 
     virtual void warmUp() = 0;
 
+    float storedKnob (int parameter) const noexcept { return knobStore != nullptr ? knobStore->get (parameter) : 0.0f; }
+
     bool claim (int who) noexcept
     {
         int expected = unclaimed;
@@ -263,9 +296,22 @@ protected:
     void countRun() noexcept { chainRuns.fetch_add (1, std::memory_order_relaxed); }
 
 private:
+    const ParameterValues* knobStore = nullptr;
     std::atomic<int> owner { unclaimed };
     std::atomic<int> chainRuns { 0 };
 };
+
+// The highest parameter index a channel routes (-1: none).
+template <class Pre, class Power>
+constexpr int lastRoutedParameterOf (const TubeTableChannelDescription<Pre, Power>& description) noexcept
+{
+    int last = -1;
+    for (const auto& r : description.preRoutes)
+        last = r.parameter > last ? r.parameter : last;
+    for (const auto& r : description.powerRoutes)
+        last = r.parameter > last ? r.parameter : last;
+    return last;
+}
 
 template <class Pre, class Power, const TubeTableChannelDescription<Pre, Power>& Description>
 class TubeTableChannel final : public TubeTableChannelCore
@@ -309,18 +355,36 @@ public:
     }
 
     // A knob arriving while a warm-up holds the channel waits for the next block.
-    void updateKnob (int knob) override
+    void takeKnob (int parameter) override
     {
-        if (knob < 0 || knob >= maxKnobs)
+        if (parameter < 0 || parameter >= maxParameters)
             return;
         if (! claim (blockClaim))
         {
-            pendingKnobs.fetch_or (1u << knob, std::memory_order_relaxed);
+            pendingKnobs.fetch_or (uint64_t { 1 } << parameter, std::memory_order_relaxed);
             return;
         }
         takePendingKnobs();
-        designKnob (knob);
+        designKnob (parameter);
         release();
+    }
+
+    void takeEveryKnob() override
+    {
+        if (! claim (blockClaim))
+        {
+            pendingKnobs.store (~uint64_t { 0 }, std::memory_order_relaxed);
+            return;
+        }
+        takePendingKnobs();
+        designEveryKnob();
+        release();
+    }
+
+    void setEveryKnob() override
+    {
+        setKnobs (pre, Description.preRoutes);
+        setKnobs (power, Description.powerRoutes);
     }
 
     void prepareFilters() override
@@ -339,8 +403,8 @@ public:
         clearWanted.store (false, std::memory_order_relaxed); // the restart clears
         countRun();
         handOver();
-        pre.restart();
-        power.restart();
+        restart (pre, Description.preRoutes);
+        restart (power, Description.powerRoutes);
         OversamplingBase2::prepareFilters();
         warmUp();
         release();
@@ -386,22 +450,54 @@ protected:
 
 private:
     template <class Chain, class Routes>
-    void route (Chain& chain, const Routes& routes, int knob)
+    void setKnobs (Chain& chain, const Routes& routes)
     {
         for (const auto& r : routes)
-            if (r.spec.target == knob)
+            r.set (chain, storedKnob (r.parameter));
+    }
+
+    // The chain's restart (initialise, then prepareFilters) with its knobs
+    // handed again between the two (handOver handed them before): a
+    // push-pull pair's initialise settles its bias on the knob it holds,
+    // and the rebuild then lengthens the bias glide for the new factor,
+    // which resumes from where the last setter started it. Handed before
+    // the settle and again after it, the glide resumes from the settled
+    // bias with no step.
+    template <class Chain, class Routes>
+    void restart (Chain& chain, const Routes& routes)
+    {
+        chain.initialise();
+        setKnobs (chain, routes);
+        chain.prepareFilters();
+    }
+
+    template <class Chain, class Routes>
+    void route (Chain& chain, const Routes& routes, int parameter)
+    {
+        for (const auto& r : routes)
+            if (r.parameter == parameter)
             {
-                r.setter (chain, getKnob (knob));
+                r.set (chain, storedKnob (parameter));
                 if (r.design != nullptr)
                     r.design (chain);
             }
     }
 
-    void designKnob (int knob)
+    void designKnob (int parameter)
     {
-        route (pre, Description.preRoutes, knob);
-        route (power, Description.powerRoutes, knob);
+        route (pre, Description.preRoutes, parameter);
+        route (power, Description.powerRoutes, parameter);
     }
+
+    // In parameter order, as the requests of a whole table would come.
+    void designEveryKnob()
+    {
+        for (int p = 0; p <= lastRoutedParameter; ++p)
+            designKnob (p);
+    }
+
+    static constexpr int lastRoutedParameter = lastRoutedParameterOf (Description);
+    static_assert (lastRoutedParameter < maxParameters, "a request is noted by its parameter's bit");
 
     // Under the claim: a clear asked for while another held the channel.
     void takePendingClear()
@@ -417,26 +513,23 @@ private:
     {
         if (pendingKnobs.load (std::memory_order_relaxed) == 0)
             return;
-        const uint32_t knobs = pendingKnobs.exchange (0, std::memory_order_relaxed);
-        for (int k = 0; k < maxKnobs; ++k)
-            if ((knobs & (1u << k)) != 0)
-                designKnob (k);
+        const uint64_t knobs = pendingKnobs.exchange (0, std::memory_order_relaxed);
+        for (int p = 0; p <= lastRoutedParameter; ++p)
+            if ((knobs & (uint64_t { 1 } << p)) != 0)
+                designKnob (p);
     }
 
     // The stored knobs and the oversampling request to both chains.
     void handOver()
     {
         takeOversamplingRequest();
-        for (const auto& r : Description.preRoutes)
-            r.setter (pre, getKnob (r.spec.target));
-        for (const auto& r : Description.powerRoutes)
-            r.setter (power, getKnob (r.spec.target));
+        setEveryKnob();
         pre.setOversampling (getRequestedExponent());
         power.setOversampling (getRequestedExponent());
     }
 
     Pre pre;
     Power power;
-    std::atomic<uint32_t> pendingKnobs { 0 };
+    std::atomic<uint64_t> pendingKnobs { 0 };
     std::atomic<bool> clearWanted { false };
 };

@@ -76,15 +76,13 @@ public:
 
     void setGain (float value) noexcept
     {
-        gain = value;
         gainStage1.setGain (value);
         if constexpr (secondGain)
             gainStage2.setGain (value);
     }
     // The tone stack's master pot (B and C); A's preamps have none.
-    void setMaster (float value) noexcept
+    void setMaster ([[maybe_unused]] float value) noexcept
     {
-        master = value;
         if constexpr (StageHasMaster<ToneStack>::value)
             toneStack.setMaster (value);
     }
@@ -97,16 +95,17 @@ public:
     }
     void updateToneStack() { toneStack.update(); }
 
-    void applyKnobs() noexcept
-    {
-        setGain (gain);
-        this->applyToneKnobs();
-        setMaster (master);
-    }
-
     const ToneStack& getToneStack() const noexcept { return toneStack; }
-    float getStoredGain() const noexcept { return gain; }
-    float getStoredMaster() const noexcept { return master; }
+    // The gain networks' position, and the tone stack's master pot (-1
+    // where it has none): for tests.
+    float getGainStagePosition() const noexcept { return gainStage1.getPosition(); }
+    float getMasterPotPosition() const noexcept
+    {
+        if constexpr (StageHasMaster<ToneStack>::value)
+            return toneStack.getMaster();
+        else
+            return -1.0f;
+    }
 
     Tube1 tube1;
     BakedTube2TableReader tube2;
@@ -177,8 +176,6 @@ private:
     Gain2 gainStage2;
     std::conditional_t<fourthTube, OnePoleHighpass, GlaivorNone> couplingHighpass;
     ToneStack toneStack;
-
-    float gain = 0.0f, master = 0.0f;
 };
 
 using ORAD140Ch1Preamp = GlaivorPreAmp<Tube1TableReader, ORAD140Ch1GainStage, GlaivorNone, ORAD140Ch1ToneStackStage,
@@ -237,9 +234,8 @@ public:
         this->initialise();
     }
 
-    void setMaster (float value) noexcept
+    void setMaster ([[maybe_unused]] float value) noexcept
     {
-        master = value;
         if constexpr (withMaster)
             masterStage.setMaster (value);
     }
@@ -250,13 +246,6 @@ public:
             masterStage.update();
     }
 
-    void applyKnobs() noexcept
-    {
-        setMaster (master);
-        this->applyPushPullKnobs();
-    }
-
-    float getStoredMaster() const noexcept { return master; }
     // The master network's position; -1 where the circuit has none.
     float getMasterStagePosition() const noexcept
     {
@@ -326,8 +315,6 @@ private:
     std::conditional_t<withMaster, GlaivorNone, OnePoleHighpass> couplingHighpass;
     MasterStage masterStage;
     OnePoleHighpass outputHighpass;
-
-    float master = 0.0f;
 };
 
 using ORAD140Ch1PowerAmp = GlaivorPowerAmp<ORAD140MasterStage, GlaivorPowerAmpCircuits::orad140Ch1>;

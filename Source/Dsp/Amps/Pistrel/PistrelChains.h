@@ -82,27 +82,12 @@ public:
         this->initialise();
     }
 
-    void setVolume (float value) noexcept
-    {
-        volume = value;
-        toneStack.setVolume (value);
-    }
-    void setBrightOn (bool on) noexcept
-    {
-        brightOn = on;
-        toneStack.setBright (on);
-    }
+    void setVolume (float value) noexcept { toneStack.setVolume (value); }
+    void setBrightOn (bool on) noexcept { toneStack.setBright (on); }
     // The engine's knob: on above 0.5.
     void setBrightKnob (float value) noexcept { setBrightOn (value > 0.5f); }
 
     void updateToneStack() { toneStack.update(); }
-
-    void applyKnobs() noexcept
-    {
-        this->applyToneKnobs();
-        setVolume (volume);
-        setBrightOn (brightOn);
-    }
 
     const ToneStack& getToneStack() const noexcept { return toneStack; }
 
@@ -166,9 +151,6 @@ private:
     Coupling coupling;
     OnePoleHighpass outputHighpass;
     OnePole trebleLowpass;
-
-    float volume = 0.0f;
-    bool brightOn = false;
 };
 
 using FTNormalPreAmp = PistrelPreAmp<FTToneStack, FTPostSecondTubeStage, void, PistrelPreAmpCircuits::ftfs>;
@@ -215,8 +197,6 @@ public:
         this->clearState();
         this->initialise();
     }
-
-    void applyKnobs() noexcept { this->applyPushPullKnobs(); }
 
     BakedTube2TableReaderVinVc inverter;
     TubePP1SagBias powerTubes;

@@ -24,11 +24,12 @@
 // tone-cut and master network, the push-pull pair on a 2-D table with sag
 // and bias, 15 kHz low-pass, the output transformer, 10 Hz high-pass. The
 // circuit has no global feedback, and the transformer's output gain is its
-// only level (no make-up gain at the block output).
+// only level (no make-up gain at the block output), 2 dB down for the
+// amps' default peaks (defaultLevelCorrection).
 //
 // The readers are public: the engine lends them their tables. Knob setters
-// store the position in the chain (prepareFilters hands it on again) and
-// pass it to the stage; the update operations design the stage behind a knob.
+// hand the position to the stage, which holds it; the update operations
+// design the stage behind a knob.
 
 #include "Dsp/Amps/Frame/AbsentNetwork.h"
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
@@ -89,38 +90,14 @@ public:
         this->initialise();
     }
 
-    void setNormalVolume (float value) noexcept
-    {
-        normalVolumeKnob = value;
-        normalVolume.setNormalVolume (value);
-    }
-    void setBoostVolume (float value) noexcept
-    {
-        boostVolumeKnob = value;
-        boostVolume.setBoostVolume (value);
-    }
-    void setBoostLow (float value) noexcept
-    {
-        boostLowKnob = value;
-        toneStack.setBoostLow (value);
-    }
-    void setBoostHigh (float value) noexcept
-    {
-        boostHighKnob = value;
-        toneStack.setBoostHigh (value);
-    }
+    void setNormalVolume (float value) noexcept { normalVolume.setNormalVolume (value); }
+    void setBoostVolume (float value) noexcept { boostVolume.setBoostVolume (value); }
+    void setBoostLow (float value) noexcept { toneStack.setBoostLow (value); }
+    void setBoostHigh (float value) noexcept { toneStack.setBoostHigh (value); }
 
     void updateNormalVolumeStage() { normalVolume.update(); }
     void updateBoostVolumeStage() { boostVolume.update(); }
     void updateToneStack() { toneStack.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setNormalVolume (normalVolumeKnob);
-        setBoostVolume (boostVolumeKnob);
-        setBoostLow (boostLowKnob);
-        setBoostHigh (boostHighKnob);
-    }
 
     BakedTube2TableReader tube1, tube1B, tube2;
 
@@ -188,7 +165,6 @@ private:
     typename M::ToneStackStage toneStack;
     typename M::EndNetworkStage endNetwork;
 
-    float normalVolumeKnob = 0.0f, boostVolumeKnob = 0.0f, boostLowKnob = 0.0f, boostHighKnob = 0.0f;
     bool firstTriodesAlike = false;
 };
 
@@ -225,36 +201,25 @@ public:
     static constexpr float biasRange = 20.0f;
     static constexpr float lowpassHz = 15000.0f;
     static constexpr float outputHighpassHz = 10.0f;
+    // The transformer's output gain sets the level, and 2 dB under it: at
+    // the defaults A's and C's notes plucked at -12 dBFS peaked at +1.5 and
+    // +0.4 dBFS, where the amps' level rule asks for a peak below 0 dBFS.
+    static constexpr double defaultLevelCorrection = 0.794;
 
     TollwickPowerAmp()
     {
         powerTubes.setGridBias (Model.gridBias);
         powerTubes.setBiasRange (biasRange);
         powerTubes.setSagLimit (Model.sagLimit);
-        transformer.setOutputGain (Model.transformerGain);
+        transformer.setOutputGain (Model.transformerGain * defaultLevelCorrection);
         this->clearState();
         this->initialise();
     }
 
-    void setToneCut (float value) noexcept
-    {
-        toneCutKnob = value;
-        toneCutMaster.setToneCut (value);
-    }
-    void setMaster (float value) noexcept
-    {
-        masterKnob = value;
-        toneCutMaster.setMaster (value);
-    }
+    void setToneCut (float value) noexcept { toneCutMaster.setToneCut (value); }
+    void setMaster (float value) noexcept { toneCutMaster.setMaster (value); }
 
     void updateToneCutMasterStage() { toneCutMaster.update(); }
-
-    void applyKnobs() noexcept
-    {
-        setToneCut (toneCutKnob);
-        setMaster (masterKnob);
-        this->applyPushPullKnobs();
-    }
 
     BakedTube2TableReaderVinVc inverter;
     BakedTubePP2SagBias powerTubes;
@@ -298,8 +263,6 @@ private:
     typename M::ToneCutMasterStage toneCutMaster;
     OnePole powerLowpass;
     OnePoleHighpass outputHighpass;
-
-    float toneCutKnob = 0.0f, masterKnob = 0.0f;
 };
 
 using AC30C2Preamp = TollwickPreamp<TollwickPreamps::c2>;

@@ -42,7 +42,7 @@ namespace TollwickLayout
     inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (1.0f, 1.0f);
 
     template <class Pre>
-    inline constexpr ParameterRow<Pre> preampRoutes[] = {
+    inline constexpr KnobRoute<Pre> preampRoutes[] = {
         knobRoute<Pre, &Pre::setNormalVolume, &Pre::updateNormalVolumeStage> (rows, "NormalVolume"),
         knobRoute<Pre, &Pre::setBoostVolume, &Pre::updateBoostVolumeStage> (rows, "BoostVolume"),
         knobRoute<Pre, &Pre::setBoostLow, &Pre::updateToneStack> (rows, "BoostLow"),

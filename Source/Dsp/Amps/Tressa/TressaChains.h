@@ -97,9 +97,6 @@ public:
     const auto& getGainStage() const noexcept { return static_cast<const Derived&> (*this).gainStage; }
     const auto& getToneStack() const noexcept { return static_cast<const Derived&> (*this).toneStack; }
 
-    // Step 2 of prepareFilters: the stored positions to their stages again.
-    void applyKnobs() noexcept { this->applyPreAmpKnobs(); }
-
 private:
     friend PreAmpKnobs<Derived>;
 
@@ -450,26 +447,11 @@ public:
         this->initialise();
     }
 
-    void setPresence (float value) noexcept
-    {
-        presenceKnob = value;
-        presenceResonance.setPresence (value);
-    }
-    void setResonance (float value) noexcept
-    {
-        resonanceKnob = value;
-        presenceResonance.setResonance (value);
-    }
+    void setPresence (float value) noexcept { presenceResonance.setPresence (value); }
+    void setResonance (float value) noexcept { presenceResonance.setResonance (value); }
 
     void updatePresenceResonanceStage() { presenceResonance.update(); }
     const auto& getPresenceResonanceStage() const noexcept { return presenceResonance; }
-
-    void applyKnobs() noexcept
-    {
-        setPresence (presenceKnob);
-        setResonance (resonanceKnob);
-        this->applyPushPullKnobs();
-    }
 
     // The short chain leaves tube7 and powerTubesB without a table and never runs them.
     Tube1TableReader tube7;
@@ -540,7 +522,6 @@ private:
     TressaHighpass feedbackHighpass { 3.38627f };
     TressaHighpass outputHighpass { 10.0f };
 
-    float presenceKnob = 0.0f, resonanceKnob = 0.0f;
     bool pairsAlike = false;
 };
 

@@ -68,10 +68,10 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_TRUE (e->areTablesLoaded()) << "the damaged copies are gone";
     }
 
-    // A knob is stored in both channels; a change is designed in the target
-    // channel's chain only, and the other channel takes it when it comes into
-    // play. Bias reaches the power amp of the target channel at the next block.
-    TEST (BrandoleEngines, KnobsAreStoredInBothChannelsAndDesignedInTheTarget)
+    // A knob stays in the module's store; a change reaches the target
+    // channel's stages only, and the other channel takes it from the store
+    // when it comes into play.
+    TEST (BrandoleEngines, KnobsReachTheTargetAndTheOtherChannelTakesThemFromTheStore)
     {
         JTM45 e;
         AmpTest::prepare (e, {});
@@ -80,16 +80,14 @@ namespace FDEK_FILE_NAMESPACE
         change (e, BrandoleLayout::indices.master, 0.3f);
         e.process (l.data(), r.data(), 128);
 
-        for (int c : { 0, 1 })
-            EXPECT_EQ (e.getChannel (c)->getKnob (AmpRows::knobOf (BrandoleLayout::rows, "Gain")), 0.8f) << c;
-        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.8f);
-        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredMaster(), 0.3f);
-        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.5f) << "the idle channel is not designed";
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getGainPosition(), 0.8f);
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getMasterPosition(), 0.3f);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainPosition(), 0.5f) << "the idle channel is not designed";
 
         AmpTest::switchChannel (e, BrandoleLayout::indices.channel, 1.0f, l, r);
         EXPECT_EQ (e.getChannelTarget(), 1);
-        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
-        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredMaster(), 0.3f);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainPosition(), 0.8f);
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getMasterPosition(), 0.3f);
     }
 
     // A knob stored without a request (a silent load) reaches the channel the
@@ -104,8 +102,8 @@ namespace FDEK_FILE_NAMESPACE
 
         AmpTest::switchChannel (e, BrandoleLayout::indices.channel, 1.0f, l, r);
         ASSERT_EQ (e.getChannelTarget(), 1);
-        EXPECT_EQ (e.channelOf<1>().getPreAmp().getStoredGain(), 0.8f);
-        EXPECT_EQ (e.channelOf<0>().getPreAmp().getStoredGain(), 0.5f) << "the sounding channel had no request";
+        EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainPosition(), 0.8f);
+        EXPECT_EQ (e.channelOf<0>().getPreAmp().getGainPosition(), 0.5f) << "the sounding channel had no request";
     }
 
     // The Bias pot moves the output pair's grid between cold and hot, and a

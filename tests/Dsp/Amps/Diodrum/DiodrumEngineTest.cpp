@@ -53,9 +53,9 @@ namespace FDEK_FILE_NAMESPACE
             << "every engine of the process reads one shared copy";
     }
 
-    // Where Presence and Gain are designed, by engine and channel: a knob is
-    // stored in every chain that carries it and designed only in the sounding
-    // channel.
+    // Where Presence and Gain are designed, by engine and channel: a knob
+    // reaches the sounding channel's stages at its request, and an idle
+    // channel's from the store when it comes into play.
     TEST (DiodrumEngines, RoutingTablesPutEachKnobWhereItsChannelHasIt)
     {
         {
@@ -65,14 +65,14 @@ namespace FDEK_FILE_NAMESPACE
             AmpTest::prepareAndChange (e, {}, { { indices.presence, 0.2f }, { indices.gain, 0.9f } }, l, r);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getToneStack().getPosition (4), 0.2f);
             EXPECT_EQ (e.channelOf<0>().getPreAmp().getGainStage().getPosition (0), 0.9f);
-            for (int c : { 0, 1, 2 })
-                EXPECT_EQ (e.getChannel (c)->getKnob (AmpRows::knobOf (rows, "Presence")), 0.2f) << c;
-            // The idle channels take it when they come into play.
+            // The idle channels take them when they come into play.
             EXPECT_EQ (e.channelOf<1>().getPreAmp().getGainStage().getPosition (0), 0.5f);
+            EXPECT_EQ (e.channelOf<2>().getPowerAmp().getPresencePosition(), 0.5f);
 
             AmpTest::switchChannel (e, indices.channel, 1.0f, l, r);
             EXPECT_EQ (e.getChannelTarget(), 2);
             EXPECT_EQ (e.channelOf<2>().getPreAmp().getGainStage().getPosition (0), 0.9f);
+            EXPECT_EQ (e.channelOf<2>().getPowerAmp().getPresencePosition(), 0.2f);
         }
         {
             // A: Gain is part of the tone stack; Presence and Master a network of their own.

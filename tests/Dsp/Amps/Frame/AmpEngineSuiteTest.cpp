@@ -8,6 +8,7 @@
 
 #include "Dsp/Amps/Frame/AmpTestSupport.h"
 #include "Modules/ModuleAmpHydraneModels.h"
+#include "Modules/ModuleAmpTollwickModels.h"
 #include "support/CatalogueRows.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"
@@ -40,11 +41,12 @@ namespace FDEK_FILE_NAMESPACE
         return m.getChannelSounding() == channel;
     }
 
-    // The one-channel amps: a knob of their only channel.
-    template <int knob>
-    bool knobAtAQuarter (ChannelAmpEngine& m)
+    // The one-channel Tollwick amps: the tone-cut pot of their only channel.
+    template <class Model>
+    bool toneCutAtAQuarter (ChannelAmpEngine& m)
     {
-        return m.getCore (0)->getKnob (knob) == 0.25f;
+        return dynamic_cast<Model&> (m).template channelOf<0>().getPowerAmp().getToneCutMasterStage().getPosition (0)
+               == 0.25f;
     }
 
     template <class Model>
@@ -104,9 +106,9 @@ namespace FDEK_FILE_NAMESPACE
         { 104, "CinnabrixB", { 9.9, 9.9, 0.0 }, 20.0, 0.01, 0.02, 11, 300, { "Channel", 1.0f, &soundsChannel<1> } },
         { 105, "CinnabrixC", { 2.2, 2.2, 0.0 }, 20.0, 0.01, 0.02, 11, 300, { "Channel", 1.0f, &soundsChannel<1> } },
         // Tollwick: one channel; its sound is checked in TollwickEngineTest.cpp.
-        { 115, "TollwickA", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 29, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
-        { 116, "TollwickB", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 31, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
-        { 117, "TollwickC", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 37, 150, { "Bias", 0.25f, &knobAtAQuarter<6> }, true },
+        { 115, "TollwickA", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 29, 150, { "ToneCut", 0.25f, &toneCutAtAQuarter<ModuleAmpTollwickAModel> }, true },
+        { 116, "TollwickB", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 31, 150, { "ToneCut", 0.25f, &toneCutAtAQuarter<ModuleAmpTollwickBModel> }, true },
+        { 117, "TollwickC", { 1.5, 0.0, 0.0 }, 1.5, 0.01, 0.02, 37, 150, { "ToneCut", 0.25f, &toneCutAtAQuarter<ModuleAmpTollwickCModel> }, true },
         { 124, "HydraneValve", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneValveModel> } },
         { 125, "HydraneFet", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneFetModel> } },
         { 126, "HydraneDrive", { 2.5, 0.0, 0.0 }, 2.5, 0.01, 0.01, 13, 200, { "Low", 0.25f, &hydraneLowAtAQuarter<ModuleAmpHydraneDriveModel> } },

@@ -89,8 +89,10 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (m->getDefaultValue (i), r.defaults[(size_t) i]) << i;
             EXPECT_EQ (m->getParameter (i), r.defaults[(size_t) i]) << i << ": a new engine holds its defaults";
             EXPECT_EQ (m->getMacroIndex (i), 0) << i;
-            // A knob's default is in every core, the ones not sounding too.
-            if (const int knob = m->knobOf (i); knob >= 0)
+            // A knob's default is in every core, the ones not sounding too (a
+            // tube-table channel keeps no copy: its stages take the store at
+            // every restart, and the family tests check where each lands).
+            if (const int knob = m->knobOf (i); knob >= 0 && dynamic_cast<TubeTableAmpEngine*> (m) == nullptr)
                 for (int channel = 0; channel < r.channels; ++channel)
                     EXPECT_EQ (m->getCore (channel)->getKnob (knob), r.defaults[(size_t) i]) << i << ", channel " << channel;
         }

@@ -51,18 +51,18 @@ namespace FDEK_FILE_NAMESPACE
         std::vector<float> l (128, 0.0f), r (l);
         e.process (l.data(), r.data(), 128);
         auto& ch1 = e.template channelOf<0>();
-        EXPECT_EQ (ch1.getPreAmp().getStoredGain(), 0.8f);
-        EXPECT_EQ (ch1.getPowerAmp().getStoredBias(), 0.2f);
-        EXPECT_EQ (ch1.getPowerAmp().getStoredSag(), 0.6f);
+        EXPECT_EQ (ch1.getPreAmp().getGainStagePosition(), 0.8f);
+        EXPECT_EQ (ch1.getPowerAmp().powerTubes.getBiasKnob(), 0.2f);
+        EXPECT_EQ (ch1.getPowerAmp().powerTubes.getSagAmount(), 0.6f);
         if (masterOnPowerAmps)
         {
             EXPECT_EQ (ch1.getPowerAmp().getMasterStagePosition(), 0.3f);
-            EXPECT_EQ (ch1.getPreAmp().getStoredMaster(), 0.0f);
+            EXPECT_EQ (ch1.getPreAmp().getMasterPotPosition(), -1.0f);
         }
         else
         {
             EXPECT_EQ (ch1.getPowerAmp().getMasterStagePosition(), -1.0f);
-            EXPECT_EQ (ch1.getPreAmp().getStoredMaster(), 0.3f);
+            EXPECT_EQ (ch1.getPreAmp().getMasterPotPosition(), 0.3f);
         }
     }
 

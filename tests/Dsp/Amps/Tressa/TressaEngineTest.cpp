@@ -127,15 +127,29 @@ namespace FDEK_FILE_NAMESPACE
             const std::vector<std::string> expected = stage != nullptr ? std::vector<std::string> { std::string ("1 ") + stage }
                                                                        : std::vector<std::string> {};
             EXPECT_EQ (changed, expected) << e.getParameterName (parameter);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ (e.getChannel (c)->getKnob (parameter - L::indices.gain), 0.8f) << "stored in every channel";
+
+            // An idle channel takes the knob from the store when it comes into play.
+            AmpTest::switchChannel (e, L::indices.channel, 1.0f, l, r);
+            ASSERT_EQ (e.getChannelTarget(), 2);
+            if (stage != nullptr)
+            {
+                const std::string name = std::string ("2 ") + stage;
+                EXPECT_NE (designsOf (e).at (name), before.at (name)) << e.getParameterName (parameter);
+            }
+            else
+            {
+                const auto& pair = e.template channelOf<2>().getPowerAmp().powerTubes;
+                EXPECT_EQ (parameter == L::indices.bias ? pair.getBiasKnob() : pair.getSagAmount(), 0.8f)
+                    << e.getParameterName (parameter);
+            }
         }
     }
 
     // A knob designs only the stage that holds it, in the sounding channel:
     // Gain the gain network, Low, Mid, High and Master the tone stack, Presence
     // and Resonance the power amp's feedback network; Bias and Sag reach the
-    // push-pull pairs without a design. Every channel stores it for its restart.
+    // push-pull pairs without a design. An idle channel takes it from the store
+    // when it comes into play.
     TEST (TressaEngines, EachKnobDesignsOnlyItsStageInTheSoundingChannel)
     {
         expectRouting<Mark1Amp>();
