@@ -86,8 +86,7 @@ BossTransistorRectifier::Lanes BossTransistorRectifier::lanesAt (const Channel& 
     l.r = splat (c.r);
     l.t = splat (c.t);
     l.w = splat (c.w);
-    l.xc = l.cc = l.qc = splat (0.0); // nothing to carry from: taken anew
-    l.sinceTaken = 0;
+    l.xc = l.cc = l.qc = l.sinceTaken = splat (0.0); // nothing to carry from: taken anew
     for (int k = 0; k < 6; ++k)
         l.changesO[k] = l.changesR[k] = l.changesT[k] = splat (0.0);
     return l;
@@ -398,7 +397,7 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexce
     for (int k = 0; k < maxIterations && any (running); ++k)
     {
         const Pair x = t - w * s;
-        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x);
+        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x, running);
         const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
         const Pair nw = w - delta;
         const Mask finite = isFinite (nw);
@@ -424,28 +423,32 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::carriedCurrents (Pair x) noexce
     using namespace PairMath;
     Lanes& l = live;
     const Pair dx = x - l.xc;
-    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc);
-    if (l.sinceTaken >= 1024 || ! any (near))
-        return evaluatedCurrents (x);
+    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc)
+                      & below (l.sinceTaken, splat (1024.0));
+    if (! any (near))
+        return evaluatedCurrents (x, allLanes());
     Pair C = l.cc * junctionRatio (dx * l.qc);
     if (any (~near))
         C = select (near, C, controlCurrents (x));
     l.xc = x;
     l.cc = C;
     l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
-    ++l.sinceTaken;
+    l.sinceTaken = only (near, l.sinceTaken + 1.0);
     return C;
 }
 
-// The control current at x itself, kept as the point the next is carried from.
-inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x) noexcept
+// The control current at x itself, kept as the point the next is carried
+// from in the lanes named (those whose solve goes on: a lane that has
+// stopped keeps the point its own last step took, as it would alone).
+inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x, PairMath::Mask lanes) noexcept
 {
+    using namespace PairMath;
     Lanes& l = live;
     const Pair C = controlCurrents (x);
-    l.xc = x;
-    l.cc = C;
-    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
-    l.sinceTaken = 0;
+    l.xc = select (lanes, x, l.xc);
+    l.cc = select (lanes, C, l.cc);
+    l.qc = select (lanes, (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0)), l.qc);
+    l.sinceTaken = select (lanes, splat (0.0), l.sinceTaken);
     return C;
 }
 

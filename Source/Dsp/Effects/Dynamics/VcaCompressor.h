@@ -164,9 +164,10 @@ private:
         int newest = 0;
         // Where the control current was last taken (xc, the junction's
         // voltage), its value there, 40 / 4096 / (1 + 40 xc / 4096), and
-        // the steps it has been carried since it was computed anew.
-        PairMath::Pair xc, cc, qc;
-        int sinceTaken = 0;
+        // the steps it has been carried since it was computed anew (each
+        // lane its own count, so a channel's current never depends on when
+        // the other's was taken).
+        PairMath::Pair xc, cc, qc, sinceTaken;
     };
     static Lanes lanesAt (const Channel& c) noexcept;
 
@@ -177,7 +178,7 @@ private:
     FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
     FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
-    PairMath::Pair evaluatedCurrents (PairMath::Pair x) noexcept;
+    PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;

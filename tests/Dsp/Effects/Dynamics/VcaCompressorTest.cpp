@@ -324,35 +324,53 @@ namespace FDEK_FILE_NAMESPACE
 
     // The stereo step solves both channels in one loop: each channel must take
     // exactly the steps, and give exactly the values, of a mono step fed the same
-    // voltages. Loud bursts on different beats make the two sides' Newton solves
-    // need different numbers of steps.
+    // voltages. Bursts on different beats make the two sides' Newton solves
+    // (of the bases and envelope, and of the control current) need different
+    // numbers of steps; the loud ones drive the rectifier from rest to
+    // saturation, the quiet ones leave one side near rest while the other
+    // conducts.
     TEST (VcaCompressor, StereoSolveMatchesTwoMonoSolvesBitForBit)
     {
-        BossTransistorRectifier stereo, left, right;
-        for (auto* r : { &stereo, &left, &right })
-            setUp (*r, 96000.0f, 0.3f, 0.7f);
-        for (int i = 0; i < 24000; ++i)
+        struct Bursts
         {
-            const double t = (double) i / 96000.0;
-            double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
-            double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
-            double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
-            stereo.processStereo (vl, vr, ol, orr);
-            left.processMono (ml, oml);
-            right.processMono (mr, omr);
-            ASSERT_EQ (vl, ml) << i;
-            ASSERT_EQ (vr, mr) << i;
-            ASSERT_EQ (ol, oml) << i;
-            ASSERT_EQ (orr, omr) << i;
-            for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
-                                        std::pair (stereo.getChannel (1), right.getChannel (0)) })
+            double level, hz, gate; // a tone gated on for `gate` of every 4000 (left) or 2500 (right) steps
+        };
+        struct Drive
+        {
+            Bursts left, right;
+            float rate;
+        };
+        for (const auto& d : { Drive { { 8.0, 220.0, 1500 }, { 5.0, 97.0, 600 }, 96000.0f },
+                               Drive { { 0.05, 1000.0, 4000 }, { 1.5, 150.0, 1000 }, 88200.0f },
+                               Drive { { 2.0, 3000.0, 4000 }, { 0.3, 50.0, 2000 }, 192000.0f } })
+        {
+            SCOPED_TRACE (testing::Message() << d.left.level << " V and " << d.right.level << " V at " << d.rate << " Hz");
+            BossTransistorRectifier stereo, left, right;
+            for (auto* r : { &stereo, &left, &right })
+                setUp (*r, d.rate, 0.3f, 0.7f);
+            for (int i = 0; i < 24000; ++i)
             {
-                ASSERT_EQ (s.o, m.o) << i;
-                ASSERT_EQ (s.r, m.r) << i;
-                ASSERT_EQ (s.t, m.t) << i;
+                const double t = (double) i / d.rate;
+                double vl = d.left.level * std::sin (2 * pi * d.left.hz * t) * (i % 4000 < d.left.gate ? 1.0 : 0.01);
+                double vr = d.right.level * std::sin (2 * pi * d.right.hz * t + 1.0) * (i % 2500 < d.right.gate ? 1.0 : 0.0);
+                double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
+                stereo.processStereo (vl, vr, ol, orr);
+                left.processMono (ml, oml);
+                right.processMono (mr, omr);
+                ASSERT_EQ (vl, ml) << i;
+                ASSERT_EQ (vr, mr) << i;
+                ASSERT_EQ (ol, oml) << i;
+                ASSERT_EQ (orr, omr) << i;
+                for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
+                                            std::pair (stereo.getChannel (1), right.getChannel (0)) })
+                {
+                    ASSERT_EQ (s.o, m.o) << i;
+                    ASSERT_EQ (s.r, m.r) << i;
+                    ASSERT_EQ (s.t, m.t) << i;
+                }
             }
+            EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
         }
-        EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
     }
 
     // Newton's steps use the exact Jacobian of the rectifier's equations, so a
