@@ -129,6 +129,14 @@ void BossTransistorRectifier::setSampleRate (float rate)
     j5 = m * 1.82184874e-13;
     j6 = m * 40.0 * 5.42e-14;
     j7 = m * 40.0 * 4.554621849e-15;
+    // A junction's knee: where the slope of its largest current term, 40 I,
+    // reaches the node's own conductance (about 1: the coupling or envelope
+    // capacitor) over the square root of two. Below it the junction bends the
+    // node's equation little and Newton's full step is sound.
+    auto knee = [] (double current) { return thermalVoltage * std::log (thermalVoltage / (std::sqrt (2.0) * current)); };
+    kneeClamp = knee (k1);
+    kneeEmitter = knee (std::max (k2, k4));
+    kneeCollector = knee (std::max ({ k3, k4, k5 }));
 }
 
 void BossTransistorRectifier::initialise() noexcept
@@ -263,6 +271,49 @@ FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g,
     }
 }
 
+// A Newton step that would carry a junction far past its knee is shortened,
+// lane by lane, so that no junction's voltage moves further into conduction
+// than a thermal voltage times the logarithm of what the full step asked:
+// beyond the knee the junction's current grows as exp (40 v), and a full step
+// landing there (a jump of several volts through a coupling capacitor lands
+// a base volts above its root) would leave Newton creeping back by one
+// thermal voltage per step, far more steps than a solve has, while the
+// envelope's equation, fed the currents of that iterate, runs away.
+// Shortened logarithmically, each step moves such a junction by a few
+// thermal voltages at most, and the solve reaches the root in a handful of
+// steps. The whole step of a lane is scaled by one factor, so it keeps
+// Newton's direction. Steps that move no node by more than a thermal voltage
+// never come here: the solves of a signal the circuit follows are left as
+// they are.
+void BossTransistorRectifier::limitJunctions (Pair o, Pair r, Pair t, Pair& deltaO, Pair& deltaR,
+                                              Pair& deltaT) const noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        double factor = 1.0;
+        // A junction at v moving by dv (its knee at `knee`).
+        auto limit = [&factor] (double v, double dv, double knee) {
+            const double from = std::max (v, knee), to = v + dv;
+            if (to > from + 2.0 * thermalVoltage)
+            {
+                const double allowed = from + thermalVoltage * std::log1p ((to - from) / thermalVoltage);
+                factor = std::min (factor, (allowed - v) / dv);
+            }
+        };
+        // The nodes move by minus the deltas.
+        const double dO = -deltaO[i], dR = -deltaR[i], dT = -deltaT[i];
+        limit (-o[i], -dO, kneeClamp);
+        limit (-r[i], -dR, kneeClamp);
+        limit (o[i], dO, kneeEmitter);
+        limit (r[i], dR, kneeEmitter);
+        limit (o[i] - t[i], dO - dT, kneeCollector);
+        limit (r[i] - t[i], dR - dT, kneeCollector);
+        deltaO[i] *= factor;
+        deltaR[i] *= factor;
+        deltaT[i] *= factor;
+    }
+}
+
 // Newton's start for a node from its last six changes. The resampler's
 // zero-stuffed steps leave an alternating ripple on every node, so a node
 // moves by different amounts on even and odd steps: the changes of the same
@@ -362,21 +413,33 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexce
             newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
         else
             newtonStep<Pair, false> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        // The full step's size decides whether the solve has settled; a step
+        // of more than a thermal voltage on some node may drive a junction
+        // deep into conduction, and is shortened first.
+        const Pair size = max (max (abs (dO), abs (dR)), abs (dT));
+        if (any (running & ~atMost (size, splat (thermalVoltage))))
+            limitJunctions (o, r, t, dO, dR, dT);
         const Pair no = o - dO, nr = r - dR, nt = t - dT;
         const Mask finite = isFinite (no) & isFinite (nr) & isFinite (nt);
         const Mask moves = running & finite; // else the last finite iterate stands
         o = o - only (moves, dO);            // no, nr, nt where it moves
         r = r - only (moves, dR);
         t = t - only (moves, dT);
-        const Mask settled = atMost (max (max (abs (dO), abs (dR)), abs (dT)), splat (settledStep));
+        const Mask settled = atMost (size, splat (settledStep));
         if (any (running & ~finite))
+        {
             worstIterations = std::max (worstIterations, n);
+            ++unsettledSolves;
+        }
         if (any (moves & settled))
             worstIterations = std::max (worstIterations, n + 1);
         running = moves & ~settled;
     }
     if (any (running))
+    {
         worstIterations = maxIterations;
+        ++unsettledSolves;
+    }
 
     l.newest = next;
     l.changesO[l.newest] = o - l.o;
