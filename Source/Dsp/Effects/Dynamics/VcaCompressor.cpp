@@ -1,3 +1,10 @@
+// The loops here pass quads (PairMath) only between inlined functions, so
+// GCC's note that a quad changes the calling convention without AVX does
+// not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
@@ -209,6 +216,25 @@ void BossTransistorRectifier::stepRamp() noexcept
     }
 }
 
+// Two junctions of a pair of lanes each, E (x) and E (y): their squarings
+// side by side in one quad (PairMath), the same operations lane by lane.
+FDEK_FILTER_INLINE static void junctions (Pair x, Pair y, Pair& ex, Pair& ey) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const PairMath::Quad e = BossTransistorRectifier::junction (PairMath::Quad { x[0], x[1], y[0], y[1] });
+    ex = Pair { e[0], e[1] };
+    ey = Pair { e[2], e[3] };
+#else
+    ex = BossTransistorRectifier::junction (x);
+    ey = BossTransistorRectifier::junction (y);
+#endif
+}
+FDEK_FILTER_INLINE static void junctions (double x, double y, double& ex, double& ey) noexcept
+{
+    ex = BossTransistorRectifier::junction (x);
+    ey = BossTransistorRectifier::junction (y);
+}
+
 // One Newton step of the rectifier for lanes of type L (double, or a packed
 // pair of doubles): the same operations in the same order for every lane, so
 // a packed lane computes exactly what the double form computes.
@@ -230,10 +256,13 @@ template <typename L, bool reverseJunctions>
 FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
                                                              L& deltaR, L& deltaT) const noexcept
 {
-    const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
+    L U, V, Y, Z;
+    junctions (-o, o, U, V);
+    junctions (-r, r, Y, Z);
     if constexpr (reverseJunctions)
     {
-        const L S = junction (o - t), R = junction (r - t);
+        L S, R;
+        junctions (o - t, r - t, S, R);
         const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
         const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
         const L F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
