@@ -3,7 +3,7 @@
 // The compressors' side chains take exponentials (and logarithms) of a pair
 // of lanes at a time (a channel's two diodes, or the two channels of a
 // stereo step).
-// PairMath::exp computes both in one packed register (or four, a Quad): the argument split
+// PairMath::exp computes both in one packed register: the argument split
 // as k ln 2 + r (|r| <= ln 2 / 2, ln 2 in two parts so k ln 2 is exact),
 // exp (r) by its Taylor polynomial of degree 13 (remainder below 4e-18
 // relative) in Estrin's order, and 2^k added to the exponent bits. The
@@ -42,53 +42,31 @@ namespace PairMath
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
 
-    // The quad's functions are always inlined, into the AVX twin or the
-    // baseline loop: no call passes a quad, whatever GCC says of the ABI.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-    // Four lanes (two pairs: both diodes of both channels) in one register
-    // where the processor has 256-bit lanes (the AVX twin of a loop), else in
-    // two: the same operations lane by lane either way.
+    // Four lanes (two pairs) in one register where the processor has
+    // 256-bit lanes (the AVX twin of a loop), else in two: the same
+    // operations lane by lane either way.
     typedef double Quad __attribute__ ((vector_size (32)));
-
-    // The exponential of every lane of V (Pair or Quad; B its bits).
-    template <class V, class B>
-    FDEK_FILTER_INLINE V expLanes (V y) noexcept
-    {
-        constexpr int lanes = (int) (sizeof (V) / sizeof (double));
-        constexpr double log2e = 1.4426950408889634, shifter = 6755399441055744.0; // 1.5 * 2^52
-        constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
-        const V kShifted = y * log2e + shifter; // k in the low mantissa bits
-        const V k = kShifted - shifter;
-        const V r = (y - k * ln2High) - k * ln2Low;
-        const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-        const V p0 = 1.0 + r, p1 = (1.0 / 2.0) + r * (1.0 / 6.0);
-        const V p2 = (1.0 / 24.0) + r * (1.0 / 120.0), p3 = (1.0 / 720.0) + r * (1.0 / 5040.0);
-        const V p4 = (1.0 / 40320.0) + r * (1.0 / 362880.0), p5 = (1.0 / 3628800.0) + r * (1.0 / 39916800.0);
-        const V p6 = (1.0 / 479001600.0) + r * (1.0 / 6227020800.0);
-        const V e = ((p0 + r2 * p1) + r4 * (p2 + r2 * p3)) + r8 * ((p4 + r2 * p5) + r4 * p6);
-        V out = (V) ((B) e + ((B) kShifted << 52));
-        for (int i = 0; i < lanes; ++i)
-            if (! (std::abs (y[i]) <= 700.0))
-                out[i] = std::exp (y[i]);
-        return out;
-    }
 
     FDEK_FILTER_INLINE Pair exp (Pair y) noexcept
     {
         typedef unsigned long long Bits __attribute__ ((vector_size (16)));
-        return expLanes<Pair, Bits> (y);
+        constexpr double log2e = 1.4426950408889634, shifter = 6755399441055744.0; // 1.5 * 2^52
+        constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+        const Pair kShifted = y * log2e + shifter; // k in the low mantissa bits
+        const Pair k = kShifted - shifter;
+        const Pair r = (y - k * ln2High) - k * ln2Low;
+        const Pair r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+        const Pair p0 = 1.0 + r, p1 = (1.0 / 2.0) + r * (1.0 / 6.0);
+        const Pair p2 = (1.0 / 24.0) + r * (1.0 / 120.0), p3 = (1.0 / 720.0) + r * (1.0 / 5040.0);
+        const Pair p4 = (1.0 / 40320.0) + r * (1.0 / 362880.0), p5 = (1.0 / 3628800.0) + r * (1.0 / 39916800.0);
+        const Pair p6 = (1.0 / 479001600.0) + r * (1.0 / 6227020800.0);
+        const Pair e = ((p0 + r2 * p1) + r4 * (p2 + r2 * p3)) + r8 * ((p4 + r2 * p5) + r4 * p6);
+        Pair out = (Pair) ((Bits) e + ((Bits) kShifted << 52));
+        for (int i = 0; i < 2; ++i)
+            if (! (std::abs (y[i]) <= 700.0))
+                out[i] = std::exp (y[i]);
+        return out;
     }
-    FDEK_FILTER_INLINE Quad exp (Quad y) noexcept
-    {
-        typedef unsigned long long Bits __attribute__ ((vector_size (32)));
-        return expLanes<Quad, Bits> (y);
-    }
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
     // log (1 + u). For |u| <= 0.02 by its own series u - u^2 / 2 + ... +
     // u^11 / 11 (remainder below 2e-20 relative), no division on the way;
@@ -191,12 +169,6 @@ namespace PairMath
     inline Pair max (Pair a, Pair b) noexcept { return Pair { { a.v[0] > b.v[0] ? a.v[0] : b.v[0], a.v[1] > b.v[1] ? a.v[1] : b.v[1] } }; }
 
     inline Pair exp (Pair y) noexcept { return Pair { { std::exp (y[0]), std::exp (y[1]) } }; }
-    struct Quad
-    {
-        double v[4];
-        double operator[] (int i) const noexcept { return v[i]; }
-    };
-    inline Quad exp (Quad y) noexcept { return Quad { { std::exp (y[0]), std::exp (y[1]), std::exp (y[2]), std::exp (y[3]) } }; }
     inline Pair log1p (Pair u) noexcept { return Pair { { std::log1p (u[0]), std::log1p (u[1]) } }; }
 #endif
 } // namespace PairMath

@@ -1,10 +1,3 @@
-// The loops here pass quads (PairMath) only between inlined functions, so
-// GCC's note that a quad changes the calling convention without AVX does
-// not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
@@ -118,8 +111,8 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
     const Pair ePrevOverR = ePrevOverD * (1.0 / 1500.0);
     const double start = predictedJunction (first);
     Pair cf = Pair { start, N == 1 ? start : predictedJunction (second) };
-    // The diodes' currents at the start: a channel's two in a pair (mono),
-    // both channels' four in one quad (stereo).
+    // The diodes' currents at the start, a pair of exponentials at a time:
+    // a channel's two (mono), or each diode of both channels (stereo).
     Pair up, down;
     if constexpr (N == 1)
     {
@@ -129,10 +122,9 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
     }
     else
     {
-        const Pair in = Pair { x[0], x[1] }, toUp = 25.0 * (in - cf), toDown = 25.0 * (-in - cf);
-        const Quad e = PairMath::exp (Quad { toUp[0], toUp[1], toDown[0], toDown[1] });
-        up = Pair { e[0], e[1] };
-        down = Pair { e[2], e[3] };
+        const Pair in = Pair { x[0], x[1] };
+        up = PairMath::exp (25.0 * (in - cf));
+        down = PairMath::exp (25.0 * (-in - cf));
     }
     Mask live = allLanes(), moved = Mask { 0, 0 }, steps = Mask { 0, 0 };
     for (int i = 0; i < maxIterations; ++i)
@@ -240,15 +232,54 @@ void OS2Compressor::prepareBody()
 
 void OS2Compressor::processBody (float* left, float* right, int numSamples) { runForm (left, right, numSamples); }
 
+// The gain stage's steps take the new input last (inputLast): the loop's
+// path from one step's FET to the next step's input then holds one product
+// and two sums of the stage, the history terms summed off that path. While
+// its coefficients stand (no knob ramp running: ramps start between
+// blocks) the steps run from registers; during a ramp the stage's own form
+// of the same arithmetic, so any block size gives the same output.
 FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, int numSamples) noexcept
 {
-    // The divider takes its factor straight from g; the FET resistance
-    // (324 / g) is only computed when asked for.
+    if (! gainStage.isSettled())
+    {
+        runWith (
+            left, right, numSamples, [this] (double& u) FDEK_LOOP_INLINE { gainStage.processMonoInputLast (u); },
+            [this] (double& l, double& r) FDEK_LOOP_INLINE { gainStage.processStereoInputLast (l, r); });
+    }
+    else if (right == nullptr)
+    {
+        auto stage = gainStage.steps<1>();
+        runWith (
+            left, right, numSamples, [&stage] (double& u) FDEK_LOOP_INLINE { stage.inputLast (&u); },
+            [] (double&, double&) {});
+        gainStage.keep (stage);
+    }
+    else
+    {
+        auto stage = gainStage.steps<2>();
+        runWith (
+            left, right, numSamples, [] (double&) {},
+            [&stage] (double& l, double& r) FDEK_LOOP_INLINE {
+                double x[2] = { l, r };
+                stage.inputLast (x);
+                l = x[0];
+                r = x[1];
+            });
+        gainStage.keep (stage);
+    }
+}
+
+// The divider takes its factor straight from g; the FET resistance
+// (324 / g) is only computed when asked for.
+template <class MonoStage, class StereoStage>
+FDEK_FILTER_INLINE void OS2Compressor::runWith (float* left, float* right, int numSamples, MonoStage&& monoStage,
+                                                StereoStage&& stereoStage) noexcept
+{
     runBlock (
         left, right, numSamples, 1.5f,
-        [this] (double u) FDEK_LOOP_INLINE {
+        [this, &monoStage] (double u) FDEK_LOOP_INLINE {
             u = passed[0] * u;
-            gainStage.processMono (u);
+            monoStage (u);
             u = std::clamp (u, -9.0, 9.0);
             double g = u;
             rectifier.processLanes<1> (&g);
@@ -257,10 +288,10 @@ FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, in
             outputHighpass.processMono (u);
             return u;
         },
-        [this] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
+        [this, &stereoStage] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
             l = passed[0] * l;
             r = passed[1] * r;
-            gainStage.processStereo (l, r);
+            stereoStage (l, r);
             l = std::clamp (l, -9.0, 9.0);
             r = std::clamp (r, -9.0, 9.0);
             double g[2] = { l, r };
