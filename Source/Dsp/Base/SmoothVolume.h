@@ -9,7 +9,8 @@
 //                block and starts a ramp by itself (processor, container,
 //                pedals, utilities).
 //
-// The first ramp after construction or reset jumps straight to the target.
+// The first ramp after construction or reset jumps straight to the target;
+// after jumpToTarget (a prepare) the next change glides like any later one.
 
 #include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/RateBands.h"
@@ -31,6 +32,29 @@ namespace GainRamp
             if (count == length)
                 current = target;
         }
+    }
+
+    // The first ramp after construction or a reset lands at once: nothing
+    // has been heard at the old gain.
+    template <class Gain>
+    inline void landFirstRamp (bool& firstRamp, Gain& current, Gain target) noexcept
+    {
+        if (firstRamp)
+        {
+            current = target;
+            firstRamp = false;
+        }
+    }
+
+    // The gain stands at its target from here on (a prepare). That ends the
+    // first-ramp rule too: the next change glides, as every later one does.
+    template <class Gain, class Count>
+    inline void jump (bool& firstRamp, Gain& current, Count& count, Gain& step, int length, Gain target) noexcept
+    {
+        firstRamp = false;
+        current = target;
+        count = (Count) length;
+        step = Gain {};
     }
 }
 
@@ -55,21 +79,14 @@ public:
 
     void startRamp() noexcept
     {
-        if (firstRamp)
-        {
-            current = target;
-            firstRamp = false;
-        }
+        GainRamp::landFirstRamp (firstRamp, current, target);
         step = (1.0 / rampLengthD) * (target - current);
         count = 0;
     }
 
-    void jumpToTarget() noexcept
-    {
-        current = target;
-        count = (int16_t) rampLength;
-        step = 0.0;
-    }
+    // The gain stands at its target from here on (a prepare); the next
+    // target glides to, as any later one does.
+    void jumpToTarget() noexcept { GainRamp::jump (firstRamp, current, count, step, rampLength, target); }
 
     void resetRamp() noexcept
     {
@@ -157,11 +174,7 @@ public:
     void update() override
     {
         const float t = target.load (std::memory_order_relaxed);
-        if (firstRamp)
-        {
-            current = t;
-            firstRamp = false;
-        }
+        GainRamp::landFirstRamp (firstRamp, current, t);
         step = (1.0f / (float) rampLength) * (t - current);
         count = 0;
         rampTarget = t;
@@ -179,12 +192,9 @@ public:
     void jumpToTarget() noexcept
     {
         const float t = target.load (std::memory_order_relaxed);
-        firstRamp = false;
-        current = t;
+        GainRamp::jump (firstRamp, current, count, step, rampLength, t);
         lastTarget = t;
         rampTarget = t;
-        count = (int16_t) rampLength;
-        step = 0.0f;
     }
 
     void processMono (float* samples, int numSamples) override

@@ -272,32 +272,29 @@ public:
         // run in another order than operator ()'s: double rounding apart.
         FDEK_FILTER_INLINE void inputLast (double* x) noexcept
         {
-            static_assert (Structure == FilterStructure::directFormI, "the guarded direct form I");
-            constexpr double g = BilinearKernels::guardConstant;
             for (int lane = 0; lane < Lanes; ++lane)
-            {
-                double v = x[lane];
-                const double* cs = c;
-                double* hs = h[lane];
-                for (int s = 0; s < N / 2; ++s, cs += 5, hs += 4)
-                {
-                    const double r = cs[4] * hs[1] + cs[3] * hs[0] - cs[1] * hs[3] - cs[0] * hs[2];
-                    const double y = ((r - g) + cs[2] * v) + g;
-                    BilinearKernels::advanceSectionHistory (hs, v, y);
-                    v = y;
-                }
-                if constexpr (N % 2 != 0)
-                {
-                    const double r = cs[2] * hs[0] - cs[0] * hs[1];
-                    const double y = ((r - g) + cs[1] * v) + g;
-                    hs[0] = v;
-                    hs[1] = y;
-                    v = y;
-                }
-                x[lane] = v;
-            }
+                x[lane] = inputLastWith (c, h[lane], x[lane]);
         }
     };
+
+    // processMono / processStereo in the arithmetic of Steps::inputLast, bit
+    // for bit, the ramp advancing as theirs does: a feedback loop that runs
+    // Steps::inputLast while settled runs these while a ramp runs, and so
+    // gives the same output at any block size.
+    // (Templates: instantiated only where used, on the direct form I.)
+    template <int Order = N>
+    FDEK_FILTER_INLINE void processMonoInputLast (double& sample) noexcept
+    {
+        advanceRamp();
+        sample = inputLastWith (this->current, this->left, sample);
+    }
+    template <int Order = N>
+    FDEK_FILTER_INLINE void processStereoInputLast (double& l, double& r) noexcept
+    {
+        advanceRamp();
+        l = inputLastWith (this->current, this->left, l);
+        r = inputLastWith (this->current, this->right, r);
+    }
 
     template <int Lanes, bool Guard = true>
     Steps<Lanes, Guard> steps() const noexcept
@@ -331,6 +328,31 @@ public:
     const double* getStepCoefficients() const noexcept { return this->step; }
 
 private:
+    template <int Order = N>
+    FDEK_FILTER_INLINE static double inputLastWith (const double* c, double* h, double v) noexcept
+    {
+        static_assert (Order == N && Structure == FilterStructure::directFormI, "the guarded direct form I");
+        constexpr double g = BilinearKernels::guardConstant;
+        const double* cs = c;
+        double* hs = h;
+        for (int s = 0; s < N / 2; ++s, cs += 5, hs += 4)
+        {
+            const double r = cs[4] * hs[1] + cs[3] * hs[0] - cs[1] * hs[3] - cs[0] * hs[2];
+            const double y = ((r - g) + cs[2] * v) + g;
+            BilinearKernels::advanceSectionHistory (hs, v, y);
+            v = y;
+        }
+        if constexpr (N % 2 != 0)
+        {
+            const double r = cs[2] * hs[0] - cs[0] * hs[1];
+            const double y = ((r - g) + cs[1] * v) + g;
+            hs[0] = v;
+            hs[1] = y;
+            v = y;
+        }
+        return v;
+    }
+
     void advanceRamp() noexcept
     {
         if (this->transitionCount < this->transitionLength)

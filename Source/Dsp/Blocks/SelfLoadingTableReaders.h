@@ -18,6 +18,7 @@
 // Naming, updating and swapping happen in the owner's sample-rate set-up,
 // before processing resumes; lookups run on the audio thread afterwards.
 
+#include "Dsp/Blocks/DeviceTableFiles.h"
 #include "Dsp/Blocks/StoredDeviceTables.h"
 #include "Dsp/Blocks/TableReaders.h"
 
@@ -82,6 +83,9 @@ public:
     const float* getCurrentTable() const noexcept { return current; }
     const Geometry& getGeometry() const noexcept { return currentGeometry; }
     float getEffectiveRate() const noexcept { return effectiveRate; }
+    // The bytes of the reader's own buffers (a stored table's reader owns
+    // none while it reads the program's copy).
+    std::size_t getOwnedBytes() const noexcept { return buffersUnallocated ? 0 : 2 * (std::size_t) capacity * sizeof (float); }
 
 protected:
     // 1 for a curve, 2 for a square table.
@@ -158,11 +162,64 @@ protected:
 };
 
 // A reader of one table set stored in the program: the set and the name it
-// answers to are its row, the interpolation comes from Base.
+// answers to are its row, the interpolation comes from Base. The stored
+// table never changes, so the reader reads it where it lies in the program
+// instead of copying it into the two buffers a reload needs: every reader in
+// the process shares the one copy (the opto's 513 x 513 table is 1 MB, and
+// two buffers of it per instance were 2.1 MB). Naming, updating and swapping
+// keep their sequence: the table becomes current at the swap after the
+// update that finds a new effective rate. Other names fall back to the base
+// reader (the zero table).
 template <class Base, StoredDeviceTables::Image (*storedSet)() noexcept, const char* ownName>
 class StoredSetReader : public Base
 {
 public:
+    bool setTableName (const juce::String& tableName, bool probeOnly) override
+    {
+        if (probeOnly || tableName != ownName)
+        {
+            if (! probeOnly)
+                readsStored = false;
+            return Base::setTableName (tableName, probeOnly);
+        }
+        if (tableName != this->name || ! readsStored)
+            this->effectiveRate = -1.0f;
+        this->name = tableName;
+        const auto image = storedSet();
+        readsStored = this->tableFound = this->parseHeader (image.bytes, (std::int64_t) image.size, tableName, storedGeometry);
+        return this->tableFound;
+    }
+
+    void update() override
+    {
+        if (! readsStored)
+        {
+            Base::update();
+            return;
+        }
+        const float rate = RateBands::tableEffectiveRate (this->sampleRate, this->oversamplingExponent);
+        if (rate == this->effectiveRate)
+            return;
+        this->swapPending = true;
+        this->effectiveRate = rate;
+    }
+
+    void swapTables() override
+    {
+        if (! readsStored)
+        {
+            Base::swapTables();
+            return;
+        }
+        if (! this->swapPending)
+            return;
+        // The image holds the header, then the table's floats (aligned as
+        // floats: the image is a struct of the two).
+        this->current = reinterpret_cast<const float*> (storedSet().bytes + DeviceTables::headerSize);
+        this->currentGeometry = storedGeometry;
+        this->swapPending = false;
+    }
+
     bool loadTable (const juce::String& tableName, float* destination, int capacity,
                     NL1TableReader::Geometry& geometry) override
     {
@@ -172,6 +229,10 @@ public:
     {
         return this->storedTableSize (storedSet(), ownName, tableName);
     }
+
+private:
+    bool readsStored = false;
+    NL1TableReader::Geometry storedGeometry;
 };
 
 namespace StoredSetNames

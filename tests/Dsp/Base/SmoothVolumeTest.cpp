@@ -59,6 +59,30 @@ TEST (SmoothVolume, FirstRampJumpsThenLinearRampLandsExactly)
     EXPECT_EQ (s, 0.0) << "sample 2048 lands exactly on the target";
 }
 
+// Prepared at its target (jumpToTarget), the owner's next ramp glides from
+// there like any later one: an effect's level turned for the first time
+// after a prepare does not step.
+TEST (SmoothVolume, AfterJumpingToTheTargetTheNextRampGlides)
+{
+    SmoothVolume v;
+    v.setSampleRate (44100.0f);
+    v.setTargetGain (1.0f);
+    v.jumpToTarget();
+
+    v.setTargetGain (0.0f);
+    v.startRamp();
+    std::vector<double> gains;
+    for (int i = 0; i < 2048; ++i)
+    {
+        double s = 1.0;
+        v.processSample (s);
+        gains.push_back (s);
+    }
+    EXPECT_DOUBLE_EQ (gains[0], 1.0 - 1.0 / 2048.0);
+    EXPECT_NEAR (gains[1023], 0.5, 1e-3);
+    EXPECT_EQ (gains[2047], 0.0);
+}
+
 // The run form (steps over a run, then keep) against processSample, bit for
 // bit: runs of uneven lengths start and end inside ramps, on a ramp's last
 // sample and while settled, and a new ramp starts in the middle of one.

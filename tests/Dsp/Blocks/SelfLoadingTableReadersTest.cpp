@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -185,21 +187,63 @@ namespace FDEK_FILE_NAMESPACE
         reader.swapTables();
         EXPECT_EQ (reader.getCurrentTable(), first);
 
-        // A new exponent: the other buffer becomes current, with the same content.
+        // A new exponent: the stored table stays current where it lies.
         reader.setOversampling (1);
         reader.update();
         EXPECT_EQ (reader.getCurrentTable(), first) << "nothing changes before the swap";
         reader.swapTables();
-        const float* second = reader.getCurrentTable();
-        EXPECT_NE (second, first);
-        EXPECT_EQ (0, std::memcmp (first, second, 2049 * sizeof (float)));
+        EXPECT_EQ (reader.getCurrentTable(), first);
         EXPECT_EQ (reader.getEffectiveRate(), 88200.0f);
+        EXPECT_EQ (at (reader, 0.0), 9.0);
+    }
 
-        // And back again, into the first buffer.
+    // A table stored in the program is read where it lies: readers of it
+    // (every opto or VCA compressor in the process) own no copy of it, and
+    // read the same values a copy held. The base reader's two buffers, which
+    // a reload from the library folder needs, still swap.
+    TEST (StoredTables, ReadersShareTheProgramsCopy)
+    {
+        struct Row
+        {
+            std::function<std::unique_ptr<NL1TableReader>()> make;
+            const char* name;
+            StoredDeviceTables::Image image;
+        };
+        const Row rows[] = {
+            { [] { return std::make_unique<BossTransistorBTableReader>(); }, "TransistorB", StoredDeviceTables::transistorB() },
+            { [] { return std::make_unique<BossTransistorCTableReader>(); }, "TransistorC", StoredDeviceTables::transistorC() },
+            { [] { return std::make_unique<DODTABBDTableReader>(); }, "TABBD", StoredDeviceTables::tabbd() },
+        };
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            auto first = row.make(), second = row.make();
+            prepare (*first, row.name, 88200.0f);
+            prepare (*second, row.name, 44100.0f, 1);
+            const float* stored = reinterpret_cast<const float*> (row.image.bytes + DeviceTables::headerSize);
+            EXPECT_EQ (first->getCurrentTable(), stored);
+            EXPECT_EQ (second->getCurrentTable(), stored);
+            EXPECT_EQ (first->getOwnedBytes(), 0u);
+            EXPECT_EQ (second->getOwnedBytes(), 0u);
+            EXPECT_EQ ((std::size_t) first->getGeometry().count * sizeof (float) + DeviceTables::headerSize, row.image.size);
+        }
+
+        using namespace DeviceTableWriter;
+        writeToLibrary ("SWAPOutput.dat", outputTable ("SWAPOutput.dat", -1.0f, 1.0f, { 1.0f, 2.0f, 3.0f }));
+        NL1TableReader reader;
+        prepare (reader, "SWAP", 44100.0f);
+        const float* first = reader.getCurrentTable();
+        reader.setOversampling (1);
+        reader.update();
+        EXPECT_EQ (reader.getCurrentTable(), first) << "nothing changes before the swap";
+        reader.swapTables();
+        EXPECT_NE (reader.getCurrentTable(), first) << "the other buffer";
+        EXPECT_EQ (at (reader, 0.0), 2.0);
         reader.setOversampling (2);
         reader.update();
         reader.swapTables();
         EXPECT_EQ (reader.getCurrentTable(), first);
+        EXPECT_EQ (reader.getOwnedBytes(), 2 * 3 * sizeof (float));
     }
 
     TEST (StoredTables, UnknownNamesGiveTheZeroTable)

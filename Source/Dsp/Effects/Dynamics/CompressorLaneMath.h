@@ -42,6 +42,11 @@ namespace PairMath
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
 
+    // Four lanes (two pairs) in one register where the processor has
+    // 256-bit lanes (the AVX twin of a loop), else in two: the same
+    // operations lane by lane either way.
+    typedef double Quad __attribute__ ((vector_size (32)));
+
     FDEK_FILTER_INLINE Pair exp (Pair y) noexcept
     {
         typedef unsigned long long Bits __attribute__ ((vector_size (16)));

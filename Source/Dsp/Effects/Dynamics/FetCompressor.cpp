@@ -37,22 +37,27 @@ FDEK_FILTER_INLINE double OS2FullRectifier::relativeConductance (double e) noexc
 
 namespace
 {
-    // exp (t) for a Newton step's rescaling of the diodes' currents. Near
-    // the root the steps are small: there a Taylor polynomial of degree 9
-    // (its remainder below 3e-17 relative for |t| <= 0.1, under a double's
-    // own rounding), evaluated in Estrin's order, costs a few dependent
-    // operations where the library's exp costs several times that on the
-    // solve's path from one step to the next. Larger steps take the
-    // library's exp.
-    FDEK_FILTER_INLINE double stepExp (double t) noexcept
+    using PairMath::Mask;
+    using PairMath::Pair;
+
+    // exp (t) for a Newton step's rescaling of the diodes' currents, in the
+    // lanes named (1 elsewhere). Near the root the steps are small: there a
+    // Taylor polynomial of degree 9 (its remainder below 3e-17 relative for
+    // |t| <= 0.1, under a double's own rounding), evaluated in Estrin's
+    // order, costs a few dependent operations where the library's exp costs
+    // several times that on the solve's path from one step to the next.
+    // Larger steps take the library's exp, that lane alone.
+    FDEK_FILTER_INLINE Pair stepExp (Pair t, Mask lanes) noexcept
     {
-        if (! (std::abs (t) <= 0.1))
-            return std::exp (t);
-        const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-        const double p01 = 1.0 + t, p23 = 0.5 + t * (1.0 / 6.0);
-        const double p45 = (1.0 / 24.0) + t * (1.0 / 120.0), p67 = (1.0 / 720.0) + t * (1.0 / 5040.0);
-        const double p89 = (1.0 / 40320.0) + t * (1.0 / 362880.0);
-        return (p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * p89;
+        const Pair t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+        const Pair p01 = 1.0 + t, p23 = 0.5 + t * (1.0 / 6.0);
+        const Pair p45 = (1.0 / 24.0) + t * (1.0 / 120.0), p67 = (1.0 / 720.0) + t * (1.0 / 5040.0);
+        const Pair p89 = (1.0 / 40320.0) + t * (1.0 / 362880.0);
+        Pair out = (p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * p89;
+        for (int i = 0; i < 2; ++i)
+            if (lanes[i] != 0 && ! (std::abs (t[i]) <= 0.1))
+                out[i] = std::exp (t[i]);
+        return PairMath::select (lanes, out, PairMath::splat (1.0));
     }
 } // namespace
 
@@ -84,90 +89,79 @@ FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) no
 // stops there). Far from the root (a loud onset from rest) a step is at
 // most twice Newton's, which is what the exponentials allow. The currents
 // are computed once per solve: a step that moves the junction by df scales
-// both by exp (25 df). The lanes (one channel or two) take every step side
-// by side, a finished lane's step zero, so the loop has no per-lane branch.
+// both by exp (25 df). The lanes (one channel or two, a mono solve running
+// the same channel in both) take every step side by side in one packed
+// register (PairMath), a finished lane's step zero, so the loop has no
+// per-lane branch: each lane computes what a solve on its own would.
 // The bound and the finiteness check keep a pathological input from
 // hanging or poisoning the state: the last finite solution stands.
 template <int N>
 FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
 {
+    using namespace PairMath;
+    static_assert (N == 1 || N == 2, "one channel or two");
     constexpr double lastStepBound = 3e-6;
     const double k = a / 1500.0;
     const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
     const double kOverD = k * inverseD;
     const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
-    double ePrevOverD[N], ePrevOverR[N], up[N], down[N], cf[N];
-    bool live[N], moved[N];
-    int n[N];
-    for (int c = 0; c < N; ++c)
-    {
-        const Node& s = *node[c];
-        ePrevOverD[c] = s.envelope * inverseD;
-        ePrevOverR[c] = ePrevOverD[c] * (1.0 / 1500.0);
-        cf[c] = predictedJunction (s);
-        live[c] = true;
-        moved[c] = false;
-        n[c] = 0;
-    }
+    const Node& first = *node[0];
+    const Node& second = *node[N - 1];
+    const Pair ePrevOverD = Pair { first.envelope, second.envelope } * inverseD;
+    const Pair ePrevOverR = ePrevOverD * (1.0 / 1500.0);
+    const double start = predictedJunction (first);
+    Pair cf = Pair { start, N == 1 ? start : predictedJunction (second) };
     // The diodes' currents at the start, a pair of exponentials at a time:
     // a channel's two (mono), or each diode of both channels (stereo).
+    Pair up, down;
     if constexpr (N == 1)
     {
-        const PairMath::Pair e = PairMath::exp (PairMath::Pair { 25.0 * (x[0] - cf[0]), 25.0 * (-x[0] - cf[0]) });
-        up[0] = e[0];
-        down[0] = e[1];
+        const Pair e = PairMath::exp (Pair { 25.0 * (x[0] - cf[0]), 25.0 * (-x[0] - cf[0]) });
+        up = splat (e[0]);
+        down = splat (e[1]);
     }
     else
     {
-        for (int c = 0; c < N; c += 2)
-        {
-            const PairMath::Pair u = PairMath::exp (PairMath::Pair { 25.0 * (x[c] - cf[c]), 25.0 * (x[c + 1] - cf[c + 1]) });
-            const PairMath::Pair d = PairMath::exp (PairMath::Pair { 25.0 * (-x[c] - cf[c]), 25.0 * (-x[c + 1] - cf[c + 1]) });
-            up[c] = u[0];
-            up[c + 1] = u[1];
-            down[c] = d[0];
-            down[c + 1] = d[1];
-        }
+        const Pair in = Pair { x[0], x[1] };
+        up = PairMath::exp (25.0 * (in - cf));
+        down = PairMath::exp (25.0 * (-in - cf));
     }
+    Mask live = allLanes(), moved = Mask { 0, 0 }, steps = Mask { 0, 0 };
     for (int i = 0; i < maxIterations; ++i)
     {
-        bool any = false;
-        for (int c = 0; c < N; ++c)
-        {
-            const double w = 6.5e-5 * (up[c] + down[c]);
-            const double h = (slope * cf[c] - ePrevOverR[c]) - 2.6e-6 * (up[c] - 1.0) - 2.6e-6 * (down[c] - 1.0);
-            const double d1 = slope + w;
-            // Halley: 2 h h' / (2 h'^2 - h h''), the denominator kept at
-            // least h'^2 (at most twice Newton's step).
-            const double d1d1 = d1 * d1;
-            const double df = (2.0 * h * d1) / std::max (2.0 * d1d1 + 25.0 * w * h, d1d1);
-            const double nf = cf[c] - df;
-            const bool finite = std::isfinite (nf);
-            const bool stepped = live[c] && finite;
-            cf[c] = stepped ? nf : cf[c];
-            moved[c] = moved[c] || stepped;
-            n[c] += live[c] ? 1 : 0;
-            const bool last = ! finite || std::abs (df) <= lastStepBound;
-            live[c] = live[c] && ! last;
-            const double m = live[c] ? stepExp (25.0 * df) : 1.0;
-            up[c] *= m;
-            down[c] *= m;
-            any = any || live[c];
-        }
-        if (! any)
+        const Pair w = 6.5e-5 * (up + down);
+        const Pair h = (slope * cf - ePrevOverR) - 2.6e-6 * (up - 1.0) - 2.6e-6 * (down - 1.0);
+        const Pair d1 = slope + w;
+        // Halley: 2 h h' / (2 h'^2 - h h''), the denominator kept at
+        // least h'^2 (at most twice Newton's step).
+        const Pair d1d1 = d1 * d1;
+        const Pair halley = 2.0 * d1d1 + 25.0 * w * h;
+        const Pair df = (2.0 * h * d1) / select (below (halley, d1d1), d1d1, halley);
+        const Pair nf = cf - df;
+        const Mask finite = isFinite (nf);
+        const Mask stepped = live & finite;
+        cf = select (stepped, nf, cf);
+        moved = moved | stepped;
+        steps = steps - live; // a live lane's mask is -1
+        live = live & finite & ~atMost (abs (df), splat (lastStepBound));
+        if (! any (live))
             break;
+        const Pair m = stepExp (25.0 * df, live);
+        up = up * m;
+        down = down * m;
     }
     for (int c = 0; c < N; ++c)
     {
-        lastIterations = n[c];
-        worstIterations = std::max (worstIterations, n[c]);
+        const int n = (int) steps[c];
+        lastIterations = n;
+        worstIterations = std::max (worstIterations, n);
         Node& s = *node[c];
         const double e = ePrevOverD[c] + kOverD * cf[c];
-        if (moved[c] && std::isfinite (e)) // else the state stays as it was
+        if (moved[c] != 0 && std::isfinite (e)) // else the state stays as it was
         {
             s.envelope = e;
-            for (int k = Node::numChanges - 1; k > 0; --k)
-                s.changes[k] = s.changes[k - 1];
+            for (int j = Node::numChanges - 1; j > 0; --j)
+                s.changes[j] = s.changes[j - 1];
             s.changes[0] = cf[c] - s.junction;
             s.junction = cf[c];
         }
@@ -238,15 +232,54 @@ void OS2Compressor::prepareBody()
 
 void OS2Compressor::processBody (float* left, float* right, int numSamples) { runForm (left, right, numSamples); }
 
+// The gain stage's steps take the new input last (inputLast): the loop's
+// path from one step's FET to the next step's input then holds one product
+// and two sums of the stage, the history terms summed off that path. While
+// its coefficients stand (no knob ramp running: ramps start between
+// blocks) the steps run from registers; during a ramp the stage's own form
+// of the same arithmetic, so any block size gives the same output.
 FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, int numSamples) noexcept
 {
-    // The divider takes its factor straight from g; the FET resistance
-    // (324 / g) is only computed when asked for.
+    if (! gainStage.isSettled())
+    {
+        runWith (
+            left, right, numSamples, [this] (double& u) FDEK_LOOP_INLINE { gainStage.processMonoInputLast (u); },
+            [this] (double& l, double& r) FDEK_LOOP_INLINE { gainStage.processStereoInputLast (l, r); });
+    }
+    else if (right == nullptr)
+    {
+        auto stage = gainStage.steps<1>();
+        runWith (
+            left, right, numSamples, [&stage] (double& u) FDEK_LOOP_INLINE { stage.inputLast (&u); },
+            [] (double&, double&) {});
+        gainStage.keep (stage);
+    }
+    else
+    {
+        auto stage = gainStage.steps<2>();
+        runWith (
+            left, right, numSamples, [] (double&) {},
+            [&stage] (double& l, double& r) FDEK_LOOP_INLINE {
+                double x[2] = { l, r };
+                stage.inputLast (x);
+                l = x[0];
+                r = x[1];
+            });
+        gainStage.keep (stage);
+    }
+}
+
+// The divider takes its factor straight from g; the FET resistance
+// (324 / g) is only computed when asked for.
+template <class MonoStage, class StereoStage>
+FDEK_FILTER_INLINE void OS2Compressor::runWith (float* left, float* right, int numSamples, MonoStage&& monoStage,
+                                                StereoStage&& stereoStage) noexcept
+{
     runBlock (
         left, right, numSamples, 1.5f,
-        [this] (double u) FDEK_LOOP_INLINE {
+        [this, &monoStage] (double u) FDEK_LOOP_INLINE {
             u = passed[0] * u;
-            gainStage.processMono (u);
+            monoStage (u);
             u = std::clamp (u, -9.0, 9.0);
             double g = u;
             rectifier.processLanes<1> (&g);
@@ -255,10 +288,10 @@ FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, in
             outputHighpass.processMono (u);
             return u;
         },
-        [this] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
+        [this, &stereoStage] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
             l = passed[0] * l;
             r = passed[1] * r;
-            gainStage.processStereo (l, r);
+            stereoStage (l, r);
             l = std::clamp (l, -9.0, 9.0);
             r = std::clamp (r, -9.0, 9.0);
             double g[2] = { l, r };

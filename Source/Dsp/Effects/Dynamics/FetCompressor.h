@@ -118,6 +118,10 @@ protected:
 private:
     friend class CompressorEngine<OS2Compressor, false>; // runCircuit
     FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
+    // The circuit's block with the gain stage's step given (one channel, two).
+    template <class MonoStage, class StereoStage>
+    FDEK_FILTER_INLINE void runWith (float* left, float* right, int numSamples, MonoStage&& monoStage,
+                                     StereoStage&& stereoStage) noexcept;
 
     OS2GainStage gainStage;
     OS2FullRectifier rectifier;

@@ -60,6 +60,7 @@ public:
     // exp(ln 0.368 / (ms * rate / 1000)): the distance shrinks to 0.368 in ms.
     static double coefficient (double ms, double rate) noexcept;
     double ledCurrent (double u) noexcept;
+    const NL1TableReaderB& getTable() const noexcept { return table; }
 
 private:
     double smooth (double r, double& previous) const noexcept;
@@ -89,6 +90,7 @@ public:
     void updateRelease() noexcept;
 
     double getLdrResistance (int channel) const noexcept { return channel == 0 ? ldrLeft : ldrRight; }
+    const DODRectifierLDR& getRectifier() const noexcept { return rectifier; }
 
 protected:
     void prepareBody() override;

@@ -1,3 +1,10 @@
+// The loops here pass quads (PairMath) only between inlined functions, so
+// GCC's note that a quad changes the calling convention without AVX does
+// not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
@@ -86,8 +93,7 @@ BossTransistorRectifier::Lanes BossTransistorRectifier::lanesAt (const Channel& 
     l.r = splat (c.r);
     l.t = splat (c.t);
     l.w = splat (c.w);
-    l.xc = l.cc = l.qc = splat (0.0); // nothing to carry from: taken anew
-    l.sinceTaken = 0;
+    l.xc = l.cc = l.qc = l.sinceTaken = splat (0.0); // nothing to carry from: taken anew
     for (int k = 0; k < 6; ++k)
         l.changesO[k] = l.changesR[k] = l.changesT[k] = splat (0.0);
     return l;
@@ -130,6 +136,14 @@ void BossTransistorRectifier::setSampleRate (float rate)
     j5 = m * 1.82184874e-13;
     j6 = m * 40.0 * 5.42e-14;
     j7 = m * 40.0 * 4.554621849e-15;
+    // A junction's knee: where the slope of its largest current term, 40 I,
+    // reaches the node's own conductance (about 1: the coupling or envelope
+    // capacitor) over the square root of two. Below it the junction bends the
+    // node's equation little and Newton's full step is sound.
+    auto knee = [] (double current) { return thermalVoltage * std::log (thermalVoltage / (std::sqrt (2.0) * current)); };
+    kneeClamp = knee (k1);
+    kneeEmitter = knee (std::max (k2, k4));
+    kneeCollector = knee (std::max ({ k3, k4, k5 }));
 }
 
 void BossTransistorRectifier::initialise() noexcept
@@ -202,6 +216,25 @@ void BossTransistorRectifier::stepRamp() noexcept
     }
 }
 
+// Two junctions of a pair of lanes each, E (x) and E (y): their squarings
+// side by side in one quad (PairMath), the same operations lane by lane.
+FDEK_FILTER_INLINE static void junctions (Pair x, Pair y, Pair& ex, Pair& ey) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const PairMath::Quad e = BossTransistorRectifier::junction (PairMath::Quad { x[0], x[1], y[0], y[1] });
+    ex = Pair { e[0], e[1] };
+    ey = Pair { e[2], e[3] };
+#else
+    ex = BossTransistorRectifier::junction (x);
+    ey = BossTransistorRectifier::junction (y);
+#endif
+}
+FDEK_FILTER_INLINE static void junctions (double x, double y, double& ex, double& ey) noexcept
+{
+    ex = BossTransistorRectifier::junction (x);
+    ey = BossTransistorRectifier::junction (y);
+}
+
 // One Newton step of the rectifier for lanes of type L (double, or a packed
 // pair of doubles): the same operations in the same order for every lane, so
 // a packed lane computes exactly what the double form computes.
@@ -223,10 +256,13 @@ template <typename L, bool reverseJunctions>
 FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
                                                              L& deltaR, L& deltaT) const noexcept
 {
-    const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
+    L U, V, Y, Z;
+    junctions (-o, o, U, V);
+    junctions (-r, r, Y, Z);
     if constexpr (reverseJunctions)
     {
-        const L S = junction (o - t), R = junction (r - t);
+        L S, R;
+        junctions (o - t, r - t, S, R);
         const L F1 = (o - g) - dPrev1 + k0 * o - (U - 1.0) * k1 + (V - 1.0) * k2 + (S - 1.0) * k3;
         const L F2 = (r - a) - dPrev2 + k0 * r - (Y - 1.0) * k1 + (Z - 1.0) * k2 + (R - 1.0) * k3;
         const L F3 = (tPrev - t) + (9.0 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1.0) + (S - 1.0)) * k5;
@@ -261,6 +297,49 @@ FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g,
         deltaO = (F1 * minor) / det;
         deltaR = (J11 * (F2 * J33)) / det;
         deltaT = (J11 * (J22 * F3 - F2 * J32) - F1 * J22 * J31) / det;
+    }
+}
+
+// A Newton step that would carry a junction far past its knee is shortened,
+// lane by lane, so that no junction's voltage moves further into conduction
+// than a thermal voltage times the logarithm of what the full step asked:
+// beyond the knee the junction's current grows as exp (40 v), and a full step
+// landing there (a jump of several volts through a coupling capacitor lands
+// a base volts above its root) would leave Newton creeping back by one
+// thermal voltage per step, far more steps than a solve has, while the
+// envelope's equation, fed the currents of that iterate, runs away.
+// Shortened logarithmically, each step moves such a junction by a few
+// thermal voltages at most, and the solve reaches the root in a handful of
+// steps. The whole step of a lane is scaled by one factor, so it keeps
+// Newton's direction. Steps that move no node by more than a thermal voltage
+// never come here: the solves of a signal the circuit follows are left as
+// they are.
+void BossTransistorRectifier::limitJunctions (Pair o, Pair r, Pair t, Pair& deltaO, Pair& deltaR,
+                                              Pair& deltaT) const noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        double factor = 1.0;
+        // A junction at v moving by dv (its knee at `knee`).
+        auto limit = [&factor] (double v, double dv, double knee) {
+            const double from = std::max (v, knee), to = v + dv;
+            if (to > from + 2.0 * thermalVoltage)
+            {
+                const double allowed = from + thermalVoltage * std::log1p ((to - from) / thermalVoltage);
+                factor = std::min (factor, (allowed - v) / dv);
+            }
+        };
+        // The nodes move by minus the deltas.
+        const double dO = -deltaO[i], dR = -deltaR[i], dT = -deltaT[i];
+        limit (-o[i], -dO, kneeClamp);
+        limit (-r[i], -dR, kneeClamp);
+        limit (o[i], dO, kneeEmitter);
+        limit (r[i], dR, kneeEmitter);
+        limit (o[i] - t[i], dO - dT, kneeCollector);
+        limit (r[i] - t[i], dR - dT, kneeCollector);
+        deltaO[i] *= factor;
+        deltaR[i] *= factor;
+        deltaT[i] *= factor;
     }
 }
 
@@ -363,21 +442,33 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexce
             newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
         else
             newtonStep<Pair, false> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        // The full step's size decides whether the solve has settled; a step
+        // of more than a thermal voltage on some node may drive a junction
+        // deep into conduction, and is shortened first.
+        const Pair size = max (max (abs (dO), abs (dR)), abs (dT));
+        if (any (running & ~atMost (size, splat (thermalVoltage))))
+            limitJunctions (o, r, t, dO, dR, dT);
         const Pair no = o - dO, nr = r - dR, nt = t - dT;
         const Mask finite = isFinite (no) & isFinite (nr) & isFinite (nt);
         const Mask moves = running & finite; // else the last finite iterate stands
         o = o - only (moves, dO);            // no, nr, nt where it moves
         r = r - only (moves, dR);
         t = t - only (moves, dT);
-        const Mask settled = atMost (max (max (abs (dO), abs (dR)), abs (dT)), splat (settledStep));
+        const Mask settled = atMost (size, splat (settledStep));
         if (any (running & ~finite))
+        {
             worstIterations = std::max (worstIterations, n);
+            ++unsettledSolves;
+        }
         if (any (moves & settled))
             worstIterations = std::max (worstIterations, n + 1);
         running = moves & ~settled;
     }
     if (any (running))
+    {
         worstIterations = maxIterations;
+        ++unsettledSolves;
+    }
 
     l.newest = next;
     l.changesO[l.newest] = o - l.o;
@@ -398,7 +489,7 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexce
     for (int k = 0; k < maxIterations && any (running); ++k)
     {
         const Pair x = t - w * s;
-        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x);
+        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x, running);
         const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
         const Pair nw = w - delta;
         const Mask finite = isFinite (nw);
@@ -424,28 +515,32 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::carriedCurrents (Pair x) noexce
     using namespace PairMath;
     Lanes& l = live;
     const Pair dx = x - l.xc;
-    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc);
-    if (l.sinceTaken >= 1024 || ! any (near))
-        return evaluatedCurrents (x);
+    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc)
+                      & below (l.sinceTaken, splat (1024.0));
+    if (! any (near))
+        return evaluatedCurrents (x, allLanes());
     Pair C = l.cc * junctionRatio (dx * l.qc);
     if (any (~near))
         C = select (near, C, controlCurrents (x));
     l.xc = x;
     l.cc = C;
     l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
-    ++l.sinceTaken;
+    l.sinceTaken = only (near, l.sinceTaken + 1.0);
     return C;
 }
 
-// The control current at x itself, kept as the point the next is carried from.
-inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x) noexcept
+// The control current at x itself, kept as the point the next is carried
+// from in the lanes named (those whose solve goes on: a lane that has
+// stopped keeps the point its own last step took, as it would alone).
+inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x, PairMath::Mask lanes) noexcept
 {
+    using namespace PairMath;
     Lanes& l = live;
     const Pair C = controlCurrents (x);
-    l.xc = x;
-    l.cc = C;
-    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
-    l.sinceTaken = 0;
+    l.xc = select (lanes, x, l.xc);
+    l.cc = select (lanes, C, l.cc);
+    l.qc = select (lanes, (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0)), l.qc);
+    l.sinceTaken = select (lanes, splat (0.0), l.sinceTaken);
     return C;
 }
 

@@ -86,14 +86,19 @@ public:
 
     static constexpr int maxIterations = 32;
     // The rectifier's solve ends after a step of at most this (volts, every
-    // node). Newton's convergence is quadratic here (a step's successor is
-    // about 2 / V times its square), so the iterate then lies within about
-    // 2e-10 V of the root: the step a tighter bound would add moves the
-    // control current, and with it the output, by less than 3e-9 of itself,
-    // inside a float's rounding (renders differ from a bound of 1e-6 by 160 dB
-    // below the signal). On a steady signal nearly every solve now ends after
-    // its first step, where 1e-6 left one in six needing a second.
+    // node). The iteration matrix takes each junction's slope as 40 E (v),
+    // where E's own is 40 E (v) / (1 + 40 v / 4096): near the root every step
+    // leaves that miss, 40 v / 4096 (under 1 % of it for a junction below
+    // 1 V), of the distance it had, so the iterate then lies within about
+    // 1e-7 V of the root (tested against the model's equations in long
+    // double). The control current, and with it the output, moves by some
+    // 1e-8 of itself from there, inside a float's rounding (renders differ
+    // from a bound of 1e-6 by 160 dB below the signal). On a steady signal
+    // nearly every solve now ends after its first step, where 1e-6 left one
+    // in six needing a second.
     static constexpr double settledStep = 1e-5;
+    // Every junction's exponential is exp (v / 0.025 V), E (v) below.
+    static constexpr double thermalVoltage = 0.025;
 
     BossTransistorRectifier();
 
@@ -149,8 +154,11 @@ public:
     double getSustain() const noexcept { return (double) sustain; }
     double getReleaseConductance() const noexcept { return releaseConductance; }
     int getSustainLength() const noexcept { return sustainLength; }
-    // The most Newton steps one solve has taken since construction (tests).
+    // The most Newton steps one solve has taken since construction, and the
+    // solves that ended without settling (out of steps, or at an iterate
+    // that was not finite), for tests.
     int getWorstIterations() const noexcept { return worstIterations; }
+    int getUnsettledSolves() const noexcept { return unsettledSolves; }
 
 private:
     // Both channels' circuit state lane by lane (PairMath), and the last six
@@ -164,9 +172,10 @@ private:
         int newest = 0;
         // Where the control current was last taken (xc, the junction's
         // voltage), its value there, 40 / 4096 / (1 + 40 xc / 4096), and
-        // the steps it has been carried since it was computed anew.
-        PairMath::Pair xc, cc, qc;
-        int sinceTaken = 0;
+        // the steps it has been carried since it was computed anew (each
+        // lane its own count, so a channel's current never depends on when
+        // the other's was taken).
+        PairMath::Pair xc, cc, qc, sinceTaken;
     };
     static Lanes lanesAt (const Channel& c) noexcept;
 
@@ -177,10 +186,12 @@ private:
     FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
     FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
-    PairMath::Pair evaluatedCurrents (PairMath::Pair x) noexcept;
+    PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
+    void limitJunctions (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair& deltaO,
+                         PairMath::Pair& deltaR, PairMath::Pair& deltaT) const noexcept;
 
     BossTransistorBTableReader tableB;
     BossTransistorCTableReader tableC;
@@ -192,7 +203,10 @@ private:
     double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0;
     double j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
     double releaseConductance = 0.0, G = 0.0, m = 0.0;
-    int worstIterations = 0;
+    // Where each kind of junction starts to conduct at this rate (volts): the
+    // clamp diodes, the base-emitter and the base-collector junctions.
+    double kneeClamp = 0.0, kneeEmitter = 0.0, kneeCollector = 0.0;
+    int worstIterations = 0, unsettledSolves = 0;
 };
 
 class BossCompressor : public CompressorEngine<BossCompressor, true>

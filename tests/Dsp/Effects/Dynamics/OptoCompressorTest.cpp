@@ -113,4 +113,20 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_GT (slow, 8 * fast); // 100 ms against 1500 ms
     }
 
+    // The LED driver's table (1 MB) is read-only: a second compressor, at
+    // another rate, reads the first one's copy and holds none of its own.
+    TEST (OptoCompressor, ASecondInstanceCostsNoTableMemory)
+    {
+        DODCompressor first, second;
+        prepare (first, 48000.0f, 128);
+        prepare (second, 96000.0f, 64);
+        const NL1TableReaderB& a = first.getRectifier().getTable();
+        const NL1TableReaderB& b = second.getRectifier().getTable();
+        ASSERT_NE (a.getCurrentTable(), nullptr);
+        EXPECT_EQ (a.getCurrentTable(), b.getCurrentTable());
+        EXPECT_EQ (a.getOwnedBytes(), 0u);
+        EXPECT_EQ (b.getOwnedBytes(), 0u);
+        EXPECT_EQ (a.getGeometry().count, 513 * 513);
+    }
+
 } // namespace

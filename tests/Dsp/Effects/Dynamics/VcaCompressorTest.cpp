@@ -324,35 +324,53 @@ namespace FDEK_FILE_NAMESPACE
 
     // The stereo step solves both channels in one loop: each channel must take
     // exactly the steps, and give exactly the values, of a mono step fed the same
-    // voltages. Loud bursts on different beats make the two sides' Newton solves
-    // need different numbers of steps.
+    // voltages. Bursts on different beats make the two sides' Newton solves
+    // (of the bases and envelope, and of the control current) need different
+    // numbers of steps; the loud ones drive the rectifier from rest to
+    // saturation, the quiet ones leave one side near rest while the other
+    // conducts.
     TEST (VcaCompressor, StereoSolveMatchesTwoMonoSolvesBitForBit)
     {
-        BossTransistorRectifier stereo, left, right;
-        for (auto* r : { &stereo, &left, &right })
-            setUp (*r, 96000.0f, 0.3f, 0.7f);
-        for (int i = 0; i < 24000; ++i)
+        struct Bursts
         {
-            const double t = (double) i / 96000.0;
-            double vl = 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01);
-            double vr = 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0);
-            double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
-            stereo.processStereo (vl, vr, ol, orr);
-            left.processMono (ml, oml);
-            right.processMono (mr, omr);
-            ASSERT_EQ (vl, ml) << i;
-            ASSERT_EQ (vr, mr) << i;
-            ASSERT_EQ (ol, oml) << i;
-            ASSERT_EQ (orr, omr) << i;
-            for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
-                                        std::pair (stereo.getChannel (1), right.getChannel (0)) })
+            double level, hz, gate; // a tone gated on for `gate` of every 4000 (left) or 2500 (right) steps
+        };
+        struct Drive
+        {
+            Bursts left, right;
+            float rate;
+        };
+        for (const auto& d : { Drive { { 8.0, 220.0, 1500 }, { 5.0, 97.0, 600 }, 96000.0f },
+                               Drive { { 0.05, 1000.0, 4000 }, { 1.5, 150.0, 1000 }, 88200.0f },
+                               Drive { { 2.0, 3000.0, 4000 }, { 0.3, 50.0, 2000 }, 192000.0f } })
+        {
+            SCOPED_TRACE (testing::Message() << d.left.level << " V and " << d.right.level << " V at " << d.rate << " Hz");
+            BossTransistorRectifier stereo, left, right;
+            for (auto* r : { &stereo, &left, &right })
+                setUp (*r, d.rate, 0.3f, 0.7f);
+            for (int i = 0; i < 24000; ++i)
             {
-                ASSERT_EQ (s.o, m.o) << i;
-                ASSERT_EQ (s.r, m.r) << i;
-                ASSERT_EQ (s.t, m.t) << i;
+                const double t = (double) i / d.rate;
+                double vl = d.left.level * std::sin (2 * pi * d.left.hz * t) * (i % 4000 < d.left.gate ? 1.0 : 0.01);
+                double vr = d.right.level * std::sin (2 * pi * d.right.hz * t + 1.0) * (i % 2500 < d.right.gate ? 1.0 : 0.0);
+                double ml = vl, mr = vr, ol = 0.0, orr = 0.0, oml = 0.0, omr = 0.0;
+                stereo.processStereo (vl, vr, ol, orr);
+                left.processMono (ml, oml);
+                right.processMono (mr, omr);
+                ASSERT_EQ (vl, ml) << i;
+                ASSERT_EQ (vr, mr) << i;
+                ASSERT_EQ (ol, oml) << i;
+                ASSERT_EQ (orr, omr) << i;
+                for (const auto& [s, m] : { std::pair (stereo.getChannel (0), left.getChannel (0)),
+                                            std::pair (stereo.getChannel (1), right.getChannel (0)) })
+                {
+                    ASSERT_EQ (s.o, m.o) << i;
+                    ASSERT_EQ (s.r, m.r) << i;
+                    ASSERT_EQ (s.t, m.t) << i;
+                }
             }
+            EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
         }
-        EXPECT_EQ (stereo.getWorstIterations(), std::max (left.getWorstIterations(), right.getWorstIterations()));
     }
 
     // Newton's steps use the exact Jacobian of the rectifier's equations, so a
@@ -372,5 +390,120 @@ namespace FDEK_FILE_NAMESPACE
             rect.processStereo (vl, vr, ol, orr);
         }
         EXPECT_LE (rect.getWorstIterations(), 8);
+        EXPECT_EQ (rect.getUnsettledSolves(), 0);
+    }
+} // namespace
+
+namespace FDEK_FILE_NAMESPACE
+{
+    // The rectifier's equations at one step (the model's, in long double):
+    // the residuals F1..F3 at (o, r, t) after the step from `before`, and
+    // Newton's correction from there, which at a root is the distance left.
+    struct RectifierEquations
+    {
+        long double k0, k1, k2, k3, k4, k5, G;
+
+        RectifierEquations (float rate, float releaseKnob)
+        {
+            const long double T = 1.0L / rate, k = T / 1e-8L, m = T / 1e-5L;
+            k0 = k * 1e-6L, k1 = k * 2.52e-9L, k2 = k * 1.806666667e-16L, k3 = k * 4.554621849e-15L;
+            k4 = m * 5.42e-14L, k5 = m * 4.554621849e-15L;
+            G = m / (long double) (releaseKnob * 150000.0f + 10000.0f);
+        }
+
+        // The largest distance from the root, over the three nodes (volts).
+        long double distance (const BossTransistorRectifier::Channel& before, const BossTransistorRectifier::Channel& now) const
+        {
+            const long double o = now.o, r = now.r, t = now.t;
+            const long double U = junctionL (-o), V = junctionL (o), Y = junctionL (-r), Z = junctionL (r);
+            const long double S = junctionL (o - t), R = junctionL (r - t);
+            const long double F[3] = {
+                (o - now.g) - ((long double) before.o - before.g) + k0 * o - (U - 1) * k1 + (V - 1) * k2 + (S - 1) * k3,
+                (r - now.a) - ((long double) before.r - before.a) + k0 * r - (Y - 1) * k1 + (Z - 1) * k2 + (R - 1) * k3,
+                ((long double) before.t - t) + (9 - t) * G - ((Z - R) + (V - S)) * k4 + ((R - 1) + (S - 1)) * k5
+            };
+            // d E (v) / dv: 40 E (v) / (1 + 40 v / 4096).
+            auto slope = [] (long double v) { return 40 * junctionL (v) / (1 + 40 * v / 4096); };
+            const long double dU = -slope (-o), dV = slope (o), dY = -slope (-r), dZ = slope (r);
+            const long double dSo = slope (o - t), dRr = slope (r - t);
+            long double J[3][3] = { { 1 + k0 - dU * k1 + dV * k2 + dSo * k3, 0, -dSo * k3 },
+                                    { 0, 1 + k0 - dY * k1 + dZ * k2 + dRr * k3, -dRr * k3 },
+                                    { -(dV - dSo) * k4 + dSo * k5, -(dZ - dRr) * k4 + dRr * k5,
+                                      -1 - G - (dRr + dSo) * (k4 + k5) } };
+            // Gaussian elimination of J x = F.
+            long double x[3] = { F[0], F[1], F[2] };
+            for (int c = 0; c < 3; ++c)
+                for (int row = c + 1; row < 3; ++row)
+                {
+                    const long double f = J[row][c] / J[c][c];
+                    for (int k = c; k < 3; ++k)
+                        J[row][k] -= f * J[c][k];
+                    x[row] -= f * x[c];
+                }
+            for (int c = 2; c >= 0; --c)
+            {
+                for (int k = c + 1; k < 3; ++k)
+                    x[c] -= J[c][k] * x[k];
+                x[c] /= J[c][c];
+            }
+            return std::max ({ fabsl (x[0]), fabsl (x[1]), fabsl (x[2]) });
+        }
+    };
+
+    // Driven straight with jumps of several volts (the engine's VCA voltage
+    // reaches at most its +-12 V rails), the rectifier's solve still reaches
+    // the root of its equations at every step, and the nodes stay where the
+    // circuit can put them: the envelope between ground and the 9 V rail,
+    // each base within a junction's drop of ground.
+    TEST (VcaCompressor, RectifierConvergesOnVoltJumps)
+    {
+        struct Drive
+        {
+            const char* name;
+            double (*left) (int, double);
+            double (*right) (int, double);
+        };
+        const Drive drives[] = {
+            { "gated bursts", [] (int i, double t) { return 8.0 * std::sin (2 * pi * 220.0 * t) * (i % 4000 < 1500 ? 1.0 : 0.01); },
+              [] (int i, double t) { return 5.0 * std::sin (2 * pi * 97.0 * t + 1.0) * (i % 2500 < 600 ? 1.0 : 0.0); } },
+            { "rail to rail", [] (int i, double) { return (i / 300) % 2 ? 12.0 : -12.0; },
+              [] (int i, double) { return (i / 777) % 3 == 0 ? 12.0 : 0.0; } },
+            { "spikes", [] (int i, double) { return i % 2000 < 3 ? 12.0 : 0.0; },
+              [] (int i, double) { return i % 3000 < 1 ? -12.0 : 0.0; } },
+            { "held jumps", [] (int i, double) { return 12.0 * std::sin (1.7 * (double) (i / 37)) * std::cos (0.3 * (i / 37)); },
+              [] (int i, double) { return 11.0 * std::sin (2.3 * (double) i) * std::cos (0.01 * i); } },
+        };
+        for (const auto& d : drives)
+            for (float rate : { 88200.0f, 192000.0f, 384000.0f })
+                for (float knob : { 0.0f, 0.7f, 1.0f })
+                {
+                    SCOPED_TRACE (testing::Message() << d.name << " at " << rate << " Hz, knobs " << knob);
+                    BossTransistorRectifier rect;
+                    setUp (rect, rate, knob, knob);
+                    const RectifierEquations equations (rate, knob);
+                    long double farthest = 0;
+                    for (int i = 0; i < 12000; ++i)
+                    {
+                        const double t = (double) i / rate;
+                        double vl = d.left (i, t), vr = d.right (i, t), ol = 0.0, orr = 0.0;
+                        const BossTransistorRectifier::Channel before[2] = { rect.getChannel (0), rect.getChannel (1) };
+                        rect.processStereo (vl, vr, ol, orr);
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const auto now = rect.getChannel (c);
+                            ASSERT_GE (now.t, 0.0) << i;
+                            ASSERT_LE (now.t, 9.0) << i;
+                            ASSERT_LT (std::abs (now.o), 1.0) << i;
+                            ASSERT_LT (std::abs (now.r), 1.0) << i;
+                            ASSERT_TRUE (now.w >= 0.0 && std::isfinite (now.w)) << i;
+                            farthest = std::max (farthest, equations.distance (before[c], now));
+                        }
+                    }
+                    // The solve's stop (BossTransistorRectifier::settledStep) leaves
+                    // a conducting junction within about 1e-7 V of its root.
+                    EXPECT_LT ((double) farthest, 2e-7);
+                    EXPECT_EQ (rect.getUnsettledSolves(), 0);
+                    EXPECT_LE (rect.getWorstIterations(), 16);
+                }
     }
 } // namespace

@@ -198,6 +198,9 @@ namespace FDEK_FILE_NAMESPACE
                 change (e, CH::dryLevel, 0.0f);
                 change (e, CH::pitch1Level, unity);
                 change (e, CH::pitch1SemiTone, (float) (semis + 24) / 48.0f);
+                // Prepared at these settings (as a stored state loads): the
+                // levels stand at once, where a change after a prepare glides.
+                e.prepare();
                 const auto out = impulse (e, 1000, 8192 * factor);
                 const int latency = peakOf (out.left) - 1000;
                 const int frame = semis == 0 ? 512 : (semis < 0 ? 1024 : 2048);
