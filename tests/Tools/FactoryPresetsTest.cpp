@@ -1,9 +1,10 @@
 // The factory preset set as the editor's first start finds it: the files are
 // where the copy looks, named as the rows say, one per row whose modules are
 // built; the same build writes the same bytes; every preset loads into a
-// fresh processor and is written back byte for byte; and each plays a
-// guitar-like signal through the render tool to finite audio at a level
-// within the amps' level rule and near the other presets'; and the amps
+// fresh processor, is written back byte for byte and plays through the render
+// tool to finite audio; played as the program plays them, on guitar signals
+// of different character, the presets lie within one window of loudness,
+// their median near the dry guitar's, none near full scale; and the amps
 // with their cabinets at their defaults lie within 12 dB of their median.
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Gui/Panels/ContainerPresets.h"
 #include "RenderTool.h"
 #include "support/FileNamespace.h"
+#include "support/GuitarPhrases.h"
 #include "support/SanitizerBudget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -213,20 +216,6 @@ namespace FDEK_FILE_NAMESPACE
         return amps;
     }
 
-    // The reference of the level rule for chains that end in a cabinet:
-    // every built amp, its knobs as its own preset sets them, followed by
-    // its default cabinet, played the same way. (The cabinet's fixed output
-    // factor puts an amp with its cabinet well below the bare amp, so the
-    // bare amps' median is out of reach of any knob; what a player hears when
-    // stepping through presets is the spread around the amps as they come.)
-    double ampsWithCabinetsMedianDb()
-    {
-        std::vector<AmpLevels::Level> levels;
-        for (const auto& a : ampsWithCabinets())
-            levels.push_back (a.ownPreset);
-        return AmpLevels::medianDb (levels);
-    }
-
     // A container preset as it plays: the container alone on a patch's floor.
     juce::File patchHoldingContainer (const juce::XmlElement& filter)
     {
@@ -325,7 +314,7 @@ namespace FDEK_FILE_NAMESPACE
         again.deleteRecursively();
     }
 
-    TEST (FactoryPresets, EveryPresetLoadsPlaysWithinTheLevelRuleAndWritesBack)
+    TEST (FactoryPresets, EveryPresetLoadsPlaysAndWritesBack)
     {
         const auto& set = theSet();
         ASSERT_TRUE (set.ok) << set.error;
@@ -333,16 +322,10 @@ namespace FDEK_FILE_NAMESPACE
 
         // The cabinets come from the data library this run computed.
         setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
-        const double median = ampsWithCabinetsMedianDb();
-        ASSERT_TRUE (std::isfinite (median) && median > -80.0);
-
         const auto mainTable = FactoryPresets::mainPresetRows();
         const auto containerTable = FactoryPresets::containerPresetRows();
         const auto mainRows = rowsByPath (mainTable, ".hfdkp");
         const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
-        std::printf ("  median of the amps with their cabinets %.1f dB RMS\n", median);
-        std::vector<AmpLevels::Level> presetLevels;
-        std::vector<juce::String> presetNames;
         int index = 0;
         for (const auto& written : set.report.written)
         {
@@ -382,24 +365,264 @@ namespace FDEK_FILE_NAMESPACE
             if (! plays)
                 continue;
 
+            // Through the render tool, as one renders a preset for listening.
             const auto r = render (playable);
             ASSERT_TRUE (r.ok) << r.message;
             EXPECT_TRUE (r.finite);
-            presetLevels.push_back (r.level);
-            presetNames.push_back (written.storedPath);
-            EXPECT_NEAR (r.level.rmsDb, median, AmpLevels::windowDb);
-            EXPECT_LT (r.level.peakDb, 0.0);
-            std::printf ("  %-10s %-55s %6.1f dB RMS (%+5.1f dB), peak %6.1f dBFS\n", written.container ? "Container" : "Main",
-                         written.storedPath.toRawUTF8(), r.level.rmsDb, r.level.rmsDb - median, r.level.peakDb);
             if (playable != written.file)
                 playable.deleteFile();
         }
+    }
 
-        // Stepping through the set, no preset stands out from the others either.
-        const double presetMedian = AmpLevels::medianDb (presetLevels);
-        std::printf ("  median of the presets %.1f dB RMS\n", presetMedian);
-        for (size_t i = 0; i < presetLevels.size(); ++i)
-            EXPECT_NEAR (presetLevels[i].rmsDb, presetMedian, AmpLevels::windowDb) << presetNames[i];
+    //==============================================================================
+    // Loudness: what a player hears stepping through the set.
+
+    // The signals the presets are played with, each at a rate and block size
+    // a player's set-up may have: fingerpicked arpeggios, strummed chords with
+    // single notes, and a single-note lead line as a host at 44.1 kHz plays
+    // it; each peaks at -12 dBFS.
+    //
+    // With them the amps' own test signal (a plucked low E of six harmonics,
+    // then a chord of four). It is far darker than a played guitar: in
+    // octave-wide bands its energy at 1 and 2 kHz lies 14 and 21 dB under
+    // the whole, a played phrase's 3 to 7 dB. A clean preset's tone stack and
+    // cabinet take most of it away while a high-gain preset makes highs of
+    // its own, so how much quieter a preset plays it than a played phrase
+    // varies over 12 to 15 dB across the set: no setting after the amps can
+    // level the set on both. It is played for the peaks (its low E is the
+    // hardest on a preset's headroom) and shown in the table; the set is
+    // levelled on the played phrases.
+    struct Signal
+    {
+        const char* name;
+        double rate;
+        int blockSize;
+        std::vector<float> samples;
+        bool levelled;    // the window and the median are checked on it
+        int measuredFrom; // the first half second (warm-up, fade-in) is not measured
+    };
+
+    const std::vector<Signal>& signals()
+    {
+        static const std::vector<Signal> all = [] {
+            std::vector<float> ampTest ((size_t) AmpLevels::signalLength);
+            for (int i = 0; i < AmpLevels::signalLength; ++i)
+                ampTest[(size_t) i] = AmpLevels::testSignal (i);
+            std::vector<Signal> s;
+            s.push_back ({ "plucked", 48000.0, 256, GuitarPhrases::pluckedArpeggios (48000.0), true, 0 });
+            s.push_back ({ "strummed", 48000.0, 128, GuitarPhrases::strummedChords (48000.0), true, 0 });
+            s.push_back ({ "lead line", 44100.0, 512, GuitarPhrases::singleNoteLine (44100.0), true, 0 });
+            s.push_back ({ "amp test", AmpLevels::sampleRate, 256, std::move (ampTest), false, 0 });
+            for (auto& signal : s)
+                signal.measuredFrom = (int) std::lround (GuitarPhrases::leadIn * signal.rate);
+            return s;
+        }();
+        return all;
+    }
+
+    // The limits a player's ear sets: stepping from any preset to any other
+    // changes the level by at most the window; the middle of the set is about
+    // as loud as the guitar alone (so switching the program on or bypassing it
+    // keeps the level); nothing comes near clipping from a guitar peaking at
+    // -12 dBFS.
+    constexpr double levelWindowDb = 6.0;
+    constexpr double medianAgainstDryDb = 4.0;
+    constexpr double peakCeilingDb = -1.0;
+
+    struct Loudness
+    {
+        bool played = false, finite = true;
+        double rmsDb = -200.0, peakDb = -200.0;
+    };
+
+    // RMS of both channels' power over the measured span, peak of either
+    // over all of it.
+    Loudness measure (const float* left, const float* right, int length, int from)
+    {
+        Loudness l;
+        double sum = 0.0, peak = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            l.finite = l.finite && std::isfinite (left[i]) && std::isfinite (right[i]);
+            peak = std::max ({ peak, std::fabs ((double) left[i]), std::fabs ((double) right[i]) });
+            if (i >= from)
+                sum += 0.5 * ((double) left[i] * left[i] + (double) right[i] * right[i]);
+        }
+        l.rmsDb = 10.0 * std::log10 (sum / std::max (1, length - from) + 1e-30);
+        l.peakDb = 20.0 * std::log10 (peak + 1e-30);
+        l.played = true;
+        return l;
+    }
+
+    double dryDb (const Signal& s)
+    {
+        return measure (s.samples.data(), s.samples.data(), (int) s.samples.size(), s.measuredFrom).rmsDb;
+    }
+
+    // The modules' own timers (a rebuild behind a fade, a cabinet's new
+    // response) run on the message thread while the audio plays: here at
+    // their intervals of the audio's time.
+    class ModuleTimers
+    {
+    public:
+        void advance (FloorModel& floor, double seconds)
+        {
+            now += seconds;
+            floor.forEachModuleOnAllLines ([this] (ModuleModel& m) {
+                auto* timer = dynamic_cast<juce::Timer*> (&m);
+                if (timer == nullptr || ! timer->isTimerRunning())
+                    return;
+                auto& due = dueAt[timer];
+                if (due == 0.0)
+                    due = now;
+                if (now >= due)
+                {
+                    due = now + timer->getTimerInterval() * 0.001;
+                    timer->timerCallback();
+                }
+            });
+        }
+
+    private:
+        double now = 0.0;
+        std::map<juce::Timer*, double> dueAt;
+    };
+
+    // A preset as the program plays it, from the player's preset folders
+    // where the editor's copy put it: a main preset chosen from the preset
+    // list and loaded by the processor, a container preset loaded into a
+    // container, the only module of the floor, by the container panel's
+    // message. The processor then plays the signal in the signal's blocks,
+    // the guitar on both inputs (the input channel mode takes the left).
+    Loudness playAsTheProgram (const FactoryPresets::WrittenPreset& preset, const Signal& s)
+    {
+        auto p = makeProcessor();
+        p->prepareToPlay (s.rate, s.blockSize);
+        if (! preset.container)
+        {
+            p->selectPreset (preset.storedPath);
+            p->changePreset (0);
+            if (p->currentPresetPath != preset.storedPath || p->floorModel->getNumModules() == 0)
+                return {};
+        }
+        else
+        {
+            auto* container = dynamic_cast<ModuleContainerModel*> (
+                p->floorModel->addModule (0, ModuleCatalogue::containerId, p->floorController.get()));
+            if (container == nullptr)
+                return {};
+            const auto file = ContainerPresets::folder().getChildFile (preset.storedPath.replaceCharacter ('\\', '/'));
+            p->floorController->actionListenerCallback (ContainerPresets::loadMessage (
+                container->getLine (0)->getFloorId(), container->getLine (1)->getFloorId(), 0, 0,
+                ContainerPresets::initPreset, preset.storedPath, file));
+            if (container->getText (0) != preset.storedPath || countOnAllLines (*p->floorModel) < 2)
+                return {};
+        }
+
+        const int length = (int) s.samples.size();
+        std::vector<float> left ((size_t) length), right ((size_t) length);
+        juce::AudioBuffer<float> block (2, s.blockSize);
+        juce::MidiBuffer midi;
+        ModuleTimers timers;
+        for (int start = 0; start < length; start += s.blockSize)
+        {
+            const int n = std::min (s.blockSize, length - start);
+            block.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, s.samples.data() + start, n);
+            p->processBlock (block, midi);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, left.begin() + start);
+            std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, right.begin() + start);
+            timers.advance (*p->floorModel, n / s.rate);
+        }
+        p->releaseResources();
+        return measure (left.data(), right.data(), length, s.measuredFrom);
+    }
+
+    double medianOf (std::vector<double> v)
+    {
+        if (v.empty())
+            return 0.0;
+        std::sort (v.begin(), v.end());
+        return v.size() % 2 == 1 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+    }
+
+    // Every preset, main and container, on every signal: within the window
+    // of each other, their median near the dry guitar, every peak under the
+    // ceiling. The table shows each preset's level against the dry signal
+    // and its peak.
+    TEST (FactoryPresets, EveryPresetPlaysWithinOneWindowNearTheDryGuitar)
+    {
+        const auto& set = theSet();
+        ASSERT_TRUE (set.ok) << set.error;
+        ASSERT_FALSE (set.report.written.empty());
+        setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
+
+        // Where the editor's first start puts them.
+        const auto player = Platform::presetRootFolder();
+        player.deleteRecursively();
+        ASSERT_TRUE (set.folder.copyDirectoryTo (player));
+
+        const auto& all = signals();
+        std::vector<std::vector<Loudness>> levels (set.report.written.size(), std::vector<Loudness> (all.size()));
+        for (size_t i = 0; i < set.report.written.size(); ++i)
+        {
+            // Under a sanitizer every other preset plays.
+            if (! SanitizerBudget::plays ((int) i))
+                continue;
+            for (size_t k = 0; k < all.size(); ++k)
+            {
+                levels[i][k] = playAsTheProgram (set.report.written[i], all[k]);
+                EXPECT_TRUE (levels[i][k].played) << set.report.written[i].storedPath << " did not load";
+                EXPECT_TRUE (levels[i][k].finite) << set.report.written[i].storedPath << " on " << all[k].name;
+            }
+        }
+
+        std::printf ("  level against the dry guitar (dB RMS) and peak (dBFS):\n  %-55s", "");
+        for (const auto& s : all)
+            std::printf (" %20s", s.name);
+        std::printf ("\n");
+        for (size_t i = 0; i < set.report.written.size(); ++i)
+        {
+            if (! levels[i][0].played)
+                continue;
+            std::printf ("  %-55s", set.report.written[i].storedPath.toRawUTF8());
+            for (size_t k = 0; k < all.size(); ++k)
+                std::printf ("      %+6.1f %6.1f", levels[i][k].rmsDb - dryDb (all[k]), levels[i][k].peakDb);
+            std::printf ("\n");
+        }
+
+        for (size_t k = 0; k < all.size(); ++k)
+        {
+            SCOPED_TRACE (all[k].name);
+            const double dry = dryDb (all[k]);
+            std::vector<double> against;
+            double loudest = -200.0, quietest = 200.0;
+            juce::String loudestName, quietestName;
+            for (size_t i = 0; i < set.report.written.size(); ++i)
+            {
+                const auto& l = levels[i][k];
+                if (! l.played)
+                    continue;
+                const auto& name = set.report.written[i].storedPath;
+                against.push_back (l.rmsDb - dry);
+                if (l.rmsDb > loudest)
+                    loudest = l.rmsDb, loudestName = name;
+                if (l.rmsDb < quietest)
+                    quietest = l.rmsDb, quietestName = name;
+                EXPECT_LE (l.peakDb, peakCeilingDb) << name;
+            }
+            ASSERT_FALSE (against.empty());
+            const double median = medianOf (against);
+            std::printf ("  %s: dry %.1f dB RMS; presets' median %+.1f dB against it, spread %.1f dB"
+                         " (loudest %s, quietest %s)\n",
+                         all[k].name, dry, median, loudest - quietest, loudestName.toRawUTF8(), quietestName.toRawUTF8());
+            if (! all[k].levelled)
+                continue;
+            EXPECT_LE (loudest - quietest, levelWindowDb) << "loudest " << loudestName << ", quietest " << quietestName;
+            EXPECT_NEAR (median, 0.0, medianAgainstDryDb);
+        }
+        player.deleteRecursively();
     }
 
     // The amps as they come, each with its default cabinet and every knob at its
