@@ -1,11 +1,14 @@
-// The factory preset set as the editor's first start finds it: the files are
-// where the copy looks, named as the rows say, one per row whose modules are
-// built; the same build writes the same bytes; every preset loads into a
-// fresh processor, is written back byte for byte and plays through the render
-// tool to finite audio; played as the program plays them, on guitar signals
-// of different character, the presets lie within one window of loudness,
-// their median near the dry guitar's, none near full scale; and the amps
-// with their cabinets at their defaults lie within 12 dB of their median.
+// The factory preset sets as the editor's first start finds them: every set
+// the program has shipped in its version's folder, the files where the copy
+// looks, named as the rows say, one per row whose modules are built; the
+// same build writes the same bytes, and an earlier set the bytes it shipped
+// with, so a player who has it gets the newest set and keeps their own
+// presets; every preset loads into a fresh processor, is written back byte
+// for byte and plays through the render tool to finite audio; played as the
+// program plays them, on guitar signals of different character, the newest
+// set's presets lie within one window of loudness, their median near the dry
+// guitar's, none near full scale; and the amps with their cabinets at their
+// defaults lie within 12 dB of their median.
 
 #include <gtest/gtest.h>
 #include "support/AmpLevels.h"
@@ -16,16 +19,19 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Panels/ContainerPresets.h"
 #include "RenderTool.h"
 #include "support/FileNamespace.h"
 #include "support/GuitarPhrases.h"
 #include "support/SanitizerBudget.h"
+#include "support/TestSources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -65,24 +71,44 @@ namespace FDEK_FILE_NAMESPACE
         return n;
     }
 
-    // One set per test program, written into its own folder of the sandbox.
+    // Every set once per test program, each in its version's folder of one
+    // factory folder in the sandbox, as the build installs them.
     struct WrittenSet
     {
+        int set = 0;
         juce::File folder;
         FactoryPresets::Report report;
         juce::String error;
         bool ok = false;
     };
 
-    const WrittenSet& theSet()
+    const std::vector<WrittenSet>& theSets()
     {
-        static const WrittenSet set = [] {
-            WrittenSet s;
-            s.folder = juce::File::createTempFile ("presets").getChildFile (FactoryPresets::versionFolderName);
-            s.ok = FactoryPresets::writeAll (s.folder, s.report, s.error);
-            return s;
+        static const std::vector<WrittenSet> sets = [] {
+            const auto factory = juce::File::createTempFile ("presets");
+            std::vector<WrittenSet> all ((size_t) FactoryPresets::numSets);
+            for (int set = 0; set < FactoryPresets::numSets; ++set)
+            {
+                auto& s = all[(size_t) set];
+                s.set = set;
+                s.folder = factory.getChildFile (FactoryPresets::versionFolderNames[set]);
+                s.ok = FactoryPresets::writeAll (s.folder, set, s.report, s.error);
+            }
+            return all;
         }();
-        return set;
+        return sets;
+    }
+
+    // The set this build brings, the one a player gets now.
+    const WrittenSet& theSet() { return theSets()[(size_t) FactoryPresets::newestSet]; }
+
+    // The table's rows as a set has them.
+    std::vector<FactoryPresets::PresetRow> rowsInSet (const std::vector<FactoryPresets::PresetRow>& rows, int set)
+    {
+        std::vector<FactoryPresets::PresetRow> inSet;
+        for (const auto& row : rows)
+            inSet.push_back (FactoryPresets::inSet (row, set));
+        return inSet;
     }
 
     // The rows with the kind's folder and extension, keyed by stored path.
@@ -150,7 +176,7 @@ namespace FDEK_FILE_NAMESPACE
     // defaults; an amp that starts on a quiet clean channel turns Master up).
     std::vector<FactoryPresets::Knob> ownPresetKnobs (const CatalogueEntry& entry)
     {
-        for (const auto& row : FactoryPresets::mainPresetRows())
+        for (const auto& row : rowsInSet (FactoryPresets::mainPresetRows(), FactoryPresets::newestSet))
             if (row.name == entry.displayName && ! row.chain.empty() && row.chain[0].id == entry.id)
                 return row.chain[0].knobs;
         return {};
@@ -232,12 +258,21 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (FactoryPresets, EveryBuiltRowIsAFileWhereTheFirstStartCopyLooks)
     {
-        const auto& set = theSet();
-        ASSERT_TRUE (set.ok) << set.error;
-
-        // The folder the editor copies from, under the platform's common data root.
-        EXPECT_EQ (FactoryPresets::defaultVersionFolder(),
-                   Platform::commonMakerFolder().getChildFile ("Default Presets").getChildFile ("FerrocantoDeck").getChildFile ("Ver.1.1.7"));
+        // The folders the editor copies from, under the platform's common
+        // data root: each set's a row of the copy, in the sets' order, the
+        // newest the program's own version.
+        const auto factory = Platform::commonMakerFolder().getChildFile ("Default Presets").getChildFile ("FerrocantoDeck");
+        EXPECT_EQ (FactoryPresets::defaultVersionFolder(), factory.getChildFile ("Ver." + juce::String (Processor::deviceVersion)));
+        const auto& copied = FactoryPresetCopy::versionFolders();
+        const auto* previous = copied.begin();
+        for (int set = 0; set < FactoryPresets::numSets; ++set)
+        {
+            const juce::String name (FactoryPresets::versionFolderNames[set]);
+            EXPECT_EQ (FactoryPresets::defaultVersionFolder (set), factory.getChildFile (name));
+            const auto* row = std::find_if (copied.begin(), copied.end(), [&] (const char* c) { return name == c; });
+            EXPECT_TRUE (row != copied.end() && (set == 0 || row > previous)) << name << " is not copied after the set before it";
+            previous = row;
+        }
 
         struct Kind
         {
@@ -245,132 +280,240 @@ namespace FDEK_FILE_NAMESPACE
             const char* folder;
             const char* extension;
         };
-        for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
-                                  Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
+        for (const auto& set : theSets())
         {
-            const auto rows = rowsByPath (kind.rows, kind.extension);
-            EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";
-            int built = 0;
-            for (const auto& [path, row] : rows)
+            SCOPED_TRACE (FactoryPresets::versionFolderNames[set.set]);
+            ASSERT_TRUE (set.ok) << set.error;
+            for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
+                                      Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
             {
-                const auto file = set.folder.getChildFile (kind.folder).getChildFile (path.replaceCharacter ('\\', '/'));
-                EXPECT_EQ (file.existsAsFile(), FactoryPresets::isBuilt (*row)) << path;
-                built += FactoryPresets::isBuilt (*row) ? 1 : 0;
+                const auto rows = rowsByPath (kind.rows, kind.extension);
+                EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";
+                int built = 0;
+                for (const auto& [path, row] : rows)
+                {
+                    const auto file = set.folder.getChildFile (kind.folder).getChildFile (path.replaceCharacter ('\\', '/'));
+                    EXPECT_EQ (file.existsAsFile(), FactoryPresets::isBuilt (*row)) << path;
+                    built += FactoryPresets::isBuilt (*row) ? 1 : 0;
+                }
+                // Nothing else in the folder: every file is a preset of a row.
+                juce::Array<juce::File> files;
+                set.folder.getChildFile (kind.folder).findChildFiles (files, juce::File::findFiles, true, "*");
+                EXPECT_EQ (files.size(), built) << kind.folder;
+                for (const auto& f : files)
+                    EXPECT_TRUE (f.hasFileExtension (kind.extension)) << f.getFullPathName();
             }
-            // Nothing else in the folder: every file is a preset of a row.
-            juce::Array<juce::File> files;
-            set.folder.getChildFile (kind.folder).findChildFiles (files, juce::File::findFiles, true, "*");
-            EXPECT_EQ (files.size(), built) << kind.folder;
-            for (const auto& f : files)
-                EXPECT_TRUE (f.hasFileExtension (kind.extension)) << f.getFullPathName();
-        }
-        EXPECT_EQ (set.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "files beside Main and Container";
+            EXPECT_EQ (set.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "files beside Main and Container";
 
-        // Every built amp has its own preset, in its family's folder.
-        for (const auto& entry : ModuleCatalogue::entries())
-            if (ModuleCatalogue::isAmp (entry.id) && ModuleCatalogue::isBuilt (entry.id))
-            {
-                const juce::String name (entry.displayName);
-                EXPECT_TRUE (set.folder.getChildFile ("Main/Amps").getChildFile (name.upToFirstOccurrenceOf (" ", false, false)).getChildFile (name + ".hfdkp").existsAsFile()) << name;
-            }
+            // Every built amp has its own preset, in its family's folder.
+            for (const auto& entry : ModuleCatalogue::entries())
+                if (ModuleCatalogue::isAmp (entry.id) && ModuleCatalogue::isBuilt (entry.id))
+                {
+                    const juce::String name (entry.displayName);
+                    EXPECT_TRUE (set.folder.getChildFile ("Main/Amps").getChildFile (name.upToFirstOccurrenceOf (" ", false, false)).getChildFile (name + ".hfdkp").existsAsFile()) << name;
+                }
+        }
     }
 
     // A container on a main preset is headed with the container preset it
     // holds: that preset is in the set and holds the same chain.
     TEST (FactoryPresets, MainPresetContainersNameTheirContainerPreset)
     {
-        const auto containerTable = FactoryPresets::containerPresetRows();
-        const auto containers = rowsByPath (containerTable, ".hfdkcntr");
-        int seen = 0;
-        for (const auto& row : FactoryPresets::mainPresetRows())
-            for (const auto& unit : row.chain)
-                if (unit.id == ModuleCatalogue::containerId)
-                {
-                    SCOPED_TRACE (row.name);
-                    ++seen;
-                    const juce::String stored (unit.containerPreset);
-                    ASSERT_TRUE (containers.count (stored) == 1) << "no container preset \"" << stored << "\"";
-                    EXPECT_EQ (countUnits (containers.at (stored)->chain), countUnits (row.chain));
-                }
-        EXPECT_GE (seen, 2);
+        for (int set = 0; set < FactoryPresets::numSets; ++set)
+        {
+            SCOPED_TRACE (FactoryPresets::versionFolderNames[set]);
+            const auto containerTable = rowsInSet (FactoryPresets::containerPresetRows(), set);
+            const auto containers = rowsByPath (containerTable, ".hfdkcntr");
+            int seen = 0;
+            for (const auto& row : rowsInSet (FactoryPresets::mainPresetRows(), set))
+                for (const auto& unit : row.chain)
+                    if (unit.id == ModuleCatalogue::containerId)
+                    {
+                        SCOPED_TRACE (row.name);
+                        ++seen;
+                        const juce::String stored (unit.containerPreset);
+                        ASSERT_TRUE (containers.count (stored) == 1) << "no container preset \"" << stored << "\"";
+                        EXPECT_EQ (countUnits (containers.at (stored)->chain), countUnits (row.chain));
+                    }
+            EXPECT_GE (seen, 2);
+        }
     }
 
     TEST (FactoryPresets, TheSameBuildWritesTheSameBytes)
     {
-        const auto& set = theSet();
-        ASSERT_TRUE (set.ok) << set.error;
-        const auto again = juce::File::createTempFile ("presets");
-        FactoryPresets::Report report;
-        juce::String error;
-        ASSERT_TRUE (FactoryPresets::writeAll (again, report, error)) << error;
-        ASSERT_EQ (report.written.size(), set.report.written.size());
-        for (size_t i = 0; i < report.written.size(); ++i)
+        for (const auto& set : theSets())
         {
-            juce::MemoryBlock a, b;
-            set.report.written[i].file.loadFileAsData (a);
-            report.written[i].file.loadFileAsData (b);
-            EXPECT_TRUE (a.getSize() > 0 && a == b) << set.report.written[i].storedPath;
+            SCOPED_TRACE (FactoryPresets::versionFolderNames[set.set]);
+            ASSERT_TRUE (set.ok) << set.error;
+            const auto again = juce::File::createTempFile ("presets");
+            FactoryPresets::Report report;
+            juce::String error;
+            ASSERT_TRUE (FactoryPresets::writeAll (again, set.set, report, error)) << error;
+            ASSERT_EQ (report.written.size(), set.report.written.size());
+            for (size_t i = 0; i < report.written.size(); ++i)
+            {
+                juce::MemoryBlock a, b;
+                set.report.written[i].file.loadFileAsData (a);
+                report.written[i].file.loadFileAsData (b);
+                EXPECT_TRUE (a.getSize() > 0 && a == b) << set.report.written[i].storedPath;
+            }
+            again.deleteRecursively();
         }
-        again.deleteRecursively();
     }
 
-    TEST (FactoryPresets, EveryPresetLoadsPlaysAndWritesBack)
+    // FNV-1a of 64 bits: a fingerprint a script computes the same way.
+    juce::String fingerprintOf (const juce::MemoryBlock& bytes)
     {
-        const auto& set = theSet();
-        ASSERT_TRUE (set.ok) << set.error;
-        ASSERT_FALSE (set.report.written.empty());
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            h = (h ^ (std::uint8_t) bytes[i]) * 0x100000001b3ull;
+        return juce::String::toHexString ((juce::int64) h).paddedLeft ('0', 16);
+    }
 
-        // The cabinets come from the data library this run computed.
-        setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
-        const auto mainTable = FactoryPresets::mainPresetRows();
-        const auto containerTable = FactoryPresets::containerPresetRows();
-        const auto mainRows = rowsByPath (mainTable, ".hfdkp");
-        const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
-        int index = 0;
+    // Players keep the files of a set as it was copied, and a later set
+    // replaces only those still byte for byte as an earlier set wrote them.
+    // So an earlier set is written exactly as it shipped, every file, for
+    // as long as later sets are built: the fingerprints (size and FNV-1a of
+    // every file) of the first set, taken from the build that shipped it,
+    // are stored in tests/fixtures/factory-presets/ and never rewritten. A
+    // difference means a change to the table's earlier knobs or to a
+    // module's stored state, which would leave every player's copy of that
+    // set looking like their own presets.
+    TEST (FactoryPresets, AnEarlierSetIsWrittenAsItShipped)
+    {
+        const auto& set = theSets()[(size_t) FactoryPresets::firstSet];
+        ASSERT_TRUE (set.ok) << set.error;
+        const auto fixture = TestSources::fixtures().getChildFile ("factory-presets").getChildFile (juce::String (FactoryPresets::versionFolderNames[set.set]) + ".txt");
+        ASSERT_TRUE (fixture.existsAsFile()) << fixture.getFullPathName();
+
+        // One line a file, "<fingerprint> <size> <path>", in the order of the paths.
+        std::map<std::string, std::string> byPath;
         for (const auto& written : set.report.written)
         {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (written.file.loadFileAsData (bytes));
+            const auto path = written.file.getRelativePathFrom (set.folder).replaceCharacter ('\\', '/');
+            byPath[path.toStdString()] = (fingerprintOf (bytes) + " " + juce::String ((juce::int64) bytes.getSize()) + " " + path).toStdString();
+        }
+        std::vector<std::string> lines;
+        for (const auto& [path, line] : byPath)
+            lines.push_back (line);
+        juce::StringArray stored;
+        stored.addLines (fixture.loadFileAsString());
+        stored.removeEmptyStrings();
+        ASSERT_EQ ((size_t) stored.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ (lines[i], stored[(int) i].toStdString());
+    }
+
+    // A player who has the first set, as the program of its version copied
+    // it, with one factory preset changed and one of their own saved under
+    // a later preset's name: the editor's copy brings every other preset to
+    // the newest set and keeps those two.
+    TEST (FactoryPresets, APlayerWithTheFirstSetGetsTheNewestAndKeepsTheirOwn)
+    {
+        for (const auto& set : theSets())
+            ASSERT_TRUE (set.ok) << set.error;
+        const auto& first = theSets()[(size_t) FactoryPresets::firstSet];
+        const auto& newest = theSet();
+        const auto factory = newest.folder.getParentDirectory();
+        const auto player = juce::File::createTempFile ("player");
+        ASSERT_TRUE (FactoryPresetCopy::copyFolder (first.folder, player));
+        std::array<bool, FactoryPresetCopy::numVersions> flags {};
+        const auto* firstRow = std::find_if (FactoryPresetCopy::versionFolders().begin(), FactoryPresetCopy::versionFolders().end(),
+                                             [] (const char* name) { return juce::String (name) == FactoryPresets::versionFolderNames[FactoryPresets::firstSet]; });
+        ASSERT_NE (firstRow, FactoryPresetCopy::versionFolders().end());
+        flags[(size_t) (firstRow - FactoryPresetCopy::versionFolders().begin())] = true;
+
+        ASSERT_GE (newest.report.written.size(), 2u);
+        const auto changed = player.getChildFile (newest.report.written[0].file.getRelativePathFrom (newest.folder));
+        const auto own = player.getChildFile (newest.report.written[1].file.getRelativePathFrom (newest.folder));
+        ASSERT_TRUE (changed.appendText (" "));
+        ASSERT_TRUE (own.replaceWithText ("<halvexPatch/>"));
+        juce::MemoryBlock changedBytes;
+        changed.loadFileAsData (changedBytes);
+
+        FactoryPresetCopy::copyAll (factory, player, flags);
+        for (size_t i = 0; i < newest.report.written.size(); ++i)
+        {
+            const auto& written = newest.report.written[i];
+            const auto mine = player.getChildFile (written.file.getRelativePathFrom (newest.folder));
             SCOPED_TRACE (written.storedPath.toStdString());
-            // Under a sanitizer every preset loads and writes back, every
-            // other one plays.
-            const bool plays = SanitizerBudget::plays (index++);
-            juce::MemoryBlock stored;
-            ASSERT_TRUE (written.file.loadFileAsData (stored));
-            auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
-            ASSERT_NE (document, nullptr);
-
-            auto p = makeProcessor();
-            juce::File playable = written.file;
-            if (! written.container)
+            if (i == 0)
             {
-                ASSERT_EQ (p->checkPatchXml (document.get()), Processor::PatchCheck::loadable);
-                p->loadPatchXml (document.get(), true);
-                EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (mainRows.at (written.storedPath)->chain));
-                EXPECT_TRUE (bytesOf (*p->createPatchXml (true)) == stored);
+                juce::MemoryBlock now;
+                mine.loadFileAsData (now);
+                EXPECT_TRUE (now == changedBytes);
             }
+            else if (i == 1)
+                EXPECT_EQ (mine.loadFileAsString(), "<halvexPatch/>");
             else
-            {
-                // The container's own reader, then its writer as the panel saves.
-                ASSERT_TRUE (document->hasTagName ("FILTER"));
-                auto* container = dynamic_cast<ModuleContainerModel*> (
-                    p->floorModel->addModuleFromXml (0, *document, p->floorController.get()));
-                ASSERT_NE (container, nullptr);
-                EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (containerRows.at (written.storedPath)->chain));
-                EXPECT_EQ (container->getText (0), written.storedPath);
-                auto again = container->createFilterXml();
-                again->removeAttribute ("columnId");
-                EXPECT_TRUE (bytesOf (*again) == stored);
-                if (plays)
-                    playable = patchHoldingContainer (*document);
-            }
-            if (! plays)
-                continue;
+                EXPECT_TRUE (mine.hasIdenticalContentTo (written.file));
+        }
+        EXPECT_TRUE (flags[(size_t) FactoryPresetCopy::numVersions - 1]);
+        player.deleteRecursively();
+    }
 
-            // Through the render tool, as one renders a preset for listening.
-            const auto r = render (playable);
-            ASSERT_TRUE (r.ok) << r.message;
-            EXPECT_TRUE (r.finite);
-            if (playable != written.file)
-                playable.deleteFile();
+    // Every set a player may have: each preset loads, is written back byte
+    // for byte and plays.
+    TEST (FactoryPresets, EveryPresetLoadsPlaysAndWritesBack)
+    {
+        // The cabinets come from the data library this run computed.
+        setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
+        int index = 0;
+        for (const auto& set : theSets())
+        {
+            ASSERT_TRUE (set.ok) << set.error;
+            ASSERT_FALSE (set.report.written.empty());
+            const auto mainTable = rowsInSet (FactoryPresets::mainPresetRows(), set.set);
+            const auto containerTable = rowsInSet (FactoryPresets::containerPresetRows(), set.set);
+            const auto mainRows = rowsByPath (mainTable, ".hfdkp");
+            const auto containerRows = rowsByPath (containerTable, ".hfdkcntr");
+            for (const auto& written : set.report.written)
+            {
+                SCOPED_TRACE ((juce::String (FactoryPresets::versionFolderNames[set.set]) + " " + written.storedPath).toStdString());
+                // Under a sanitizer every preset loads and writes back, every
+                // other one plays.
+                const bool plays = SanitizerBudget::plays (index++);
+                juce::MemoryBlock stored;
+                ASSERT_TRUE (written.file.loadFileAsData (stored));
+                auto document = XmlGuard::parseFile (written.file, XmlGuard::patchLimits);
+                ASSERT_NE (document, nullptr);
+
+                auto p = makeProcessor();
+                juce::File playable = written.file;
+                if (! written.container)
+                {
+                    ASSERT_EQ (p->checkPatchXml (document.get()), Processor::PatchCheck::loadable);
+                    p->loadPatchXml (document.get(), true);
+                    EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (mainRows.at (written.storedPath)->chain));
+                    EXPECT_TRUE (bytesOf (*p->createPatchXml (true)) == stored);
+                }
+                else
+                {
+                    // The container's own reader, then its writer as the panel saves.
+                    ASSERT_TRUE (document->hasTagName ("FILTER"));
+                    auto* container = dynamic_cast<ModuleContainerModel*> (
+                        p->floorModel->addModuleFromXml (0, *document, p->floorController.get()));
+                    ASSERT_NE (container, nullptr);
+                    EXPECT_EQ (countOnAllLines (*p->floorModel), countUnits (containerRows.at (written.storedPath)->chain));
+                    EXPECT_EQ (container->getText (0), written.storedPath);
+                    auto again = container->createFilterXml();
+                    again->removeAttribute ("columnId");
+                    EXPECT_TRUE (bytesOf (*again) == stored);
+                    if (plays)
+                        playable = patchHoldingContainer (*document);
+                }
+                if (! plays)
+                    continue;
+
+                // Through the render tool, as one renders a preset for listening.
+                const auto r = render (playable);
+                ASSERT_TRUE (r.ok) << r.message;
+                EXPECT_TRUE (r.finite);
+                if (playable != written.file)
+                    playable.deleteFile();
+            }
         }
     }
 

@@ -83,8 +83,9 @@ namespace FactoryPresets
             return true;
         }
 
-        std::unique_ptr<Processor> build (const PresetRow& row, juce::String& error)
+        std::unique_ptr<Processor> build (const PresetRow& tableRow, int set, juce::String& error)
         {
+            const auto row = inSet (tableRow, set);
             auto p = makeProcessor();
             p->resetToInitPatch();
             for (const auto& unit : row.chain)
@@ -113,21 +114,21 @@ namespace FactoryPresets
         }
     }
 
-    juce::File defaultVersionFolder()
+    juce::File defaultVersionFolder (int set)
     {
-        return Platform::defaultPresetFolder().getChildFile ("FerrocantoDeck").getChildFile (versionFolderName);
+        return Platform::defaultPresetFolder().getChildFile ("FerrocantoDeck").getChildFile (versionFolderNames[set]);
     }
 
-    std::unique_ptr<juce::XmlElement> createMainPreset (const PresetRow& row, juce::String& error)
+    std::unique_ptr<juce::XmlElement> createMainPreset (const PresetRow& row, int set, juce::String& error)
     {
-        auto p = build (row, error);
+        auto p = build (row, set, error);
         return p != nullptr ? p->createPatchXml (true) : nullptr;
     }
 
-    std::unique_ptr<juce::XmlElement> createContainerPreset (const PresetRow& row, const juce::String& storedPath,
-                                                             juce::String& error)
+    std::unique_ptr<juce::XmlElement> createContainerPreset (const PresetRow& row, int set,
+                                                             const juce::String& storedPath, juce::String& error)
     {
-        auto p = build (row, error);
+        auto p = build (row, set, error);
         if (p == nullptr)
             return nullptr;
         auto* container = p->floorModel->getNumModules() == 1
@@ -146,7 +147,7 @@ namespace FactoryPresets
         return filter;
     }
 
-    bool writeAll (const juce::File& versionFolder, Report& report, juce::String& error)
+    bool writeAll (const juce::File& versionFolder, int set, Report& report, juce::String& error)
     {
         if (versionFolder.exists() && ! versionFolder.deleteRecursively())
         {
@@ -174,8 +175,8 @@ namespace FactoryPresets
                     report.skipped.add (juce::String (kind.folder) + "\\" + storedPath);
                     continue;
                 }
-                auto document = kind.container ? createContainerPreset (row, storedPath, error)
-                                               : createMainPreset (row, error);
+                auto document = kind.container ? createContainerPreset (row, set, storedPath, error)
+                                               : createMainPreset (row, set, error);
                 const auto file = versionFolder.getChildFile (kind.folder).getChildFile (storedPath.replaceCharacter ('\\', '/'));
                 if (document == nullptr || ! write (*document, file, error))
                     return false;

@@ -66,6 +66,25 @@ namespace FactoryPresets
 
         Unit unit (ModuleId id, std::vector<Knob> knobs = {}) { return { id, std::move (knobs), {}, {}, 0, {} }; }
 
+        std::vector<Unit> unitsInSet (const std::vector<Unit>& units, int set)
+        {
+            std::vector<Unit> kept;
+            for (const auto& u : units)
+            {
+                if (u.since > set)
+                    continue;
+                Unit copy = u;
+                copy.knobs.clear();
+                for (const auto& knob : u.knobs)
+                    if (knob.since <= set)
+                        copy.knobs.push_back (knob);
+                copy.line0 = unitsInSet (u.line0, set);
+                copy.line1 = unitsInSet (u.line1, set);
+                kept.push_back (std::move (copy));
+            }
+            return kept;
+        }
+
         Unit containerOf (float type, std::vector<Knob> knobs, std::vector<Unit> line0, std::vector<Unit> line1)
         {
             knobs.insert (knobs.begin(), { "Type", type });
@@ -161,6 +180,11 @@ namespace FactoryPresets
             { layeredFolder, "Clean and Crunch in Parallel", { cleanAndCrunch() } },
             { layeredFolder, "Bass Crossover", { bassCrossover() } },
         };
+    }
+
+    PresetRow inSet (const PresetRow& row, int set)
+    {
+        return { row.folder, row.name, unitsInSet (row.chain, set) };
     }
 
     bool isBuilt (const Unit& unit)
