@@ -284,8 +284,8 @@ namespace FDEK_FILE_NAMESPACE
         {
             SCOPED_TRACE (FactoryPresets::versionFolderNames[set.set]);
             ASSERT_TRUE (set.ok) << set.error;
-            for (const auto& kind : { Kind { FactoryPresets::mainPresetRows(), "Main", ".hfdkp" },
-                                      Kind { FactoryPresets::containerPresetRows(), "Container", ".hfdkcntr" } })
+            for (const auto& kind : { Kind { rowsInSet (FactoryPresets::mainPresetRows(), set.set), "Main", ".hfdkp" },
+                                      Kind { rowsInSet (FactoryPresets::containerPresetRows(), set.set), "Container", ".hfdkcntr" } })
             {
                 const auto rows = rowsByPath (kind.rows, kind.extension);
                 EXPECT_EQ (rows.size(), kind.rows.size()) << "two rows share a file name";

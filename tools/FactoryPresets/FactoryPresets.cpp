@@ -94,6 +94,19 @@ namespace FactoryPresets
                     error = juce::String (row.name) + ": " + error;
                     return nullptr;
                 }
+            // The patch's own controls, as the top bar sets them.
+            for (const auto& knob : row.patch)
+            {
+                int index = 0;
+                while (index < Processor::numHostParameters && Processor::getHostParameterName (index) != knob.name)
+                    ++index;
+                if (index == Processor::numHostParameters)
+                {
+                    error = juce::String (row.name) + ": the patch has no \"" + knob.name + "\"";
+                    return nullptr;
+                }
+                p->setParameterValue (index, juce::jlimit (0.0f, 1.0f, knob.value));
+            }
             return p;
         }
 
@@ -170,7 +183,7 @@ namespace FactoryPresets
             for (const auto& row : kind.rows)
             {
                 const auto storedPath = storedPathOf (row, kind.extension);
-                if (! isBuilt (row))
+                if (! isBuilt (inSet (row, set)))
                 {
                     report.skipped.add (juce::String (kind.folder) + "\\" + storedPath);
                     continue;

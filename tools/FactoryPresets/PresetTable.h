@@ -61,6 +61,7 @@ namespace FactoryPresets
         std::string folder;      // "/"-separated, may be empty
         std::string name;        // the file name without its extension
         std::vector<Unit> chain; // main floor in order; a container preset: exactly one container
+        std::vector<Knob> patch; // a main preset's top-bar controls, by host parameter name ("OutputVolume")
     };
 
     constexpr ModuleId cabinetId = 200;
