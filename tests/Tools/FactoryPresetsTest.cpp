@@ -30,6 +30,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -701,17 +702,21 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_FALSE (set.report.written.empty());
         setenv ("FERROCANTO_COMMON_DATA_DIR", LibraryFiles::commonData().getFullPathName().toRawUTF8(), 1);
 
-        // Where the editor's first start puts them.
+        // Where the editor's first start puts them: every set copied, oldest
+        // first, into a player's empty preset folders.
         const auto player = Platform::presetRootFolder();
         player.deleteRecursively();
-        ASSERT_TRUE (set.folder.copyDirectoryTo (player));
+        std::array<bool, FactoryPresetCopy::numVersions> copied {};
+        FactoryPresetCopy::copyAll (set.folder.getParentDirectory(), player, copied);
+        ASSERT_TRUE (copied.back());
 
         const auto& all = signals();
         std::vector<std::vector<Loudness>> levels (set.report.written.size(), std::vector<Loudness> (all.size()));
         for (size_t i = 0; i < set.report.written.size(); ++i)
         {
-            // Under a sanitizer every other preset plays.
-            if (! SanitizerBudget::plays ((int) i))
+            // Under a sanitizer one preset in four plays (each plays four
+            // signals of seconds).
+            if (! SanitizerBudget::plays ((int) i, 0, 4))
                 continue;
             for (size_t k = 0; k < all.size(); ++k)
             {

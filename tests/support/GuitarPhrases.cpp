@@ -17,7 +17,7 @@ namespace GuitarPhrases
             int string;           // 0 (low E) .. 5 (high E)
             double frequency;     // Hz
             double level;         // of the pick's burst
-            double brightness;    // the burst's low-pass corner, Hz (a softer pick is darker)
+            double brightness;    // the burst's low-pass corner over the note's frequency (a softer pick is darker)
             double ring;          // seconds for the note to fall 60 dB while held
             double stop = 0.0;    // seconds after the onset the fretting hand mutes it; 0 lets it ring
             bool hammer = false;  // fretted by the other hand: the ringing string changes pitch
@@ -59,9 +59,10 @@ namespace GuitarPhrases
                 stopAt = p.stop > 0.0 ? now + p.stop : -1.0;
                 vibrato = p.vibrato;
 
-                // The burst: a period of noise through the pick's low-pass,
-                // combed at the pick's place (an eighth of the string from
-                // the bridge); a hammer-on adds a soft thump only.
+                // The burst: a period of noise through the pick's low-pass
+                // (its corner a few harmonics up), combed at the pick's place
+                // (an eighth of the string from the bridge); a hammer-on adds
+                // a soft thump only.
                 const int period = (int) std::lround (rate / frequency);
                 const int place = std::max (1, period / 8);
                 Noise noise { seed * 2654435761u + 1u };
@@ -124,14 +125,14 @@ namespace GuitarPhrases
         };
 
         // Plays the plucks on six strings, through a pickup (a resonance
-        // at 4.2 kHz, the string's lows below 70 Hz cut), then scales the
+        // at 2.6 kHz, the string's lows below 70 Hz cut), then scales the
         // whole to peak at peakDb.
         std::vector<float> play (std::vector<Pluck> plucks, double length, double rate)
         {
             std::stable_sort (plucks.begin(), plucks.end(), [] (const Pluck& a, const Pluck& b) { return a.time < b.time; });
             std::vector<PluckedString> strings (6, PluckedString (rate));
 
-            // The pickup's low-pass: a biquad of Q 1.4 at 4.2 kHz.
+            // The pickup's low-pass: a biquad of Q 1.2 at 2.6 kHz.
             const double w = 2.0 * pi * 2600.0 / rate, alpha = std::sin (w) / (2.0 * 1.2), c = std::cos (w);
             const double a0 = 1.0 + alpha;
             const double b0 = (1.0 - c) / 2.0 / a0, b1 = (1.0 - c) / a0, b2 = b0;
