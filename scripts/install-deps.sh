@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     xvfb xauth xdotool
+    openbox # a window manager for the tests of what a new window gets under one
     fonts-liberation2
 )
 

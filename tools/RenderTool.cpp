@@ -1,10 +1,12 @@
 #include "RenderTool.h"
 
 #include "Processor/Floor/FloorModel.h"
+#include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleCatalogue.h"
 #include "Dsp/Base/TextParameterModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/AudioScrub.h"
+#include "Platform/RegularFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -51,6 +53,104 @@ namespace RenderTool
             name = text.upToFirstOccurrenceOf ("=", false, false).trim();
             value = text.fromFirstOccurrenceOf ("=", false, false);
             return name.isNotEmpty();
+        }
+
+        // A normalised value, or false.
+        bool parseUnit (const juce::String& text, float& value)
+        {
+            double v = 0.0;
+            if (! parseNumber (text, v) || v < 0.0 || v > 1.0)
+                return false;
+            value = (float) v;
+            return true;
+        }
+
+        // A time in seconds, 0 or later.
+        bool parseSeconds (const juce::String& text, double& seconds)
+        {
+            return parseNumber (text, seconds) && seconds >= 0.0;
+        }
+
+        // "<from>-<to>" of times: the dash that is not an exponent's sign.
+        bool splitSpan (const juce::String& text, juce::String& first, juce::String& second)
+        {
+            for (int i = 1; i < text.length(); ++i)
+                if (text[i] == '-' && text[i - 1] != 'e' && text[i - 1] != 'E')
+                {
+                    first = text.substring (0, i);
+                    second = text.substring (i + 1);
+                    return true;
+                }
+            return false;
+        }
+
+        // --set <Name>=<value>@<seconds>
+        bool parseSet (const juce::String& v, ParameterMove& move, juce::String& error)
+        {
+            juce::String name, rest;
+            const auto form = "--set " + v + ": expected <Name>=<value>@<seconds>, e.g. Level=0.2@1.5";
+            if (! splitAssignment (v, name, rest) || ! rest.containsChar ('@'))
+            {
+                error = form;
+                return false;
+            }
+            move.name = name;
+            if (! parseUnit (rest.upToLastOccurrenceOf ("@", false, false), move.from))
+            {
+                error = "--set " + v + ": the value must be a number from 0 to 1 (normalised)";
+                return false;
+            }
+            if (! parseSeconds (rest.fromLastOccurrenceOf ("@", false, false), move.start))
+            {
+                error = "--set " + v + ": the time must be a number of seconds, 0 or more";
+                return false;
+            }
+            move.to = move.from;
+            move.end = move.start;
+            return true;
+        }
+
+        // --move <Name>=<from>:<to>@<start>-<end>
+        bool parseMove (const juce::String& v, ParameterMove& move, juce::String& error)
+        {
+            juce::String name, rest, start, end;
+            const auto form = "--move " + v + ": expected <Name>=<from>:<to>@<start>-<end>, e.g. Gain=0:1@0.5-2.5";
+            if (! splitAssignment (v, name, rest) || ! rest.containsChar ('@'))
+            {
+                error = form;
+                return false;
+            }
+            const auto values = rest.upToLastOccurrenceOf ("@", false, false);
+            const auto span = rest.fromLastOccurrenceOf ("@", false, false);
+            if (! values.containsChar (':') || ! splitSpan (span, start, end))
+            {
+                error = form;
+                return false;
+            }
+            move.name = name;
+            if (! parseUnit (values.upToFirstOccurrenceOf (":", false, false), move.from)
+                || ! parseUnit (values.fromFirstOccurrenceOf (":", false, false), move.to))
+            {
+                error = "--move " + v + ": the values must be numbers from 0 to 1 (normalised)";
+                return false;
+            }
+            if (! parseSeconds (start, move.start) || ! parseSeconds (end, move.end) || move.end < move.start)
+            {
+                error = "--move " + v + ": the times must be seconds, 0 or more, the end not before the start";
+                return false;
+            }
+            return true;
+        }
+
+        // --set and --move: one more move, in the order given.
+        template <bool (*parse) (const juce::String&, ParameterMove&, juce::String&)>
+        bool addMove (const juce::String& v, const juce::File&, Options& o, juce::String& error)
+        {
+            ParameterMove move;
+            if (! parse (v, move, error))
+                return false;
+            o.moves.push_back (move);
+            return true;
         }
 
         //==========================================================================
@@ -113,6 +213,8 @@ namespace RenderTool
                   o.texts.emplace_back (name, text);
                   return true;
               } },
+            { "--set", "<Name>=<value>@<seconds>", &addMove<parseSet> },
+            { "--move", "<Name>=<from>:<to>@<start>-<end>", &addMove<parseMove> },
             { "--block", "<samples>",
               [] (const juce::String& v, const juce::File&, Options& o, juce::String& error) {
                   long long n = 0;
@@ -290,25 +392,33 @@ namespace RenderTool
             return nullptr;
         }
 
+        // The index of the parameter with that key name; -1 with a message
+        // listing the module's parameters when it has none of that name.
+        int parameterIndex (ModuleModel& module, int moduleId, const juce::String& name, juce::String& error)
+        {
+            for (int i = 0; i < module.getNumParameters(); ++i)
+                if (name == module.getParameterName (i))
+                    return i;
+            juce::StringArray names;
+            for (int i = 0; i < module.getNumParameters(); ++i)
+                names.add (module.getParameterName (i));
+            error = "module " + juce::String (moduleId) + " has no parameter " + name + "; its parameters: "
+                    + names.joinIntoString (", ");
+            return -1;
+        }
+
         bool applyParameters (ModuleModel& module, int moduleId, const Options& options, juce::String& error)
         {
             for (const auto& [name, value] : options.parameters)
             {
-                int index = -1;
-                for (int i = 0; i < module.getNumParameters() && index < 0; ++i)
-                    if (name == module.getParameterName (i))
-                        index = i;
+                const int index = parameterIndex (module, moduleId, name, error);
                 if (index < 0)
-                {
-                    juce::StringArray names;
-                    for (int i = 0; i < module.getNumParameters(); ++i)
-                        names.add (module.getParameterName (i));
-                    error = "module " + juce::String (moduleId) + " has no parameter " + name + "; its parameters: "
-                            + names.joinIntoString (", ");
                     return false;
-                }
                 module.setParameter (index, value);
             }
+            for (const auto& move : options.moves)
+                if (parameterIndex (module, moduleId, move.name, error) < 0)
+                    return false;
             for (const auto& [key, text] : options.texts)
             {
                 auto* texts = dynamic_cast<TextParameterModel*> (&module);
@@ -327,12 +437,49 @@ namespace RenderTool
             return true;
         }
 
+        // The floor's modules in chain order, "<column> <name>", each
+        // container's lines below it, indented.
+        void describeFloor (const FloorModel& floor, const juce::String& indent, juce::StringArray& lines)
+        {
+            static const char* const typeNames[] = { "serial", "parallel", "crossover" };
+            for (int column = 0; column < floor.getNumModules(); ++column)
+            {
+                auto* module = floor.getModule (column);
+                auto* container = dynamic_cast<ModuleContainerModel*> (module);
+                juce::String line = indent + juce::String (column) + " " + module->getName();
+                if (container != nullptr)
+                    line << " (" << typeNames[juce::jlimit (0, 2, container->getType())] << ")";
+                lines.add (line);
+                if (container != nullptr)
+                    for (int l = 0; l < container->getNumLines(); ++l)
+                    {
+                        const auto* inner = container->getLine (l);
+                        lines.add (indent + "  line " + juce::String (l) + ":"
+                                   + (inner->getNumModules() == 0 ? juce::String (" empty") : juce::String()));
+                        describeFloor (*inner, indent + "    ", lines);
+                    }
+            }
+        }
+
+        // The moves in the order given, each with its module parameter, written
+        // at block starts.
+        struct MoveRun
+        {
+            const ParameterMove* move;
+            int index;
+            bool done = false;
+        };
+
         bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int channels, int length,
                        double rate)
         {
-            file.deleteFile();
-            std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-            if (stream == nullptr)
+            // Only a regular file is replaced. Anything else the player names
+            // (/dev/null, a link to a terminal) is written in place: deleting
+            // it, as root, would take a system file away from every program.
+            if (! file.exists() || Platform::isRegularFile (file))
+                file.deleteFile();
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            if (! stream->openedOk())
                 return false;
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -345,15 +492,59 @@ namespace RenderTool
     }
 
     //==============================================================================
+    float ParameterMove::valueAt (double t) const noexcept
+    {
+        if (t >= end || end <= start)
+            return to;
+        return from + (to - from) * (float) ((t - start) / (end - start));
+    }
+
     const char* usageText() noexcept
     {
-        return "usage: fdek_render <in.wav> <out.wav> (--module <id> [--param <Name>=<value> ...] [--text <Name>=<text> ...] | --patch <file>)"
-               " [--block <samples>]";
+        return "usage: fdek_render <in.wav> <out.wav> (--module <id> [--param <Name>=<value> ...] [--text <Name>=<text> ...]"
+               " [--set <Name>=<value>@<seconds> ...] [--move <Name>=<from>:<to>@<start>-<end> ...] | --patch <file>)"
+               " [--block <samples>]; --help for more";
+    }
+
+    const char* helpText() noexcept
+    {
+        return "fdek_render <in.wav> <out.wav> (--module <id> [options] | --patch <file>) [--block <samples>]\n"
+               "\n"
+               "Runs a WAV file through a floor of modules offline and writes the result (32-bit float,\n"
+               "the input's rate and length, the floor's output channel count). Mono input plays in mono,\n"
+               "stereo and wider input in stereo (its first two channels).\n"
+               "\n"
+               "  --module <id>            one module of the catalogue, at its default settings\n"
+               "  --param <Name>=<value>   a setting of that module from the first sample (normalised 0..1)\n"
+               "  --text <Name>=<text>     a text setting of that module (e.g. CabTypeA=<cabinet>)\n"
+               "  --set <Name>=<value>@<seconds>\n"
+               "                           the knob jumps to the value at that time and stays there\n"
+               "  --move <Name>=<from>:<to>@<start>-<end>\n"
+               "                           the knob moves linearly from <from> at <start> seconds to <to>\n"
+               "                           at <end> seconds, written at each block start\n"
+               "  --patch <file>           a main preset (its floor), a container preset (\".hfdkcntr\": the\n"
+               "                           container with both lines, as the only module of the floor) or a\n"
+               "                           bare FLOOR document\n"
+               "  --block <samples>        the block size (default 128)\n"
+               "  --help                   this text\n"
+               "\n"
+               "Name is the parameter's key name, as presets store it; values are normalised (0 to 1).\n"
+               "--set and --move may be given many times and apply in the order given; each value is\n"
+               "written at a block start as a panel writes it (setParameter, then parameterChanged), from\n"
+               "the first block that starts at or after its time. The modules loaded are listed on stderr.\n"
+               "\n"
+               "Exit codes: 0 rendered, 2 a malformed command line, an unknown module or parameter\n"
+               "(the message lists the module's parameters), 1 a file that cannot be read or written.\n";
     }
 
     bool parseArguments (const juce::StringArray& args, const juce::File& workingDirectory, Options& options,
                          juce::String& error)
     {
+        if (args.contains ("--help") || args.contains ("-h"))
+        {
+            options.help = true;
+            return true;
+        }
         if (args.size() < 2 || args[0].startsWith ("--") || args[1].startsWith ("--"))
         {
             error = "an input and an output file come first";
@@ -387,9 +578,9 @@ namespace RenderTool
             error = "give either --module or --patch";
             return false;
         }
-        if (options.moduleId < 0 && (! options.parameters.empty() || ! options.texts.empty()))
+        if (options.moduleId < 0 && (! options.parameters.empty() || ! options.texts.empty() || ! options.moves.empty()))
         {
-            error = "--param and --text apply to --module only";
+            error = "--param, --text, --set and --move apply to --module only";
             return false;
         }
         return true;
@@ -486,6 +677,11 @@ namespace RenderTool
         juce::String error;
         if (! parseArguments (args, workingDirectory, options, error))
             return fail (usageExit, error + "\n" + usageText());
+        if (options.help)
+        {
+            outcome.message = juce::String (helpText()).trimEnd();
+            return outcome;
+        }
 
         InputAudio input;
         const bool read = readWav (options.input, input, error);
@@ -520,20 +716,40 @@ namespace RenderTool
         else
         {
             const auto document = XmlGuard::parseFile (options.patch, XmlGuard::patchLimits);
-            const juce::XmlElement* floorXml = document != nullptr ? findFloor (*document) : nullptr;
-            if (floorXml == nullptr)
+            // A container preset is the container's own FILTER element: it
+            // plays as the container, the only module of the floor, with both
+            // its lines (the FLOOR elements inside it are those lines).
+            const bool moduleState = document != nullptr && document->hasTagName ("FILTER");
+            const juce::XmlElement* floorXml = document != nullptr && ! moduleState ? findFloor (*document) : nullptr;
+            if (floorXml == nullptr && ! moduleState)
                 return fail (failureExit, options.patch.getFullPathName() + ": " + patchRefusal (options.patch, document.get()));
             FloorModel::takeModulesKeptAside();
-            floor.readFloorXml (*floorXml, nullptr);
+            FloorModel::takeEntriesSkipped();
+            if (moduleState)
+            {
+                FloorModel::LoadScope load;
+                floor.addModuleFromXml (0, *document, nullptr);
+            }
+            else
+                floor.readFloorXml (*floorXml, nullptr);
             if (const int kept = FloorModel::takeModulesKeptAside())
                 outcome.warnings.add (juce::String (kept) + " modules past the limit of "
                                       + juce::String (FloorModel::maxModulesPerLoad)
                                       + " per load are kept, silent, as placeholders");
+            if (const int skipped = FloorModel::takeEntriesSkipped())
+                outcome.warnings.add (juce::String (skipped) + " entries that name no module are skipped");
         }
 
         floor.setNumInputs (input.channels);
         floor.arrangeChannels();
         floor.prepare();
+
+        describeFloor (floor, "  ", outcome.loaded);
+
+        std::vector<MoveRun> moves;
+        if (auto* module = floor.getModule (0); module != nullptr && options.moduleId >= 0)
+            for (const auto& move : options.moves)
+                moves.push_back ({ &move, parameterIndex (*module, options.moduleId, move.name, error) });
 
         auto& audio = input.audio;
         const int length = input.length;
@@ -541,6 +757,15 @@ namespace RenderTool
             juce::ScopedNoDenormals noDenormals;
             for (int start = 0; start < length; start += options.blockSize)
             {
+                const double t = start / input.sampleRate;
+                for (auto& m : moves)
+                    if (! m.done && t >= m.move->start)
+                    {
+                        auto* module = floor.getModule (0);
+                        module->setParameter (m.index, m.move->valueAt (t));
+                        module->parameterChanged (m.index);
+                        m.done = t >= m.move->end;
+                    }
                 const int n = juce::jmin (options.blockSize, length - start);
                 floor.process (audio.getWritePointer (0, start), audio.getWritePointer (1, start), n);
             }
@@ -556,7 +781,11 @@ namespace RenderTool
         const float peak = length > 0 ? juce::jmax (audio.getMagnitude (0, 0, length),
                                                     audio.getMagnitude (outputChannels - 1, 0, length))
                                       : 0.0f;
-        outcome.message = juce::String (floor.getNumModules()) + " module(s), " + juce::String (length) + " samples at "
+        int onAllLines = 0;
+        floor.forEachModuleOnAllLines ([&onAllLines] (ModuleModel&) { ++onAllLines; });
+        outcome.message = juce::String (floor.getNumModules()) + " module(s)"
+                          + (onAllLines != floor.getNumModules() ? " (" + juce::String (onAllLines) + " with their lines)" : juce::String())
+                          + ", " + juce::String (length) + " samples at "
                           + juce::String (input.sampleRate, 0) + " Hz, " + juce::String (input.channels) + " in / "
                           + juce::String (outputChannels) + " out, peak " + juce::String (peak, 4) + " -> "
                           + options.output.getFullPathName();

@@ -21,13 +21,29 @@ namespace RenderTool
     constexpr int usageExit = 2;   // the command line is malformed
     constexpr int failureExit = 1; // a file or a module cannot be used
 
+    // A knob moved during the render, written at each block start from
+    // `start` on as a panel writes it (setParameter, then parameterChanged):
+    // linear from `from` to `to` until `end`, then `to` once more. A --set is
+    // a move with from == to and start == end.
+    struct ParameterMove
+    {
+        juce::String name;             // the parameter's key name
+        float from = 0.0f, to = 0.0f;  // normalised
+        double start = 0.0, end = 0.0; // seconds
+
+        // The value written at time t (seconds), for t >= start.
+        float valueAt (double t) const noexcept;
+    };
+
     struct Options
     {
         juce::File input, output, patch;
         int moduleId = -1;
         int blockSize = 128;
+        bool help = false;
         std::vector<std::pair<juce::String, float>> parameters;   // name, normalised value
         std::vector<std::pair<juce::String, juce::String>> texts; // key, text (e.g. a cabinet name)
+        std::vector<ParameterMove> moves;                         // in the order given
     };
 
     // <in.wav> <out.wav> followed by options, each taking one value (paths
@@ -37,6 +53,9 @@ namespace RenderTool
                          juce::String& error);
 
     const char* usageText() noexcept;
+
+    // What --help prints: the usage and every option.
+    const char* helpText() noexcept;
 
     // The largest input the tool renders, in sample frames (about 23 minutes
     // at 48 kHz; the buffer is then 512 MB).
@@ -61,6 +80,7 @@ namespace RenderTool
         int exitCode = 0;
         juce::String message; // the error, or the summary of a render
         juce::StringArray warnings;
+        juce::StringArray loaded; // what plays: the floor's modules, a container's lines indented
     };
 
     // The whole tool: arguments -> input -> floor -> output file.

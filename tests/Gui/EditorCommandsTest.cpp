@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace FDEK_FILE_NAMESPACE
 {
     using namespace GuiTest;
@@ -374,5 +376,42 @@ namespace FDEK_FILE_NAMESPACE
             editor.comboBoxCustomChanged (grid.getPcTypeCombo());
             EXPECT_EQ (grid.getHeight(), 782);
         }
+    }
+
+    // A scene switched by MIDI on the audio thread is shown by the panels
+    // while the editor is open, in a window and out of one: the editor's own
+    // update hands the change on (the controller's timer rests meanwhile),
+    // and once the editor has gone the controller's timer does it again.
+    TEST (EditorCommands, ASceneChangeFromMidiIsHandedOnWhileTheEditorIsOpenAndAfter)
+    {
+        auto p = makeProcessor();
+        auto& controller = *p->floorController;
+        Recorder recorder;
+        controller.addActionListener (&recorder);
+        const auto handedOn = [&] {
+            std::thread audio ([&] { controller.applyLiveSwitch (3); });
+            audio.join();
+            return pumpUntil ([&] {
+                for (const auto& m : recorder.messages)
+                    if (m == FloorController::liveSwitchUiMessage)
+                        return true;
+                return false;
+            });
+        };
+        for (bool onScreen : { false, true })
+        {
+            SCOPED_TRACE (onScreen ? "in a window" : "in none");
+            Editor editor (*p);
+            if (onScreen)
+            {
+                editor.addToDesktop (0);
+                editor.setVisible (true);
+            }
+            recorder.messages.clear();
+            EXPECT_TRUE (handedOn());
+        }
+        recorder.messages.clear();
+        EXPECT_TRUE (handedOn()) << "no editor";
+        controller.removeActionListener (&recorder);
     }
 }

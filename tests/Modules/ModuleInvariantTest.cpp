@@ -25,14 +25,19 @@
 #include "support/AllocationCounter.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
+#include "support/LibraryTables.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -603,6 +608,475 @@ namespace FDEK_FILE_NAMESPACE
         if (swept == 0)
             GTEST_SKIP() << "no continuous parameter";
     }
+
+    //==============================================================================
+    // Knobs moved as a panel or a host moves them: written at a block start
+    // (setParameter, then parameterChanged) while a steady 220 Hz tone at
+    // -12 dBFS plays, after the module has settled on it. A move may take the
+    // output anywhere between the settings it joins, never past them: each
+    // 5 ms window of the moved render is compared with the same knob held
+    // still. The held level is the loudest window of the held render over the
+    // span compared, so a module whose own modulation moves the tone (a
+    // tremolo, a phaser's notches, an LFO whose rate the knob sets and whose
+    // phase a move therefore shifts) is held to the top of its own swing.
+    // One module's rows alone (these and the others): --gtest_filter='*/id800'.
+    namespace KnobMoves
+    {
+        constexpr float rate = 48000.0f;
+        constexpr int blockSize = 64;                  // a host's block; the knob is written at its start
+        constexpr int window = 240;                    // 5 ms
+        constexpr int afterJump = (int) (0.4f * rate); // compared after a jump or a switch
+        constexpr int sweepLength = (int) (2.0f * rate);
+        constexpr int sweepGrid = 8;                    // held at 0, 1/8 .. 1 for the sweep
+        constexpr int sweepLag = (int) (0.25f * rate);  // a smoother or envelope may trail the knob by this much
+        constexpr int approachAt = (int) (0.1f * rate); // when a sweep's held position is reached
+        constexpr double allowedDb = 3.0;
+        constexpr double allowedSpike = 3.0;
+        constexpr double quietDb = -80.0; // levels below this count as this (inaudible under the tone)
+
+        float tone (int i, int) { return 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * i / rate); }
+
+        // Where a knob acts only with another setting, its module plays the
+        // rule with that setting (stored with every render's state).
+        struct Context
+        {
+            ModuleId id;
+            const char* parameter;
+            float value;
+            const char* why;
+        };
+        const Context contexts[] = {
+            { 1800, "PitchEnd", 37.0f / 49.0f, "the pedal glides from the heel's 0 to the toe's +12 semitones (both 0 at the defaults)" },
+        };
+
+        // The tone first plays this long: past a delay's longest time (2 s)
+        // and the glide to it, so that a line read anywhere holds the tone;
+        // 0.4 s for the others (their attack, warm-up and smoothers).
+        int settleOf (ModuleId id)
+        {
+            const bool delay = juce::String (ModuleCatalogue::findById (id)->category) == "Delay";
+            return (int) ((delay ? 3.0f : 0.4f) * rate) / blockSize * blockSize;
+        }
+
+        // The output per 5 ms window from the settling time on: its level
+        // (both channels) and its steepest sample step.
+        struct Windows
+        {
+            std::vector<double> db, steepest;
+        };
+
+        double loudest (const Windows& w) { return *std::max_element (w.db.begin(), w.db.end()); }
+        double steepest (const Windows& w) { return *std::max_element (w.steepest.begin(), w.steepest.end()); }
+
+        // What a render writes at the block starting at `start`: a value, or
+        // NaN for nothing.
+        using Schedule = std::function<float (int start)>;
+        constexpr float nothing = std::numeric_limits<float>::quiet_NaN();
+
+        std::vector<int> parametersOfKind (ModuleModel& m, bool toggles)
+        {
+            std::vector<int> out;
+            for (int p = 0; p < m.getNumParameters(); ++p)
+            {
+                const auto* spec = m.getParameterSpec (p);
+                if (toggles ? spec != nullptr && spec->kind == ParameterKind::toggle : CatalogueModules::isContinuous (m, p))
+                    out.push_back (p);
+            }
+            return out;
+        }
+
+        // One module's renders: the drive pedals on the generated device
+        // tables (as a player hears them, not the suite's synthetic curves),
+        // its context, its settling time.
+        struct Rig
+        {
+            explicit Rig (ModuleId moduleId)
+                : id (moduleId), settle (settleOf (moduleId)), probe (createModule (moduleId)),
+                  knobs (parametersOfKind (*probe, false)), switches (parametersOfKind (*probe, true))
+            {
+                if (id >= 300 && id < 800)
+                {
+                    tables = std::make_unique<LibraryTables::GeneratedDriveTables>();
+                    EXPECT_GT (tables->count(), 0) << "the generated drive tables are missing";
+                }
+            }
+
+            // The tone through the module with parameter p stored at
+            // `initial` ("OnBypass" on unless p is that, the context's
+            // settings, the defaults otherwise) before it is prepared;
+            // `schedule` writes p during the render.
+            Windows play (int p, float initial, int length, const Schedule& schedule = {}) const
+            {
+                auto m = createModule (id);
+                CatalogueModules::useTestData (*m);
+                const int onBypass = findParameter (*m, "OnBypass");
+                if (onBypass >= 0 && onBypass != p)
+                    m->setParameter (onBypass, 1.0f);
+                for (const auto& c : contexts)
+                    if (c.id == id)
+                        m->setParameter (findParameter (*m, c.parameter), c.value);
+                m->setParameter (p, initial);
+                CatalogueModules::prepare (*m, rate, blockSize, 1);
+                const auto out = CatalogueModules::render (*m, length, blockSize, rate, tone, [&] (int start) {
+                    const float value = schedule ? schedule (start) : nothing;
+                    if (std::isnan (value))
+                        return;
+                    m->setParameter (p, value);
+                    m->parameterChanged (p);
+                });
+                Windows w;
+                for (int from = settle; from + window <= length; from += window)
+                {
+                    double sum = 0.0, steep = 0.0;
+                    for (int i = from; i < from + window; ++i)
+                    {
+                        const auto k = (size_t) i;
+                        sum += (double) out.left[k] * out.left[k] + (double) out.right[k] * out.right[k];
+                        steep = std::max ({ steep, (double) std::abs (out.left[k] - out.left[k - 1]),
+                                            (double) std::abs (out.right[k] - out.right[k - 1]) });
+                    }
+                    w.db.push_back (std::max (quietDb, 10.0 * std::log10 (sum / (2.0 * window) + 1e-30)));
+                    w.steepest.push_back (steep);
+                }
+                return w;
+            }
+
+            // A jump or a switch, written at the first block start after settling.
+            Schedule jumpTo (float value) const
+            {
+                return [value, at = settle] (int start) { return start == at ? value : nothing; };
+            }
+
+            juce::String nameOf (int p) const { return probe->getParameterName (p); }
+
+            ModuleId id;
+            int settle;
+            std::unique_ptr<ModuleModel> probe; // a module to read the parameter rows from
+            std::vector<int> knobs, switches;   // continuous parameters, toggles
+            std::unique_ptr<LibraryTables::GeneratedDriveTables> tables;
+        };
+
+        // How far a moved render goes past its reference level (dB per window).
+        struct Excess
+        {
+            double worstDb = -1000.0; // over the reference, at the worst window
+            int worstWindow = 0;
+            int windowsOver = 0;                     // windows more than allowedDb over
+            double movedDb = 0.0, referenceDb = 0.0; // at the worst window
+        };
+
+        template <typename Reference>
+        Excess excessOver (const Windows& moved, Reference&& reference)
+        {
+            Excess e;
+            for (int w = 0; w < (int) moved.db.size(); ++w)
+            {
+                const double ref = reference (w), over = moved.db[(size_t) w] - ref;
+                e.windowsOver += over > allowedDb ? 1 : 0;
+                if (over > e.worstDb)
+                {
+                    e.worstDb = over;
+                    e.worstWindow = w;
+                    e.movedDb = moved.db[(size_t) w];
+                    e.referenceDb = ref;
+                }
+            }
+            return e;
+        }
+
+        double milliseconds (int windows) { return (double) windows * window / rate * 1000.0; }
+
+        juce::String excessFigures (const Excess& e)
+        {
+            return "+" + juce::String (e.worstDb, 1) + " dB over the louder held level at "
+                   + juce::String (milliseconds (e.worstWindow), 0) + " ms (" + juce::String (e.movedDb, 1)
+                   + " dB RMS against " + juce::String (e.referenceDb, 1) + "), " + juce::String (milliseconds (e.windowsOver), 0)
+                   + " ms more than " + juce::String (allowedDb, 0) + " dB over";
+        }
+
+        // "<id> <name> | <knob> | <move> | <figures>": one line per failing
+        // case, in the failure message and in the test's output alike.
+        void report (ModuleId id, const juce::String& knob, const char* move, const juce::String& figures)
+        {
+            const auto line = (juce::String (id) + " " + moduleNameForId (id) + " | " + knob + " | " + move + " | " + figures).toStdString();
+            std::printf ("[ knob move ] %s\n", line.c_str());
+            ADD_FAILURE() << line;
+        }
+    }
+
+    // Each continuous knob jumped from 0 to 1 and from 1 to 0 at a block
+    // start: in every 5 ms window of the 0.4 s after the jump the output
+    // stays within 3 dB of the louder of the two held settings, and its
+    // steepest sample step (a jump in the waveform, a spike) within 3x the
+    // steepest of the held settings' over the same span.
+    TEST_P (ModuleInvariants, KnobJumpsStayWithinTheHeldLevels)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.knobs.empty())
+            GTEST_SKIP() << "no continuous parameter";
+        const int length = rig.settle + afterJump;
+        struct Jump
+        {
+            const char* name;
+            float from, to;
+        };
+        const Jump jumps[] = { { "jump 0 -> 1", 0.0f, 1.0f }, { "jump 1 -> 0", 1.0f, 0.0f } };
+        for (int p : rig.knobs)
+        {
+            const auto knob = rig.nameOf (p);
+            const Windows held[] = { rig.play (p, 0.0f, length), rig.play (p, 1.0f, length) };
+            const double heldDb = std::max (loudest (held[0]), loudest (held[1]));
+            const double heldSteepest = std::max ({ steepest (held[0]), steepest (held[1]), 1.0e-4 });
+            for (const auto& jump : jumps)
+            {
+                const auto moved = rig.play (p, jump.from, length, rig.jumpTo (jump.to));
+                const auto e = excessOver (moved, [&] (int) { return heldDb; });
+                if (e.worstDb > allowedDb)
+                    report (rig.id, knob, jump.name, excessFigures (e));
+                const double spike = steepest (moved) / heldSteepest;
+                if (spike > allowedSpike)
+                    report (rig.id, knob, jump.name,
+                            "steepest step " + juce::String (spike, 1) + "x the held settings' (" + juce::String (steepest (moved), 3)
+                                + " against " + juce::String (heldSteepest, 3) + ")");
+            }
+        }
+    }
+
+    // Each continuous knob swept from 0 to 1 over 2 s (written at every
+    // block start): every 5 ms window stays within 3 dB of the knob held at
+    // the positions it passes. The knob is held at 0, 1/8 .. 1, each reached
+    // as the sweep reaches it (from 0, early in the settling time, so that a
+    // module with hysteresis, a gate held open by the tone, is held in the
+    // state the sweep finds it in) and held as long as the sweep runs. A
+    // window is compared with the loudest of the held positions around the
+    // knob's travel over the last 250 ms: a smoother, or the module's own
+    // envelope (a gate's 100 ms decay, a compressor's release, a modulated
+    // echo's comb drifting with the depth), may trail the knob that much, and
+    // a level that is not straight in dB between two held positions is not
+    // taken for a bump.
+    TEST_P (ModuleInvariants, SlowKnobSweepsStayWithinTheHeldLevels)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.knobs.empty())
+            GTEST_SKIP() << "no continuous parameter";
+        const int length = rig.settle + sweepLength;
+        auto knobAt = [&] (int sample) { return juce::jlimit (0.0f, 1.0f, (float) (sample - rig.settle) / (float) sweepLength); };
+        for (int p : rig.knobs)
+        {
+            const auto knob = rig.nameOf (p);
+            if (bendsPitch (rig.id, knob))
+                continue;
+            std::vector<double> heldDb;
+            for (int k = 0; k <= sweepGrid; ++k)
+            {
+                const float position = (float) k / sweepGrid;
+                heldDb.push_back (loudest (rig.play (p, 0.0f, length, [position] (int start) { return start == approachAt ? position : nothing; })));
+            }
+            const auto moved = rig.play (p, 0.0f, length, [&] (int start) {
+                return start >= rig.settle && start <= rig.settle + sweepLength ? knobAt (start + blockSize) : nothing;
+            });
+            const auto e = excessOver (moved, [&] (int w) {
+                const int end = rig.settle + (w + 1) * window;
+                const int lo = (int) std::floor (knobAt (end - window - sweepLag) * sweepGrid);
+                const int hi = (int) std::ceil (knobAt (end) * sweepGrid);
+                return *std::max_element (heldDb.begin() + lo, heldDb.begin() + hi + 1);
+            });
+            if (e.worstDb > allowedDb)
+                report (rig.id, knob, "sweep 0 -> 1 over 2 s",
+                        excessFigures (e) + ", knob at " + juce::String (knobAt (rig.settle + (e.worstWindow + 1) * window), 2));
+        }
+    }
+
+    // Every on/off switch ("OnBypass" and the modules' other toggles) turned
+    // on mid-tone: a fade may dip, never bump. Each 5 ms window after the
+    // switch stays within 3 dB of the louder of the switch held off and
+    // held on.
+    TEST_P (ModuleInvariants, SwitchesTurnedOnFadeInWithoutABump)
+    {
+        using namespace KnobMoves;
+        const Rig rig (GetParam());
+        if (rig.switches.empty())
+            GTEST_SKIP() << "no on/off switch";
+        const int length = rig.settle + afterJump;
+        for (int p : rig.switches)
+        {
+            const double heldDb = std::max (loudest (rig.play (p, 0.0f, length)), loudest (rig.play (p, 1.0f, length)));
+            const auto e = excessOver (rig.play (p, 0.0f, length, rig.jumpTo (1.0f)), [&] (int) { return heldDb; });
+            if (e.worstDb > allowedDb)
+                report (rig.id, rig.nameOf (p), "switched on", excessFigures (e));
+        }
+    }
+
+    //==============================================================================
+    // The amps at their defaults, as a player first hears them: the suite's
+    // plucked signals, each note plucked at -12 dBFS (the first note alone,
+    // pick left out, peaks there; where notes ring together and a pick
+    // starts the next the signal peaks about 6 dB higher), mono, 48 kHz,
+    // blocks of 128, at every oversampling factor. None peaks above 0 dBFS;
+    // and the 1x render follows the 8x one within 3 dB in every 5 ms window
+    // of the notes where the 8x render is within 40 dB of its loudest:
+    // oversampling changes how much folds back, not how loud a note is, even
+    // right after a pick. The 8x render is lined up with the 1x one first
+    // (its filters delay it by 5 to 16 samples, which over a low note's
+    // half-period would move a 5 ms window's level by itself).
+    namespace AmpDefaults
+    {
+        constexpr float rate = 48000.0f;
+        constexpr int blockSize = 128;
+        constexpr int length = (int) (0.7f * rate);
+        constexpr int window = 240; // 5 ms
+        constexpr double noteDbfs = -12.0;
+        constexpr double allowedDb = 3.0;
+        constexpr double measuredRangeDb = 40.0;
+        constexpr int maxLatency = 32;
+        const char* const factorNames[] = { "1x", "2x", "4x", "8x" };
+
+        constexpr float firstNoteAlone = 0.12f; // seconds: the next note comes after it in both signals
+
+        struct Signal
+        {
+            const char* name;
+            float (*value) (int, double, int);
+            float (*notes) (int, double, int); // the signal without its picks
+            float notesUntil;                  // seconds: the plucked notes, compared 1x against 8x
+        };
+        // The guitar signal's logarithmic sweep after 0.45 s is no note: at
+        // 1x its top octave folds back through a distorting amp by design.
+        const Signal signals[] = {
+            { "plucked notes", &CatalogueModules::guitarSignal, &CatalogueModules::guitarSignal, 0.45f },
+            { "picked notes", &CatalogueModules::pickedSignal, &CatalogueModules::pickedNotes, 0.7f },
+        };
+
+        std::vector<float> input (const Signal& signal)
+        {
+            std::vector<float> x ((size_t) length);
+            float notePeak = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                x[(size_t) i] = signal.value (i, rate, 0);
+                if (i < (int) (firstNoteAlone * rate))
+                    notePeak = std::max (notePeak, std::abs (signal.notes (i, rate, 0)));
+            }
+            const auto gain = (float) std::pow (10.0, noteDbfs / 20.0) / notePeak;
+            for (auto& v : x)
+                v *= gain;
+            return x;
+        }
+
+        // The amp at its defaults ("OnBypass" on) at oversampling exponent `factor`.
+        std::vector<float> play (ModuleId id, int factor, const std::vector<float>& in)
+        {
+            auto m = createModule (id);
+            m->setParameter (findParameter (*m, "OnBypass"), 1.0f);
+            m->setParameter (findParameter (*m, "Oversampling"), (float) factor / 3.0f);
+            CatalogueModules::prepare (*m, rate, blockSize, 1);
+            return CatalogueModules::render (*m, length, blockSize, rate, [&] (int i, int) { return in[(size_t) i]; }).left;
+        }
+
+        // The lag of `late` behind `early` that lines the two up best.
+        int latencyOf (const std::vector<float>& late, const std::vector<float>& early)
+        {
+            int best = 0;
+            double bestSum = -1.0e30;
+            for (int lag = 0; lag <= maxLatency; ++lag)
+            {
+                double sum = 0.0;
+                for (size_t i = 0; i + (size_t) lag < late.size(); ++i)
+                    sum += (double) early[i] * late[i + (size_t) lag];
+                if (sum > bestSum)
+                {
+                    bestSum = sum;
+                    best = lag;
+                }
+            }
+            return best;
+        }
+
+        // Levels of the 5 ms windows of x from `from` until `until`.
+        std::vector<double> windowsDb (const std::vector<float>& x, int from, int until)
+        {
+            std::vector<double> db;
+            for (int start = from; start + window <= until; start += window)
+            {
+                double sum = 0.0;
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x[(size_t) i] * x[(size_t) i];
+                db.push_back (10.0 * std::log10 (sum / window + 1e-30));
+            }
+            return db;
+        }
+
+        void report (ModuleId id, const Signal& signal, const juce::String& where, const juce::String& figures)
+        {
+            const auto line = (juce::String (id) + " " + moduleNameForId (id) + " | defaults | " + signal.name + " " + where + " | " + figures)
+                                  .toStdString();
+            std::printf ("[ amp level ] %s\n", line.c_str());
+            ADD_FAILURE() << line;
+        }
+    }
+
+    class AmpsAtTheirDefaults : public ::testing::TestWithParam<ModuleId>
+    {
+    };
+
+    std::vector<ModuleId> builtAmps()
+    {
+        std::vector<ModuleId> ids;
+        for (ModuleId id : builtModules())
+            if (ModuleCatalogue::isAmp (id))
+                ids.push_back (id);
+        return ids;
+    }
+
+    TEST_P (AmpsAtTheirDefaults, PeakBelowFullScaleAndFollowEightTimesAtOneTimes)
+    {
+        using namespace AmpDefaults;
+        const ModuleId id = GetParam();
+        for (const auto& signal : signals)
+        {
+            const auto in = input (signal);
+            std::vector<std::vector<float>> renders;
+            for (int factor = 0; factor < 4; ++factor)
+            {
+                renders.push_back (play (id, factor, in));
+                double peak = 0.0;
+                for (float v : renders.back())
+                    peak = std::max (peak, (double) std::abs (v));
+                const double peakDb = 20.0 * std::log10 (peak + 1e-30);
+                if (peakDb >= 0.0)
+                    report (id, signal, juce::String ("at ") + factorNames[factor], "peak +" + juce::String (peakDb, 1) + " dBFS");
+            }
+
+            const int until = (int) (signal.notesUntil * rate) - maxLatency;
+            const int lag = latencyOf (renders[3], renders[0]);
+            const auto low = windowsDb (renders[0], 0, until), high = windowsDb (renders[3], lag, until + lag);
+            const double loudest = *std::max_element (high.begin(), high.end());
+            double worst = 0.0;
+            int worstAt = 0, apart = 0;
+            for (size_t w = 0; w < high.size(); ++w)
+            {
+                if (high[w] < loudest - measuredRangeDb)
+                    continue;
+                const double d = low[w] - high[w];
+                apart += std::abs (d) > allowedDb ? 1 : 0;
+                if (std::abs (d) > std::abs (worst))
+                {
+                    worst = d;
+                    worstAt = (int) w;
+                }
+            }
+            if (apart > 0)
+                report (id, signal, "at 1x against 8x",
+                        (worst > 0.0 ? "+" : "") + juce::String (worst, 1) + " dB at " + juce::String (worstAt * 5) + " ms, "
+                            + juce::String (apart) + " windows of 5 ms more than 3 dB apart (8x " + juce::String (lag)
+                            + " samples late)");
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Catalogue, AmpsAtTheirDefaults, ::testing::ValuesIn (builtAmps()),
+                              [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });
 
     INSTANTIATE_TEST_SUITE_P (Catalogue, ModuleInvariants, ::testing::ValuesIn (builtModules()),
                               [] (const ::testing::TestParamInfo<ModuleId>& info) { return "id" + std::to_string (info.param); });

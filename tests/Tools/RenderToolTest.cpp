@@ -7,15 +7,24 @@
 
 #include <gtest/gtest.h>
 #include "support/Fixtures.h"
+#include "Gui/Panels/ContainerPresets.h"
+#include "Platform/PlatformPaths.h"
+#include "Processor/Edit/FloorController.h"
+#include "Processor/Floor/FloorModel.h"
+#include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Plugin/PluginProcessor.h"
 #include "RenderTool.h"
 #include "support/FileNamespace.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -142,6 +151,24 @@ namespace FDEK_FILE_NAMESPACE
             { { "in.wav", "out.wav", "--patch", "p.hfdkp", "--param", "Gain=0.5" }, "--module only" },
             { { "in.wav", "out.wav", "--patch", "p.hfdkp", "--text", "CabTypeA=DI Box" }, "--module only" },
             { { "in.wav", "out.wav", "--module", "200", "--text", "CabTypeA" }, "expected <Name>=<text>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level" }, "expected <Name>=<value>@<seconds>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=0.5" }, "expected <Name>=<value>@<seconds>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "=0.5@1" }, "expected <Name>=<value>@<seconds>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=1.5@1" }, "number from 0 to 1" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=@1" }, "number from 0 to 1" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=0.5@-1" }, "seconds, 0 or more" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=0.5@soon" }, "seconds, 0 or more" },
+            { { "in.wav", "out.wav", "--module", "2100", "--set", "Level=0.5@inf" }, "seconds, 0 or more" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0:1@1" }, "expected <Name>=<from>:<to>@<start>-<end>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0-1@1-2" }, "expected <Name>=<from>:<to>@<start>-<end>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0:1" }, "expected <Name>=<from>:<to>@<start>-<end>" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0:2@1-2" }, "numbers from 0 to 1" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=:1@1-2" }, "numbers from 0 to 1" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0:1@2-1" }, "the end not before the start" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move", "Level=0:1@1-x" }, "the end not before the start" },
+            { { "in.wav", "out.wav", "--module", "2100", "--move" }, "--move needs a value" },
+            { { "in.wav", "out.wav", "--patch", "p.hfdkp", "--set", "Level=0@1" }, "--module only" },
+            { { "in.wav", "out.wav", "--patch", "p.hfdkp", "--move", "Level=0:1@1-2" }, "--module only" },
             { { "--module", "100" }, "input and an output" },
             { {}, "input and an output" },
         };
@@ -179,6 +206,54 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FLOAT_EQ (options.parameters[0].second, 0.25f);
         EXPECT_EQ (options.parameters[1].first, "Channel");
         EXPECT_FLOAT_EQ (options.parameters[1].second, 1.0f);
+    }
+
+    TEST (RenderToolArguments, KnobMovesAreTakenInTheOrderGiven)
+    {
+        RenderTool::Options options;
+        juce::String error;
+        ASSERT_TRUE (RenderTool::parseArguments ({ "in.wav", "out.wav", "--module", "2100", "--set", "Level=0.25@1.5",
+                                                   "--move", "Level=0:1@0.5-2.5", "--move", "PhaseOn = 1:0.5@1e-1-3e0" },
+                                                 juce::File ("/work"), options, error))
+            << error;
+        struct Expected
+        {
+            const char* name;
+            float from, to;
+            double start, end;
+        };
+        const Expected expected[] = { { "Level", 0.25f, 0.25f, 1.5, 1.5 },
+                                      { "Level", 0.0f, 1.0f, 0.5, 2.5 },
+                                      { "PhaseOn", 1.0f, 0.5f, 0.1, 3.0 } };
+        ASSERT_EQ (options.moves.size(), std::size (expected));
+        for (size_t i = 0; i < std::size (expected); ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto& m = options.moves[i];
+            EXPECT_EQ (m.name, expected[i].name);
+            EXPECT_FLOAT_EQ (m.from, expected[i].from);
+            EXPECT_FLOAT_EQ (m.to, expected[i].to);
+            EXPECT_DOUBLE_EQ (m.start, expected[i].start);
+            EXPECT_DOUBLE_EQ (m.end, expected[i].end);
+        }
+        // Linear between the times, the end value from the end on.
+        const auto& move = options.moves[1];
+        EXPECT_FLOAT_EQ (move.valueAt (0.5), 0.0f);
+        EXPECT_FLOAT_EQ (move.valueAt (1.0), 0.25f);
+        EXPECT_FLOAT_EQ (move.valueAt (2.5), 1.0f);
+        EXPECT_FLOAT_EQ (move.valueAt (9.0), 1.0f);
+        EXPECT_FLOAT_EQ (options.moves[0].valueAt (1.5), 0.25f);
+    }
+
+    TEST (RenderToolArguments, HelpNamesEveryOptionAndExitsCleanly)
+    {
+        for (const juce::StringArray args : { juce::StringArray { "--help" }, juce::StringArray { "in.wav", "out.wav", "-h" } })
+        {
+            const auto outcome = RenderTool::run (args, juce::File ("/tmp"));
+            EXPECT_EQ (outcome.exitCode, 0);
+            for (const char* option : { "--module", "--param", "--text", "--set", "--move", "--patch", "--block", ".hfdkcntr" })
+                EXPECT_TRUE (outcome.message.contains (option)) << option;
+        }
     }
 
     //==============================================================================
@@ -461,5 +536,253 @@ namespace FDEK_FILE_NAMESPACE
             const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--module", "2100" }, folder);
             EXPECT_EQ (outcome.exitCode, 0) << outcome.message;
         }
+    }
+
+    //==============================================================================
+    // Knobs moved during a render.
+
+    std::vector<float> sine220 (int length, float amplitude = 0.25f)
+    {
+        std::vector<float> v ((size_t) length);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = amplitude * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * (double) i / 48000.0);
+        return v;
+    }
+
+    // RMS in dB of samples [from, from + length).
+    double levelDb (const std::vector<float>& x, int from, int length)
+    {
+        double sum = 0.0;
+        for (int i = from; i < from + length; ++i)
+            sum += (double) x[(size_t) i] * x[(size_t) i];
+        return 10.0 * std::log10 (sum / length + 1e-30);
+    }
+
+    // The Volume pedal's Level, set to 0 at 0.25 s and moved back up from
+    // 0.5 s to 0.75 s in blocks of 128: until the first block that starts at
+    // or after 0.25 s the render is the unmoved one sample for sample; its
+    // ramp then takes the tone to silence; the move brings it up gradually
+    // (no window much louder than the one before, the middle well under the
+    // top); once the ramp has caught up the render is the unmoved one again.
+    TEST_F (RenderToolFiles, SetAndMoveChangeTheKnobAtTheirTimes)
+    {
+        const int length = 48000;
+        auto in = write ("tone.wav", wavBytes ({ 1, 32, 3 }, floats (sine220 (length))));
+        auto renderWith = [&] (std::vector<const char*> extra) {
+            juce::StringArray args { in.getFullPathName(), "out.wav", "--module", "2100", "--block", "128" };
+            for (auto* a : extra)
+                args.add (a);
+            const auto outcome = RenderTool::run (args, folder);
+            EXPECT_EQ (outcome.exitCode, 0) << outcome.message;
+            int channels = 0;
+            auto out = readOutput (folder.getChildFile ("out.wav"), channels);
+            EXPECT_EQ (out.size(), (size_t) length);
+            out.resize ((size_t) length);
+            return out;
+        };
+        const auto held = renderWith ({});
+        const auto moved = renderWith ({ "--set", "Level=0@0.25", "--move", "Level=0:1@0.5-0.75" });
+
+        const int setAt = (12000 + 127) / 128 * 128; // the first block start at or after 0.25 s
+        for (int i = 0; i < setAt; ++i)
+            ASSERT_EQ (moved[(size_t) i], held[(size_t) i]) << i;
+        EXPECT_NE (std::vector<float> (moved.begin() + setAt, moved.begin() + setAt + 256),
+                   std::vector<float> (held.begin() + setAt, held.begin() + setAt + 256))
+            << "the set takes effect in the block it is written before";
+        for (int i = setAt + 4096; i < 24000; ++i)
+            ASSERT_LT (std::abs (moved[(size_t) i]), 1.0e-6f) << i;
+
+        // The move spans 25 windows of 10 ms: a step of a fifth of the top
+        // level in one of them is a jump, not a move.
+        const int window = 480;
+        const double top = levelDb (held, 30000, window);
+        auto amplitude = [] (double db) { return std::pow (10.0, db / 20.0); };
+        for (int from = 24000 + window; from + window <= 40000; from += window)
+            EXPECT_LT (amplitude (levelDb (moved, from, window)) - amplitude (levelDb (moved, from - window, window)),
+                       0.2 * amplitude (top))
+                << "a jump at sample " << from;
+        EXPECT_LT (levelDb (moved, 28800, window), top - 4.0) << "at 0.6 s the move is not yet at the top";
+        EXPECT_GT (levelDb (moved, 33600, window), levelDb (moved, 27600, window) + 6.0) << "the level rises during the move";
+        for (int i = 36000 + 4096; i < length; ++i)
+            ASSERT_NEAR (moved[(size_t) i], held[(size_t) i], 1.0e-6f) << i;
+
+        // A moved name the module does not have is refused, naming its parameters.
+        const auto unknown = RenderTool::run ({ in.getFullPathName(), "out.wav", "--module", "2100", "--move", "Lvl=0:1@0-1" },
+                                              folder);
+        EXPECT_EQ (unknown.exitCode, RenderTool::usageExit);
+        EXPECT_TRUE (unknown.message.contains ("no parameter Lvl; its parameters: OnBypass")) << unknown.message;
+    }
+
+    //==============================================================================
+    // Container presets.
+
+    using Processor = FerrocantoOneV2PluginAudioProcessor;
+
+    struct ContainerCase
+    {
+        const char* name;
+        int type;
+        float outputVolume, parallelMix;
+        const char* described; // the tool's list of what it loaded
+    };
+
+    // A container preset as the container panel saves one: the container's
+    // state without its column, in the container preset folder. Line 0 holds
+    // a Volume pedal at Level 0.4, line 1 the Cinnabrix Amp A at its defaults.
+    juce::File writeContainerPreset (const ContainerCase& c)
+    {
+        FloorModel floor;
+        floor.setSampleRate (48000.0f);
+        floor.setBlockSize (128, true);
+        auto* container = dynamic_cast<ModuleContainerModel*> (floor.addModule (0, ModuleCatalogue::containerId, nullptr));
+        if (container == nullptr)
+            return {};
+        auto* volume = floor.addModule (container->getLine (0)->getFloorId(), 2100, nullptr);
+        floor.addModule (container->getLine (1)->getFloorId(), 103, nullptr);
+        volume->setParameter (3, 0.4f);
+        const std::pair<int, float> settings[] = { { ModuleContainerModel::typeParam, (float) c.type / 2.0f },
+                                                   { ModuleContainerModel::outputVolumeParam, c.outputVolume },
+                                                   { ModuleContainerModel::parallelMixParam, c.parallelMix } };
+        for (const auto& [index, value] : settings)
+        {
+            container->setParameter (index, value);
+            container->parameterChanged (index);
+        }
+        const auto file = Platform::containerPresetFolder().getChildFile (juce::String (c.name) + ".hfdkcntr");
+        file.getParentDirectory().createDirectory();
+        auto filter = container->createFilterXml();
+        filter->removeAttribute ("columnId");
+        filter->writeTo (file);
+        return file;
+    }
+
+    // The container preset loaded as the program loads one: a container on
+    // the processor's floor, the preset loaded into it by the container
+    // panel's message to the floor controller; then the floor plays the input
+    // in blocks of 128.
+    std::vector<float> playInTheProcessor (const juce::File& preset, const std::vector<float>& input, int& outputs)
+    {
+        auto p = std::unique_ptr<Processor> (static_cast<Processor*> (createPluginFilter()));
+        p->resetToInitPatch();
+        p->prepareToPlay (48000.0, 128);
+        auto& floor = *p->floorModel;
+        floor.clearModules (0);
+        floor.addModule (0, ModuleCatalogue::containerId, p->floorController.get());
+        p->floorController->actionListenerCallback (ContainerPresets::loadMessage (1, 2, 0, 0, ContainerPresets::initPreset,
+                                                                                   preset.getFileName(), preset));
+        floor.setNumInputs (1);
+        floor.arrangeChannels();
+        outputs = floor.getNumOutputs();
+        std::vector<float> left = input, right (input.size(), 0.0f);
+        for (size_t start = 0; start < input.size(); start += 128)
+        {
+            const int n = (int) std::min<size_t> (128, input.size() - start);
+            floor.process (left.data() + start, right.data() + start, n);
+        }
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    }
+
+    // A container preset renders as the container with both its lines, the
+    // only module of the floor: as loud, window by window, as the program
+    // plays it, and the tool says what it loaded.
+    TEST_F (RenderToolFiles, AContainerPresetPlaysAsTheContainerWithBothLines)
+    {
+        const ContainerCase cases[] = {
+            { "Serial Pair", ModuleContainerModel::serial, 0.3f, 0.5f,
+              "  0 Container (serial)\n    line 0:\n      0 Volume\n    line 1:\n      0 Cinnabrix Amp A" },
+            { "Parallel Pair", ModuleContainerModel::parallel, 0.6f, 0.2f,
+              "  0 Container (parallel)\n    line 0:\n      0 Volume\n    line 1:\n      0 Cinnabrix Amp A" },
+            { "Crossover Pair", ModuleContainerModel::crossover, 0.5f, 0.5f,
+              "  0 Container (crossover)\n    line 0:\n      0 Volume\n    line 1:\n      0 Cinnabrix Amp A" },
+        };
+        const int length = 24000;
+        const auto input = sine220 (length);
+        auto in = write ("tone.wav", wavBytes ({ 1, 32, 3 }, floats (input)));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto preset = writeContainerPreset (c);
+            ASSERT_TRUE (preset.existsAsFile());
+
+            const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--patch", preset.getFullPathName() },
+                                                  folder);
+            ASSERT_EQ (outcome.exitCode, 0) << outcome.message;
+            EXPECT_EQ (outcome.loaded.joinIntoString ("\n"), c.described);
+            int channels = 0;
+            const auto rendered = readOutput (folder.getChildFile ("out.wav"), channels);
+
+            int outputs = 0;
+            const auto played = playInTheProcessor (preset, input, outputs);
+            ASSERT_EQ (channels, outputs);
+            ASSERT_EQ (rendered.size(), (size_t) (length * channels));
+            const int window = 240;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int from = 4800; from + window <= length; from += window)
+                {
+                    const std::vector<float> a (rendered.begin() + ch * length, rendered.end());
+                    const std::vector<float> b (played.begin() + ch * length, played.end());
+                    ASSERT_NEAR (levelDb (a, from, window), levelDb (b, from, window), 0.05)
+                        << "channel " << ch << " at sample " << from;
+                }
+        }
+    }
+
+    // An output named by the player that is not a regular file is written in
+    // place or refused, never deleted: run as root, the tool once replaced
+    // /dev/null with a WAV file and broke every program on the machine.
+    TEST_F (RenderToolFiles, AnOutputThatIsNotARegularFileIsNeverReplaced)
+    {
+        std::vector<float> samples (2400, 0.25f);
+        auto in = write ("in.wav", wavBytes ({ 1, 32, 3 }, floats (samples)));
+        const auto fifo = folder.getChildFile ("pipe.wav");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto link = folder.getChildFile ("null.wav");
+        ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (link, false));
+
+        const auto kindOf = [] (const juce::File& f) {
+            struct stat info
+            { };
+            return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+        };
+        const struct
+        {
+            juce::File out;
+            bool writes;
+        } cases[] = { { fifo, false }, { link, true }, { juce::File ("/dev/null"), true } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.out.getFullPathName());
+            const int before = kindOf (c.out);
+            const auto outcome = RenderTool::run ({ in.getFullPathName(), c.out.getFullPathName(), "--module", "2100" },
+                                                  folder);
+            EXPECT_EQ (outcome.exitCode == 0, c.writes) << outcome.message;
+            EXPECT_EQ (kindOf (c.out), before);
+        }
+        struct stat null
+        { };
+        ASSERT_EQ (::stat ("/dev/null", &null), 0);
+        EXPECT_TRUE (S_ISCHR (null.st_mode));
+    }
+
+    // Past the per-load cap modules are kept as placeholders, and entries that
+    // name no module are skipped: the tool says both, as the editor does.
+    TEST_F (RenderToolFiles, PlaceholdersAndSkippedEntriesAreReported)
+    {
+        std::vector<float> samples (2400, 0.25f);
+        auto in = write ("in.wav", wavBytes ({ 1, 32, 3 }, floats (samples)));
+        juce::String floor;
+        for (int i = 0; i < FloorModel::maxModulesPerLoad + 3; ++i)
+            floor << "<FILTER columnId=\"" << i << "\"><MODULEDESC name=\"Volume\"/></FILTER>";
+        floor << "<a/><a/>";
+        const auto patch = folder.getChildFile ("many.hfdkp");
+        ASSERT_TRUE (patch.replaceWithText ("<halvexPatch version=\"1.0\"><Properties/><FLOOR>" + floor
+                                            + "</FLOOR></halvexPatch>"));
+        const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--patch", patch.getFullPathName() },
+                                              folder);
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.message;
+        const auto said = outcome.warnings.joinIntoString ("\n");
+        EXPECT_TRUE (said.contains ("3 modules past the limit")) << said;
+        EXPECT_TRUE (said.contains ("2 entries that name no module are skipped")) << said;
     }
 }

@@ -175,7 +175,8 @@ namespace CatalogueModules
         return (float) sum;
     }
 
-    float pickedSignal (int sample, double rate, int channel)
+    // Internal: the picked notes, with or without their picks.
+    static float picked (int sample, double rate, int channel, bool picks)
     {
         constexpr double burstLength = 0.004;
         const double t = sample / rate;
@@ -193,7 +194,7 @@ namespace CatalogueModules
             if (age < 0.0)
                 continue;
             addPluck (sum, note, age, rate);
-            if (age < burstLength)
+            if (picks && age < burstLength)
             {
                 // The low-pass is run again from the burst's first sample, so
                 // that any sample can be asked for on its own.
@@ -214,6 +215,9 @@ namespace CatalogueModules
         }
         return (float) sum;
     }
+
+    float pickedSignal (int sample, double rate, int channel) { return picked (sample, rate, channel, true); }
+    float pickedNotes (int sample, double rate, int channel) { return picked (sample, rate, channel, false); }
 
     Stereo render (ModuleModel& m, int length, int blockSize, float rate, const std::function<float (int, int)>& input,
                    const std::function<void (int)>& between)

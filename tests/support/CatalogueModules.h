@@ -67,6 +67,10 @@ namespace CatalogueModules
     // guitarSignal.
     float pickedSignal (int sample, double rate, int channel = 0);
 
+    // The picked signal's notes alone, without the picks: their level is the
+    // signal's level as a player gives it (the picks stand about 8 dB over).
+    float pickedNotes (int sample, double rate, int channel = 0);
+
     struct Stereo
     {
         std::vector<float> left, right;

@@ -7,8 +7,18 @@
 
 namespace LibraryTables
 {
+    namespace
+    {
+        juce::File& lastSource()
+        {
+            static juce::File source;
+            return source;
+        }
+    }
+
     bool install (const juce::File& source, const juce::StringArray& families)
     {
+        lastSource() = source;
         const auto target = Platform::lookUpTableFolder();
         target.createDirectory();
         int copied = 0;
@@ -29,6 +39,44 @@ namespace LibraryTables
     }
 
     juce::File sandboxed (const juce::String& fileName) { return Platform::lookUpTableFolder().getChildFile (fileName); }
+
+    GeneratedDriveTables::GeneratedDriveTables()
+    {
+        if (! lastSource().isDirectory())
+            return;
+        for (const auto& f : lastSource().findChildFiles (juce::File::findFiles, false))
+        {
+            bool amp = false;
+            for (const auto& family : builtFamilies)
+                amp = amp || f.getFileName().startsWith (family);
+            if (amp)
+                continue;
+            const auto target = sandboxed (f.getFileName());
+            juce::File aside;
+            if (target.existsAsFile())
+            {
+                aside = target.getSiblingFile (f.getFileName() + ".synthetic");
+                target.moveFileTo (aside);
+            }
+            if (f.copyFileTo (target))
+            {
+                placed.push_back (target);
+                asides.push_back (aside);
+            }
+            else if (aside != juce::File())
+                aside.moveFileTo (target);
+        }
+    }
+
+    GeneratedDriveTables::~GeneratedDriveTables()
+    {
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            placed[i].deleteFile();
+            if (asides[i] != juce::File())
+                asides[i].moveFileTo (placed[i]);
+        }
+    }
 
     Removed::Removed (const juce::String& fileName)
         : file (sandboxed (fileName)), aside (file.getSiblingFile (fileName + ".aside"))

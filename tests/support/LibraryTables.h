@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace LibraryTables
 {
     // The table families of the amps built so far.
@@ -19,6 +21,28 @@ namespace LibraryTables
 
     // The sandboxed copy of one table file.
     juce::File sandboxed (const juce::String& fileName);
+
+    // Every other table of the folder install last copied from (the drive
+    // pedals' diode, transistor and valve tables) in place of the sandbox's
+    // files, for as long as the object lives; the files it replaced come
+    // back after. The catalogue suites play the pedals on synthetic curves
+    // (DriveTables.h); a rule about what a player hears plays them on the
+    // generated ones. Construct before the modules: their constructors read
+    // the tables.
+    class GeneratedDriveTables
+    {
+    public:
+        GeneratedDriveTables();
+        ~GeneratedDriveTables();
+        GeneratedDriveTables (const GeneratedDriveTables&) = delete;
+        GeneratedDriveTables& operator= (const GeneratedDriveTables&) = delete;
+
+        // How many files it put in place (0 when nothing was installed).
+        int count() const noexcept { return (int) placed.size(); }
+
+    private:
+        std::vector<juce::File> placed, asides; // an aside is empty where nothing was replaced
+    };
 
     // A file taken out of the sandbox for as long as the object lives.
     class Removed

@@ -18,6 +18,7 @@ using Processor = FerrocantoOneV2PluginAudioProcessor;
 namespace
 {
     constexpr int timerIntervalMs = 50;
+    constexpr juce::uint32 tooltipRestMs = 3000;
 
     // Every module in floor order: floor 0 first, then the container lines
     // in the floor table's order.
@@ -131,8 +132,16 @@ juce::File FerrocantoOneV2PluginAudioProcessorEditor::settingsFile()
 FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEditor (Processor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      standalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+      standalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
+      updateTick (*this, timerIntervalMs, [this] { timerCallback(); })
 {
+    // The tooltip window comes with the pointer's moves over the editor.
+    pointerWatch.moved = [this] {
+        lastPointerMoveMs = juce::Time::getMillisecondCounter();
+        if (tooltipWindow == nullptr)
+            tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    };
+    addMouseListener (&pointerWatch, true);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
     // paint fills every pixel: nothing behind the editor needs drawing.
@@ -171,14 +180,8 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     addAndMakeVisible (*floorParts.moduleList);
     addChildComponent (*floorParts.trash);
 
-    // The preset save browser and the overwrite question.
-    presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Preset As",
-                                                             Platform::mainPresetFolder(), "*.hfdkp", 5, 1, 5, 3, 8,
-                                                             false, false, juce::String());
-    presetSaveBrowser->setSaveRootPath (Platform::mainPresetFolder().getFullPathName());
-    presetSaveBrowser->setFileExtension (".hfdkp");
-    presetSaveBrowser->setParentIsModal (false);
-    presetSaveBrowser->addActionListener (this);
+    // The overwrite question (the preset save browser comes with its first
+    // use: a file browser watches its folder and the pointer all along).
     questionAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 1, 3, false);
     questionAlert->setParentIsModal (false);
     questionAlert->addActionListener (this);
@@ -225,7 +228,9 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     applyViewScale ((float) scale);
     ensureMainPresetFolder();
     lastHostTempo = 0.0f;
-    startTimer (timerIntervalMs);
+    // The scene changes to show are looked for in the update below.
+    controller.setLiveSwitchPolledElsewhere (true);
+    updateTick.start();
 }
 
 FerrocantoOneV2PluginAudioProcessorEditor::~FerrocantoOneV2PluginAudioProcessorEditor()
@@ -233,7 +238,10 @@ FerrocantoOneV2PluginAudioProcessorEditor::~FerrocantoOneV2PluginAudioProcessorE
     if (isLiveEditOn())
         actionListenerCallback ("Halvex2StateLiveEditButton closeLiveEditMode");
 
-    stopTimer();
+    updateTick.stop();
+    processor.floorController->setLiveSwitchPolledElsewhere (false);
+    removeMouseListener (&pointerWatch);
+    tooltipWindow.reset();
     writeSettings();
 
     auto& controller = *processor.floorController;
@@ -666,6 +674,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
             [[fallthrough]];
         }
         case 2:
+            if (presetSaveBrowser == nullptr)
+            {
+                presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Preset As",
+                                                                         Platform::mainPresetFolder(), "*.hfdkp", 5, 1,
+                                                                         5, 3, 8, false, false, juce::String());
+                presetSaveBrowser->setSaveRootPath (Platform::mainPresetFolder().getFullPathName());
+                presetSaveBrowser->setFileExtension (".hfdkp");
+                presetSaveBrowser->setParentIsModal (false);
+                presetSaveBrowser->addActionListener (this);
+            }
             presetSaveBrowser->centreAroundComponent (this, 640, 480);
             presetSaveBrowser->setCurrentFolder (Platform::mainPresetFolder());
             presetSaveBrowser->show ({});
@@ -1886,6 +1904,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 {
     auto& bar = *topBar;
 
+    // A tooltip window watches the pointer all the time it lives (two polls
+    // of the window system a few times a second): it goes a while after the
+    // pointer came to rest with no tip shown, and comes back with a move.
+    if (tooltipWindow != nullptr && ! tooltipWindow->isVisible()
+        && juce::Time::getMillisecondCounter() - lastPointerMoveMs > tooltipRestMs)
+        tooltipWindow.reset();
+
     // A window above the editor closed (a menu, a drag image) or a drag
     // ended: some window systems send no exposure for what lay under them,
     // so the editor paints itself once.
@@ -1901,8 +1926,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
     // A settings file that failed the XML guard at start was set aside:
-    // said once, by the first editor on screen.
-    if (isShowing())
+    // said once, by the first editor on screen. (Not isShowing: on X11 it
+    // asks the server whether the window is minimised, a round trip every
+    // tick of an idle editor.)
+    const auto inAShownWindow = [this] {
+        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return getPeer() != nullptr;
+    };
+    if (inAShownWindow())
         if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
             showMessageAlert (notice);
     {
@@ -1958,6 +1991,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         updateUndoRedoButtons();
     if (processor.floorController->macroViewsDirty.exchange (false))
         processor.floorController->refreshMacroViews();
+    processor.floorController->pollLiveSwitchUi();
 }
 
 // The processor's editor is made on the editor's side, so that the processor

@@ -13,7 +13,8 @@ namespace
     constexpr int checkIntervalMs = 50;
 }
 
-PendingWindowEvents::PendingWindowEvents()
+PendingWindowEvents::PendingWindowEvents (juce::Component& window)
+    : checks (window, checkIntervalMs, [this] { dispatchQueued(); })
 {
     // The first look comes as soon as the loop dispatches timers.
     startTimer (1);
@@ -22,6 +23,7 @@ PendingWindowEvents::PendingWindowEvents()
 PendingWindowEvents::~PendingWindowEvents()
 {
     stopTimer();
+    checks.stop();
 }
 
 bool PendingWindowEvents::dispatchQueued()
@@ -47,9 +49,9 @@ bool PendingWindowEvents::dispatchQueued()
 
 void PendingWindowEvents::timerCallback()
 {
-    if (getTimerInterval() != checkIntervalMs)
-        startTimer (checkIntervalMs);
+    stopTimer();
     dispatchQueued();
+    checks.start();
 }
 
 #endif

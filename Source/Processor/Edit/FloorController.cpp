@@ -1012,10 +1012,20 @@ void FloorController::applyLiveSwitchNow (int scene)
     refreshAllPanels();
 }
 
-void FloorController::timerCallback()
+void FloorController::timerCallback() { pollLiveSwitchUi(); }
+
+void FloorController::pollLiveSwitchUi()
 {
     if (liveSwitchUiPending.exchange (false))
         sendActionMessage (liveSwitchUiMessage);
+}
+
+void FloorController::setLiveSwitchPolledElsewhere (bool elsewhere)
+{
+    if (elsewhere)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (liveSwitchPollMs);
 }
 
 void FloorController::refreshAllPanels()

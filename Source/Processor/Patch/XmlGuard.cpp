@@ -396,6 +396,12 @@ namespace XmlGuard
             return moved ? aside : juce::File();
         }
 
+        bool isRegularFile (const juce::File& file)
+        {
+            std::error_code ec;
+            return std::filesystem::is_regular_file (Platform::filesystemPath (file), ec) && ! ec;
+        }
+
         bool isEmptyRegularFile (const juce::File& file)
         {
             std::error_code ec;
@@ -410,6 +416,16 @@ namespace XmlGuard
         StartFile result;
         if (! file.existsAsFile() || isEmptyRegularFile (file))
             return result;
+        if (! isRegularFile (file))
+        {
+            // A device, a pipe or a socket where the file should be (or a
+            // link to one): never read, and never moved, since renaming it
+            // could take a system file such as /dev/null away from others.
+            result.failed = true;
+            setAsideNotices().add ("\"" + file.getFullPathName()
+                                   + "\" is not a regular file and was not read; the defaults are used.");
+            return result;
+        }
         result.root = parseFile (file, limits);
         if (result.root == nullptr)
         {

@@ -66,7 +66,9 @@ namespace XmlGuard
     // the scan would fail it at every start, so it is set aside: renamed
     // beside itself to "<name>.unreadable" (or "<name>(2).unreadable", ...),
     // where the player can still find it, and the program starts from its
-    // defaults. An empty file holds nothing to keep and is left as it is.
+    // defaults. An empty file holds nothing to keep and is left as it is;
+    // something that is not a regular file (a device, a pipe, or a link to
+    // one) fails unread and stays where it is.
     struct StartFile
     {
         std::unique_ptr<juce::XmlElement> root; // none: absent, empty or set aside

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
@@ -763,6 +764,30 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_TRUE (notice.isEmpty()) << notice;
             }
             EXPECT_TRUE (XmlGuard::takeSetAsideNotice().isEmpty()) << "said once";
+        }
+
+        // Not a regular file where the settings should be, directly or through
+        // a link (a pipe here; /dev/null on a player's machine): failed, never
+        // read (a pipe would block) and never moved.
+        {
+            const auto pipe = folder.getChildFile ("pipe");
+            ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+            const auto link = folder.getChildFile ("linked.setting");
+            ASSERT_TRUE (pipe.createSymbolicLink (link, true));
+            for (const auto& where : { pipe, link })
+            {
+                SCOPED_TRACE (where.getFileName());
+                const auto read = XmlGuard::parseStartFile (where, XmlGuard::viewSettingsLimits);
+                EXPECT_TRUE (read.failed);
+                EXPECT_EQ (read.root, nullptr);
+                EXPECT_EQ (read.setAside, juce::File());
+                EXPECT_FALSE (XmlGuard::checkStartFile (where, XmlGuard::propertiesLimits));
+                EXPECT_TRUE (where.exists() && pipe.exists()) << "left where it is";
+                EXPECT_TRUE (XmlGuard::takeSetAsideNotice().contains ("not a regular file"));
+            }
+            EXPECT_TRUE (link.isSymbolicLink());
+            link.deleteFile();
+            pipe.deleteFile();
         }
 
         // A failed file in a folder that cannot be written stays; the check
