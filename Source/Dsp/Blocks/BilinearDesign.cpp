@@ -131,12 +131,30 @@ namespace BilinearDesign
             bool used = false;
         };
 
-        Unit realUnit (double root, double K) noexcept
+        // How a root becomes its digital factor: by the bilinear transform
+        // (K = 2 fs), or, with a period T > 0, matched (s -> z = e^(s T)).
+        struct Mapping
+        {
+            double K;
+            double period = 0.0;
+        };
+
+        Unit realUnit (double root, const Mapping& m) noexcept
         {
             Unit u;
-            u.factor[0] = K - root;
-            u.factor[1] = -(K + root);
-            u.position = Complex ((K + root) / (K - root), 0.0);
+            if (m.period > 0.0)
+            {
+                const double z = std::exp (root * m.period);
+                u.factor[0] = 1.0;
+                u.factor[1] = -z;
+                u.position = Complex (z, 0.0);
+            }
+            else
+            {
+                u.factor[0] = m.K - root;
+                u.factor[1] = -(m.K + root);
+                u.position = Complex ((m.K + root) / (m.K - root), 0.0);
+            }
             u.frequency = std::abs (root);
             return u;
         }
@@ -163,22 +181,33 @@ namespace BilinearDesign
         }
 
         // s^2 + c1 s + c0, with 'upper' its root in the upper half plane.
-        Unit pairUnit (double c1, double c0, Complex upper, double K) noexcept
+        Unit pairUnit (double c1, double c0, Complex upper, const Mapping& m) noexcept
         {
             Unit u;
             u.pair = true;
-            const double KK = K * K;
-            u.factor[0] = KK + c1 * K + c0;
-            u.factor[1] = 2.0 * c0 - 2.0 * KK;
-            u.factor[2] = KK - c1 * K + c0;
-            u.position = (K + upper) / (K - upper);
+            if (m.period > 0.0)
+            {
+                const Complex z = std::exp (upper * m.period);
+                u.factor[0] = 1.0;
+                u.factor[1] = -2.0 * z.real();
+                u.factor[2] = std::norm (z);
+                u.position = z;
+            }
+            else
+            {
+                const double K = m.K, KK = K * K;
+                u.factor[0] = KK + c1 * K + c0;
+                u.factor[1] = 2.0 * c0 - 2.0 * KK;
+                u.factor[2] = KK - c1 * K + c0;
+                u.position = (K + upper) / (K - upper);
+            }
             u.frequency = std::abs (upper);
             return u;
         }
 
         // Splits polynomial p of nominal order N into units. Returns false when a
         // root is not finite. 'zero' reports a polynomial that is identically 0.
-        bool makeUnits (const double* p, int order, double K, Unit* units, int& count, double& lead, bool& zero) noexcept
+        bool makeUnits (const double* p, int order, const Mapping& K, Unit* units, int& count, double& lead, bool& zero) noexcept
         {
             count = 0;
             int high = order;
@@ -253,7 +282,7 @@ namespace BilinearDesign
             exponent += e;
         }
 
-        bool designSections (const double* den, const double* num, int order, double K, const double* reference, double* out) noexcept
+        bool designSections (const double* den, const double* num, int order, const Mapping& K, const double* reference, double* out) noexcept
         {
             Unit poles[maxOrder], zeros[maxOrder];
             int numPoles = 0, numZeros = 0;
@@ -744,7 +773,7 @@ namespace BilinearDesign
             for (int k = 0; k <= order; ++k)
                 result[order + k] = bilinearCoefficient (num, order, k, sampleRate) / leading;
         }
-        else if (! designSections (den, num, order, sampleRate + sampleRate, reference, result))
+        else if (! designSections (den, num, order, Mapping { sampleRate + sampleRate }, reference, result))
             return false;
 
         if (! allFinite (result, count))
@@ -798,14 +827,58 @@ namespace BilinearDesign
                 v = v * zInverse + c[k];
             return v;
         }
+
+        // The response of a coefficient set (the cascade layout) at z^-1.
+        std::complex<double> cascadeAt (const double* c, int order, std::complex<double> zInverse) noexcept
+        {
+            std::complex<double> h = 1.0;
+            for (int s = 0; s < order / 2; ++s, c += 5)
+                h *= (c[2] + (c[3] + c[4] * zInverse) * zInverse) / (1.0 + (c[0] + c[1] * zInverse) * zInverse);
+            if (order % 2 != 0)
+                h *= (c[1] + c[2] * zInverse) / (1.0 + c[0] * zInverse);
+            return h;
+        }
+
+        constexpr double matchedReferenceHz = 1000.0;
+
+        // Orders 3 and up: the sections of the cascade (grouped as the
+        // bilinear design groups them), each root mapped to z = e^(s T), the
+        // gain set so that the response equals the analog one at 1 kHz (sign
+        // included). Both polynomials have their full degree (the caller
+        // checks), so no root lies at infinity.
+        bool designMatchedCascade (const double* den, const double* num, int order, double sampleRate, double& a0,
+                                   double* coefficients) noexcept
+        {
+            double result[numCoefficients (maxOrder)];
+            if (! designSections (den, num, order, Mapping { sampleRate + sampleRate, 1.0 / sampleRate }, nullptr, result))
+                return design (den, num, order, sampleRate, a0, coefficients);
+            const double w = 2.0 * 3.141592653589793 * matchedReferenceHz;
+            const auto analog = analogAt (num, order, w) / analogAt (den, order, w);
+            const auto digital = cascadeAt (result, order, std::exp (std::complex<double> (0.0, -w / sampleRate)));
+            if (! (std::abs (digital) > 1e-12 * std::abs (analog)) || ! std::isfinite (std::abs (analog)))
+                return design (den, num, order, sampleRate, a0, coefficients);
+            const double gain = std::abs (analog) / std::abs (digital) * ((analog * std::conj (digital)).real() < 0.0 ? -1.0 : 1.0);
+            for (int k = 2; k <= 4; ++k)
+                result[k] *= gain;
+            const double leading = bilinearCoefficient (den, order, 0, sampleRate);
+            const int count = numCoefficients (order);
+            if (! allFinite (result, count) || ! std::isfinite (leading))
+                return false;
+
+            a0 = leading;
+            std::copy (result, result + count, coefficients);
+            return true;
+        }
     }
 
     bool designMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
                         double* coefficients) noexcept
     {
-        if (order < 1 || order > 2 || den[order] == 0.0 || num[order] == 0.0 || ! allFinite (den, order + 1)
+        if (order < 1 || order > maxOrder || den[order] == 0.0 || num[order] == 0.0 || ! allFinite (den, order + 1)
             || ! allFinite (num, order + 1))
             return design (den, num, order, sampleRate, a0, coefficients);
+        if (order > 2)
+            return designMatchedCascade (den, num, order, sampleRate, a0, coefficients);
 
         const double period = 1.0 / sampleRate;
         double a[3] = { 1.0, 0.0, 0.0 }, b[3] = { 1.0, 0.0, 0.0 };

@@ -61,11 +61,13 @@ namespace BilinearDesign
     // whole analog axis into the band, so a network still rising at 20 kHz
     // reaches its high-frequency asymptote at the band edge: a bright RC
     // network at 44.1 or 48 kHz comes out 4-6 dB hot at 20 kHz, where the
-    // matched section errs by 1-2 dB the other way. Only sections whose
+    // matched section errs by 1-2 dB the other way. Only networks whose
     // numerator and denominator both have the full degree are matched: one
     // that falls at the top (a zero at infinity) comes out of the bilinear
     // transform cut there, never hot, and the matched form would lift it.
-    // Falls back to design() for those, for orders 3 and up and for a
+    // Orders 3 and up are matched section by section, the sections grouped
+    // as design() groups them, the gain set at 1 kHz for the whole cascade.
+    // Falls back to design() for a network of lower degree and for a
     // response that vanishes at 1 kHz; same contract as design() otherwise.
     bool designMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
                         double* coefficients) noexcept;

@@ -19,8 +19,9 @@
 //   FxSZChain1..4   float blocks in place, as FxSZBase.h: each processing
 //       call begins the block and starts the glide itself.
 //
-// At rest the filter is the cascade of the design (BilinearDesign.h) in
-// transposed direct form II: a held setting costs what the ramped cascade
+// At rest the filter is the cascade of the design (BilinearDesign.h; its
+// matched design at the base rates for a stage that asks for it, see
+// SZBase::useMatchedDesignAtBaseRates) in transposed direct form II: a held setting costs what the ramped cascade
 // forms cost and sounds as they do. A new design hands the running states
 // over to the chain (StateHandOver.h: the chain goes on exactly as the
 // cascade would have), and the network's own analog coefficients glide in a
@@ -28,13 +29,16 @@
 // restarted from where they are at each start, under states that keep their
 // meaning; every filter met on a glide is a network between the two designs.
 // On the glide's last sample the chain is the target design, and the states
-// go back to the cascade designed for it. The first design after
-// initialise() (or after a change of rate) applies at once.
+// go back to the cascade designed for it, unless the design passes nothing
+// (a pot at its muting end): its cascade would hold no state, so the filter
+// rests on the chain, whose states the input still charges. The first design
+// after initialise() (or after a change of rate) applies at once.
 
 #include "Dsp/Blocks/BilinearDesign.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/IntegratorChain.h"
+#include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Blocks/StateHandOver.h"
 #include "Dsp/Blocks/SZBase.h"
 
@@ -67,23 +71,35 @@ public:
     void initialise() noexcept
     {
         glide.initialise();
+        targetSilent = false;
         std::fill (std::begin (cascade), std::end (cascade), 0.0);
         std::fill (std::begin (targetCascade), std::end (targetCascade), 0.0);
         onChain = false; // silent until the next design, which applies at once
     }
 
-    void setCoefficients (const double* den, const double* num) noexcept
+    // matchedAtRest: at the base rates the cascade at rest takes the matched
+    // design (SZBase::useMatchedDesignAtBaseRates); a glide runs on the chain,
+    // the bilinear transform, as everywhere.
+    void setCoefficients (const double* den, const double* num, bool matchedAtRest = false) noexcept
     {
         double a0 = 1.0, design[numCascadeCoefficients];
-        if (! BilinearDesign::design (den, num, N, (double) rate, a0, design))
+        const bool matched = matchedAtRest && RateBands::bandIndex (rate) <= 1;
+        if (! (matched ? BilinearDesign::designMatched (den, num, N, (double) rate, a0, design)
+                       : BilinearDesign::design (den, num, N, (double) rate, a0, design)))
             return;
         if (! glide.setCoefficients (den, num))
             return;
         std::copy (std::begin (design), std::end (design), targetCascade);
+        targetSilent = std::all_of (num, num + N + 1, [] (double v) { return v == 0.0; });
         if (! glide.isRamping() && ! glide.isDesignPending())
         {
             // Applied at once, or the design at rest again.
-            if (onChain)
+            if (targetSilent)
+            {
+                if (! onChain)
+                    handToChain();
+            }
+            else if (onChain)
                 handToCascade();
             else
                 std::copy (std::begin (design), std::end (design), cascade);
@@ -107,7 +123,7 @@ public:
     {
         glide.advance();
         const double y = glide.runLeft (x);
-        if (! glide.isRamping())
+        if (! glide.isRamping() && ! targetSilent)
             handToCascade();
         return y;
     }
@@ -116,7 +132,7 @@ public:
     {
         glide.advance();
         glide.runStereo (l, r);
-        if (! glide.isRamping())
+        if (! glide.isRamping() && ! targetSilent)
             handToCascade();
     }
 
@@ -178,6 +194,13 @@ private:
     double left[N] = {}, right[N] = {};
     float rate = 44100.0f;
     bool onChain = false;
+    // The design glided to passes nothing (a pot at its muting end): its
+    // cascade would be all zeros and hold no state, where the circuit keeps
+    // its capacitors charged by the input. The filter rests on the chain then,
+    // whose states the input drives through the network's poles alone, so a
+    // knob turned up from there starts from charged capacitors, not empty
+    // ones (empty, a DC level on the input would thump through the glide).
+    bool targetSilent = false;
 };
 
 // What the two owner interfaces share: the filter, the lifecycle calls that
@@ -265,6 +288,11 @@ public:
     }
 
     void beginTransition() override { }
+
+    void setCoefficients (const double* den, const double* num) override
+    {
+        filter.setCoefficients (den, num, this->usesMatchedDesignAtBaseRates());
+    }
 
     // Once per block, before the sample loop: begins the block (a requested
     // update() runs here) and starts the glide towards a pending design.

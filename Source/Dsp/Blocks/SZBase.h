@@ -85,11 +85,12 @@ public:
     }
 
     // A stage whose network is still rising at the top of the band (a bright
-    // coupling or volume network ahead of a stage that clips or blocks) asks
-    // for the matched design of its first- or second-order section at rates
-    // below 68000 Hz, where the bilinear transform would lift its top octave
-    // by several dB (BilinearDesign::designMatched). Higher rates, and
-    // sections of order 3 and up, keep the bilinear transform.
+    // coupling, gain or volume network ahead of a stage that clips or blocks)
+    // asks for the matched design at rates below 68000 Hz, where the bilinear
+    // transform would lift its top octave by several dB
+    // (BilinearDesign::designMatched). Higher rates keep the bilinear
+    // transform; so do the sections of order 3 and up of these forms (the
+    // integrator-chain forms, ModSZChain.h, match those too).
     void useMatchedDesignAtBaseRates() noexcept { matchedAtBaseRates = true; }
     bool usesMatchedDesignAtBaseRates() const noexcept { return matchedAtBaseRates; }
 

@@ -269,3 +269,50 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (thirdMatched.getCoefficients()[i], thirdPlain.getCoefficients()[i]) << i;
     }
 }
+
+namespace FDEK_FILE_NAMESPACE
+{
+    // Networks of third and fourth order made of those sections: the matched
+    // design of the whole cascade (what an integrator-chain form rests on at
+    // the base rates) follows the analog prototype at the true frequency,
+    // within 0.1 dB (in phase) to 2 kHz and never more than 0.5 dB hot nor 4
+    // dB low up to 20 kHz (two sections each up to 2 dB low at the top),
+    // where the bilinear image of the same cascade is hot.
+    TEST (BilinearDesign, MatchedCascadesFollowTheAnalogPrototypeAtBaseRates)
+    {
+        const MatchedCase cascades[] = {
+            { "lift and bright volume", multiply (matchedCases[0].den, matchedCases[1].den), multiply (matchedCases[0].num, matchedCases[1].num) },
+            { "lift and resonant shelf", multiply (matchedCases[0].den, matchedCases[2].den), multiply (matchedCases[0].num, matchedCases[2].num) },
+            { "bright volume and resonant shelf", multiply (matchedCases[1].den, matchedCases[2].den),
+              multiply (matchedCases[1].num, matchedCases[2].num) },
+        };
+        for (const auto& c : cascades)
+            for (double fs : { 44100.0, 48000.0 })
+            {
+                const int order = (int) c.den.size() - 1;
+                double a0 = 0.0, matched[BilinearDesign::numCoefficients (BilinearDesign::maxOrder)] = {},
+                       plain[BilinearDesign::numCoefficients (BilinearDesign::maxOrder)] = {};
+                ASSERT_TRUE (BilinearDesign::designMatched (c.den.data(), c.num.data(), order, fs, a0, matched)) << c.name;
+                ASSERT_TRUE (BilinearDesign::design (c.den.data(), c.num.data(), order, fs, a0, plain)) << c.name;
+                double plainAtTop = -100.0;
+                for (double f : { 20.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0 })
+                {
+                    const Complex s (0.0L, 2.0L * pi * f);
+                    const Complex analog = evaluateAnalog (c.num, s) / evaluateAnalog (c.den, s);
+                    const Complex digital = digitalResponse (matched, order, f, fs);
+                    const double db = decibels (digital, analog);
+                    const std::string where = std::string (c.name) + " at " + std::to_string ((int) fs) + " Hz, "
+                                              + std::to_string ((int) f) + " Hz";
+                    if (f <= 2000.0)
+                    {
+                        EXPECT_NEAR (db, 0.0, 0.1) << where;
+                        EXPECT_GT ((double) (digital * std::conj (analog)).real(), 0.0) << where;
+                    }
+                    EXPECT_LT (db, 0.5) << where;
+                    EXPECT_GT (db, -4.0) << where;
+                    plainAtTop = decibels (digitalResponse (plain, order, f, fs), analog);
+                }
+                EXPECT_GT (plainAtTop, 1.0) << c.name << " at " << fs << ": the bilinear image is hot at 20 kHz";
+            }
+    }
+}

@@ -28,7 +28,7 @@
 #include "Dsp/Amps/Stages/CircuitTermStage.h"
 #include "Dsp/Amps/Stages/NamedPots.h"
 
-class MVCleanGainTS final : public NamedPots<CircuitTermStage<ModSZBase6yTII, 4, 6>, Pot::gain, Pot::low, Pot::mid, Pot::high>
+class MVCleanGainTS final : public NamedPots<CircuitTermStage<ModSZBase6cD, 4, 6>, Pot::gain, Pot::low, Pot::mid, Pot::high>
 {
 public:
     enum Element
@@ -46,7 +46,7 @@ public:
     static void elementsAt (const float* positions, double* elements) noexcept;
 };
 
-class MVLeadTS final : public NamedPots<CircuitTermStage<ModSZBase3yTII, 3, 4>, Pot::low, Pot::mid, Pot::high>
+class MVLeadTS final : public NamedPots<CircuitTermStage<ModSZBase3cD, 3, 4>, Pot::low, Pot::mid, Pot::high>
 {
 public:
     enum Element

@@ -13,5 +13,5 @@ namespace CinnabrixTerms
     extern const CircuitTermTable<2> bkvgGain;
 }
 
-using MVLeadGain = SplitGainStage<ModSZBase3yTII, 1000000, CinnabrixTerms::mvLeadGain>;
+using MVLeadGain = SplitGainStage<ModSZBase3cD, 1000000, CinnabrixTerms::mvLeadGain>;
 using BKVGGain = SplitGainStage<ModSZBase2yTII, 10000, CinnabrixTerms::bkvgGain>;

@@ -10,16 +10,16 @@
 //
 // Class               Base             Knobs (default 0.5)             Owners
 // ------------------  ---------------  ------------------------------  -------------------------------
-// MVCleanGainTS       ModSZBase6yTII   setGain/Low/Mid/High            MVAmpCleanV2
-// MVLeadGain          ModSZBase3yTII   setGain                         MVAmpLeadV2
-// MVLeadTS            ModSZBase3yTII   setLow/Mid/High                 MVAmpLeadV2
+// MVCleanGainTS       ModSZBase6cD     setGain/Low/Mid/High            MVAmpCleanV2
+// MVLeadGain          ModSZBase3cD     setGain                         MVAmpLeadV2
+// MVLeadTS            ModSZBase3cD     setLow/Mid/High                 MVAmpLeadV2
 // MVMasterPresence    ModSZBase2yTII   setPresence/Master              MVAmpCleanV2, MVAmpLeadV2
 // BKVGGain            ModSZBase2yTII   setGain                         BKVGAmpCleanV2, BKVGAmpLeadV2
-// BKVGTS              ModSZBase6yTII   setLow/Mid/High                 BKVGAmpCleanV2, BKVGAmpLeadV2
+// BKVGTS              ModSZBase6cD     setLow/Mid/High                 BKVGAmpCleanV2, BKVGAmpLeadV2
 // BKVGPresence        ModSZBase1yTII   setPresence                     BKVGAmpCleanV2, BKVGAmpLeadV2
 // JCInput             SZBase4s         fixed                           JCAmpCleanV2, JCAmpLeadV2
 // JCGain              ModSZBase2yTII   setGain                         JCAmpCleanV2, JCAmpLeadV2
-// JCTSPresenceMaster  ModSZBase4yTII   setLow/Mid/High/Presence/Master JCAmpCleanV2, JCAmpLeadV2
+// JCTSPresenceMaster  ModSZBase4cD     setLow/Mid/High/Presence/Master JCAmpCleanV2, JCAmpLeadV2
 //
 // Owners drive them as the Lattora stages (LattoraStages.h): rate and knobs,
 // reset, update() out of the audio path; setters from any thread (the design

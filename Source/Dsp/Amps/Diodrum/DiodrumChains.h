@@ -222,7 +222,7 @@ private:
         lowpassC.setCutoff (toneLowpassHz);
     }
 
-    OnePole lowpassA, lowpassB, lowpassC;
+    OnePoleTopMatched lowpassA, lowpassB, lowpassC;
     GainStage gainStage;
     OnePoleHighpassUse coupling;
     MBDRC2C3PostThirdTubeStage postThirdTube;

@@ -121,11 +121,15 @@ public:
     DiodrumPresenceMaster() noexcept : Pots (Terms, &DiodrumNetworks::presenceMasterA) { }
 };
 
+// B's and C's gain networks still rise at 20 kHz (their bright capacitor):
+// at the base rates the bilinear transform put them 6 dB hot at 18 kHz and
+// 8.6 dB at 20 kHz, where the second triode's grid conducts on a hard pick's
+// attack; they take the matched design there (SZBase::useMatchedDesignAtBaseRates).
 template <const CircuitTermTable<3>& Terms>
-class DiodrumGainStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase3y, 1, 2>, Pot::gain>
+class DiodrumGainStage final : public NamedPots<ZeroedCircuitTermStage<ModSZBase3c, 1, 2>, Pot::gain>
 {
 public:
-    DiodrumGainStage() noexcept : NamedPots (Terms, &DiodrumNetworks::gainB) { }
+    DiodrumGainStage() noexcept : NamedPots (Terms, &DiodrumNetworks::gainB) { this->useMatchedDesignAtBaseRates(); }
 };
 
 // B's and C's tone stacks with Master; WithPresence names position 4, the
@@ -152,8 +156,8 @@ public:
 // Diodrum A preamps
 using MBDRC1ClnToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1ClnToneStack>;
 using MBDRC1PusToneStackStage = DiodrumGainToneStack<DiodrumNetworks::c1PusToneStack>;
-using MBDRC1ClnPresenceMasterStage = DiodrumPresenceMaster<ModSZBase3y, DiodrumNetworks::c1ClnPresenceMaster>;
-using MBDRC1PusPresenceMasterStage = DiodrumPresenceMaster<ModSZBase4y, DiodrumNetworks::c1PusPresenceMaster>;
+using MBDRC1ClnPresenceMasterStage = DiodrumPresenceMaster<ModSZBase3c, DiodrumNetworks::c1ClnPresenceMaster>;
+using MBDRC1PusPresenceMasterStage = DiodrumPresenceMaster<ModSZBase4c, DiodrumNetworks::c1PusPresenceMaster>;
 using MBDRC1ClnPostSecondTubeStage = FixedNetworkStage<SZBase3s, DiodrumNetworks::c1ClnPostSecondTubeDen, DiodrumNetworks::c1ClnPostSecondTubeNum>;
 using MBDRC1PusPostSecondTubeStage = FixedNetworkStage<SZBase2s, DiodrumNetworks::c1PusPostSecondTubeDen, DiodrumNetworks::c1PusPostSecondTubeNum>;
 

@@ -29,6 +29,14 @@
 // unloaded tone stack; after a hard pick its grid conducted on the excess
 // and the amp sat 7 dB low for 20 ms against 8x.
 //
+// The master networks glide on the integrator chain (ModSZChain.h): they sit
+// behind the phase inverter, whose output carries its plate's DC, and their
+// chain's states are the coupling capacitors' charges. Gliding their digital
+// coefficients, Master turned up from 0 (a design of silence, every
+// coefficient 0) or swept through its first tenth swelled 12 to 18 dB over
+// both ends. ORRV's third-order gain network glides there too (a cascade's
+// glide blends two factorings where a knob hands a root between sections).
+//
 // t is the pot's taper in single precision (StageTapers.h); the products with
 // the track, the complement and the coefficients are double. Positions start
 // at 0 (silence until the first design) and are stored as given in
@@ -37,6 +45,7 @@
 
 #include "Dsp/Amps/Stages/StageTapers.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 struct GlaivorGainNetwork
 {
@@ -130,7 +139,7 @@ public:
 
 template <const GlaivorMasterNetwork& Row>
 class GlaivorMasterStage final
-    : public GlaivorKnobStage<ModSZBase2y, 3, GlaivorMasterNetwork, Row, &GlaivorNetworks::master>
+    : public GlaivorKnobStage<ModSZBase2c, 3, GlaivorMasterNetwork, Row, &GlaivorNetworks::master>
 {
 public:
     void setMaster (float value) noexcept { this->setPosition (value); }
@@ -140,7 +149,7 @@ using ORAD140Ch1GainStage = GlaivorGainStage<ModSZBase2y, GlaivorNetworks::orad1
 using ORAD140Ch2GainStage = GlaivorGainStage<ModSZBase1y, GlaivorNetworks::orad140Ch2>;
 using ORTVGainStage1 = GlaivorGainStage<ModSZBase2y, GlaivorNetworks::ortv1>;
 using ORTVGainStage2 = GlaivorGainStage<ModSZBase1y, GlaivorNetworks::ortv2>;
-using ORRVGainStage1 = GlaivorGainStage<ModSZBase3y, GlaivorNetworks::orrv1>;
+using ORRVGainStage1 = GlaivorGainStage<ModSZBase3c, GlaivorNetworks::orrv1>;
 using ORRVGainStage2 = GlaivorGainStage<ModSZBase1y, GlaivorNetworks::orrv2>;
 using ORAD140MasterStage = GlaivorMasterStage<GlaivorNetworks::orad140Master>;
 using ORTVMasterStage = GlaivorMasterStage<GlaivorNetworks::ortvMaster>;

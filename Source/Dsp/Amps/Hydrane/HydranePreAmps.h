@@ -42,6 +42,7 @@
 #include "Dsp/Blocks/Biquad.h"
 #include "Dsp/Blocks/CurveTables.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Base/SmoothVolume.h"
 
 #include <cmath>
@@ -276,7 +277,7 @@ using HydranePreAmp41 = HydraneValvePreAmp<HydranePreAmpConfigs::preAmp41, false
 // e = 50000 Gain, d = 50000 (1 - Gain) in a fourth-order network whose output
 // scales with Gain: H(s) = -1.7061e-7 Gain s^3 / (1 + 0.0051976 s +
 // 8.1448082e-6 s^2 + 3.47653031e-9 s^3 + 1.45939794e-13 s^4).
-class HydraneGain1 final : public ModSZBase4yTII
+class HydraneGain1 final : public ModSZBase4cD
 {
 public:
     HydraneGain1() { reset(); }

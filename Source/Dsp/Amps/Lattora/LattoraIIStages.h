@@ -75,7 +75,7 @@ namespace LattoraLaws
     void crvGain (float position, double* den, double* num) noexcept;
 }
 
-using CRVGain = GainLawStage<ModSZBase3yTII, LattoraLaws::crvGain>;
+using CRVGain = GainLawStage<ModSZBase3cD, LattoraLaws::crvGain>;
 
 // The fixed networks: den and num in ascending powers of s.
 namespace LattoraNetworks

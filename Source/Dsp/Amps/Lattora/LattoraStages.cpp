@@ -3,7 +3,7 @@
 
 #include "Dsp/Amps/Lattora/LattoraStages.h"
 
-template class ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azCleanLead>;
+template class ThreeKnobToneStack<ModSZBase3cD, ToneStackComponents::azCleanLead>;
 template class ThreeKnobToneStack<ModSZBase3x, ToneStackComponents::krkClean>;
-template class LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output>;
-template class LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m900, ToneStackComponents::m900Output>;
+template class LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output>;
+template class LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::m900, ToneStackComponents::m900Output>;

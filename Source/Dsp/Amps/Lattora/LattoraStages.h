@@ -9,23 +9,23 @@
 //
 // Class               Base               Knobs (default)            Owners
 // ------------------  -----------------  -------------------------  ------------------------------------
-// AZCleanLeadTS       ModSZBase3yTII     setLow/Mid/High (0.5)       AZAmpCleanV2, AZAmpLeadV2
-// AZLeadBoostTS       ModSZBase3yTII     setLow/Mid/High (0.5)       AZAmpLeadBoostV2
+// AZCleanLeadTS       ModSZBase3cD       setLow/Mid/High (0.5)       AZAmpCleanV2, AZAmpLeadV2
+// AZLeadBoostTS       ModSZBase3cD       setLow/Mid/High (0.5)       AZAmpLeadBoostV2
 // AZLowShelf          CommonBase         setShelf (Hz, Q, dB)        AZAmpLeadV2, AZAmpLeadBoostV2
-// CRVCleanLeadTS      ModSZBase5yTII     setLow/Mid/High (0.5)       CRVAmpCleanV2, CRVAmpLeadV2
-// CRVLeadBoostTS      ModSZBase5yTII     setLow/Mid/High (0.5)       CRVAmpLeadBoostV2
-// CRVGain             ModSZBase3yTII     setGain (0.5)               CRVAmpLeadV2, CRVAmpLeadBoostV2
+// CRVCleanLeadTS      ModSZBase5cD       setLow/Mid/High (0.5)       CRVAmpCleanV2, CRVAmpLeadV2
+// CRVLeadBoostTS      ModSZBase5cD       setLow/Mid/High (0.5)       CRVAmpLeadBoostV2
+// CRVGain             ModSZBase3cD       setGain (0.5)               CRVAmpLeadV2, CRVAmpLeadBoostV2
 // CRVAfg1             SZBase3s           fixed                       CRVAmpLeadV2, CRVAmpLeadBoostV2
 // CRVAfg2             SZBase2s           fixed                       CRVAmpLeadV2, CRVAmpLeadBoostV2
 // KRKCleanTS          ModSZBase3x        setLow/Mid/High (0.5)       KRKAmpCleanV2
-// KRKLeadTS           ModSZBase3yTII     setLow/Mid/High (0.5)       KRKAmpLeadV2
-// KRKLeadBoostTS      ModSZBase3yTII     setLow/Mid/High (0.5)       KRKAmpLeadBoostV2
+// KRKLeadTS           ModSZBase3cD       setLow/Mid/High (0.5)       KRKAmpLeadV2
+// KRKLeadBoostTS      ModSZBase3cD       setLow/Mid/High (0.5)       KRKAmpLeadBoostV2
 // KRKGain             ModSZBase2yTII     setGain (0.5)               KRKAmpLeadV2, KRKAmpLeadBoostV2
 // KRKAfg1             SZBase2s           fixed                       KRKAmpLeadV2, KRKAmpLeadBoostV2
 // KRKAfg2             SZBase1s           fixed                       KRKAmpLeadV2, KRKAmpLeadBoostV2
-// JTM45ToneStackStage ModSZBase3y        setLow/High/Mid/Master (0)  Brandole preamps
-// M800ToneStackStage  ModSZBase3y        setLow/High/Mid/Master (0)  Brandole preamps
-// M900ToneStackStage  ModSZBase3y        setLow/High/Mid (0)         Brandole preamps
+// JTM45ToneStackStage ModSZBase3c        setLow/High/Mid/Master (0)  Brandole preamps
+// M800ToneStackStage  ModSZBase3c        setLow/High/Mid/Master (0)  Brandole preamps
+// M900ToneStackStage  ModSZBase3c        setLow/High/Mid (0)         Brandole preamps
 //
 // How an owner drives them
 //   prepare / channel selected / oversampling redesigned (audio not running,

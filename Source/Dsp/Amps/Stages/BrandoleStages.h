@@ -63,11 +63,11 @@ public:
     void setGain (float value) noexcept { this->setPosition (0, value); }
 };
 
-using JTM45GainStageDrive = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::jtm45Drive>;
+using JTM45GainStageDrive = BrandoleGainStage<ModSZBase3c, &BrandoleNetworks::jtm45Drive>;
 using JTM45GainStageClean = BrandoleGainStage<ModSZBase1y, &BrandoleNetworks::jtm45Clean>;
-using M800GainStage = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::m800Gain>;
+using M800GainStage = BrandoleGainStage<ModSZBase3c, &BrandoleNetworks::m800Gain>;
 using M900CleanGainStage = BrandoleGainStage<ModSZBase2y, &BrandoleNetworks::m900Clean>;
-using M900DriveGainStage = BrandoleGainStage<ModSZBase3y, &BrandoleNetworks::m900Drive>;
+using M900DriveGainStage = BrandoleGainStage<ModSZBase3c, &BrandoleNetworks::m900Drive>;
 
 class M900MasterStage final : public PotNetworkStage<ModSZBase2y, 1>
 {

@@ -13,6 +13,11 @@
 //   GainLawStage       a one-pot gain network (Gain, resting in the middle)
 //                      whose polynomials are a law of the pot position.
 //
+// A network of third order and up takes an integrator-chain form
+// (ModSZChain.h) for its base: a cascade's glide blends two unrelated
+// factorings where a turned knob hands a root from one section to another,
+// and swells far past both settings on the way.
+//
 // Polynomials are double, ascending powers of s. Positions are single
 // precision, start at 0 and are stored as given (no clamping) in lock-free
 // controls: a setter may run on any thread and asks for a new design, which
@@ -21,6 +26,7 @@
 
 #include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 #include "Dsp/Blocks/SZBase.h"
 
 #include <algorithm>

@@ -50,6 +50,7 @@
 #include "Dsp/Amps/Stages/PotControls.h"
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/ModSZBase.h"
+#include "Dsp/Blocks/ModSZChain.h"
 
 #include <type_traits>
 
@@ -292,46 +293,46 @@ namespace ToneStackComponents
 }
 
 // Lattora I (clean and lead cores; lead-boost core).
-class AZCleanLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azCleanLead>
+class AZCleanLeadTS final : public ThreeKnobToneStack<ModSZBase3cD, ToneStackComponents::azCleanLead>
 { };
-class AZLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::azLeadBoost>
+class AZLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3cD, ToneStackComponents::azLeadBoost>
 { };
 
 // Lattora III (clean core with the long accumulating ramp; lead and lead-boost cores).
 class KRKCleanTS final : public ThreeKnobToneStack<ModSZBase3x, ToneStackComponents::krkClean>
 { };
-class KRKLeadTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLead>
+class KRKLeadTS final : public ThreeKnobToneStack<ModSZBase3cD, ToneStackComponents::krkLead>
 { };
-class KRKLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3yTII, ToneStackComponents::krkLeadBoost>
+class KRKLeadBoostTS final : public ThreeKnobToneStack<ModSZBase3cD, ToneStackComponents::krkLeadBoost>
 { };
 
 // Brandole preamps: the master pot (JTM45, M800) or a fixed divider (M900) loads the stack.
 class JTM45ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::jtm45, ToneStackComponents::jtm45Output>
 { };
 class M800ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m800, ToneStackComponents::m800Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::m800, ToneStackComponents::m800Output>
 { };
 class M900ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::m900, ToneStackComponents::m900Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::m900, ToneStackComponents::m900Output>
 { };
 
 // Glaivor preamps (Low, High, Mid and, in B and C, Master).
 class ORAD140Ch1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch1, ToneStackComponents::orad140Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::orad140Ch1, ToneStackComponents::orad140Output>
 { };
 class ORAD140Ch2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orad140Ch2, ToneStackComponents::orad140Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::orad140Ch2, ToneStackComponents::orad140Output>
 { };
 class ORTVCh1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh1, ToneStackComponents::glaivorCh1Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::ortvCh1, ToneStackComponents::glaivorCh1Output>
 { };
 class ORTVCh2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::ortvCh2, ToneStackComponents::glaivorCh2Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::ortvCh2, ToneStackComponents::glaivorCh2Output>
 { };
 class ORRVCh1ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh1, ToneStackComponents::orrvCh1Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::orrvCh1, ToneStackComponents::orrvCh1Output>
 { };
 class ORRVCh2ToneStackStage final
-    : public LoadedThreeKnobToneStack<ModSZBase3y, ToneStackComponents::orrvCh2, ToneStackComponents::glaivorCh2Output>
+    : public LoadedThreeKnobToneStack<ModSZBase3c, ToneStackComponents::orrvCh2, ToneStackComponents::glaivorCh2Output>
 { };

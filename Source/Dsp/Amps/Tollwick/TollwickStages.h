@@ -112,7 +112,7 @@ template <class Base, const CircuitTermTable<Base::order>& Terms, auto Law>
 using TollwickBoostVolumeStage = TollwickVolumeStage<Base, Terms, Law, true>;
 
 template <const CircuitTermTable<3>& Terms>
-class TollwickToneStackStage final : public ZeroedCircuitTermStage<ModSZBase3y, 2, 4>
+class TollwickToneStackStage final : public ZeroedCircuitTermStage<ModSZBase3c, 2, 4>
 {
 public:
     TollwickToneStackStage() noexcept : ZeroedCircuitTermStage (Terms, &TollwickNetworks::toneStack) { }
@@ -134,13 +134,13 @@ using AC30C2NormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickN
 using AC30C2BoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::c2BoostVolume, &TollwickNetworks::volume500k>;
 using AC30C2ToneStackStage = TollwickToneStackStage<TollwickNetworks::c2ToneStack>;
 using AC30C2HighShelf = FixedNetworkStage<SZBase2s, TollwickNetworks::c2HighShelfDen, TollwickNetworks::c2HighShelfNum>;
-using AC30C2ToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3y, TollwickNetworks::c2ToneCutMaster>;
+using AC30C2ToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3c, TollwickNetworks::c2ToneCutMaster>;
 
 // Tollwick B
 using AC30LENormalVolumeStage = TollwickNormalVolumeStage<ModSZBase1y, TollwickNetworks::leNormalVolume, &TollwickNetworks::volume1M>;
 using AC30LEBoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::leBoostVolume, &TollwickNetworks::volume1M>;
 using AC30LEToneStackStage = TollwickToneStackStage<TollwickNetworks::leToneStack>;
-using AC30LEToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3y, TollwickNetworks::leToneCutMaster>;
+using AC30LEToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3c, TollwickNetworks::leToneCutMaster>;
 
 // Tollwick C
 using AC30RVNormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickNetworks::rvNormalVolume, &TollwickNetworks::volume500k>;

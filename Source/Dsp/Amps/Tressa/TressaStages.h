@@ -107,12 +107,12 @@ private:
     }
 };
 
-using Mark1Ch1GainStage = TressaGainStage<ModSZBase5y, 0>;
-using Mark1Ch2GainStage = TressaGainStage<ModSZBase4y, 1>;
-using Mark1Ch3GainStage = TressaGainStage<ModSZBase3y, 2>;
+using Mark1Ch1GainStage = TressaGainStage<ModSZBase5c, 0>;
+using Mark1Ch2GainStage = TressaGainStage<ModSZBase4c, 1>;
+using Mark1Ch3GainStage = TressaGainStage<ModSZBase3c, 2>;
 using Mark2Ch1GainStage = TressaGainStage<ModSZBase2y, 3>;
-using Mark2Ch2GainStage = TressaGainStage<ModSZBase3y, 4>;
-using Mark2Ch3GainStage = TressaGainStage<ModSZBase3y, 5>;
+using Mark2Ch2GainStage = TressaGainStage<ModSZBase3c, 4>;
+using Mark2Ch3GainStage = TressaGainStage<ModSZBase3c, 5>;
 using Mark3Ch1GainStage = TressaGainStage<ModSZBase2y, 6>;
 using Mark3Ch2GainStage = TressaGainStage<ModSZBase1y, 7>;
 using Mark3Ch3GainStage = TressaGainStage<ModSZBase2y, 8>;
@@ -121,7 +121,7 @@ using Mark3Ch3GainStage = TressaGainStage<ModSZBase2y, 8>;
 // distinct types: each chain names its own).
 template <int Model>
 class TressaToneStackStage final
-    : public NamedPots<PotNetworkStage<ModSZBase3y, 4>, Pot::low, Pot::mid, Pot::high, Pot::master>
+    : public NamedPots<PotNetworkStage<ModSZBase3c, 4>, Pot::low, Pot::mid, Pot::high, Pot::master>
 {
 public:
     TressaToneStackStage() noexcept : NamedPots (lawOf()) { }
@@ -150,7 +150,7 @@ using Mark3Ch3ToneStackMasterStage = TressaToneStackStage<8>;
 // The feedback network of the power amps. A and B share one circuit (and so
 // one law) but each amp names its own class.
 template <int Model>
-class TressaPresenceResonanceStage final : public PotNetworkStage<ModSZBase3y, 2>
+class TressaPresenceResonanceStage final : public PotNetworkStage<ModSZBase3c, 2>
 {
 public:
     TressaPresenceResonanceStage() noexcept

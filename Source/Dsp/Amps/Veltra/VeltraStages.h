@@ -17,7 +17,7 @@
 // VeltraPostGain     SZBase2s      fixed (variant)     coupling capacitor C into 2.2 MΩ, loaded by
 //                                                      1 MΩ and 7.55 pF; C = 470 pF in variant 1,
 //                                                      3.3 nF otherwise.
-// VeltraTonestack    ModSZBase3y   setLow/Mid/High     the passive three-knob stack (470 pF,
+// VeltraTonestack    ModSZBase3c   setLow/Mid/High     the passive three-knob stack (470 pF,
 //                                                      47 kΩ, 100 nF, 22 nF; 220 kΩ treble pot,
 //                                                      1 MΩ squared-law bass pot, 10 kΩ mid pot),
 //                                                      output at the treble wiper.
@@ -80,7 +80,7 @@ private:
     std::atomic<int> variant { 0 };
 };
 
-class VeltraTonestack final : public AnalogDesignStage<VeltraTonestack, ModSZBase3y>
+class VeltraTonestack final : public AnalogDesignStage<VeltraTonestack, ModSZBase3c>
     , public LowMidHighControls<VeltraTonestack>
 {
 public:

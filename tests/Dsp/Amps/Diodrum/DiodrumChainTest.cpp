@@ -13,8 +13,12 @@
 #include "Dsp/Amps/Frame/TubeTableChainSupport.h"
 #include "support/FileNamespace.h"
 
+#include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -66,8 +70,8 @@ namespace FDEK_FILE_NAMESPACE
         }
     };
 
-    // Diodrum A's preamp low-passes: the same poles, their RC's top octave
-    // kept at the base rates.
+    // The preamps' low-passes: the same poles, their RC's top octave kept at
+    // the base rates.
     struct TopMatchedPole
     {
         OnePoleTopMatched filter;
@@ -128,8 +132,9 @@ namespace FDEK_FILE_NAMESPACE
             toneStack->setPresence (k.presence);
         prepareStages (rate, *gain, *toneStack);
         auto post = designed<MBDRC2C3PostThirdTubeStage> (rate);
-        auto a = std::make_shared<Pole> (rate, 15000.0f), b = std::make_shared<Pole> (rate, 15000.0f),
-             c = std::make_shared<Pole> (rate, 4095.0f), d = std::make_shared<Pole> (rate, 5.35f, true);
+        auto a = std::make_shared<TopMatchedPole> (rate, 15000.0f), b = std::make_shared<TopMatchedPole> (rate, 15000.0f),
+             c = std::make_shared<TopMatchedPole> (rate, 4095.0f);
+        auto d = std::make_shared<Pole> (rate, 5.35f, true);
         return [=] (double& x) {
             (*a) (x);
             gain->processMono (x);
@@ -289,6 +294,55 @@ namespace FDEK_FILE_NAMESPACE
         for (size_t i = 1; i < a.size(); ++i)
             differs = differs || a[i] != b[i];
         EXPECT_TRUE (differs);
+    }
+
+    // At the base rate the B and C preamps keep the top octave of what feeds
+    // their second triode, whose grid conducts on a hard pick's attack: the
+    // 15 kHz RC low-pass and the gain network (still rising at 20 kHz, its
+    // bright capacitor) pass a tone from 5 to 20 kHz never more than 1 dB
+    // over the circuit at the true frequency (nor 4 dB under it). Transformed
+    // as they stood they came out up to 10 dB hot there at 48 kHz.
+    template <class Gain>
+    void expectTopOctaveAheadOfTheSecondTriode (const char* name)
+    {
+        const float rate = TubeTableTest::chainRate;
+        for (float gainKnob : { 0.2f, 0.5f, 0.9f })
+        {
+            Gain gain;
+            gain.setGain (gainKnob);
+            prepareStage (gain, rate);
+            double den[4], num[4];
+            gain.getAnalogCoefficients (den, num);
+            for (double hz : { 5000.0, 10000.0, 15000.0, 18000.0, 20000.0 })
+            {
+                gain.reset();
+                gain.update();
+                TopMatchedPole lowpass (rate, 15000.0f);
+                const int n = (int) (0.05f * rate);
+                double sum = 0.0;
+                for (int i = 0; i < 2 * n; ++i)
+                {
+                    double x = std::sin (2.0 * 3.141592653589793 * hz * (double) i / rate);
+                    lowpass (x);
+                    gain.processMono (x);
+                    if (i >= n)
+                        sum += x * x;
+                }
+                const std::complex<double> s (0.0, 2.0 * 3.141592653589793 * hz);
+                auto at = [&s] (const double* p) { return ((p[3] * s + p[2]) * s + p[1]) * s + p[0]; };
+                const double circuit = std::abs (at (num) / at (den) / (1.0 + s / (2.0 * 3.141592653589793 * 15000.0)));
+                const double db = 10.0 * std::log10 (2.0 * sum / n) - 20.0 * std::log10 (circuit);
+                const auto where = ::testing::Message() << name << " at Gain " << gainKnob << ", " << hz << " Hz";
+                EXPECT_LT (db, 1.0) << where;
+                EXPECT_GT (db, -4.0) << where;
+            }
+        }
+    }
+
+    TEST (DiodrumChains, BAndCPreampsKeepTheirTopOctaveAheadOfTheSecondTriode)
+    {
+        expectTopOctaveAheadOfTheSecondTriode<MBDRC2C3RawGainStage> ("Raw gain network");
+        expectTopOctaveAheadOfTheSecondTriode<MBDRC2C3VinModGainStage> ("Vin/Mod gain network");
     }
 
     // The power amps on curved tables too: two of one class run apart, and

@@ -106,6 +106,12 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // Each network against its polynomials at every rate: the bilinear image
+    // at the warped frequency, or, for B's and C's gain networks at the base
+    // rates (the matched design of their third-order cascade), the circuit at
+    // the true frequency, within 1 dB hot (at Gain 1 and 44.1 kHz the
+    // cascade is 0.8 dB hot at 15 kHz; transformed as it stands, 8.6 dB at
+    // 20 kHz).
     TEST_P (DiodrumStage, DigitalMatchesAnalogAtWarpedFrequency)
     {
         const auto& c = stageCases[GetParam()];
@@ -116,11 +122,14 @@ namespace FDEK_FILE_NAMESPACE
             p->prepare ((float) fs);
             double den[6] = {}, num[6] = {};
             p->analog (den, num);
-            StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
-                                           StageTest::polynomials (den, num, p->order()),
-                                           p->order() < 5 ? StageTest::singleStage : fifthOrder,
-                                           std::string (c.name) + " at " + std::to_string (knob) + ", "
-                                               + plan.label());
+            const std::string where = std::string (c.name) + " at " + std::to_string (knob) + ", " + plan.label();
+            if (fs < 68000.0 && p->matchedAtBaseRates())
+                StageTest::expectStageFollowsAnalog ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                                     StageTest::polynomials (den, num, p->order()), where, 1.0);
+            else
+                StageTest::expectStageMatches ([&] (double& x) { p->step (x); }, den, fs, testFrequencies,
+                                               StageTest::polynomials (den, num, p->order()),
+                                               p->order() < 5 ? StageTest::singleStage : fifthOrder, where);
         });
     }
 

@@ -417,10 +417,11 @@ namespace StageTest
     // its analog prototype at the true frequency: within 0.1 dB to 2 kHz, and
     // up to 20 kHz never more than 0.5 dB hot nor 4 dB low (the bilinear
     // image of a bright network is 4-6 dB hot at 20 kHz; the matched one
-    // falls short by up to 3.2 dB there at 44.1 kHz).
+    // falls short by up to 3.2 dB there at 44.1 kHz). A cascade of matched
+    // sections may name its own bound for hot (`hotDb`).
     template <typename Step>
     void expectStageFollowsAnalog (Step&& step, const double* den, double fs, const std::vector<double>& frequencies,
-                                   const Prototype& prototype, const std::string& where)
+                                   const Prototype& prototype, const std::string& where, double hotDb = 0.5)
     {
         const auto measured = measuredResponse (std::forward<Step> (step), frequencies, fs, impulseLength (den, fs));
         for (size_t i = 0; i < frequencies.size(); ++i)
@@ -430,7 +431,7 @@ namespace StageTest
             const double db = 20.0 * std::log10 ((double) (std::abs (measured[i]) / std::abs (analog)));
             if (f <= 2000.0)
                 EXPECT_NEAR (db, 0.0, 0.1) << where << ", " << f << " Hz";
-            EXPECT_LT (db, 0.5) << where << ", " << f << " Hz";
+            EXPECT_LT (db, hotDb) << where << ", " << f << " Hz";
             EXPECT_GT (db, -4.0) << where << ", " << f << " Hz";
         }
     }

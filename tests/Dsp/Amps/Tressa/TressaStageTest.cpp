@@ -141,8 +141,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         const char* name;
         Circuit circuit;
-        std::function<std::unique_ptr<ModSZBase3y>()> make;
-        std::function<void (ModSZBase3y&, const Knobs&)> set;
+        std::function<std::unique_ptr<ModSZBase3c>()> make;
+        std::function<void (ModSZBase3c&, const Knobs&)> set;
         AnalogAt at;
     };
 
@@ -150,7 +150,7 @@ namespace FDEK_FILE_NAMESPACE
     ToneStackCase toneStackCase (const char* name, Circuit circuit)
     {
         return { name, circuit, [] { return std::make_unique<Stage>(); },
-                 [] (ModSZBase3y& s, const Knobs& k) { apply (static_cast<Stage&> (s), k); }, of<Stage>() };
+                 [] (ModSZBase3c& s, const Knobs& k) { apply (static_cast<Stage&> (s), k); }, of<Stage>() };
     }
 
     const auto noRCG = 0.0, noRWG = 0.0;
