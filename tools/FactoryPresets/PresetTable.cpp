@@ -155,12 +155,12 @@ namespace FactoryPresets
                 float dB;
             };
             static constexpr Lift lifts[] = {
-                { "Lattora Amp I", 9.6f },
-                { "Lattora Amp II", 9.9f },
-                { "Lattora Amp III", 9.7f },
-                { "Cinnabrix Amp A", 9.3f },
-                { "Cinnabrix Amp B", 7.0f },
-                { "Cinnabrix Amp C", 10.0f },
+                { "Lattora Amp I", 12.1f },
+                { "Lattora Amp II", 12.4f },
+                { "Lattora Amp III", 12.2f },
+                { "Cinnabrix Amp A", 9.8f },
+                { "Cinnabrix Amp B", 7.5f },
+                { "Cinnabrix Amp C", 10.5f },
                 { "Brandole Amp A", 10.4f },
                 { "Brandole Amp B", 9.5f },
                 { "Brandole Amp C", 15.4f },
@@ -170,9 +170,9 @@ namespace FactoryPresets
                 { "Glaivor Amp A", 15.2f },
                 { "Glaivor Amp B", 11.6f },
                 { "Glaivor Amp C", 14.0f },
-                { "Tollwick Amp A", 7.3f },
-                { "Tollwick Amp B", 11.1f },
-                { "Tollwick Amp C", 10.7f },
+                { "Tollwick Amp A", 9.3f },
+                { "Tollwick Amp B", 13.1f },
+                { "Tollwick Amp C", 12.7f },
                 { "Diodrum Amp A", 15.1f },
                 { "Diodrum Amp B", 14.5f },
                 { "Diodrum Amp C", 13.4f },
@@ -182,7 +182,7 @@ namespace FactoryPresets
                 { "Hydrane Bass Amp Valve", 7.8f },
                 { "Hydrane Bass Amp Fet", 17.9f },
                 { "Hydrane Bass Amp Drive", 7.9f },
-                { "Veltra Amp", 12.8f },
+                { "Veltra Amp", 15.8f },
             };
             for (const auto& l : lifts)
                 if (std::strcmp (l.amp, amp.displayName) == 0)
@@ -223,7 +223,7 @@ namespace FactoryPresets
         {
             return levelled (containerOf (parallel, {}, { unit (cinnabrixC), cabinetFor (cinnabrixC) },
                                           { unit (lattoraI, { { "Channel", 0.5f }, { "Gain", 0.45f } }), cabinetFor (lattoraI) }),
-                             8.1f);
+                             9.9f);
         }
 
         Unit bassCrossover()
@@ -268,22 +268,22 @@ namespace FactoryPresets
         // Style chains, named as a player looks for a sound.
         const std::vector<PresetRow> styles {
             // Clean.
-            levelled ({ "Styles/Clean", "Glassy Clean", { unit (lattoraI, { { "Gain", 0.35f }, { "High", 0.6f } }), cabinetFor (lattoraI) } }, 11.2f),
-            levelled ({ "Styles/Clean", "Sparkling Combo", { unit (cinnabrixC, { { "Gain", 0.4f }, { "Presence", 0.6f } }), cabinetFor (cinnabrixC) } }, 10.5f),
-            levelled ({ "Styles/Clean", "Chorus and Spring", { unit (cinnabrixC, { { "Gain", 0.4f } }), cabinetFor (cinnabrixC), unit (ensembleChorus, { { "Depth", 0.45f }, { "Mix", 0.5f } }), unit (springReverb, { { "Reverb", 0.4f }, { "WetLevel", 0.35f } }) } }, 13.1f),
-            levelled ({ "Styles/Clean", "Room Clean", { unit (veltra, { { "Gain", 0.35f } }), cabinetFor (veltra), unit (roomReverb, { { "Reverb", 0.35f }, { "WetLevel", 0.3f } }) } }, 13.2f),
+            levelled ({ "Styles/Clean", "Glassy Clean", { unit (lattoraI, { { "Gain", 0.35f }, { "High", 0.6f } }), cabinetFor (lattoraI) } }, 13.7f),
+            levelled ({ "Styles/Clean", "Sparkling Combo", { unit (cinnabrixC, { { "Gain", 0.4f }, { "Presence", 0.6f } }), cabinetFor (cinnabrixC) } }, 11.0f),
+            levelled ({ "Styles/Clean", "Chorus and Spring", { unit (cinnabrixC, { { "Gain", 0.4f } }), cabinetFor (cinnabrixC), unit (ensembleChorus, { { "Depth", 0.45f }, { "Mix", 0.5f } }), unit (springReverb, { { "Reverb", 0.4f }, { "WetLevel", 0.35f } }) } }, 13.6f),
+            levelled ({ "Styles/Clean", "Room Clean", { unit (veltra, { { "Gain", 0.35f } }), cabinetFor (veltra), unit (roomReverb, { { "Reverb", 0.35f }, { "WetLevel", 0.3f } }) } }, 16.2f),
 
             // Crunch.
-            levelled ({ "Styles/Crunch", "British Crunch", { unit (lattoraI, { { "Channel", 0.5f }, { "Gain", 0.4f } }), cabinetFor (lattoraI, volume (0.25f)) } }, 11.0f),
-            levelled ({ "Styles/Crunch", "Warm Tube Crunch", { unit (cinnabrixA, { { "Channel", 1.0f }, { "Gain", 0.45f } }), cabinetFor (cinnabrixA, volume (0.12f)) } }, 15.6f),
-            levelled ({ "Styles/Crunch", "Solid State Grit", { unit (cinnabrixB, { { "Channel", 1.0f }, { "Gain", 0.5f } }), cabinetFor (cinnabrixB, volume (0.17f)) } }, 10.1f),
-            levelled ({ "Styles/Crunch", "Pushed Crunch and Delay", { unit (proOverdrive, { { "Overdrive", 0.3f }, { "Level", 0.6f } }), unit (lattoraII, { { "Channel", 0.5f }, { "Gain", 0.4f } }), cabinetFor (lattoraII, volume (0.25f)), unit (analogDelay, { { "Delay", 0.35f }, { "Feedback", 0.3f }, { "WetLevel", 0.3f } }) } }, 9.0f),
+            levelled ({ "Styles/Crunch", "British Crunch", { unit (lattoraI, { { "Channel", 0.5f }, { "Gain", 0.4f } }), cabinetFor (lattoraI, volume (0.25f)) } }, 13.5f),
+            levelled ({ "Styles/Crunch", "Warm Tube Crunch", { unit (cinnabrixA, { { "Channel", 1.0f }, { "Gain", 0.45f } }), cabinetFor (cinnabrixA, volume (0.12f)) } }, 16.1f),
+            levelled ({ "Styles/Crunch", "Solid State Grit", { unit (cinnabrixB, { { "Channel", 1.0f }, { "Gain", 0.5f } }), cabinetFor (cinnabrixB, volume (0.17f)) } }, 10.6f),
+            levelled ({ "Styles/Crunch", "Pushed Crunch and Delay", { unit (proOverdrive, { { "Overdrive", 0.3f }, { "Level", 0.6f } }), unit (lattoraII, { { "Channel", 0.5f }, { "Gain", 0.4f } }), cabinetFor (lattoraII, volume (0.25f)), unit (analogDelay, { { "Delay", 0.35f }, { "Feedback", 0.3f }, { "WetLevel", 0.3f } }) } }, 11.5f),
 
             // High gain.
-            levelled ({ "Styles/High Gain", "Modern Lead", { unit (lattoraIII, { { "Channel", 1.0f }, { "Gain", 0.6f } }), cabinetFor (lattoraIII, volume (0.11f)) } }, 17.7f),
-            levelled ({ "Styles/High Gain", "Veltra Lead", { unit (veltra, { { "Channel", 1.0f }, { "Gain", 0.55f } }), cabinetFor (veltra, volume (0.12f)) } }, 17.2f),
-            levelled ({ "Styles/High Gain", "Tight Gated Rhythm", { unit (noiseGate, { { "Threshold", 0.3f } }), unit (proOverdrive, { { "Overdrive", 0.2f }, { "Tone", 0.6f }, { "Level", 0.7f } }), unit (lattoraIII, { { "Channel", 1.0f }, { "Gain", 0.55f } }), cabinetFor (lattoraIII, volume (0.11f)) } }, 17.7f),
-            levelled ({ "Styles/High Gain", "Lead with Echo", { unit (veltra, { { "Channel", 1.0f }, { "Gain", 0.6f } }), cabinetFor (veltra, volume (0.12f)), unit (digitalDelay, { { "Delay", 0.4f }, { "Feedback", 0.35f }, { "WetLevel", 0.25f } }) } }, 15.9f),
+            levelled ({ "Styles/High Gain", "Modern Lead", { unit (lattoraIII, { { "Channel", 1.0f }, { "Gain", 0.6f } }), cabinetFor (lattoraIII, volume (0.11f)) } }, 20.2f),
+            levelled ({ "Styles/High Gain", "Veltra Lead", { unit (veltra, { { "Channel", 1.0f }, { "Gain", 0.55f } }), cabinetFor (veltra, volume (0.12f)) } }, 20.2f),
+            levelled ({ "Styles/High Gain", "Tight Gated Rhythm", { unit (noiseGate, { { "Threshold", 0.3f } }), unit (proOverdrive, { { "Overdrive", 0.2f }, { "Tone", 0.6f }, { "Level", 0.7f } }), unit (lattoraIII, { { "Channel", 1.0f }, { "Gain", 0.55f } }), cabinetFor (lattoraIII, volume (0.11f)) } }, 20.2f),
+            levelled ({ "Styles/High Gain", "Lead with Echo", { unit (veltra, { { "Channel", 1.0f }, { "Gain", 0.6f } }), cabinetFor (veltra, volume (0.12f)), unit (digitalDelay, { { "Delay", 0.4f }, { "Feedback", 0.35f }, { "WetLevel", 0.25f } }) } }, 18.9f),
 
             // Bass.
             levelled ({ "Styles/Bass", "Valve Bass", { unit (hydraneValve, { { "Gain", 0.6f }, { "Low", 0.6f } }), cabinetFor (hydraneValve, volume (1.0f)) } }, 6.3f),
@@ -301,8 +301,8 @@ namespace FactoryPresets
     std::vector<PresetRow> containerPresetRows()
     {
         return {
-            { "", "Serial Solid State into Tube", { levelled (containerOf (0.0f, {}, { unit (cinnabrixB, { { "Channel", 1.0f }, { "Gain", 0.35f } }) }, { unit (lattoraI), cabinetFor (lattoraI, volume (0.11f)) }), 12.7f) } },
-            { "", "Parallel Clean and Lead", { levelled (containerOf (parallel, { { "OutputVolume", 0.25f } }, { unit (cinnabrixC), cabinetFor (cinnabrixC) }, { unit (veltra, { { "Channel", 1.0f } }), cabinetFor (veltra) }), 16.3f) } },
+            { "", "Serial Solid State into Tube", { levelled (containerOf (0.0f, {}, { unit (cinnabrixB, { { "Channel", 1.0f }, { "Gain", 0.35f } }) }, { unit (lattoraI), cabinetFor (lattoraI, volume (0.11f)) }), 15.3f) } },
+            { "", "Parallel Clean and Lead", { levelled (containerOf (parallel, { { "OutputVolume", 0.25f } }, { unit (cinnabrixC), cabinetFor (cinnabrixC) }, { unit (veltra, { { "Channel", 1.0f } }), cabinetFor (veltra) }), 18.0f) } },
             { "", "Crossover Bass Split", { levelled (containerOf (crossover, { { "CrossoverFrequency", 0.3f } }, { unit (hydraneDrive), cabinetFor (hydraneDrive) }, { unit (hydraneValve), cabinetFor (hydraneValve) }), 8.5f) } },
             { layeredFolder, "Clean and Crunch in Parallel", { cleanAndCrunch() } },
             { layeredFolder, "Bass Crossover", { bassCrossover() } },
