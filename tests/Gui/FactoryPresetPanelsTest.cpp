@@ -37,7 +37,7 @@ namespace FDEK_FILE_NAMESPACE
         const auto version = FactoryPresets::defaultVersionFolder();
         FactoryPresets::Report report;
         juce::String error;
-        ASSERT_TRUE (FactoryPresets::writeAll (version, report, error)) << error;
+        ASSERT_TRUE (FactoryPresets::writeAll (version, FactoryPresets::newestSet, report, error)) << error;
         Editor::settingsFile().deleteFile();
         Platform::presetRootFolder().deleteRecursively();
 

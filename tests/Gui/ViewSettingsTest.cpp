@@ -49,7 +49,7 @@ namespace FDEK_FILE_NAMESPACE
             "  <SharedProperties viewSize1=\"90\" viewSize2=\"100\" viewSize3=\"110\" viewSize4=\"120\"/>\n"
             "  <PresetProperties v100Copied=\"false\" v102Copied=\"false\" v103Copied=\"false\" v105Copied=\"false\"\n"
             "                    v110Copied=\"false\" v111Copied=\"false\" v114Copied=\"false\" v115Copied=\"false\"\n"
-            "                    v116Copied=\"false\" v117Copied=\"false\"/>\n"
+            "                    v116Copied=\"false\" v117Copied=\"false\" v118Copied=\"false\"/>\n"
             "</halvexFDekProperty>\n";
         EXPECT_EQ (file.loadFileAsString().replace ("\r\n", "\n"), expected);
         // No temporary sibling is left behind.
@@ -120,6 +120,32 @@ namespace FDEK_FILE_NAMESPACE
             const auto s = readText (juce::String ("<r><PresetProperties v117Copied=\"") + c.text + "\"/></r>");
             EXPECT_EQ (s.presetCopied[9], c.expected) << c.text;
             EXPECT_FALSE (s.presetCopied[0]);
+        }
+    }
+
+    // A file from before the set of 1.1.8 holds ten flags: they read as they
+    // stood, the new one is false (so the new set is copied once), and the
+    // file is written back with all eleven, the old ones first as they were.
+    TEST (ViewSettingsFile, AFileWithTheEarlierFlagsReadsAsBefore)
+    {
+        const auto s = readText ("<halvexFDekProperty><PresetProperties v100Copied=\"false\" v102Copied=\"true\""
+                                 " v103Copied=\"false\" v105Copied=\"false\" v110Copied=\"false\" v111Copied=\"false\""
+                                 " v114Copied=\"false\" v115Copied=\"false\" v116Copied=\"true\" v117Copied=\"true\"/>"
+                                 "</halvexFDekProperty>");
+        const std::array<bool, ViewSettings::numCopyFlags> expected { false, true, false, false, false, false,
+                                                                      false, false, true, true, false };
+        EXPECT_EQ (s.presetCopied, expected);
+
+        auto xml = s.createXml (false);
+        const auto* presets = xml->getChildByName ("PresetProperties");
+        ASSERT_NE (presets, nullptr);
+        ASSERT_EQ (presets->getNumAttributes(), ViewSettings::numCopyFlags);
+        const char* names[] = { "v100Copied", "v102Copied", "v103Copied", "v105Copied", "v110Copied", "v111Copied",
+                                "v114Copied", "v115Copied", "v116Copied", "v117Copied", "v118Copied" };
+        for (int i = 0; i < ViewSettings::numCopyFlags; ++i)
+        {
+            EXPECT_EQ (presets->getAttributeName (i), names[i]);
+            EXPECT_EQ (presets->getAttributeValue (i), expected[(size_t) i] ? "true" : "false") << names[i];
         }
     }
 

@@ -83,8 +83,9 @@ namespace FactoryPresets
             return true;
         }
 
-        std::unique_ptr<Processor> build (const PresetRow& row, juce::String& error)
+        std::unique_ptr<Processor> build (const PresetRow& tableRow, int set, juce::String& error)
         {
+            const auto row = inSet (tableRow, set);
             auto p = makeProcessor();
             p->resetToInitPatch();
             for (const auto& unit : row.chain)
@@ -93,6 +94,19 @@ namespace FactoryPresets
                     error = juce::String (row.name) + ": " + error;
                     return nullptr;
                 }
+            // The patch's own controls, as the top bar sets them.
+            for (const auto& knob : row.patch)
+            {
+                int index = 0;
+                while (index < Processor::numHostParameters && Processor::getHostParameterName (index) != knob.name)
+                    ++index;
+                if (index == Processor::numHostParameters)
+                {
+                    error = juce::String (row.name) + ": the patch has no \"" + knob.name + "\"";
+                    return nullptr;
+                }
+                p->setParameterValue (index, juce::jlimit (0.0f, 1.0f, knob.value));
+            }
             return p;
         }
 
@@ -113,21 +127,21 @@ namespace FactoryPresets
         }
     }
 
-    juce::File defaultVersionFolder()
+    juce::File defaultVersionFolder (int set)
     {
-        return Platform::defaultPresetFolder().getChildFile ("FerrocantoDeck").getChildFile (versionFolderName);
+        return Platform::defaultPresetFolder().getChildFile ("FerrocantoDeck").getChildFile (versionFolderNames[set]);
     }
 
-    std::unique_ptr<juce::XmlElement> createMainPreset (const PresetRow& row, juce::String& error)
+    std::unique_ptr<juce::XmlElement> createMainPreset (const PresetRow& row, int set, juce::String& error)
     {
-        auto p = build (row, error);
+        auto p = build (row, set, error);
         return p != nullptr ? p->createPatchXml (true) : nullptr;
     }
 
-    std::unique_ptr<juce::XmlElement> createContainerPreset (const PresetRow& row, const juce::String& storedPath,
-                                                             juce::String& error)
+    std::unique_ptr<juce::XmlElement> createContainerPreset (const PresetRow& row, int set,
+                                                             const juce::String& storedPath, juce::String& error)
     {
-        auto p = build (row, error);
+        auto p = build (row, set, error);
         if (p == nullptr)
             return nullptr;
         auto* container = p->floorModel->getNumModules() == 1
@@ -146,7 +160,7 @@ namespace FactoryPresets
         return filter;
     }
 
-    bool writeAll (const juce::File& versionFolder, Report& report, juce::String& error)
+    bool writeAll (const juce::File& versionFolder, int set, Report& report, juce::String& error)
     {
         if (versionFolder.exists() && ! versionFolder.deleteRecursively())
         {
@@ -169,13 +183,13 @@ namespace FactoryPresets
             for (const auto& row : kind.rows)
             {
                 const auto storedPath = storedPathOf (row, kind.extension);
-                if (! isBuilt (row))
+                if (! isBuilt (inSet (row, set)))
                 {
                     report.skipped.add (juce::String (kind.folder) + "\\" + storedPath);
                     continue;
                 }
-                auto document = kind.container ? createContainerPreset (row, storedPath, error)
-                                               : createMainPreset (row, error);
+                auto document = kind.container ? createContainerPreset (row, set, storedPath, error)
+                                               : createMainPreset (row, set, error);
                 const auto file = versionFolder.getChildFile (kind.folder).getChildFile (storedPath.replaceCharacter ('\\', '/'));
                 if (document == nullptr || ! write (*document, file, error))
                     return false;

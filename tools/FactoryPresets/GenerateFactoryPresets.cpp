@@ -1,9 +1,9 @@
-// Writes the factory preset set into a common data folder.
+// Writes the factory preset sets into a common data folder.
 //
 // Usage: fdek_factory_presets <common data folder> [--list]
-// Writes <folder>/Halvex/Default Presets/FerrocantoDeck/Ver.1.1.7 afresh;
-// --list prints every preset written and every row still waiting for a
-// module.
+// Writes each set's version folder under
+// <folder>/Halvex/Default Presets/FerrocantoDeck afresh; --list prints every
+// preset written and every row still waiting for a module.
 
 #include "FactoryPresets/FactoryPresets.h"
 
@@ -27,22 +27,25 @@ int main (int argc, char** argv)
     setenv ("FERROCANTO_COMMON_DATA_DIR", root.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto folder = FactoryPresets::defaultVersionFolder();
-    FactoryPresets::Report report;
-    juce::String error;
-    if (! FactoryPresets::writeAll (folder, report, error))
+    for (int set = 0; set < FactoryPresets::numSets; ++set)
     {
-        std::fprintf (stderr, "fdek_factory_presets: %s\n", error.toRawUTF8());
-        return 1;
-    }
-    std::printf ("fdek_factory_presets: %d presets into %s (%d waiting for modules)\n", (int) report.written.size(),
-                 folder.getFullPathName().toRawUTF8(), report.skipped.size());
-    if (list)
-    {
-        for (const auto& w : report.written)
-            std::printf ("  %s\n", w.file.getRelativePathFrom (folder).toRawUTF8());
-        for (const auto& s : report.skipped)
-            std::printf ("  waiting: %s\n", s.toRawUTF8());
+        const auto folder = FactoryPresets::defaultVersionFolder (set);
+        FactoryPresets::Report report;
+        juce::String error;
+        if (! FactoryPresets::writeAll (folder, set, report, error))
+        {
+            std::fprintf (stderr, "fdek_factory_presets: %s\n", error.toRawUTF8());
+            return 1;
+        }
+        std::printf ("fdek_factory_presets: %d presets into %s (%d waiting for modules)\n", (int) report.written.size(),
+                     folder.getFullPathName().toRawUTF8(), report.skipped.size());
+        if (list)
+        {
+            for (const auto& w : report.written)
+                std::printf ("  %s\n", w.file.getRelativePathFrom (folder).toRawUTF8());
+            for (const auto& s : report.skipped)
+                std::printf ("  waiting: %s\n", s.toRawUTF8());
+        }
     }
     return 0;
 }

@@ -7,9 +7,14 @@
 // kept here ready.
 //
 // Knob values are the normalised values a panel sets (a choice of N + 1
-// steps takes step k at k / N). The presets' levels follow the amps' level
-// rule (tests/support/AmpLevels.h): where a cabinet or a second line changes
-// the level, the cabinet's "MicVolumeAB" brings it back into the window.
+// steps takes step k at k / N).
+//
+// The table holds every set the program has shipped. A player's copy of a
+// set stays as it was copied, and a later set replaces only the files a
+// player left unchanged, recognised by their bytes (Gui/Editor/
+// FactoryPresetCopy.h): so a set once shipped is written the same forever.
+// A later set is the earlier one with changes, each knob and unit marked
+// with the set it starts in.
 
 #include "Processor/Module/ModuleCatalogue.h"
 
@@ -18,10 +23,20 @@
 
 namespace FactoryPresets
 {
+    // The sets, oldest first; each goes into a version folder of its own.
+    enum Set : int
+    {
+        firstSet,    // "Ver.1.1.7"
+        levelledSet, // "Ver.1.1.8": every preset at one loudness, about the dry guitar's
+        numSets
+    };
+    constexpr int newestSet = numSets - 1;
+
     struct Knob
     {
-        const char* name; // the module's parameter key
-        float value;      // normalised
+        const char* name;     // the module's parameter key
+        float value;          // normalised
+        int since = firstSet; // the first set that turns it; it overrides the knob's earlier value
     };
 
     // One module of a chain. A container carries its two lines; a cabinet
@@ -36,6 +51,7 @@ namespace FactoryPresets
         // path, e.g. "Layered\\Bass Crossover.hfdkcntr"), which its panel
         // heads with that name; empty, it is headed "Init".
         std::string containerPreset;
+        int since = firstSet; // the first set that has the unit
     };
 
     // Main presets go under "Main/<folder>/<name>.hfdkp", container presets
@@ -45,6 +61,7 @@ namespace FactoryPresets
         std::string folder;      // "/"-separated, may be empty
         std::string name;        // the file name without its extension
         std::vector<Unit> chain; // main floor in order; a container preset: exactly one container
+        std::vector<Knob> patch; // a main preset's top-bar controls, by host parameter name ("OutputVolume")
     };
 
     constexpr ModuleId cabinetId = 200;
@@ -58,6 +75,9 @@ namespace FactoryPresets
 
     // One per container arrangement: serial, parallel, crossover.
     std::vector<PresetRow> containerPresetRows();
+
+    // The row as a set has it: the units and knobs of that set and before.
+    PresetRow inSet (const PresetRow& row, int set);
 
     // True when every module a unit or chain names is built.
     bool isBuilt (const Unit& unit);

@@ -60,7 +60,7 @@ const std::array<const char*, ViewSettings::numCopyFlags>& ViewSettings::copyFla
     static const std::array<const char*, numCopyFlags> names { "v100Copied", "v102Copied", "v103Copied",
                                                                "v105Copied", "v110Copied", "v111Copied",
                                                                "v114Copied", "v115Copied", "v116Copied",
-                                                               "v117Copied" };
+                                                               "v117Copied", "v118Copied" };
     return names;
 }
 

@@ -37,7 +37,7 @@ struct ViewSettings
 {
     static constexpr const char* fileName = "FerrocantoDeck.setting";
     static constexpr const char* rootTag = "halvexFDekProperty";
-    static constexpr int numCopyFlags = 10;
+    static constexpr int numCopyFlags = 11;
     static constexpr int minimumViewSize = 50, maximumViewSize = 400;
     static constexpr int maximumExtent = 10000;
 
