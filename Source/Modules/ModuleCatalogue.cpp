@@ -110,7 +110,7 @@ namespace ModuleCatalogue
               "Amp", "Overdriven, from mild drive to gritty fuzz.", "1.0.0", 9, "4x10 - California (Bass)" },
             { 127, "Veltra Amp", FDEK_MODULE_CLASS (ModuleAmpVeltraModel),
               "Amp", "Halvex's first generation amp.", "1.0.0", 10, "4x12 - Vintage British" },
-            { 200, "Cabinet Modeler", FDEK_MODULE_CLASS (ModuleCabinetStandardModel),
+            { cabinetId, "Cabinet Modeler", FDEK_MODULE_CLASS (ModuleCabinetStandardModel),
               "Cabinet", "Various cabinet and mic models.", "1.0.0", 11, nullptr },
             { 300, "Blues Overdrive", FDEK_MODULE_CLASS (ModuleFxBluesOverdriveModel),
               "Overdrive", "Imitates overdriven British amps.", "1.0.0", 12, nullptr },

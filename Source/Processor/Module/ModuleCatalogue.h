@@ -47,8 +47,11 @@ namespace ModuleCatalogue
     // The row of a kind, which must exist (module classes look their own up).
     const CatalogueEntry& rowOf (ModuleId id);
 
+    // The kinds the floor's own rules name: the placeholder, the container,
+    // and the cabinet an amp brings along.
     constexpr ModuleId notAvailableId = 9999;
     constexpr ModuleId containerId = 2201;
+    constexpr ModuleId cabinetId = 200;
 }
 
 std::unique_ptr<ModuleModel> createModule (ModuleId id);
