@@ -44,7 +44,8 @@ namespace ModuleCatalogue
     // True for the kinds of the category "Amp".
     bool isAmp (ModuleId id);
 
-    // The row of a kind, which must exist (module classes look their own up).
+    // The row of a kind, which must exist (the container and the placeholder,
+    // which the floor also makes itself, take their identity from it).
     const CatalogueEntry& rowOf (ModuleId id);
 
     // The kinds the floor's own rules name: the placeholder, the container,
