@@ -1,9 +1,9 @@
 #pragma once
 
 // The frame of every amp module: the user-facing module over one amp engine.
-// It takes the module's identity from its catalogue row (display name,
-// description, category, version; format "Effect" and two inputs and outputs
-// available are ModuleModel's), hands on as many channels as it is fed, and
+// The catalogue's factory gives it its identity from its catalogue row
+// (display name, description, category, version; format "Effect" and two
+// inputs and outputs available are ModuleModel's), hands on as many channels as it is fed, and
 // the engine writes and reads its parameters as the MODULESTATE element of
 // its FILTER element:
 //
@@ -29,8 +29,6 @@ template <class Engine>
 class AmpModuleModel : public Engine
 {
 public:
-    explicit AmpModuleModel (ModuleId id) { this->setIdentity (ModuleCatalogue::rowOf (id)); }
-
     void setNumInputsUsed (int count) override
     {
         Engine::setNumInputsUsed (count);
@@ -38,12 +36,12 @@ public:
     }
 };
 
-// One amp module: the frame over its engine, under its catalogue id. A
-// family's header names its modules by alias
-// (using ModuleAmpBrandoleAModel = AmpModule<JTM45, 106>), and only the
+// One amp module: the frame over its engine. A family's header names its
+// modules by alias (using ModuleAmpBrandoleAModel = AmpModule<JTM45>); the
+// catalogue row holding the alias's builder gives it its id, and only the
 // family's source instantiates them (AmpModuleSource.h), so an engine's whole
 // circuit is compiled in that one source, not in each reader of the header.
-template <class Engine, ModuleId moduleId>
+template <class Engine>
 class AmpModule final : public AmpModuleModel<Engine>
 {
 public:

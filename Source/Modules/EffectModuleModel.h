@@ -2,19 +2,17 @@
 
 // The frame of every effect and utility module (ids 300..2103): the user-
 // facing module over one engine. It adds what makes an engine a module of
-// the floor: its identity from its catalogue row (display name, description,
-// category, version; format "Effect", two inputs and outputs available and
-// the all-zero macro table are ModuleModel's), its channel policy, and the
-// MODULESTATE writer and reader over its state list.
+// the floor: its channel policy and the MODULESTATE writer and reader over
+// its state list. Its identity (display name, description, category,
+// version) is its catalogue row's, given by the catalogue's factory; format
+// "Effect", two inputs and outputs available and the all-zero macro table
+// are ModuleModel's.
 //
-// Adding a module takes three things:
-//   1. the engine (Source/Dsp/Effects/..., or a drive engine), with its
-//      parameter table (name, kind, steps, default per row);
-//   2. the module type, usually one line:
-//        using ModuleFxKillSwitchModel = EffectModuleModel<KillSwitch, 2102>;
-//      or, when the stored list is not in index order, a class passing its
-//      list of parameter indices (EffectStateList) to the constructor;
-//   3. the builder in the module's catalogue row: &make<ModuleFxKillSwitchModel>.
+// The module type is usually one line of its family's header:
+//   using ModuleFxKillSwitchModel = EffectModuleModel<KillSwitch>;
+// or, when the stored list is not in index order, a class passing its list
+// of parameter indices (EffectStateList) to the constructor. docs/Modules.md
+// tells every place a new module is named.
 //
 // Channel policy (EffectChannels): a module gives out as many channels as it
 // is fed; the harmonizer and the stereo panner always give two; the
@@ -63,16 +61,11 @@ namespace EffectModuleState
     float parse (const ParameterSpec& spec, const juce::String& text);
 }
 
-template <class Engine, ModuleId moduleId, EffectChannels channels = EffectChannels::followInput>
+template <class Engine, EffectChannels channels = EffectChannels::followInput>
 class EffectModuleModel : public Engine
 {
 public:
-    explicit EffectModuleModel (EffectStateList list = {}) : stateList (list)
-    {
-        this->setIdentity (ModuleCatalogue::rowOf (moduleId));
-    }
-
-    static constexpr ModuleId id = moduleId;
+    explicit EffectModuleModel (EffectStateList list = {}) : stateList (list) { }
 
     void setNumInputsUsed (int count) override
     {

@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Brandole/BrandoleEngines.h"
 
-using ModuleAmpBrandoleAModel = AmpModule<JTM45, 106>;
-using ModuleAmpBrandoleBModel = AmpModule<JCM800, 107>;
-using ModuleAmpBrandoleCModel = AmpModule<JCM900, 108>;
+using ModuleAmpBrandoleAModel = AmpModule<JTM45>;
+using ModuleAmpBrandoleBModel = AmpModule<JCM800>;
+using ModuleAmpBrandoleCModel = AmpModule<JCM900>;

@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpCinnabrixBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<CinnabrixA, 103>;
-template class AmpModule<CinnabrixB, 104>;
-template class AmpModule<CinnabrixC, 105>;
+template class AmpModule<CinnabrixA>;
+template class AmpModule<CinnabrixB>;
+template class AmpModule<CinnabrixC>;
 
 FDEK_AMP_CINNABRIX_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Cinnabrix/CinnabrixEngines.h"
 
-using ModuleAmpCinnabrixAModel = AmpModule<CinnabrixA, 103>;
-using ModuleAmpCinnabrixBModel = AmpModule<CinnabrixB, 104>;
-using ModuleAmpCinnabrixCModel = AmpModule<CinnabrixC, 105>;
+using ModuleAmpCinnabrixAModel = AmpModule<CinnabrixA>;
+using ModuleAmpCinnabrixBModel = AmpModule<CinnabrixB>;
+using ModuleAmpCinnabrixCModel = AmpModule<CinnabrixC>;

@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpDiodrumBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<MBDRC1, 118>;
-template class AmpModule<MBDRC2, 119>;
-template class AmpModule<MBDRC3, 120>;
+template class AmpModule<MBDRC1>;
+template class AmpModule<MBDRC2>;
+template class AmpModule<MBDRC3>;
 
 FDEK_AMP_DIODRUM_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Diodrum/DiodrumEngines.h"
 
-using ModuleAmpDiodrumAModel = AmpModule<MBDRC1, 118>;
-using ModuleAmpDiodrumBModel = AmpModule<MBDRC2, 119>;
-using ModuleAmpDiodrumCModel = AmpModule<MBDRC3, 120>;
+using ModuleAmpDiodrumAModel = AmpModule<MBDRC1>;
+using ModuleAmpDiodrumBModel = AmpModule<MBDRC2>;
+using ModuleAmpDiodrumCModel = AmpModule<MBDRC3>;

@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Glaivor/GlaivorEngines.h"
 
-using ModuleAmpGlaivorAModel = AmpModule<ORAD140, 112>;
-using ModuleAmpGlaivorBModel = AmpModule<ORTV, 113>;
-using ModuleAmpGlaivorCModel = AmpModule<ORRV, 114>;
+using ModuleAmpGlaivorAModel = AmpModule<ORAD140>;
+using ModuleAmpGlaivorBModel = AmpModule<ORTV>;
+using ModuleAmpGlaivorCModel = AmpModule<ORRV>;

@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpHydraneBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<HydraneBassAmpValve, 124>;
-template class AmpModule<HydraneBassAmpFet, 125>;
-template class AmpModule<HydraneBassAmpDrive, 126>;
+template class AmpModule<HydraneBassAmpValve>;
+template class AmpModule<HydraneBassAmpFet>;
+template class AmpModule<HydraneBassAmpDrive>;
 
 FDEK_AMP_HYDRANE_MODULES (FDEK_DEFINE_MODULE_BUILDER)

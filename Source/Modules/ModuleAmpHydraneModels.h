@@ -9,6 +9,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Hydrane/HydraneEngines.h"
 
-using ModuleAmpHydraneValveModel = AmpModule<HydraneBassAmpValve, 124>;
-using ModuleAmpHydraneFetModel = AmpModule<HydraneBassAmpFet, 125>;
-using ModuleAmpHydraneDriveModel = AmpModule<HydraneBassAmpDrive, 126>;
+using ModuleAmpHydraneValveModel = AmpModule<HydraneBassAmpValve>;
+using ModuleAmpHydraneFetModel = AmpModule<HydraneBassAmpFet>;
+using ModuleAmpHydraneDriveModel = AmpModule<HydraneBassAmpDrive>;

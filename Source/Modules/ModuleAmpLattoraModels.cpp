@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpLattoraBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<LattoraI, 100>;
-template class AmpModule<LattoraII, 101>;
-template class AmpModule<LattoraIII, 102>;
+template class AmpModule<LattoraI>;
+template class AmpModule<LattoraII>;
+template class AmpModule<LattoraIII>;
 
 FDEK_AMP_LATTORA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

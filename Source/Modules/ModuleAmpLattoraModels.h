@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Lattora/LattoraEngines.h"
 
-using ModuleAmpLattoraIModel = AmpModule<LattoraI, 100>;
-using ModuleAmpLattoraIIModel = AmpModule<LattoraII, 101>;
-using ModuleAmpLattoraIIIModel = AmpModule<LattoraIII, 102>;
+using ModuleAmpLattoraIModel = AmpModule<LattoraI>;
+using ModuleAmpLattoraIIModel = AmpModule<LattoraII>;
+using ModuleAmpLattoraIIIModel = AmpModule<LattoraIII>;

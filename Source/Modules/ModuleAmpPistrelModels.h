@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Pistrel/PistrelEngines.h"
 
-using ModuleAmpPistrelAModel = AmpModule<FT, 109>;
-using ModuleAmpPistrelBModel = AmpModule<FS, 110>;
-using ModuleAmpPistrelCModel = AmpModule<FV, 111>;
+using ModuleAmpPistrelAModel = AmpModule<FT>;
+using ModuleAmpPistrelBModel = AmpModule<FS>;
+using ModuleAmpPistrelCModel = AmpModule<FV>;

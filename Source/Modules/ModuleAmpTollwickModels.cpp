@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpTollwickBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<AC30C2, 115>;
-template class AmpModule<AC30LE, 116>;
-template class AmpModule<AC30RV, 117>;
+template class AmpModule<AC30C2>;
+template class AmpModule<AC30LE>;
+template class AmpModule<AC30RV>;
 
 FDEK_AMP_TOLLWICK_MODULES (FDEK_DEFINE_MODULE_BUILDER)

@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Tollwick/TollwickEngines.h"
 
-using ModuleAmpTollwickAModel = AmpModule<AC30C2, 115>;
-using ModuleAmpTollwickBModel = AmpModule<AC30LE, 116>;
-using ModuleAmpTollwickCModel = AmpModule<AC30RV, 117>;
+using ModuleAmpTollwickAModel = AmpModule<AC30C2>;
+using ModuleAmpTollwickBModel = AmpModule<AC30LE>;
+using ModuleAmpTollwickCModel = AmpModule<AC30RV>;

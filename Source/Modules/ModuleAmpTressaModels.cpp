@@ -2,8 +2,8 @@
 #include "Modules/ModuleAmpTressaBuilders.h"
 #include "Modules/AmpModuleSource.h"
 
-template class AmpModule<Mark1Amp, 121>;
-template class AmpModule<Mark2Amp, 122>;
-template class AmpModule<Mark3Amp, 123>;
+template class AmpModule<Mark1Amp>;
+template class AmpModule<Mark2Amp>;
+template class AmpModule<Mark3Amp>;
 
 FDEK_AMP_TRESSA_MODULES (FDEK_DEFINE_MODULE_BUILDER)

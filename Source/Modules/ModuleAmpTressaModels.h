@@ -5,6 +5,6 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Tressa/TressaEngines.h"
 
-using ModuleAmpTressaAModel = AmpModule<Mark1Amp, 121>;
-using ModuleAmpTressaBModel = AmpModule<Mark2Amp, 122>;
-using ModuleAmpTressaCModel = AmpModule<Mark3Amp, 123>;
+using ModuleAmpTressaAModel = AmpModule<Mark1Amp>;
+using ModuleAmpTressaBModel = AmpModule<Mark2Amp>;
+using ModuleAmpTressaCModel = AmpModule<Mark3Amp>;

@@ -5,4 +5,4 @@
 #include "Modules/AmpModuleModel.h"
 #include "Dsp/Amps/Veltra/VeltraEngine.h"
 
-using ModuleAmpVeltraModel = AmpModule<Veltra, 127>;
+using ModuleAmpVeltraModel = AmpModule<Veltra>;

@@ -7,6 +7,6 @@
 #include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxBassGrindeloDistortionModel = EffectModuleModel<GKDDBassDrive, 405>;
-using ModuleFxBassGritmorePreampModel = EffectModuleModel<EBSValveBassDrive, 600>;
-using ModuleFxBassThrumbelPreampModel = EffectModuleModel<SansBDLateBassDrive, 601>;
+using ModuleFxBassGrindeloDistortionModel = EffectModuleModel<GKDDBassDrive>;
+using ModuleFxBassGritmorePreampModel = EffectModuleModel<EBSValveBassDrive>;
+using ModuleFxBassThrumbelPreampModel = EffectModuleModel<SansBDLateBassDrive>;

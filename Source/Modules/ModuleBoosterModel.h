@@ -7,4 +7,4 @@
 #include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxTollwickTrebleBoosterModel = EffectModuleModel<TollwickTrebleBooster, 700>;
+using ModuleFxTollwickTrebleBoosterModel = EffectModuleModel<TollwickTrebleBooster>;

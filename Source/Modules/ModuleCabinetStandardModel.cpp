@@ -2,10 +2,7 @@
 #include "Modules/ModuleCabinetBuilders.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
-ModuleCabinetStandardModel::ModuleCabinetStandardModel()
-{
-    setIdentity (ModuleCatalogue::rowOf (200));
-}
+ModuleCabinetStandardModel::ModuleCabinetStandardModel() = default;
 
 std::unique_ptr<juce::XmlElement> ModuleCabinetStandardModel::createModuleStateXml()
 {

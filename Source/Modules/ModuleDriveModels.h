@@ -9,13 +9,13 @@
 #include "Dsp/Drives/OverdriveDistortion/DriveEngines.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxBluesOverdriveModel = EffectModuleModel<BluesBreakerOverdrive2, 300>;
-using ModuleFxBoutiqueOverdriveModel = EffectModuleModel<CJOverdrive2, 301>;
-using ModuleFxMadOverdriveModel = EffectModuleModel<LittleGreenOverdrive2, 302>;
-using ModuleFxModernOverdriveModel = EffectModuleModel<OCDOverdrive2, 303>;
-using ModuleFxProOverdriveModel = EffectModuleModel<TS9Overdrive2, 304>;
-using ModuleFxClassicDistortionModel = EffectModuleModel<Distortion3Distortion2, 400>;
-using ModuleFxHeavyDistortionModel = EffectModuleModel<DS1Distortion2, 401>;
-using ModuleFxLeadDistortionModel = EffectModuleModel<SuperLeadDistortion2, 402>;
-using ModuleFxMetalDistortionModel = EffectModuleModel<CrunchBoxDistortion2, 403>;
-using ModuleFxProDistortionModel = EffectModuleModel<RatDistortion2, 404>;
+using ModuleFxBluesOverdriveModel = EffectModuleModel<BluesBreakerOverdrive2>;
+using ModuleFxBoutiqueOverdriveModel = EffectModuleModel<CJOverdrive2>;
+using ModuleFxMadOverdriveModel = EffectModuleModel<LittleGreenOverdrive2>;
+using ModuleFxModernOverdriveModel = EffectModuleModel<OCDOverdrive2>;
+using ModuleFxProOverdriveModel = EffectModuleModel<TS9Overdrive2>;
+using ModuleFxClassicDistortionModel = EffectModuleModel<Distortion3Distortion2>;
+using ModuleFxHeavyDistortionModel = EffectModuleModel<DS1Distortion2>;
+using ModuleFxLeadDistortionModel = EffectModuleModel<SuperLeadDistortion2>;
+using ModuleFxMetalDistortionModel = EffectModuleModel<CrunchBoxDistortion2>;
+using ModuleFxProDistortionModel = EffectModuleModel<RatDistortion2>;

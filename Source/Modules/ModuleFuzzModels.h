@@ -7,8 +7,8 @@
 #include "Dsp/Drives/Fuzz/FuzzEngines.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxBigFuzzModel = EffectModuleModel<BigMuffFuzz2, 500>;
-using ModuleFxTransFuzzModel = EffectModuleModel<BigMuff227Fuzz2, 501>;
-using ModuleFxVintageFuzzModel = EffectModuleModel<IFZ52, 502>;
-using ModuleFxSustainerFuzzModel = EffectModuleModel<PF2, 503>;
-using ModuleFxZeppFuzzModel = EffectModuleModel<ToneBender2, 504>;
+using ModuleFxBigFuzzModel = EffectModuleModel<BigMuffFuzz2>;
+using ModuleFxTransFuzzModel = EffectModuleModel<BigMuff227Fuzz2>;
+using ModuleFxVintageFuzzModel = EffectModuleModel<IFZ52>;
+using ModuleFxSustainerFuzzModel = EffectModuleModel<PF2>;
+using ModuleFxZeppFuzzModel = EffectModuleModel<ToneBender2>;

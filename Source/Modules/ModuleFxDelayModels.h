@@ -20,18 +20,18 @@ namespace DelayModuleState
                                      DelayEngine::rateSyncOn };
 }
 
-template <class Engine, ModuleId moduleId>
-struct DelayModuleModel : EffectModuleModel<Engine, moduleId, EffectChannels::widen>
+template <class Engine>
+struct DelayModuleModel : EffectModuleModel<Engine, EffectChannels::widen>
 {
     DelayModuleModel()
-        : EffectModuleModel<Engine, moduleId, EffectChannels::widen> (
+        : EffectModuleModel<Engine, EffectChannels::widen> (
             { DelayModuleState::order, (int) std::size (DelayModuleState::order) })
     {
     }
 };
 
-using ModuleFxDigitalDelayModel = DelayModuleModel<BossDD3, 1900>;
-using ModuleFxAnalogDelayModel = DelayModuleModel<EHXMemoryMan, 1901>;
-using ModuleFxTapeDelayModel = DelayModuleModel<TapeDelay, 1902>;
-using ModuleFxLoFiDelayModel = DelayModuleModel<DeepBlueDelay, 1903>;
-using ModuleFxReverseDelayModel = DelayModuleModel<BackTalkReverseDelay, 1904>;
+using ModuleFxDigitalDelayModel = DelayModuleModel<BossDD3>;
+using ModuleFxAnalogDelayModel = DelayModuleModel<EHXMemoryMan>;
+using ModuleFxTapeDelayModel = DelayModuleModel<TapeDelay>;
+using ModuleFxLoFiDelayModel = DelayModuleModel<DeepBlueDelay>;
+using ModuleFxReverseDelayModel = DelayModuleModel<BackTalkReverseDelay>;

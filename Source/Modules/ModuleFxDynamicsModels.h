@@ -8,7 +8,7 @@
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxSilencerGateModel = EffectModuleModel<NoiseGate, 900>;
+using ModuleFxSilencerGateModel = EffectModuleModel<NoiseGate>;
 
 // The compressors store "Release" before "Compressor" whatever their
 // indices: this is the list in that order, for an engine whose indices do not
@@ -21,14 +21,14 @@ struct ReleaseFirstState
     static constexpr EffectStateList list { order, 5 };
 };
 
-template <class Compressor, ModuleId moduleId>
-struct ReleaseFirstCompressorModel : EffectModuleModel<Compressor, moduleId>
+template <class Compressor>
+struct ReleaseFirstCompressorModel : EffectModuleModel<Compressor>
 {
-    ReleaseFirstCompressorModel() : EffectModuleModel<Compressor, moduleId> (ReleaseFirstState<Compressor>::list) { }
+    ReleaseFirstCompressorModel() : EffectModuleModel<Compressor> (ReleaseFirstState<Compressor>::list) { }
 };
 
-using ModuleFxOptoCompressorModel = ReleaseFirstCompressorModel<DODCompressor, 802>;
-using ModuleFxFetCompressorModel = ReleaseFirstCompressorModel<OS2Compressor, 801>;
+using ModuleFxOptoCompressorModel = ReleaseFirstCompressorModel<DODCompressor>;
+using ModuleFxFetCompressorModel = ReleaseFirstCompressorModel<OS2Compressor>;
 
 // Its own indices already put "Release" before "Compressor".
-using ModuleFxVCACompressorModel = EffectModuleModel<BossCompressor, 800>;
+using ModuleFxVCACompressorModel = EffectModuleModel<BossCompressor>;

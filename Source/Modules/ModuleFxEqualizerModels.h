@@ -5,6 +5,6 @@
 #include "Dsp/Effects/Equaliser/GraphicEqualiser.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxGuitarGraphicEqualizerModel = EffectModuleModel<BossGE7, 1000>;
-using ModuleFxBassGraphicEqualizerModel = EffectModuleModel<BossGE7B, 1001>;
-using ModuleFxWideGraphicEqualizerModel = EffectModuleModel<BossGEB7, 1002>;
+using ModuleFxGuitarGraphicEqualizerModel = EffectModuleModel<BossGE7>;
+using ModuleFxBassGraphicEqualizerModel = EffectModuleModel<BossGE7B>;
+using ModuleFxWideGraphicEqualizerModel = EffectModuleModel<BossGEB7>;

@@ -9,7 +9,7 @@
 
 #include <iterator>
 
-using ModuleFxHPLPFilterModel = EffectModuleModel<HPLPFilter, 1104>;
+using ModuleFxHPLPFilterModel = EffectModuleModel<HPLPFilter>;
 
 // The wahs store their knobs first, Level among them, and the two switches last.
 namespace WahState
@@ -21,15 +21,15 @@ namespace WahState
     inline constexpr EffectStateList list { order, (int) std::size (order) };
 }
 
-struct ModuleFxCBWahFilterModel : EffectModuleModel<CryBabyWah535Q, 1100>
+struct ModuleFxCBWahFilterModel : EffectModuleModel<CryBabyWah535Q>
 {
     ModuleFxCBWahFilterModel() : EffectModuleModel (WahState::list) { }
 };
-struct ModuleFxAXWahFilterModel : EffectModuleModel<VertexAxisWah, 1101>
+struct ModuleFxAXWahFilterModel : EffectModuleModel<VertexAxisWah>
 {
     ModuleFxAXWahFilterModel() : EffectModuleModel (WahState::list) { }
 };
-struct ModuleFxVGWahFilterModel : EffectModuleModel<VoxGreyWah, 1102>
+struct ModuleFxVGWahFilterModel : EffectModuleModel<VoxGreyWah>
 {
     ModuleFxVGWahFilterModel() : EffectModuleModel (WahState::list) { }
 };
@@ -44,7 +44,7 @@ namespace MuState
     inline constexpr EffectStateList list { order, (int) std::size (order) };
 }
 
-struct ModuleFxMuFilterModel : EffectModuleModel<MuFilter, 1103>
+struct ModuleFxMuFilterModel : EffectModuleModel<MuFilter>
 {
     ModuleFxMuFilterModel() : EffectModuleModel (MuState::list) { }
 };

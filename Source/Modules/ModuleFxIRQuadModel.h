@@ -8,7 +8,7 @@
 #include "Dsp/IrLoader/IRQuadEngine.h"
 #include "Modules/EffectModuleModel.h"
 
-class ModuleFxIRQuadModel : public EffectModuleModel<IRQuadEngine, 2105, EffectChannels::widen>
+class ModuleFxIRQuadModel : public EffectModuleModel<IRQuadEngine, EffectChannels::widen>
 {
 public:
     std::unique_ptr<juce::XmlElement> createModuleStateXml() override

@@ -38,28 +38,28 @@ namespace ModulationState
                                        T::rateSync, T::shape, T::depth, T::level };
 }
 
-// A modulation module: its engine, its id and its stored list.
-template <class Engine, ModuleId id, const auto& order>
-struct ModulationModule : EffectModuleModel<Engine, id, EffectChannels::widen>
+// A modulation module: its engine and its stored list.
+template <class Engine, const auto& order>
+struct ModulationModule : EffectModuleModel<Engine, EffectChannels::widen>
 {
     ModulationModule()
-        : EffectModuleModel<Engine, id, EffectChannels::widen> (EffectStateList { order, (int) std::size (order) })
+        : EffectModuleModel<Engine, EffectChannels::widen> (EffectStateList { order, (int) std::size (order) })
     {
     }
 };
 
-using ModuleFxEnsembleChorusModel = ModulationModule<CE2Chorus, 1200, ModulationState::chorus>;
-using ModuleFxDimensionChorusModel = ModulationModule<DimensionCChorus, 1201, ModulationState::chorus>;
-using ModuleFxTribunalChorusModel = ModulationModule<TriChorus, 1202, ModulationState::chorus>;
+using ModuleFxEnsembleChorusModel = ModulationModule<CE2Chorus, ModulationState::chorus>;
+using ModuleFxDimensionChorusModel = ModulationModule<DimensionCChorus, ModulationState::chorus>;
+using ModuleFxTribunalChorusModel = ModulationModule<TriChorus, ModulationState::chorus>;
 
-using ModuleFxRoyalFlangerModel = ModulationModule<DeluxeElectricMistressFlanger, 1300, ModulationState::flanger>;
-using ModuleFxJetFlangerModel = ModulationModule<Flanger117, 1301, ModulationState::jetFlanger>;
-using ModuleFxElectroFlangerModel = ModulationModule<ElectricMistressFlanger, 1302, ModulationState::flanger>;
+using ModuleFxRoyalFlangerModel = ModulationModule<DeluxeElectricMistressFlanger, ModulationState::flanger>;
+using ModuleFxJetFlangerModel = ModulationModule<Flanger117, ModulationState::jetFlanger>;
+using ModuleFxElectroFlangerModel = ModulationModule<ElectricMistressFlanger, ModulationState::flanger>;
 
-using ModuleFxPhaseOnePhaserModel = ModulationModule<Phaser45, 1400, ModulationState::phaser>;
-using ModuleFxDualPhasePhaserModel = ModulationModule<Phaser90, 1401, ModulationState::phaser>;
-using ModuleFxMultiPhasePhaserModel = ModulationModule<Phaser100, 1402, ModulationState::phaser>;
+using ModuleFxPhaseOnePhaserModel = ModulationModule<Phaser45, ModulationState::phaser>;
+using ModuleFxDualPhasePhaserModel = ModulationModule<Phaser90, ModulationState::phaser>;
+using ModuleFxMultiPhasePhaserModel = ModulationModule<Phaser100, ModulationState::phaser>;
 
-using ModuleFxSineTremoloModel = ModulationModule<PulsarSineWave, 1500, ModulationState::tremolo>;
-using ModuleFxSquareTremoloModel = ModulationModule<PulsarSquareWave, 1501, ModulationState::tremolo>;
-using ModuleFxTriangleTremoloModel = ModulationModule<PulsarTriangleWave, 1502, ModulationState::tremolo>;
+using ModuleFxSineTremoloModel = ModulationModule<PulsarSineWave, ModulationState::tremolo>;
+using ModuleFxSquareTremoloModel = ModulationModule<PulsarSquareWave, ModulationState::tremolo>;
+using ModuleFxTriangleTremoloModel = ModulationModule<PulsarTriangleWave, ModulationState::tremolo>;

@@ -11,7 +11,7 @@
 // whatever LinkOn said; a state stored by it is read with LinkOn on, so it
 // keeps sounding as it did. Undo and redo read MODULESTATE directly and
 // never migrate.
-class ModuleFxBendrooPitchShifterModel : public EffectModuleModel<TimeVaryingPitchShifter, 1800>
+class ModuleFxBendrooPitchShifterModel : public EffectModuleModel<TimeVaryingPitchShifter>
 {
 public:
     void readFilterXml (const juce::XmlElement& filter, juce::ActionListener* listener) override;
@@ -22,4 +22,4 @@ public:
     static bool needsLinkMigration (const juce::XmlElement& filter, const juce::String& moduleName);
 };
 
-using ModuleFxChordamaticHarmonizerModel = EffectModuleModel<Chordamatic, 1801, EffectChannels::alwaysTwo>;
+using ModuleFxChordamaticHarmonizerModel = EffectModuleModel<Chordamatic, EffectChannels::alwaysTwo>;

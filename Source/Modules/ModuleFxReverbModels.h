@@ -11,9 +11,9 @@
 #include "Dsp/Effects/Reverb/SpringReverb.h"
 #include "Modules/EffectModuleModel.h"
 
-using ModuleFxRoomReverbModel = EffectModuleModel<RoomReverb, 2000, EffectChannels::widen>;
-using ModuleFxHallReverbModel = EffectModuleModel<ConcertHallReverb, 2001, EffectChannels::widen>;
-using ModuleFxPlateReverbModel = EffectModuleModel<PlateReverb3, 2002, EffectChannels::widen>;
-using ModuleFxShimmerReverbModel = EffectModuleModel<ShimmerReverb, 2004, EffectChannels::widen>;
-using ModuleFxCinnabrixSpringReverbModel = EffectModuleModel<CinnabrixSpringReverb, 2005, EffectChannels::widen>;
-using ModuleFxSpringReverbModel = EffectModuleModel<SpringReverb, 2003, EffectChannels::widen>;
+using ModuleFxRoomReverbModel = EffectModuleModel<RoomReverb, EffectChannels::widen>;
+using ModuleFxHallReverbModel = EffectModuleModel<ConcertHallReverb, EffectChannels::widen>;
+using ModuleFxPlateReverbModel = EffectModuleModel<PlateReverb3, EffectChannels::widen>;
+using ModuleFxShimmerReverbModel = EffectModuleModel<ShimmerReverb, EffectChannels::widen>;
+using ModuleFxCinnabrixSpringReverbModel = EffectModuleModel<CinnabrixSpringReverb, EffectChannels::widen>;
+using ModuleFxSpringReverbModel = EffectModuleModel<SpringReverb, EffectChannels::widen>;

@@ -9,7 +9,7 @@
 #include "Dsp/Player/SpoolixPlayer.h"
 #include "Modules/EffectModuleModel.h"
 
-class ModuleFxSpoolixModel : public EffectModuleModel<SpoolixPlayer, 2104, EffectChannels::alwaysTwo>
+class ModuleFxSpoolixModel : public EffectModuleModel<SpoolixPlayer, EffectChannels::alwaysTwo>
 {
 public:
     std::unique_ptr<juce::XmlElement> createModuleStateXml() override

@@ -8,6 +8,6 @@
 #include "Modules/EffectModuleModel.h"
 #include "Modules/ModuleFxBlankPanelModel.h"
 
-using ModuleFxVolumeModel = EffectModuleModel<Volume, 2100>;
-using ModuleFxStereoPannerModel = EffectModuleModel<StereoPanner, 2101, EffectChannels::alwaysTwo>;
-using ModuleFxKillSwitchModel = EffectModuleModel<KillSwitch, 2102>;
+using ModuleFxVolumeModel = EffectModuleModel<Volume>;
+using ModuleFxStereoPannerModel = EffectModuleModel<StereoPanner, EffectChannels::alwaysTwo>;
+using ModuleFxKillSwitchModel = EffectModuleModel<KillSwitch>;

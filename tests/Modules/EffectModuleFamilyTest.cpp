@@ -242,9 +242,9 @@ namespace FDEK_FILE_NAMESPACE
     constexpr int probeOrder[] = { ProbeEngine::onBypass, ProbeEngine::choice, ProbeEngine::knob, ProbeEngine::stereoOn };
 
     template <EffectChannels channels>
-    struct ProbeModule : EffectModuleModel<ProbeEngine, 2101, channels>
+    struct ProbeModule : EffectModuleModel<ProbeEngine, channels>
     {
-        ProbeModule() : EffectModuleModel<ProbeEngine, 2101, channels> ({ probeOrder, 4 }) { }
+        ProbeModule() : EffectModuleModel<ProbeEngine, channels> ({ probeOrder, 4 }) { }
     };
     using Probe = ProbeModule<EffectChannels::widen>;
 

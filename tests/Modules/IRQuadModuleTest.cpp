@@ -54,7 +54,9 @@ namespace FDEK_FILE_NAMESPACE
     //==============================================================================
     TEST (IRQuadModule, IdentityParametersAndTexts)
     {
-        IRQ m;
+        const auto module = ModuleTestKit::built<IRQ> (2105);
+        ASSERT_NE (module, nullptr);
+        IRQ& m = *module;
         EXPECT_STREQ (m.getName(), "IRQuad");
         EXPECT_EQ (m.getDescriptiveName(), "Multi purpose quad IR loader with various routing configuration.");
         EXPECT_EQ (m.getCategory(), "Other");

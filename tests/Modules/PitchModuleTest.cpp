@@ -5,6 +5,7 @@
 
 #include "Modules/ModuleFxPitchModels.h"
 #include "support/FileNamespace.h"
+#include "support/ModuleTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,13 @@ namespace FDEK_FILE_NAMESPACE
     juce::String toText (const juce::XmlElement& e)
     {
         return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    }
+
+    // A module reads a FILTER under its own MODULEDESC only: built by the
+    // catalogue, so it knows its name and version.
+    std::unique_ptr<ModuleFxBendrooPitchShifterModel> makeShifter()
+    {
+        return ModuleTestKit::built<ModuleFxBendrooPitchShifterModel> (1800);
     }
 
     // A stored pitch shifter with LinkOn off, under a given MODULEDESC.
@@ -43,7 +51,9 @@ namespace FDEK_FILE_NAMESPACE
         };
         for (const auto& c : cases)
         {
-            ModuleFxBendrooPitchShifterModel m;
+            const auto mModule = makeShifter();
+            ASSERT_NE (mModule, nullptr);
+            auto& m = *mModule;
             const auto filter = parse (storedShifter (c.desc));
             ASSERT_NE (filter, nullptr);
             m.readFilterXml (*filter, nullptr);
@@ -52,14 +62,18 @@ namespace FDEK_FILE_NAMESPACE
         }
 
         // Another module's MODULEDESC ends the reading: no state, no migration.
-        ModuleFxBendrooPitchShifterModel other;
+        const auto otherModule = makeShifter();
+        ASSERT_NE (otherModule, nullptr);
+        auto& other = *otherModule;
         other.setParameter (TimeVaryingPitchShifter::linkOn, 0.0f);
         other.readFilterXml (*parse (storedShifter ("<MODULEDESC name=\"Digital Delay\" version=\"1.0.0\"/>")), nullptr);
         EXPECT_EQ (other.getParameter (TimeVaryingPitchShifter::linkOn), 0.0f);
         EXPECT_FLOAT_EQ (other.getParameter (TimeVaryingPitchShifter::pitchStart), 25.0f / 49.0f);
 
         // Undo and redo hand MODULESTATE to the module directly: never migrated.
-        ModuleFxBendrooPitchShifterModel undone;
+        const auto undoneModule = makeShifter();
+        ASSERT_NE (undoneModule, nullptr);
+        auto& undone = *undoneModule;
         const auto state = parse (storedShifter ("<MODULEDESC name=\"Bendroo Pitch Shifter\" version=\"1.0.0\"/>"));
         undone.readModuleStateXml (state->getChildByName ("MODULESTATE")->getFirstChildElement(), nullptr, true);
         EXPECT_EQ (undone.getParameter (TimeVaryingPitchShifter::linkOn), 0.0f);
@@ -67,7 +81,9 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (PitchModules, DefaultStatesAndOutputs)
     {
-        ModuleFxBendrooPitchShifterModel shifter;
+        const auto shifterModule = makeShifter();
+        ASSERT_NE (shifterModule, nullptr);
+        auto& shifter = *shifterModule;
         EXPECT_EQ (toText (*shifter.createModuleStateXml()),
                    "<MODULESTATE><Value property=\"OnBypass\" type=\"boolean\">true</Value>"
                    "<Value property=\"PedalPosition\" type=\"number\">0.00000</Value>"
@@ -78,7 +94,9 @@ namespace FDEK_FILE_NAMESPACE
                    "<Value property=\"LinkOn\" type=\"boolean\">true</Value></MODULESTATE>");
         EXPECT_EQ (juce::String (shifter.getVersion()), "1.0.1");
 
-        ModuleFxChordamaticHarmonizerModel harmonizer;
+        const auto harmonizerModule = ModuleTestKit::built<ModuleFxChordamaticHarmonizerModel> (1801);
+        ASSERT_NE (harmonizerModule, nullptr);
+        auto& harmonizer = *harmonizerModule;
         const auto text = toText (*harmonizer.createModuleStateXml());
         for (const char* expected : { "<Value property=\"Pitch1SemiTone\" type=\"number\">0</Value>",
                                       "<Value property=\"Pitch2SemiTone\" type=\"number\">12</Value>",

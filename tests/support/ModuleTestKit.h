@@ -1,11 +1,13 @@
 #pragma once
 
-// What module tests driving one module by hand share: the module made ready
+// What module tests driving one module by hand share: the module built by the
+// catalogue's factory as its own class, the module made ready
 // as the floor makes it ready, a parameter set with its change announced,
 // seeded noise, a listener for the module's broadcast messages with the
 // message loop pumped for them, and an audio thread running blocks while the
 // test rebuilds a convolving module.
 
+#include "Processor/Module/ModuleCatalogue.h"
 #include "support/AllocationCounter.h"
 #include "support/SeededNoise.h"
 
@@ -21,6 +23,19 @@
 
 namespace ModuleTestKit
 {
+    // The module of kind `id` as the catalogue's factory builds it, with its
+    // row's identity (a module class constructed on its own has none: it
+    // would not know its own name in a stored FILTER), or nullptr when the
+    // kind is not of that class.
+    template <class Module>
+    std::unique_ptr<Module> built (ModuleId id)
+    {
+        auto module = createModule (id);
+        if (dynamic_cast<Module*> (module.get()) == nullptr)
+            return nullptr;
+        return std::unique_ptr<Module> (static_cast<Module*> (module.release()));
+    }
+
     // Reset, rate, block size, tempo, inputs, prepare; `setUp` first (texts
     // and parameters a module reads as it prepares).
     template <class Module, class SetUp>

@@ -173,8 +173,10 @@ protected:
     void readCommonModuleStateElement (const juce::XmlElement& element, bool notify);
 
     // The kind's identity from its catalogue row: display name (the module's
-    // name), description, category and version.
+    // name), description, category and version. The catalogue's factory sets
+    // it on every module it builds, so a module class never names its own id.
     void setIdentity (const CatalogueEntry& row);
+    friend std::unique_ptr<ModuleModel> createModule (int id);
 
     // Allocates the macro table (numParameters entries of 0).
     void allocateMacroIndices() { macroIndices.allocate (numParameters, 0); }

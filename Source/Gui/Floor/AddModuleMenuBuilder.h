@@ -23,7 +23,7 @@ class AddModuleMenuBuilder : public AddModuleMenuInterface
 {
 public:
     static constexpr int ampPlusCabinetOffset = 5000;
-    static constexpr ModuleId cabinetId = 200;
+    static constexpr ModuleId cabinetId = ModuleCatalogue::cabinetId;
 
     // The bands of the callers.
     static constexpr int bandInsertPoint = 0;

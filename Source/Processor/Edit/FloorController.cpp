@@ -27,7 +27,7 @@ namespace
         return numbers;
     }
 
-    constexpr ModuleId cabinetId = 200;
+    using ModuleCatalogue::cabinetId;
 
     constexpr const char* kFloorId = " floorId:";
     constexpr const char* kColumn = " column:";

@@ -92,7 +92,7 @@ namespace FloorRules
 
         auto filter = std::make_unique<juce::XmlElement> ("FILTER");
         filter->setAttribute ("columnId", column);
-        filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", "Cabinet Modeler");
+        filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", moduleNameForId (ModuleCatalogue::cabinetId));
         auto* state = filter->createNewChildElement ("MODULESTATE");
 
         auto add = [state] (const char* tag, const char* property, const char* type, const char* text) {

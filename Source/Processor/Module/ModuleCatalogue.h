@@ -44,11 +44,15 @@ namespace ModuleCatalogue
     // True for the kinds of the category "Amp".
     bool isAmp (ModuleId id);
 
-    // The row of a kind, which must exist (module classes look their own up).
+    // The row of a kind, which must exist (the container and the placeholder,
+    // which the floor also makes itself, take their identity from it).
     const CatalogueEntry& rowOf (ModuleId id);
 
+    // The kinds the floor's own rules name: the placeholder, the container,
+    // and the cabinet an amp brings along.
     constexpr ModuleId notAvailableId = 9999;
     constexpr ModuleId containerId = 2201;
+    constexpr ModuleId cabinetId = 200;
 }
 
 std::unique_ptr<ModuleModel> createModule (ModuleId id);
