@@ -12,7 +12,7 @@
 // The first ramp after construction or reset jumps straight to the target.
 
 #include "Dsp/Base/DspBase.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <atomic>
 #include <cstdint>
