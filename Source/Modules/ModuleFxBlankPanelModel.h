@@ -5,7 +5,7 @@
 // passes unchanged (ModuleModel's process: a mono input is copied to the
 // right channel).
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Module/ParameterlessModuleModel.h"
 
 class ModuleFxBlankPanelModel : public ParameterlessModuleModel

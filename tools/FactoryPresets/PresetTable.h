@@ -11,7 +11,7 @@
 // rule (tests/support/AmpLevels.h): where a cabinet or a second line changes
 // the level, the cabinet's "MicVolumeAB" brings it back into the window.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <string>
 #include <vector>

@@ -15,7 +15,7 @@
 // Stateless; message thread only.
 
 #include "Processor/Edit/FloorView.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
