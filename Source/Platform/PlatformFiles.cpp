@@ -47,4 +47,15 @@ namespace Platform
         ::close (fd);
         return (int64_t) total;
     }
+
+    bool writeXmlFile (const juce::XmlElement& document, const juce::File& file,
+                       const juce::XmlElement::TextFormat& format)
+    {
+        struct stat info
+        { };
+        const auto path = file.getFullPathName();
+        if (path.isEmpty() || (::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode)))
+            return false;
+        return document.writeTo (file, format);
+    }
 } // namespace Platform

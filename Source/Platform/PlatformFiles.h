@@ -15,4 +15,13 @@ namespace Platform
     // the number of bytes read (0 for an empty file), or -1 when the path is
     // not a regular file or cannot be opened. Never blocks on special files.
     int64_t readRegularFile (const juce::File& file, void* destination, std::size_t maxBytes);
+
+    // Writes the document as juce does (into a file beside the target, then
+    // moved over it), but only where the name is free or names a regular
+    // file. A save pointed at a device or a pipe (/dev/null, a player's link
+    // to one) would otherwise move our file over the device, and run as root
+    // that takes it away from every program on the machine. Returns false,
+    // writing nothing, for those.
+    bool writeXmlFile (const juce::XmlElement& document, const juce::File& file,
+                       const juce::XmlElement::TextFormat& format = {});
 }

@@ -155,6 +155,8 @@ void ModuleEngine::startBypassFade()
             fade.dryGain = 1.0f;
         }
         fade.state = BypassFadeState::fadingIn;
+        if (feedGain < 1.0f && startWarm())
+            feedGain = 1.0f;
     }
     else
     {
@@ -361,6 +363,7 @@ void ModuleEngine::processChunk (float* left, float* right, int numSamples)
     switch (fade.state)
     {
         case BypassFadeState::bypassed:
+            heardWhileOff (left, right, n);
             break;
 
         case BypassFadeState::active:

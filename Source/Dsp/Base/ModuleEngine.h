@@ -19,7 +19,9 @@
 //                   fade reversed half-way continues from the gains it reached.
 //                   Switched off, the engine's state is cleared; switched on
 //                   again, its input rises from 0 over the same 4.5 ms, so a
-//                   clean start never hears a jump that rings past the fade
+//                   clean start never hears a jump that rings past the fade,
+//                   unless the engine starts warm (startWarm) from what it
+//                   heard while off (heardWhileOff)
 //   rebuild         what cannot change while audio runs (the oversampling
 //                   filters) is rebuilt behind a fade to silence: the output
 //                   fades out over 0.25 s; once silent, the message thread's
@@ -149,6 +151,20 @@ protected:
     // Out of the audio path: buffers of the body for blocks of numSamples
     // (grown when `grow`; to be zeroed either way).
     virtual void allocateBodyBuffers (int /*numSamples*/, bool /*grow*/) { }
+
+    // Audio thread: a block the engine let pass untouched while off
+    // (Bypassed). An engine whose sound rests on what it heard before (a
+    // resonant filter settled on the tone) may keep the input here; the
+    // output is the input either way.
+    virtual void heardWhileOff (const float* /*left*/, const float* /*right*/, int /*numSamples*/) noexcept { }
+
+    // Audio thread, block start: the engine is switched on from a clean
+    // state (switched off to the end, or prepared off). True when it has
+    // brought itself to the state the input it heard puts it in (from what
+    // heardWhileOff kept): its input then comes in at once rather than
+    // rising from nothing, which would ring a resonant body against the
+    // tone it joins.
+    virtual bool startWarm() noexcept { return false; }
 
     // Audio thread, before the body of a fading block: the dry signal the
     // fade mixes in, into dryLeft/dryRight (right null in mono). The input

@@ -103,6 +103,27 @@ public:
         return (float) (channel == 0 ? lowpass.getLeftState() : lowpass.getRightState());
     }
 
+    // Another follower's settings and state, as if this one had heard what
+    // it heard (the sample rate apart).
+    void takeStateOf (const EnvelopeFollower& other) noexcept
+    {
+        sensitivity = other.sensitivity;
+        attackMs = other.attackMs;
+        releaseMs = other.releaseMs;
+        attackCoefficient = other.attackCoefficient;
+        releaseCoefficient = other.releaseCoefficient;
+        peakL = other.peakL;
+        peakR = other.peakR;
+        smoothedL = other.smoothedL;
+        smoothedR = other.smoothedR;
+        lowpass.setStates (other.lowpass.getLeftState(), other.lowpass.getRightState());
+    }
+
+    // The 10 Hz smoothing at rest on a control (both channels), as if it had
+    // been given that control for ever: a follower started from its clean
+    // state otherwise carries the control up from 0.
+    void settleOn (float control) noexcept { lowpass.setStates ((double) control, (double) control); }
+
     // 1 - exp(-1 / (fs * max(time, 0.5) * 0.001)) in single precision.
     float coefficientFor (float milliseconds) const noexcept
     {

@@ -28,6 +28,8 @@
 
 #include "Dsp/Base/DspBase.h"
 
+#include <cmath>
+
 #include <array>
 
 class OscBaseClass : public DspBase
@@ -54,6 +56,14 @@ public:
     // Jumps to the target step: no glide pending.
     void snapIncrement() noexcept;
 
+    // The phase moved on as that many readings would move it, a glide
+    // under way taken as ended (an oscillator left running unheard).
+    virtual void skip (int samples) noexcept
+    {
+        snapIncrement();
+        phase = wrapped ((double) phase + (double) targetStep * samples, 1.0);
+    }
+
     virtual float getNextValue() = 0;
 
     // For tests and owners that show the sweep.
@@ -62,6 +72,18 @@ public:
     int getGlideLength() const noexcept { return glideLength; }
 
 protected:
+    // A phase reduced to [0, period); 0 where it is not finite.
+    static float wrapped (double phase, double period) noexcept
+    {
+        if (! std::isfinite (phase))
+            return 0.0f;
+        double p = std::fmod (phase, period);
+        if (p < 0.0)
+            p += period;
+        const auto f = (float) p;
+        return f < (float) period ? f : 0.0f; // rounded up to the period: the start again
+    }
+
     // One glide step (the table oscillators' steps 1 and 2). Inline: the
     // modulation engines step their LFO every sample inside their loops.
     void glide() noexcept
@@ -149,6 +171,58 @@ public:
     void readNextValue (float* a) noexcept { step (a, nullptr, nullptr); }
     void readNextStereoValues (float* a, float* b) noexcept { step (a, b, nullptr); }
     void readNextValues (float* a, float* b, float* c) noexcept { step (a, b, c); }
+
+    // n readings of table A into a (and of table B into b, unless null),
+    // readNextValue's (readNextStereoValues') values bit for bit. The phase,
+    // the step and the glide run in locals over the run: kept in the
+    // members, every sample's phase went through memory (stores to a and b
+    // may be stores to them, as far as the compiler knows), and that store
+    // and load stood on the path from one sample to the next.
+    void readRun (float* a, float* b, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        glide(); // the first sample's glide step: a new target is taken here
+        float phase = tablePhase, stepNow = currentStep;
+        int counter = glideCounter;
+        const int length = glideLength;
+        const float delta = glideDelta;
+        const auto& x = tables[0];
+        const auto& y = tables[NumTables > 1 ? 1 : 0];
+        for (int k = 0;;)
+        {
+            int i = (int) phase;
+            i = i < 0 ? 0 : i > size - 1 ? size - 1
+                                         : i;
+            const int j = i + 1 > size - 1 ? 0 : i + 1;
+            const float f = phase - (float) i;
+            a[k] = (1.0f - f) * x[(size_t) i] + f * x[(size_t) j];
+            if (b != nullptr)
+                b[k] = (1.0f - f) * y[(size_t) i] + f * y[(size_t) j];
+            phase += stepNow;
+            if (phase >= (float) size)
+                phase -= (float) size;
+            if (! (phase >= 0.0f && phase < (float) size))
+                phase = 0.0f;
+            if (++k == n)
+                break;
+            // The glide's step for sample k (the target stays within a run).
+            if (counter < length)
+            {
+                ++counter;
+                stepNow += delta;
+            }
+        }
+        tablePhase = phase;
+        currentStep = stepNow;
+        glideCounter = counter;
+    }
+
+    void skip (int samples) noexcept override
+    {
+        snapIncrement();
+        tablePhase = wrapped ((double) tablePhase + (double) currentStep * samples, (double) size);
+    }
 
     // Table A advanced by the target step, without the glide (the spring
     // reverb's reading).

@@ -28,6 +28,7 @@
 
 #include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
+#include "Dsp/Blocks/SZBaseFlushed.h"
 #include "Dsp/Blocks/StereoLanes.h"
 
 #include <cstdint>
@@ -242,8 +243,12 @@ public:
     // channels in a local object the compiler keeps in registers, one call
     // per sample with the arithmetic of processMono / processStereo, bit for
     // bit; keep () hands the histories back (one lane leaves the right as
-    // it was).
-    template <int Lanes>
+    // it was). Guard false (direct form I only): the same sums without the
+    // 1e-20 guard, whose two additions sit on each section's path from one
+    // sample to the next, for an owner that flushes the histories on its
+    // own sample clock instead (flushTiny, SZBaseFlushed.h): the same values
+    // wherever a section's terms exceed about 1e-4, within 1e-20 below.
+    template <int Lanes, bool Guard = true>
     struct Steps
     {
         double c[numCoefficients];
@@ -251,8 +256,12 @@ public:
 
         FDEK_FILTER_INLINE void operator() (double* x) noexcept
         {
+            static_assert (Guard || Structure == FilterStructure::directFormI, "a guard to leave out");
             for (int lane = 0; lane < Lanes; ++lane)
-                x[lane] = filterWith (c, h[lane], x[lane]);
+                if constexpr (Guard)
+                    x[lane] = filterWith (c, h[lane], x[lane]);
+                else
+                    x[lane] = BilinearKernels::directFormI<N, false> (c, h[lane], x[lane]);
         }
 
         // The guarded direct form I with the new input joining each
@@ -290,11 +299,11 @@ public:
         }
     };
 
-    template <int Lanes>
-    Steps<Lanes> steps() const noexcept
+    template <int Lanes, bool Guard = true>
+    Steps<Lanes, Guard> steps() const noexcept
     {
         static_assert (Lanes == 1 || Lanes == 2, "one lane or two");
-        Steps<Lanes> s;
+        Steps<Lanes, Guard> s;
         std::copy (std::begin (this->current), std::end (this->current), s.c);
         std::copy (std::begin (this->left), std::end (this->left), s.h[0]);
         if constexpr (Lanes == 2)
@@ -302,12 +311,19 @@ public:
         return s;
     }
 
-    template <int Lanes>
-    void keep (const Steps<Lanes>& s) noexcept
+    template <int Lanes, bool Guard>
+    void keep (const Steps<Lanes, Guard>& s) noexcept
     {
         std::copy (s.h[0], s.h[0] + stateSize, this->left);
         if constexpr (Lanes == 2)
             std::copy (s.h[1], s.h[1] + stateSize, this->right);
+    }
+
+    // Histories below 1e-20 to exactly 0, for owners of unguarded steps.
+    void flushTiny() noexcept
+    {
+        TinyStates::flush (this->left, stateSize);
+        TinyStates::flush (this->right, stateSize);
     }
 
     // The design (accumulated ramps) or the ramp's start set (interpolated ramps).

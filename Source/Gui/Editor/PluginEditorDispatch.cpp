@@ -6,6 +6,7 @@
 
 #include "Gui/Editor/PluginEditorParts.h"
 #include "Gui/Controls/DialogResult.h"
+#include "Platform/PlatformFiles.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
@@ -184,7 +185,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::writePresetTo (const juce::File&
     format.newLineChars = "\r\n";
     format.lineWrapLength = 60;
     file.getParentDirectory().createDirectory();
-    if (! processor.createPatchXml (true)->writeTo (file, format))
+    if (! Platform::writeXmlFile (*processor.createPatchXml (true), file, format))
     {
         // Nothing was saved: say so, and leave the preset path and history.
         showMessageAlert ("The preset could not be saved:\n" + file.getFullPathName());

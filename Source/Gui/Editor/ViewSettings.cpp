@@ -1,6 +1,7 @@
 #include "Gui/Editor/ViewSettings.h"
 
 #include "Gui/Editor/EditorLayout.h"
+#include "Platform/PlatformFiles.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Dsp/Base/ModuleModel.h"
@@ -150,5 +151,5 @@ bool ViewSettings::write (const juce::File& file, bool standalone) const
 {
     if (! file.getParentDirectory().createDirectory())
         return false;
-    return createXml (standalone)->writeTo (file);
+    return Platform::writeXmlFile (*createXml (standalone), file);
 }

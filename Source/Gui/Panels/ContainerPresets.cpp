@@ -1,5 +1,6 @@
 #include "Gui/Panels/ContainerPresets.h"
 
+#include "Platform/PlatformFiles.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Dsp/Base/ModuleModel.h"
@@ -100,7 +101,7 @@ namespace ContainerPresets
         auto document = makeDocument (container, excludeMacroSettings);
         if (document == nullptr || ! target.getParentDirectory().createDirectory().wasOk())
             return false;
-        return document->writeTo (target);
+        return Platform::writeXmlFile (*document, target);
     }
 
     juce::String loadMessage (int line0, int line1, int floorId, int column, const juce::String& oldPath,

@@ -1,5 +1,6 @@
 #include "Processor/Midi/MidiProperties.h"
 
+#include "Platform/PlatformFiles.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Patch/XmlGuard.h"
 
@@ -322,7 +323,7 @@ namespace MidiProperties
     {
         if (! file.getParentDirectory().createDirectory())
             return false;
-        return createMidiPropertiesXml (midi)->writeTo (file);
+        return Platform::writeXmlFile (*createMidiPropertiesXml (midi), file);
     }
 
     LoadResult loadMidiSettingFile (MidiMapper& midi, const juce::File& file)

@@ -10,6 +10,8 @@
 
 #include "Processor/Plugin/PluginProcessor.h"
 
+#include "Platform/PlatformFiles.h"
+
 void FerrocantoOneV2PluginAudioProcessor::handleMidi (juce::MidiBuffer& midi, int numSamples)
 {
     if (midiMapper.getLiveEditMode())
@@ -94,7 +96,7 @@ MidiProperties::LoadResult FerrocantoOneV2PluginAudioProcessor::loadMidiSettingF
 bool FerrocantoOneV2PluginAudioProcessor::writeMidiSettingFile (const juce::File& file) const
 {
     const auto settings = withMidiMapper (MidiProperties::createMidiPropertiesXml);
-    return file.getParentDirectory().createDirectory() && settings->writeTo (file);
+    return file.getParentDirectory().createDirectory() && Platform::writeXmlFile (*settings, file);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::applyMidiSettingFilePath (const juce::String& path)

@@ -4,9 +4,15 @@
 // identical first-order sections (6, 12, 18 or 24 dB per octave). The
 // sections are tan-prewarped trapezoidal one-poles, so each cutoff is exact;
 // they hold their cutoff below half the rate (0.499 fs), where the low-pass
-// law's 20 kHz top cannot be realised at rates of 40 kHz and below. A
-// cutoff change acts at the next block without a glide, as does an order
-// change.
+// law's 20 kHz top cannot be realised at rates of 40 kHz and below.
+//
+// A cutoff change glides over 5 ms, evenly in the sections' tan-warped
+// cutoff g (evenly in log frequency below a quarter of the rate): a cutoff
+// that jumped at once would step the waveform by the difference of the two
+// settings' phases, a click on a fast knob move. The sections hold the new
+// cutoff's own design from the request on and take it when the glide
+// arrives, so a cutoff at rest is exactly the one its knob gives. An order
+// change acts at the next block.
 
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/StageList.h"
@@ -39,6 +45,7 @@ public:
     static constexpr int lpFreq = ParameterRows::at (rows, "LPFreq");
     static constexpr int numFilterParameters = (int) rows.size();
     static constexpr int maxSections = 4;
+    static constexpr float glideSeconds = 0.005f;
 
     HPLPFilter();
 
@@ -58,9 +65,21 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    // A cascade's glide: the g its sections play while it runs (they hold
+    // the target's design), its factor per sample, the samples to go.
+    struct Glide
+    {
+        double g = 0.0, ratio = 1.0;
+        int left = 0;
+    };
+
+    template <class Section>
+    void glideTo (Section (&sections)[maxSections], Glide& glide, float cutoff) noexcept;
+
     // Every section, the high-pass cascade's first (StageList.h).
     auto stages() noexcept { return std::tie (highpass, lowpass); }
 
     OnePoleHighpass highpass[maxSections];
     OnePoleLowpass lowpass[maxSections];
+    Glide highpassGlide, lowpassGlide;
 };

@@ -65,6 +65,76 @@ void MuVoice::prepare (const Settings& s) noexcept
     level.snap (levelGain (s.level));
 }
 
+void MuVoice::jumpTo (const Settings& s) noexcept
+{
+    range.snap (s.range);
+    q.snap (qValue (s.q));
+}
+
+void MuVoice::takeStateOf (const MuVoice& other) noexcept
+{
+    kind = other.kind;
+    follower.takeStateOf (other.follower);
+    pedal = other.pedal;
+    range = other.range;
+    q = other.q;
+    level = other.level;
+    highpassA.setStates (other.highpassA.getLeftState(), other.highpassA.getRightState());
+    highpassB.setStates (other.highpassB.getLeftState(), other.highpassB.getRightState());
+    left = other.left;
+    right = other.right;
+}
+
+void MuVoice::settle (const InputHistory& heard, const Settings& s, bool stereo, bool warm) noexcept
+{
+    if (warm)
+    {
+        // The input high-passes and the follower's envelope from clean on
+        // what was heard, its smoothing on the pedal.
+        highpassA.clearState();
+        highpassB.clearState();
+        follower.clearState();
+        follower.settleOn (s.pedal);
+        heard.replay ([&] (double xl, double xr) {
+            float cl = s.pedal, cr = s.pedal;
+            if (! stereo)
+            {
+                highpassA.highpassMono (xl);
+                highpassB.highpassMono (xl);
+                follower.processMono (xl, &cl);
+                return;
+            }
+            highpassA.highpassStereo (xl, xr);
+            highpassB.highpassStereo (xl, xr);
+            if (s.link)
+                follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &cl);
+            else
+                follower.processStereo (xl, xr, &cl, &cr);
+        });
+    }
+
+    // The filter from silence, on the input through high-passes of its own
+    // (the voice's own carry on as they stand).
+    left = {};
+    right = {};
+    const auto hpA = highpassA.recursion(), hpB = highpassB.recursion();
+    double states[2][2] = {};
+    auto highpasses = [&] (double x, int channel) {
+        states[channel][0] = hpA (x, states[channel][0]);
+        x -= states[channel][0];
+        states[channel][1] = hpB (x, states[channel][1]);
+        return x - states[channel][1];
+    };
+    const double c = capacitance (range.s), rq = resonanceResistance (q.s);
+    const float dL = sweep ((float) follower.heldControl (0), s.sweepDown);
+    const float dR = stereo && ! s.link ? sweep ((float) follower.heldControl (1), s.sweepDown) : dL;
+    heard.replay ([&] (double xl, double xr) {
+        filter (left, highpasses (xl, 0), dL, c, rq);
+        if (stereo)
+            filter (right, highpasses (xr, 1), dR, c, rq);
+    });
+}
+
 float MuVoice::sweep (float control, bool sweepDown) noexcept
 {
     const float e = sweepDown ? control : 1.0f - control;
@@ -155,12 +225,17 @@ void MuFilter::setSampleRate (float rate)
     EffectEngine::setSampleRate (rate);
     for (auto& v : voices)
         v.setSampleRate (rate);
+    outgoing.setSampleRate (rate);
+    history.setSampleRate (rate);
 }
 
 void MuFilter::clearState()
 {
     for (auto& v : voices)
         v.clearState();
+    history.clear();
+    if (jumpFade)
+        crossfading = jumpFade = false;
 }
 
 void MuFilter::initialise()
@@ -200,7 +275,9 @@ void MuFilter::startTypeCrossfade() noexcept
     if (selected == activeType)
         return; // the active block goes on alone
 
-    voices[(size_t) targetType].prepare (settings());
+    const auto s = playingSettings();
+    voices[(size_t) targetType].prepare (s);
+    jumpFade = false;
     setFadeLength (RateBands::rampLength (sampleRate)); // shared with the switch fade
     oldGain = 1.0f;
     newGain = 0.0f;
@@ -209,18 +286,78 @@ void MuFilter::startTypeCrossfade() noexcept
 
 void MuFilter::updateTimes() noexcept { voices[(size_t) targetType].updateTimes (settings()); }
 
+MuVoice::Settings MuFilter::playingSettings() const noexcept
+{
+    auto s = settings();
+    s.range = playingRange;
+    s.q = playingQ;
+    s.sweepDown = playingDown;
+    return s;
+}
+
 void MuFilter::prepareBody()
 {
     activeType = targetType = selectedType();
-    crossfading = false;
+    crossfading = jumpFade = false;
+    warmPending = false;
     const auto s = settings();
+    playingRange = s.range;
+    playingQ = s.q;
+    playingDown = s.sweepDown;
     for (auto& v : voices)
         v.prepare (s);
 }
 
+void MuFilter::heardWhileOff (const float* l, const float* r, int numSamples) noexcept { history.record (l, r, numSamples); }
+
+bool MuFilter::startWarm() noexcept
+{
+    warmPending = true;
+    return history.getFilled() > 0;
+}
+
+void MuFilter::startBlock (const MuVoice::Settings& s, bool stereo) noexcept
+{
+    auto& active = voices[(size_t) activeType];
+    if (warmPending)
+    {
+        // Switched on from clean: the knobs as they stand (not glided up
+        // from the zeros clearState left), then the voice settled.
+        warmPending = false;
+        playingRange = s.range;
+        playingQ = s.q;
+        playingDown = s.sweepDown;
+        active.prepare (s);
+        active.settle (history, s, stereo, true);
+        return;
+    }
+    if (crossfading)
+        return; // a jump waits for a crossfade to end
+    if (s.sweepDown == playingDown && std::abs (s.range - playingRange) <= jumpStep && std::abs (s.q - playingQ) <= jumpStep)
+    {
+        playingRange = s.range; // a move the smoothers carry
+        playingQ = s.q;
+        return;
+    }
+
+    outgoing.takeStateOf (active);
+    outgoingSettings = playingSettings();
+    playingRange = s.range;
+    playingQ = s.q;
+    playingDown = s.sweepDown;
+    active.jumpTo (s);
+    active.settle (history, s, stereo, false);
+    setFadeLength ((int) (sampleRate * jumpFadeSeconds)); // shared with the switch fade
+    oldGain = 1.0f;
+    newGain = 0.0f;
+    crossfading = jumpFade = true;
+}
+
 void MuFilter::processBody (float* left, float* right, int numSamples)
 {
-    const auto s = settings();
+    startBlock (settings(), right != nullptr);
+    history.record (left, right, numSamples);
+    const auto s = playingSettings();
     auto& active = voices[(size_t) activeType];
     if (! crossfading)
     {
@@ -228,11 +365,21 @@ void MuFilter::processBody (float* left, float* right, int numSamples)
         return;
     }
 
+    // From the voice fading out (in the buffers) to the one fading in (in
+    // the copies).
     std::copy (left, left + numSamples, copyLeft.get());
     if (right != nullptr)
         std::copy (right, right + numSamples, copyRight.get());
-    active.process (left, right, numSamples, s);
-    voices[(size_t) targetType].process (copyLeft.get(), right != nullptr ? copyRight.get() : nullptr, numSamples, s);
+    if (jumpFade)
+    {
+        outgoing.process (left, right, numSamples, outgoingSettings);
+        active.process (copyLeft.get(), right != nullptr ? copyRight.get() : nullptr, numSamples, s);
+    }
+    else
+    {
+        active.process (left, right, numSamples, s);
+        voices[(size_t) targetType].process (copyLeft.get(), right != nullptr ? copyRight.get() : nullptr, numSamples, s);
+    }
 
     const float step = getFadeStep();
     for (int i = 0; i < numSamples; ++i)
@@ -252,7 +399,7 @@ void MuFilter::processBody (float* left, float* right, int numSamples)
             activeType = targetType;
             newGain = 1.0f;
             oldGain = 0.0f;
-            crossfading = false;
+            crossfading = jumpFade = false;
         }
     }
 }

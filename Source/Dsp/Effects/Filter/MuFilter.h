@@ -12,10 +12,20 @@
 // As in the wahs, the filter runs as trapezoidal integrators in controller
 // form with the zero-delay loop solved per sample: the bilinear transform at
 // 2 fs at fixed values, and the signal carried through fast control moves.
+//
+// As in the wahs too, a filter must not take far other element values, or
+// start, from a state that does not belong to the tone it hears: it rings
+// at its resonance against the tone. A jump of Range or Q (more than 1/32
+// of the travel at one block start) or a flip of SweepDownOn copies the
+// playing voice aside, at its old settings, settles the voice at the new
+// ones on the last 85 ms of input (InputHistory) and crossfades to it over
+// 5 ms; the voice switched on from a clean state is settled on the input
+// the same way.
 
 #include "Dsp/Blocks/EnvelopeFollower.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Filter/InputHistory.h"
 #include "Dsp/Effects/Filter/PedalFilterRows.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 
@@ -48,6 +58,14 @@ public:
     void prepare (const Settings& s) noexcept;
     // Only the follower's times need recomputing.
     void updateTimes (const Settings& s) noexcept;
+    // Range and Q snapped to the settings.
+    void jumpTo (const Settings& s) noexcept;
+    // Another voice's mode and state (at the same rate), to play on beside it.
+    void takeStateOf (const MuVoice& other) noexcept;
+    // The filter settled on the input heard, at the control as it stands;
+    // warm: the input high-passes and the follower first, from clean (a
+    // voice switched on).
+    void settle (const InputHistory& heard, const Settings& s, bool stereo, bool warm) noexcept;
 
     void process (float* left, float* right, int numSamples, const Settings& s) noexcept;
 
@@ -108,18 +126,39 @@ public:
     int getActiveType() const noexcept { return activeType; }
     bool isCrossfading() const noexcept { return crossfading; }
 
+    // A knob step larger than this (of its travel, at one block start) is a
+    // jump, crossfaded to a settled voice; the crossfade's length.
+    static constexpr float jumpStep = 1.0f / 32.0f;
+    static constexpr float jumpFadeSeconds = 0.005f;
+
 protected:
     void prepareBody() override;
     void allocateBodyBuffers (int numSamples, bool grow) override;
     void processBody (float* left, float* right, int numSamples) override;
+    void heardWhileOff (const float* left, const float* right, int numSamples) noexcept override;
+    bool startWarm() noexcept override;
 
 private:
     MuVoice::Settings settings() const noexcept;
     int selectedType() const noexcept;
+    // The stored settings with Range, Q and SweepDownOn as the playing voice has them.
+    MuVoice::Settings playingSettings() const noexcept;
+    // At block start: the switch-on's settling, or a jump's crossfade.
+    void startBlock (const MuVoice::Settings& s, bool stereo) noexcept;
 
     std::array<MuVoice, 3> voices { MuVoice (MuVoice::lowpass), MuVoice (MuVoice::bandpass), MuVoice (MuVoice::highpass) };
     int activeType = 0, targetType = 0;
     bool crossfading = false;
     float oldGain = 1.0f, newGain = 0.0f;
     std::unique_ptr<float[]> copyLeft, copyRight;
+
+    // A jump's crossfade runs from the playing voice copied aside (at the
+    // settings it had) to the playing voice at the new ones.
+    MuVoice outgoing { MuVoice::lowpass };
+    MuVoice::Settings outgoingSettings;
+    bool jumpFade = false;
+    float playingRange = 0.5f, playingQ = 0.5f;
+    bool playingDown = false;
+    InputHistory history;
+    bool warmPending = false;
 };

@@ -64,12 +64,21 @@ void WahEngine::setSampleRate (float rate)
     follower.setSampleRate (rate);
     for (auto* s : { &pedalSmoother, &rangeSmoother, &qSmoother, &levelSmoother })
         s->setSampleRate (rate);
+    history.setSampleRate (rate);
 }
 
 void WahEngine::clearState()
 {
-    left = {};
-    right = {};
+    for (auto* slot : { &playing, &outgoing })
+    {
+        slot->left = {};
+        slot->right = {};
+        slot->taperLeft = {};
+        slot->taperRight = {};
+    }
+    fadeLeft = 0;
+    fadeWeight = 1.0f;
+    history.clear();
     follower.clearState();
     for (auto* s : { &pedalSmoother, &rangeSmoother, &qSmoother, &levelSmoother })
         s->clearState();
@@ -94,12 +103,26 @@ void WahEngine::updateFollowerTimes() noexcept
 void WahEngine::prepareBody()
 {
     setFollower();
+    playing.rangeKnob = getParameter (range);
+    playing.qKnob = getParameter (q);
+    playing.down = getParameter (sweepDownOn) > 0.5f;
+    fadeLeft = 0;
+    fadeWeight = 1.0f;
+    warmPending = false;
     pedalSmoother.snap (getParameter (pedalPos));
-    rangeSmoother.snap (rangeValue (getParameter (range)));
-    qSmoother.snap (qValue (getParameter (q)));
+    rangeSmoother.snap (rangeValue (playing.rangeKnob));
+    qSmoother.snap (qValue (playing.qKnob));
     levelSmoother.snap (levelGain (getParameter (level)));
     follower.updateAttack();
     follower.updateRelease();
+}
+
+void WahEngine::heardWhileOff (const float* l, const float* r, int numSamples) noexcept { history.record (l, r, numSamples); }
+
+bool WahEngine::startWarm() noexcept
+{
+    warmPending = true;
+    return history.getFilled() > 0;
 }
 
 void WahEngine::analogCoefficients (float F, float qv, float R, bool stereo, double out[WahModel::numCoefficients]) const noexcept
@@ -188,75 +211,194 @@ double WahEngine::filter (History& h, double u, float F, float qv, float R, bool
     return y;
 }
 
+WahEngine::Block WahEngine::blockSettings (bool stereo) const noexcept
+{
+    Block b;
+    b.down = getParameter (sweepDownOn) > 0.5f;
+    b.link = getParameter (linkOn) > 0.5f;
+    b.stereo = stereo;
+    b.pedal = getParameter (pedalPos);
+    b.level = levelGain (getParameter (level));
+    return b;
+}
+
+void WahEngine::settle (const Block& b) noexcept
+{
+    playing.left = {};
+    playing.right = {};
+    const float R = rangeSmoother.s, qv = qSmoother.s;
+    const float FL = playing.taperLeft.of ((float) follower.heldControl (0), playing.down);
+    const float FR = b.stereo && ! b.link ? playing.taperRight.of ((float) follower.heldControl (1), playing.down) : FL;
+    history.replay ([&] (double xl, double xr) {
+        filter (playing.left, xl, FL, qv, R, b.stereo);
+        if (b.stereo)
+            filter (playing.right, xr, FR, qv, R, b.stereo);
+    });
+}
+
+void WahEngine::startBlock (const Block& b) noexcept
+{
+    const float rangeKnob = getParameter (range), qKnob = getParameter (q);
+    if (warmPending)
+    {
+        // Switched on from clean: the knobs as they stand (not glided up
+        // from the zeros clearState left), the follower's smoothing on the
+        // pedal and its envelope on what was heard, then the filter.
+        warmPending = false;
+        fadeLeft = 0;
+        playing.down = b.down;
+        playing.rangeKnob = rangeKnob;
+        playing.qKnob = qKnob;
+        pedalSmoother.snap (b.pedal);
+        rangeSmoother.snap (rangeValue (rangeKnob));
+        qSmoother.snap (qValue (qKnob));
+        levelSmoother.snap (b.level);
+        follower.settleOn (b.pedal);
+        history.replay ([&] (double xl, double xr) {
+            float cl = b.pedal, cr = b.pedal;
+            if (! b.stereo)
+                follower.processMono (xl, &cl);
+            else if (b.link)
+                follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &cl);
+            else
+                follower.processStereo (xl, xr, &cl, &cr);
+        });
+        settle (b);
+        return;
+    }
+
+    if (fadeLeft > 0)
+        return; // a further jump waits for the crossfade to end
+    if (b.down == playing.down && std::abs (rangeKnob - playing.rangeKnob) <= jumpStep
+        && std::abs (qKnob - playing.qKnob) <= jumpStep)
+    {
+        playing.rangeKnob = rangeKnob; // a move the smoothers carry
+        playing.qKnob = qKnob;
+        return;
+    }
+
+    outgoing = playing;
+    outgoing.R = rangeSmoother.s;
+    outgoing.qv = qSmoother.s;
+    playing.down = b.down;
+    playing.rangeKnob = rangeKnob;
+    playing.qKnob = qKnob;
+    rangeSmoother.snap (rangeValue (rangeKnob));
+    qSmoother.snap (qValue (qKnob));
+    settle (b);
+    fadeLeft = std::max (1, (int) (sampleRate * jumpFadeSeconds));
+    fadeStep = 1.0f / (float) fadeLeft;
+    fadeWeight = 0.0f;
+}
+
+template <bool crossfading>
+int WahEngine::run (float* l, float* r, int from, int numSamples, const Block& settings) noexcept
+{
+    // A copy in locals: stores to the samples might be stores to it, as far
+    // as the compiler knows, and it would read every field again each sample.
+    const Block b = settings;
+    int i = from;
+    for (; i < numSamples && (! crossfading || fadeLeft > 0); ++i)
+    {
+        const float p = pedalSmoother.step (b.pedal);
+        const float R = rangeSmoother.step (b.range);
+        const float Q = qSmoother.step (b.q);
+        const float G = levelSmoother.step (b.level);
+        const double w = (double) fadeWeight;
+        if (crossfading)
+        {
+            fadeWeight += fadeStep;
+            if (--fadeLeft == 0)
+                fadeWeight = 1.0f;
+        }
+
+        if (! b.stereo)
+        {
+            float c = p;
+            const double x = (double) l[i];
+            follower.processMono (x, &c);
+            double y = filter (playing.left, x, playing.taperLeft.of (c, playing.down), Q, R, false);
+            if (crossfading)
+            {
+                const double old = filter (outgoing.left, x, outgoing.taperLeft.of (c, outgoing.down), outgoing.qv, outgoing.R, false);
+                y = old + w * (y - old);
+            }
+            l[i] = (float) y * G;
+            continue;
+        }
+
+        const double xl = (double) l[i], xr = (double) r[i];
+        float cl = p, cr = p;
+        if (b.link)
+        {
+            follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &cl);
+            cr = cl;
+        }
+        else
+            follower.processStereo (xl, xr, &cl, &cr);
+        const float FL = playing.taperLeft.of (cl, playing.down);
+        const float FR = b.link ? FL : playing.taperRight.of (cr, playing.down);
+        double yl = filter (playing.left, xl, FL, Q, R, true);
+        double yr = filter (playing.right, xr, FR, Q, R, true);
+        if (crossfading)
+        {
+            const float GL = outgoing.taperLeft.of (cl, outgoing.down);
+            const float GR = b.link ? GL : outgoing.taperRight.of (cr, outgoing.down);
+            const double oldL = filter (outgoing.left, xl, GL, outgoing.qv, outgoing.R, true);
+            const double oldR = filter (outgoing.right, xr, GR, outgoing.qv, outgoing.R, true);
+            yl = oldL + w * (yl - oldL);
+            yr = oldR + w * (yr - oldR);
+        }
+        l[i] = (float) yl * G;
+        r[i] = (float) yr * G;
+    }
+    return i;
+}
+
 void WahEngine::processBody (float* l, float* r, int numSamples)
 {
     K = (double) (sampleRate + sampleRate);
     integratorStep = 1.0 / K;
-    const bool down = getParameter (sweepDownOn) > 0.5f;
-    const bool link = getParameter (linkOn) > 0.5f;
-    const float pedalTarget = getParameter (pedalPos);
-    const float rangeTarget = rangeValue (getParameter (range));
-    const float qTarget = qValue (getParameter (q));
-    const float levelTarget = levelGain (getParameter (level));
     follower.setSensitivity (5.0f * getParameter (envAmount));
+    Block b = blockSettings (r != nullptr);
+    startBlock (b);
+    history.record (l, r, numSamples);
+    // The knobs the playing filter follows, as startBlock left them.
+    b.range = rangeValue (playing.rangeKnob);
+    b.q = qValue (playing.qKnob);
+
+    const int done = fadeLeft > 0 ? run<true> (l, r, 0, numSamples, b) : 0;
+    if (done == numSamples)
+        return;
+    l += done;
+    if (r != nullptr)
+        r += done;
+    numSamples -= done;
 
     // A pedal at rest without its follower (the controls settled on their
     // targets, no envelope, the follower's smoothing at its fixed point): each
     // sample's controls would be those of the one before, so they are taken
     // once and only the filters run.
-    const bool stereoControls = r != nullptr && ! link;
-    if (pedalSmoother.holds (pedalTarget) && rangeSmoother.holds (rangeTarget) && qSmoother.holds (qTarget)
-        && levelSmoother.holds (levelTarget) && follower.holds (pedalSmoother.s, stereoControls))
+    const bool stereoControls = r != nullptr && ! b.link;
+    if (pedalSmoother.holds (b.pedal) && rangeSmoother.holds (b.range) && qSmoother.holds (b.q)
+        && levelSmoother.holds (b.level) && follower.holds (pedalSmoother.s, stereoControls))
     {
         const float R = rangeSmoother.s, Q = qSmoother.s, G = levelSmoother.s;
-        const float FL = taperLeft.of (follower.heldControl (0), down);
+        const float FL = playing.taperLeft.of (follower.heldControl (0), b.down);
         if (r == nullptr)
         {
             for (int i = 0; i < numSamples; ++i)
-                l[i] = (float) filter (left, (double) l[i], FL, Q, R, false) * G;
+                l[i] = (float) filter (playing.left, (double) l[i], FL, Q, R, false) * G;
             return;
         }
-        const float FR = stereoControls ? taperRight.of (follower.heldControl (1), down) : FL;
+        const float FR = stereoControls ? playing.taperRight.of (follower.heldControl (1), b.down) : FL;
         for (int i = 0; i < numSamples; ++i)
         {
             const double xl = (double) l[i], xr = (double) r[i];
-            l[i] = (float) filter (left, xl, FL, Q, R, true) * G;
-            r[i] = (float) filter (right, xr, FR, Q, R, true) * G;
+            l[i] = (float) filter (playing.left, xl, FL, Q, R, true) * G;
+            r[i] = (float) filter (playing.right, xr, FR, Q, R, true) * G;
         }
         return;
     }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float p = pedalSmoother.step (pedalTarget);
-        const float R = rangeSmoother.step (rangeTarget);
-        const float Q = qSmoother.step (qTarget);
-        const float G = levelSmoother.step (levelTarget);
-
-        if (r == nullptr)
-        {
-            float c = p;
-            follower.processMono ((double) l[i], &c);
-            l[i] = (float) filter (left, (double) l[i], taperLeft.of (c, down), Q, R, false) * G;
-            continue;
-        }
-
-        const double xl = (double) l[i], xr = (double) r[i];
-        float FL, FR;
-        if (link)
-        {
-            float c = p;
-            follower.processMono (std::abs (xl) > std::abs (xr) ? xl : xr, &c);
-            FL = FR = taperLeft.of (c, down);
-        }
-        else
-        {
-            float cl = p, cr = p;
-            follower.processStereo (xl, xr, &cl, &cr);
-            FL = taperLeft.of (cl, down);
-            FR = taperRight.of (cr, down);
-        }
-        l[i] = (float) filter (left, xl, FL, Q, R, true) * G;
-        r[i] = (float) filter (right, xr, FR, Q, R, true) * G;
-    }
+    run<false> (l, r, 0, numSamples, b);
 }

@@ -19,11 +19,23 @@
 // swung to about 30x the input, while the integrator states carry the
 // signal through the change (about 10x at full Q, near the steady gain).
 //
+// A knob that jumps (Range or Q by more than 1/32 of its travel at one
+// block start, or SweepDownOn flipped) leaves even those states to a tone
+// they do not belong to: at the new values the filter rings at its own
+// resonance against the tone, up to 10 dB over either setting held. So the
+// filter at the new values is settled first on the last 85 ms of input
+// (InputHistory, with the control as it stands) and the output crossfades
+// to it over 5 ms from the filter at the old values, which plays on until
+// then; smaller moves glide on the control smoothers. Switched on from a
+// clean state, the filter and the follower are settled the same way on what
+// was heard while off, and the smoothers start on their knobs.
+//
 // The three pedals differ in their Q law, their RQ and C spans and the
 // weights of the circuit polynomials: one row each of WahModels.
 
 #include "Dsp/Blocks/EnvelopeFollower.h"
 #include "Dsp/Blocks/ParamSmoother.h"
+#include "Dsp/Effects/Filter/InputHistory.h"
 #include "Dsp/Effects/Filter/PedalFilterRows.h"
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Dsp/Effects/Frame/ModelEngine.h"
@@ -108,9 +120,19 @@ public:
 
     const WahModel& getModel() const noexcept { return model; }
 
+    // A knob step larger than this (of its travel, at one block start) is a
+    // jump, crossfaded to a settled filter; the crossfade's length.
+    static constexpr float jumpStep = 1.0f / 32.0f;
+    static constexpr float jumpFadeSeconds = 0.005f;
+
+    // Inspection for tests (audio thread, between blocks).
+    bool isCrossfading() const noexcept { return fadeLeft > 0; }
+
 protected:
     void prepareBody() override;
     void processBody (float* left, float* right, int numSamples) override;
+    void heardWhileOff (const float* left, const float* right, int numSamples) noexcept override;
+    bool startWarm() noexcept override;
 
 private:
     // One channel's filter, normalised by a3, for the element values it was
@@ -153,15 +175,51 @@ private:
         }
     };
 
+    // The filter at one set of knobs: both channels' states and tapers, the
+    // knobs it plays (their stored values) and its sweep direction. The
+    // one playing follows its knobs through the range and Q smoothers; the
+    // one fading out after a jump keeps the element values it had.
+    struct Slot
+    {
+        History left, right;
+        Taper taperLeft, taperRight;
+        float rangeKnob = 0.5f, qKnob = 0.5f;
+        float R = 0.0f, qv = 0.0f; // fading out: its element values
+        bool down = false;
+    };
+
+    // The block's settings (range and q: the playing filter's, once
+    // startBlock has run).
+    struct Block
+    {
+        bool down, link, stereo;
+        float pedal, level, range = 0.0f, q = 0.0f; // targets of the smoothers
+    };
+
     void design (Coefficients& k, float F, float qv, float R, bool stereo, double g) const noexcept;
     double filter (History& h, double x, float F, float qv, float R, bool stereo) const noexcept;
     void setFollower() noexcept;
 
+    Block blockSettings (bool stereo) const noexcept;
+    // The playing filter settled on the input heard, at its knobs and the
+    // control as it stands.
+    void settle (const Block& b) noexcept;
+    // At block start: the switch-on's settling, or a jump's crossfade.
+    void startBlock (const Block& b) noexcept;
+    // Samples from `from` on, sample by sample; with the outgoing filter
+    // while the crossfade runs (crossfading), until it ends. Returns the
+    // samples done.
+    template <bool crossfading>
+    int run (float* l, float* r, int from, int numSamples, const Block& b) noexcept;
+
     const WahModel& model;
     EnvelopeFollower follower;
     ParamSmoother pedalSmoother, rangeSmoother, qSmoother, levelSmoother;
-    History left, right;
-    Taper taperLeft, taperRight;
+    Slot playing, outgoing;
+    InputHistory history;
+    float fadeWeight = 1.0f, fadeStep = 1.0f;
+    int fadeLeft = 0;
+    bool warmPending = false;
     double K = 88200.0;
     double integratorStep = 1.0 / K; // 1 / (2 fs), the trapezoidal integrators' g
 };

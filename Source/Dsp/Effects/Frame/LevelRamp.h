@@ -33,6 +33,27 @@ struct LevelRamp
         counter = length;
     }
 
+    // n samples' gains into out (as doubles), next ()'s bit for bit, the
+    // ramp in locals over the run.
+    void fill (double* out, int n) noexcept
+    {
+        float now = current;
+        int count = counter;
+        for (int k = 0; k < n; ++k)
+        {
+            if (count < length)
+            {
+                ++count;
+                now += step;
+                if (count >= length)
+                    now = target;
+            }
+            out[k] = (double) now;
+        }
+        current = now;
+        counter = count;
+    }
+
     // One sample's gain.
     float next() noexcept
     {

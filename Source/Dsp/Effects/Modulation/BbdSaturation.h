@@ -41,6 +41,22 @@ class BBDNonLinear : public ModuleBase
 public:
     static double apply (double x) noexcept { return BbdSaturation::curve (x) - 0.125; }
 
+    // apply over a run in place: the cubic for every sample and the knees
+    // as selections, so the loop has no branch and runs several samples a
+    // register; each sample's value is apply's, bit for bit.
+    static void applyRun (double* x, int n) noexcept
+    {
+        using namespace BbdSaturation;
+        for (int k = 0; k < n; ++k)
+        {
+            const double u = x[k];
+            const double cubic = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+            x[k] = (u >= upperKnee ? upperLimit : u <= lowerKnee ? lowerLimit
+                                                                 : cubic)
+                   - 0.125;
+        }
+    }
+
     void processMono (double& x) override { x = apply (x); }
 
     void processStereo (double& left, double& right) override

@@ -170,8 +170,8 @@ void DimensionCChorus::startMixRamps() noexcept
 
 void DimensionCChorus::prepareBody()
 {
-    // Playback starts from a cleared circuit: LFO at phase 0, every filter,
-    // envelope and line empty.
+    // Playback starts from a cleared circuit: every filter, envelope and
+    // line empty (the LFO starts over at the reset before a prepare).
     clearState();
     lfoSmoother.setCutoff (50.0f);
     expander1.setCapacitance (capacitance);

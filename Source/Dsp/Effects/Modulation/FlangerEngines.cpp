@@ -35,6 +35,15 @@ namespace
     }
 
     using ModulationDetail::maxRun;
+
+    // A one-pole's states below 1e-20 to exactly 0 (the unguarded forms' flush).
+    template <class OnePoleType>
+    void flushStates (OnePoleType& f) noexcept
+    {
+        double s[2] = { f.getLeftState(), f.getRightState() };
+        TinyStates::flush (s, 2);
+        f.setStates (s[0], s[1]);
+    }
 }
 
 FlangerEngine::FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether)
@@ -118,6 +127,7 @@ void FlangerEngine::prepareFlanger (bool reapplyStereoOn)
     if (reapplyStereoOn)
         setStereoOn (getParameter (stereoOnParameter) > 0.5f);
     prepareModulation();
+    wideLanes = wideLanesAllowed && CpuFeatures::hasWideLanes();
     for (auto& line : lines)
         line.jumpToTargets();
 }
@@ -129,7 +139,12 @@ DeluxeElectricMistressFlanger::DeluxeElectricMistressFlanger()
     initialiseEngine();
 }
 
-void DeluxeElectricMistressFlanger::flushTiny() noexcept { flushAll (inputFilter, preEmphasis, feedbackPreEmphasis); }
+void DeluxeElectricMistressFlanger::flushTiny() noexcept
+{
+    flushAll (inputFilter, preEmphasis, feedbackPreEmphasis, regeneration, wetFilter);
+    flushStates (outputLowpass);
+    flushStates (dcBlocker);
+}
 
 void DeluxeElectricMistressFlanger::prepareBody()
 {
@@ -206,8 +221,7 @@ template <int N>
         for (int c = 0; c < N; ++c)
         {
             lines[(size_t) c].readRun (offsets[c] + begin, wet[c] + begin, m);
-            for (int k = begin; k < end; ++k)
-                wet[c][k] = BBDNonLinear::apply (wet[c][k]);
+            BBDNonLinear::applyRun (wet[c] + begin, m);
         }
         for (int k = begin; k < end; ++k)
         {
@@ -223,13 +237,17 @@ template <int N>
         for (int c = 0; c < N; ++c)
             lines[(size_t) c].writeRun (in[c] + begin, m);
     };
-    loopSplitOrNot<N> (regeneration, lfo, n, loop, split);
+    // The settled network's steps without the guard (flushTiny flushes it).
+    loopSplitOrNot<N, false> (regeneration, lfo, n, loop, split);
     feedbackPreEmphasis.keep (emphasis);
     feedbackState[0] = state[0];
     feedbackState[1] = state[1];
+    // The output stages without the guards' two additions on each one's
+    // path from sample to sample (their states flushed by flushTiny): the
+    // low-pass's recursion and the DC blocker's path form, b0 x - a1 s and
+    // 2 g k x + (1 - g) k s.
     const auto lowpass = outputLowpass.recursion();
     double lowpassState[2] = { outputLowpass.getLeftState(), outputLowpass.getRightState() };
-    // The DC blocker's state path is the longest in this loop: its path form.
     auto blocker = dcBlocker.pathSteps();
     // The wet filter steps (wetStep) in the output loop where it can, so
     // its recursion overlaps the output stages'.
@@ -240,15 +258,19 @@ template <int N>
             for (int c = 0; c < N; ++c)
             {
                 const double mixed = v[c] * mix[k] * 0.75 + y[c] * (1.0 - mix[k]);
-                lowpassState[c] = lowpass (mixed, lowpassState[c]);
-                y[c] = blocker (c, lowpassState[c]);
+                lowpassState[c] = lowpass.b0 * mixed + -lowpass.a1 * lowpassState[c];
+                const double in = lowpassState[c];
+                const double low = (blocker.g * in + blocker.s[c]) * blocker.k;
+                blocker.s[c] = blocker.inputGain * in + blocker.stateGain * blocker.s[c];
+                y[c] = in - low;
             }
         });
     };
     if (wetFilter.isSettled())
     {
-        // The ramped base's steps (the fixed filters' own are for the immediate bases).
-        auto wetSteps = wetFilter.SZBase2x::steps<N>();
+        // The ramped base's steps (the fixed filters' own are for the
+        // immediate bases), unguarded as the network's.
+        auto wetSteps = wetFilter.SZBase2x::steps<N, false>();
         tail ([&wetSteps] (double* v) { wetSteps (v); });
         wetFilter.SZBase2x::keep (wetSteps);
     }
@@ -259,6 +281,14 @@ template <int N>
     }
     outputLowpass.setStates (lowpassState[0], lowpassState[1]);
     dcBlocker.keep (blocker);
+}
+
+// Flattened: every step of the chain inlined into the one function built
+// for the wide registers.
+[[gnu::flatten]] FDEK_WIDE_TARGET void DeluxeElectricMistressFlanger::runChainWide (float* left, float* right,
+                                                                                    int numSamples) noexcept
+{
+    runChain (*this, left, right, numSamples);
 }
 
 //==============================================================================

@@ -19,6 +19,7 @@
 // The three share one frame (FlangerEngine): parameters, lines, LFO and its
 // 72 Hz smoother, the feedback states.
 
+#include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Effects/Frame/LevelRamp.h"
@@ -27,6 +28,7 @@
 #include "Dsp/Effects/Modulation/ModulationEngine.h"
 #include "Dsp/Effects/Modulation/ModulationLanes.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -87,6 +89,12 @@ public:
 
     const ModulatingDelayLine& getLine (int i) const noexcept { return lines[(size_t) i]; }
 
+    // Tests: whether a model with a wide form (built for AVX registers, bit
+    // for bit the baseline form) may take it where the processor has them,
+    // and whether it does since the last prepare.
+    void allowWideLanes (bool allowed) noexcept { wideLanesAllowed = allowed; }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
 protected:
     FlangerEngine (const char* dspName, bool jetOrder, bool smoothBothWhenTogether);
 
@@ -119,21 +127,6 @@ protected:
         {
             oscillator.readNextValue (&v[0]);
             lfoSmoother.lowpassMonoFloat (v[0]);
-            v[1] = v[0];
-        }
-    }
-
-    // The oscillator alone, before the smoother (readLfo's values unsmoothed).
-    template <int N>
-    void readRawLfo (float* v, bool opposed) noexcept
-    {
-        if constexpr (N == 1)
-            oscillator.readNextValue (&v[0]);
-        else if (opposed)
-            oscillator.readNextStereoValues (&v[0], &v[1]);
-        else
-        {
-            oscillator.readNextValue (&v[0]);
             v[1] = v[0];
         }
     }
@@ -229,17 +222,24 @@ protected:
         double lanes[N][maxRun];
         float lfo[N][maxRun];
         double mixes[maxRun];
-        for (int k = 0; k < n; ++k)
+        if constexpr (Engine::smoothsLfo)
         {
-            float v[N];
-            if constexpr (Engine::smoothsLfo)
-                readRawLfo<N> (v, opposed);
-            else
-                readLfo<N> (v, opposed);
-            for (int c = 0; c < N; ++c)
-                lfo[c][k] = v[c];
-            mixes[k] = (double) mixRamp.next();
+            // The raw readings as a run (the engine smooths them).
+            oscillator.readRun (lfo[0], N == 2 && opposed ? lfo[N - 1] : nullptr, n);
+            if constexpr (N == 2)
+                if (! opposed)
+                    for (int k = 0; k < n; ++k)
+                        lfo[1][k] = lfo[0][k];
         }
+        else
+            for (int k = 0; k < n; ++k)
+            {
+                float v[N];
+                readLfo<N> (v, opposed);
+                for (int c = 0; c < N; ++c)
+                    lfo[c][k] = v[c];
+            }
+        mixRamp.fill (mixes, n);
         for (int c = 0; c < N; ++c)
             for (int k = 0; k < n; ++k)
                 lanes[c][k] = (double) io[c][k];
@@ -305,7 +305,10 @@ protected:
     // chain of its own. The samples between such spans, and every sample of
     // a piece that is not steady, go through loop (delay, regenerate,
     // begin, end) as in loopSteadyOrNot. The arithmetic is the same both ways.
-    template <int N, class Regeneration, class Loop, class Split>
+    // With guarded false the network's steady steps leave out the 1e-20
+    // guard (SZBaseTransitions.h), for an engine that flushes the network
+    // on its flush clock.
+    template <int N, bool guarded = true, class Regeneration, class Loop, class Split>
     void loopSplitOrNot (Regeneration& regeneration, const float (*lfo)[ModulationDetail::maxRun], int n,
                          const Loop& loop, const Split& split) noexcept
     {
@@ -315,7 +318,7 @@ protected:
                                 [&] (auto&& delay, auto&& regenerate) { loop (delay, regenerate, 0, n); });
             return;
         }
-        auto steps = regeneration.template steps<N>();
+        auto steps = regeneration.template steps<N, guarded>();
         const auto regenerate = [&steps] (double* values) { steps (values); };
         float offsets[N][ModulationDetail::maxRun];
         for (int c = 0; c < N; ++c)
@@ -351,6 +354,7 @@ protected:
     double feedbackState[2] = { 0.0, 0.0 };
     double tap = 0.0;
     FlushClock flushClock;
+    bool wideLanes = false, wideLanesAllowed = true;
 
 private:
     const bool smoothBoth;
@@ -392,7 +396,16 @@ protected:
         self().regeneration.update();
     }
 
-    void processBody (float* left, float* right, int numSamples) override { runChain (self(), left, right, numSamples); }
+    void processBody (float* left, float* right, int numSamples) override
+    {
+        if constexpr (Model::hasWideForm)
+            if (wideLanes)
+            {
+                self().runChainWide (left, right, numSamples);
+                return;
+            }
+        runChain (self(), left, right, numSamples);
+    }
 
 private:
     Model& self() noexcept { return static_cast<Model&> (*this); }
@@ -411,6 +424,13 @@ public:
     template <int N>
     void run (LaneBlock<N> x, float (*lfo)[ModulationDetail::maxRun], const double* mix, bool opposed) noexcept;
     void flushTiny() noexcept;
+
+    // The whole chain, the piece loop and the LFO's reading with it, built
+    // for AVX registers (CpuFeatures.h): the same operations in the same
+    // order, so the same samples, bit for bit; three-operand instructions
+    // spare the register copies the baseline's two-operand forms need.
+    static constexpr bool hasWideForm = true;
+    FDEK_WIDE_TARGET void runChainWide (float* left, float* right, int numSamples) noexcept;
 
 protected:
     void prepareBody() override;
@@ -432,6 +452,7 @@ class Flanger117 : public FlangerModel<Flanger117>
 {
 public:
     Flanger117();
+    static constexpr bool hasWideForm = false;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order. The LFO comes raw
@@ -462,6 +483,7 @@ class ElectricMistressFlanger : public FlangerModel<ElectricMistressFlanger>
 {
 public:
     ElectricMistressFlanger();
+    static constexpr bool hasWideForm = false;
 
     // A piece stage by stage, the feedback loop (line to line) a sample at a
     // time: each stage still does its samples in order.

@@ -141,7 +141,7 @@ public:
                 if (pos >= size)
                     pos -= size;
             }
-            out[k] = read (buffer, pos);
+            out[k] = readWithin (buffer, pos);
             wf += 1.0f;
             if (++w >= length)
             {
@@ -401,6 +401,15 @@ private:
         int i = (int) pos;
         if (i >= length)
             i = length - 1;
+        return interpolate (buffer, pos, i);
+    }
+
+    // read for a position known to lie in [0, length) as a float, whose
+    // truncation can then not reach length (readRun's positions).
+    double readWithin (const double* buffer, float pos) const noexcept { return interpolate (buffer, pos, (int) pos); }
+
+    double interpolate (const double* buffer, float pos, int i) const noexcept
+    {
         const double f = (double) (pos - (float) i);
         const int j = i + 1 == length ? 0 : i + 1;
         return (1.0 - f) * buffer[i] + f * buffer[j];

@@ -81,6 +81,9 @@ protected:
 
     void tempoChanged (float /*beatsPerMinute*/) final { updateRate(); }
 
+    // Off: the LFO moves on by the block.
+    void heardWhileOff (const float* left, const float* right, int numSamples) noexcept override;
+
     // The LFO's rate from the knobs and the tempo (the step glides to it).
     void updateRate() noexcept;
 

@@ -275,10 +275,21 @@ void TimeVaryingPitchShifter::locate (Head& h, const float* search, const float*
         std::fill_n (B, n, 0.0f);
         const int span = n - d - S;
         copyRing (B, search, writeIndex, span);
-        for (int lane = 0; lane < lanes; ++lane)
-            copyRing (fades[lane], rings[lane], i, S);
         const int o = findBestSplice (A, B, span, S, sizes.step);
-        i = wrap (writeIndex + o + S);
+        const int next = wrap (writeIndex + o + S);
+        // The old stream exists only up to the newest sample written, d
+        // samples on from the read position: right after a rest at unison
+        // (read one sample behind the write) that is one sample, and what
+        // lies beyond it in the ring is the oldest input, a period or so off
+        // in phase. Where the old stream ends the fade carries the new one,
+        // which continues the old waveform by the match.
+        const int old = std::min (d, S);
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            copyRing (fades[lane], rings[lane], i, old);
+            copyRing (fades[lane] + old, rings[lane], wrap (next + old), S - old);
+        }
+        i = next;
     }
     else if (r < 1.0f && d == sizes.lag)
     {

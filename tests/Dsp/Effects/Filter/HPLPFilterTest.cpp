@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -132,7 +134,7 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
-    // Orders act at the next block; cutoffs at their request, without a glide.
+    // Orders act at the next block; cutoffs glide from their request on.
     TEST (HPLPFilter, ChangesActAtTheNextBlock)
     {
         HPLPFilter e;
@@ -143,8 +145,94 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_NEAR (x[63], std::exp (-2.0 * 3.14159265 * 5.0 * 63.0 / 48000.0), 2e-3);
         e.setParameter (HPLPFilter::hpFreq, 1.0f);
         e.parameterChanged (HPLPFilter::hpFreq);
-        std::fill (x.begin(), x.end(), 1.0f);
-        e.process (x.data(), y.data(), 64);
-        EXPECT_LT (x[63], 0.5f); // 1 kHz: the step has died away within the block
+        x.assign (512, 1.0f);
+        y.resize (x.size());
+        e.process (x.data(), y.data(), (int) x.size());
+        // The cutoff rises from the block on: the step decays faster than at 5 Hz.
+        EXPECT_LT (x[63], std::exp (-2.0 * 3.14159265 * 5.0 * 127.0 / 48000.0) - 0.02);
+        EXPECT_LT (x.back(), 0.01f); // 1 kHz: the step has died away after the glide
+    }
+
+    // A cutoff jumped from one end of its knob to the other while a 220 Hz
+    // tone plays glides there: no sample step past the tone's own steepest
+    // (held at either end) by more than half, where an instant change steps
+    // the waveform by the two settings' difference (6.6x at the low-pass's
+    // first order). The glide itself turns the tone's phase by the two
+    // settings' difference over 5 ms (50 degrees at the fourth order), which
+    // steepens it by about a quarter. Once the glide has arrived the cascade
+    // is its prototype at the new cutoff.
+    TEST (HPLPFilter, JumpedCutoffsGlideAndArrive)
+    {
+        struct Case
+        {
+            int knob;
+            float from, to;
+            int order;
+        };
+        const Case cases[] = {
+            { HPLPFilter::lpFreq, 0.0f, 1.0f, 0 },
+            { HPLPFilter::lpFreq, 1.0f, 0.0f, 3 },
+            { HPLPFilter::lpFreq, 0.0f, 1.0f, 3 },
+            { HPLPFilter::hpFreq, 0.0f, 0.5f, 0 },
+            { HPLPFilter::hpFreq, 0.5f, 0.0f, 3 },
+        };
+        const float fs = 48000.0f;
+        const int settle = 9600, block = 64, after = 4800;
+        auto tone = [fs] (int i) { return 0.25f * (float) std::sin (2.0 * pi * 220.0 * i / fs); };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.knob == HPLPFilter::lpFreq ? "LPFreq " : "HPFreq ") + std::to_string (c.from)
+                          + " -> " + std::to_string (c.to) + " order " + std::to_string (c.order + 1));
+            // The steepest step of the tone through the knob held at `value`,
+            // or moved to `to` at the settling time when `jump`.
+            auto steepest = [&] (float value, bool jump) {
+                HPLPFilter e;
+                e.setParameter (HPLPFilter::hpOrderType, (float) c.order / 3.0f);
+                e.setParameter (HPLPFilter::lpOrderType, (float) c.order / 3.0f);
+                e.setParameter (c.knob, value);
+                prepare (e, fs);
+                std::vector<float> l ((size_t) block), r ((size_t) block);
+                double worst = 0.0;
+                float last = 0.0f;
+                for (int start = 0; start < settle + after; start += block)
+                {
+                    if (jump && start == settle)
+                    {
+                        e.setParameter (c.knob, c.to);
+                        e.parameterChanged (c.knob);
+                    }
+                    for (int i = 0; i < block; ++i)
+                        l[(size_t) i] = tone (start + i);
+                    e.process (l.data(), r.data(), block);
+                    for (int i = 0; i < block; ++i)
+                    {
+                        if (start + i > settle - block)
+                            worst = std::max (worst, (double) std::abs (l[(size_t) i] - last));
+                        last = l[(size_t) i];
+                    }
+                }
+                if (jump)
+                {
+                    // The glide has arrived: the cascade's impulse response.
+                    std::vector<float> h (1 << 15, 0.0f), hr (h.size());
+                    e.clearState();
+                    h[0] = 1.0f;
+                    e.process (h.data(), hr.data(), (int) h.size());
+                    const bool lp = c.knob == HPLPFilter::lpFreq;
+                    const double fc = lp ? HPLPFilter::lowpassCutoff (c.to) : HPLPFilter::highpassCutoff (c.to);
+                    const double other = lp ? HPLPFilter::highpassCutoff (0.0f) : HPLPFilter::lowpassCutoff (1.0f);
+                    for (double f : { 30.0, 300.0, 3000.0, 14000.0 })
+                    {
+                        const auto expected = std::pow (firstOrder (! lp, fc, fs, f), c.order + 1)
+                                              * std::pow (firstOrder (lp, other, fs, f), c.order + 1);
+                        EXPECT_NEAR (20 * std::log10 (std::abs (measured (h, f, fs))), 20 * std::log10 (std::abs (expected)), 0.01)
+                            << f << " Hz";
+                    }
+                }
+                return worst;
+            };
+            const double held = std::max (steepest (c.from, false), steepest (c.to, false));
+            EXPECT_LE (steepest (c.from, true), 1.5 * held);
+        }
     }
 } // namespace

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -153,5 +155,23 @@ namespace FDEK_FILE_NAMESPACE
         for (float v : xa)
             peak = std::max (peak, (double) std::abs (v));
         EXPECT_LT (largestStep, 2 * pi * 700.0 / 44100.0 * 3.0 * peak + 1e-3);
+    }
+
+    // As for the wahs: Range or Q jumped, SweepDownOn flipped or the filter
+    // switched on while a 220 Hz tone plays (each type) lands on the settled
+    // sound (EffectTest::expectSweptFilterMovesLandOnTheSettledSound). A
+    // voice taking new values from a state of the old ones, or starting from
+    // silence, rang against the tone up to 10 dB over both settings.
+    TEST (MuFilter, JumpsAndSwitchingOnLandOnTheSettledSound)
+    {
+        for (float type : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto make = [type] {
+                auto e = std::make_unique<MuFilter>();
+                e->setParameter (MuFilter::filterType, type);
+                return e;
+            };
+            EffectTest::expectSweptFilterMovesLandOnTheSettledSound<MuFilter> (make, "type " + std::to_string (type));
+        }
     }
 } // namespace

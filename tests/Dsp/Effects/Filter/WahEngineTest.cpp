@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -214,6 +216,19 @@ namespace FDEK_FILE_NAMESPACE
                 if (std::string (m.what) != "inputs" || std::string (pedal.name) == "VG")
                     EXPECT_GT (change, 1e-3); // the move is heard
             }
+    }
+
+    // A knob jumped (Range, Q), SweepDownOn flipped or the pedal switched on
+    // while a 220 Hz tone plays lands on the settled sound (within 1 dB of
+    // the new setting held from 10 ms on, never 1 dB over the louder
+    // setting: EffectTest::expectSweptFilterMovesLandOnTheSettledSound). A
+    // filter that takes the new values from a state belonging to the old
+    // ones (or from silence) rings at its own resonance against the tone for
+    // tens of milliseconds, up to 12 dB over either setting.
+    TEST (WahEngine, JumpsAndSwitchingOnLandOnTheSettledSound)
+    {
+        for (const auto& pedal : pedals)
+            EffectTest::expectSweptFilterMovesLandOnTheSettledSound<WahEngine> (pedal.make, pedal.name);
     }
 
     // Range jumping between its ends every 5 ms on full-scale noise at full Q:

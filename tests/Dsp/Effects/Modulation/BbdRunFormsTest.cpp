@@ -7,8 +7,11 @@
 // outputs must stay out of subnormal numbers.
 
 #include "Dsp/Effects/Modulation/BbdCompander.h"
+#include "Dsp/Blocks/LfoOscillators.h"
+#include "Dsp/Effects/Frame/LevelRamp.h"
 #include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Effects/Modulation/BbdFilterSets.h"
+#include "Dsp/Effects/Modulation/BbdSaturation.h"
 #include "Dsp/Effects/Modulation/ChorusEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEngines.h"
 #include "Dsp/Effects/Modulation/FlangerEnginesDiagonal.h"
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -652,21 +656,21 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    // The Dimension's and Tribunal's wide forms (four lanes a register,
-    // taken where the processor has them) against their pair forms, bit for
-    // bit: mono, stereo and StereoOn (spread, crossed) fed with one input
-    // and two, at the rates the line tests use, with the defaults and with
-    // a knob move part way (the lines glide: the runs take the sample
-    // forms, then the taps again), in blocks of uneven lengths. Where the
-    // processor has no such registers, both runs are the pair form.
-    template <class Engine>
-    std::vector<float> chorusRender (bool wide, float fs, int inputs, bool stereoOn, bool move)
+    // The wide forms (four lanes a register, or the AVX encodings of a whole
+    // chain, taken where the processor has them) against their baseline
+    // forms, bit for bit: mono, stereo and StereoOn (spread, crossed) fed
+    // with one input and two, at the rates the line tests use, with the
+    // defaults and with a knob move part way (the lines glide: the runs
+    // take the sample forms, then the taps again), in blocks of uneven
+    // lengths. Where the processor has no such registers, both runs are the
+    // baseline form. Keys names the engine's StereoOn, Depth and Mix.
+    template <class Engine, class Keys>
+    std::vector<float> wideRender (bool wide, float fs, int inputs, bool stereoOn, bool move)
     {
         Engine e;
-        using K = ModulationKeys<ChorusEngine<2>>;
         e.allowWideLanes (wide);
-        e.setParameter (K::stereoOnParameter, stereoOn ? 1.0f : 0.0f);
-        e.setParameter (K::depth, 0.6f);
+        e.setParameter (Keys::stereoOn, stereoOn ? 1.0f : 0.0f);
+        e.setParameter (Keys::depth, 0.6f);
         e.reset();
         e.setSampleRate (fs);
         e.setBlockSize (512, true);
@@ -690,8 +694,10 @@ namespace FDEK_FILE_NAMESPACE
             const int m = std::min (blocks[j % std::size (blocks)], n - start);
             if (move && ! moved && start >= n / 3)
             {
-                e.setParameter (K::depth, 0.1f);
-                e.setParameter (ChorusEngine<2>::mix, 0.8f);
+                e.setParameter (Keys::depth, 0.1f);
+                e.parameterChanged (Keys::depth);
+                e.setParameter (Keys::mix, 0.8f);
+                e.parameterChanged (Keys::mix);
                 moved = true;
             }
             e.process (l.data() + start, r.data() + start, m);
@@ -701,29 +707,164 @@ namespace FDEK_FILE_NAMESPACE
         return l;
     }
 
-    TEST (BbdRunForms, WideChorusFormsAreThePairForms)
+    struct ChorusKeys
+    {
+        using K = ModulationKeys<ChorusEngine<2>>;
+        static constexpr int stereoOn = K::stereoOnParameter, depth = K::depth, mix = ChorusEngine<2>::mix;
+    };
+
+    struct FlangerKeys
+    {
+        static constexpr int stereoOn = FlangerEngine::stereoOnParameter, depth = FlangerEngine::depth, mix = FlangerEngine::mix;
+    };
+
+    template <class Engine, class Keys>
+    void expectWideFormIsTheBaseline (const char* name)
     {
         if (! CpuFeatures::hasWideLanes())
-            std::printf ("No wide registers here: both runs take the pair forms.\n");
+            std::printf ("No wide registers here: both runs take the baseline forms.\n");
         for (float fs : { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
             for (const auto [inputs, stereoOn] : { std::pair { 1, false }, { 2, false }, { 2, true }, { 1, true } })
                 for (bool move : { false, true })
                 {
                     SCOPED_TRACE (std::to_string (fs) + " Hz, inputs " + std::to_string (inputs)
                                   + (stereoOn ? ", StereoOn" : "") + (move ? ", knob move" : ""));
-                    EXPECT_EQ (chorusRender<DimensionCChorus> (true, fs, inputs, stereoOn, move),
-                               chorusRender<DimensionCChorus> (false, fs, inputs, stereoOn, move))
-                        << "dimension";
-                    EXPECT_EQ (chorusRender<TriChorus> (true, fs, inputs, stereoOn, move),
-                               chorusRender<TriChorus> (false, fs, inputs, stereoOn, move))
-                        << "tribunal";
+                    EXPECT_EQ ((wideRender<Engine, Keys> (true, fs, inputs, stereoOn, move)),
+                               (wideRender<Engine, Keys> (false, fs, inputs, stereoOn, move)))
+                        << name;
                 }
+    }
+
+    TEST (BbdRunForms, WideChorusFormsAreThePairForms)
+    {
+        expectWideFormIsTheBaseline<DimensionCChorus, ChorusKeys> ("dimension");
+        expectWideFormIsTheBaseline<TriChorus, ChorusKeys> ("tribunal");
+    }
+
+    TEST (BbdRunForms, WideFlangerFormIsTheBaselineForm)
+    {
+        expectWideFormIsTheBaseline<DeluxeElectricMistressFlanger, FlangerKeys> ("royal");
+    }
+
+    // The raw LFO readings as a run against the readings one at a time,
+    // bit for bit: table A alone and the stereo pair, in runs of uneven
+    // lengths, while the rate glides (a new rate taken mid-run, the glide
+    // ending in a run) and at rates that wrap the table within a sample.
+    TEST (BbdRunForms, LfoRunIsItsReadingsOneAtATime)
+    {
+        struct Row
+        {
+            const char* name;
+            float from, to; // Hz
+        };
+        const Row rows[] = { { "slow", 0.2f, 3.0f }, { "glide down", 9.0f, 0.05f }, { "beyond the table", 30000.0f, 1.0e6f } };
+        for (const auto& row : rows)
+            for (bool pair : { false, true })
+            {
+                SCOPED_TRACE (std::string (row.name) + (pair ? ", pair" : ""));
+                WavetableTriOscILP30 one, run;
+                for (auto* o : { &one, &run })
+                {
+                    o->setSampleRate (48000.0f);
+                    o->setRate (row.from);
+                    o->updateStep();
+                    o->snapIncrement();
+                }
+                std::vector<float> a1, b1, a2, b2;
+                for (int piece = 0, start = 0; start < numSamples / 4; ++piece)
+                {
+                    const int n = runLengths[piece % std::size (runLengths)];
+                    if (piece == 5)
+                        for (auto* o : { &one, &run })
+                        {
+                            o->setRate (row.to);
+                            o->updateStep();
+                        }
+                    float a[128], b[128];
+                    run.readRun (a, pair ? b : nullptr, n);
+                    for (int k = 0; k < n; ++k)
+                    {
+                        float x = 0.0f, y = 0.0f;
+                        if (pair)
+                            one.readNextStereoValues (&x, &y);
+                        else
+                            one.readNextValue (&x);
+                        a1.push_back (x);
+                        b1.push_back (y);
+                        a2.push_back (a[k]);
+                        b2.push_back (pair ? b[k] : 0.0f);
+                    }
+                    start += n;
+                }
+                EXPECT_EQ (a1, a2);
+                EXPECT_EQ (b1, b2);
+                EXPECT_EQ (one.getTablePhase(), run.getTablePhase());
+                EXPECT_EQ (one.getCurrentStep(), run.getCurrentStep());
+            }
+    }
+
+    // The flangers' BBD curve over a run against apply, bit for bit: across
+    // both knees, beyond them, at the infinities and for NaN.
+    TEST (BbdRunForms, CurveRunIsItsSampleForm)
+    {
+        std::vector<double> x;
+        for (int i = -4000; i <= 4000; ++i)
+            x.push_back (i * 0.001);
+        for (double v : { BbdSaturation::upperKnee, BbdSaturation::lowerKnee, std::nextafter (BbdSaturation::upperKnee, 0.0),
+                          std::nextafter (BbdSaturation::lowerKnee, 0.0), 1.0e300, -1.0e300,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+            x.push_back (v);
+        auto run = x;
+        BBDNonLinear::applyRun (run.data(), (int) run.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            EXPECT_EQ (run[i], BBDNonLinear::apply (x[i])) << x[i];
+        double nan = std::numeric_limits<double>::quiet_NaN();
+        BBDNonLinear::applyRun (&nan, 1);
+        EXPECT_TRUE (std::isnan (nan));
+    }
+
+    // The mix ramp's gains as a run against next (), bit for bit, across
+    // restarts part way and the ramp's end.
+    TEST (BbdRunForms, MixRampRunIsItsSteps)
+    {
+        LevelRamp one, run;
+        for (auto* r : { &one, &run })
+        {
+            r->setLength (300);
+            r->target = 0.8f;
+            r->restart();
+        }
+        std::vector<double> a, b;
+        for (int piece = 0, start = 0; start < 4000; ++piece)
+        {
+            const int n = runLengths[piece % std::size (runLengths)];
+            if (piece == 4 || piece == 20)
+                for (auto* r : { &one, &run })
+                {
+                    r->target = piece == 4 ? 0.1f : 0.55f;
+                    r->restart();
+                }
+            double out[128];
+            run.fill (out, n);
+            for (int k = 0; k < n; ++k)
+            {
+                a.push_back ((double) one.next());
+                b.push_back (out[k]);
+            }
+            start += n;
+        }
+        EXPECT_EQ (a, b);
+        EXPECT_EQ (run.current, 0.55f);
     }
 
     // The ramped regeneration networks' steps (settled only; the sample
     // form while a ramp runs, as the flangers use them) against the sample
     // form, bit for bit, mono and stereo, with a knob move partway through.
-    template <class Network>
+    // Unguarded (guarded false, flushed every 128 samples as the flush
+    // clock does): the same values wherever the sample form's output lies
+    // above 1e-4, within 1e-18 everywhere, and the silence at the end
+    // reaches exactly 0 without passing through subnormal numbers.
+    template <class Network, bool guarded = true>
     void checkNetworkSteps (float rate)
     {
         const auto l = signal (8, 0.3), r = signal (9, 0.8);
@@ -767,7 +908,7 @@ namespace FDEK_FILE_NAMESPACE
                     bySampleForm (b, got);
                 else if (lanes == 1)
                 {
-                    auto steps = b.template steps<1>();
+                    auto steps = b.template steps<1, guarded>();
                     for (int k = start; k < start + n; ++k)
                         steps (&got.left[(size_t) k]);
                     b.keep (steps);
@@ -775,7 +916,7 @@ namespace FDEK_FILE_NAMESPACE
                 }
                 else
                 {
-                    auto steps = b.template steps<2>();
+                    auto steps = b.template steps<2, guarded>();
                     for (int k = start; k < start + n; ++k)
                     {
                         double x[2] = { got.left[(size_t) k], got.right[(size_t) k] };
@@ -787,10 +928,31 @@ namespace FDEK_FILE_NAMESPACE
                     ++settledRuns;
                 }
                 start += n;
+                if (! guarded && start / 128 != (start - n) / 128)
+                    b.flushTiny(); // near enough the clock's strikes for the bounds below
             }
             EXPECT_GT (settledRuns, 100);
-            EXPECT_EQ (expected.left, got.left);
-            EXPECT_EQ (expected.right, got.right);
+            if constexpr (guarded)
+            {
+                EXPECT_EQ (expected.left, got.left);
+                EXPECT_EQ (expected.right, got.right);
+                continue;
+            }
+            for (const auto* pair : { &expected.left, &expected.right })
+            {
+                const auto& want = *pair;
+                const auto& have = pair == &expected.left ? got.left : got.right;
+                for (size_t k = 0; k < want.size(); ++k)
+                {
+                    if (std::abs (want[k]) > 1e-4)
+                        ASSERT_EQ (have[k], want[k]) << k;
+                    ASSERT_LE (std::abs (have[k] - want[k]), 1e-18) << k;
+                    ASSERT_NE (std::fpclassify (have[k]), FP_SUBNORMAL) << k;
+                }
+                EXPECT_EQ (have.back(), 0.0);
+                if (lanes == 1)
+                    break;
+            }
         }
     }
 
@@ -800,6 +962,7 @@ namespace FDEK_FILE_NAMESPACE
         {
             SCOPED_TRACE (rate);
             checkNetworkSteps<DeluxeElectricMistressFeedbackFilter> (rate);
+            checkNetworkSteps<DeluxeElectricMistressFeedbackFilter, false> (rate);
             checkNetworkSteps<Flanger117FilterRegen> (rate);
             checkNetworkSteps<ElectricMistressFeedbackPreEmphasisFilter> (rate);
         }

@@ -15,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace FDEK_FILE_NAMESPACE
@@ -620,5 +623,59 @@ namespace FDEK_FILE_NAMESPACE
                     for (size_t i = 0; i < r.left.size(); ++i)
                         ASSERT_TRUE (std::isfinite (r.left[i]) && std::isfinite (r.right[i])) << e->getName() << " " << fs;
                 }
+    }
+
+    // The LFO runs on while the effect is off, as a pedal's oscillator
+    // does: an engine switched off mid-tone and on again (or prepared off
+    // and switched on) joins the sweep where an engine left on is, so from
+    // 25 ms after the switch-on (the fade, the lines refilling) its 5 ms
+    // windows follow the engine left on within 0.5 dB. Restarted at each
+    // switch-on, the sweep began from its start instead: the tremolos up to
+    // 6 dB off, the phasers up to 32 dB, the flangers up to 5.6 dB (the
+    // phasers' notches sit on a 220 Hz tone there for tens of
+    // milliseconds).
+    TEST (ModulationEngines, SwitchedOnTheSweepGoesOnWhereItWould)
+    {
+        const auto makers = makersOf<EffectEngine, PulsarSineWave, PulsarSquareWave, PulsarTriangleWave, Phaser45, Phaser90,
+                                     Phaser100, DeluxeElectricMistressFlanger, Flanger117, ElectricMistressFlanger>();
+        const float fs = 48000.0f;
+        const int block = 64, length = (int) (1.0f * fs), window = 240;
+        // Not at a whole number of the LFOs' periods (0.5 s at 2 Hz).
+        const int offAt = (int) (0.13f * fs) / block * block, onAt = (int) (0.37f * fs) / block * block;
+        auto level = [&] (const std::vector<float>& x, int from) {
+            double sum = 0.0;
+            for (int i = from; i < from + window; ++i)
+                sum += (double) x[(size_t) i] * x[(size_t) i];
+            return 10.0 * std::log10 (sum / window + 1e-30);
+        };
+        for (const auto& make : makers)
+            for (bool preparedOff : { false, true })
+            {
+                auto render = [&] (bool switching) {
+                    auto e = make();
+                    const int onBypass = 0;
+                    prepare (*e, fs, { { onBypass, switching && preparedOff ? 0.0f : 1.0f } }, 1);
+                    std::vector<float> out ((size_t) length);
+                    std::vector<float> l ((size_t) block), r ((size_t) block);
+                    for (int start = 0; start < length; start += block)
+                    {
+                        if (switching && (start == offAt || start == onAt) && ! (preparedOff && start == offAt))
+                        {
+                            e->setParameter (onBypass, start == onAt ? 1.0f : 0.0f);
+                            e->parameterChanged (onBypass);
+                        }
+                        for (int i = 0; i < block; ++i)
+                            l[(size_t) i] = (float) (0.25 * std::sin (2.0 * pi * 220.0 * (start + i) / fs));
+                        e->process (l.data(), r.data(), block);
+                        std::copy (l.begin(), l.end(), out.begin() + start);
+                    }
+                    return std::make_pair (out, std::string (e->getName()));
+                };
+                const auto [on, name] = render (false);
+                const auto switched = render (true).first;
+                SCOPED_TRACE (name + (preparedOff ? ", prepared off" : ", switched off and on"));
+                for (int from = onAt + (int) (0.025f * fs); from + window <= onAt + (int) (0.3f * fs); from += window)
+                    ASSERT_NEAR (level (switched, from), level (on, from), 0.5) << "at " << (from - onAt) * 1000 / (int) fs << " ms";
+            }
     }
 }

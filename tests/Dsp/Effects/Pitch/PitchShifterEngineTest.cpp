@@ -299,6 +299,71 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
+    // A pedal resting at unison reads one sample behind the write, so the
+    // first splice up comes at once, where the old stream has only that
+    // sample left. Moving the pedal away from unison on a sine keeps to the
+    // crossfade bound above at the interval reached, on every path (the
+    // ring beyond the newest sample is the oldest input, a period or so off
+    // in phase: crossfading from it jumped by about the sine's amplitude).
+    TEST (PitchShifterEngine, LeavingUnisonUpwardLeavesNoStepAboveTheCrossfadeBound)
+    {
+        struct Case
+        {
+            int start, end;
+            float from, to; // pedal: from rests at unison, to is the move
+            int inputs;
+            bool linked;
+        };
+        const Case cases[] = {
+            { 0, 12, 0.0f, 1.0f, 1, true },
+            { 0, 12, 0.0f, 0.1f, 1, true },
+            { 0, 24, 0.0f, 1.0f, 1, true },
+            { -12, 12, 0.5f, 1.0f, 1, true },
+            { 0, 12, 0.0f, 1.0f, 2, true },
+            { 0, 12, 0.0f, 1.0f, 2, false },
+        };
+        const float fs = 44100.0f;
+        const double hz = 220.0, amplitude = 0.5;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.start << " to " << c.end << ", pedal " << c.from << " -> " << c.to
+                                               << ", " << c.inputs << " inputs" << (c.linked ? "" : ", unlinked"));
+            PS e;
+            e.setParameter (PS::pitchStart, positionOf (c.start));
+            e.setParameter (PS::pitchEnd, positionOf (c.end));
+            e.setParameter (PS::pedalPosition, c.from);
+            e.setParameter (PS::linkOn, c.linked ? 1.0f : 0.0f);
+            prepare (e, fs, c.inputs);
+            const int moveAt = 8192, length = moveAt + 8192;
+            std::vector<float> l (128), r (128);
+            double largest = 0.0;
+            float last[2] = { 0.0f, 0.0f };
+            for (int start = 0; start < length; start += 128)
+            {
+                if (start == moveAt)
+                    change (e, PS::pedalPosition, c.to);
+                for (int i = 0; i < 128; ++i)
+                    l[(size_t) i] = r[(size_t) i] = (float) (amplitude * std::sin (2.0 * SignalMeasure::pi * hz * (start + i) / fs));
+                e.process (l.data(), r.data(), 128);
+                for (int i = 0; i < 128; ++i)
+                {
+                    for (int ch = 0; ch < c.inputs; ++ch)
+                    {
+                        const float v = ch == 0 ? l[(size_t) i] : r[(size_t) i];
+                        if (start >= moveAt)
+                            largest = std::max (largest, (double) std::abs (v - last[ch]));
+                        last[ch] = v;
+                    }
+                }
+            }
+            const double ratio = PS::targetRatio (c.to, c.start, c.end);
+            const int fade = (int) std::floor ((float) PS::sizesFor (fs).fadeBase / (float) ratio);
+            const double bound = 1.1 * amplitude * (2.0 * SignalMeasure::pi * hz * ratio / fs + 2.0 / fade);
+            EXPECT_GT (e.getSpliceCount(), 0);
+            EXPECT_LT (largest, bound);
+        }
+    }
+
     TEST (PitchShifterEngine, LinkChangeClearsTheRingsAtTheNextStereoBlock)
     {
         PS e;
