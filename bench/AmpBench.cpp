@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 #include "ModuleBlockBench.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <memory>
 #include <vector>

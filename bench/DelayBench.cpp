@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Dsp/Effects/Delay/DelayEngine.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "Dsp/Drives/Frame/DriveEngine.h"
 #include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <cstdlib>
 

@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <algorithm>
 #include <chrono>

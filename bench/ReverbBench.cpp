@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 // build/CommonData), as by the program.
 
 #include "Processor/Floor/FloorModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Floor/ModuleContainerModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Dsp/Base/TextParameterModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/AudioScrub.h"

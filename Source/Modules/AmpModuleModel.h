@@ -23,7 +23,7 @@
 // exist. Processing, parameters, defaults, the state form (TableModuleModel)
 // and timers are the engine's.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 template <class Engine>
 class AmpModuleModel : public Engine

@@ -31,7 +31,7 @@
 // the default), so a hand-edited preset never selects a step that does not
 // exist. A row no node names keeps its value; a node naming no row is skipped.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 enum class EffectChannels
 {

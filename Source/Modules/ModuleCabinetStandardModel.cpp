@@ -1,6 +1,6 @@
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Modules/ModuleCabinetBuilders.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 ModuleCabinetStandardModel::ModuleCabinetStandardModel() = default;
 

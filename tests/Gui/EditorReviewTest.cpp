@@ -12,7 +12,7 @@
 #include "Gui/GuiTestSupport.h"
 
 #include "Gui/Editor/PluginEditor.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
 #include "support/SanitizerBudget.h"

@@ -11,7 +11,7 @@
 #include "Gui/Controls/HalvexDialogs.h"
 #include "Gui/Editor/PluginEditor.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
 

@@ -12,7 +12,7 @@
 #include "Platform/PlatformPaths.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Midi/MidiTestSupport.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
 

@@ -5,7 +5,7 @@
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Floor/FloorModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/CabinetFiles.h"

@@ -3,7 +3,7 @@
 // of a mono input by PingpongOn or StereoModOn with its arrangement message.
 
 #include "Dsp/Effects/Delay/DelayEngine.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
 #include "support/ModuleStates.h"

@@ -5,7 +5,7 @@
 
 #include "Dsp/Effects/Frame/EffectEngine.h"
 #include "Modules/ModuleFxModulationModels.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/FileNamespace.h"
 #include "support/ModuleStates.h"
 

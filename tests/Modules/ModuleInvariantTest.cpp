@@ -21,7 +21,7 @@
 // its ticks (timerCallback every 100 ms of audio), as the message thread
 // would give them, so switches that wait for the timer complete.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/AllocationCounter.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"

@@ -8,7 +8,7 @@
 
 #include "Dsp/Blocks/SharedTables.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/CatalogueModules.h"
 #include "support/FileNamespace.h"
 

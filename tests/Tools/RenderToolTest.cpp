@@ -12,7 +12,7 @@
 #include "Processor/Edit/FloorController.h"
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Floor/ModuleContainerModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "RenderTool.h"
 #include "support/FileNamespace.h"

@@ -11,7 +11,7 @@
 // followed by an A chord, peaking at -12 dBFS, 2.5 s at 48 kHz, the same in
 // both channels. The first 0.5 s (warm-up and fade-in) is not measured.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <utility>
 #include <vector>

@@ -5,7 +5,7 @@
 // modules, a module prepared as the floor prepares it, a fixed guitar-like
 // test signal and a block-by-block render.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <functional>
 #include <memory>

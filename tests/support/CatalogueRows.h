@@ -4,7 +4,7 @@
 // module by `id`): a row joins the checks once its module is in the
 // catalogue, and is skipped, not failed, before.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // message loop pumped for them, and an audio thread running blocks while the
 // test rebuilds a convolving module.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/AllocationCounter.h"
 #include "support/SeededNoise.h"
 

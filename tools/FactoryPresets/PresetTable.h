@@ -16,7 +16,7 @@
 // A later set is the earlier one with changes, each knob and unit marked
 // with the set it starts in.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <string>
 #include <vector>

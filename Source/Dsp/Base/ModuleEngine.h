@@ -52,7 +52,7 @@
 // captureDry). A request other than the rebuild parameter's may start a
 // rebuild too (startRebuild from performRequest).
 
-#include "Dsp/Blocks/WetDryFade.h"
+#include "Dsp/Base/WetDryFade.h"
 #include "Dsp/Base/ModuleModel.h"
 
 #include <juce_events/juce_events.h>

@@ -13,7 +13,7 @@
 // after jumpToTarget (a prepare) the next change glides like any later one.
 
 #include "Dsp/Base/DspBase.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <atomic>
 #include <cstdint>

@@ -17,7 +17,7 @@
 //                       applies at once), with the glide's readings
 
 #include "Dsp/Blocks/BilinearDesign.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <algorithm>
 #include <iterator>

@@ -24,7 +24,7 @@
 // owner keeps at 22.05 kHz would otherwise blow up.
 
 #include "Dsp/Base/DspBase.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <cmath>
 #include <cstdint>

@@ -23,7 +23,7 @@
 // (a network whose order drops at the end of a knob's travel), since the
 // loop's solve divides by alpha_N + sum alpha_k g^(N-k).
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/StereoLanes.h"
 
 #include <algorithm>

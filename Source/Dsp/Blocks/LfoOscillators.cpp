@@ -1,5 +1,5 @@
 #include "Dsp/Blocks/LfoOscillators.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <cmath>
 

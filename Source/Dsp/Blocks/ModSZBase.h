@@ -28,7 +28,7 @@
 
 #include "Dsp/Blocks/BilinearForms.h"
 #include "Dsp/Blocks/FloatRounding.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
 
 #include <cstdint>

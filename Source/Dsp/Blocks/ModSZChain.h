@@ -38,7 +38,7 @@
 #include "Dsp/Blocks/FloatRounding.h"
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/IntegratorChain.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/StateHandOver.h"
 #include "Dsp/Blocks/SZBase.h"
 

@@ -15,7 +15,7 @@
 // section is OnePole, sample for sample.
 
 #include "Dsp/Blocks/OnePole.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 class OnePoleTopMatched : public OnePole
 {

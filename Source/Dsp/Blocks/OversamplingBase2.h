@@ -36,7 +36,7 @@
 // histories, so engines change the factor only behind a fade to silence.
 
 #include "Dsp/Blocks/OversamplingFilter.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 #include "Dsp/Blocks/ReverseDelayLine.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 ModulatingReverseDelayLine::ModulatingReverseDelayLine() : DspBase ("DspBase")
 {

@@ -61,7 +61,7 @@
 
 #include "Dsp/Blocks/BilinearDesign.h"
 #include "Dsp/Blocks/BilinearForms.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/DspBase.h"
 

@@ -26,7 +26,7 @@
 // first design after initialise() applies at once. The forms without a guard
 // rely on the audio thread's flush-to-zero mode (juce::ScopedNoDenormals).
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/SZBase.h"
 #include "Dsp/Blocks/SZBaseFlushed.h"
 #include "Dsp/Blocks/StereoLanes.h"

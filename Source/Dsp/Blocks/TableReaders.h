@@ -23,7 +23,7 @@
 // index: NaN, infinite and huge inputs read an end of the table.
 
 #include "Dsp/Blocks/FloatRounding.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Base/DspBase.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "Dsp/Blocks/TapeDelayLines.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <cmath>
 

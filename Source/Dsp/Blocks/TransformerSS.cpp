@@ -1,6 +1,6 @@
 #include "Dsp/Blocks/TransformerSS.h"
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 TransformerSS::TransformerSS() noexcept
     : DspBase ("DspBase"),

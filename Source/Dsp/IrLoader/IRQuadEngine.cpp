@@ -1,6 +1,6 @@
 #include "Dsp/IrLoader/IRQuadEngine.h"
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // floor controller, so the editor's layout, menus and history see them
 // only as components plus the few hooks below.
 
-#include "Processor/Edit/FloorView.h"
+#include "Processor/Edit/FloorViewInterfaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

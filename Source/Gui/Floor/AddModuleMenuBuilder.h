@@ -9,13 +9,13 @@
 // An amp followed by a cabinet answers band + ampPlusCabinetOffset + amp id:
 // module ids stay below that offset, so the two never mix.
 //
-// The editor's AddModuleMenuInterface (Processor/Edit/FloorView.h): the floor
+// The editor's AddModuleMenuInterface (Processor/Edit/FloorViewInterfaces.h): the floor
 // controller hands it to the views without knowing the class.
 //
 // Stateless; message thread only.
 
-#include "Processor/Edit/FloorView.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Edit/FloorViewInterfaces.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -19,7 +19,7 @@
 #include "Gui/Controls/LiveObjectCount.h"
 #include "Gui/Floor/InsertView.h"
 #include "Gui/Floor/ModuleViewController.h"
-#include "Processor/Edit/FloorView.h"
+#include "Processor/Edit/FloorViewInterfaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

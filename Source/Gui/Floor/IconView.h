@@ -13,7 +13,7 @@
 
 #include "Gui/Controls/LiveObjectCount.h"
 #include "Gui/Floor/DragGestureMessages.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -6,7 +6,7 @@
 // the browser category, the picture and the one-line description; the name
 // always comes from the catalogue.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_core/juce_core.h>
 

@@ -4,7 +4,7 @@
 #include "Gui/Panels/ModuleContainerViewController.h"
 #include "Gui/Panels/PlatePanels.h"
 #include "Processor/Floor/ModuleContainerModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
 namespace

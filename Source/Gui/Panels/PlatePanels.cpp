@@ -1,7 +1,7 @@
 #include "Gui/Panels/PlatePanels.h"
 
 #include "Gui/Controls/HalvexArtwork.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
 PlatePanel::PlatePanel (ModuleModel* model, juce::Component* parent, const juce::String& name)

@@ -43,7 +43,7 @@
 
 #include "Processor/Edit/FloorControllerEditor.h"
 #include "Processor/Floor/FloorModel.h"
-#include "Processor/Edit/FloorView.h"
+#include "Processor/Edit/FloorViewInterfaces.h"
 
 #include <juce_events/juce_events.h>
 

@@ -58,7 +58,7 @@
 // a line returns nullptr and moving one there does nothing.
 
 #include "Processor/Floor/ChainGuard.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 ModuleFxNotAvailableModel::ModuleFxNotAvailableModel (const juce::String& keptModuleName)
     : keptName (keptModuleName)

@@ -3,7 +3,7 @@
 #include "Platform/PlatformDisplay.h"
 
 #include "Dsp/Base/ModuleModel.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Platform/PlatformPaths.h"
 
 #include <array>

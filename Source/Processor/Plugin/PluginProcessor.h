@@ -30,7 +30,7 @@
 // 250 ms timer in PluginProcessorTimer.cpp, the undo history in
 // PluginProcessorHistory.cpp and the presets in PluginProcessorPresets.cpp.
 
-#include "Dsp/Blocks/WetDryFade.h"
+#include "Dsp/Base/WetDryFade.h"
 #include "Processor/Edit/FloorController.h"
 #include "Processor/Floor/FloorModel.h"
 #include "Processor/Midi/MidiMapper.h"

@@ -1,6 +1,6 @@
 #include "Dsp/Blocks/OversamplingAlignment.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Base/DspBase.h"
 #include "Dsp/Blocks/SignalMeasure.h"
 #include "support/FileNamespace.h"

@@ -33,7 +33,7 @@
 #include "Gui/Panels/PanelFactory.h"
 #include "Modules/ModuleCabinetStandardModel.h"
 #include "Platform/PlatformPaths.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/CabinetFiles.h"
 #include "support/FileNamespace.h"
 #include "support/SpoolixFiles.h"

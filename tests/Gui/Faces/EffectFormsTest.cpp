@@ -12,7 +12,7 @@
 #include "Gui/Faces/Kinds/SettingsKind.h"
 #include "Gui/Panels/DistortionModuleSettingComponent.h"
 #include "Gui/Panels/PanelFactory.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 

@@ -8,7 +8,7 @@
 #include "Gui/Faces/FacePanel.h"
 #include "Gui/Panels/HalvexAnchoredWarning.h"
 #include "Gui/Panels/PanelFactory.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Gui/Faces/AmpTables.h"
 #include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"

@@ -13,7 +13,7 @@
 #include "Gui/Faces/Kinds/CogKind.h"
 #include "Gui/Faces/Kinds/OptionsKind.h"
 #include "Gui/Panels/PanelFactory.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Gui/Faces/FaceTestSupport.h"
 #include "support/FileNamespace.h"
 

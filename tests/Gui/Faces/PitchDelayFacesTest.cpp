@@ -14,7 +14,7 @@
 #include "Gui/Faces/Kinds/LedKind.h"
 #include "Gui/Faces/Kinds/OverlayKind.h"
 #include "Gui/Faces/Kinds/StepDisplayKind.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/FileNamespace.h"
 
 #include <map>

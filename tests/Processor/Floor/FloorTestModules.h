@@ -7,7 +7,7 @@
 // placeholder for their ids.
 
 #include "Processor/Floor/FloorModel.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <atomic>
 #include <memory>

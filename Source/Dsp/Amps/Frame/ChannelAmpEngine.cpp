@@ -1,6 +1,6 @@
 #include "Dsp/Amps/Frame/ChannelAmpEngine.h"
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

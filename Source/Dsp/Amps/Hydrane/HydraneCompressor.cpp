@@ -1,6 +1,6 @@
 #include "Dsp/Amps/Hydrane/HydraneCompressor.h"
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -32,7 +32,7 @@
 // beginBlock (StageUpdate.h).
 
 #include "Dsp/Blocks/IntegratorChain.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Base/DspBase.h"
 

@@ -60,7 +60,7 @@
 #include "Dsp/Blocks/StageUpdate.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/ParameterRow.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Drives/Frame/GainGlide.h"
 #include "Dsp/Drives/Frame/PedalTapers.h"
 

@@ -11,7 +11,7 @@
 // engine sets it on the audio thread at a block start, or out of the audio
 // path; the block that follows notices the change.
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Base/DspBase.h"
 #include "Dsp/Drives/Frame/GainGlide.h"
 

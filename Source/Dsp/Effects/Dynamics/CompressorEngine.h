@@ -31,7 +31,7 @@
 // circuit lambdas), so the twin holds the whole loop.
 
 #include "Dsp/Blocks/CpuFeatures.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Blocks/StageList.h"
 #include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Effects/Dynamics/CompressorRows.h"

@@ -1,5 +1,5 @@
 #include "Dsp/Effects/Dynamics/FetCompressor.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <algorithm>

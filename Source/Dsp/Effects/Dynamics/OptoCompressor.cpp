@@ -1,5 +1,5 @@
 #include "Dsp/Effects/Dynamics/OptoCompressor.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #endif
 
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 #include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <algorithm>

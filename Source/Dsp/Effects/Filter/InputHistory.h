@@ -14,7 +14,7 @@
 // jump. Recording is a copy per block; a replay costs the filter's work for
 // the stretch, once per switch or jump.
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 #include <algorithm>
 #include <cmath>

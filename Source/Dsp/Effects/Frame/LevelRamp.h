@@ -6,7 +6,7 @@
 // restart during a ramp continues from the gain reached. Audio thread only:
 // the target arrives through the engine's request at block start.
 
-#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Base/RateBands.h"
 
 struct LevelRamp
 {

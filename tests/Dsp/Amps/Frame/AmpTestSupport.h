@@ -7,7 +7,7 @@
 #include "Modules/ModuleAmpLattoraModels.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 #include "Dsp/Blocks/SignalMeasure.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <algorithm>
 #include <cmath>

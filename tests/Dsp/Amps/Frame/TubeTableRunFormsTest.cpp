@@ -7,7 +7,7 @@
 #include "support/CatalogueModules.h"
 
 #include "Dsp/Amps/Frame/TubeTableChain.h"
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>

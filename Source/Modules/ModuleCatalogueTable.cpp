@@ -1,4 +1,4 @@
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "Modules/ModuleAmpBrandoleBuilders.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
 #include <set>

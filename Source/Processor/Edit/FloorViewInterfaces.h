@@ -15,7 +15,7 @@
 //
 // Message thread only.
 
-#include "Processor/Module/ModuleCatalogue.h"
+#include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 // The on/off crossfade block: gains by the step, exact ends, the state each
 // fade ends in, a reversal that continues from the reached gains.
 
-#include "Dsp/Blocks/WetDryFade.h"
+#include "Dsp/Base/WetDryFade.h"
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
