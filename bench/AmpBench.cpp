@@ -9,10 +9,10 @@
 // The "ns/sample" counter is the time per input sample (frame).
 
 #include <benchmark/benchmark.h>
+#include "ModuleBlockBench.h"
 #include "Dsp/Amps/Frame/TubeTableAmpEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -50,7 +50,7 @@ namespace
         auto amp = createModule (id);
         amp->reset();
         amp->setSampleRate (48000.0f);
-        amp->setBlockSize (128, true);
+        amp->setBlockSize (ModuleBlockBench::blockSize, true);
         setVariant (*amp, (int) state.range (1));
         amp->setParameter (parameterIndex (*amp, "Oversampling"), (float) state.range (0) / 3.0f);
         amp->prepare();
@@ -61,30 +61,7 @@ namespace
             return;
         }
 
-        // A guitar-like input: a few harmonics at a playing level.
-        std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
-        for (size_t i = 0; i < sourceL.size(); ++i)
-        {
-            const double t = (double) i / 48000.0;
-            sourceL[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
-                                  + 0.1 * std::sin (2.0 * 3.141592653589793 * 330.0 * t));
-            sourceR[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 146.8 * t));
-        }
-
-        size_t offset = 0;
-        for (auto _ : state)
-        {
-            std::copy_n (sourceL.begin() + (long) offset, 128, left.begin());
-            std::copy_n (sourceR.begin() + (long) offset, 128, right.begin());
-            offset = (offset + 128) % sourceL.size();
-            amp->process (left.data(), right.data(), 128);
-            benchmark::DoNotOptimize (left.data());
-            benchmark::DoNotOptimize (right.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * 128);
-        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        ModuleBlockBench::run (state, *amp);
     }
 
 }

@@ -10,14 +10,13 @@
 // message thread's work after a rebuild or a fade to bypass).
 
 #include <benchmark/benchmark.h>
+#include "ModuleBlockBench.h"
 #include "Dsp/Drives/Bass/BassDriveEngines.h"
 #include "Dsp/Drives/Frame/DriveEngine.h"
 #include "Dsp/Drives/Booster/TrebleBoosterEngine.h"
 #include "Processor/Module/ModuleCatalogue.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
@@ -33,34 +32,13 @@ namespace
         }
         pedal->reset();
         pedal->setSampleRate (48000.0f);
-        pedal->setBlockSize (128, true);
+        pedal->setBlockSize (ModuleBlockBench::blockSize, true);
         pedal->setParameter (drive != nullptr ? drive->oversamplingIndex() : (int) TollwickTrebleBooster::oversampling,
                              (float) state.range (0) / 3.0f);
         pedal->prepare();
         pedal->setNumInputsUsed (2);
 
-        std::vector<float> sourceL (128 * 64), sourceR (128 * 64), left (128), right (128);
-        for (size_t i = 0; i < sourceL.size(); ++i)
-        {
-            const double t = (double) i / 48000.0;
-            sourceL[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 110.0 * t)
-                                  + 0.1 * std::sin (2.0 * 3.141592653589793 * 330.0 * t));
-            sourceR[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 146.8 * t));
-        }
-        size_t offset = 0;
-        for (auto _ : state)
-        {
-            std::copy_n (sourceL.begin() + (long) offset, 128, left.begin());
-            std::copy_n (sourceR.begin() + (long) offset, 128, right.begin());
-            offset = (offset + 128) % sourceL.size();
-            pedal->process (left.data(), right.data(), 128);
-            benchmark::DoNotOptimize (left.data());
-            benchmark::DoNotOptimize (right.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * 128);
-        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * 128.0 * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        ModuleBlockBench::run (state, *pedal);
     }
 }
 

@@ -3,13 +3,14 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache git clang-format python3
+    build-essential cmake pkg-config ccache git clang-format clang python3
     juce-modules-source
     libfftw3-dev libeigen3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     xvfb xauth xdotool
+    openbox # a window manager for the tests of what a new window gets under one
     fonts-liberation2
 )
 

@@ -6,6 +6,7 @@
 #include "Dsp/Base/TextParameterModel.h"
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Plugin/AudioScrub.h"
+#include "Platform/RegularFileInputStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -472,9 +473,13 @@ namespace RenderTool
         bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int channels, int length,
                        double rate)
         {
-            file.deleteFile();
-            std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-            if (stream == nullptr)
+            // Only a regular file is replaced. Anything else the player names
+            // (/dev/null, a link to a terminal) is written in place: deleting
+            // it, as root, would take a system file away from every program.
+            if (! file.exists() || Platform::isRegularFile (file))
+                file.deleteFile();
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            if (! stream->openedOk())
                 return false;
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -719,6 +724,7 @@ namespace RenderTool
             if (floorXml == nullptr && ! moduleState)
                 return fail (failureExit, options.patch.getFullPathName() + ": " + patchRefusal (options.patch, document.get()));
             FloorModel::takeModulesKeptAside();
+            FloorModel::takeEntriesSkipped();
             if (moduleState)
             {
                 FloorModel::LoadScope load;
@@ -730,6 +736,8 @@ namespace RenderTool
                 outcome.warnings.add (juce::String (kept) + " modules past the limit of "
                                       + juce::String (FloorModel::maxModulesPerLoad)
                                       + " per load are kept, silent, as placeholders");
+            if (const int skipped = FloorModel::takeEntriesSkipped())
+                outcome.warnings.add (juce::String (skipped) + " entries that name no module are skipped");
         }
 
         floor.setNumInputs (input.channels);

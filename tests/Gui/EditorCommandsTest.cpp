@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace FDEK_FILE_NAMESPACE
 {
     using namespace GuiTest;
@@ -32,7 +34,7 @@ namespace FDEK_FILE_NAMESPACE
     };
     Mapping mappingOf (Processor& p, int slot)
     {
-        return { p.getMidiMappingType (slot), p.getMidiMappingChannel (slot), p.getMidiMappingNumber (slot) };
+        return { p.withMidiMapper (&MidiMapper::getMidiMappingType, slot), p.withMidiMapper (&MidiMapper::getMidiMappingChannel, slot), p.withMidiMapper (&MidiMapper::getMidiMappingNumber, slot) };
     }
 
     struct Folder
@@ -57,10 +59,10 @@ namespace FDEK_FILE_NAMESPACE
         Folder folder;
         auto p = makeProcessor();
         Editor editor (*p);
-        p->setMidiMappingType (4, 1);
-        p->setMidiMappingChannel (4, 2);
-        p->setMidiMappingNumber (4, 21);
-        p->setMidiMappingNumber (30, 64);
+        p->withMidiMapper (&MidiMapper::setMidiMappingType, 4, 1);
+        p->withMidiMapper (&MidiMapper::setMidiMappingChannel, 4, 2);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 4, 21);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 30, 64);
         const auto mapped4 = mappingOf (*p, 4), mapped30 = mappingOf (*p, 30);
 
         const auto file = folder.dir.getChildFile ("Pedals.fdekmidisetting");
@@ -236,8 +238,8 @@ namespace FDEK_FILE_NAMESPACE
         // A total bank typed as anything lands in 1..128 before the processor sees it.
         grid.getTotalBankLabel()->setText ("99999", juce::sendNotificationSync);
         editor.actionListenerCallback ("HalvexMacroMidi paramChanged ");
-        EXPECT_GE (p->getTotalBank(), 1);
-        EXPECT_LE (p->getTotalBank(), 128);
+        EXPECT_GE (p->withMidiMapper (&MidiMapper::getTotalBank), 1);
+        EXPECT_LE (p->withMidiMapper (&MidiMapper::getTotalBank), 128);
 
         while (p->canUndo())
             editor.undo();
@@ -255,11 +257,11 @@ namespace FDEK_FILE_NAMESPACE
         Editor editor (*p);
         const int slots[] = { 0, 7, 8, 9, 15, 16, 28 };
         for (int slot : slots)
-            p->setMidiMappingNumber (slot, 20 + slot);
+            p->withMidiMapper (&MidiMapper::setMidiMappingNumber, slot, 20 + slot);
         auto numbers = [&] {
             std::vector<int> v;
             for (int slot : slots)
-                v.push_back (p->getMidiMappingNumber (slot));
+                v.push_back (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, slot));
             return v;
         };
 
@@ -291,15 +293,15 @@ namespace FDEK_FILE_NAMESPACE
         const int entries = p->getHistory().getNumEntries();
         editor.actionListenerCallback ("HalvexMacroParameterKnob midiLearn paramName:" + Processor::getMidiSlotName (16));
         EXPECT_EQ (p->getHistory().getNumEntries(), entries);
-        p->assignMidiMapping (16, 3, 70, false, 1);
+        p->withMidiMapper (&MidiMapper::assignMidiMapping, 16, 3, 70, false, 1);
         editor.actionListenerCallback ("PluginProcessor midiLearnt ");
         EXPECT_EQ (p->getHistory().getNumEntries(), entries + 1);
-        EXPECT_EQ (p->getMidiMappingNumber (16), 70);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 16), 70);
         EXPECT_TRUE (p->lockMidiAddress.load());
         editor.undo();
-        EXPECT_EQ (p->getMidiMappingNumber (16), 36);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 16), 36);
         editor.redo();
-        EXPECT_EQ (p->getMidiMappingNumber (16), 70);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 16), 70);
 
         // A grid edit locks it too.
         p->lockMidiAddress.store (false);
@@ -345,7 +347,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto p = makeProcessor();
         Editor editor (*p);
-        p->setMidiMappingChannel (3, 5);
+        p->withMidiMapper (&MidiMapper::setMidiMappingChannel, 3, 5);
         struct Case
         {
             int current;
@@ -374,5 +376,42 @@ namespace FDEK_FILE_NAMESPACE
             editor.comboBoxCustomChanged (grid.getPcTypeCombo());
             EXPECT_EQ (grid.getHeight(), 782);
         }
+    }
+
+    // A scene switched by MIDI on the audio thread is shown by the panels
+    // while the editor is open, in a window and out of one: the editor's own
+    // update hands the change on (the controller's timer rests meanwhile),
+    // and once the editor has gone the controller's timer does it again.
+    TEST (EditorCommands, ASceneChangeFromMidiIsHandedOnWhileTheEditorIsOpenAndAfter)
+    {
+        auto p = makeProcessor();
+        auto& controller = *p->floorController;
+        Recorder recorder;
+        controller.addActionListener (&recorder);
+        const auto handedOn = [&] {
+            std::thread audio ([&] { controller.applyLiveSwitch (3); });
+            audio.join();
+            return pumpUntil ([&] {
+                for (const auto& m : recorder.messages)
+                    if (m == FloorController::liveSwitchUiMessage)
+                        return true;
+                return false;
+            });
+        };
+        for (bool onScreen : { false, true })
+        {
+            SCOPED_TRACE (onScreen ? "in a window" : "in none");
+            Editor editor (*p);
+            if (onScreen)
+            {
+                editor.addToDesktop (0);
+                editor.setVisible (true);
+            }
+            recorder.messages.clear();
+            EXPECT_TRUE (handedOn());
+        }
+        recorder.messages.clear();
+        EXPECT_TRUE (handedOn()) << "no editor";
+        controller.removeActionListener (&recorder);
     }
 }

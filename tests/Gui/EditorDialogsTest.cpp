@@ -15,6 +15,7 @@
 #include "Platform/PlatformPaths.h"
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,41 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (bar.bpmField.isVisible(), ! sync);
             EXPECT_EQ (bar.hostTempoLabel.isVisible(), sync);
         }
+    }
+
+    // A view-settings file nested 100,000 deep (JUCE's reader overflowed its
+    // stack on 40,000): the editor opens at its defaults, the file is set
+    // aside, and the editor says so once it is on screen, once.
+    TEST_F (EditorDialogs, ASettingsFileNestedTooDeepIsSetAsideAndSaidOnce)
+    {
+        const auto deep = NestedXml::elements (100000);
+        const auto file = Editor::settingsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (deep));
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+        aside.deleteFile();
+
+        auto p = makeProcessor();
+        {
+            Editor editor (*p);
+            EXPECT_EQ (editor.getWidth(), 1080);
+            EXPECT_FALSE (file.existsAsFile());
+            EXPECT_EQ (aside.loadFileAsString(), deep);
+            EXPECT_EQ (editor.getMessageAlert(), nullptr) << "said before the editor is on screen";
+
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+            pump (200);
+            ASSERT_NE (editor.getMessageAlert(), nullptr) << "the set-aside file was not mentioned";
+            const auto text = editor.getMessageAlert()->getMessageLabel().getText();
+            EXPECT_TRUE (text.contains (file.getFullPathName()) && text.contains (aside.getFileName())) << text;
+        }
+        Editor second (*p);
+        second.addToDesktop (0);
+        second.setVisible (true);
+        pump (200);
+        EXPECT_EQ (second.getMessageAlert(), nullptr) << "said again";
+        aside.deleteFile();
     }
 
     TEST_F (EditorDialogs, FoldersAndManualAreNamedWhenNothingCanShowThem)

@@ -1,7 +1,9 @@
 // Saving main presets as a player does: "Save Preset As..." through the
 // dialog's own SAVE button or the Enter key in its name box, "Save Preset"
 // through the question's OK button. A saved file holds exactly the floor,
-// and a preset loaded and saved again is the same file byte for byte.
+// and a preset loaded and saved again is the same file byte for byte. Under
+// a window manager the keys a player types into a save dialog that has just
+// opened land in its name box.
 
 #include "Gui/EditorTestSupport.h"
 #include "Gui/GuiTestSupport.h"
@@ -14,6 +16,13 @@
 #include "support/FileNamespace.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -170,5 +179,127 @@ namespace FDEK_FILE_NAMESPACE
         second.loadFileAsData (b);
         EXPECT_TRUE (a == b) << first.loadFileAsString() << "\n----\n"
                              << second.loadFileAsString();
+    }
+
+    // A window manager (openbox, where installed) on the test's own display
+    // for as long as it lives: it frames and shows each new window itself,
+    // a moment after the program asked, and then gives it the keyboard.
+    struct WindowManager
+    {
+        pid_t pid = -1;
+
+        WindowManager()
+        {
+            if (std::system ("command -v openbox >/dev/null 2>&1") != 0)
+                return;
+            char name[] = "openbox";
+            char* argv[] = { name, nullptr };
+            if (posix_spawnp (&pid, name, nullptr, nullptr, argv, environ) != 0)
+                pid = -1;
+        }
+        ~WindowManager()
+        {
+            if (pid > 0)
+            {
+                kill (pid, SIGTERM);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+        bool running() const { return pid > 0; }
+    };
+
+    // The editor on the desktop in its own framed window, as the standalone
+    // window shows it, once the window manager has framed it.
+    struct FramedEditor
+    {
+        std::unique_ptr<Processor> processor = makeProcessor (true);
+        Editor editor { *processor };
+
+        // A window made before the window manager is ready may stay
+        // unframed: it is made again until one is framed.
+        bool show()
+        {
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+                editor.setVisible (true);
+                if (pumpUntil ([this] {
+                        auto* peer = editor.getPeer();
+                        const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+                        return frame && frame->getTop() > 0;
+                    },
+                               3000))
+                    return true;
+                editor.removeFromDesktop();
+            }
+            return false;
+        }
+    };
+
+    // What a player types the moment a save dialog has opened (the dialog
+    // the active window) reaches its name box, in each save dialog.
+    TEST_F (EditorSave, TypedKeysReachTheNameBoxOfANewSaveDialog)
+    {
+        if (std::system ("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        // A window manager frames every window on its display: only on a
+        // display of the test's own (tests/CMakeLists.txt gives it one).
+        if (std::getenv ("FDEK_TEST_OWN_DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display of its own (FDEK_TEST_OWN_DISPLAY) for a window manager";
+        WindowManager manager;
+        if (! manager.running())
+            GTEST_SKIP() << "no window manager (openbox) is installed";
+        FramedEditor shown;
+        ASSERT_TRUE (shown.show()) << "the window manager did not frame the editor";
+        auto& editor = shown.editor;
+
+        struct Dialog
+        {
+            const char* what;
+            std::function<HalvexFileBrowser*()> open;
+        };
+        std::unique_ptr<HalvexFileBrowser> playersBrowser;
+        const Dialog dialogs[] = {
+            { "Save Preset As",
+              [&] {
+                  editor.handleMenuResult (2);
+                  return editor.getPresetSaveBrowser();
+              } },
+            { "Save MIDI Setting File",
+              [&] {
+                  editor.buttonClicked (editor.getMacroPanel().getSaveMidiSettingButton());
+                  return editor.getMidiBrowser();
+              } },
+            // The player's recording, saved: its browser made and opened as
+            // the player's face does.
+            { "the player's save",
+              [&] {
+                  playersBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "SAVE AS",
+                                                                        Platform::userMakerFolder(), "*.wav", 5, 1, 5, 3,
+                                                                        8, false, false, juce::String());
+                  playersBrowser->setFileExtension (".wav");
+                  playersBrowser->centreAroundComponent (&editor, 640, 480);
+                  playersBrowser->show ({});
+                  playersBrowser->toFront (true);
+                  return playersBrowser.get();
+              } },
+        };
+        for (const auto& d : dialogs)
+        {
+            SCOPED_TRACE (d.what);
+            auto* browser = d.open();
+            ASSERT_NE (browser, nullptr);
+            auto* box = browser->getNameBox();
+            ASSERT_NE (box, nullptr);
+            // Framed, shown and handed the keyboard by the window manager.
+            ASSERT_TRUE (pumpUntil ([&] { return browser->isActiveWindow(); })) << "the dialog never became active";
+            pump (200);
+            ASSERT_EQ (std::system ("xdotool type --delay 20 take1"), 0);
+            EXPECT_TRUE (pumpUntil ([&] { return box->getText() == "take1"; }, 5000))
+                << "the name box holds \"" << box->getText() << "\"";
+            browser->getCancelButton().triggerClick();
+            pumpUntil ([&] { return ! browser->isVisible(); });
+            pump (100);
+        }
     }
 }

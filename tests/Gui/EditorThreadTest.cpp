@@ -23,7 +23,7 @@ TEST (EditorThreadSafety, AutomationAndMappedMidiWhileTheEditorIsOpen)
     p->floorModel->addModule (0, 101, p->floorController.get());
     p->prepareToPlay (48000.0, 128);
     // Toggle 1 on CC 20 of channel 1, so the MIDI below reaches a macro.
-    p->assignMidiMapping (8, 1, 20, false, 0);
+    p->withMidiMapper (&MidiMapper::assignMidiMapping, 8, 1, 20, false, 0);
 
     FerrocantoOneV2PluginAudioProcessorEditor editor (*p);
     editor.setVisible (true);

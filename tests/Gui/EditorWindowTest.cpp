@@ -365,13 +365,13 @@ namespace FDEK_FILE_NAMESPACE
         // editor, a controller played through the audio road, and the
         // processor's next timer tick hands the learn to the editor's history.
         const int toggleSlot = 8;
-        const int unlearnt = p->getMidiMappingNumber (toggleSlot);
+        const int unlearnt = p->withMidiMapper (&MidiMapper::getMidiMappingNumber, toggleSlot);
         editor.actionListenerCallback ("Halvex2StateMacroToggleButton midiLearn paramName:"
                                        + Processor::getMidiSlotName (toggleSlot));
         for (int block = 0; block < 2; ++block)
             playBlock (MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
         p->timerCallback();
-        EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), 64);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, toggleSlot), 64);
         containerPreset.deleteFile();
 
         const auto end = p->createPatchXml (false)->toString();
@@ -392,7 +392,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (panel.getLiveSwitchButton (2)->getNameLabel()->getText(), p->getText (2));
         EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionBefore);
         EXPECT_EQ (p->floorModel->getNumModules(), 2);
-        EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), unlearnt);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, toggleSlot), unlearnt);
 
         for (int i = 0; i < entries && p->canRedo(); ++i)
             editor.redo();
@@ -404,7 +404,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_DOUBLE_EQ (panel.getExpressionKnob (0)->getValue(), expressionShown);
         EXPECT_NEAR (p->getParameterValue (Processor::firstMacroParameterIndex), expressionShown, 1e-6);
         EXPECT_EQ (p->floorModel->getNumModules(), 4);
-        EXPECT_EQ (p->getMidiMappingNumber (toggleSlot), 64);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, toggleSlot), 64);
     }
 
     TEST_F (EditorFixture, PresetSaveOverwriteAndClear)

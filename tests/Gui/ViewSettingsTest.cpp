@@ -3,7 +3,9 @@
 // forms, and a round trip that keeps the other deliverable's section.
 
 #include "Gui/Editor/ViewSettings.h"
+#include "Processor/Patch/XmlGuard.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ namespace FDEK_FILE_NAMESPACE
         ViewSettings s;
         s.read (file, standalone);
         file.getParentDirectory().deleteRecursively();
+        XmlGuard::takeSetAsideNotice(); // a broken file's notice is no other test's
         return s;
     }
 
@@ -92,10 +95,13 @@ namespace FDEK_FILE_NAMESPACE
 
     TEST (ViewSettingsFile, BrokenFilesGiveDefaults)
     {
-        for (const juce::String text : { "", "not xml at all", "<?xml version=\"1.0\"?>", "<halvexFDekProperty>" })
+        // 100,000 levels deep overflowed JUCE's reader (it recurses per level).
+        const auto deep = NestedXml::elements (100000);
+        for (const juce::String text : { juce::String(), juce::String ("not xml at all"), juce::String ("<?xml version=\"1.0\"?>"),
+                                         juce::String ("<halvexFDekProperty>"), deep })
         {
             const auto s = readText (text);
-            EXPECT_TRUE (s.own == ViewSectionSettings()) << text;
+            EXPECT_TRUE (s.own == ViewSectionSettings()) << text.substring (0, 40);
             EXPECT_DOUBLE_EQ (s.viewScale, 1.0);
         }
     }

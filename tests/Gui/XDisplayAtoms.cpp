@@ -96,7 +96,8 @@ namespace
     {
         WindowManagerAtoms()
         {
-            if (std::getenv ("DISPLAY") == nullptr)
+            // A test that counts the connections a display has asks for none.
+            if (std::getenv ("DISPLAY") == nullptr || std::getenv ("FDEK_TEST_X_UNTOUCHED") != nullptr)
                 return;
             display = XOpenDisplay (nullptr);
             if (display == nullptr)

@@ -247,6 +247,10 @@ namespace FDEK_FILE_NAMESPACE
         spec.sampleBytes = WavBytes::floats (spec, { 0.0f, 0.0f, 0.5f, 0.25f });
         const auto response = folder.getChildFile ("response.wav");
         WavBytes::write (response, spec);
+        // The same samples under a header rate no conversion reaches.
+        spec.sampleRate = 0;
+        const auto noRate = folder.getChildFile ("no-rate.wav");
+        WavBytes::write (noRate, spec);
 
         struct Case
         {
@@ -261,6 +265,7 @@ namespace FDEK_FILE_NAMESPACE
             { "folder", folder.getFullPathName(), WavFileReader::Refusal::cannotOpen },
             { "device", "/dev/zero", WavFileReader::Refusal::cannotOpen },
             { "relative", "response.wav", WavFileReader::Refusal::cannotOpen },
+            { "header rate 0 Hz", noRate.getFullPathName(), WavFileReader::Refusal::badSampleRate },
             { "stored with backslashes", juce::String (response.getFullPathName()).replaceCharacter ('/', '\\'),
               WavFileReader::Refusal::none },
         };

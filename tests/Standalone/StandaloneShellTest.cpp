@@ -8,12 +8,17 @@
 // The program allows one instance per set of data folders: a copy the
 // player runs with the default folders does not stop these tests, and a
 // second copy on the same folders ends at once. The tests share one X
-// display, so they run one at a time (a ctest resource lock).
+// display, so they run one at a time (a ctest resource lock). A test knows
+// its program's windows by the process that made them (_NET_WM_PID), never
+// by their title alone, and raises its window before it clicks into it: a
+// player's own copy on the same display is never touched.
 //
 // Every wait is for something the program does (a window shown, painted or
 // moved, the process ended), polled up to a limit that a sanitized build
 // (several times slower) gets longer. One pause stays: see settle().
 
+#include "Processor/Plugin/PluginProcessor.h"
+#include "support/NestedXml.h"
 #include "support/SanitizerBudget.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +29,24 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+extern char** environ;
 
 #ifndef FDEK_STANDALONE_PATH
 #error "FDEK_STANDALONE_PATH must name the built standalone program"
@@ -71,6 +86,42 @@ namespace
         juce::Thread::sleep (waitLimit (500));
     }
 
+    // WM_NAME as set, whatever its encoding's type (the program sets UTF-8).
+    juce::String windowName (Display* display, Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        juce::String name;
+        if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items, &after,
+                                &data)
+                == Success
+            && data != nullptr && format == 8)
+            name = juce::String::fromUTF8 ((const char*) data, (int) items);
+        if (data != nullptr)
+            XFree (data);
+        return name;
+    }
+
+    // The process that made w (_NET_WM_PID, which JUCE sets), or -1.
+    pid_t windowPid (Display* display, Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = -1;
+        if (XGetWindowProperty (display, w, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                                &format, &items, &after, &data)
+                == Success
+            && data != nullptr && format == 32 && items == 1)
+            pid = (pid_t) * reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return pid;
+    }
+
     // One X connection for the whole run; the window-manager atoms the
     // program looks up are created here (a bare server has none).
     struct X
@@ -89,41 +140,79 @@ namespace
                 XInternAtom (display, name, False);
             protocols = XInternAtom (display, "WM_PROTOCOLS", False);
             deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+            // A window that goes while the test reads it is no failure
+            // (Xlib's default handler would end the test program on it).
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
             XSync (display, False);
         }
 
-        // A visible window whose name is exactly title (xdotool reads the
-        // names the way a window manager does, _NET_WM_NAME included).
-        std::optional<Window> find (const juce::String& title)
+        juce::String nameOf (Window w) { return windowName (display, w); }
+        pid_t pidOf (Window w) { return windowPid (display, w); }
+
+        void collectBelow (Window parentWindow, pid_t pid, const juce::String& name, int depth, std::vector<Window>& out)
         {
-            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
-            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
-            if (pipe == nullptr)
-                return std::nullopt;
-            char line[64] = {};
-            if (fgets (line, sizeof (line), pipe.get()) == nullptr)
-                return std::nullopt;
-            const auto id = (Window) std::strtoul (line, nullptr, 10);
-            return id != 0 ? std::optional<Window> (id) : std::nullopt;
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, parentWindow, &rootReturn, &parent, &children, &count) == 0)
+                return;
+            for (unsigned int i = count; i-- > 0;)
+            {
+                XWindowAttributes a {};
+                if (XGetWindowAttributes (display, children[i], &a) == 0 || a.map_state != IsViewable)
+                    continue;
+                if (pidOf (children[i]) == pid && nameOf (children[i]) == name)
+                    out.push_back (children[i]);
+                else if (depth > 1)
+                    collectBelow (children[i], pid, name, depth - 1, out);
+            }
+            if (children != nullptr)
+                XFree (children);
         }
 
-        std::vector<Window> findAll (const juce::String& title)
+        // The viewable window of process pid named exactly `name`, at the
+        // top of the tree or one level down (a window manager's frame).
+        std::optional<Window> windowOf (pid_t pid, const juce::String& name)
+        {
+            const auto all = windowsOf (pid, name);
+            return all.empty() ? std::nullopt : std::optional<Window> (all.front());
+        }
+
+        // Every such window (a window manager's frames looked into too).
+        std::vector<Window> windowsOf (pid_t pid, const juce::String& name)
         {
             std::vector<Window> out;
-            const auto command = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
-            std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.toRawUTF8(), "r"), &pclose);
-            char line[64] = {};
-            while (pipe != nullptr && fgets (line, sizeof (line), pipe.get()) != nullptr)
-                if (const auto id = (Window) std::strtoul (line, nullptr, 10); id != 0)
-                    out.push_back (id);
+            collectBelow (DefaultRootWindow (display), pid, name, 2, out);
             return out;
         }
 
-        std::optional<Window> waitFor (const juce::String& title, int timeoutMs)
+        std::optional<Window> waitForWindowOf (pid_t pid, const juce::String& name, int timeoutMs)
         {
             std::optional<Window> w;
-            waitUntil ([&] { return (w = find (title)).has_value(); }, timeoutMs);
+            waitUntil ([&] { return (w = windowOf (pid, name)).has_value(); }, timeoutMs);
             return w;
+        }
+
+        // Above every other window, and given the keyboard, before the test
+        // clicks or types into it (a window of another program may lie over
+        // the same place).
+        void raise (Window w)
+        {
+            XRaiseWindow (display, w);
+            XSetInputFocus (display, w, RevertToPointerRoot, CurrentTime);
+            XSync (display, False);
+        }
+
+        // The top-level windows from the bottom of the stack to the top.
+        std::vector<Window> stack()
+        {
+            std::vector<Window> out;
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count) != 0)
+                out.assign (children, children + count);
+            if (children != nullptr)
+                XFree (children);
+            return out;
         }
 
         // Whether the screen shows more than one colour in `area` (the
@@ -195,37 +284,100 @@ namespace
         return std::system (command.toRawUTF8());
     }
 
-    // The program with its own folders under root.
+    constexpr const char* title = "Ferrocanto Deck";
+
+    // The program with its own folders under root, known by its process id;
+    // what it prints goes to program.log there.
     struct Program
     {
         juce::File root;
-        juce::ChildProcess process;
+        std::string path = FDEK_STANDALONE_PATH;
+        juce::File commonData; // the program's common data folder, when not its own
+        pid_t pid = -1;
+        int exitStatus = -1;
 
         explicit Program (const juce::File& folders) : root (folders) { }
+        ~Program()
+        {
+            if (running())
+            {
+                ::kill (pid, SIGKILL);
+                reap (true);
+            }
+        }
 
         bool start()
         {
+            std::vector<std::string> variables;
+            for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+                if (! juce::String (*e).startsWith ("FERROCANTO_"))
+                    variables.emplace_back (*e);
             for (auto [variable, folder] : { std::pair { "FERROCANTO_DOCUMENTS_DIR", "docs" },
                                              std::pair { "FERROCANTO_USER_DATA_DIR", "user" },
                                              std::pair { "FERROCANTO_COMMON_DATA_DIR", "common" } })
             {
-                root.getChildFile (folder).createDirectory();
-                setenv (variable, root.getChildFile (folder).getFullPathName().toRawUTF8(), 1);
+                auto place = root.getChildFile (folder);
+                if (juce::String (folder) == "common" && commonData != juce::File())
+                    place = commonData;
+                place.createDirectory();
+                variables.push_back (std::string (variable) + "=" + place.getFullPathName().toStdString());
             }
-            return process.start (juce::StringArray { FDEK_STANDALONE_PATH }, 0);
+            std::vector<char*> envp;
+            for (auto& v : variables)
+                envp.push_back (v.data());
+            envp.push_back (nullptr);
+
+            const auto log = root.getChildFile ("program.log").getFullPathName().toStdString();
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+            char* argv[] = { path.data(), nullptr };
+            exitStatus = -1;
+            const bool started = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+            posix_spawn_file_actions_destroy (&actions);
+            if (! started)
+                pid = -1;
+            return started;
+        }
+
+        // Collects the ended process; whether it has ended.
+        bool reap (bool block = false)
+        {
+            if (pid <= 0)
+                return true;
+            int status = 0;
+            const auto r = waitpid (pid, &status, block ? 0 : WNOHANG);
+            if (r == 0)
+                return false;
+            exitStatus = r == pid && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            pid = -1;
+            return true;
+        }
+
+        bool running() { return ! reap(); }
+
+        // Its main window (or another one of its own, by name).
+        std::optional<Window> window (const juce::String& name = title) { return pid > 0 ? x().windowOf (pid, name) : std::nullopt; }
+        std::optional<Window> waitForWindow (int timeoutMs, const juce::String& name = title)
+        {
+            std::optional<Window> w;
+            waitUntil ([&] { return ! running() || (w = window (name)).has_value(); }, timeoutMs);
+            return w;
         }
 
         // Milliseconds until the process ended, or -1 after the time-out;
         // then, before the process is stopped, `describe` says what it left
         // (kept in whyStillRunning for the failure message).
-        int waitForEnd (int timeoutMs, const std::function<juce::String()>& describe = {})
+        int waitForEnd (int timeoutMs, const std::function<juce::String (Program&)>& describe = {})
         {
             const auto start = juce::Time::getMillisecondCounter();
-            if (! process.waitForProcessToFinish (timeoutMs))
+            if (! waitUntil ([this] { return ! running(); }, timeoutMs))
             {
                 if (describe)
-                    whyStillRunning = describe();
-                process.kill();
+                    whyStillRunning = describe (*this);
+                ::kill (pid, SIGKILL);
+                reap (true);
                 return -1;
             }
             return (int) (juce::Time::getMillisecondCounter() - start);
@@ -264,8 +416,6 @@ namespace
         void TearDown() override { root.deleteRecursively(); }
     };
 
-    constexpr const char* title = "Ferrocanto Deck";
-
     // The program started and its window up, painted and settled; none (the
     // failure said) where the program or its window never came.
     std::optional<Window> shownWindow (Program& program)
@@ -275,7 +425,7 @@ namespace
             ADD_FAILURE() << "the program did not start";
             return {};
         }
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = program.waitForWindow (waitLimit (20000));
         if (! window.has_value())
         {
             ADD_FAILURE() << "no window";
@@ -315,8 +465,9 @@ namespace
             XSetErrorHandler (previousHandler);
         }
 
-        // The first window named exactly `name` that maps from now on.
-        std::optional<Window> waitForMap (const juce::String& name, int timeoutMs)
+        // The first window of process pid named exactly `name` that maps
+        // from now on.
+        std::optional<Window> waitForMap (pid_t pid, const juce::String& name, int timeoutMs)
         {
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
             while (juce::Time::getMillisecondCounter() < end)
@@ -329,28 +480,11 @@ namespace
                 }
                 XEvent e {};
                 XNextEvent (display, &e);
-                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow (display) && nameOf (e.xmap.window) == name)
+                if (e.type == MapNotify && e.xmap.event == DefaultRootWindow (display)
+                    && windowPid (display, e.xmap.window) == pid && windowName (display, e.xmap.window) == name)
                     return e.xmap.window;
             }
             return std::nullopt;
-        }
-
-        // WM_NAME as set, whatever its encoding's type (the program sets UTF-8).
-        juce::String nameOf (Window w)
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            juce::String name;
-            if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
-                                    &after, &data)
-                    == Success
-                && data != nullptr && format == 8)
-                name = juce::String::fromUTF8 ((const char*) data, (int) items);
-            if (data != nullptr)
-                XFree (data);
-            return name;
         }
 
         // Starts the program and waits for its main window to map; a watch
@@ -368,7 +502,7 @@ namespace
                 ADD_FAILURE() << "the program did not start";
                 return std::nullopt;
             }
-            const auto window = waitForMap (title, waitLimit (20000));
+            const auto window = waitForMap (program.pid, title, waitLimit (20000));
             if (! window.has_value())
                 ADD_FAILURE() << "no window was mapped";
             return window;
@@ -390,9 +524,9 @@ namespace
 
     // After a close request that did not end the program: whether the request
     // was not acted on, or the program hung on its way out.
-    juce::String closeOutcome()
+    juce::String closeOutcome (Program& program)
     {
-        return x().find (title).has_value() ? "its window is still up: the close request was not acted on"
+        return program.window().has_value() ? "its window is still up: the close request was not acted on"
                                             : "its window is gone: it hung on its way out";
     }
 }
@@ -401,7 +535,7 @@ TEST_F (StandaloneShell, ComesUpAndEndsOnCloseWithItsState)
 {
     Program program (root);
     ASSERT_TRUE (program.start());
-    const auto window = x().waitFor (title, waitLimit (20000));
+    const auto window = program.waitForWindow (waitLimit (20000));
     ASSERT_TRUE (window.has_value()) << "no window";
     ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000))) << "the window was never painted";
     const auto area = x().bounds (*window);
@@ -455,27 +589,102 @@ TEST_F (StandaloneShell, OneInstancePerSetOfFolders)
     // The player's own copy, running.
     Program player (root.getChildFile ("player"));
     ASSERT_TRUE (player.start());
-    ASSERT_TRUE (x().waitFor (title, waitLimit (20000)).has_value()) << "no window";
+    const auto playerWindow = player.waitForWindow (waitLimit (20000));
+    ASSERT_TRUE (playerWindow.has_value()) << "no window";
 
     // A second copy on the same folders leaves it alone and ends.
     Program same (root.getChildFile ("player"));
     ASSERT_TRUE (same.start());
     EXPECT_GE (same.waitForEnd (waitLimit (10000)), 0) << "a second copy on the same folders kept running";
+    EXPECT_TRUE (player.running());
 
     // A copy with folders of its own comes up beside it.
     Program own (root.getChildFile ("own"));
     ASSERT_TRUE (own.start());
-    waitUntil ([&] { return x().findAll (title).size() >= 2; }, waitLimit (20000));
-    const auto windows = x().findAll (title);
-    EXPECT_EQ (windows.size(), 2u) << "the copy with its own folders has no window";
+    const auto ownWindow = own.waitForWindow (waitLimit (20000));
+    ASSERT_TRUE (ownWindow.has_value()) << "the copy with its own folders has no window";
 
-    for (auto w : windows)
+    for (auto w : { *playerWindow, *ownWindow })
         EXPECT_TRUE (x().waitUntilPainted (w, waitLimit (20000)));
     settle();
-    for (auto w : windows)
+    for (auto w : { *playerWindow, *ownWindow })
         x().requestClose (w);
     EXPECT_GE (own.waitForEnd (waitLimit (10000)), 0);
     EXPECT_GE (player.waitForEnd (waitLimit (10000)), 0);
+}
+
+// A player's own copy on the same display (folders of its own) while the
+// test moves, closes and restarts its program: the player's copy keeps
+// running with its window where it was.
+TEST_F (StandaloneShell, APlayersCopyOnTheDisplayIsLeftAlone)
+{
+    Program player (root.getChildFile ("player"));
+    const auto playerWindow = shownWindow (player);
+    ASSERT_TRUE (playerWindow.has_value());
+    const auto playerArea = x().bounds (*playerWindow);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        Program program (root.getChildFile ("test"));
+        const auto window = shownWindow (program);
+        ASSERT_TRUE (window.has_value());
+        ASSERT_NE (*window, *playerWindow);
+        XMoveWindow (x().display, *window, 123, 77);
+        XSync (x().display, False);
+        EXPECT_TRUE (waitUntil ([&] { return x().bounds (*window).getPosition() == juce::Point<int> (123, 77); },
+                                waitLimit (5000)));
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+        EXPECT_TRUE (program.value ("mainWindowPos").startsWith ("123 77 ")) << program.value ("mainWindowPos");
+    }
+
+    EXPECT_TRUE (player.running()) << "the player's copy was closed";
+    ASSERT_TRUE (player.window().has_value()) << "the player's window is gone";
+    EXPECT_EQ (x().bounds (*player.window()).toString(), playerArea.toString());
+    x().requestClose (*playerWindow);
+    EXPECT_GE (player.waitForEnd (waitLimit (20000), closeOutcome), 0) << player.whyStillRunning;
+}
+
+// A second start on the same folders, with another window over the running
+// copy's (as a player's browser may be): the running window comes to the
+// front, and the second start ends at once.
+TEST_F (StandaloneShell, ASecondStartBringsTheRunningWindowToTheFront)
+{
+    Program first (root);
+    const auto window = shownWindow (first);
+    ASSERT_TRUE (window.has_value());
+
+    // Another program's window over it.
+    const auto area = x().bounds (*window);
+    XSetWindowAttributes attributes {};
+    attributes.background_pixel = WhitePixel (x().display, DefaultScreen (x().display));
+    const auto cover = XCreateWindow (x().display, DefaultRootWindow (x().display), area.getX() - 10, area.getY() - 10,
+                                      (unsigned) area.getWidth() + 20, (unsigned) area.getHeight() + 20, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XMapRaised (x().display, cover);
+    XSync (x().display, False);
+    const auto above = [&] (Window a, Window b) {
+        const auto stack = x().stack();
+        const auto ia = std::find (stack.begin(), stack.end(), a), ib = std::find (stack.begin(), stack.end(), b);
+        return ia != stack.end() && ib != stack.end() && ia > ib;
+    };
+    ASSERT_TRUE (waitUntil ([&] { return above (cover, *window); }, waitLimit (5000))) << "the cover is not on top";
+
+    Program second (root);
+    ASSERT_TRUE (second.start());
+    const int ms = second.waitForEnd (waitLimit (10000));
+    EXPECT_GE (ms, 0) << "the second start kept running";
+    EXPECT_EQ (second.exitStatus, 0);
+    EXPECT_TRUE (waitUntil ([&] { return above (*window, cover); }, waitLimit (5000)))
+        << "the running window was not brought to the front";
+    EXPECT_TRUE (first.running());
+    std::cout << "the second start ended after " << ms << " ms\n";
+
+    XDestroyWindow (x().display, cover);
+    XSync (x().display, False);
+    x().requestClose (*window);
+    EXPECT_GE (first.waitForEnd (waitLimit (20000), closeOutcome), 0) << first.whyStillRunning;
 }
 
 TEST_F (StandaloneShell, RestartRestoresPatchAndWindowPosition)
@@ -525,10 +734,11 @@ TEST_F (StandaloneShell, QuitWithTheAudioDialogOpen)
     std::optional<Window> dialog;
     for (int attempt = 0; attempt < 3 && ! dialog; ++attempt)
     {
+        x().raise (*window);
         click (area.getX() + 30, area.getY() + 10);
         juce::Thread::sleep (600);
         click (area.getX() + 50, area.getY() + 36);
-        dialog = x().waitFor ("Audio Settings", waitLimit (3000));
+        dialog = x().waitForWindowOf (program.pid, "Audio Settings", waitLimit (3000));
         if (! dialog)
             run ("xdotool key Escape");
     }
@@ -615,7 +825,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
 
         Program program (folders);
         ASSERT_TRUE (program.start());
-        const auto window = x().waitFor (title, waitLimit (20000));
+        const auto window = program.waitForWindow (waitLimit (20000));
         ASSERT_TRUE (window.has_value());
         XMoveWindow (x().display, *window, 0, 0);
         XSync (x().display, False);
@@ -626,6 +836,7 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
             << x().bounds (*window).toString();
         ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
         settle();
+        x().raise (*window);
         const auto area = x().bounds (*window);
         // Editor coordinates (below the 24-pixel menu bar): the first icon of
         // the browser strip, then the middle of the floor.
@@ -659,4 +870,159 @@ TEST_F (StandaloneShell, DraggingABrowserIconOntoTheFloorAddsTheModule)
                     modules += filter != nullptr ? 1 : 0;
         EXPECT_GE (modules, 1);
     }
+}
+
+// What the program costs while a player leaves it alone (no sound card, as
+// here), once its window is up, with an empty floor and with a 12-module
+// chain: the CPU time of the whole process over some seconds (printed), and
+// how often its message thread wakes. Each wake-up costs the program far
+// more than the little it does then, and the window system already wakes it
+// at the screen's refresh rate (JUCE repaints on that tick; 100 Hz where the
+// screen names none, as under Xvfb): the program's own duties ride on that
+// tick, so at rest the thread wakes hardly more often. FDEK_IDLE_SECONDS
+// sets the length (default 10), FDEK_IDLE_PROGRAM measures another build of
+// the program, FDEK_IDLE_COMMON_DATA gives the chain a data library (its
+// modules then play their tables, not silence).
+TEST_F (StandaloneShell, IdleCostOfTheProgram)
+{
+    const int seconds = std::getenv ("FDEK_IDLE_SECONDS") != nullptr ? juce::jmax (1, std::atoi (std::getenv ("FDEK_IDLE_SECONDS"))) : 10;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const double refreshHz = display != nullptr && display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz > 0.0
+                                 ? *display->verticalFrequencyHz
+                                 : 100.0;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> modules; // catalogue ids, in chain order
+    };
+    const Case cases[] = {
+        { "empty floor", {} },
+        { "12-module chain", { 900, 800, 304, 106, 200, 1000, 1100, 1200, 1400, 1900, 2000, 2100 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folders = root.getChildFile (juce::String (c.what).replaceCharacter (' ', '-'));
+        if (! c.modules.empty())
+        {
+            // The chain as the program's last run left it: the patch in the
+            // properties file.
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            std::unique_ptr<FerrocantoOneV2PluginAudioProcessor> p (
+                static_cast<FerrocantoOneV2PluginAudioProcessor*> (createPluginFilter()));
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            for (int id : c.modules)
+                p->floorModel->addModule (0, id, p->floorController.get());
+            ASSERT_EQ (p->floorModel->getNumModules(), (int) c.modules.size());
+            juce::MemoryBlock state;
+            p->getStateInformation (state);
+            juce::XmlElement properties ("PROPERTIES");
+            auto* value = properties.createNewChildElement ("VALUE");
+            value->setAttribute ("name", "filterState");
+            value->setAttribute ("val", state.toBase64Encoding());
+            const auto file = folders.getChildFile ("user/Halvex/FerrocantoDeck.settings");
+            file.getParentDirectory().createDirectory();
+            ASSERT_TRUE (properties.writeTo (file));
+        }
+
+        Program program (folders);
+        if (const char* other = std::getenv ("FDEK_IDLE_PROGRAM"))
+            program.path = other;
+        if (const char* library = std::getenv ("FDEK_IDLE_COMMON_DATA"); library != nullptr && ! c.modules.empty())
+            program.commonData = juce::File::getCurrentWorkingDirectory().getChildFile (library);
+        const auto window = shownWindow (program);
+        ASSERT_TRUE (window.has_value());
+        juce::Thread::sleep (3000); // panels sliding into place, first updates
+
+        const auto cpuTicks = [&program] {
+            std::ifstream stat ("/proc/" + std::to_string (program.pid) + "/stat");
+            std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+            // The fields after the command name, which is in parentheses.
+            std::istringstream fields (text.substr (text.rfind (')') + 2));
+            std::string field;
+            long long user = 0, system = 0;
+            for (int i = 3; i <= 15 && fields >> field; ++i)
+            {
+                if (i == 14)
+                    user = std::stoll (field);
+                if (i == 15)
+                    system = std::stoll (field);
+            }
+            return user + system;
+        };
+        // How often the message thread (the process's first) went to sleep
+        // and was woken.
+        const auto messageThreadWakes = [&program] {
+            std::ifstream status ("/proc/" + std::to_string (program.pid) + "/task/" + std::to_string (program.pid) + "/status");
+            std::string line;
+            while (std::getline (status, line))
+                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                    return std::stoll (line.substr (line.find (':') + 1));
+            return -1LL;
+        };
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        const auto ticks0 = cpuTicks();
+        const auto wakes0 = messageThreadWakes();
+        juce::Thread::sleep (seconds * 1000);
+        const auto ticks1 = cpuTicks();
+        const auto wakes1 = messageThreadWakes();
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
+        const double percent = 100.0 * (double) (ticks1 - ticks0) / (double) sysconf (_SC_CLK_TCK) / elapsed;
+        const double wakesPerSecond = (double) (wakes1 - wakes0) / elapsed;
+        std::cout << "idle, " << c.what << ": " << percent << " % of one core, the message thread woken "
+                  << wakesPerSecond << " times a second (the screen refreshes at " << refreshHz << " Hz), over "
+                  << elapsed << " s\n";
+        const auto key = juce::String (c.what).replaceCharacter (' ', '_');
+        RecordProperty ((key + "_cpu_percent").toStdString(), juce::String (percent, 3).toStdString());
+        RecordProperty ((key + "_wakes_per_second").toStdString(), juce::String (wakesPerSecond, 1).toStdString());
+        ASSERT_GE (wakes0, 0) << "no wake-up count for the program";
+        // At rest nothing but the refresh tick and a few slow timers (the
+        // processor's, 4 a second) wake it.
+        EXPECT_LE (wakesPerSecond, 1.2 * refreshHz + 10.0);
+
+        x().requestClose (*window);
+        ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+    }
+}
+
+// Both settings files the program reads at start nested 100,000 deep (JUCE's
+// XML reader recursed once per level and overflowed its stack: the program
+// died at every start until the file was found and deleted). The program
+// starts at its defaults, sets both files aside where the player can find
+// them, says so, and ends as usual, leaving readable properties.
+TEST_F (StandaloneShell, SettingsNestedTooDeepAreSetAsideAndTheProgramStartsAtItsDefaults)
+{
+    const auto deep = NestedXml::elements (100000);
+    Program program (root);
+    const auto view = root.getChildFile ("docs/Halvex/Settings/FerrocantoDeck.setting");
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (deep));
+    }
+
+    ASSERT_TRUE (program.start());
+    ASSERT_TRUE (program.waitForWindow (waitLimit (20000)).has_value()) << "no window (exit code " << program.exitStatus << ")";
+    // The program's alert says so: a second window of the program's title
+    // (on this bare server), beside the main window at its default size.
+    EXPECT_TRUE (waitUntil ([&] { return x().windowsOf (program.pid, title).size() >= 2; }, waitLimit (20000)))
+        << "nothing was said";
+    std::optional<Window> window;
+    for (auto w : x().windowsOf (program.pid, title))
+        if (x().bounds (w).getWidth() == 1080)
+            window = w;
+    ASSERT_TRUE (window.has_value()) << "no window at the default width";
+    ASSERT_TRUE (x().waitUntilPainted (*window, waitLimit (20000)));
+    EXPECT_GE (x().bounds (*window).getHeight(), 748);
+    for (const auto& file : { view, program.propertiesFile() })
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+        EXPECT_EQ (aside.loadFileAsString(), deep) << aside.getFullPathName();
+    }
+
+    settle();
+    x().requestClose (*window);
+    ASSERT_GE (program.waitForEnd (waitLimit (20000), closeOutcome), 0) << program.whyStillRunning;
+    EXPECT_TRUE (program.value ("filterState").isNotEmpty()) << "the new properties were not stored";
+    EXPECT_TRUE (view.existsAsFile()) << "the editor wrote no new view settings";
 }

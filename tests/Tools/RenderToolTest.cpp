@@ -19,6 +19,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -724,5 +726,63 @@ namespace FDEK_FILE_NAMESPACE
                         << "channel " << ch << " at sample " << from;
                 }
         }
+    }
+
+    // An output named by the player that is not a regular file is written in
+    // place or refused, never deleted: run as root, the tool once replaced
+    // /dev/null with a WAV file and broke every program on the machine.
+    TEST_F (RenderToolFiles, AnOutputThatIsNotARegularFileIsNeverReplaced)
+    {
+        std::vector<float> samples (2400, 0.25f);
+        auto in = write ("in.wav", wavBytes ({ 1, 32, 3 }, floats (samples)));
+        const auto fifo = folder.getChildFile ("pipe.wav");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto link = folder.getChildFile ("null.wav");
+        ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (link, false));
+
+        const auto kindOf = [] (const juce::File& f) {
+            struct stat info
+            { };
+            return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & S_IFMT) : -1;
+        };
+        const struct
+        {
+            juce::File out;
+            bool writes;
+        } cases[] = { { fifo, false }, { link, true }, { juce::File ("/dev/null"), true } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.out.getFullPathName());
+            const int before = kindOf (c.out);
+            const auto outcome = RenderTool::run ({ in.getFullPathName(), c.out.getFullPathName(), "--module", "2100" },
+                                                  folder);
+            EXPECT_EQ (outcome.exitCode == 0, c.writes) << outcome.message;
+            EXPECT_EQ (kindOf (c.out), before);
+        }
+        struct stat null
+        { };
+        ASSERT_EQ (::stat ("/dev/null", &null), 0);
+        EXPECT_TRUE (S_ISCHR (null.st_mode));
+    }
+
+    // Past the per-load cap modules are kept as placeholders, and entries that
+    // name no module are skipped: the tool says both, as the editor does.
+    TEST_F (RenderToolFiles, PlaceholdersAndSkippedEntriesAreReported)
+    {
+        std::vector<float> samples (2400, 0.25f);
+        auto in = write ("in.wav", wavBytes ({ 1, 32, 3 }, floats (samples)));
+        juce::String floor;
+        for (int i = 0; i < FloorModel::maxModulesPerLoad + 3; ++i)
+            floor << "<FILTER columnId=\"" << i << "\"><MODULEDESC name=\"Volume\"/></FILTER>";
+        floor << "<a/><a/>";
+        const auto patch = folder.getChildFile ("many.hfdkp");
+        ASSERT_TRUE (patch.replaceWithText ("<halvexPatch version=\"1.0\"><Properties/><FLOOR>" + floor
+                                            + "</FLOOR></halvexPatch>"));
+        const auto outcome = RenderTool::run ({ in.getFullPathName(), "out.wav", "--patch", patch.getFullPathName() },
+                                              folder);
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.message;
+        const auto said = outcome.warnings.joinIntoString ("\n");
+        EXPECT_TRUE (said.contains ("3 modules past the limit")) << said;
+        EXPECT_TRUE (said.contains ("2 entries that name no module are skipped")) << said;
     }
 }

@@ -6,10 +6,20 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Platform/PlatformDisplay.h"
+#include "support/FileNamespace.h"
+
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
-#include "support/FileNamespace.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 #ifndef FDEK_VST3_BUNDLE_PATH
 #error "FDEK_VST3_BUNDLE_PATH must name the built VST3 bundle"
@@ -481,5 +491,220 @@ namespace FDEK_FILE_NAMESPACE
         bool finite = false;
         run (*instance, 48000.0, 512, 4096, 0.1f, finite);
         EXPECT_TRUE (finite);
+    }
+
+    //==============================================================================
+    // A headless host (a render farm, a command-line export) opens no editor,
+    // and has no use for an X server: the plug-in holds no connection to one
+    // while it has no editor, and a server that goes away while an editor is
+    // open does not end the host. Each case runs in a process of its own (this
+    // program again, on the part below), with an X server of the test's own
+    // whose audit log names every client that connects and leaves.
+
+    // What the parent asks of a child (FDEK_VST3_CHILD_PART) and where the two
+    // meet (FDEK_VST3_CHILD_DIR): "ready" from the child, "go" from the parent.
+    juce::File childFolder() { return juce::File (juce::String (std::getenv ("FDEK_VST3_CHILD_DIR"))); }
+
+    bool waitForFile (const juce::File& file, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! file.exists())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::Thread::sleep (20);
+        }
+        return true;
+    }
+
+    struct AuditedServer
+    {
+        pid_t pid = -1;
+        juce::String display;
+        juce::File log;
+
+        explicit AuditedServer (const juce::File& folder) : log (folder.getChildFile ("server.log"))
+        {
+            int fds[2];
+            if (pipe (fds) != 0)
+                return;
+            pid = fork();
+            if (pid == 0)
+            {
+                close (fds[0]);
+                if (auto* err = std::freopen (log.getFullPathName().toRawUTF8(), "w", stderr); err == nullptr)
+                    _exit (126);
+                const auto fd = std::to_string (fds[1]);
+                execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-audit", "4", "-nolisten", "tcp", "-noreset", "-screen",
+                        "0", "1280x1024x24", (char*) nullptr);
+                _exit (127);
+            }
+            close (fds[1]);
+            std::string number;
+            char c = 0;
+            while (pid > 0 && read (fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            close (fds[0]);
+            if (! number.empty())
+                display = ":" + juce::String (number);
+        }
+
+        ~AuditedServer() { stop(); }
+
+        void stop()
+        {
+            if (pid > 0)
+            {
+                kill (pid, SIGTERM);
+                waitpid (pid, nullptr, 0);
+            }
+            pid = -1;
+        }
+
+        // Connections from process `client` that have not been closed.
+        int openConnections (pid_t client) const
+        {
+            juce::StringArray open;
+            juce::StringArray lines;
+            lines.addLines (log.loadFileAsString());
+            for (const auto& line : lines)
+            {
+                const auto number = line.fromFirstOccurrenceOf ("client ", false, false).upToFirstOccurrenceOf (" ", false, false);
+                if (line.contains (" connected from ") && line.contains ("pid=" + juce::String (client) + " "))
+                    open.addIfNotAlreadyThere (number);
+                else if (line.contains (" disconnected"))
+                    open.removeString (number);
+            }
+            return open.size();
+        }
+    };
+
+    // This program on the child part, with the server as its display; its pid.
+    pid_t startChild (const char* part, bool untouched, const AuditedServer& server, const juce::File& folder)
+    {
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        std::vector<std::string> env { "DISPLAY=" + server.display.toStdString(), std::string ("FDEK_VST3_CHILD_PART=") + part,
+                                       "FDEK_VST3_CHILD_DIR=" + folder.getFullPathName().toStdString() };
+        // Where connections are counted, the test program's own set-up leaves
+        // the display alone (elsewhere it gives the bare server the window
+        // manager's atoms and the program an X error handler, as a host has).
+        if (untouched)
+            env.emplace_back ("FDEK_TEST_X_UNTOUCHED=1");
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "FDEK_TEST_OWN_DISPLAY=", 22) != 0)
+                env.emplace_back (*e);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+        std::string filter = "--gtest_filter=Vst3HostChildPart.*";
+        char* argv[] = { const_cast<char*> (self.toRawUTF8()), filter.data(), nullptr };
+        pid_t child = -1;
+        if (posix_spawn (&child, self.toRawUTF8(), nullptr, nullptr, argv, envp.data()) != 0)
+            return -1;
+        return child;
+    }
+
+    // The child's exit status (-1 when it had to be stopped after timeoutMs).
+    int waitForChild (pid_t child, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        for (;;)
+        {
+            int status = 0;
+            if (waitpid (child, &status, WNOHANG) == child)
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            if (juce::Time::getMillisecondCounter() >= end)
+            {
+                kill (child, SIGKILL);
+                waitpid (child, nullptr, 0);
+                return -1;
+            }
+            juce::Thread::sleep (20);
+        }
+    }
+
+    struct Vst3HostHeadless : ::testing::Test
+    {
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("fdek-vst3-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        std::unique_ptr<AuditedServer> server;
+
+        void SetUp() override
+        {
+            folder.createDirectory();
+            server = std::make_unique<AuditedServer> (folder);
+            if (server->display.isEmpty())
+                GTEST_SKIP() << "no X server of the test's own could be started (Xvfb)";
+        }
+        void TearDown() override
+        {
+            server.reset();
+            folder.deleteRecursively();
+        }
+    };
+
+    TEST_F (Vst3HostHeadless, AnInstanceWithNoEditorHoldsNoXConnection)
+    {
+        const auto child = startChild ("noEditor", true, *server, folder);
+        ASSERT_GT (child, 0);
+        ASSERT_TRUE (waitForFile (folder.getChildFile ("ready"), 60000)) << "the child never got its instance running";
+        // The instance made, run and its messages handled: nothing of it is
+        // connected to the server.
+        EXPECT_EQ (server->openConnections (child), 0) << server->log.loadFileAsString();
+        folder.getChildFile ("go").create();
+        EXPECT_EQ (waitForChild (child, 60000), 0);
+    }
+
+    TEST_F (Vst3HostHeadless, AServerThatGoesAwayWithAnEditorOpenDoesNotEndTheHost)
+    {
+        const auto child = startChild ("serverGoes", false, *server, folder);
+        ASSERT_GT (child, 0);
+        ASSERT_TRUE (waitForFile (folder.getChildFile ("ready"), 60000)) << "the child never opened its editor";
+        EXPECT_GE (server->openConnections (child), 1) << "the editor is open: it has its connection";
+        server->stop();
+        folder.getChildFile ("go").create();
+        EXPECT_EQ (waitForChild (child, 60000), 0) << "the host ended with the server";
+        EXPECT_TRUE (folder.getChildFile ("survived").exists());
+    }
+
+    // The child's part: skipped in an ordinary run.
+    TEST (Vst3HostChildPart, RunsWhatTheParentAsks)
+    {
+        const auto* part = std::getenv ("FDEK_VST3_CHILD_PART");
+        if (part == nullptr)
+            GTEST_SKIP() << "run by Vst3HostHeadless in a process of its own";
+        const juce::String what (part);
+        // The host's own side (JUCE's hosting code in this program) is kept
+        // alive by the plug-in's guard as a careful host would keep itself.
+        if (what == "serverGoes")
+            Platform::openDisplayForEditor();
+
+        Host host;
+        auto instance = host.load();
+        ASSERT_NE (instance, nullptr);
+        prepare (*instance, 48000.0, 512);
+        bool finite = false;
+        run (*instance, 48000.0, 512, 8192, 0.1f, finite);
+        EXPECT_TRUE (finite);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (what == "serverGoes")
+        {
+            editor.reset (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+        }
+        pumpMessages (500);
+        ASSERT_TRUE (childFolder().getChildFile ("ready").create());
+        ASSERT_TRUE (waitForFile (childFolder().getChildFile ("go"), 60000));
+
+        // After the server went: the plug-in's message thread meets the broken
+        // connection, the audio goes on, the editor and instance close.
+        pumpMessages (500);
+        run (*instance, 48000.0, 512, 8192, 0.1f, finite);
+        EXPECT_TRUE (finite);
+        editor.reset();
+        instance.reset();
+        pumpMessages (100);
+        childFolder().getChildFile ("survived").create();
     }
 }

@@ -37,7 +37,10 @@ namespace CabinetFiles
 
     void installTestCabinet()
     {
-        write (Platform::cabinetFolder().getChildFile (testCabinet).getChildFile (juce::String (testMicrophone) + ".dat"),
-               syntheticSample);
+        const auto file = Platform::cabinetFolder().getChildFile (testCabinet).getChildFile (juce::String (testMicrophone) + ".dat");
+        write (file, syntheticSample);
+        // Dated an hour back, as an installed library is: images are shared
+        // between users only once their files have settled (SharedTables.h).
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
     }
 } // namespace CabinetFiles

@@ -26,7 +26,12 @@ namespace LibraryTables
             for (const auto& family : families)
                 if (f.getFileName().startsWith (family))
                 {
-                    if (f.copyFileTo (target.getChildFile (f.getFileName())))
+                    // Dated an hour back, as an installed library is: tables
+                    // are shared between users only once their files have
+                    // settled (SharedTables.h).
+                    const auto copy = target.getChildFile (f.getFileName());
+                    if (f.copyFileTo (copy)
+                        && copy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)))
                         ++copied;
                     break;
                 }

@@ -174,9 +174,12 @@ public:
     int getRampLength() const noexcept { return rampLength; }
     bool isRamping() const noexcept { return count < rampLength; }
 
+    // The gain stands at its target from here on (a prepare); the next
+    // target glides to, as any later one does.
     void jumpToTarget() noexcept
     {
         const float t = target.load (std::memory_order_relaxed);
+        firstRamp = false;
         current = t;
         lastTarget = t;
         rampTarget = t;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The requests of a module that builds its response off the audio thread
-// (the IR loader; the cabinet modeller works the same way) for a new build:
+// (the IR loader, the cabinet modeller) for a new build:
 // a row or a text that shapes the response moved, on any thread. On the
 // message thread the build runs at once; elsewhere it waits for the
 // module's timer. While a stored state is read (a batch) the requests are

@@ -21,9 +21,16 @@
 // must not sound: one sample that is not a finite number within +-maxSample
 // refuses the whole file (the slot is silent, as for a missing one);
 // subnormal samples read as zero.
+//
+// The image is read-only once read and shared by every slot in the process
+// that reads the same file (SharedTables.h), so two cabinets with the same
+// microphone hold one copy; the slot holds its share until it loads another
+// file or is destroyed (message thread). A slot without a usable file reads
+// silence.
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 class CabinetData
@@ -52,9 +59,7 @@ public:
         broken     // a sample that is not a finite number within +-maxSample: nothing is used
     };
 
-    CabinetData();
-
-    // Zeroes the image, then reads the slot's file. Message thread.
+    // Drops the image, then reads the slot's file. Message thread.
     Status load (const juce::File& cabinetFolder, const juce::String& cabinetName, const juce::String& microphoneName);
 
     // Response r (0..5) of angle set s (0..1), 8192 samples.
@@ -73,7 +78,22 @@ public:
     static juce::File fileFor (const juce::File& cabinetFolder, const juce::String& cabinetName,
                                const juce::String& microphoneName);
 
+    // The image this slot reads (shared), null when it reads silence.
+    const float* getImage() const noexcept;
+
 private:
-    std::unique_ptr<float[]> image; // fileSize bytes as floats (the header is 38 of them)
+    struct Image
+    {
+        std::unique_ptr<float[]> floats; // fileSize bytes as floats (the header is 38 of them)
+        Status status = Status::loaded;  // loaded or shortFile
+
+        std::size_t bytes() const noexcept { return (std::size_t) fileSize; }
+    };
+
+    // Reads an image from file; null (and why in `failure`) when the file
+    // is missing or broken.
+    static std::unique_ptr<Image> read (const juce::File& file, Status& failure);
+
+    std::shared_ptr<const Image> image;
     Status status = Status::none;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The texts of a module that reads files (the IR loader's paths, the
-// player's file names): a fixed number, each named by a table, set and read
+// player's file names, the cabinet modeller's cabinet and microphone
+// names): a fixed number, each named by a table, set and read
 // on the message thread and by the module's own loading work, never on the
 // audio thread, so every access holds the lock. An index outside the table
 // sets nothing and reads as empty. The module gives textChanged and

@@ -104,8 +104,10 @@ void IRQuadImpulseBuilder::takeFromReader (int slot, const WavFileReader& reader
     // Files of more than two channels give the first two of each frame.
     auto sampleOf = [&reader, channels] (int frame, int channel) { return reader.getSample (frame * channels + (channels > 1 ? channel : 0)); };
 
-    const bool convert = fileRate != (int) processingRate && fileRate >= 1000 && fileRate <= 768000
-                         && processingRate >= 1000.0 && processingRate <= 768000.0;
+    // The reader refuses files outside the rates converted here; a processing
+    // rate outside them takes the file's samples as they are.
+    const bool convert = fileRate != (int) processingRate && processingRate >= WavFileReader::minSampleRate
+                         && processingRate <= WavFileReader::maxSampleRate;
     if (! convert)
     {
         const int frames = std::min (capacity, fileFrames);

@@ -72,7 +72,8 @@ public:
     // refused). A refused file leaves the slot empty with its reason. A file
     // at another rate than processingRate is converted to it (band-limited,
     // BandLimitedResampler.h), so the response keeps its pitch and length; a
-    // file whose rate lies outside 1 to 768 kHz is used sample for sample.
+    // file whose rate lies outside 1 to 768 kHz is refused (the reader's
+    // badSampleRate).
     void loadSlotFile (int slot, const juce::String& text, double processingRate);
     void loadSlotFromMemory (int slot, const void* data, std::size_t size, double processingRate);
     void clearSlot (int slot) noexcept;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
 #include <new>
 
@@ -83,8 +82,14 @@ const char* WavFileReader::describe (Refusal r) noexcept
         case Refusal::nonFiniteSamples: return "samples not finite (NaN or infinity)";
         case Refusal::outOfMemory: return "out of memory";
         case Refusal::samplesOutOfRange: return "float samples beyond +-16 (24 dB over full scale)";
+        case Refusal::badSampleRate: return "sample rate outside 1000 to 768000 Hz";
     }
     return "";
+}
+
+juce::String WavFileReader::describe (Refusal r, const juce::String& fileName)
+{
+    return "\"" + fileName + "\": " + describe (r);
 }
 
 bool WavFileReader::refuse (Refusal r) noexcept
@@ -188,6 +193,8 @@ bool WavFileReader::openFromMemory (const void* data, std::size_t size)
         return refuse (Refusal::unsupportedBits);
     if (channels <= 0 || channels > maxChannels)
         return refuse (Refusal::badChannelCount);
+    if (rate < minSampleRate || rate > maxSampleRate)
+        return refuse (Refusal::badSampleRate);
     // Samples are read one after the other, bits / 8 bytes each; the block
     // align only counts frames. One that is smaller than a frame would count
     // more samples than the data holds.
@@ -245,7 +252,7 @@ bool WavFileReader::openFromMemory (const void* data, std::size_t size)
 
     numSamples = (int) count;
     numChannels = channels;
-    sampleRate = (int) std::min<uint32_t> (rate, (uint32_t) std::numeric_limits<int>::max());
+    sampleRate = (int) rate;
     loaded = true;
     return true;
 }

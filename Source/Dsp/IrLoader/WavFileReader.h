@@ -12,7 +12,11 @@
 //   - sizes are 64-bit and the data size is capped by the bytes the file
 //     holds (a short file claiming gigabytes reads what it has);
 //   - only regular files up to maxFileBytes are read (no FIFO, device or
-//     folder), of 1 to maxChannels channels, and float data holding NaN,
+//     folder), of 1 to maxChannels channels, at a sample rate of
+//     minSampleRate to maxSampleRate (the rates the loader converts from:
+//     a response at any other rate cannot be brought to the processing
+//     rate, and played sample for sample it would be the wrong length and
+//     pitch), and float data holding NaN,
 //     infinity or a sample beyond +-maxFloatSample is refused (a response
 //     that loud is damaged and would make the convolution's output so).
 // Every refusal leaves the reader empty with a reason the panel can show.
@@ -35,6 +39,7 @@ public:
     static constexpr int64_t maxFileBytes = 64 * 1024 * 1024;
     static constexpr int maxChannels = 64;
     static constexpr float maxFloatSample = 16.0f;
+    static constexpr uint32_t minSampleRate = 1000, maxSampleRate = 768000;
 
     enum class Refusal
     {
@@ -51,7 +56,8 @@ public:
         noSamples,        // not one whole frame of data
         nonFiniteSamples, // float data holding NaN or infinity
         outOfMemory,
-        samplesOutOfRange // float data beyond +-maxFloatSample
+        samplesOutOfRange, // float data beyond +-maxFloatSample
+        badSampleRate      // outside minSampleRate .. maxSampleRate
     };
 
     WavFileReader() = default;
@@ -74,6 +80,8 @@ public:
 
     Refusal getRefusal() const noexcept { return refusal; }
     static const char* describe (Refusal r) noexcept;
+    // The refusal as the player reads it: the file's name and the reason.
+    static juce::String describe (Refusal r, const juce::String& fileName);
 
     // Byte-order reversal of a value read from a file.
     static int16_t swapBytes16 (int16_t value) noexcept;

@@ -46,7 +46,10 @@ namespace
     }
 }
 
-HalvexDialogWindow::HalvexDialogWindow (const juce::String& name) : juce::TopLevelWindow (name, true)
+// A dialog of its own goes onto the desktop when it shows and leaves it when
+// it hides: a hidden native window still costs the program its window
+// system's timers (a repaint tick at the screen's rate) while it idles.
+HalvexDialogWindow::HalvexDialogWindow (const juce::String& name) : juce::TopLevelWindow (name, false)
 {
     setAlwaysOnTop (true);
     keepInsideParent (constrainer);
@@ -64,8 +67,8 @@ float HalvexDialogWindow::getDesktopScaleFactor() const
 {
     // Only a window of its own is drawn at the view scale: the factor also
     // converts the window's position while it comes onto the desktop.
-    return isOnDesktop() ? viewScale * juce::Desktop::getInstance().getGlobalScaleFactor()
-                         : juce::Component::getDesktopScaleFactor();
+    return ownsWindow() ? viewScale * juce::Desktop::getInstance().getGlobalScaleFactor()
+                        : juce::Component::getDesktopScaleFactor();
 }
 
 void HalvexDialogWindow::setViewScale (float scale)
@@ -99,20 +102,28 @@ void HalvexDialogWindow::setViewScale (float scale)
 
 void HalvexDialogWindow::centreAroundComponent (juce::Component* c, int width, int height)
 {
-    if (isOnDesktop())
+    if (ownsWindow())
         setViewScale (viewScaleOf (c));
     juce::TopLevelWindow::centreAroundComponent (c, width, height);
 }
 
 void HalvexDialogWindow::prepareToShow (const juce::String& title)
 {
-    if (isOnDesktop() && ! isVisible())
+    if (ownsWindow() && ! isVisible())
     {
-        removeFromDesktop();
+        if (isOnDesktop())
+            removeFromDesktop();
         addToDesktop();
     }
     if (auto* peer = getPeer(); peer != nullptr && isOnDesktop())
         peer->setTitle (title);
+}
+
+void HalvexDialogWindow::hideWindow()
+{
+    setVisible (false);
+    if (ownsWindow() && isOnDesktop())
+        removeFromDesktop();
 }
 
 void HalvexDialogWindow::mouseDown (const juce::MouseEvent& e)
@@ -221,7 +232,7 @@ void HalvexAlertComponent::hide()
 {
     exitModalState (1);
     giveModalBackToParent (*this, parentIsModal);
-    setVisible (false);
+    hideWindow();
 }
 
 void HalvexAlertComponent::okButtonClicked()
@@ -415,23 +426,38 @@ void HalvexFileBrowser::show (const juce::String& newTag)
         browserComponent->setFileName ({});
     }
     setVisible (true);
-    // The name box takes the keys at once (the inner browser's only text box).
+    // The name box takes the keys at once where the window can have them now.
+    if (auto* box = getNameBox(); box != nullptr && box->isShowing())
+    {
+        toFront (true);
+        box->grabKeyboardFocus();
+    }
+    startTimer (200);
+}
+
+void HalvexFileBrowser::focusGained (FocusChangeType)
+{
+    // Keys the window itself is given go to the name box: a window manager
+    // hands a new window the keyboard only once it has framed and shown it,
+    // after show() asked for them, and JUCE gives them to the window.
+    if (auto* box = getNameBox(); box != nullptr && box->isShowing())
+        box->grabKeyboardFocus();
+}
+
+juce::TextEditor* HalvexFileBrowser::getNameBox() const
+{
     if (browserComponent != nullptr)
         for (auto* child : browserComponent->getChildren())
-            if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && box->isShowing())
-            {
-                toFront (true);
-                box->grabKeyboardFocus();
-                break;
-            }
-    startTimer (200);
+            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                return box;
+    return nullptr;
 }
 
 void HalvexFileBrowser::hide()
 {
     exitModalState (1);
     giveModalBackToParent (*this, parentIsModal);
-    setVisible (false);
+    hideWindow();
     stopTimer();
 }
 

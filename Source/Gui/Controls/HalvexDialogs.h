@@ -64,6 +64,11 @@ protected:
     // on the desktop gets a new one. A dialog inside another window is left
     // alone.
     void prepareToShow (const juce::String& title);
+    // Hides the dialog; one of its own also leaves the desktop.
+    void hideWindow();
+    // A dialog of its own (on the desktop while shown), not one inside
+    // another window.
+    bool ownsWindow() const noexcept { return getParentComponent() == nullptr; }
 
 private:
     float viewScale = 1.0f;
@@ -186,6 +191,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
+    void focusGained (FocusChangeType cause) override;
 
     // FileBrowserListener
     void selectionChanged() override { }
@@ -195,6 +201,8 @@ public:
 
     // Inspection.
     juce::FileBrowserComponent* getBrowserComponent() noexcept { return browserComponent.get(); }
+    // The inner browser's file-name box (its only text box), or nullptr.
+    juce::TextEditor* getNameBox() const;
     juce::TextButton* getMainButton() noexcept { return mainButton.get(); }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
     juce::TextButton* getNewFolderButton() noexcept { return newFolderButton.get(); }

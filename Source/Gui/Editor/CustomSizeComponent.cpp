@@ -72,7 +72,7 @@ void CustomSizeComponent::hide()
 {
     if (isCurrentlyModal (false))
         exitModalState (1);
-    setVisible (false);
+    hideWindow();
 }
 
 void CustomSizeComponent::paint (juce::Graphics& g)

@@ -5,17 +5,20 @@
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/FactoryPresetCopy.h"
 #include "Gui/Controls/HalvexPalette.h"
+#include "Platform/PlatformDisplay.h"
 #include "Platform/PlatformOpen.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
 #include "Processor/Edit/FloorHistoryReplay.h"
 #include "Processor/Plugin/PluginProcessor.h"
+#include "Processor/Patch/XmlGuard.h"
 
 using Processor = FerrocantoOneV2PluginAudioProcessor;
 
 namespace
 {
     constexpr int timerIntervalMs = 50;
+    constexpr juce::uint32 tooltipRestMs = 3000;
 
     // Every module in floor order: floor 0 first, then the container lines
     // in the floor table's order.
@@ -47,8 +50,8 @@ namespace
     void addMidiSettings (juce::XmlElement& entry, const char* tag, FerrocantoOneV2PluginAudioProcessor& processor)
     {
         auto* side = entry.createNewChildElement (tag);
-        addProperty (*side, "Text", "MidiSettingFilePath", "text", processor.getMidiSettingFilePath());
-        side->addChildElement (processor.createMidiPropertiesXml().release());
+        addProperty (*side, "Text", "MidiSettingFilePath", "text", processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath));
+        side->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     }
 
     juce::String tempoText (float tempo)
@@ -129,8 +132,16 @@ juce::File FerrocantoOneV2PluginAudioProcessorEditor::settingsFile()
 FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEditor (Processor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      standalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+      standalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
+      updateTick (*this, timerIntervalMs, [this] { timerCallback(); })
 {
+    // The tooltip window comes with the pointer's moves over the editor.
+    pointerWatch.moved = [this] {
+        lastPointerMoveMs = juce::Time::getMillisecondCounter();
+        if (tooltipWindow == nullptr)
+            tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    };
+    addMouseListener (&pointerWatch, true);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setLookAndFeel (&lookAndFeel);
     // paint fills every pixel: nothing behind the editor needs drawing.
@@ -169,14 +180,8 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     addAndMakeVisible (*floorParts.moduleList);
     addChildComponent (*floorParts.trash);
 
-    // The preset save browser and the overwrite question.
-    presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Preset As",
-                                                             Platform::mainPresetFolder(), "*.hfdkp", 5, 1, 5, 3, 8,
-                                                             false, false, juce::String());
-    presetSaveBrowser->setSaveRootPath (Platform::mainPresetFolder().getFullPathName());
-    presetSaveBrowser->setFileExtension (".hfdkp");
-    presetSaveBrowser->setParentIsModal (false);
-    presetSaveBrowser->addActionListener (this);
+    // The overwrite question (the preset save browser comes with its first
+    // use: a file browser watches its folder and the pointer all along).
     questionAlert = std::make_unique<HalvexAlertComponent> ("Halvex Alert Window", 1, 1, 3, false);
     questionAlert->setParentIsModal (false);
     questionAlert->addActionListener (this);
@@ -223,7 +228,9 @@ FerrocantoOneV2PluginAudioProcessorEditor::FerrocantoOneV2PluginAudioProcessorEd
     applyViewScale ((float) scale);
     ensureMainPresetFolder();
     lastHostTempo = 0.0f;
-    startTimer (timerIntervalMs);
+    // The scene changes to show are looked for in the update below.
+    controller.setLiveSwitchPolledElsewhere (true);
+    updateTick.start();
 }
 
 FerrocantoOneV2PluginAudioProcessorEditor::~FerrocantoOneV2PluginAudioProcessorEditor()
@@ -231,7 +238,10 @@ FerrocantoOneV2PluginAudioProcessorEditor::~FerrocantoOneV2PluginAudioProcessorE
     if (isLiveEditOn())
         actionListenerCallback ("Halvex2StateLiveEditButton closeLiveEditMode");
 
-    stopTimer();
+    updateTick.stop();
+    processor.floorController->setLiveSwitchPolledElsewhere (false);
+    removeMouseListener (&pointerWatch);
+    tooltipWindow.reset();
     writeSettings();
 
     auto& controller = *processor.floorController;
@@ -664,6 +674,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::handleMenuResult (int id)
             [[fallthrough]];
         }
         case 2:
+            if (presetSaveBrowser == nullptr)
+            {
+                presetSaveBrowser = std::make_unique<HalvexFileBrowser> ("Halvex Save File Browser", "Save Preset As",
+                                                                         Platform::mainPresetFolder(), "*.hfdkp", 5, 1,
+                                                                         5, 3, 8, false, false, juce::String());
+                presetSaveBrowser->setSaveRootPath (Platform::mainPresetFolder().getFullPathName());
+                presetSaveBrowser->setFileExtension (".hfdkp");
+                presetSaveBrowser->setParentIsModal (false);
+                presetSaveBrowser->addActionListener (this);
+            }
             presetSaveBrowser->centreAroundComponent (this, 640, 480);
             presetSaveBrowser->setCurrentFolder (Platform::mainPresetFolder());
             presetSaveBrowser->show ({});
@@ -878,7 +898,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::buttonClicked (juce::Button* but
             midiBrowser->setParentIsModal (false);
             midiBrowser->addActionListener (this);
             midiBrowser->centreAroundComponent (this, 640, 480);
-            const juce::File current (Platform::fileFromStoredPath (processor.getMidiSettingFilePath()));
+            const juce::File current (Platform::fileFromStoredPath (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath)));
             midiBrowser->setCurrentFolder (current.existsAsFile() ? current.getParentDirectory()
                                                                   : Platform::userMakerFolder());
             midiBrowser->show (save ? "saveMidiSettingFile" : "loadMidiSettingFile");
@@ -979,7 +999,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::labelTextChanged (juce::Label* l
     auto& grid = *macroPanel->getMidiEditor();
     if (label == grid.getTotalBankLabel())
     {
-        if (label->getText().getIntValue() != processor.getTotalBank())
+        if (label->getText().getIntValue() != processor.withMidiMapper (&MidiMapper::getTotalBank))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
@@ -1012,15 +1032,15 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
 
     if (box == grid.getInputChannelCombo())
     {
-        if (box->getSelectedItemIndex() != processor.getMidiInputChannel())
+        if (box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getMidiInputChannel))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
     if (box == grid.getPcTypeCombo())
     {
-        if (box->getSelectedItemIndex() != processor.getProgramChangeType())
+        if (box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getProgramChangeType))
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
-        grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+        grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
         relayoutMidiEditorIfNeeded();
         return;
     }
@@ -1028,14 +1048,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
     {
         const int index = juce::jlimit (0, 127, box->getSelectedItemIndex());
         grid.getTotalBankLabel()->setText (juce::String (128 / (index + 1)), juce::dontSendNotification);
-        if (processor.getProgramPerBank() != index + 1)
+        if (processor.withMidiMapper (&MidiMapper::getProgramPerBank) != index + 1)
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
     if (box == grid.getAutoPresetChangeCombo())
     {
-        grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
-        if ((processor.getAutoPresetChange() ? 1 : 0) != box->getSelectedItemIndex())
+        grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+        if ((processor.withMidiMapper (&MidiMapper::getAutoPresetChange) ? 1 : 0) != box->getSelectedItemIndex())
             actionListenerCallback ("HalvexMacroMidi paramChanged ");
         return;
     }
@@ -1047,13 +1067,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
             const int slot = family.firstSlot + row;
             if (box == (grid.*family.type) (row))
             {
-                if (! liveEdit && box->getSelectedItemIndex() != processor.getMidiMappingType (slot))
+                if (! liveEdit && box->getSelectedItemIndex() != processor.withMidiMapper (&MidiMapper::getMidiMappingType, slot))
                     actionListenerCallback ("HalvexMacroMidi paramChanged ");
                 return;
             }
             if (box == (grid.*family.channel) (row))
             {
-                notifyMacroMidiChange (processor.getMidiMappingChannel (slot), box->getText(), liveEdit);
+                notifyMacroMidiChange (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, slot), box->getText(), liveEdit);
                 return;
             }
             if (box == (grid.*family.number) (row))
@@ -1062,7 +1082,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
                 if (number < 0 || number > 127)
                 {
                     // Out of range: back to the stored number, nothing sent.
-                    showMappingNumber (*box, processor.getMidiMappingNumber (slot));
+                    showMappingNumber (*box, processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, slot));
                     if (slot < 8)
                         updateLiveSwitchPanel();
                     else if (slot < 18)
@@ -1071,7 +1091,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::comboBoxCustomChanged (ComboBoxC
                         updateOtherMidiPanel();
                     return;
                 }
-                if (! liveEdit && number != processor.getMidiMappingNumber (slot))
+                if (! liveEdit && number != processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, slot))
                     actionListenerCallback ("HalvexMacroMidi paramChanged ");
                 return;
             }
@@ -1230,7 +1250,7 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
             if (! processor.writeMidiSettingFile (file))
                 showMessageAlert ("The MIDI setting file could not be saved.");
             else
-                processor.setMidiSettingFilePath (file.getFullPathName());
+                processor.withMidiMapper (&MidiMapper::setMidiSettingFilePath, file.getFullPathName());
         }
         else if (answer.tag == "loadMidiSettingFile" && answer.kind == "openFile")
         {
@@ -1256,10 +1276,12 @@ void FerrocantoOneV2PluginAudioProcessorEditor::actionListenerCallback (const ju
     {
         auto entry = std::make_unique<juce::XmlElement> ("MidiSettingChanged");
         addMidiSettings (*entry, "OldProperties", processor);
-        processor.resetMidiMappings();
-        processor.resetCustomMidiProperties();
-        processor.resetMidiProgramSettings();
-        processor.setMidiSettingFilePath ({});
+        processor.withMidiMapper ([] (MidiMapper& midi) {
+            midi.resetMidiMappings();
+            midi.resetCustomMidiProperties();
+            midi.resetMidiProgramSettings();
+            midi.setMidiSettingFilePath ({});
+        });
         addMidiSettings (*entry, "NewProperties", processor);
         addHistory (std::move (entry), true);
         updateMidiPanels();
@@ -1505,14 +1527,14 @@ void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnOrClear (const juce::St
 
     if (verb == "midiLearn")
     {
-        processor.setMidiLearn (true, slot);
+        processor.withMidiMapper (&MidiMapper::setMidiLearn, true, slot);
         return;
     }
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     for (int s = clearAll ? family->first : slot; s <= (clearAll ? family->last : slot); ++s)
-        processor.clearMidiMapping (s);
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+        processor.withMidiMapper (&MidiMapper::clearMidiMapping, s);
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     addHistory (std::move (entry), true);
     updateMidiPanels();
 }
@@ -1524,9 +1546,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::midiLearnFinished()
     if (isLiveEditOn())
         return;
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiLearnOldXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiLearnOldXml).release());
     lockMidiAddress();
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiLearnNewXml().release());
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiLearnNewXml).release());
     addHistory (std::move (entry), true);
 }
 
@@ -1542,13 +1564,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
     // The whole grid is read back into the processor, with one entry.
     auto& grid = *macroPanel->getMidiEditor();
     auto entry = std::make_unique<juce::XmlElement> ("MacroMidiChanged");
-    entry->createNewChildElement ("OldProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("OldProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
 
-    processor.setMidiInputChannel (juce::jlimit (0, 16, grid.getInputChannelCombo()->getSelectedItemIndex()));
-    processor.setProgramChangeType (juce::jlimit (0, 1, grid.getPcTypeCombo()->getSelectedItemIndex()));
-    processor.setProgramPerBank (juce::jlimit (1, 128, grid.getProgramPerBankCombo()->getSelectedItemIndex() + 1));
-    processor.setTotalBank (juce::jlimit (1, 128, grid.getTotalBankLabel()->getText().getIntValue()));
-    processor.setAutoPresetChange (grid.getAutoPresetChangeCombo()->getSelectedItemIndex() == 1);
+    processor.withMidiMapper (&MidiMapper::setMidiInputChannel, juce::jlimit (0, 16, grid.getInputChannelCombo()->getSelectedItemIndex()));
+    processor.withMidiMapper (&MidiMapper::setProgramChangeType, juce::jlimit (0, 1, grid.getPcTypeCombo()->getSelectedItemIndex()));
+    processor.withMidiMapper (&MidiMapper::setProgramPerBank, juce::jlimit (1, 128, grid.getProgramPerBankCombo()->getSelectedItemIndex() + 1));
+    processor.withMidiMapper (&MidiMapper::setTotalBank, juce::jlimit (1, 128, grid.getTotalBankLabel()->getText().getIntValue()));
+    processor.withMidiMapper (&MidiMapper::setAutoPresetChange, grid.getAutoPresetChangeCombo()->getSelectedItemIndex() == 1);
     // Each row's address, range-checked: an empty or foreign selection is
     // "none" (number 128, channel 0), never an index past the tables.
     for (const auto& family : gridRowFamilies)
@@ -1559,13 +1581,13 @@ void FerrocantoOneV2PluginAudioProcessorEditor::gridChanged()
             const int channel = (grid.*family.channel) (row)->getSelectedId();
             const int number = (grid.*family.number) (row)->getSelectedItemIndex();
             if (type >= 0 && type <= 3)
-                processor.setMidiMappingType (slot, type);
-            processor.setMidiMappingChannel (slot, juce::jlimit (0, 16, channel));
-            processor.setMidiMappingNumber (slot, number >= 0 && number <= 127 ? number : 128);
+                processor.withMidiMapper (&MidiMapper::setMidiMappingType, slot, type);
+            processor.withMidiMapper (&MidiMapper::setMidiMappingChannel, slot, juce::jlimit (0, 16, channel));
+            processor.withMidiMapper (&MidiMapper::setMidiMappingNumber, slot, number >= 0 && number <= 127 ? number : 128);
         }
 
     lockMidiAddress();
-    entry->createNewChildElement ("NewProperties")->addChildElement (processor.createMidiPropertiesXml().release());
+    entry->createNewChildElement ("NewProperties")->addChildElement (processor.withMidiMapper (MidiProperties::createMidiPropertiesXml).release());
     if (! isLiveEditOn())
         addHistory (std::move (entry), true);
 }
@@ -1749,9 +1771,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateLiveSwitchPanel()
         live->setLiveSettingNames (names);
         live->setToggleState (i == scene, juce::dontSendNotification);
         grid.getLiveSwitchLabel (i)->setText (names[i], juce::dontSendNotification);
-        grid.getLiveSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (i), juce::dontSendNotification);
-        grid.getLiveSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (i), juce::dontSendNotification);
-        showMappingNumber (*grid.getLiveSwitchNumberCombo (i), processor.getMidiMappingNumber (i));
+        grid.getLiveSwitchTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, i), juce::dontSendNotification);
+        grid.getLiveSwitchChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, i), juce::dontSendNotification);
+        showMappingNumber (*grid.getLiveSwitchNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, i));
     }
 }
 
@@ -1772,9 +1794,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         toggle->setToggleState (on, juce::dontSendNotification);
         toggle->setLastState (on);
         grid.getToggleSwitchLabel (i)->setText (processor.getText (8 + i), juce::dontSendNotification);
-        grid.getToggleSwitchTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (8 + i), juce::dontSendNotification);
-        grid.getToggleSwitchChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (8 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getToggleSwitchNumberCombo (i), processor.getMidiMappingNumber (8 + i));
+        grid.getToggleSwitchTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 8 + i), juce::dontSendNotification);
+        grid.getToggleSwitchChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 8 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getToggleSwitchNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 8 + i));
     }
     for (int i = 0; i < 2; ++i)
     {
@@ -1784,9 +1806,9 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateMacroPanel()
         knob->setLastValue (value);
         panel.getExpressionLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
         grid.getExpressionKnobLabel (i)->setText (processor.getText (16 + i), juce::dontSendNotification);
-        grid.getExpressionKnobTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (16 + i), juce::dontSendNotification);
-        grid.getExpressionKnobChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (16 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getExpressionKnobNumberCombo (i), processor.getMidiMappingNumber (16 + i));
+        grid.getExpressionKnobTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 16 + i), juce::dontSendNotification);
+        grid.getExpressionKnobChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 16 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getExpressionKnobNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 16 + i));
     }
 }
 
@@ -1797,22 +1819,22 @@ void FerrocantoOneV2PluginAudioProcessorEditor::updateOtherMidiPanel()
     auto& grid = *macroPanel->getMidiEditor();
     for (int i = 0; i < 4; ++i)
     {
-        grid.getOtherTypeCombo (i)->setSelectedItemIndex (processor.getMidiMappingType (28 + i), juce::dontSendNotification);
-        grid.getOtherChannelCombo (i)->setSelectedId (processor.getMidiMappingChannel (28 + i), juce::dontSendNotification);
-        showMappingNumber (*grid.getOtherNumberCombo (i), processor.getMidiMappingNumber (28 + i));
+        grid.getOtherTypeCombo (i)->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiMappingType, 28 + i), juce::dontSendNotification);
+        grid.getOtherChannelCombo (i)->setSelectedId (processor.withMidiMapper (&MidiMapper::getMidiMappingChannel, 28 + i), juce::dontSendNotification);
+        showMappingNumber (*grid.getOtherNumberCombo (i), processor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 28 + i));
     }
-    grid.getInputChannelCombo()->setSelectedItemIndex (processor.getMidiInputChannel(), juce::dontSendNotification);
-    grid.getPcTypeCombo()->setSelectedItemIndex (processor.getProgramChangeType(), juce::dontSendNotification);
-    grid.getProgramPerBankCombo()->setSelectedItemIndex (processor.getProgramPerBank() - 1, juce::dontSendNotification);
-    grid.getTotalBankLabel()->setText (juce::String (processor.getTotalBank()), juce::dontSendNotification);
-    grid.getAutoPresetChangeCombo()->setSelectedItemIndex (processor.getAutoPresetChange() ? 1 : 0, juce::dontSendNotification);
-    macroPanel->getSaveMidiSettingButton()->setEnabled (! processor.hasCustomMidiProperties());
-    const auto settingFile = Platform::fileFromStoredPath (processor.getMidiSettingFilePath());
-    macroPanel->getLockMidiAddressLabel()->setText (processor.getMidiSettingFilePath().isEmpty()
+    grid.getInputChannelCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getMidiInputChannel), juce::dontSendNotification);
+    grid.getPcTypeCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getProgramChangeType), juce::dontSendNotification);
+    grid.getProgramPerBankCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getProgramPerBank) - 1, juce::dontSendNotification);
+    grid.getTotalBankLabel()->setText (juce::String (processor.withMidiMapper (&MidiMapper::getTotalBank)), juce::dontSendNotification);
+    grid.getAutoPresetChangeCombo()->setSelectedItemIndex (processor.withMidiMapper (&MidiMapper::getAutoPresetChange) ? 1 : 0, juce::dontSendNotification);
+    macroPanel->getSaveMidiSettingButton()->setEnabled (! processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+    const auto settingFile = Platform::fileFromStoredPath (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath));
+    macroPanel->getLockMidiAddressLabel()->setText (processor.withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty()
                                                         ? juce::String()
                                                         : settingFile.getFileNameWithoutExtension(),
                                                     juce::dontSendNotification);
-    grid.setAddressControlsDisabled (processor.hasCustomMidiProperties());
+    grid.setAddressControlsDisabled (processor.withMidiMapper (&MidiMapper::hasCustomMidiProperties));
     relayoutMidiEditorIfNeeded();
 }
 
@@ -1871,9 +1893,23 @@ void FerrocantoOneV2PluginAudioProcessorEditor::hideTrashTarget()
 }
 
 //==============================================================================
+void FerrocantoOneV2PluginAudioProcessorEditor::reportLoad (int modulesKeptAside, int entriesSkipped)
+{
+    // Shown by the timer with the processor's own load report.
+    processor.modulesKeptAside.fetch_add (modulesKeptAside);
+    processor.entriesSkipped.fetch_add (entriesSkipped);
+}
+
 void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
 {
     auto& bar = *topBar;
+
+    // A tooltip window watches the pointer all the time it lives (two polls
+    // of the window system a few times a second): it goes a while after the
+    // pointer came to rest with no tip shown, and comes back with a move.
+    if (tooltipWindow != nullptr && ! tooltipWindow->isVisible()
+        && juce::Time::getMillisecondCounter() - lastPointerMoveMs > tooltipRestMs)
+        tooltipWindow.reset();
 
     // A window above the editor closed (a menu, a drag image) or a drag
     // ended: some window systems send no exposure for what lay under them,
@@ -1889,10 +1925,32 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         showMessageAlert ("The preset/project cannot be read by this version of Ferrocanto Deck.\nPlease use "
                           "Ferrocanto Deck Ver."
                           + processor.refusedDeviceVersion + " or above.");
-    if (const int kept = processor.modulesKeptAside.exchange (0))
-        showMessageAlert ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
-                          + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
-                          + " of them are kept, silent, as \"Not Available\" modules.");
+    // A settings file that failed the XML guard at start was set aside:
+    // said once, by the first editor on screen. (Not isShowing: on X11 it
+    // asks the server whether the window is minimised, a round trip every
+    // tick of an idle editor.)
+    const auto inAShownWindow = [this] {
+        for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+        return getPeer() != nullptr;
+    };
+    if (inAShownWindow())
+        if (const auto notice = XmlGuard::takeSetAsideNotice(); notice.isNotEmpty())
+            showMessageAlert (notice);
+    {
+        juce::StringArray notes;
+        if (const int kept = processor.modulesKeptAside.exchange (0))
+            notes.add ("The preset/project holds more modules than Ferrocanto Deck loads at once (at most "
+                       + juce::String (FloorModel::maxModulesPerLoad) + ").\n" + juce::String (kept)
+                       + " of them are kept, silent, as \"Not Available\" modules.");
+        if (const int skipped = processor.entriesSkipped.exchange (0))
+            notes.add ("The preset/project holds " + juce::String (skipped)
+                       + (skipped == 1 ? " entry that names no module. It is" : " entries that name no module. They are")
+                       + " left out and not saved again.");
+        if (! notes.isEmpty())
+            showMessageAlert (notes.joinIntoString ("\n\n"));
+    }
 
     if (processor.tunerChanged.exchange (false))
         if (bar.tunerButton.getToggleState() != processor.isTunerOn())
@@ -1933,11 +1991,16 @@ void FerrocantoOneV2PluginAudioProcessorEditor::timerCallback()
         updateUndoRedoButtons();
     if (processor.floorController->macroViewsDirty.exchange (false))
         processor.floorController->refreshMacroViews();
+    processor.floorController->pollLiveSwitchUi();
 }
 
 // The processor's editor is made on the editor's side, so that the processor
 // includes nothing of the editor and runs without it.
 juce::AudioProcessorEditor* FerrocantoOneV2PluginAudioProcessor::createEditor()
 {
+    // In a host: the X connection given back while no editor was open is
+    // taken again, and a server that goes away no longer ends the host.
+    if (isPluginWrapper (wrapperType))
+        Platform::openDisplayForEditor();
     return new FerrocantoOneV2PluginAudioProcessorEditor (*this);
 }

@@ -25,6 +25,7 @@
 #include "Gui/Controls/HalvexDialogs.h"
 #include "Gui/Controls/HalvexSplashScreen.h"
 #include "Gui/Controls/LiveSwitchComponent.h"
+#include "Gui/Controls/RefreshTick.h"
 #include "Gui/Editor/CustomSizeComponent.h"
 #include "Gui/Editor/EditorFloorSeam.h"
 #include "Gui/Editor/GlobalComponent.h"
@@ -48,7 +49,6 @@ class FerrocantoOneV2PluginAudioProcessorEditor : public juce::AudioProcessorEdi
     , public juce::ActionBroadcaster
     , public FloorControllerEditor
     , public FloorViewHost
-    , private juce::Timer
 {
 public:
     explicit FerrocantoOneV2PluginAudioProcessorEditor (FerrocantoOneV2PluginAudioProcessor& processor);
@@ -89,6 +89,7 @@ public:
     void updateMacroPanel() override;
     void updateOtherMidiPanel() override;
     void handleEditorMessage (const juce::String& message) override { actionListenerCallback (message); }
+    void reportLoad (int modulesKeptAside, int entriesSkipped) override;
 
     // Undo and redo of any entry of the processor's history.
     void undo();
@@ -131,7 +132,9 @@ public:
     ViewSettings& getViewSettings() noexcept { return settings; }
     HalvexAlertComponent* getMessageAlert() noexcept { return messageAlert.get(); }
     HalvexAlertComponent* getQuestionAlert() noexcept { return questionAlert.get(); }
+    // Made at the first "Save Preset As...".
     HalvexFileBrowser* getPresetSaveBrowser() noexcept { return presetSaveBrowser.get(); }
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
     HalvexFileBrowser* getMidiBrowser() noexcept { return midiBrowser.get(); }
     CustomSizeComponent* getSizeWindow() noexcept { return sizeWindow.get(); }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
@@ -147,7 +150,8 @@ private:
     int menusLastSeen = 0, dragsLastSeen = 0; // desktop windows and drags the timer saw last
     class DummyDisabler;
 
-    void timerCallback() override;
+    // The 50 ms duties (alerts, meters, tempo, flags from the processor).
+    void timerCallback();
     void wireMacroPanel();
     void readSettings();
     void writeSettings();
@@ -190,7 +194,21 @@ private:
 
     FerrocantoOneV2PluginAudioProcessor& processor;
     const bool standalone;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // The tooltip window (no parent, 700 ms), while the pointer moves over
+    // the editor and a while after.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    struct PointerWatch : juce::MouseListener
+    {
+        std::function<void()> moved;
+        void mouseMove (const juce::MouseEvent&) override { moved(); }
+        void mouseEnter (const juce::MouseEvent&) override { moved(); }
+        void mouseDrag (const juce::MouseEvent&) override { moved(); }
+    } pointerWatch;
+    juce::uint32 lastPointerMoveMs = 0;
+    // Runs timerCallback every 50 ms: on the window's refresh while on
+    // screen, so the idle editor wakes the program no more than its window
+    // does already.
+    RefreshTick updateTick;
     HalvexDeck_LookAndFeel lookAndFeel;
     float viewScaleCopy = 1.0f;
 

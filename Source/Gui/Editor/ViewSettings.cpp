@@ -2,6 +2,7 @@
 
 #include "Gui/Editor/EditorLayout.h"
 #include "Platform/PlatformPaths.h"
+#include "Processor/Patch/XmlGuard.h"
 #include "Dsp/Base/ModuleModel.h"
 
 namespace
@@ -89,12 +90,14 @@ double ViewSettings::scaleForSelectedSize() const noexcept
 void ViewSettings::read (const juce::File& file, bool standalone)
 {
     *this = ViewSettings();
-    if (file.existsAsFile())
-        if (auto root = juce::parseXML (file))
-        {
-            readXml (*root, standalone);
-            return;
-        }
+    // Through the guard: the file is read at every start, so one that fails
+    // (a document nested deep enough to overflow the reader's stack, say)
+    // is set aside and the next start is clean.
+    if (auto read = XmlGuard::parseStartFile (file, XmlGuard::viewSettingsLimits); read.root != nullptr)
+    {
+        readXml (*read.root, standalone);
+        return;
+    }
     viewScale = scaleForSelectedSize();
 }
 

@@ -59,7 +59,9 @@ struct ViewSettings
     static juce::File defaultFile();
 
     // Defaults, then whatever the file holds (any root name), clamped; the
-    // scale from the selected view size (1.0 for a size outside 0..3).
+    // scale from the selected view size (1.0 for a size outside 0..3). The
+    // file is read through the XML guard: one that fails it is set aside
+    // (XmlGuard::parseStartFile) and read as no file.
     void read (const juce::File& file, bool standalone);
     void readXml (const juce::XmlElement& root, bool standalone);
 

@@ -12,12 +12,13 @@ namespace
     juce::String twoDigits (int value) { return value < 10 ? "0" + juce::String (value) : juce::String (value); }
 }
 
-AudioCursor::AudioCursor (SpoolixPlayer& p, const juce::String& name) : juce::Component (name), player (p)
+AudioCursor::AudioCursor (SpoolixPlayer& p, const juce::String& name)
+    : juce::Component (name), player (p), ticks (*this, tickMs, [this] { tick(); })
 {
-    startTimer (tickMs);
+    ticks.start();
 }
 
-AudioCursor::~AudioCursor() { stopTimer(); }
+AudioCursor::~AudioCursor() { ticks.stop(); }
 
 juce::String AudioCursor::formatTime (double seconds)
 {
@@ -63,11 +64,19 @@ void AudioCursor::mouseUp (const juce::MouseEvent& e)
     dragging = false;
 }
 
-void AudioCursor::timerCallback()
+void AudioCursor::tick()
 {
     if (player.isPlaying() && ! player.isLooping() && player.getPlayPosition() >= player.getLengthInSeconds())
         sendActionMessage (endMessage);
-    repaint();
+    const auto wholeSeconds = [] (double seconds) { return seconds > 0.0 && seconds < 2.0e9 ? (int) seconds : 0; };
+    const std::array<int, 4> now { wholeSeconds (player.getPlayPosition()), wholeSeconds (player.getLengthInSeconds()),
+                                   markerX(), player.isRecording() ? 1 : 0 };
+    if (now != shown || player.isRecording())
+    {
+        shown = now;
+        ++repaintsAsked;
+        repaint();
+    }
 }
 
 void AudioCursor::paint (juce::Graphics& g)

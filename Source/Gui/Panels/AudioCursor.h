@@ -4,19 +4,23 @@
 // total time of the loaded file, a "RECORDING" text that pulses while the
 // player records (one step of 32 per repaint, invisible to full and back),
 // and a marker along a 151-pixel track that the player drags to move the
-// position. Its 40 ms timer repaints it and, when a file that does not loop
-// has played to its end, broadcasts "AudioCursor stopButton clicked" so its
-// owner stops and rewinds.
+// position. Every 40 ms it is drawn again where what it shows moved (the
+// times, the marker, the recording state; while recording, always, for the
+// pulse), and, when a file that does not loop has played to its end, it
+// broadcasts "AudioCursor stopButton clicked" so its owner stops and rewinds.
 //
 // Message thread only.
 
+#include "Gui/Controls/RefreshTick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class SpoolixPlayer;
 
 class AudioCursor : public juce::Component
     , public juce::ActionBroadcaster
-    , private juce::Timer
 {
 public:
     static constexpr int tickMs = 40;
@@ -46,11 +50,12 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
-    // One tick of the timer, for tests.
-    void tick() { timerCallback(); }
+    // One tick (every 40 ms, on the window's refresh), for tests.
+    void tick();
+    // The repaints the ticks asked for (tests).
+    int getRepaintsAsked() const noexcept { return repaintsAsked; }
 
 private:
-    void timerCallback() override;
     void dragTo (int x);
 
     SpoolixPlayer& player;
@@ -58,4 +63,9 @@ private:
     bool dragging = false;
     int pulse = 0;
     bool pulseRising = true;
+    // What the cursor last showed: the position's and the length's whole
+    // seconds, the marker's place, whether it recorded.
+    std::array<int, 4> shown { -1, -1, -2, -1 };
+    int repaintsAsked = 0;
+    RefreshTick ticks;
 };

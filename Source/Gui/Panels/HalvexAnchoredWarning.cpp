@@ -23,6 +23,50 @@ void HalvexAnchoredWarning::setFolder (const juce::File& folder)
                          juce::dontSendNotification);
 }
 
+juce::String HalvexAnchoredWarning::breakAtSeparators (const juce::String& text, const juce::Font& font, float width)
+{
+    const auto separator = juce::File::getSeparatorChar();
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        if (! line.containsChar (separator) || font.getStringWidthFloat (line) <= width)
+        {
+            lines.add (line);
+            continue;
+        }
+        // Whole pieces, each ending at a separator or a blank, while they fit.
+        juce::String current;
+        int start = 0;
+        for (int i = 0; i < line.length(); ++i)
+        {
+            const auto c = line[i];
+            if (c != separator && c != ' ' && i + 1 < line.length())
+                continue;
+            const auto piece = line.substring (start, i + 1);
+            start = i + 1;
+            if (current.isNotEmpty() && font.getStringWidthFloat (current + piece) > width)
+            {
+                lines.add (current.trimEnd());
+                current.clear();
+            }
+            current += piece;
+        }
+        lines.add (current.trimEnd());
+    }
+    return lines.joinIntoString ("\n");
+}
+
+void HalvexAnchoredWarning::WarningText::paint (juce::Graphics& g)
+{
+    auto& lookAndFeel = getLookAndFeel();
+    const auto font = lookAndFeel.getLabelFont (*this);
+    const auto area = lookAndFeel.getLabelBorderSize (*this).subtractedFrom (getLocalBounds());
+    g.setColour (findColour (juce::Label::textColourId));
+    g.setFont (font);
+    g.drawFittedText (breakAtSeparators (getText(), font, (float) area.getWidth()), area, getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), getMinimumHorizontalScale());
+}
+
 void HalvexAnchoredWarning::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::black.withAlpha (0.75f));

@@ -72,7 +72,10 @@ void IRThumbnail::setThumbnailData (const double* data)
 
 juce::Colour IRThumbnail::getTint() const
 {
-    return rightChannel ? juce::Colour::fromHSV (1.0f, 0.1f, 0.1f, 0.5f) : juce::Colour::fromHSV (0.1f, 1.0f, 0.1f, 0.5f);
+    // Red (1, 0.1, 0.1) and green (0.1, 1, 0.1) as red, green and blue at
+    // half opacity: the right trace over the left stays readable on the
+    // panel's dark slot boxes.
+    return rightChannel ? juce::Colour::fromFloatRGBA (1.0f, 0.1f, 0.1f, 0.5f) : juce::Colour::fromFloatRGBA (0.1f, 1.0f, 0.1f, 0.5f);
 }
 
 juce::RectangleList<int> IRThumbnail::makeBars() const

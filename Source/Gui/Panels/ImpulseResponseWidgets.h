@@ -6,7 +6,7 @@
 // order, case ignored), then "dry signal" and "empty", so the player steps
 // through sibling responses without a file dialog. IRThumbnail draws the
 // start of one channel of a slot's response as a bar graph, 139 x 25 pixels,
-// in the left or right channel's dark tint.
+// the left channel in green, the right one in red, both half transparent.
 //
 // Message thread only.
 

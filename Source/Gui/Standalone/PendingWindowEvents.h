@@ -12,11 +12,14 @@
 // on a quiet desktop may never come: the program sleeps in poll() with the
 // close request in its own queue.
 //
-// While one of these lives, a timer on the message thread looks at the
-// queue's length as soon as the loop runs and then every 50 ms (a counter
-// read, no I/O) and, when events wait, runs the loop's own handler for the
-// X connection, exactly as poll() would have. Message thread only. Other
-// systems have no such queue: there it is an empty object.
+// While one of these lives, the message thread looks at the queue's length
+// as soon as the loop runs and then every 50 ms (a counter read, no I/O),
+// on the refresh ticks of the window it watches (no wake-up of its own),
+// and, when events wait, runs the loop's own handler for the X connection,
+// exactly as poll() would have. Message thread only. Other systems have no
+// such queue: there it is an empty object.
+
+#include "Gui/Controls/RefreshTick.h"
 
 #include <juce_events/juce_events.h>
 
@@ -25,7 +28,7 @@
 class PendingWindowEvents : private juce::Timer
 {
 public:
-    PendingWindowEvents();
+    explicit PendingWindowEvents (juce::Component& window);
     ~PendingWindowEvents() override;
 
     // Hands on what waits now; true when something was waiting.
@@ -33,6 +36,8 @@ public:
 
 private:
     void timerCallback() override;
+
+    RefreshTick checks;
 
     JUCE_DECLARE_NON_COPYABLE (PendingWindowEvents)
 };
@@ -42,7 +47,7 @@ private:
 class PendingWindowEvents
 {
 public:
-    PendingWindowEvents() = default;
+    explicit PendingWindowEvents (juce::Component&) { }
     bool dispatchQueued() { return false; }
 
     JUCE_DECLARE_NON_COPYABLE (PendingWindowEvents)

@@ -2,14 +2,19 @@
 
 #include "Gui/Editor/EditorLayout.h"
 #include "Gui/Editor/ViewSettings.h"
+#include "Gui/Standalone/WindowStacking.h"
 #include "Platform/PlatformPaths.h"
 #include "Processor/Edit/ActionMessage.h"
+#include "Processor/Patch/XmlGuard.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
     constexpr int quitRetryMs = 500;
+    // How long a second start waits for the running copy to listen (it may
+    // have started a moment before).
+    constexpr int noticeWaitMs = 3000;
 
     // Retries a quit while dialogs are still closing; owns itself.
     class AsyncQuitRetrier : private juce::Timer
@@ -43,9 +48,14 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
     deviceManager.addAudioCallback (&player);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
 
+    // The stored device state through the XML guard, as every XML the
+    // program reads.
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
-        savedState = settings->getXmlValue ("audioDeviceState");
+    {
+        const auto text = settings->getValue ("audioDeviceState");
+        savedState = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::propertiesLimits);
+    }
 
     if (extraDeviceType != nullptr)
         deviceManager.addAudioDeviceType (std::move (extraDeviceType));
@@ -215,6 +225,8 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
         settings->setValue ("mainWindowPos", getWindowStateAsString());
 }
 
+void StandaloneFilterWindow::comeToFront() { WindowStacking::raise (*this); }
+
 void StandaloneFilterWindow::closeButtonPressed()
 {
     requestQuit();
@@ -303,26 +315,54 @@ void StandaloneFilterWindow::actionListenerCallback (const juce::String& message
     minWidth = clampExtent (ActionMessage::toInt (values[2]));
     minHeight = clampExtent (ActionMessage::toInt (values[3]));
 
-    // The limits first, so the new size is not clipped by the old ones.
+    // The limits first, so the new size is not clipped by the old ones. They
+    // may grow the window from its top-left corner: the new size is placed
+    // from the bounds it had before.
+    const auto before = getBounds();
     setResizeLimits (minWidth + frameExtraWidth, minHeight + frameExtraHeight, ViewSettings::maximumExtent,
                      ViewSettings::maximumExtent);
     // A report may repeat the size the window has (the view size already
     // chosen, a view type that keeps the height). The window's bounds may
     // not yet hold a move made meanwhile, and placing the window again from
-    // them would undo it: an unchanged size leaves the window where it is.
-    if (getWidth() == width + frameExtraWidth && getHeight() == height + frameExtraHeight)
-        return;
-    // A new view size grows or shrinks the window about its centre and keeps
-    // it on its screen as far as it fits (a larger one starts at the screen's
-    // top-left corner, where its menu and title bar stay reachable).
-    auto bounds = getBounds().withSizeKeepingCentre (width + frameExtraWidth, height + frameExtraHeight);
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+    // them would undo it: an unchanged size on the screen leaves the window
+    // where it is. A new view size grows or shrinks it about its centre.
+    const int w = width + frameExtraWidth, h = height + frameExtraHeight;
+    const auto wanted = before.getWidth() == w && before.getHeight() == h ? before : before.withSizeKeepingCentre (w, h);
+    const auto placed = onItsScreen (wanted);
+    if (placed != getBounds())
+        setBounds (placed);
+}
+
+void StandaloneFilterWindow::childBoundsChanged (juce::Component* child)
+{
+    auto* content = getContentComponent();
+    if (child == nullptr || child != content || ! isOnDesktop())
     {
-        const auto area = display->userArea;
-        bounds.setPosition (juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - bounds.getWidth()), bounds.getX()),
-                            juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - bounds.getHeight()), bounds.getY()));
+        juce::DocumentWindow::childBoundsChanged (child);
+        return;
     }
-    setBounds (bounds);
+    // The editor takes a new minimum as its size at once (a view size, a
+    // view type), before it reports it: JUCE would grow the window from its
+    // top-left corner, off the screen at a large view size.
+    const auto border = getContentComponentBorder();
+    const int w = content->getWidth() + border.getLeftAndRight(), h = content->getHeight() + border.getTopAndBottom();
+    if (w != getWidth() || h != getHeight())
+        setBounds (onItsScreen (getBounds().withSizeKeepingCentre (w, h)));
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::onItsScreen (juce::Rectangle<int> wanted) const
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        return wanted;
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto area = frame.subtractedFrom (display->userArea);
+    return wanted.withPosition (
+        juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - wanted.getWidth()), wanted.getX()),
+        juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - wanted.getHeight()), wanted.getY()));
 }
 
 //==============================================================================
@@ -330,6 +370,7 @@ FerrocantoOneV2Application::FerrocantoOneV2Application() = default;
 
 FerrocantoOneV2Application::~FerrocantoOneV2Application()
 {
+    instanceNotice.reset();
     pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();
@@ -359,28 +400,50 @@ void FerrocantoOneV2Application::initialise (const juce::String&)
     instanceLock = std::make_unique<juce::InterProcessLock> (instanceLockName());
     if (! instanceLock->enter (0))
     {
-        // The same folders are in use by a running instance: leave it alone.
+        // The same folders are in use by a running instance: it shows its
+        // window, this start ends.
         instanceLock.reset();
+        InstanceNotice::tell (instanceLockName(), getCommandLineParameters(), noticeWaitMs);
         quit();
         return;
     }
+    // Heard from here on; a notice is handled once the loop runs (after the
+    // window below exists).
+    instanceNotice = std::make_unique<InstanceNotice> (instanceLockName(), [] (const juce::String& commandLine) {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->anotherInstanceStarted (commandLine);
+    });
 
+    // JUCE's properties reader parses the file itself, one call deeper per
+    // level of nesting: the guard reads it first and sets a file that fails
+    // aside. One that fails and cannot be moved is not opened at all: the
+    // program then runs with its defaults and stores nothing.
+    const auto options = propertiesOptions();
+    const bool propertiesReadable = XmlGuard::checkStartFile (options.getDefaultFile(), XmlGuard::propertiesLimits);
     appProperties = std::make_unique<juce::ApplicationProperties>();
-    appProperties->setStorageParameters (propertiesOptions());
+    appProperties->setStorageParameters (options);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     mainWindow = std::make_unique<StandaloneFilterWindow> ("Ferrocanto Deck", juce::Colour (18, 16, 17),
-                                                           appProperties->getUserSettings(), &commandManager);
+                                                           propertiesReadable ? appProperties->getUserSettings() : nullptr,
+                                                           &commandManager);
     commandManager.setFirstCommandTarget (mainWindow.get());
     commandManager.registerAllCommandsForTarget (this);
     commandManager.registerAllCommandsForTarget (mainWindow.get());
     mainWindow->menuItemsChanged();
-    pendingWindowEvents = std::make_unique<PendingWindowEvents>();
+    pendingWindowEvents = std::make_unique<PendingWindowEvents> (*mainWindow);
+}
+
+void FerrocantoOneV2Application::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+        mainWindow->comeToFront();
 }
 
 void FerrocantoOneV2Application::shutdown()
 {
+    instanceNotice.reset();
     pendingWindowEvents.reset();
     mainWindow.reset();
     appProperties.reset();

@@ -13,6 +13,7 @@
 // holder's AudioProcessorPlayer.
 
 #include "Gui/Editor/HalvexDeck_LookAndFeel.h"
+#include "Gui/Standalone/InstanceNotice.h"
 #include "Gui/Standalone/PendingWindowEvents.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -62,6 +63,8 @@ public:
 
     void resized() override;
     void closeButtonPressed() override;
+    // The editor grows or shrinks the window about its centre, on its screen.
+    void childBoundsChanged (juce::Component* child) override;
 
     juce::StringArray getMenuBarNames() override { return { "Preference" }; }
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -75,6 +78,9 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
     StandalonePluginHolder& getHolder() noexcept { return *pluginHolder; }
+    // Out of the taskbar and above every other window, its open dialogs
+    // above it (another start of the program on the same folders).
+    void comeToFront();
     int getFrameExtraWidth() const noexcept { return frameExtraWidth; }
     int getFrameExtraHeight() const noexcept { return frameExtraHeight; }
 
@@ -98,6 +104,11 @@ private:
     // its text and the menus it drops follow the view size as the editor's
     // own menus do.
     void scaleMenuBar (double viewScale);
+    // The wanted bounds moved onto the screen the window is on, its native
+    // frame included, as a window manager places a window that would leave
+    // the screen (a larger one at the screen's top-left corner, where its
+    // menu and title bar stay reachable). A bare X server places nothing.
+    juce::Rectangle<int> onItsScreen (juce::Rectangle<int> wanted) const;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneFilterWindow)
 };
@@ -116,7 +127,8 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String&) override { }
+    // A second start on the same folders: the running window comes to the front.
+    void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
     // Where the properties live: the platform's per-user data folder.
@@ -127,6 +139,7 @@ public:
 private:
     juce::ApplicationCommandManager commandManager;
     std::unique_ptr<juce::InterProcessLock> instanceLock;
+    std::unique_ptr<InstanceNotice> instanceNotice;
     std::unique_ptr<juce::ApplicationProperties> appProperties;
     HalvexDeck_LookAndFeel lookAndFeel;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;

@@ -805,12 +805,20 @@ void FloorController::clearContainerLines (ModuleContainerModel& container)
 void FloorController::loadIntoContainer (ModuleContainerModel& container, const juce::XmlElement& filter,
                                          const juce::String& path)
 {
+    FloorModel::takeModulesKeptAside();
+    FloorModel::takeEntriesSkipped();
+
     // The container outputs silence while its lines are rebuilt.
     container.setLoading (true);
     container.readFilterXml (filter, this);
     container.applyAllParameters();
     container.setLoading (false);
     container.setText (0, path);
+
+    const int kept = FloorModel::takeModulesKeptAside();
+    const int skipped = FloorModel::takeEntriesSkipped();
+    if (editor != nullptr && (kept > 0 || skipped > 0))
+        editor->reportLoad (kept, skipped);
 }
 
 void FloorController::clearContainerPreset (const juce::String& message, bool record, const juce::XmlElement* element)
@@ -1004,10 +1012,20 @@ void FloorController::applyLiveSwitchNow (int scene)
     refreshAllPanels();
 }
 
-void FloorController::timerCallback()
+void FloorController::timerCallback() { pollLiveSwitchUi(); }
+
+void FloorController::pollLiveSwitchUi()
 {
     if (liveSwitchUiPending.exchange (false))
         sendActionMessage (liveSwitchUiMessage);
+}
+
+void FloorController::setLiveSwitchPolledElsewhere (bool elsewhere)
+{
+    if (elsewhere)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (liveSwitchPollMs);
 }
 
 void FloorController::refreshAllPanels()

@@ -24,7 +24,8 @@
 // they never race with an edit, and they neither allocate nor lock: the panel
 // refresh after a scene change is requested through an atomic flag that the
 // controller's message-thread timer turns into the "igniteLiveSwitchAsyncUI"
-// broadcast; the macro refresh waits for the editor's timer (macroViewsDirty).
+// broadcast (while an editor polls it in its own update instead, the timer
+// rests); the macro refresh waits for the editor's timer (macroViewsDirty).
 //
 // Safeguards:
 //  - a command is recognised by the text its message begins with and its keys
@@ -151,6 +152,13 @@ public:
     std::atomic<int> lastMacroIndex { 0 };
     std::atomic<float> lastMacroValue { 0.0f };
     std::atomic<bool> macroViewsDirty { false };
+
+    // Sends "igniteLiveSwitchAsyncUI" when a scene change waits to be shown.
+    void pollLiveSwitchUi();
+    // Whether an editor calls pollLiveSwitchUi in its own periodic update:
+    // the controller's timer then rests, so the idle program wakes once less
+    // for it 25 times a second.
+    void setLiveSwitchPolledElsewhere (bool elsewhere);
 
 private:
     void timerCallback() override;

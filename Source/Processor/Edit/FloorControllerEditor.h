@@ -44,6 +44,11 @@ public:
     // The editor's own message handling, for the messages the controller hands
     // on unchanged (live settings, MIDI learn, macro switches).
     virtual void handleEditorMessage (const juce::String& message) = 0;
+
+    // A container preset the controller loaded kept modules aside as
+    // placeholders (past the per-load limit) or left out entries that name no
+    // module; the editor tells the user, as for a main preset.
+    virtual void reportLoad (int modulesKeptAside, int entriesSkipped) { juce::ignoreUnused (modulesKeptAside, entriesSkipped); }
 };
 
 // The confirmation window. It broadcasts "HalvexAlertComponent okButtonClicked"

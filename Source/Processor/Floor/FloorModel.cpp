@@ -3,6 +3,9 @@
 #include "Processor/Floor/ModuleContainerModel.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 
+#include <algorithm>
+#include <utility>
+
 FloorModel::ModuleList::ModuleList (const std::vector<std::unique_ptr<ModuleModel>>& owners)
     : size ((int) owners.size()),
       items (new ModuleModel*[owners.size() + 1])
@@ -132,6 +135,16 @@ void FloorModel::publish()
 {
     const ModuleList* old = published.exchange (new ModuleList (modules));
     retiredLists.push_back ({ std::unique_ptr<const ModuleList> (old), ChainGuard::retireTag() });
+    scheduleTrash();
+}
+
+void FloorModel::scheduleTrash()
+{
+    // A running timer is left to tick: restarted by every edit, it would never
+    // come round while loads follow each other faster than its interval (a
+    // host restoring states, presets stepped by MIDI), and the trash would
+    // only grow. What keeps a module alive while a block may use it is the
+    // epoch, not the interval.
     if (! isTimerRunning())
         startTimer (trashIntervalMs);
 }
@@ -151,30 +164,22 @@ void FloorModel::placeModule (std::unique_ptr<ModuleModel> module, int column)
 }
 
 //==============================================================================
-ModuleModel* FloorModel::createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
-                                     const juce::XmlElement* filter, juce::ActionListener* listener)
+juce::String FloorModel::storedModuleName (const juce::XmlElement& filter)
 {
-    FloorModel* target = resolve (id);
-    if (target == nullptr)
-        return nullptr;
+    juce::String moduleName;
+    if (filter.hasTagName ("FILTER"))
+        for (auto* child : filter.getChildWithTagNameIterator ("MODULEDESC"))
+            moduleName = ModuleXml::attributeAt (*child, 0);
+    return moduleName;
+}
 
-    ModuleModel* created = nullptr;
-    if (target != this)
-    {
-        created = target->createInto (id, placement, column, moduleId, byName, filter, listener);
-        rebuildFloorTable();
-        return created;
-    }
-
-    // The module to make.
+std::unique_ptr<ModuleModel> FloorModel::makeModule (ModuleId moduleId, bool byName, const juce::XmlElement* filter,
+                                                     juce::ActionListener* listener)
+{
     std::unique_ptr<ModuleModel> module;
     if (byName)
     {
-        juce::String moduleName;
-        if (filter != nullptr && filter->hasTagName ("FILTER"))
-            for (auto* child : filter->getChildWithTagNameIterator ("MODULEDESC"))
-                moduleName = ModuleXml::attributeAt (*child, 0);
-
+        const juce::String moduleName = filter != nullptr ? storedModuleName (*filter) : juce::String();
         const ModuleId found = factory.idForName (moduleName);
         if (found < 0 || ! LoadScope::takeOne())
             module = std::make_unique<ModuleFxNotAvailableModel> (moduleName);
@@ -187,10 +192,7 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     }
 
     if (module == nullptr || (module->isContainer() && ! acceptsContainers()))
-    {
-        rebuildFloorTable();
         return nullptr;
-    }
 
     if (auto* container = dynamic_cast<ModuleContainerModel*> (module.get()))
         for (int line = 0; line < container->getNumLines(); ++line)
@@ -206,6 +208,30 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     if (filter != nullptr)
         module->readFilterXml (*filter, listener);
     module->prepare();
+    return module;
+}
+
+ModuleModel* FloorModel::createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
+                                     const juce::XmlElement* filter, juce::ActionListener* listener)
+{
+    FloorModel* target = resolve (id);
+    if (target == nullptr)
+        return nullptr;
+
+    ModuleModel* created = nullptr;
+    if (target != this)
+    {
+        created = target->createInto (id, placement, column, moduleId, byName, filter, listener);
+        rebuildFloorTable();
+        return created;
+    }
+
+    auto module = makeModule (moduleId, byName, filter, listener);
+    if (module == nullptr)
+    {
+        rebuildFloorTable();
+        return nullptr;
+    }
 
     std::unique_ptr<ModuleModel> replaced;
     if (placement == Placement::replace && isValidColumn (column))
@@ -222,7 +248,7 @@ ModuleModel* FloorModel::createInto (int id, Placement placement, int column, Mo
     {
         if (replaced != nullptr)
             toTrash (std::move (replaced));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
 
     rebuildFloorTable();
@@ -279,7 +305,7 @@ void FloorModel::insertModuleObject (int id, int column, std::unique_ptr<ModuleM
     else
     {
         toTrash (std::move (module));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
     rebuildFloorTable();
 }
@@ -303,7 +329,7 @@ std::unique_ptr<ModuleModel> FloorModel::removeModule (int id, int column, bool 
         if (deleteLater)
         {
             toTrash (std::move (taken));
-            startTimer (trashIntervalMs);
+            scheduleTrash();
         }
     }
     rebuildFloorTable();
@@ -371,7 +397,7 @@ void FloorModel::clearModules (int id)
         publish();
         for (auto& module : taken)
             toTrash (std::move (module));
-        startTimer (trashIntervalMs);
+        scheduleTrash();
     }
     rebuildFloorTable();
 }
@@ -455,6 +481,7 @@ namespace
 {
     thread_local FloorModel::LoadScope* currentLoad = nullptr;
     thread_local int modulesKeptAside = 0;
+    thread_local int entriesSkipped = 0;
 }
 
 FloorModel::LoadScope::LoadScope() : outer (currentLoad)
@@ -484,26 +511,60 @@ bool FloorModel::LoadScope::takeOne()
 
 int FloorModel::takeModulesKeptAside()
 {
-    const int n = modulesKeptAside;
-    modulesKeptAside = 0;
-    return n;
+    return std::exchange (modulesKeptAside, 0);
+}
+
+int FloorModel::takeEntriesSkipped()
+{
+    return std::exchange (entriesSkipped, 0);
 }
 
 void FloorModel::readFloorXml (const juce::XmlElement& floor, juce::ActionListener* listener)
 {
     const LoadScope load;
-    // Child elements only: a stray text between the modules is not a module
-    // (it would become a placeholder that writes nothing and outputs silence).
+
+    // Every module is made first and the chain published once with all of
+    // them: a block sees the floor before or after the load, never halfway,
+    // and a load of n modules costs n, not a list and a table per module.
+    std::vector<std::unique_ptr<ModuleModel>> read;
     for (auto* child : floor.getChildIterator())
-        if (! child->isTextElement())
-            addModuleFromXml (getFloorId(), *child, listener);
+    {
+        // A stray text between the modules is no module. Nor is an element
+        // that names no module kind: a placeholder for it would show an empty
+        // panel and silence the chain, so it is left out and counted for the
+        // load's report.
+        if (child->isTextElement())
+            continue;
+        if (storedModuleName (*child).isEmpty())
+        {
+            ++entriesSkipped;
+            continue;
+        }
+        if (auto module = makeModule (-1, true, child, listener))
+            read.push_back (std::move (module));
+    }
+
+    if (! read.empty())
+    {
+        modules.reserve (modules.size() + read.size());
+        for (auto& module : read)
+            modules.push_back (std::move (module));
+        publish();
+    }
+    rebuildFloorTable();
+
+    // A load replaces a floor cleared just before it, and the processor
+    // suspends its blocks while it loads: by now no block is likely to hold
+    // the old modules, which can go at once instead of piling up until the
+    // next tick when loads come quickly.
+    freeUnreachable();
 }
 
 //==============================================================================
-void FloorModel::timerCallback()
+void FloorModel::freeUnreachable()
 {
-    // Two steps of the epoch let everything retired before the previous tick
-    // become free when no block is running across the tick.
+    // Two steps of the epoch let everything retired before now become free
+    // when no block is running across the call.
     ChainGuard::tryAdvance();
     ChainGuard::tryAdvance();
 
@@ -511,9 +572,20 @@ void FloorModel::timerCallback()
                                         [] (const RetiredList& r) { return ChainGuard::isReclaimable (r.tag); }),
                         retiredLists.end());
 
-    if (! trash.empty() && ChainGuard::isReclaimable (trash.front().tag))
-        trash.erase (trash.begin());
+    // Every module no block can reach any more goes now: a floor replaced
+    // several times between two ticks (presets stepped by MIDI, a host
+    // restoring states) must not wait a tick per module. The tags only grow
+    // along the trash, so what is free is a prefix, deleted oldest first.
+    const auto reachable = std::find_if (trash.begin(), trash.end(),
+                                         [] (const RetiredModule& r) { return ! ChainGuard::isReclaimable (r.tag); });
+    for (auto it = trash.begin(); it != reachable; ++it)
+        it->module.reset();
+    trash.erase (trash.begin(), reachable);
+}
 
+void FloorModel::timerCallback()
+{
+    freeUnreachable();
     if (trash.empty() && retiredLists.empty())
         stopTimer();
 }

@@ -28,10 +28,17 @@
 // every change of it the floor publishes a new immutable list of module
 // pointers with one atomic swap; every reader enters a ChainGuard::ReadScope
 // and loads the list once. The replaced list and every module taken out of the
-// chain are retired into the trash and deleted on the message thread by the
-// 300 ms timer, one module per tick, oldest first, and only once no read that
-// could still see them is running. The audio thread never allocates, frees or
+// chain are retired into the trash and deleted on the message thread: each
+// tick of the 300 ms timer (which edits start but never postpone) deletes,
+// oldest first, everything that no read can still see, at the latest the tick
+// after the blocks running at the removal have ended, so a floor replaced ten
+// times a second never piles up. The audio thread never allocates, frees or
 // locks for any of this.
+//
+// Loading a stored floor (readFloorXml) makes every module first and
+// publishes the chain once: its cost grows with the number of modules, not
+// with its square. A load ends by deleting what has become unreachable (the
+// floor it replaces, when no block held it across the load).
 //
 // Stored documents are bounded: one load (a patch or host state, a container
 // preset, an undo entry) builds at most maxModulesPerLoad modules over all its
@@ -39,7 +46,10 @@
 // damaged or hostile document of a thousand modules would exhaust memory; the
 // modules past the limit are read as "Not Available" placeholders, which keep
 // their data and write it back unchanged, and the load reports how many
-// (takeModulesKeptAside).
+// (takeModulesKeptAside). An element of a stored floor that names no module
+// kind at all is no module: it is left out (a placeholder would show an empty
+// panel and silence the chain), and the load reports how many
+// (takeEntriesSkipped).
 //
 // Mended behaviours: an edit addressed to a negative floor id or one that is not
 // in the table is ignored (creating edits then return nullptr); a line never
@@ -99,6 +109,10 @@ public:
     // the last call (on this thread), and resets the count.
     static int takeModulesKeptAside();
 
+    // The elements loads left out since the last call (on this thread)
+    // because they name no module, and resets the count.
+    static int takeEntriesSkipped();
+
     FloorModel();
     ~FloorModel() override;
 
@@ -154,8 +168,8 @@ public:
     virtual void readFloorXml (const juce::XmlElement& floor, juce::ActionListener* listener);
     virtual void process (float* left, float* right, int numSamples);
 
-    // Deletes the oldest module of the trash (once unreachable) and every
-    // replaced list that has become unreachable.
+    // Deletes every module of the trash and every replaced list that no
+    // read can reach any more.
     void timerCallback() override;
 
     // Whether this floor may hold container modules (lines may not).
@@ -227,10 +241,18 @@ private:
 
     static const FloorModel* lineOf (const ModuleModel& container, int line);
     FloorModel* resolve (int id) const;
+    // The kind a stored element names (empty when it names none).
+    static juce::String storedModuleName (const juce::XmlElement& filter);
+    // A module made, configured, read from `filter` and prepared for this
+    // floor, by stored name or by id; nullptr when this floor cannot hold it.
+    std::unique_ptr<ModuleModel> makeModule (ModuleId moduleId, bool byName, const juce::XmlElement* filter,
+                                             juce::ActionListener* listener);
     ModuleModel* createInto (int id, Placement placement, int column, ModuleId moduleId, bool byName,
                              const juce::XmlElement* filter, juce::ActionListener* listener);
     void placeModule (std::unique_ptr<ModuleModel> module, int column);
     void publish();
+    void scheduleTrash();
+    void freeUnreachable();
     void toTrash (std::unique_ptr<ModuleModel> module);
     void arrangeLine (FloorModel& line, int channels) const;
     bool isValidColumn (int column) const noexcept { return column >= 0 && column < (int) modules.size(); }

@@ -108,9 +108,12 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessor::createFlo
 void FerrocantoOneV2PluginAudioProcessor::readFloorXml (const juce::XmlElement& floor)
 {
     FloorModel::takeModulesKeptAside();
+    FloorModel::takeEntriesSkipped();
     floorModel->readFloorXml (floor, floorController.get());
     if (const int kept = FloorModel::takeModulesKeptAside())
         modulesKeptAside.store (kept);
+    if (const int skipped = FloorModel::takeEntriesSkipped())
+        entriesSkipped.store (skipped);
 }
 
 void FerrocantoOneV2PluginAudioProcessor::appendLiveSwitchNamesXml (juce::XmlElement& parent)
@@ -173,11 +176,10 @@ std::unique_ptr<juce::XmlElement> FerrocantoOneV2PluginAudioProcessor::createPat
     appendMacroParameterNamesXml (*properties);
 
     // The MIDI settings as one snapshot: the audio thread may be learning.
-    {
-        const juce::ScopedLock lock (midiLock);
-        addText (*properties, midiSettingFilePathKey, midiMapper.getMidiSettingFilePath());
-        properties->addChildElement (MidiProperties::createMidiPropertiesXml (midiMapper).release());
-    }
+    withMidiMapper ([&] (const MidiMapper& midi) {
+        addText (*properties, midiSettingFilePathKey, midi.getMidiSettingFilePath());
+        properties->addChildElement (MidiProperties::createMidiPropertiesXml (midi).release());
+    });
 
     if (auto floor = createFloorXml())
         properties->addChildElement (floor.release());
@@ -320,7 +322,7 @@ void FerrocantoOneV2PluginAudioProcessor::restorePatchXml (const juce::XmlElemen
         else if (element->hasTagName ("MidiProperties"))
         {
             if (midiFree())
-                readMidiPropertiesXml (*element);
+                withMidiMapper (MidiProperties::readMidiPropertiesXml, *element);
         }
         else if (element->hasTagName ("FLOOR"))
         {
@@ -359,10 +361,7 @@ void FerrocantoOneV2PluginAudioProcessor::migrateMidiSettings (const juce::XmlEl
         version = properties->getStringAttribute ("deviceVersion");
 
     if (compareVersionStrings (deviceVersion, version) > 0)
-    {
-        const juce::ScopedLock lock (midiLock);
-        midiMapper.resetMidiSettingsOfOldPatch();
-    }
+        withMidiMapper (&MidiMapper::resetMidiSettingsOfOldPatch);
 }
 
 //==============================================================================
@@ -396,10 +395,7 @@ void FerrocantoOneV2PluginAudioProcessor::resetToInitPatch()
         texts[(size_t) i] = getDefaultText (i);
 
     if (! lockMidiAddress.load())
-    {
-        const juce::ScopedLock lock (midiLock);
-        midiMapper.resetAllMidiSettings();
-    }
+        withMidiMapper (&MidiMapper::resetAllMidiSettings);
 
     currentPresetPath = initPresetPath;
 }

@@ -373,4 +373,79 @@ namespace XmlGuard
             return {};
         return parse (data.getData(), data.getSize(), limits);
     }
+
+    namespace
+    {
+        juce::StringArray& setAsideNotices()
+        {
+            static juce::StringArray notices;
+            return notices;
+        }
+
+        // The failed file renamed beside itself; none when it cannot be moved.
+        juce::File setAsideFailedFile (const juce::File& file)
+        {
+            auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+            for (int n = 2; aside.exists() && n < 1000; ++n)
+                aside = file.getSiblingFile (file.getFileName() + "(" + juce::String (n) + ").unreadable");
+            const bool moved = file.moveFileTo (aside);
+            setAsideNotices().add (moved ? "\"" + file.getFullPathName() + "\" could not be read. It was set aside as \""
+                                               + aside.getFileName() + "\"; the defaults are used."
+                                         : "\"" + file.getFullPathName()
+                                               + "\" could not be read, nor set aside; the defaults are used.");
+            return moved ? aside : juce::File();
+        }
+
+        bool isRegularFile (const juce::File& file)
+        {
+            std::error_code ec;
+            return std::filesystem::is_regular_file (Platform::filesystemPath (file), ec) && ! ec;
+        }
+
+        bool isEmptyRegularFile (const juce::File& file)
+        {
+            std::error_code ec;
+            const auto path = Platform::filesystemPath (file);
+            return std::filesystem::is_regular_file (path, ec) && ! ec && std::filesystem::file_size (path, ec) == 0
+                   && ! ec;
+        }
+    }
+
+    StartFile parseStartFile (const juce::File& file, const Limits& limits)
+    {
+        StartFile result;
+        if (! file.existsAsFile() || isEmptyRegularFile (file))
+            return result;
+        if (! isRegularFile (file))
+        {
+            // A device, a pipe or a socket where the file should be (or a
+            // link to one): never read, and never moved, since renaming it
+            // could take a system file such as /dev/null away from others.
+            result.failed = true;
+            setAsideNotices().add ("\"" + file.getFullPathName()
+                                   + "\" is not a regular file and was not read; the defaults are used.");
+            return result;
+        }
+        result.root = parseFile (file, limits);
+        if (result.root == nullptr)
+        {
+            result.failed = true;
+            result.setAside = setAsideFailedFile (file);
+        }
+        return result;
+    }
+
+    bool checkStartFile (const juce::File& file, const Limits& limits)
+    {
+        const auto read = parseStartFile (file, limits);
+        return ! read.failed || read.setAside != juce::File();
+    }
+
+    juce::String takeSetAsideNotice()
+    {
+        auto& notices = setAsideNotices();
+        const auto text = notices.joinIntoString ("\n");
+        notices.clear();
+        return text;
+    }
 }

@@ -39,6 +39,14 @@ namespace XmlGuard
     // nests about ten levels deep.
     constexpr Limits patchLimits { (size_t) 8 << 20, 32, 200000 };
 
+    // The view-settings file: about a kilobyte, two levels deep.
+    constexpr Limits viewSettingsLimits { (size_t) 1 << 20, 16, 10000 };
+
+    // The standalone program's properties: a few values, the device state
+    // (an element or two inside one) and the patch as base-64 text, which a
+    // patch of patchLimits makes at most about 11 MB.
+    constexpr Limits propertiesLimits { (size_t) 16 << 20, 16, 10000 };
+
     // Strict UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF
     // and no NUL characters.
     bool isWellFormedUtf8 (const unsigned char* bytes, size_t size) noexcept;
@@ -53,4 +61,29 @@ namespace XmlGuard
     // The same for a file: a regular file (links followed) of at most
     // limits.maxBytes, read whole.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits);
+
+    // Files the program reads at every start (its settings). One that fails
+    // the scan would fail it at every start, so it is set aside: renamed
+    // beside itself to "<name>.unreadable" (or "<name>(2).unreadable", ...),
+    // where the player can still find it, and the program starts from its
+    // defaults. An empty file holds nothing to keep and is left as it is;
+    // something that is not a regular file (a device, a pipe, or a link to
+    // one) fails unread and stays where it is.
+    struct StartFile
+    {
+        std::unique_ptr<juce::XmlElement> root; // none: absent, empty or set aside
+        juce::File setAside;                    // where a failed file went (none when it stayed)
+        bool failed = false;                    // the file was there and failed the scan
+    };
+    StartFile parseStartFile (const juce::File& file, const Limits& limits);
+
+    // For a start file that JUCE reads itself (the standalone program's
+    // properties): the scan alone, the failed file set aside as above.
+    // Whether the file may now be read: true when it is absent, empty or
+    // passes, or was set aside; false when it failed and could not be moved.
+    bool checkStartFile (const juce::File& file, const Limits& limits);
+
+    // What was set aside, as one text for the player, and the notice
+    // taken: shown once, by the first editor to ask (message thread).
+    juce::String takeSetAsideNotice();
 }

@@ -1,5 +1,7 @@
 #include "Processor/Plugin/PluginProcessor.h"
 
+#include "Platform/PlatformDisplay.h"
+
 #include "Dsp/Base/ModuleModel.h"
 #include "Dsp/Blocks/RateBands.h"
 #include "Platform/PlatformPaths.h"
@@ -330,7 +332,7 @@ FerrocantoOneV2PluginAudioProcessor::FerrocantoOneV2PluginAudioProcessor()
     blockSize = 512;
 
     startTimer (250);
-    resetMidiMappings();
+    withMidiMapper (&MidiMapper::resetMidiMappings);
 
     isPrepared = false;
     liveSwitchLockoutLength.store (600);
@@ -354,7 +356,12 @@ FerrocantoOneV2PluginAudioProcessor::~FerrocantoOneV2PluginAudioProcessor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new FerrocantoOneV2PluginAudioProcessor();
+    auto* processor = new FerrocantoOneV2PluginAudioProcessor();
+    // A plug-in wrapper's message thread has just opened an X connection
+    // that nothing needs until an editor opens (Platform/PlatformDisplay.h).
+    if (FerrocantoOneV2PluginAudioProcessor::isPluginWrapper (processor->wrapperType))
+        Platform::releaseDisplayUntilAnEditorOpens();
+    return processor;
 }
 
 bool FerrocantoOneV2PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -663,10 +670,7 @@ void FerrocantoOneV2PluginAudioProcessor::prepareToPlay (double sampleRate, int 
 
     // 16. MIDI learn: a window of three seconds of samples; a learn in
     // progress ends silently.
-    {
-        const juce::ScopedLock lock (midiLock);
-        midiMapper.prepare (fs);
-    }
+    withMidiMapper (&MidiMapper::prepare, fs);
 
     // 17.
     isPrepared = true;

@@ -20,9 +20,10 @@
 // MIDI. The MidiMapper owns the mapping slots, MIDI learn, the program-change
 // settings and the footswitch map; the processor is its MidiMappingHost. The
 // mapper's slots and settings are plain data that handleMidi reads on the
-// audio thread under the processor's MIDI lock, so every accessor below that
-// reads or writes them takes the same lock. Files are read and parsed before
-// the lock is taken; only the parsed result is applied under it.
+// audio thread under the processor's MIDI lock, so every other reader and
+// writer reaches them through withMidiMapper, which holds the same lock.
+// Files are read and parsed before the lock is taken; only the parsed result
+// is applied under it.
 //
 // The block processing itself is in PluginProcessorAudio.cpp, the patch
 // document in PluginProcessorPatch.cpp, MIDI in PluginProcessorMidi.cpp, the
@@ -44,8 +45,10 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class FerrocantoOneV2PluginAudioProcessor : public juce::AudioProcessor
@@ -55,7 +58,8 @@ class FerrocantoOneV2PluginAudioProcessor : public juce::AudioProcessor
     , private MidiMappingHost
 {
     // MIDI: the processor's only lock, held by handleMidi for the MIDI part of
-    // a block and by the message thread's reads and writes of the mapper.
+    // a block and by withMidiMapper for every other read and write of the
+    // mapper.
     // (First, so that the flags below can refer to the mapper's.)
     juce::CriticalSection midiLock;
     MidiMapper midiMapper { *this };
@@ -99,6 +103,13 @@ public:
     ~FerrocantoOneV2PluginAudioProcessor() override;
 
     //==============================================================================
+    // Made by a plug-in wrapper (a host loaded it), not by the standalone
+    // program nor directly (tests, tools).
+    static bool isPluginWrapper (WrapperType type) noexcept
+    {
+        return type != wrapperType_Standalone && type != wrapperType_Undefined;
+    }
+
     // JUCE overrides
     const juce::String getName() const override { return "Ferrocanto Deck"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -219,61 +230,50 @@ public:
     // Audio thread, under the processor's MIDI lock.
     void handleMidi (juce::MidiBuffer& midi, int numSamples);
 
-    // Message thread; each takes the MIDI lock.
-    void setMidiLearn (bool on, int slot);
-    void resetMidiMappings();
-    void clearMidiMapping (int slot);
-    void assignMidiMapping (int slot, int channel, int number, bool useRPNNRPN, int type);
-    void clearDuplicateMidiMapping (int slot, int keptSlot, int channel, int number, bool useRPNNRPN, int type);
-    void setMidiMappingType (int slot, int type);
-    void setMidiMappingChannel (int slot, int channel);
-    void setMidiMappingNumber (int slot, int number);
-    int getMidiMappingType (int slot) const;
-    int getMidiMappingChannel (int slot) const;
-    int getMidiMappingNumber (int slot) const;
-    bool getMidiMappingUseRpn (int slot) const;
-    bool getMidiMappingUseRpnByName (const juce::String& name) const;
-    int getMidiMappingTypeByName (const juce::String& name) const;
-    int getMidiMappingChannelByName (const juce::String& name) const;
+    // The one way to the mapper's slots and settings outside handleMidi (the
+    // editor, the patch document and the settings files, tests): calls fn with the mapper
+    // and then args, holding the processor's MIDI lock, and returns fn's
+    // result by value, copied while the lock is still held. fn is a lambda,
+    // a MidiMapper member (&MidiMapper::getTotalBank) or a MidiProperties
+    // function over the mapper (MidiProperties::createMidiPropertiesXml).
+    // The lock is held for fn alone, and a block's MIDI part waits for it:
+    // read files before and show the result after, never inside fn.
+    template <class Fn, class... Args>
+    auto withMidiMapper (Fn&& fn, Args&&... args)
+    {
+        const juce::ScopedLock lock (midiLock);
+        return std::invoke (std::forward<Fn> (fn), midiMapper, std::forward<Args> (args)...);
+    }
+
+    template <class Fn, class... Args>
+    auto withMidiMapper (Fn&& fn, Args&&... args) const
+    {
+        const juce::ScopedLock lock (midiLock);
+        return std::invoke (std::forward<Fn> (fn), std::as_const (midiMapper), std::forward<Args> (args)...);
+    }
+
     static juce::String getMidiSlotName (int slot) { return MidiMapper::getMidiSlotName (slot); }
+
+    // Without the lock: the live-edit mode is an atomic the audio thread
+    // checks before it takes the lock, and a tap sets the tempo with host
+    // notification, which must never run under it.
     void setLiveEditMode (bool on);
     bool getLiveEditMode() const;
     void tapTempo();
 
-    // MIDI settings and footswitch files.
-    std::unique_ptr<juce::XmlElement> createMidiPropertiesXml() const;
-    std::unique_ptr<juce::XmlElement> createMidiLearnOldXml() const;
-    std::unique_ptr<juce::XmlElement> createMidiLearnNewXml() const;
-    bool readMidiPropertiesXml (const juce::XmlElement& element);
-    bool readCustomMidiProperties (const juce::XmlElement& root);
-    void resetCustomMidiProperties();
-    bool hasCustomMidiProperties() const;
-    void setHasCustomMidiProperties (bool on);
-    void resetMidiProgramSettings();
+    // MIDI settings and footswitch files: each is read and parsed first, or
+    // written after, with only the mapper's part under the lock.
     bool loadFootswitchMapFile (const juce::File& file);
     MidiProperties::LoadResult loadMidiSettingFile (const juce::File& file);
     bool writeMidiSettingFile (const juce::File& file) const;
-
-    void setMidiSettingFilePath (const juce::String& path);
-    juce::String getMidiSettingFilePath() const;
-    void setMidiInputChannel (int channel);
-    int getMidiInputChannel() const;
-    void setProgramChangeType (int type);
-    int getProgramChangeType() const;
-    void setProgramPerBank (int count);
-    int getProgramPerBank() const;
-    void setTotalBank (int count);
-    int getTotalBank() const;
-    void setAutoPresetChange (bool on);
-    bool getAutoPresetChange() const;
 
     // The tuner's on state (the tuner button, MIDI).
     bool isTunerOn() override;
     void setTunerOn (bool on) override;
 
     // The mapper, for inspection and for the flags the editor's timer polls
-    // (its tap-tempo pair). Its slots and settings are read and written
-    // through the accessors above, which take the lock.
+    // (its tap-tempo pair), without the lock. Its slots and settings are
+    // read and written through withMidiMapper.
     const MidiMapper& getMidiMapper() const noexcept { return midiMapper; }
 
     // The 250 ms timer on the message thread.
@@ -300,6 +300,7 @@ public:
     std::atomic<bool> parametersChanged { false };
     std::atomic<bool> presetTooNew { false };                                  // a refused patch, with the texts below
     std::atomic<int> modulesKeptAside { 0 };                                   // modules a load kept as placeholders (FloorModel's limit)
+    std::atomic<int> entriesSkipped { 0 };                                     // elements a load left out: they name no module
     std::atomic<bool> historyChanged { false };                                // preset step, restored state
     std::atomic<bool>& tunerChanged { midiMapper.tunerChanged };               // switched by MIDI
     std::atomic<bool>& tapTempoPairPending { midiMapper.tapTempoPairPending }; // a tap sequence ended

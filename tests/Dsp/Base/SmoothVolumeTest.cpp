@@ -155,3 +155,21 @@ TEST (SmoothVolumeFx, SilentAfterInitialiseUntilTheRampLengthPasses)
     EXPECT_EQ (block[2047], 1.0f);
     EXPECT_EQ (block[2050], 1.0f);
 }
+
+// Prepared at its target (jumpToTarget), the gain glides to the next target
+// like to any later one: a knob turned for the first time after a prepare
+// does not step.
+TEST (SmoothVolumeFx, AfterJumpingToTheTargetTheNextOneGlides)
+{
+    SmoothVolumeFx v;
+    v.setSampleRate (44100.0f);
+    v.setTargetGain (1.0f);
+    v.jumpToTarget();
+
+    v.setTargetGain (0.0f);
+    std::vector<float> block (2048, 1.0f);
+    v.processMono (block.data(), (int) block.size());
+    EXPECT_FLOAT_EQ (block[0], 1.0f - 1.0f / 2048.0f);
+    EXPECT_NEAR (block[1023], 0.5f, 1e-3f);
+    EXPECT_EQ (block[2047], 0.0f);
+}

@@ -115,18 +115,45 @@ namespace FDEK_FILE_NAMESPACE
         }
     }
 
-    TEST (WavFileReader, KeepsAnyStoredRate)
+    // A stored rate the loader can convert from is kept as it is; any other
+    // is refused with the range in its reason, as the other header faults are.
+    TEST (WavFileReader, KeepsARateInTheConvertibleRangeAndRefusesAnyOther)
     {
-        for (uint32_t rate : { 8000u, 22050u, 44100u, 192000u, 384000u })
+        const struct
         {
+            uint32_t rate;
+            bool kept;
+        } cases[] = {
+            { 8000u, true },
+            { 22050u, true },
+            { 44100u, true },
+            { 192000u, true },
+            { 384000u, true },
+            { 1000u, true },
+            { 768000u, true },
+            { 999u, false },
+            { 768001u, false },
+            { 0u, false },
+            { 1u, false },
+            { 2147483648u, false },
+            { 4294967295u, false },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.rate);
             auto s = spec (1, 1, 16);
-            s.sampleRate = rate;
+            s.sampleRate = c.rate;
             s.sampleBytes = WavBytes::codes (s, { 1 });
             const auto bytes = WavBytes::image (s);
             WavFileReader r;
-            ASSERT_TRUE (r.openFromMemory (bytes.data(), bytes.size()));
-            EXPECT_EQ (r.getSampleRate(), (int) rate);
+            EXPECT_EQ (r.openFromMemory (bytes.data(), bytes.size()), c.kept);
+            EXPECT_EQ (r.getSampleRate(), c.kept ? (int) c.rate : 0);
+            EXPECT_EQ (r.getNumSamples(), c.kept ? 1 : 0);
+            EXPECT_EQ (r.getRefusal(), c.kept ? Refusal::none : Refusal::badSampleRate);
         }
+        const auto text = WavFileReader::describe (Refusal::badSampleRate, "room.wav");
+        EXPECT_TRUE (text.contains ("\"room.wav\"")) << text;
+        EXPECT_TRUE (text.contains ("1000") && text.contains ("768000")) << text;
     }
 
     // The chunks are found where they are: a data chunk before the format chunk

@@ -570,6 +570,57 @@ namespace FDEK_FILE_NAMESPACE
             }
     }
 
+    // A loaded response is drawn bright on its slot's dark box: the left
+    // channel in green, the right one in red over it (stereo on), so a
+    // player sees at once which slots hold what.
+    TEST (IRQuadFace, ALoadedResponseDrawsBrightOnItsSlotsBox)
+    {
+        // A room-like start: a decaying ring, different on the two channels.
+        const auto file = SpoolixFiles::writeWav ("irquad-ring.wav", 48000.0, 2, 256, [] (int frame, int channel) {
+            return 0.9f * std::exp (-0.02f * (float) frame) * std::sin (0.7f * (float) frame + (channel == 0 ? 0.0f : 1.3f));
+        });
+        auto module = preparedModule (2105);
+        auto panel = facePanel (*module, 2105);
+        ASSERT_NE (panel, nullptr);
+        module->setParameter (FaceKinds::parameterIndex (*module, "StereoOn"), 1.0f);
+        module->parameterChanged (FaceKinds::parameterIndex (*module, "StereoOn"));
+        auto& slot = control (*panel, "irFile", "IR1Path");
+        click (*IrFiles::browseButtonOf (slot));
+        auto* browser = IrFiles::browserOf (slot);
+        ASSERT_NE (browser, nullptr);
+        answer (*browser, IrFiles::tagOf (slot.getTextIndex()) + " openFile", file,
+                [&] { return textOf (*module, "IR1Path") == Platform::toStoredPath (file); });
+        panel->updateAllFromModel();
+
+        const auto picture = GuiTest::render (*panel);
+        const auto boxOf = [&] (const char* key) {
+            return IrThumbnails::thumbnailOf (control (*panel, "irThumbnail", key), 0)->getBoundsInParent();
+        };
+        struct Counts
+        {
+            int brightest = 0, green = 0, red = 0;
+        };
+        const auto count = [&] (juce::Rectangle<int> box) {
+            Counts c;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto p = picture.getPixelAt (x, y);
+                    c.brightest = juce::jmax (c.brightest, (int) p.getRed(), (int) p.getGreen(), (int) p.getBlue());
+                    c.green += p.getGreen() >= 110 && p.getGreen() > p.getRed() + 50 ? 1 : 0;
+                    c.red += p.getRed() >= 110 && p.getRed() > p.getGreen() + 50 ? 1 : 0;
+                }
+            return c;
+        };
+        const auto loaded = count (boxOf ("impulseA_"));
+        EXPECT_GE (loaded.brightest, 120) << "the loaded slot's response is dark on its box";
+        EXPECT_GE (loaded.green, 20) << "no green left channel to be seen";
+        EXPECT_GE (loaded.red, 20) << "no red right channel to be seen";
+        // An empty slot shows its centre line only: no bars of either colour.
+        const auto empty = count (boxOf ("impulseC_"));
+        EXPECT_LT (empty.green + empty.red, loaded.green + loaded.red);
+    }
+
     TEST (IRQuadFace, TheRoutingStepperWrapsBothWays)
     {
         auto module = preparedModule (2105);
@@ -660,6 +711,11 @@ namespace FDEK_FILE_NAMESPACE
         p.run (40, silence);
         p.cursor().tick();
         EXPECT_EQ (p.cursor().markerX(), start) << "and stays";
+        // At rest nothing it shows moves: it is not drawn again.
+        const int asked = p.cursor().getRepaintsAsked();
+        p.cursor().tick();
+        p.cursor().tick();
+        EXPECT_EQ (p.cursor().getRepaintsAsked(), asked) << "a resting cursor is drawn again and again";
 
         click (p.button ("loopButton_"));
         EXPECT_TRUE (p.player.isLooping());
@@ -775,8 +831,9 @@ namespace FDEK_FILE_NAMESPACE
         dynamic_cast<Cabinet&> (*stereo).setCabTypeB (CabinetLibrary::diBox);
         shoot (*stereo, 200, "cabinet-stereo", {});
         auto loader = preparedModule (2105);
-        dynamic_cast<TextParameterModel&> (*loader).setText (1, response ("irquad-shot.wav", 48000.0, 2, 0.7f).getFullPathName());
-        dynamic_cast<TextParameterModel&> (*loader).textChanged (1);
+        // One response in slot 1 (text 0; slot 1 is the one on at first).
+        dynamic_cast<TextParameterModel&> (*loader).setText (0, response ("irquad-shot.wav", 48000.0, 2, 0.7f).getFullPathName());
+        dynamic_cast<TextParameterModel&> (*loader).textChanged (0);
         shoot (*loader, 2105, "irquad", {});
         auto player = preparedModule (2104);
         shoot (*player, 2104, "player", {});

@@ -99,12 +99,13 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FALSE (bars.intersectsRectangle (R (1, 13, 1, 12)));
         EXPECT_FALSE (bars.intersectsRectangle (R (4, 0, 1, 12)));
 
-        // Null keeps what was there; the tints differ by channel.
+        // Null keeps what was there; the left channel is green, the right
+        // one red, both at half opacity.
         thumbnail.setThumbnailData (nullptr);
         EXPECT_EQ (thumbnail.makeBars().getBounds(), bars.getBounds());
-        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 15, 0, (juce::uint8) 128));
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 255, 26, (juce::uint8) 128));
         thumbnail.setRightChannel (true);
-        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 26, 23, 23, (juce::uint8) 128));
+        EXPECT_EQ (thumbnail.getTint(), juce::Colour ((juce::uint8) 255, 26, 26, (juce::uint8) 128));
     }
 
     TEST (AnchoredWarning, PassesPressesAndDragsToItsPanel)
@@ -136,5 +137,49 @@ namespace FDEK_FILE_NAMESPACE
         orphan.setSize (100, 100);
         orphan.mouseDown (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::left()));
         orphan.mouseUp (GuiTest::mouse (orphan, { 5, 5 }, GuiTest::none()));
+    }
+
+    // The folder under the sentence, on a face 400 wide: a path too long for
+    // a line breaks after a separator (or a blank in a folder's name), never
+    // inside a name, and every line fits.
+    TEST (AnchoredWarning, AFolderTooLongForALineBreaksAtItsSeparators)
+    {
+        const char* folders[] = {
+            "/opt/Halvex/Libraries/Cabinets",
+            "/tmp/fdek-cabfaces-no-library-0123456789abcdef/Halvex/Libraries/Cabinets",
+            "/home/player/Documents/Studio Setups/Second Desk/Shared Data/Halvex/Libraries/Cabinets",
+            "/media/player/usb-drive-with-a-rather-long-label/portable/FerrocantoDeck/share/Halvex/Libraries/LookUpTables",
+        };
+        HalvexAnchoredWarning warning ("anchoredWarning_");
+        warning.setBounds (0, 0, 400, 244);
+        auto& label = warning.getLabel();
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        const float width = (float) label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).getWidth();
+        for (const auto* path : folders)
+        {
+            SCOPED_TRACE (path);
+            const juce::File folder (path);
+            warning.setFolder (folder);
+            const auto line = HalvexAnchoredWarning::folderLine (folder);
+            const auto shown = HalvexAnchoredWarning::breakAtSeparators (label.getText(), font, width);
+            ASSERT_TRUE (shown.startsWith (HalvexAnchoredWarning::text)) << shown;
+            auto lines = juce::StringArray::fromLines (shown.fromFirstOccurrenceOf ("\n\n", false, false));
+            ASSERT_FALSE (lines.isEmpty());
+            if (font.getStringWidthFloat (line) > width)
+                EXPECT_GT (lines.size(), 1) << "a line too long for the face was not broken";
+            juce::String rest = line;
+            for (int i = 0; i < lines.size(); ++i)
+            {
+                EXPECT_LE (font.getStringWidthFloat (lines[i]), width) << lines[i];
+                ASSERT_TRUE (rest.startsWith (lines[i])) << lines[i] << " | " << rest;
+                rest = rest.substring (lines[i].length());
+                // The next line starts a name: this one ended at a separator
+                // or before a blank.
+                if (i + 1 < lines.size())
+                    EXPECT_TRUE (lines[i].endsWithChar ('/') || rest.startsWithChar (' ')) << lines[i] << " | " << rest;
+                rest = rest.trimStart();
+            }
+            EXPECT_TRUE (rest.isEmpty()) << rest;
+        }
     }
 }

@@ -396,11 +396,17 @@ public:
     void updateMacroPanel() override { calls.add ("updateMacroPanel"); }
     void updateOtherMidiPanel() override { calls.add ("updateOtherMidiPanel"); }
     void handleEditorMessage (const juce::String& message) override { handedOn.add (message); }
+    void reportLoad (int kept, int skipped) override
+    {
+        modulesKeptAside += kept;
+        entriesSkipped += skipped;
+    }
 
     UndoHistory& history;
     juce::StringArray sceneNames, calls, handedOn;
     int buttonUpdates = 0;
     int notifications = 0;
+    int modulesKeptAside = 0, entriesSkipped = 0;
     bool trashShown = false;
 };
 

@@ -256,6 +256,41 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_TRUE (r.view.log.contains ("animateToLayout"));
     }
 
+    // A container preset is one load: past its limit the modules are kept as
+    // placeholders, entries that name no module are left out, and the editor
+    // is told how many of each.
+    TEST (FloorControllerContainerPresets, TheEditorHearsWhatALoadKeptAsideOrLeftOut)
+    {
+        Rig r;
+        floorWithContainer (r);
+        juce::String lines;
+        for (int line = 0; line < 2; ++line)
+        {
+            lines << "<FLOOR lineId=\"" << line << "\"><a/>";
+            for (int i = 0; i < 40; ++i)
+                lines << "<FILTER columnId=\"" << i << "\"><MODULEDESC name=\"Blues Overdrive\"/></FILTER>";
+            lines << "</FLOOR>";
+        }
+        auto file = Platform::containerPresetFolder().getChildFile ("Crowded.hfdkcntr");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText ("<FILTER columnId=\"0\"><MODULEDESC name=\"Container\"/><MODULESTATE>" + lines
+                                           + "</MODULESTATE></FILTER>"));
+
+        r.send (loadMessage (1, "Old.hfdkcntr", "Crowded.hfdkcntr", file.getFullPathName()));
+        auto* container = dynamic_cast<ModuleContainerModel*> (r.floor.getModule (0, 1));
+        ASSERT_NE (container, nullptr);
+        EXPECT_EQ (container->getLine (0)->getNumModules() + container->getLine (1)->getNumModules(), 80);
+        EXPECT_EQ (r.editor.modulesKeptAside, 80 - FloorModel::maxModulesPerLoad);
+        EXPECT_EQ (r.editor.entriesSkipped, 2);
+
+        // Within the limit and without such entries the editor hears nothing more.
+        r.editor.modulesKeptAside = r.editor.entriesSkipped = 0;
+        r.send (loadMessage (1, "Crowded.hfdkcntr", "Parallel Pair.hfdkcntr",
+                             writeContainerPreset ("Parallel Pair.hfdkcntr", false).getFullPathName()));
+        EXPECT_EQ (r.editor.modulesKeptAside, 0);
+        EXPECT_EQ (r.editor.entriesSkipped, 0);
+    }
+
     TEST (FloorControllerContainerPresets, ClearResetsTheContainerAndUndoRestoresItsPath)
     {
         Rig r;

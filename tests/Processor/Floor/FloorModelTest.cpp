@@ -5,6 +5,7 @@
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ namespace FDEK_FILE_NAMESPACE
             for (auto& m : floor->getModules())
                 names.push_back (m->getName());
         return names;
+    }
+
+    int countOnAllLines (const FloorModel& floor)
+    {
+        int n = 0;
+        floor.forEachModuleOnAllLines ([&n] (ModuleModel&) { ++n; });
+        return n;
     }
 
     ModuleContainerModel* containerAt (const FloorModel& floor, int floorId, int column)
@@ -69,6 +77,22 @@ namespace FDEK_FILE_NAMESPACE
         }
         int tag;
     };
+
+    // Records the deletions of logged modules for as long as it lives (make it
+    // before the floor it watches).
+    struct DeletionWatch
+    {
+        DeletionWatch() { deletionLog = &log; }
+        ~DeletionWatch() { deletionLog = nullptr; }
+        std::vector<int> log;
+    };
+
+    // Appends logged modules tagged 0 .. count - 1 to the main floor.
+    void addLogged (FloorModel& floor, int count)
+    {
+        for (int tag = 0; tag < count; ++tag)
+            floor.insertModuleObject (0, -1, std::make_unique<LoggedModule> (tag));
+    }
 
     TEST (FloorModel, ContainerLinesAreNumberedInChainOrder)
     {
@@ -151,7 +175,10 @@ namespace FDEK_FILE_NAMESPACE
         expectConsistent (floor);
     }
 
-    TEST (FloorModel, RemovedModulesAreDeletedOnePerTickOldestFirst)
+    // Every removed module that no block can reach goes at the next tick, in
+    // the order of removal: a floor replaced several times between two ticks
+    // must not wait a tick per module.
+    TEST (FloorModel, RemovedModulesAreDeletedAtTheNextTickOldestFirst)
     {
         std::vector<int> log;
         deletionLog = &log;
@@ -169,10 +196,8 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_TRUE (log.empty());
 
             floor.timerCallback();
-            EXPECT_EQ (log, std::vector<int> { 2 });
-            floor.timerCallback();
-            floor.timerCallback();
             EXPECT_EQ (log, (std::vector<int> { 2, 0, 3 }));
+            EXPECT_EQ (floor.getNumTrashedModules(), 0);
             EXPECT_FALSE (floor.isTimerRunning());
             EXPECT_EQ (namesOn (floor, 0), std::vector<std::string> { "Test Gain" });
         }
@@ -199,6 +224,81 @@ namespace FDEK_FILE_NAMESPACE
             EXPECT_EQ (log, std::vector<int> { 7 });
         }
         deletionLog = nullptr;
+    }
+
+    // A block holds back only what it may still see: what was removed before
+    // it began goes at the next tick although it is still running.
+    TEST (FloorModel, ABlockInFlightHoldsBackOnlyWhatItMayStillSee)
+    {
+        DeletionWatch watch;
+        FloorModel floor;
+        addLogged (floor, 2);
+        floor.timerCallback(); // the lists of the inserts
+
+        auto block = std::make_unique<ChainGuard::ReadScope>();
+        floor.removeModule (0, 0, true); // tag 0, while the first block runs
+        floor.timerCallback();
+        EXPECT_TRUE (watch.log.empty());
+
+        block = std::make_unique<ChainGuard::ReadScope>(); // the next block starts, then the first ends
+        floor.removeModule (0, 0, true);                   // tag 1, while the next block runs
+        floor.timerCallback();
+        EXPECT_EQ (watch.log, std::vector<int> { 0 });
+
+        block.reset();
+        floor.timerCallback();
+        EXPECT_EQ (watch.log, (std::vector<int> { 0, 1 }));
+        EXPECT_FALSE (floor.isTimerRunning());
+    }
+
+    // Edits start the trash timer but never postpone it: removals (or loads)
+    // that follow each other faster than its interval would otherwise keep it
+    // from ever coming round.
+    TEST (FloorModel, EditsInQuickSuccessionDoNotPostponeTheTrash)
+    {
+        DeletionWatch watch;
+        FloorModel floor;
+        addLogged (floor, 4);
+        // A removal every 250 ms: ticks at 300, 600 and 900 ms.
+        for (int i = 0; i < 4; ++i)
+        {
+            floor.removeModule (0, 0, true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (FloorModel::trashIntervalMs * 5 / 6);
+        }
+        const auto& log = watch.log;
+        EXPECT_GE (log.size(), 2u) << "1000 ms after the first removal";
+        EXPECT_EQ (std::vector<int> (log.begin(), log.begin() + juce::jmin (2, (int) log.size())),
+                   (std::vector<int> { 0, 1 }));
+        for (int i = 0; i < 20 && log.size() < 4; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (log, (std::vector<int> { 0, 1, 2, 3 }));
+    }
+
+    // A load frees the floor it replaces as soon as no block can reach it, so
+    // loads in quick succession keep one old floor at most; a block running
+    // across the load holds it back until the next tick after it.
+    TEST (FloorModel, ALoadFreesTheFloorItReplacesOnceNoBlockHoldsIt)
+    {
+        auto xml = juce::parseXML ("<FLOOR lineId=\"0\"><FILTER columnId=\"0\"><MODULEDESC name=\"Test Gain\"/></FILTER></FLOOR>");
+        for (const bool blockInFlight : { false, true })
+        {
+            SCOPED_TRACE (blockInFlight ? "a block runs across the load" : "no block runs");
+            DeletionWatch watch;
+            TestFloor floor;
+            addLogged (floor, 3);
+            auto block = blockInFlight ? std::make_unique<ChainGuard::ReadScope>() : nullptr;
+            floor.clearModules (0);
+            floor.readFloorXml (*xml, nullptr);
+            EXPECT_EQ (floor.getNumModules(), 1);
+            if (blockInFlight)
+            {
+                EXPECT_TRUE (watch.log.empty());
+                block.reset();
+                floor.timerCallback();
+            }
+            EXPECT_EQ (watch.log, (std::vector<int> { 0, 1, 2 }));
+            EXPECT_EQ (floor.getNumTrashedModules(), 0);
+        }
     }
 
     TEST (FloorModel, ClearModulesOnAnEmptyFloorStartsTheTimerForOneTick)
@@ -240,6 +340,111 @@ namespace FDEK_FILE_NAMESPACE
 
         auto written = floor.createFloorXml (0);
         EXPECT_TRUE (written->getChildElement (1)->isEquivalentTo (xml->getChildElement (1), false));
+    }
+
+    // An element of a stored floor that names no module kind is no module: a
+    // placeholder for it would show an empty panel and silence the chain. It
+    // is left out, counted for the load's report, and not written again.
+    TEST (FloorModel, ElementsThatNameNoModuleAreLeftOut)
+    {
+        const char* const nameless[] = {
+            "<a/>",
+            "<FILTER columnId=\"1\"/>",
+            "<FILTER columnId=\"1\"><MODULEDESC/><MODULESTATE/></FILTER>",
+            "<FILTER columnId=\"1\"><MODULEDESC name=\"\"/></FILTER>",
+        };
+        const juce::String gain = "<FILTER columnId=\"0\"><MODULEDESC name=\"Test Gain\"/></FILTER>";
+        for (const char* entry : nameless)
+        {
+            SCOPED_TRACE (entry);
+            auto xml = juce::parseXML ("<FLOOR lineId=\"0\">" + gain + entry + gain + "</FLOOR>");
+            ASSERT_NE (xml, nullptr);
+            FloorModel::takeEntriesSkipped();
+
+            TestFloor floor;
+            floor.readFloorXml (*xml, nullptr);
+            EXPECT_EQ (floor.getNumModules(), 2);
+            EXPECT_EQ (FloorModel::takeEntriesSkipped(), 1);
+            EXPECT_EQ (FloorModel::takeModulesKeptAside(), 0);
+
+            std::vector<float> l (16, 0.5f), r (16, 0.5f);
+            floor.process (l.data(), r.data(), 16);
+            EXPECT_EQ (l[15], 0.5f); // the chain still sounds
+
+            EXPECT_EQ (floor.createFloorXml (0)->getNumChildElements(), 2);
+            expectConsistent (floor);
+        }
+    }
+
+    // Loading a stored floor publishes its chain once and numbers its modules
+    // once, on the main floor and on the lines alike: memory and time grow
+    // with the number of modules, not with its square (a damaged document of
+    // thousands of modules must not take gigabytes and minutes).
+    std::atomic<long> renumberings { 0 };
+    struct RenumberCountingModule : TestGainModule
+    {
+        void setColumnId (int id) override
+        {
+            renumberings.fetch_add (1);
+            TestGainModule::setColumnId (id);
+        }
+    };
+
+    std::unique_ptr<ModuleModel> createCounting (ModuleId id)
+    {
+        if (id == FloorTest::gainId)
+            return std::make_unique<RenumberCountingModule>();
+        return FloorTest::create (id);
+    }
+
+    TEST (FloorModel, LoadingAFloorPublishesAndNumbersItOnce)
+    {
+        struct Load
+        {
+            const char* what;
+            int onMainFloor; // plain modules after the container, if any
+            int perLine;     // modules on each line of a leading container; -1: no container
+        };
+        const Load loads[] = {
+            { "a long floor", 3000, -1 },
+            { "a container with long lines", 10, 1500 },
+        };
+        const auto gains = [] (int n) {
+            juce::String text;
+            for (int i = 0; i < n; ++i)
+                text << "<FILTER columnId=\"" << i << "\"><MODULEDESC name=\"Test Gain\"/></FILTER>";
+            return text;
+        };
+
+        for (const auto& load : loads)
+        {
+            SCOPED_TRACE (load.what);
+            juce::String text = "<FLOOR lineId=\"0\">";
+            if (load.perLine >= 0)
+                text << "<FILTER columnId=\"0\"><MODULEDESC name=\"Container\"/><MODULESTATE>"
+                     << "<FLOOR lineId=\"0\">" << gains (load.perLine) << "</FLOOR>"
+                     << "<FLOOR lineId=\"1\">" << gains (load.perLine) << "</FLOOR></MODULESTATE></FILTER>";
+            text << gains (load.onMainFloor) << "</FLOOR>";
+            auto xml = juce::parseXML (text);
+            ASSERT_NE (xml, nullptr);
+
+            TestFloor floor;
+            floor.setModuleFactory ({ &createCounting, &FloorTest::idForName });
+            FloorModel::takeModulesKeptAside();
+            renumberings.store (0);
+            floor.readFloorXml (*xml, nullptr);
+
+            const int lines = load.perLine >= 0 ? 2 : 0;
+            const int total = load.onMainFloor + lines * load.perLine + (lines > 0 ? 1 : 0);
+            EXPECT_EQ (countOnAllLines (floor), total);
+            EXPECT_EQ (FloorModel::takeModulesKeptAside(), total - FloorModel::maxModulesPerLoad);
+            ASSERT_EQ (floor.getNumFloors(), 1 + lines);
+            for (int k = 0; k < floor.getNumFloors(); ++k)
+                EXPECT_LE (floor.getFloor (k)->getNumRetiredLists(), 1) << "floor " << k;
+            // The modules the load built (its limit), each numbered once or twice.
+            EXPECT_LE (renumberings.load(), 2L * FloorModel::maxModulesPerLoad);
+            expectConsistent (floor);
+        }
     }
 
     // A placeholder made from an id has no element of its own to keep. For a kind

@@ -3,7 +3,8 @@
 // the editor through the floor controller; preset steps requested by MIDI are
 // taken one per tick, next first; a tap sequence ends (and hands its tempo
 // change to the editor's history) three seconds after its last tap; a learn
-// times out after six seconds.
+// times out after six seconds; the mapper is reached under the lock the
+// audio thread's MIDI handling takes.
 
 #include <gtest/gtest.h>
 #include "Processor/Edit/FloorControllerFakes.h"
@@ -12,7 +13,9 @@
 #include "Processor/Plugin/PluginProcessor.h"
 #include "support/FileNamespace.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -63,8 +66,8 @@ namespace FDEK_FILE_NAMESPACE
         prepare (*p);
         EXPECT_EQ (p->getMidiMapper().getLearnWindow(), 144000) << "three seconds of samples";
 
-        p->setMidiMappingNumber (16, 20); // MacroParameter1, "CC"
-        p->setMidiMappingNumber (31, 21); // Tuner
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 16, 20); // MacroParameter1, "CC"
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 31, 21); // Tuner
         process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 127), MidiBlock::cc (1, 21, 127) }));
         EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
         EXPECT_TRUE (p->isTunerOn());
@@ -76,24 +79,59 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
     }
 
+    // withMidiMapper holds the processor's lock while its function runs: a
+    // block with MIDI waits for it, so it never sees a half-made change of
+    // the slots. The result comes back as a copy (a path the audio thread
+    // may replace is never read after the lock is gone).
+    TEST (ProcessorMidi, TheMapperIsReachedUnderTheLockOfTheAudioThreadsMidi)
+    {
+        auto p = makeProcessor();
+        prepare (*p);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 16, 20); // MacroParameter1, "CC"
+
+        std::atomic<bool> blockDone { false };
+        std::thread audio;
+        p->withMidiMapper ([&] (MidiMapper& midi) {
+            audio = std::thread ([&] {
+                process (*p, MidiBlock::of ({ MidiBlock::cc (1, 20, 127) }));
+                blockDone = true;
+            });
+            juce::Thread::sleep (100);
+            EXPECT_FALSE (blockDone.load()) << "the block ran its MIDI while the mapper was held";
+            EXPECT_FLOAT_EQ (p->getParameterValue (17), 0.0f);
+            midi.setMidiMappingNumber (16, 21);
+            midi.setMidiMappingNumber (16, 20);
+        });
+        audio.join();
+        EXPECT_TRUE (blockDone.load());
+        EXPECT_FLOAT_EQ (p->getParameterValue (17), 1.0f);
+
+        p->withMidiMapper (&MidiMapper::setMidiSettingFilePath, juce::String ("/a.fdekmidisetting"));
+        const auto& path = p->withMidiMapper (&MidiMapper::getMidiSettingFilePath);
+        p->withMidiMapper (&MidiMapper::setMidiSettingFilePath, juce::String ("/b.fdekmidisetting"));
+        EXPECT_EQ (path, "/a.fdekmidisetting");
+        const auto& constProcessor = *p;
+        EXPECT_EQ (constProcessor.withMidiMapper (&MidiMapper::getMidiMappingNumber, 16), 20);
+    }
+
     TEST (ProcessorMidi, ALearnIsAnnouncedToTheEditorOnTheNextTick)
     {
         auto p = makeProcessor();
         EditorRig rig (*p);
         prepare (*p);
 
-        p->setMidiLearn (true, 30);
+        p->withMidiMapper (&MidiMapper::setMidiLearn, true, 30);
         process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
         process (*p, MidiBlock::of ({ MidiBlock::cc (2, 64, 127) }));
-        EXPECT_EQ (p->getMidiMappingNumber (30), 64);
-        EXPECT_EQ (p->getMidiMappingType (30), 1);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 30), 64);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingType, 30), 1);
         EXPECT_TRUE (rig.editor.handedOn.isEmpty()) << "nothing before the timer";
 
         p->timerCallback();
         EXPECT_EQ (rig.editor.handedOn, juce::StringArray { "PluginProcessor midiLearnt " });
         EXPECT_TRUE (rig.editor.calls.contains ("updateOtherMidiPanel"));
-        EXPECT_EQ (p->createMidiLearnOldXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 128);
-        EXPECT_EQ (p->createMidiLearnNewXml()->getChildElement (30)->getIntAttribute ("midiNumber"), 64);
+        EXPECT_EQ (p->withMidiMapper (MidiProperties::createMidiLearnOldXml)->getChildElement (30)->getIntAttribute ("midiNumber"), 128);
+        EXPECT_EQ (p->withMidiMapper (MidiProperties::createMidiLearnNewXml)->getChildElement (30)->getIntAttribute ("midiNumber"), 64);
 
         p->timerCallback();
         EXPECT_EQ (rig.editor.handedOn.size(), 1);
@@ -103,7 +141,7 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto p = makeProcessor();
         EditorRig rig (*p);
-        p->setMidiLearn (true, 3);
+        p->withMidiMapper (&MidiMapper::setMidiLearn, true, 3);
         for (int tick = 0; tick < 23; ++tick)
             p->timerCallback();
         EXPECT_TRUE (p->getMidiMapper().isLearnActive());
@@ -130,8 +168,8 @@ namespace FDEK_FILE_NAMESPACE
         auto p = makeProcessor();
         prepare (*p);
         p->selectPreset ("B.hfdkp");
-        p->setMidiMappingNumber (28, 22); // previous
-        p->setMidiMappingNumber (29, 21); // next
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 28, 22); // previous
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 29, 21); // next
         process (*p, MidiBlock::of ({ MidiBlock::cc (1, 22, 127), MidiBlock::cc (1, 21, 127) }));
 
         p->timerCallback();
@@ -168,22 +206,22 @@ namespace FDEK_FILE_NAMESPACE
     TEST (ProcessorMidi, SettingsFilesLoadAndSaveThroughTheProcessor)
     {
         auto p = makeProcessor();
-        p->setMidiMappingNumber (9, 99);
-        p->setMidiInputChannel (4);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 9, 99);
+        p->withMidiMapper (&MidiMapper::setMidiInputChannel, 4);
         auto file = juce::File::createTempFile ("fdekmidisetting");
         ASSERT_TRUE (p->writeMidiSettingFile (file));
 
         auto q = makeProcessor();
-        q->setMidiMappingNumber (3, 10);
+        q->withMidiMapper (&MidiMapper::setMidiMappingNumber, 3, 10);
         EXPECT_EQ (q->loadMidiSettingFile (file), MidiProperties::LoadResult::midiProperties);
-        EXPECT_EQ (q->getMidiMappingNumber (9), 99);
-        EXPECT_EQ (q->getMidiMappingNumber (3), 128);
-        EXPECT_EQ (q->getMidiInputChannel(), 4);
-        EXPECT_EQ (q->getMidiSettingFilePath(), file.getFullPathName());
+        EXPECT_EQ (q->withMidiMapper (&MidiMapper::getMidiMappingNumber, 9), 99);
+        EXPECT_EQ (q->withMidiMapper (&MidiMapper::getMidiMappingNumber, 3), 128);
+        EXPECT_EQ (q->withMidiMapper (&MidiMapper::getMidiInputChannel), 4);
+        EXPECT_EQ (q->withMidiMapper (&MidiMapper::getMidiSettingFilePath), file.getFullPathName());
 
         ASSERT_TRUE (file.replaceWithText ("<x><CustomMidiProperties midiChannel=\"2\"/></x>"));
         EXPECT_TRUE (q->loadFootswitchMapFile (file));
-        EXPECT_TRUE (q->hasCustomMidiProperties());
+        EXPECT_TRUE (q->withMidiMapper (&MidiMapper::hasCustomMidiProperties));
         file.deleteFile();
         EXPECT_FALSE (q->loadFootswitchMapFile (file));
     }

@@ -12,10 +12,14 @@
 #include "Processor/Patch/XmlGuard.h"
 #include "Processor/Module/ModuleFxNotAvailableModel.h"
 #include "support/FileNamespace.h"
+#include "support/NestedXml.h"
 #include "support/PresetFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FDEK_FILE_NAMESPACE
@@ -55,16 +59,16 @@ namespace FDEK_FILE_NAMESPACE
         p.setText (3, "Solo & <lead>");
         p.setText (27, "Wah \"pedal\"");
 
-        p.setMidiInputChannel (3);
-        p.setProgramChangeType (1);
-        p.setProgramPerBank (5);
-        p.setTotalBank (12);
-        p.setAutoPresetChange (false);
-        p.setMidiMappingNumber (4, 21);
-        p.setMidiMappingType (4, 1);
-        p.setMidiMappingChannel (4, 2);
-        p.setMidiMappingNumber (30, 64);
-        p.setMidiSettingFilePath ("/nonexistent/pedals.fdekmidisetting");
+        p.withMidiMapper (&MidiMapper::setMidiInputChannel, 3);
+        p.withMidiMapper (&MidiMapper::setProgramChangeType, 1);
+        p.withMidiMapper (&MidiMapper::setProgramPerBank, 5);
+        p.withMidiMapper (&MidiMapper::setTotalBank, 12);
+        p.withMidiMapper (&MidiMapper::setAutoPresetChange, false);
+        p.withMidiMapper (&MidiMapper::setMidiMappingNumber, 4, 21);
+        p.withMidiMapper (&MidiMapper::setMidiMappingType, 4, 1);
+        p.withMidiMapper (&MidiMapper::setMidiMappingChannel, 4, 2);
+        p.withMidiMapper (&MidiMapper::setMidiMappingNumber, 30, 64);
+        p.withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/nonexistent/pedals.fdekmidisetting");
     }
 
     juce::String toText (const juce::XmlElement& e) { return e.toString(); }
@@ -86,6 +90,18 @@ namespace FDEK_FILE_NAMESPACE
     void restore (Processor& p, const juce::MemoryBlock& block)
     {
         p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    double residentBytes()
+    {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+        {
+            if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose (f);
+        }
+        return (double) resident * (double) sysconf (_SC_PAGESIZE);
     }
 
     int countOnAllLines (const FloorModel& floor)
@@ -114,7 +130,7 @@ namespace FDEK_FILE_NAMESPACE
         loaded->loadPatchXml (root.get(), true);
         EXPECT_EQ (loaded->floorModel->getNumModules(), 3);
         EXPECT_EQ (countOnAllLines (*loaded->floorModel), 5);
-        EXPECT_EQ (loaded->getMidiMappingNumber (30), 64);
+        EXPECT_EQ (loaded->withMidiMapper (&MidiMapper::getMidiMappingNumber, 30), 64);
         EXPECT_EQ (loaded->getText (3), "Solo & <lead>");
         EXPECT_FALSE (loaded->isSuspended());
 
@@ -201,12 +217,12 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_NEAR (restored->getManualTempo(), 97.5f, 1e-3f);
         EXPECT_EQ (restored->getMacroSwitchType(), 2);
         EXPECT_EQ (restored->getText (27), "Wah \"pedal\"");
-        EXPECT_EQ (restored->getMidiInputChannel(), 3);
-        EXPECT_EQ (restored->getProgramPerBank(), 5);
-        EXPECT_FALSE (restored->getAutoPresetChange());
-        EXPECT_EQ (restored->getMidiMappingType (4), 1);
-        EXPECT_EQ (restored->getMidiMappingChannel (4), 2);
-        EXPECT_EQ (restored->getMidiSettingFilePath(), "/nonexistent/pedals.fdekmidisetting");
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiInputChannel), 3);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getProgramPerBank), 5);
+        EXPECT_FALSE (restored->withMidiMapper (&MidiMapper::getAutoPresetChange));
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiMappingType, 4), 1);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiMappingChannel, 4), 2);
+        EXPECT_EQ (restored->withMidiMapper (&MidiMapper::getMidiSettingFilePath), "/nonexistent/pedals.fdekmidisetting");
         EXPECT_TRUE (restored->lockMidiAddress.load());
 
         // Entries recorded against the floor that was replaced cannot be replayed.
@@ -244,17 +260,6 @@ namespace FDEK_FILE_NAMESPACE
         for (int i = 1; i < 990; ++i)
             floor->addChildElement (reverseDelay (i).release());
 
-        const auto residentBytes = [] {
-            long pages = 0, resident = 0;
-            if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-            {
-                if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-                    resident = 0;
-                std::fclose (f);
-            }
-            return (double) resident * (double) sysconf (_SC_PAGESIZE);
-        };
-
         auto p = makeProcessor();
         p->prepareToPlay (48000.0, 128);
         const double before = residentBytes();
@@ -287,6 +292,63 @@ namespace FDEK_FILE_NAMESPACE
         p->modulesKeptAside.store (0);
         restore (*p, stateOf (*source));
         EXPECT_EQ (p->modulesKeptAside.load(), 0);
+    }
+
+    // Twenty thousand modules (a 1.2 MB state, well inside what the XML guard
+    // admits) restore in memory and time that grow with their number: the
+    // floor is built once, not a list per module kept until the trash timer.
+    TEST (PatchDocument, TwentyThousandModulesRestoreInBoundedMemory)
+    {
+        constexpr int count = 20000;
+        auto source = makeProcessor();
+        auto document = source->createPatchXml (false);
+        auto* floor = document->getChildByName ("Properties")->getChildByName ("FLOOR");
+        ASSERT_NE (floor, nullptr);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* filter = floor->createNewChildElement ("FILTER");
+            filter->setAttribute ("columnId", i);
+            filter->createNewChildElement ("MODULEDESC")->setAttribute ("name", "Volume");
+        }
+        const auto blob = blobOf (*document);
+        document.reset();
+
+        auto p = makeProcessor();
+        p->prepareToPlay (48000.0, 128);
+        const double before = residentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        restore (*p, blob);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double grown = residentBytes() - before;
+
+        EXPECT_EQ (p->floorModel->getNumModules(), count);
+        EXPECT_EQ (p->modulesKeptAside.load(), count - FloorModel::maxModulesPerLoad);
+        EXPECT_LT (grown, 200.0e6) << "resident memory grew by " << grown / 1.0e6 << " MB";
+        std::printf ("%d modules restored in %.2f s, resident memory grew by %.0f MB\n", count, seconds, grown / 1.0e6);
+
+        const auto written = p->createPatchXml (false);
+        EXPECT_EQ (written->getChildByName ("Properties")->getChildByName ("FLOOR")->getNumChildElements(), count);
+    }
+
+    // An element of a floor that names no module is left out, on the main
+    // floor and on a container's line, and the load says how many.
+    TEST (PatchDocument, ElementsThatNameNoModuleAreLeftOutAndReported)
+    {
+        auto source = makeProcessor();
+        source->floorModel->addModule (0, 2201, source->floorController.get());
+        source->floorModel->addModule (1, 2100, source->floorController.get());
+        auto text = source->createPatchXml (false)->toString();
+        text = text.replace ("<FLOOR lineId=\"0\">", "<FLOOR lineId=\"0\"><a/><FILTER columnId=\"9\"/>");
+        auto root = XmlGuard::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), XmlGuard::patchLimits);
+        ASSERT_NE (root, nullptr);
+
+        auto p = makeProcessor();
+        restore (*p, blobOf (*root));
+        EXPECT_EQ (p->entriesSkipped.load(), 4); // two on the main floor, two on line 0
+        EXPECT_EQ (p->modulesKeptAside.load(), 0);
+        ASSERT_EQ (p->floorModel->getNumModules(), 1);
+        EXPECT_EQ (countOnAllLines (*p->floorModel), 2);
+        EXPECT_EQ (toText (*p->createPatchXml (false)), toText (*source->createPatchXml (false)));
     }
 
     TEST (PatchDocument, RefusedDocumentsLeaveTheProcessorUntouched)
@@ -394,8 +456,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto source = makeProcessor();
         source->setParameterValue (1, 1.0f); // stereo
-        source->setMidiMappingNumber (8, 77);
-        source->setMidiInputChannel (9);
+        source->withMidiMapper (&MidiMapper::setMidiMappingNumber, 8, 77);
+        source->withMidiMapper (&MidiMapper::setMidiInputChannel, 9);
         const auto preset = source->createPatchXml (true);
         auto hostState = source->createPatchXml (false);
 
@@ -405,15 +467,15 @@ namespace FDEK_FILE_NAMESPACE
         p->loadPatchXml (preset.get(), true);
         p->migrateMidiSettings (preset.get());
         EXPECT_EQ (p->getInputChannelMode(), 0);
-        EXPECT_EQ (p->getMidiMappingNumber (8), 128);
-        EXPECT_EQ (p->getMidiInputChannel(), 0);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 128);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiInputChannel), 0);
 
         // A history replay applies them whatever the locks.
         p->replayingHistory.store (true);
         p->restorePatchXml (preset->getChildByName ("Properties")->getFirstChildElement(), true);
         p->replayingHistory.store (false);
         EXPECT_EQ (p->getInputChannelMode(), 3);
-        EXPECT_EQ (p->getMidiMappingNumber (8), 77);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 77);
 
         // A preset has no locks of its own: reading one as host state keeps them.
         auto q = makeProcessor();
@@ -432,7 +494,7 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_FALSE (r->lockInputChannel.load());
         EXPECT_TRUE (r->lockMidiAddress.load());
         EXPECT_EQ (r->getInputChannelMode(), 3);
-        EXPECT_EQ (r->getMidiMappingNumber (8), 77);
+        EXPECT_EQ (r->withMidiMapper (&MidiMapper::getMidiMappingNumber, 8), 77);
     }
 
     TEST (PatchDocument, ValuesAreMatchedByTheirFirstAttributeWhateverItIsCalled)
@@ -497,10 +559,10 @@ namespace FDEK_FILE_NAMESPACE
     {
         auto source = makeProcessor();
         for (int slot : { 5, 28, 29, 30, 31 })
-            source->setMidiMappingNumber (slot, 40 + slot);
-        source->setProgramPerBank (4);
-        source->setMidiInputChannel (7);
-        source->setMidiSettingFilePath ("/nonexistent/a.fdekmidisetting");
+            source->withMidiMapper (&MidiMapper::setMidiMappingNumber, slot, 40 + slot);
+        source->withMidiMapper (&MidiMapper::setProgramPerBank, 4);
+        source->withMidiMapper (&MidiMapper::setMidiInputChannel, 7);
+        source->withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/nonexistent/a.fdekmidisetting");
 
         struct Case
         {
@@ -529,12 +591,12 @@ namespace FDEK_FILE_NAMESPACE
 
             auto p = makeProcessor();
             restore (*p, blobOf (*patch));
-            EXPECT_EQ (p->getMidiMappingNumber (5), 45);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 5), 45);
             for (int slot = 28; slot < 32; ++slot)
-                EXPECT_EQ (p->getMidiMappingNumber (slot), c.migrated ? 128 : 40 + slot);
-            EXPECT_EQ (p->getProgramPerBank(), c.migrated ? 8 : 4);
-            EXPECT_EQ (p->getMidiInputChannel(), c.migrated ? 0 : 7);
-            EXPECT_EQ (p->getMidiSettingFilePath().isEmpty(), c.migrated);
+                EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, slot), c.migrated ? 128 : 40 + slot);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramPerBank), c.migrated ? 8 : 4);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiInputChannel), c.migrated ? 0 : 7);
+            EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty(), c.migrated);
         }
 
         // A document that keeps its MIDI address is not migrated.
@@ -545,7 +607,7 @@ namespace FDEK_FILE_NAMESPACE
         lock->addTextElement ("true");
         auto p = makeProcessor();
         restore (*p, blobOf (*patch));
-        EXPECT_EQ (p->getMidiMappingNumber (30), 70);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 30), 70);
     }
 
     TEST (PatchDocument, MidiSettingFilePathOfAPatchLoadsItsFootswitchMap)
@@ -554,46 +616,46 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_TRUE (file.replaceWithText ("<Settings><CustomMidiProperties midiChannel=\"4\" switch3=\"Empty\"/></Settings>"));
 
         auto source = makeProcessor();
-        source->setMidiMappingNumber (2, 50);
-        source->setMidiSettingFilePath (file.getFullPathName());
+        source->withMidiMapper (&MidiMapper::setMidiMappingNumber, 2, 50);
+        source->withMidiMapper (&MidiMapper::setMidiSettingFilePath, file.getFullPathName());
         const auto preset = source->createPatchXml (true);
 
         auto p = makeProcessor();
-        p->setMidiMappingNumber (3, 60);
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 3, 60);
         p->loadPatchXml (preset.get(), true);
-        EXPECT_TRUE (p->hasCustomMidiProperties());
+        EXPECT_TRUE (p->withMidiMapper (&MidiMapper::hasCustomMidiProperties));
         EXPECT_EQ (p->getMidiMapper().getFootswitchMap().midiChannel, 4);
-        EXPECT_EQ (p->getMidiMappingNumber (3), 128) << "the map's reader reset the slots";
-        EXPECT_EQ (p->getMidiMappingNumber (2), 50) << "then the patch's own MIDI settings set them";
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 3), 128) << "the map's reader reset the slots";
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 2), 50) << "then the patch's own MIDI settings set them";
 
         // A missing file resets the map; the path is kept.
         file.deleteFile();
         p->loadPatchXml (preset.get(), true);
-        EXPECT_FALSE (p->hasCustomMidiProperties());
-        EXPECT_EQ (p->getMidiSettingFilePath(), file.getFullPathName());
+        EXPECT_FALSE (p->withMidiMapper (&MidiMapper::hasCustomMidiProperties));
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath), file.getFullPathName());
     }
 
     TEST (PatchDocument, InitPatchResetsMidiUnlessItsAddressIsLocked)
     {
         auto p = makeProcessor();
-        p->setMidiMappingNumber (12, 33);
-        p->setProgramChangeType (1);
-        p->setMidiSettingFilePath ("/x.fdekmidisetting");
+        p->withMidiMapper (&MidiMapper::setMidiMappingNumber, 12, 33);
+        p->withMidiMapper (&MidiMapper::setProgramChangeType, 1);
+        p->withMidiMapper (&MidiMapper::setMidiSettingFilePath, "/x.fdekmidisetting");
         p->setText (5, "Chorus");
         p->currentPresetPath = "A.hfdkp";
 
         p->lockMidiAddress.store (true);
         p->resetToInitPatch();
-        EXPECT_EQ (p->getMidiMappingNumber (12), 33);
-        EXPECT_EQ (p->getProgramChangeType(), 1);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 12), 33);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramChangeType), 1);
         EXPECT_EQ (p->getText (5), "F");
         EXPECT_EQ (p->currentPresetPath, "Init.hfdkp");
 
         p->lockMidiAddress.store (false);
         p->resetToInitPatch();
-        EXPECT_EQ (p->getMidiMappingNumber (12), 128);
-        EXPECT_EQ (p->getProgramChangeType(), 0);
-        EXPECT_TRUE (p->getMidiSettingFilePath().isEmpty());
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getMidiMappingNumber, 12), 128);
+        EXPECT_EQ (p->withMidiMapper (&MidiMapper::getProgramChangeType), 0);
+        EXPECT_TRUE (p->withMidiMapper (&MidiMapper::getMidiSettingFilePath).isEmpty());
     }
 
     //==============================================================================
@@ -652,5 +714,95 @@ namespace FDEK_FILE_NAMESPACE
         ASSERT_NE (back, nullptr);
         EXPECT_EQ (back->getStringAttribute ("name"), awkward);
         EXPECT_EQ (back->getChildElement (0)->getAllSubText(), awkward);
+    }
+
+    // A settings file read at start: one that fails the guard is renamed
+    // beside itself (never a second time over the first), read as no file and
+    // noted once; absent, empty and good files stay where they are.
+    TEST (XmlGuard, StartFilesThatFailAreSetAsideAndNotedOnce)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("fdek-start-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("FerrocantoDeck.setting");
+        XmlGuard::takeSetAsideNotice();
+
+        struct Case
+        {
+            const char* name;
+            std::optional<juce::String> text; // none: no file
+            bool root, setAside;
+            const char* asideName;
+        };
+        const Case cases[] = {
+            { "absent", std::nullopt, false, false, "" },
+            { "empty", juce::String(), false, false, "" },
+            { "good", "<halvexFDekProperty><SharedProperties viewSize1=\"90\"/></halvexFDekProperty>", true, false, "" },
+            { "nested 100,000 deep", NestedXml::elements (100000), false, true, "FerrocantoDeck.setting.unreadable" },
+            { "not XML, a second one", juce::String ("not xml"), false, true, "FerrocantoDeck.setting(2).unreadable" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            if (c.text.has_value())
+                ASSERT_TRUE (file.replaceWithText (*c.text));
+            const auto read = XmlGuard::parseStartFile (file, XmlGuard::viewSettingsLimits);
+            EXPECT_EQ (read.root != nullptr, c.root);
+            EXPECT_EQ (read.failed, c.setAside);
+            const auto notice = XmlGuard::takeSetAsideNotice();
+            if (c.setAside)
+            {
+                EXPECT_EQ (read.setAside, folder.getChildFile (c.asideName));
+                EXPECT_EQ (read.setAside.loadFileAsString(), *c.text) << "the player's file is kept as it was";
+                EXPECT_FALSE (file.exists()) << "the next start finds no file";
+                EXPECT_TRUE (notice.contains (file.getFullPathName()) && notice.contains (c.asideName)) << notice;
+            }
+            else
+            {
+                EXPECT_EQ (read.setAside, juce::File());
+                EXPECT_EQ (file.exists(), c.text.has_value());
+                EXPECT_TRUE (notice.isEmpty()) << notice;
+            }
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().isEmpty()) << "said once";
+        }
+
+        // Not a regular file where the settings should be, directly or through
+        // a link (a pipe here; /dev/null on a player's machine): failed, never
+        // read (a pipe would block) and never moved.
+        {
+            const auto pipe = folder.getChildFile ("pipe");
+            ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+            const auto link = folder.getChildFile ("linked.setting");
+            ASSERT_TRUE (pipe.createSymbolicLink (link, true));
+            for (const auto& where : { pipe, link })
+            {
+                SCOPED_TRACE (where.getFileName());
+                const auto read = XmlGuard::parseStartFile (where, XmlGuard::viewSettingsLimits);
+                EXPECT_TRUE (read.failed);
+                EXPECT_EQ (read.root, nullptr);
+                EXPECT_EQ (read.setAside, juce::File());
+                EXPECT_FALSE (XmlGuard::checkStartFile (where, XmlGuard::propertiesLimits));
+                EXPECT_TRUE (where.exists() && pipe.exists()) << "left where it is";
+                EXPECT_TRUE (XmlGuard::takeSetAsideNotice().contains ("not a regular file"));
+            }
+            EXPECT_TRUE (link.isSymbolicLink());
+            link.deleteFile();
+            pipe.deleteFile();
+        }
+
+        // A failed file in a folder that cannot be written stays; the check
+        // says it may not be read (as root every folder can be written: skipped).
+        file.replaceWithText (NestedXml::elements (100000));
+        folder.setReadOnly (true);
+        if (! folder.hasWriteAccess())
+        {
+            EXPECT_FALSE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+            EXPECT_TRUE (file.existsAsFile());
+            EXPECT_TRUE (XmlGuard::takeSetAsideNotice().contains ("nor set aside"));
+        }
+        folder.setReadOnly (false);
+        EXPECT_TRUE (XmlGuard::checkStartFile (file, XmlGuard::propertiesLimits));
+        XmlGuard::takeSetAsideNotice();
+        folder.deleteRecursively();
     }
 }

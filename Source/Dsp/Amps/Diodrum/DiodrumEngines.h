@@ -2,9 +2,9 @@
 
 // The Diodrum amps A, B and C (MBDRC1, MBDRC2, MBDRC3): three channels each,
 // every channel a preamp and a power-amp chain of DiodrumChains.h on the
-// tube-table engine (TubeTableAmpEngine.h). The tables are read once per
-// engine and the same arrays are lent to every channel; both push-pull pairs
-// of a power amp read one array.
+// tube-table engine (TubeTableAmpEngine.h). The tables are shared by every
+// engine that reads the same files and the same arrays are lent to every
+// channel; both push-pull pairs of a power amp read one array.
 //
 // Parameters: 0 "OnBypass", 1 "Channel" (three), 2 "Gain", 3 "Low", 4 "Mid",
 // 5 "High", 6 "Presence", 7 "Master", 8 "Bias", 9 "Sag", 10 "Oversampling"

@@ -11,10 +11,12 @@
 // table files in load order, and the order its state is written in.
 //
 // What the tables add:
-//   loading      in the constructor, all or nothing (DeviceTableSet); the
-//                tables are lent only when every file loaded. Without them
-//                every block is silence, on or off, and nothing runs a chain:
-//                prepare and update do nothing, no timer starts.
+//   loading      in the constructor, all or nothing (DeviceTableSet: every
+//                table shared with the engines that read the same files,
+//                freed with the last of them); the tables are lent only
+//                when every file loaded. Without them every block is
+//                silence, on or off, and nothing runs a chain: prepare and
+//                update do nothing, no timer starts.
 //   warm-up      a channel is warmed up (0.35 s of silence through both
 //                chains) before it is heard, never on the audio thread: by
 //                prepare, by the rebuild (the timer, behind silence), and by

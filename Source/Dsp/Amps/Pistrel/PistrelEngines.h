@@ -4,7 +4,8 @@
 // and Vibrato (1), every channel a preamp and a power-amp chain of
 // PistrelChains.h on the tube-table engine (TubeTableAmpEngine.h). The three
 // share one parameter table and routing; they differ in their chain classes
-// and table files (A and B read the same files, each instance its own copy).
+// and table files (A and B read the same files, which every instance of
+// either shares).
 //
 // Parameters: 0 "OnBypass", 1 "Channel" (Normal, Vibrato), 2 "Low", 3 "Mid",
 // 4 "High", 5 "Volume", 6 "BrightOn" (a switch: on above 0.5), 7 "Bias",

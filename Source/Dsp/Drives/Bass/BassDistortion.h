@@ -101,6 +101,8 @@ namespace BassDistortionNetworks
         {
             volume
         };
+        static constexpr int dividerKnob = volume;
+        static constexpr bool dividerLoaded = true;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double v = (double) PedalTaper::linear (k[volume]);
@@ -232,5 +234,5 @@ private:
 static_assert (OversampledCircuits::rowsInKnobOrder (GKDDAllStages::knobRows(), { { "Gain", GKDDAllStages::gain }, { "Low", GKDDAllStages::low }, { "Mid", GKDDAllStages::mid }, { "High", GKDDAllStages::high }, { "Volume", GKDDAllStages::volume } }),
                "the rows in the order of the knob numbers");
 
-// Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
+// Compiled once, in Dsp/Drives/Bass/BassDistortion.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (GKDDAllStages)

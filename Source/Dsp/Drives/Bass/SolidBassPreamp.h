@@ -354,5 +354,5 @@ private:
 static_assert (OversampledCircuits::rowsInKnobOrder (SansBDLateAllStages::knobRows(), { { "Gain", SansBDLateAllStages::gain }, { "Low", SansBDLateAllStages::low }, { "High", SansBDLateAllStages::high }, { "Presence", SansBDLateAllStages::presence }, { "Volume", SansBDLateAllStages::volume } }),
                "the rows in the order of the knob numbers");
 
-// Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
+// Compiled once, in Dsp/Drives/Bass/SolidBassPreamp.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (SansBDLateAllStages)

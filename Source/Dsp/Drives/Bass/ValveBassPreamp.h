@@ -47,7 +47,8 @@ namespace ValveBassPreampNetworks
     // linear, Volume 1M log 81 as a divider. The capacitors 680p, 22n, 33n
     // and 68n are held in single precision, as the figures below were
     // formed. The denominator does not see Volume (its two legs always sum
-    // to 1M): the whole response scales with the Volume taper.
+    // to 1M): the whole response scales with the Volume taper, a divider
+    // (CircuitStage.h).
     struct ToneVolume : PedalNetwork<3, 4>
     {
         enum Knob
@@ -57,6 +58,8 @@ namespace ValveBassPreampNetworks
             high,
             volume
         };
+        static constexpr int dividerKnob = volume;
+        static float dividerTaper (float x) noexcept { return PedalTaper::log (81.0f, x); }
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double aL = (double) PedalTaper::log (81.0f, k[low]);
@@ -158,8 +161,11 @@ public:
         secondRolloff.setCutoff (secondRolloffHz);
     }
 
+    // Flattened: the two valve readers' table lookups inline into the step.
+    // Left to the inliner, the lookups may stay calls of their own (a copy
+    // shared with the amps' readers), about a sixth more per sample.
     template <int N>
-    void chain (Lanes<N> s) noexcept
+    [[gnu::flatten]] void chain (Lanes<N> s) noexcept
     {
         s.through (input);
         s.through (firstValve);
@@ -198,5 +204,5 @@ private:
 static_assert (OversampledCircuits::rowsInKnobOrder (EBSValveAllStages::knobRows(), { { "Gain", EBSValveAllStages::gain }, { "Low", EBSValveAllStages::low }, { "Mid", EBSValveAllStages::mid }, { "High", EBSValveAllStages::high }, { "Volume", EBSValveAllStages::volume } }),
                "the rows in the order of the knob numbers");
 
-// Compiled once, in Dsp/Drives/Bass/BassDriveEngines.cpp (see Frame/OversampledCircuit.h).
+// Compiled once, in Dsp/Drives/Bass/ValveBassPreamp.cpp (see Frame/OversampledCircuit.h).
 FDEK_OVERSAMPLED_CIRCUIT_EXTERN (EBSValveAllStages)

@@ -16,6 +16,28 @@
 //                                        order+1 coefficients each, ascending
 //                                        powers of s (denominator first)
 //
+// A row whose output is the wiper of a pot wired as a divider across the
+// network's output (the wiper's leg a factor of the whole numerator, the
+// rest of it free of that pot) names it:
+//
+//   static constexpr int dividerKnob;    the divider's knob slot
+//   static float dividerTaper (float x); the wiper's fraction of the track
+//                                        (optional: linear, as the pot rows
+//                                        wire it by PedalTaper::legs)
+//   static constexpr bool dividerLoaded; (optional: false) the network loads
+//                                        the pot, so the denominator sees
+//                                        both legs; unloaded, only their sum
+//
+// Its filter then runs the network with the numerator at the top of that
+// pot (and the denominator there too, unless the divider is loaded: then as
+// the knobs stand), and the fraction follows as a gain after it, gliding
+// over the filter's own ramp. Turned fully down, the
+// network still holds its charge, as the circuit's capacitors do, so
+// turning it up again is a change of level (and of the poles the pot's
+// load moves); a filter designed at the bottom of the pot (a numerator of
+// zero designs silence, and the state with it) would glide back up, or
+// down, through unrelated networks, with a swell far over either end.
+//
 // and CircuitStage<Row, Base> runs it on a filter base: FxSZBaseN for the
 // float block stages of a chain, SZBase2x/3x for the pre-clipping filters
 // that run per oversampled sample inside a diode stage. The base applies the
@@ -36,8 +58,13 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Blocks/StageUpdate.h"
+#include "Dsp/Blocks/StereoLanes.h"
 #include "Dsp/Base/ParameterRow.h"
+#include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Drives/Frame/GainGlide.h"
+#include "Dsp/Drives/Frame/PedalTapers.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -73,6 +100,45 @@ struct FixedNetwork : PedalNetwork<Order, 0>
     }
 };
 
+namespace CircuitStageDetail
+{
+    template <class R, class = void>
+    struct HasDivider : std::false_type
+    { };
+    template <class R>
+    struct HasDivider<R, std::void_t<decltype (R::dividerKnob)>> : std::true_type
+    { };
+
+    template <class R, class = void>
+    struct HasDividerTaper : std::false_type
+    { };
+    template <class R>
+    struct HasDividerTaper<R, std::void_t<decltype (R::dividerTaper (0.0f))>> : std::true_type
+    { };
+
+    template <class R, class = void>
+    struct DividerLoaded : std::false_type
+    { };
+    template <class R>
+    struct DividerLoaded<R, std::void_t<decltype (R::dividerLoaded)>> : std::bool_constant<R::dividerLoaded>
+    { };
+
+    // A divider row's gain after its filter, and the filter's last design
+    // (a turn of the divider alone leaves the filter as it is: no glide of
+    // the filter, no design on the audio thread). Nothing for other rows.
+    template <class Row, bool = HasDivider<Row>::value>
+    struct Divider
+    {
+        GainGlide gain;
+        bool firstSet = true;
+        double den[Row::order + 1] = {}, num[Row::order + 1] = {};
+        float rate = 0.0f;
+    };
+    template <class Row>
+    struct Divider<Row, false>
+    { };
+}
+
 template <class Row, class Base>
 class CircuitStage : public Base
 {
@@ -81,6 +147,30 @@ public:
     static constexpr int order = Row::order;
     static constexpr int numKnobs = Row::numKnobs;
     static constexpr bool isBlockStage = std::is_base_of_v<FxModuleBase, Base>;
+    static constexpr bool hasDivider = CircuitStageDetail::HasDivider<Row>::value;
+    static_assert (isBlockStage || Row::outputGain == 1.0f, "a per-sample stage carries no output gain (its owner scales its chain)");
+
+    CircuitStage() noexcept
+    {
+        if constexpr (hasDivider)
+            divider.gain.setLength (RateBands::rampLength (this->sampleRate));
+    }
+
+    // The divider's glide counts the filter's samples (oversampled ones in
+    // an oversampled circuit), as long as the filter's own glide.
+    void setSampleRate (float rate) override
+    {
+        Base::setSampleRate (rate);
+        if constexpr (hasDivider)
+            divider.gain.setLength (RateBands::rampLength (rate));
+    }
+
+    void initialise() override
+    {
+        Base::initialise();
+        if constexpr (hasDivider)
+            divider.firstSet = true;
+    }
 
     // On the thread that holds the stage (see above). A position equal to
     // the one held asks for no design: when the owner hands every stored
@@ -97,53 +187,126 @@ public:
     float getKnob (int knob) const noexcept { return knob >= 0 && knob < numKnobs ? (float) knobs[knob] : 0.0f; }
 
     // The analog polynomials at the knobs as they stand.
-    void currentDesign (double* den, double* num) const noexcept
+    void currentDesign (double* den, double* num) const noexcept { design (false, den, num); }
+
+    // What the filter runs: the whole network, or a divider row's with the
+    // numerator at the top of its divider (times dividerFraction()).
+    void filterDesign (double* den, double* num) const noexcept
+    {
+        design (hasDivider, den, num);
+        if constexpr (CircuitStageDetail::DividerLoaded<Row>::value)
+        {
+            double unused[order + 1];
+            design (false, den, unused);
+        }
+    }
+
+    float dividerFraction() const noexcept
+    {
+        if constexpr (! hasDivider)
+            return 1.0f;
+        else if constexpr (CircuitStageDetail::HasDividerTaper<Row>::value)
+            return Row::dividerTaper ((float) knobs[Row::dividerKnob]);
+        else
+            return PedalTaper::linear ((float) knobs[Row::dividerKnob]);
+    }
+
+    // The divider's gain takes a new fraction where the filter takes a new
+    // design: the first after initialise at once, any later one in a glide
+    // as long as the filter's.
+    void update() override
+    {
+        constexpr int n = order + 1;
+        double den[n], num[n];
+        filterDesign (den, num);
+        if constexpr (! hasDivider)
+            this->setCoefficients (den, num);
+        else
+        {
+            auto& d = divider;
+            if (d.firstSet || this->sampleRate != d.rate || ! std::equal (den, den + n, d.den) || ! std::equal (num, num + n, d.num))
+            {
+                this->setCoefficients (den, num);
+                std::copy (den, den + n, d.den);
+                std::copy (num, num + n, d.num);
+                d.rate = this->sampleRate;
+            }
+            if (d.firstSet)
+                d.gain.standAt (dividerFraction());
+            else
+                d.gain.glideTo (dividerFraction());
+            d.firstSet = false;
+        }
+    }
+
+    float getDividerGain() const noexcept
+    {
+        if constexpr (hasDivider)
+            return divider.gain.getCurrent();
+        else
+            return 1.0f;
+    }
+
+protected:
+    // The gain after the filter for one sample: the row's fixed gain times
+    // the divider's, which advances.
+    float nextOutputGain() noexcept
+    {
+        if constexpr (hasDivider)
+            return Row::outputGain * divider.gain.next();
+        else
+            return Row::outputGain;
+    }
+
+    static constexpr bool hasOutputGain = hasDivider || Row::outputGain != 1.0f;
+
+private:
+    void design (bool dividerAtTop, double* den, double* num) const noexcept
     {
         float k[numKnobs > 0 ? numKnobs : 1] = {};
         for (int i = 0; i < numKnobs; ++i)
             k[i] = (float) knobs[i];
+        if constexpr (hasDivider)
+            if (dividerAtTop)
+                k[Row::dividerKnob] = 1.0f;
         for (int i = 0; i <= order; ++i)
             den[i] = num[i] = 0.0;
         Row::design (k, den, num);
     }
 
-    void update() override
-    {
-        double den[order + 1], num[order + 1];
-        currentDesign (den, num);
-        this->setCoefficients (den, num);
-    }
-
-private:
     double knobs[numKnobs > 0 ? numKnobs : 1] = {};
+    CircuitStageDetail::Divider<Row> divider;
 };
 
-// A stage of a chain: float blocks, with the row's fixed output gain. A row
-// whose roots trade places as its knobs turn (a glide between two of its
-// designs would blend two unrelated factorings) runs on the integrator chain
-// instead of the cascade: PedalChainStage.
+// A stage of a chain: float blocks, with the row's fixed output gain and
+// its divider's gain. A row whose roots trade places as its knobs turn (a
+// glide between two of its designs would blend two unrelated factorings)
+// runs on the integrator chain instead of the cascade: PedalChainStage.
 template <class Row, class Base = FxSZBaseN<Row::order>>
 class PedalStage final : public CircuitStage<Row, Base>
 {
+    using Circuit = CircuitStage<Row, Base>;
+
 public:
     using Filter = Base;
 
     void processMono (float* samples, int numSamples) override
     {
         Filter::processMono (samples, numSamples);
-        if constexpr (Row::outputGain != 1.0f)
+        if constexpr (Circuit::hasOutputGain)
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= Row::outputGain;
+                samples[i] *= this->nextOutputGain();
     }
 
     void processStereo (float* left, float* right, int numSamples) override
     {
         Filter::processStereo (left, right, numSamples);
-        if constexpr (Row::outputGain != 1.0f)
+        if constexpr (Circuit::hasOutputGain)
             for (int i = 0; i < numSamples; ++i)
             {
-                left[i] *= Row::outputGain;
-                right[i] *= Row::outputGain;
+                const float g = this->nextOutputGain();
+                left[i] *= g;
+                right[i] *= g;
             }
     }
 };
@@ -155,13 +318,42 @@ using PedalChainStage = PedalStage<Row, FxSZChain<Row::order>>;
 template <class Row>
 class PreClipperStage final : public CircuitStage<Row, SZBaseRamp<Row::order>>
 {
-    static_assert (Row::outputGain == 1.0f, "a pre-clipper carries no output gain");
+    static_assert (! CircuitStage<Row, SZBaseRamp<Row::order>>::hasOutputGain, "a pre-clipper carries no output gain");
 };
 
+namespace CircuitStageDetail
+{
+    // A divider row's stage of a whole circuit: the divider's gain after the
+    // filter, inlined into the circuit's sample step as the filter is.
+    template <class Row, class Base>
+    class SampleDividerStage final : public CircuitStage<Row, Base>
+    {
+        using Circuit = CircuitStage<Row, Base>;
+
+    public:
+        FDEK_FILTER_INLINE void processMono (double& sample) override
+        {
+            Circuit::processMono (sample);
+            sample *= (double) this->nextOutputGain();
+        }
+
+        FDEK_FILTER_INLINE void processStereo (double& left, double& right) override
+        {
+            Circuit::processStereo (left, right);
+            const double g = (double) this->nextOutputGain();
+            left *= g;
+            right *= g;
+        }
+    };
+}
+
 // A stage of a whole circuit run oversampled as one object (the bass pedals):
-// one double sample per call, its glide counted in oversampled samples.
-template <class Row>
-using OversampledPedalStage = CircuitStage<Row, SZBaseRamp<Row::order>>;
+// one double sample per call, its glide counted in oversampled samples, with
+// its row's divider where it has one (the circuit scales its chain: no fixed
+// output gain).
+template <class Row, class Base = SZBaseRamp<Row::order>>
+using OversampledPedalStage = std::conditional_t<CircuitStage<Row, Base>::hasDivider,
+                                                 CircuitStageDetail::SampleDividerStage<Row, Base>, CircuitStage<Row, Base>>;
 
 // A buffer stage: one-pole high-passes in series (coupling capacitors into
 // an op-amp buffer) and a fixed gain. The row gives

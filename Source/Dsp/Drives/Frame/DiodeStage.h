@@ -31,9 +31,11 @@
 // Tables are read once, in the constructor (message thread). A stage whose
 // files are missing, short or refused reports isLoaded() false and must not
 // be prepared or processed; its owner is silent and raises its missing-data
-// flag. Arrays are owned here and lent to the reader.
+// flag. The tables are shared by every stage that reads the same files, held
+// here and lent to the reader.
 
 #include "Dsp/Blocks/DeviceTableFiles.h"
+#include "Dsp/Blocks/DeviceTableSet.h"
 #include "Dsp/Blocks/Lanes.h"
 #include "Dsp/Blocks/OpampLimiter.h"
 #include "Dsp/Blocks/OversamplingBase2.h"
@@ -42,7 +44,6 @@
 #include "Dsp/Base/DspBase.h"
 
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -56,48 +57,38 @@ enum class DiodeKind
     mixed
 };
 
-// A PCA4 pair "<id>.meta" + "<id>.dat", read into arrays this object owns.
-class Pca4DiodeTable
+// A device table of the library lent to its reader: a PCA4 pair
+// "<id>.meta" + "<id>.dat" (Kind pca4) or a one-dimensional curve
+// "<id>Output.dat" (Kind curve). The table is shared with every other stage
+// that reads the same files (DeviceTableSet::fetch) and held here for as long
+// as the reader may read it. A curve with fewer points than the reader's
+// interpolation needs is broken.
+template <class Reader, DeviceTableKind Kind, int minPoints>
+class LentDeviceTable
 {
 public:
-    static constexpr bool isPca4 = true;
-
-    bool load (const char* id);
-    bool isLoaded() const noexcept { return loaded; }
-
-    Diode2TableReaderPCA4 reader;
-
-    static std::vector<std::string> fileNames (const char* id) { return { std::string (id) + ".meta", std::string (id) + ".dat" }; }
-
-private:
-    std::unique_ptr<float[]> components, weights, bias;
-    bool loaded = false;
-};
-
-// A one-dimensional curve "<id>Output.dat", read by the given reader; a
-// curve with fewer points than the reader's interpolation needs is broken.
-template <class Reader, int minPoints>
-class DeviceCurve
-{
-public:
-    static constexpr bool isPca4 = false;
+    static constexpr bool isPca4 = Kind == DeviceTableKind::pca4;
     static constexpr int minimumPoints = minPoints;
 
     bool load (const char* id)
     {
         loaded = false;
-        const auto file = DeviceTables::tableFile (juce::String (id) + "Output.dat");
-        float min = 0.0f, max = 0.0f;
-        int count = 0;
-        if (! readLookUpTableHeader (file, min, max, count) || count < minimumPoints)
+        table = DeviceTableSet::fetch ({ id, Kind });
+        if (table == nullptr || (! isPca4 && table->count < minimumPoints))
+        {
+            table.reset();
             return false;
-
-        values.reset (new (std::nothrow) float[(size_t) count]);
-        if (values == nullptr || ! readLookUpTableValues (file, values.get(), count))
-            return false;
-
-        reader.setGeometry (min, max, count);
-        reader.setTable (values.get());
+        }
+        if constexpr (isPca4)
+        {
+            reader.setGeometry (table->xMin, table->xMax, table->nx, table->yMin, table->yMax, table->ny);
+            reader.setTables (table->components1.get(), table->weights1.get(), table->bias1.get());
+        }
+        else
+        {
+            reader.setGeometry (table->min, table->max, table->count);
+            reader.setTable (table->values.get());
+        }
         loaded = true;
         return true;
     }
@@ -106,12 +97,23 @@ public:
 
     Reader reader;
 
-    static std::vector<std::string> fileNames (const char* id) { return { std::string (id) + "Output.dat" }; }
+    static std::vector<std::string> fileNames (const char* id)
+    {
+        if constexpr (isPca4)
+            return { std::string (id) + ".meta", std::string (id) + ".dat" };
+        else
+            return { std::string (id) + "Output.dat" };
+    }
 
 private:
-    std::unique_ptr<float[]> values;
+    std::shared_ptr<const DeviceTable> table;
     bool loaded = false;
 };
+
+using Pca4DiodeTable = LentDeviceTable<Diode2TableReaderPCA4, DeviceTableKind::pca4, 2>;
+
+template <class Reader, int minPoints>
+using DeviceCurve = LentDeviceTable<Reader, DeviceTableKind::curve, minPoints>;
 
 // The diode curves: 4-point Lagrange lookup, so four points at least.
 using CurveDiodeTable = DeviceCurve<Diode1TableReader, 4>;

@@ -13,6 +13,7 @@
 
 #include "Dsp/Blocks/RateBands.h"
 #include "Dsp/Base/DspBase.h"
+#include "Dsp/Drives/Frame/GainGlide.h"
 
 class DriveVolumeStage final : public FxModuleBase
 {
@@ -27,31 +28,21 @@ public:
     void setSampleRate (float rate) override
     {
         FxModuleBase::setSampleRate (rate);
-        rampLength = RateBands::rampLength (rate);
-        rampPosition = rampLength;
+        gain.setLength (RateBands::rampLength (rate));
     }
 
-    void initialise() override
-    {
-        rampPosition = 0;
-        rampStep = 0.0f;
-        currentGain = 0.0f;
-        lastTarget = 0.0f;
-    }
+    void initialise() override { gain.standAt (0.0f); }
 
-    void setTargetGain (float gain) noexcept { targetGain = gain; }
+    void setTargetGain (float g) noexcept { targetGain = g; }
     float getTargetGain() const noexcept { return targetGain; }
-    float getCurrentGain() const noexcept { return currentGain; }
-    int getRampLength() const noexcept { return rampLength; }
+    float getCurrentGain() const noexcept { return gain.getCurrent(); }
+    int getRampLength() const noexcept { return gain.getLength(); }
 
     void processMono (float* samples, int numSamples) override
     {
         noticeTarget();
         for (int i = 0; i < numSamples; ++i)
-        {
-            advance();
-            samples[i] *= currentGain;
-        }
+            samples[i] *= gain.next();
     }
 
     void processStereo (float* left, float* right, int numSamples) override
@@ -59,42 +50,21 @@ public:
         noticeTarget();
         for (int i = 0; i < numSamples; ++i)
         {
-            advance();
-            left[i] *= currentGain;
-            right[i] *= currentGain;
+            const float g = gain.next();
+            left[i] *= g;
+            right[i] *= g;
         }
     }
 
 private:
     void noticeTarget() noexcept
     {
-        float t = targetGain;
-        if (! (t == t))
-            t = 0.0f; // never ramp towards NaN
-        if (t != lastTarget)
-        {
-            rampPosition = 0;
-            lastTarget = t;
-            rampStep = (t - currentGain) / (float) rampLength;
-        }
-    }
-
-    void advance() noexcept
-    {
-        if (rampPosition < rampLength)
-        {
-            currentGain += rampStep;
-            if (++rampPosition == rampLength)
-                currentGain = lastTarget; // no rounding drift at the end
-        }
+        const float t = targetGain;
+        gain.glideTo (t == t ? t : 0.0f); // never towards NaN
     }
 
     float targetGain = 0.0f;
-    int rampPosition = 0;
-    int rampLength = 1024;
-    float rampStep = 0.0f;
-    float currentGain = 0.0f;
-    float lastTarget = 0.0f;
+    GainGlide gain;
 };
 
 // The output volume stages of six pedals are this one class.

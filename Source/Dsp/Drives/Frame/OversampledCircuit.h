@@ -92,7 +92,7 @@ private:
 };
 
 // The block loops are defined out of the class, so that they are not inline:
-// each circuit's loops are compiled once, in its family's library file
+// each circuit's loops are compiled once, in its own library file
 // (FDEK_OVERSAMPLED_CIRCUIT_INSTANTIATE), and every other file that builds
 // the circuit declares them there (FDEK_OVERSAMPLED_CIRCUIT_EXTERN).
 template <class Derived>

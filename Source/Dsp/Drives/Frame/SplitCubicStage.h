@@ -199,16 +199,10 @@ public:
     }
 };
 
-// A chain stage on the split.
+// A chain stage on the split, and a stage of a whole oversampled circuit on
+// it, each with the row's divider and gains (CircuitStage.h).
 template <class Row>
-class SplitCubicStage final : public CircuitStage<Row, SplitCubicFilter<Row>>
-{
-    static_assert (Row::outputGain == 1.0f, "the split stages carry no output gain");
-};
+using SplitCubicStage = PedalStage<Row, SplitCubicFilter<Row>>;
 
-// A stage of a whole oversampled circuit on the split.
 template <class Row>
-class SplitCubicPart final : public CircuitStage<Row, SplitCubicSampleFilter<Row>>
-{
-    static_assert (Row::outputGain == 1.0f, "the split stages carry no output gain");
-};
+using SplitCubicPart = OversampledPedalStage<Row, SplitCubicSampleFilter<Row>>;

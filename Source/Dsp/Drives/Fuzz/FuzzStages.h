@@ -127,6 +127,7 @@ namespace FuzzNetworks
         {
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = -1.5f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -179,7 +180,12 @@ namespace FuzzNetworks
         static constexpr double num[] = { 0.0, -0.47, 0.0 };
     };
 
-    // Sustainer Fuzz: tone (10k linear) and level (10k linear).
+    // Sustainer Fuzz: tone (10k linear) and level (10k linear). At Tone 0
+    // the numerator's top zero lies at infinity (z = -1, in the cascade's
+    // first-order section); off the end it comes in, and the zero at DC
+    // takes that section from it. A glide from there blended two unrelated
+    // factorings (+14 dB over both ends for 40 ms), so it runs on the
+    // integrator chain (PedalChainStage).
     struct SustainerTone : PedalNetwork<3, 2>
     {
         enum Knob
@@ -187,6 +193,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (10.0e3f * PedalTaper::linear (k[tone])), B = 10.0e3 - A;
@@ -241,7 +248,10 @@ namespace FuzzNetworks
         static constexpr double num[] = { 0.0, -0.0324, 0.0 };
     };
 
-    // Vintage Fuzz: tone (100k linear) and level (100k linear) into a 510k load.
+    // Vintage Fuzz: tone (100k linear) and level (100k linear) into a 510k
+    // load. Its top zero too comes in from infinity as Tone leaves 0 and
+    // trades sections with the one at DC, so it runs on the integrator chain
+    // (see the Sustainer's tone above).
     struct VintageTone : PedalNetwork<4, 2>
     {
         enum Knob
@@ -249,6 +259,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (100.0e3f * PedalTaper::linear (k[tone])), B = 100.0e3 - A;
@@ -301,6 +312,7 @@ namespace FuzzNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -326,10 +338,10 @@ using BigMuff227OutputStage = PedalStage<FuzzNetworks::TransOutput>;
 using PFInputStage = PedalStage<FuzzNetworks::SustainerInput>;
 using PFCreamStage = PedalStage<FuzzNetworks::SustainerCream>;
 using PFPostGainStage = PedalStage<FuzzNetworks::SustainerPostGain>;
-using PFToneStage = PedalStage<FuzzNetworks::SustainerTone>;
+using PFToneStage = PedalChainStage<FuzzNetworks::SustainerTone>;
 using IFZ5FirstStage = PedalStage<FuzzNetworks::VintageFirst>;
 using IFZ5GainStage = PedalStage<FuzzNetworks::VintageGain>;
 using IFZ5SecondStage = PedalStage<FuzzNetworks::VintageSecond>;
-using IFZ5ToneStage = PedalStage<FuzzNetworks::VintageTone>;
+using IFZ5ToneStage = PedalChainStage<FuzzNetworks::VintageTone>;
 using ToneBenderGainStage = PedalStage<FuzzNetworks::ZeppGain>;
 using ToneBenderToneVolumeStage = PedalStage<FuzzNetworks::ZeppToneVolume>;

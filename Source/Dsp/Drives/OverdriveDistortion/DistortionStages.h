@@ -134,6 +134,7 @@ namespace DistortionNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const auto [A, B] = PedalTaper::legs (5.0e3f, PedalTaper::linear (k[tone]));

@@ -47,6 +47,8 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
+        static constexpr bool dividerLoaded = true;
         static constexpr float outputGain = 0.3f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -84,6 +86,7 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static void design (const float* k, double* a, double* b) noexcept
         {
             const double A = (double) (25.0e3f * PedalTaper::reverseLog (81.0f, k[tone]));
@@ -154,6 +157,9 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
+        static constexpr bool dividerLoaded = true;
+        static float dividerTaper (float x) noexcept { return PedalTaper::log (81.0f, x); }
         static constexpr float outputGain = 0.238f;
         static void design (const float* k, double* a, double* b) noexcept
         {
@@ -187,6 +193,7 @@ namespace OverdriveNetworks
             tone,
             level
         };
+        static constexpr int dividerKnob = level;
         static constexpr float outputGain = 1.2f;
         static void design (const float* k, double* a, double* b) noexcept
         {

@@ -28,7 +28,7 @@ double OS2FullRectifier::fetResistance (double e) noexcept
     return 324.0 / (d * d);
 }
 
-double OS2FullRectifier::relativeConductance (double e) noexcept
+FDEK_FILTER_INLINE double OS2FullRectifier::relativeConductance (double e) noexcept
 {
     const double v = std::max (e - 1.3719999, -1.3719999);
     const double d = 1.0 + v * (1.0 / 1.372);
@@ -44,7 +44,7 @@ namespace
     // operations where the library's exp costs several times that on the
     // solve's path from one step to the next. Larger steps take the
     // library's exp.
-    inline double stepExp (double t) noexcept
+    FDEK_FILTER_INLINE double stepExp (double t) noexcept
     {
         if (! (std::abs (t) <= 0.1))
             return std::exp (t);
@@ -63,7 +63,7 @@ namespace
 // back) are extrapolated along a parabola, 3 s2 - 3 s4 + s6: on a steady
 // signal most solves then end after one step, where the last change alone
 // leaves most needing two. Only the start moves; the root is the same.
-double OS2FullRectifier::predictedJunction (const Node& s) noexcept
+FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) noexcept
 {
     const double* d = s.changes;
     if (std::abs (d[1]) < 0.004 && std::abs (d[3]) < 0.004 && std::abs (d[5]) < 0.004)
@@ -89,7 +89,7 @@ double OS2FullRectifier::predictedJunction (const Node& s) noexcept
 // The bound and the finiteness check keep a pathological input from
 // hanging or poisoning the state: the last finite solution stands.
 template <int N>
-void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
 {
     constexpr double lastStepBound = 3e-6;
     const double k = a / 1500.0;
@@ -191,7 +191,7 @@ void OS2FullRectifier::processSampleStereo (double& left, double& right) noexcep
 }
 
 template <int N>
-void OS2FullRectifier::processLanes (double* x) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x) noexcept
 {
     Node* node[N];
     for (int c = 0; c < N; ++c)
@@ -200,9 +200,6 @@ void OS2FullRectifier::processLanes (double* x) noexcept
     for (int c = 0; c < N; ++c)
         x[c] = relativeConductance (nodes[c].envelope);
 }
-
-template void OS2FullRectifier::processLanes<1> (double*) noexcept;
-template void OS2FullRectifier::processLanes<2> (double*) noexcept;
 
 //==============================================================================
 OS2Compressor::OS2Compressor() : CompressorEngine ("OS2Compressor")
@@ -218,7 +215,7 @@ void OS2Compressor::clearMemories() noexcept
 }
 
 // The divider's factor R / (R + 82000) for R = 324 / g: one division.
-inline double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
+FDEK_FILTER_INLINE double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
 
 void OS2Compressor::updateCompression() noexcept
 {
@@ -239,13 +236,15 @@ void OS2Compressor::prepareBody()
     prepareOutput (outputHighpass, 3.3862753f);
 }
 
-void OS2Compressor::processBody (float* left, float* right, int numSamples)
+void OS2Compressor::processBody (float* left, float* right, int numSamples) { runForm (left, right, numSamples); }
+
+FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, int numSamples) noexcept
 {
     // The divider takes its factor straight from g; the FET resistance
     // (324 / g) is only computed when asked for.
     runBlock (
         left, right, numSamples, 1.5f,
-        [this] (double u) {
+        [this] (double u) FDEK_LOOP_INLINE {
             u = passed[0] * u;
             gainStage.processMono (u);
             u = std::clamp (u, -9.0, 9.0);
@@ -256,7 +255,7 @@ void OS2Compressor::processBody (float* left, float* right, int numSamples)
             outputHighpass.processMono (u);
             return u;
         },
-        [this] (double& l, double& r, bool link) {
+        [this] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
             l = passed[0] * l;
             r = passed[1] * r;
             gainStage.processStereo (l, r);

@@ -55,11 +55,11 @@ public:
 
     static double fetResistance (double envelope) noexcept;
     // g = (1 - v / -1.372)^2, the resistance being 324 / g.
-    static double relativeConductance (double envelope) noexcept;
+    FDEK_FILTER_INLINE static double relativeConductance (double envelope) noexcept;
 
     // The engine's form: the limited outputs of N channels in, their g out.
     template <int N>
-    void processLanes (double* x) noexcept;
+    FDEK_FILTER_INLINE void processLanes (double* x) noexcept;
 
     double getEnvelope (int channel) const noexcept { return nodes[channel == 0 ? 0 : 1].envelope; }
     double getReleaseConductance() const noexcept { return G; }
@@ -76,10 +76,10 @@ private:
         double changes[numChanges] {};
     };
 
-    static double predictedJunction (const Node& s) noexcept;
+    FDEK_FILTER_INLINE static double predictedJunction (const Node& s) noexcept;
 
     template <int N>
-    void solve (const double* x, Node* const* node) noexcept;
+    FDEK_FILTER_INLINE void solve (const double* x, Node* const* node) noexcept;
 
     Node nodes[2];
     double a = 0.0, G = 1.0 / 150500.0;
@@ -91,6 +91,8 @@ class OS2Compressor : public CompressorEngine<OS2Compressor, false>
 {
 public:
     static constexpr int numFetParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 20 ms.
+    static constexpr double primeSeconds = 0.02;
     static constexpr double clearedResistance = 2500.0;
 
     OS2Compressor();
@@ -114,10 +116,13 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    friend class CompressorEngine<OS2Compressor, false>; // runCircuit
+    FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
+
     OS2GainStage gainStage;
     OS2FullRectifier rectifier;
     OnePoleHighpass outputHighpass;
-    static double divided (double g) noexcept;
+    FDEK_FILTER_INLINE static double divided (double g) noexcept;
 
     double conductance[2] = { 0.0, 0.0 }; // g of the last solve (0: cleared)
     double passed[2] = { clearedResistance / (clearedResistance + 82000.0), clearedResistance / (clearedResistance + 82000.0) };

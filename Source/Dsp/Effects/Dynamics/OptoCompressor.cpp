@@ -12,17 +12,31 @@ void DODGainStageMK3::setSampleRate (float r) noexcept
 
 void DODGainStageMK3::setCompression (float knob) noexcept { target = taper (1.0f - knob) * 500000.0f + 22000.0f; }
 
+// The glide moves the resistor by the same factor each step. The stage's
+// treble gain goes roughly as 1 / R (1 + 1.5 MOhm / R with the cell dark), so
+// the gain the knob sets changes at an even pace in dB, which the cell's loop
+// can follow. A glide even in ohms would leave most of the change in dB to
+// its last few milliseconds, faster than the cell brightens: a knob written
+// at once then kicked the level up by over 3 dB. Before any resistor is set
+// (after initialise) there is nothing to glide from: the knob applies at once.
 void DODGainStageMK3::startGlide() noexcept
 {
+    if (! (gainResistor > 0.0f))
+    {
+        snapGlide();
+        return;
+    }
     counter = 0;
-    step = (target - gainResistor) / (float) length;
+    glide = (double) gainResistor;
+    ratio = std::pow ((double) target / glide, 1.0 / (double) length);
 }
 
 void DODGainStageMK3::snapGlide() noexcept
 {
     counter = length;
     gainResistor = target;
-    step = 0.0f;
+    glide = (double) target;
+    ratio = 1.0;
 }
 
 void DODGainStageMK3::processSample (double& u, double r3) noexcept
@@ -30,9 +44,8 @@ void DODGainStageMK3::processSample (double& u, double r3) noexcept
     if (counter < length)
     {
         ++counter;
-        gainResistor += step;
-        if (counter >= length)
-            gainResistor = target;
+        glide *= ratio;
+        gainResistor = counter >= length ? target : (float) glide;
     }
     const double rg = (double) gainResistor;
     const double h = r3 * 5e-8 * rg + 0.15 * rg;

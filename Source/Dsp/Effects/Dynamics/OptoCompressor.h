@@ -10,7 +10,9 @@
 //
 //   DODGainStageMK3   first-order section recomputed every step:
 //                     H(s) = (X + (0.15 R3 + h) s) / (X + h s), R3 = 3 R_ldr,
-//                     unity at DC, treble gain falling as the LDR brightens
+//                     unity at DC, treble gain falling as the LDR brightens;
+//                     a Compressor change glides the gain resistor by an
+//                     even factor per step (an even pace in dB)
 //   DODRectifierLDR   15 Hz high-pass, LED current from the table at (u, -u),
 //                     the LDR law, attack/release, 100 Hz low-pass
 
@@ -33,9 +35,10 @@ public:
     float getGainResistor() const noexcept { return gainResistor; }
 
 private:
-    float target = 0.0f, gainResistor = 0.0f, step = 0.0f;
+    float target = 0.0f, gainResistor = 0.0f;
     int counter = 0, length = 2048;
     double K = 88200.0, previousInput = 0.0, previousOutput = 0.0;
+    double glide = 0.0, ratio = 1.0; // the resistor on its way (unrounded), its factor per step
 };
 
 class DODRectifierLDR
@@ -73,6 +76,8 @@ class DODCompressor : public CompressorEngine<DODCompressor, false>
 {
 public:
     static constexpr int numOptoParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 20 ms.
+    static constexpr double primeSeconds = 0.02;
 
     DODCompressor();
 

@@ -67,7 +67,7 @@ public:
     // One module sample through `circuit` (a callable double -> double run at
     // the doubled rate), left channel.
     template <typename Circuit>
-    double processMono (double input, Circuit&& circuit) noexcept
+    FDEK_FILTER_INLINE double processMono (double input, Circuit&& circuit) noexcept
     {
         const double out = down.step (circuit (up.step (2.0 * input)));
         down.step (circuit (up.step (0.0)));
@@ -76,7 +76,7 @@ public:
 
     // Both channels; `circuit` takes and returns the pair in place.
     template <typename Circuit>
-    void processStereo (double& left, double& right, Circuit&& circuit) noexcept
+    FDEK_FILTER_INLINE void processStereo (double& left, double& right, Circuit&& circuit) noexcept
     {
         StereoLanes u = up.step (StereoLanes::of (2.0 * left, 2.0 * right));
         double l = u.left(), r = u.right();

@@ -1,43 +1,21 @@
 #include "Dsp/Effects/Dynamics/VcaCompressor.h"
 #include "Dsp/Blocks/RateBands.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    bool allFinite (double a, double b, double c) noexcept
-    {
-        return std::isfinite (a) && std::isfinite (b) && std::isfinite (c);
-    }
+    using PairMath::Pair;
 
-    // Newton's start for a node from its last six changes. The resampler's
-    // zero-stuffed steps leave an alternating ripple on every node, so a node
-    // moves by different amounts on even and odd steps: the changes of the
-    // same parity (two, four and six steps back) are extrapolated along a
-    // parabola, 3 s2 - 3 s4 + s6. On a steady signal this lands within a
-    // few 1e-6 V of the root (the last change alone lands a few 1e-4 V
-    // off), so most solves end after one step. After a jump (a change above
-    // 10 mV) the last solution itself.
     // Whether the base-collector junctions can reach the step's sums (see
-    // newtonStep); false also leaves NaN iterates to the full step.
-    bool reverseJunctionsNeeded (double o, double r, double t) noexcept { return ! (o <= 1.0 && r <= 1.0 && t >= 4.0); }
-
-    double predicted (double last, const double* changes) noexcept
+    // newtonStep), in either lane; NaN iterates also take the full step.
+    bool reverseJunctionsNeeded (Pair o, Pair r, Pair t) noexcept
     {
-        if (std::abs (changes[1]) <= 0.01 && std::abs (changes[3]) <= 0.01 && std::abs (changes[5]) <= 0.01)
-            return last + ((3.0 * changes[1] - 3.0 * changes[3]) + changes[5]);
-        return last;
-    }
-
-    void pushChange (double* changes, double change) noexcept
-    {
-        changes[5] = changes[4];
-        changes[4] = changes[3];
-        changes[3] = changes[2];
-        changes[2] = changes[1];
-        changes[1] = changes[0];
-        changes[0] = change;
+        using namespace PairMath;
+        const Mask reduced = atMost (o + 1.5, t) & atMost (r + 1.5, t) & atMost (splat (1.2), t);
+        return any (~reduced);
     }
 } // namespace
 
@@ -98,7 +76,30 @@ BossTransistorRectifier::BossTransistorRectifier()
     restoreRestPoint();
 }
 
-void BossTransistorRectifier::restoreRestPoint() noexcept { saved = { restPoint, restPoint }; }
+BossTransistorRectifier::Lanes BossTransistorRectifier::lanesAt (const Channel& c) noexcept
+{
+    using PairMath::splat;
+    Lanes l;
+    l.g = splat (c.g);
+    l.a = splat (c.a);
+    l.o = splat (c.o);
+    l.r = splat (c.r);
+    l.t = splat (c.t);
+    l.w = splat (c.w);
+    l.xc = l.cc = l.qc = splat (0.0); // nothing to carry from: taken anew
+    l.sinceTaken = 0;
+    for (int k = 0; k < 6; ++k)
+        l.changesO[k] = l.changesR[k] = l.changesT[k] = splat (0.0);
+    return l;
+}
+
+BossTransistorRectifier::Channel BossTransistorRectifier::getChannel (int c) const noexcept
+{
+    const int i = c & 1;
+    return Channel { live.g[i], live.a[i], live.o[i], live.r[i], live.t[i], live.w[i] };
+}
+
+void BossTransistorRectifier::restoreRestPoint() noexcept { saved = lanesAt (restPoint); }
 
 void BossTransistorRectifier::setSampleRate (float rate)
 {
@@ -170,8 +171,23 @@ void BossTransistorRectifier::snapResistors() noexcept
     sustain = sustainTarget = (1.0f - compression) * 1000000.0f + 27000.0f;
 }
 
+// The sustain resistor's ramp step. The control current is w = (t - Vj) / s
+// (Vj the junction's voltage): the envelope voltage t holds the feedback
+// loop's operating point as the drop w s across the resistor. A hand turning
+// the knob moves s slowly enough for the loop to follow: the rectifier pulls
+// the envelope along and the current stays where the output asks. A knob
+// written at once (a panel, a host) moves s within a few milliseconds, far
+// faster than the rectifier can discharge 10 uF (or the release resistor
+// charge it): left alone, the current would leap with the resistor, up to
+// 30 dB of gain for a few milliseconds before the loop caught it (or a drop
+// of as much, recovered only at the release's pace). So the envelope moves
+// with the resistor as the loop would have moved it, keeping each channel's
+// current, and the loop settles from there at its own pace (a gain the new
+// setting raises comes up like a release). Not above the 9 V rail the
+// release resistor charges it towards; never below Vj, as w s <= t - Vj.
 void BossTransistorRectifier::stepRamp() noexcept
 {
+    const float before = sustain;
     if (sustainCounter < sustainLength)
     {
         ++sustainCounter;
@@ -179,25 +195,33 @@ void BossTransistorRectifier::stepRamp() noexcept
     }
     if (sustainCounter >= sustainLength)
         sustain = sustainTarget;
+    if (sustain != before)
+    {
+        const Pair moved = live.t + live.w * ((double) sustain - (double) before);
+        live.t = PairMath::select (PairMath::below (moved, PairMath::splat (9.0)), moved, PairMath::splat (9.0));
+    }
 }
 
 // One Newton step of the rectifier for lanes of type L (double, or a packed
 // pair of doubles): the same operations in the same order for every lane, so
 // a packed lane computes exactly what the double form computes.
 //
-// While the envelope stands at 4 V or more and both bases at 1 V or less,
-// the base-collector junctions S = E(o - t) and R = E(r - t) are below
-// E(-3), about 1e-53, and at least 1e-69 times E(o) and E(r): every sum
-// they join rounds to the double it has without them (S - 1 is -1, Z - R is
-// Z, V - S is V, and their products with the tiny factors k3, j3, j5, j6
-// and j7 vanish beside the unit terms of the sums, as do J13 and J23, the
-// only entries that hold S or R alone). With reverseJunctions false the step
-// leaves them out, and two of its six junctions' squarings with them; it
-// gives the full step's values bar a root exactly at zero (F1 = 0 with
-// o = 0, where the full step moves o by a step of order 1e-60).
+// While the envelope stands at least 1.5 V above both bases and at 1.2 V or
+// more, the base-collector junctions S = E(o - t) and R = E(r - t) are below
+// E(-1.5), about 1e-26, and below 2e-21 times E(o) and E(r) (their ratio is
+// about e^(-40 t)): every sum they join rounds to the double it has without
+// them (S - 1 is -1, Z - R is Z, V - S is V, and their products with the
+// tiny factors k3, j3, j5, j6 and j7 vanish beside the unit terms of the
+// sums). Only J13 and J23 hold S or R alone, below 1e-36; they reach the
+// step only through products with the residuals, some 1e-36 of them, where
+// the solve stops at steps of 1e-5. With reverseJunctions false the step
+// leaves them out, and two of its six junctions' squarings with them. This
+// is where the rectifier runs while it compresses (the envelope pulled down
+// to 2 or 3 V, the bases swinging within +-0.7 V); the full step serves a
+// rectifier driven into saturation.
 template <typename L, bool reverseJunctions>
-inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
-                                                 L& deltaR, L& deltaT) const noexcept
+FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO,
+                                                             L& deltaR, L& deltaT) const noexcept
 {
     const L U = junction (-o), V = junction (o), Y = junction (-r), Z = junction (r);
     if constexpr (reverseJunctions)
@@ -240,183 +264,234 @@ inline void BossTransistorRectifier::newtonStep (L o, L r, L t, L g, L a, L dPre
     }
 }
 
-// The step for N lanes: a stereo pair in one packed register where the
-// compiler has vector types, else lane by lane.
-template <int N>
-inline void BossTransistorRectifier::newtonSteps (const double* o, const double* r, const double* t, const double* g,
-                                                  const double* a, const double* dPrev1, const double* dPrev2,
-                                                  const double* tPrev, double* deltaO, double* deltaR,
-                                                  double* deltaT) const noexcept
+// Newton's start for a node from its last six changes. The resampler's
+// zero-stuffed steps leave an alternating ripple on every node, so a node
+// moves by different amounts on even and odd steps: the changes of the same
+// parity (two, four and six steps back) are extrapolated along a parabola,
+// 3 s2 - 3 s4 + s6. On a steady signal this lands within a few 1e-6 V of the
+// root (the last change alone lands a few 1e-4 V off), so most solves end
+// after one step. After a jump (a change above 10 mV) the last solution
+// itself. Lane by lane (back: the ring's indices of the changes two, four
+// and six steps back).
+FDEK_FILTER_INLINE static Pair predicted (Pair last, const Pair* changes, const int* back) noexcept
 {
-#if defined(__GNUC__) || defined(__clang__)
-    if constexpr (N == 2)
+    using namespace PairMath;
+    const Pair c1 = changes[back[0]], c3 = changes[back[1]], c5 = changes[back[2]];
+    const Pair limit = splat (0.01);
+    const Mask small = atMost (abs (c1), limit) & atMost (abs (c3), limit) & atMost (abs (c5), limit);
+    return last + only (small, (3.0 * c1 - 3.0 * c3) + c5);
+}
+
+// The phase splitter's two outputs at x, lane by lane. Both tables sample
+// the same grid, so where they do (as the stored ones always do) each lane's
+// position, corner and fraction are found once for both reads: the values
+// are the readers' own, bit for bit.
+FDEK_FILTER_INLINE void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair& c, int lanes) noexcept
+{
+    const float* tb = tableB.getCurrentTable();
+    const float* tc = tableC.getCurrentTable();
+    const auto& gb = tableB.getGeometry();
+    const auto& gc = tableC.getGeometry();
+    if (tb == nullptr || tc == nullptr || gb.minimum != gc.minimum || gb.scale != gc.scale || gb.lastIndex != gc.lastIndex)
     {
-        typedef double Pair __attribute__ ((vector_size (16)));
-        auto pair = [] (const double* x) { return Pair { x[0], x[1] }; };
-        Pair dO, dR, dT;
-        if (reverseJunctionsNeeded (o[0], r[0], t[0]) || reverseJunctionsNeeded (o[1], r[1], t[1]))
-            newtonStep<Pair, true> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
-                                    pair (tPrev), dO, dR, dT);
-        else
-            newtonStep<Pair, false> (pair (o), pair (r), pair (t), pair (g), pair (a), pair (dPrev1), pair (dPrev2),
-                                     pair (tPrev), dO, dR, dT);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < lanes; ++i)
         {
-            deltaO[i] = dO[i];
-            deltaR[i] = dR[i];
-            deltaT[i] = dT[i];
+            double u = x[i], w = x[i];
+            tableB.processMono (u);
+            tableC.processMono (w);
+            b[i] = u;
+            c[i] = w;
         }
         return;
     }
-#endif
-    for (int i = 0; i < N; ++i)
-        if (reverseJunctionsNeeded (o[i], r[i], t[i]))
-            newtonStep<double, true> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
-                                      deltaR[i], deltaT[i]);
-        else
-            newtonStep<double, false> (o[i], r[i], t[i], g[i], a[i], dPrev1[i], dPrev2[i], tPrev[i], deltaO[i],
-                                       deltaR[i], deltaT[i]);
-}
-
-// Both channels' solves run together: one packed Newton step serves both
-// lanes (where the compiler has vector types), and the two chains of
-// squarings and divisions overlap instead of running one after the other.
-// Each lane keeps its own stopping rule (a lane that has converged or met a
-// non-finite iterate is left alone while the other goes on), so every lane
-// takes exactly the steps, and gives exactly the values, of a solve on its own.
-template <int N>
-void BossTransistorRectifier::solve (Channel* const* channel, const double* v, double* out) noexcept
-{
-    double g[N], a[N], dPrev1[N], dPrev2[N], tPrev[N], o[N], r[N], t[N];
-    bool done[N];
-    for (int i = 0; i < N; ++i)
+    const int last = gb.lastIndex;
+    double bs[2] = { 0.0, 0.0 }, cs[2] = { 0.0, 0.0 };
+    for (int i = 0; i < lanes; ++i)
     {
-        const Channel& c = *channel[i];
-        g[i] = a[i] = v[i] + 2.75;
-        tableB.processMono (g[i]);
-        tableC.processMono (a[i]);
-        out[i] = a[i];
-        // The rectifier: both bases through their coupling capacitors, the
-        // envelope node against the release resistor (backward Euler, Newton).
-        dPrev1[i] = c.o - c.g;
-        dPrev2[i] = c.r - c.a;
-        tPrev[i] = c.t;
-        o[i] = predicted (c.o, c.changesO);
-        r[i] = predicted (c.r, c.changesR);
-        t[i] = predicted (c.t, c.changesT);
-        done[i] = false;
-    }
-    int remaining = N;
-    for (int n = 0; n < maxIterations && remaining > 0; ++n)
-    {
-        double dO[N], dR[N], dT[N];
-        newtonSteps<N> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
-        for (int i = 0; i < N; ++i)
+        const double p = (x[i] - (double) gb.minimum) * (double) gb.scale;
+        if (! (p >= 0.0))
         {
-            if (done[i])
-                continue;
-            const double deltaO = dO[i], deltaR = dR[i], deltaT = dT[i];
-            const double no = o[i] - deltaO, nr = r[i] - deltaR, nt = t[i] - deltaT;
-            if (! allFinite (no, nr, nt))
-            {
-                // keep the last finite iterate
-                done[i] = true;
-                --remaining;
-                worstIterations = std::max (worstIterations, n);
-                continue;
-            }
-            o[i] = no;
-            r[i] = nr;
-            t[i] = nt;
-            if (std::max ({ std::abs (deltaO), std::abs (deltaR), std::abs (deltaT) }) <= settledStep)
-            {
-                done[i] = true;
-                --remaining;
-                worstIterations = std::max (worstIterations, n + 1);
-            }
+            bs[i] = (double) tb[0];
+            cs[i] = (double) tc[0];
+        }
+        else if (p >= (double) last)
+        {
+            bs[i] = (double) tb[last];
+            cs[i] = (double) tc[last];
+        }
+        else
+        {
+            const int k = (int) p;
+            const double f = p - (double) k;
+            bs[i] = (double) tb[k] * (1.0 - f) + (double) tb[k + 1] * f;
+            cs[i] = (double) tc[k] * (1.0 - f) + (double) tc[k + 1] * f;
         }
     }
-    if (remaining > 0)
+    // Whole registers from the lanes' values (a register written lane by
+    // lane through memory waits for both stores before it can be read).
+    b = Pair { bs[0], lanes == 1 ? bs[0] : bs[1] };
+    c = Pair { cs[0], lanes == 1 ? cs[0] : cs[1] };
+}
+
+// Both channels' solves run side by side in one packed register: one Newton
+// step serves both lanes, and the two chains of squarings and divisions
+// overlap instead of running one after the other. Each lane keeps its own
+// stopping rule (a lane that has converged or met a non-finite iterate is
+// left alone while the other goes on), so every lane takes exactly the
+// steps, and gives exactly the values, of a solve on its own.
+FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexcept
+{
+    using namespace PairMath;
+    stepRamp();
+    Lanes& l = live;
+    Pair g, a;
+    splitter (v + 2.75, g, a, mono ? 1 : 2);
+
+    // The rectifier: both bases through their coupling capacitors, the
+    // envelope node against the release resistor (backward Euler, Newton).
+    const Pair dPrev1 = l.o - l.g, dPrev2 = l.r - l.a, tPrev = l.t;
+    const int next = l.newest == 5 ? 0 : l.newest + 1;
+    const int back[3] = { l.newest == 0 ? 5 : l.newest - 1, l.newest <= 2 ? l.newest + 3 : l.newest - 3, next };
+    Pair o = predicted (l.o, l.changesO, back), r = predicted (l.r, l.changesR, back);
+    Pair t = predicted (l.t, l.changesT, back);
+    Mask running = allLanes();
+    int n = 0;
+    for (; n < maxIterations && any (running); ++n)
+    {
+        Pair dO, dR, dT;
+        if (reverseJunctionsNeeded (o, r, t))
+            newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        else
+            newtonStep<Pair, false> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+        const Pair no = o - dO, nr = r - dR, nt = t - dT;
+        const Mask finite = isFinite (no) & isFinite (nr) & isFinite (nt);
+        const Mask moves = running & finite; // else the last finite iterate stands
+        o = o - only (moves, dO);            // no, nr, nt where it moves
+        r = r - only (moves, dR);
+        t = t - only (moves, dT);
+        const Mask settled = atMost (max (max (abs (dO), abs (dR)), abs (dT)), splat (settledStep));
+        if (any (running & ~finite))
+            worstIterations = std::max (worstIterations, n);
+        if (any (moves & settled))
+            worstIterations = std::max (worstIterations, n + 1);
+        running = moves & ~settled;
+    }
+    if (any (running))
         worstIterations = maxIterations;
 
+    l.newest = next;
+    l.changesO[l.newest] = o - l.o;
+    l.changesR[l.newest] = r - l.r;
+    l.changesT[l.newest] = t - l.t;
+    l.g = g;
+    l.a = a;
+    l.o = o;
+    l.r = r;
+    l.t = t;
+
     // The control current through the sustain resistor and the exponential
-    // junction at three times the thermal voltage.
+    // junction at three times the thermal voltage: Newton on w = C (t - w s),
+    // each lane stopping on its own rule.
     const double s = (double) sustain;
-    double w[N];
-    for (int i = 0; i < N; ++i)
+    Pair w = l.w;
+    running = allLanes();
+    for (int k = 0; k < maxIterations && any (running); ++k)
     {
-        Channel& c = *channel[i];
-        c.g = g[i];
-        c.a = a[i];
-        pushChange (c.changesO, o[i] - c.o);
-        pushChange (c.changesR, r[i] - c.r);
-        pushChange (c.changesT, t[i] - c.t);
-        c.o = o[i];
-        c.r = r[i];
-        c.t = t[i];
-        w[i] = c.w;
-        done[i] = false;
+        const Pair x = t - w * s;
+        const Pair C = k == 0 ? carriedCurrents (x) : evaluatedCurrents (x);
+        const Pair delta = (C - w) / (-(s * 0.333333 * C) * 40.0 - 1.0);
+        const Pair nw = w - delta;
+        const Mask finite = isFinite (nw);
+        w = w - only (running & finite, delta);
+        running = running & finite & ~atMost (abs (delta), splat (1e-8));
     }
-    remaining = N;
-    for (int n = 0; n < maxIterations && remaining > 0; ++n)
-    {
-        for (int i = 0; i < N; ++i)
-        {
-            if (done[i])
-                continue;
-            const double C = controlCurrent (t[i] - w[i] * s);
-            const double delta = (C - w[i]) / (-(s * 0.333333 * C) * 40.0 - 1.0);
-            const double nw = w[i] - delta;
-            if (std::isfinite (nw))
-                w[i] = nw;
-            if (! std::isfinite (nw) || std::abs (delta) <= 1e-8)
-            {
-                done[i] = true;
-                --remaining;
-            }
-        }
-    }
-    for (int i = 0; i < N; ++i)
-        channel[i]->w = w[i];
+    l.w = w;
+    return a;
 }
 
-double BossTransistorRectifier::controlCurrent (double x) noexcept
+// The control current at x, from where it was last taken (xc, where it was
+// cc): C (x) = cc (1 + d)^N with d = (x - xc) 40 / 4096 / (1 + 40 xc / 4096)
+// and N = 0.333333 4096, the ratio of the two junctions' powers. Where the
+// junction moved by at most 1e-3 V since (as it does from one step to the
+// next while the envelope follows the signal), N d is below 0.014 and eight
+// terms of the binomial series give (1 + d)^N within 3e-20, relative: a
+// short polynomial and a product in place of a logarithm and an exponential
+// on the feedback loop's path. Each lane by its own distance; the rounding
+// carried from step to step is cleared by taking C itself every 1024 steps
+// (by then at most some 5e-13 of it).
+FDEK_FILTER_INLINE Pair BossTransistorRectifier::carriedCurrents (Pair x) noexcept
+{
+    using namespace PairMath;
+    Lanes& l = live;
+    const Pair dx = x - l.xc;
+    const Mask near = atMost (abs (dx), splat (1e-3)) & atMost (l.cc, splat (1e300)) & atMost (splat (1e-300), l.cc);
+    if (l.sinceTaken >= 1024 || ! any (near))
+        return evaluatedCurrents (x);
+    Pair C = l.cc * junctionRatio (dx * l.qc);
+    if (any (~near))
+        C = select (near, C, controlCurrents (x));
+    l.xc = x;
+    l.cc = C;
+    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
+    ++l.sinceTaken;
+    return C;
+}
+
+// The control current at x itself, kept as the point the next is carried from.
+inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x) noexcept
+{
+    Lanes& l = live;
+    const Pair C = controlCurrents (x);
+    l.xc = x;
+    l.cc = C;
+    l.qc = (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0));
+    l.sinceTaken = 0;
+    return C;
+}
+
+PairMath::Pair BossTransistorRectifier::controlCurrents (PairMath::Pair x) noexcept
 {
     // (K J (x))^0.333333 with K = 7.4028528e-36 and J the junction, as
-    // exp (0.333333 (ln K + ln J)): J is the 4096th power of e = 1 + 40 x /
-    // 4096, so ln J = 4096 ln |e|. One log and one exp take the place of
-    // twelve squarings and a pow, and give the same current within about
-    // 1e-12 relative (the rounding the squarings build up). Where J or K J
-    // would leave the normal range the power itself is taken, so an
-    // overflowing or vanishing junction keeps its infinity or zero.
+    // exp (0.333333 (ln K + ln J)): J is the 4096th power of 1 + u, u = 40 x
+    // / 4096, so ln J = 4096 log1p (u). One logarithm and one exponential of
+    // each lane (PairMath, both lanes in one register) take the place of
+    // twelve squarings and a pow, and give the current within about 1e-13
+    // relative (the rounding the squarings build up is larger). Where J or
+    // K J would leave the normal range the power itself is taken, that lane
+    // alone, so an overflowing or vanishing junction keeps its infinity or
+    // zero.
     constexpr double lnK = -80.89119790835325;
-    const double e = 1.0 + 40.0 * x / 4096.0;
-    const double lnJ = 4096.0 * std::log (std::abs (e));
-    if (lnJ > -600.0 && lnJ < 700.0)
-        return std::exp (0.333333 * (lnK + lnJ));
-    return std::pow (7.4028528e-36 * junction (x), 0.333333);
+    const PairMath::Pair lnJ = 4096.0 * PairMath::log1p (x * (40.0 / 4096.0));
+    PairMath::Pair out = PairMath::exp (0.333333 * (lnK + lnJ));
+    for (int i = 0; i < 2; ++i)
+        if (! (lnJ[i] > -600.0 && lnJ[i] < 700.0))
+            out[i] = std::pow (7.4028528e-36 * junction (x[i]), 0.333333);
+    return out;
 }
 
-void BossTransistorRectifier::processMono (double& v, double& out) noexcept
+double BossTransistorRectifier::controlCurrent (double x) noexcept { return controlCurrents (PairMath::splat (x))[0]; }
+
+FDEK_FILTER_INLINE void BossTransistorRectifier::stepMono (double& v, double& out) noexcept
 {
-    stepRamp();
-    Channel* const lanes[1] = { &live[0] };
-    solve<1> (lanes, &v, &out);
-    live[1] = live[0];
-    v = live[0].w;
+    out = step (PairMath::splat (v), true)[0];
+    v = live.w[0];
 }
+
+FDEK_FILTER_INLINE void BossTransistorRectifier::stepStereo (double& vLeft, double& vRight, double& outLeft,
+                                                             double& outRight) noexcept
+{
+    const Pair out = step (Pair { vLeft, vRight }, false);
+    outLeft = out[0];
+    outRight = out[1];
+    vLeft = live.w[0];
+    vRight = live.w[1];
+}
+
+void BossTransistorRectifier::processMono (double& v, double& out) noexcept { stepMono (v, out); }
 
 void BossTransistorRectifier::processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept
 {
-    stepRamp();
-    Channel* const lanes[2] = { &live[0], &live[1] };
-    const double v[2] = { vLeft, vRight };
-    double out[2];
-    solve<2> (lanes, v, out);
-    outLeft = out[0];
-    outRight = out[1];
-    vLeft = live[0].w;
-    vRight = live[1].w;
+    stepStereo (vLeft, vRight, outLeft, outRight);
 }
 
 //==============================================================================
@@ -453,7 +528,8 @@ void BossCompressor::updateRelease() noexcept
     rectifier.updateRelease();
 }
 
-double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
+// On the feedback loop's path, twice per channel and sample: inlined.
+FDEK_FILTER_INLINE double BossCompressor::vca (double filtered, double highpassed, double& current) const noexcept
 {
     if (! (current >= 1e-20))
         current = 1e-20;
@@ -522,29 +598,31 @@ void BossCompressor::warmUp() noexcept
     warmUpCounter = warmUpLength + 1;
 }
 
-void BossCompressor::processBody (float* left, float* right, int numSamples)
+void BossCompressor::processBody (float* left, float* right, int numSamples) { runForm (left, right, numSamples); }
+
+FDEK_FILTER_INLINE void BossCompressor::runCircuit (float* left, float* right, int numSamples) noexcept
 {
     runBlock (
         left, right, numSamples, -1.0f,
-        [this] (double u) {
+        [this] (double u) FDEK_LOOP_INLINE {
             dcBlocker.highpassMono (u);
             const double h = u;
             preVca.processMono (u);
             double v = vca (u, h, currentLeft);
             vcaLowpass.lowpassMono (v);
             double out = 0.0;
-            rectifier.processMono (v, out);
+            rectifier.stepMono (v, out);
             currentLeft = v;
             outputHighpass.highpassMono (out);
             return out;
         },
-        [this] (double& l, double& r, bool link) {
+        [this] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
             dcBlocker.highpassStereo (l, r);
             const double hl = l, hr = r;
             preVca.processStereo (l, r);
             double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
             vcaLowpass.lowpassStereo (vl, vr);
-            rectifier.processStereo (vl, vr, l, r);
+            rectifier.stepStereo (vl, vr, l, r);
             if (link)
                 vl = vr = std::min (vl, vr);
             currentLeft = vl;

@@ -22,6 +22,7 @@
 #include "Dsp/Blocks/SZBase.h"
 #include "Dsp/Blocks/SelfLoadingTableReaders.h"
 #include "Dsp/Effects/Dynamics/CompressorEngine.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 #include <array>
 #include <vector>
@@ -77,22 +78,22 @@ class BossTransistorRectifier
 {
 public:
     // One channel's circuit state: the splitter's previous outputs, the two
-    // transistor bases, the envelope node and the control current; and the
-    // last six steps' changes of the bases and the envelope, newest first
-    // (Newton's start).
+    // transistor bases, the envelope node and the control current.
     struct Channel
     {
         double g = 0.0, a = 0.0, o = 0.0, r = 0.0, t = 0.0, w = 0.0;
-        double changesO[6] {}, changesR[6] {}, changesT[6] {};
     };
 
     static constexpr int maxIterations = 32;
     // The rectifier's solve ends after a step of at most this (volts, every
     // node). Newton's convergence is quadratic here (a step's successor is
     // about 2 / V times its square), so the iterate then lies within about
-    // 2e-12 V of the root: the step a tighter bound would add changes no
-    // output by more than 1e-10 of it, far inside a float's rounding.
-    static constexpr double settledStep = 1e-6;
+    // 2e-10 V of the root: the step a tighter bound would add moves the
+    // control current, and with it the output, by less than 3e-9 of itself,
+    // inside a float's rounding (renders differ from a bound of 1e-6 by 160 dB
+    // below the signal). On a steady signal nearly every solve now ends after
+    // its first step, where 1e-6 left one in six needing a second.
+    static constexpr double settledStep = 1e-5;
 
     BossTransistorRectifier();
 
@@ -113,6 +114,9 @@ public:
     // v in: the VCA voltage; v out: the new control current; out: the audio.
     void processMono (double& v, double& out) noexcept;
     void processStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
+    // The same, inlined into the engine's loop (its own source only).
+    FDEK_FILTER_INLINE void stepMono (double& v, double& out) noexcept;
+    FDEK_FILTER_INLINE void stepStereo (double& vLeft, double& vRight, double& outLeft, double& outRight) noexcept;
 
     // (1 + 40 v / 4096)^4096: exp(40 v) by twelve squarings (L: double or a
     // packed pair of doubles).
@@ -124,11 +128,24 @@ public:
             e *= e;
         return e;
     }
-    // The control current's fixed-point map: (7.4028528e-36 junction (x))^0.333333.
+    // The control current's fixed-point map: (7.4028528e-36 junction (x))^0.333333,
+    // of one lane and of a pair (each lane's result its own alone).
     static double controlCurrent (double x) noexcept;
+    static PairMath::Pair controlCurrents (PairMath::Pair x) noexcept;
+    // (1 + d)^(0.333333 4096) by its binomial series to the eighth term, for
+    // |d| <= 1e-5: the map's ratio between two junction voltages x and xc,
+    // d = (x - xc) 40 / 4096 / (1 + 40 xc / 4096).
+    static PairMath::Pair junctionRatio (PairMath::Pair d) noexcept
+    {
+        constexpr double N = 0.333333 * 4096.0;
+        constexpr double b2 = N * (N - 1.0) / 2.0, b3 = b2 * (N - 2.0) / 3.0, b4 = b3 * (N - 3.0) / 4.0;
+        constexpr double b5 = b4 * (N - 4.0) / 5.0, b6 = b5 * (N - 5.0) / 6.0, b7 = b6 * (N - 6.0) / 7.0;
+        const PairMath::Pair d2 = d * d;
+        return ((1.0 + N * d) + d2 * (b2 + b3 * d)) + (d2 * d2) * ((b4 + b5 * d) + d2 * (b6 + b7 * d));
+    }
     static float taper (float u) noexcept { return (std::pow (5.445f, u) - 1.0f) / 4.445f; }
 
-    const Channel& getChannel (int c) const noexcept { return live[(size_t) (c & 1)]; }
+    Channel getChannel (int c) const noexcept;
     double getSustain() const noexcept { return (double) sustain; }
     double getReleaseConductance() const noexcept { return releaseConductance; }
     int getSustainLength() const noexcept { return sustainLength; }
@@ -136,25 +153,41 @@ public:
     int getWorstIterations() const noexcept { return worstIterations; }
 
 private:
+    // Both channels' circuit state lane by lane (PairMath), and the last six
+    // steps' changes of the bases and the envelope (Newton's start), a ring
+    // whose newest entry is at `newest`. Mono runs both lanes on the same
+    // input, so the right lane stays the left's.
+    struct Lanes
+    {
+        PairMath::Pair g, a, o, r, t, w;
+        PairMath::Pair changesO[6], changesR[6], changesT[6];
+        int newest = 0;
+        // Where the control current was last taken (xc, the junction's
+        // voltage), its value there, 40 / 4096 / (1 + 40 xc / 4096), and
+        // the steps it has been carried since it was computed anew.
+        PairMath::Pair xc, cc, qc;
+        int sinceTaken = 0;
+    };
+    static Lanes lanesAt (const Channel& c) noexcept;
+
     void stepRamp() noexcept;
-    // N channels' circuits side by side (N = 1 or 2): v in, the splitter's
-    // output out; each channel's state is advanced by one step.
-    template <int N>
-    void solve (Channel* const* channel, const double* v, double* out) noexcept;
+    // One step of both lanes: the VCA voltages in, the splitter's outputs
+    // out (the control currents in live.w). mono: the lanes' inputs are the
+    // same (one channel's tables read once).
+    FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
+    FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
+    FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
+    PairMath::Pair evaluatedCurrents (PairMath::Pair x) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
-    template <int N>
-    void newtonSteps (const double* o, const double* r, const double* t, const double* g, const double* a,
-                      const double* dPrev1, const double* dPrev2, const double* tPrev, double* deltaO,
-                      double* deltaR, double* deltaT) const noexcept;
 
     BossTransistorBTableReader tableB;
     BossTransistorCTableReader tableC;
     float releaseKnob = 0.0f, compression = 0.0f;
     float sustainTarget = 1.0f, sustain = 1.0f, sustainStep = 0.0f;
     int sustainCounter = 0, sustainLength = 256;
-    std::array<Channel, 2> live {}, saved {};
+    Lanes live {}, saved {};
     static const Channel restPoint;
     double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0;
     double j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
@@ -166,6 +199,8 @@ class BossCompressor : public CompressorEngine<BossCompressor, true>
 {
 public:
     static constexpr int numVcaParameters = (int) rows.size();
+    // From rest its attack settles within about a decibel in 50 ms.
+    static constexpr double primeSeconds = 0.05;
     static constexpr int warmUpSteps = 3000;
 
     BossCompressor();
@@ -197,6 +232,8 @@ protected:
     void processBody (float* left, float* right, int numSamples) override;
 
 private:
+    friend class CompressorEngine<BossCompressor, true>; // runCircuit
+    FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
     void warmUp() noexcept;
     double vca (double filtered, double highpassed, double& current) const noexcept;
 

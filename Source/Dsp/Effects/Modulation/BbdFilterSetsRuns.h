@@ -131,7 +131,7 @@ namespace BbdRuns
     // with four-double vectors, always inlined into functions built for
     // them: no such value crosses a call, and the compiler's note on their
     // calling convention does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -172,7 +172,7 @@ namespace BbdRuns
         }
         return x;
     }
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 

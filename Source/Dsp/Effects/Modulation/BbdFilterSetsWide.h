@@ -13,6 +13,13 @@
 // order, with no fused multiply-add: a lane's output is the pair form's
 // bit for bit. Everything here is inlined into the wide functions; nothing
 // of it is called across a function boundary.
+//
+// The steps the wide functions inline are not built for AVX (directFormI
+// is the pair form's own). A four-double value passed to or returned from
+// them would cross between two calling conventions, which clang refuses,
+// so the steps work on the lanes in place, by reference: no WideLanes value
+// is an argument or a result of a call between code built with and without
+// AVX.
 
 #include "Dsp/Blocks/CpuFeatures.h"
 #include "Dsp/Effects/Modulation/BbdCompander.h"
@@ -22,8 +29,9 @@
 
 // Every function here is inlined into the wide functions, so no value of
 // these types crosses a call between code built with and without AVX: the
-// compiler's note on that calling convention does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
+// compilers' note on that calling convention (between two helpers, both
+// built without AVX) does not apply.
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -45,13 +53,16 @@ namespace LaneMath
 
 namespace BbdWide
 {
-    // A lane of a run: the four lanes' samples at k, and back.
-    FDEK_FILTER_INLINE WideLanes pack (double* const (&lanes)[4], int k) noexcept
+    // A lane of a run: the four lanes' samples at k, and back. Built for AVX
+    // as the wide functions that call them are. (Filled in place instead,
+    // the register took the new samples into the old value, one half at a
+    // time: each sample then waited for the one before it.)
+    FDEK_WIDE_TARGET FDEK_FILTER_INLINE WideLanes pack (double* const (&lanes)[4], int k) noexcept
     {
         return WideLanes { lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k] };
     }
 
-    FDEK_FILTER_INLINE void unpack (WideLanes x, double* const (&lanes)[4], int k) noexcept
+    FDEK_WIDE_TARGET FDEK_FILTER_INLINE void unpack (WideLanes x, double* const (&lanes)[4], int k) noexcept
     {
         for (int i = 0; i < 4; ++i)
             lanes[i][k] = x[i];
@@ -90,10 +101,8 @@ namespace BbdWide
                 h[i] = WideLanes { history (0, i), history (1, i), history (2, i), history (3, i) };
         }
 
-        FDEK_FILTER_INLINE WideLanes operator() (WideLanes x) noexcept
-        {
-            return BbdRuns::directFormI<Order, Guard> (c, h, x);
-        }
+        // One sample of the four lanes, in place.
+        FDEK_FILTER_INLINE void operator() (WideLanes& x) noexcept { x = BbdRuns::directFormI<Order, Guard> (c, h, x); }
 
         void keep (const LaneOf<Filter> (&lanes)[4]) const noexcept
         {
@@ -138,7 +147,8 @@ namespace BbdWide
             s = WideLanes { state (0), state (1), state (2), state (3) };
         }
 
-        FDEK_FILTER_INLINE WideLanes operator() (WideLanes x) noexcept
+        // One sample of the four lanes, in place.
+        FDEK_FILTER_INLINE void operator() (WideLanes& x) noexcept
         {
             const WideMask signless = WideMask {} + 0x7fffffffffffffffLL;
             const WideLanes e = (WideLanes) ((WideMask) x & signless);
@@ -147,7 +157,7 @@ namespace BbdWide
             const WideLanes level = (WideLanes) (((WideMask) e & within) | ((WideMask) ceiling & ~within));
             const WideLanes tiny = WideLanes {} + 1e-20;
             s = ((b0 * level + tiny) + minusA1 * s) - tiny;
-            return x * s;
+            x = x * s;
         }
 
         void keep (const LaneOf<Expander251> (&lanes)[4]) const noexcept
@@ -172,15 +182,23 @@ namespace BbdWide
         auto rebuild = filterSteps (filters);
         ExpanderSteps expand (expanders);
         for (int k = 0; k < n; ++k)
-            unpack (rebuild (pack (lanes, k)), lanes, k);
+        {
+            WideLanes x = pack (lanes, k);
+            rebuild (x);
+            unpack (x, lanes, k);
+        }
         for (int k = 0; k < n; ++k)
-            unpack (expand (pack (lanes, k)), lanes, k);
+        {
+            WideLanes x = pack (lanes, k);
+            expand (x);
+            unpack (x, lanes, k);
+        }
         rebuild.keep (filters);
         expand.keep (expanders);
     }
 }
 
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 

@@ -87,8 +87,16 @@ namespace
             auto* engine = dynamic_cast<IRQuadEngine*> (&context.getModule());
             if (engine == nullptr)
                 return;
+            // The file's rate, or why it was refused.
             const int rate = engine->getBuilder().getSlot (textIndex).sampleRate;
-            list.setTooltip (rate > 0 ? juce::String (rate) + " Hz" : juce::String());
+            const auto refusal = engine->getSlotRefusal (textIndex);
+            if (refusal != WavFileReader::Refusal::none)
+            {
+                const auto file = Platform::fileFromStoredPath (text());
+                list.setTooltip (WavFileReader::describe (refusal, file != juce::File() ? file.getFileName() : text()));
+            }
+            else
+                list.setTooltip (rate > 0 ? juce::String (rate) + " Hz" : juce::String());
         }
 
         // A file the browser answered with.

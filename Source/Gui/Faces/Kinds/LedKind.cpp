@@ -2,13 +2,14 @@
 
 #include "Dsp/Effects/Delay/DelayEngine.h"
 #include "Gui/Controls/HalvexKnob.h"
+#include "Gui/Controls/RefreshTick.h"
 
 namespace
 {
     constexpr int intervalMs = 20;
 
+    // The lamp follows the delay's tempo on the window's refresh ticks.
     class LedControl : public FaceControl
-        , private juce::Timer
     {
     public:
         LedControl (FaceContext& c, const Faces::ControlRow& r, int p)
@@ -18,19 +19,19 @@ namespace
             lamp.setImage (context.getPicture (row), 2);
             lamp.setBounds (row.bounds.x, row.bounds.y, row.bounds.width, row.bounds.height);
             lamp.setInterceptsMouseClicks (false, false); // presses fall through to the panel
-            timerCallback();
-            startTimer (intervalMs);
+            followTempo();
+            tick.start();
         }
 
-        ~LedControl() override { stopTimer(); }
+        ~LedControl() override { tick.stop(); }
 
         juce::Component* getComponent() noexcept override { return &lamp; }
 
         HalvexImage& getLamp() noexcept { return lamp; }
-        bool running() const noexcept { return isTimerRunning(); }
+        bool running() const noexcept { return tick.isRunning(); }
 
     private:
-        void timerCallback() override
+        void followTempo()
         {
             const bool lit = delay != nullptr && delay->isTempoLedOn();
             lamp.setFrameFromProportion (lit ? 1.0f : 0.0f);
@@ -38,6 +39,7 @@ namespace
 
         const DelayEngine* const delay;
         HalvexImage lamp;
+        RefreshTick tick { lamp, intervalMs, [this] { followTempo(); } };
     };
 }
 

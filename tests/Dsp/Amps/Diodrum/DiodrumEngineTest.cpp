@@ -49,7 +49,8 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_EQ (b.channelOf<1>().getPreAmp().tube3.getTable(), tube3);
         EXPECT_EQ (b.channelOf<2>().getPreAmp().tube3.getTable(), tube3);
         MBDRC2 other;
-        EXPECT_NE (other.channelOf<0>().getPowerAmp().powerTubes.getTable(), power) << "each engine reads its own copy";
+        EXPECT_EQ (other.channelOf<0>().getPowerAmp().powerTubes.getTable(), power)
+            << "every engine of the process reads one shared copy";
     }
 
     // Where Presence and Gain are designed, by engine and channel: a knob is

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,38 @@ namespace FDEK_FILE_NAMESPACE
         for (const double x : { -20.0, -101.0, -102.4 })
             EXPECT_EQ (BossTransistorRectifier::controlCurrent (x), 0.0) << x;
         EXPECT_TRUE (std::isnan (BossTransistorRectifier::controlCurrent (std::numeric_limits<double>::quiet_NaN())));
+    }
+
+    // From one step to the next the control current is carried from where it
+    // was last taken by the ratio of the two junctions' powers. Against the
+    // map taken at the new point itself (each within some 1e-14 of the exact
+    // value, through its logarithm): each carried step within 3e-14,
+    // relative, for junction moves up to 1e-3 V, and over 1023 steps carried
+    // one after another along a random walk the product still within 1e-12.
+    TEST (VcaCompressor, ControlCurrentCarriedFromStepToStepKeepsItsLaw)
+    {
+        auto perVolt = [] (double x) { return (40.0 / 4096.0) / (1.0 + x * (40.0 / 4096.0)); };
+        auto map = [] (double x) { return BossTransistorRectifier::controlCurrent (x); };
+        double worst = 0.0;
+        for (double xc = 0.2; xc <= 2.0; xc += 0.0173)
+            for (double dx : { -1e-3, -3.7e-4, -1e-5, -2e-8, 0.0, 3e-9, 4e-6, 2.2e-4, 1e-3 })
+            {
+                const PairMath::Pair ratio = BossTransistorRectifier::junctionRatio (PairMath::Pair { dx * perVolt (xc), 0.0 });
+                const double carried = map (xc) * ratio[0], direct = map (xc + dx);
+                worst = std::max (worst, std::abs (carried - direct) / direct);
+            }
+        EXPECT_LT (worst, 3e-14);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> move (-1e-3, 1e-3);
+        double x = 1.2, carried = map (x);
+        for (int k = 0; k < 1023; ++k)
+        {
+            const double next = x + move (random);
+            carried *= BossTransistorRectifier::junctionRatio (PairMath::Pair { (next - x) * perVolt (x), 0.0 })[0];
+            x = next;
+        }
+        EXPECT_NEAR (carried, map (x), 1e-12 * map (x));
     }
 
     // After a loud burst the envelope capacitor (10 uF) recharges through the
