@@ -41,7 +41,11 @@ namespace CinnabrixLayout
     });
 
     inline constexpr float inputGain = 2.0f;
-    inline constexpr float outputGain = 0.5f;
+    // The block is halved on its way out of the cores, and 0.5 dB more: at
+    // the defaults a hard pick through A's and C's clean cores peaked just
+    // over full scale at 2x and 8x (+0.2 dBFS), where the amps' level rule
+    // asks for a peak below 0 dBFS.
+    inline constexpr float outputGain = 0.5f * 0.944f;
 
     inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }

@@ -35,7 +35,12 @@ namespace LattoraLayout
     });
 
     inline constexpr float inputGain = 2.0f;
-    inline constexpr float outputGain = 0.5f;
+    // The block is halved on its way out of the cores, and 2.5 dB more: at
+    // the defaults the clean cores' triode clips a hard pick asymmetrically
+    // and its 40 Hz output high-pass throws the swing past full scale (+2.2
+    // dBFS at 4x on picked notes whose first note peaks at -12 dBFS, where
+    // the amps' level rule asks for a peak below 0 dBFS).
+    inline constexpr float outputGain = 0.5f * 0.75f;
 
     inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }

@@ -24,7 +24,8 @@
 // tone-cut and master network, the push-pull pair on a 2-D table with sag
 // and bias, 15 kHz low-pass, the output transformer, 10 Hz high-pass. The
 // circuit has no global feedback, and the transformer's output gain is its
-// only level (no make-up gain at the block output).
+// only level (no make-up gain at the block output), 2 dB down for the
+// amps' default peaks (defaultLevelCorrection).
 //
 // The readers are public: the engine lends them their tables. Knob setters
 // store the position in the chain (prepareFilters hands it on again) and
@@ -225,13 +226,17 @@ public:
     static constexpr float biasRange = 20.0f;
     static constexpr float lowpassHz = 15000.0f;
     static constexpr float outputHighpassHz = 10.0f;
+    // The transformer's output gain sets the level, and 2 dB under it: at
+    // the defaults A's and C's notes plucked at -12 dBFS peaked at +1.5 and
+    // +0.4 dBFS, where the amps' level rule asks for a peak below 0 dBFS.
+    static constexpr double defaultLevelCorrection = 0.794;
 
     TollwickPowerAmp()
     {
         powerTubes.setGridBias (Model.gridBias);
         powerTubes.setBiasRange (biasRange);
         powerTubes.setSagLimit (Model.sagLimit);
-        transformer.setOutputGain (Model.transformerGain);
+        transformer.setOutputGain (Model.transformerGain * defaultLevelCorrection);
         this->clearState();
         this->initialise();
     }

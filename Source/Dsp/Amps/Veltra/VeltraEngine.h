@@ -3,9 +3,9 @@
 // The Veltra amp engine: a three-channel amp (Clean, Crunch, Lead), each
 // channel one oversampled whole-amp chain (VeltraChannelChain.h), switched,
 // crossfaded and muted by the ChannelAmpEngine machinery. The block is
-// scaled by 0.8 on its way into the chain; the chain's output is the
-// engine's (no output gain), and in the on/off fades it is mixed with the
-// unscaled dry input.
+// scaled by 0.8 on its way into the chain; the chain's output, 3 dB down
+// (the default-level correction below), is the engine's, and in the on/off
+// fades it is mixed with the unscaled dry input.
 //
 // Parameters: 0 "OnBypass" (switch, on), 1 "Channel" (three steps: 0 Clean,
 // 0.5 Crunch, 1 Lead), 2..7 "Gain", "Low", "Mid", "High", "Presence",
@@ -38,7 +38,11 @@ namespace VeltraLayout
     inline constexpr auto indices = AmpRows::standardIndicesOf (rows);
 
     inline constexpr float inputGain = 0.8f;
-    inline constexpr float outputGain = 1.0f; // none
+    // The chains set the level (G4 and G5 behind the pentode, which saturates
+    // at +-1, reach several times full scale), and 3 dB under it: at the
+    // defaults plucked notes whose first note peaks at -12 dBFS came out at
+    // +2.5 dBFS, where the amps' level rule asks for a peak below 0 dBFS.
+    inline constexpr float outputGain = 0.708f;
 
     inline constexpr ChannelAmpEngine::Layout layout = AmpRows::layoutOf<rows> (inputGain, outputGain);
 }

@@ -184,6 +184,10 @@ namespace FDEK_FILE_NAMESPACE
         return { name, chainAt<Chain, Knobs>(), recipe, chirpDrive, 0.002f, 1.0f, 512, 2.0e-4, 1.0e-6, true, 1.0f };
     }
 
+    // The transformer's output gains of the three circuits, each 2 dB down
+    // for the amps' default peaks.
+    constexpr double levelCorrection = 0.794;
+
     const std::vector<Row> rows {
         preampRow<AC30C2Preamp, AC30C2NormalVolumeStage, AC30C2BoostVolumeStage, AC30C2ToneStackStage, AC30C2HighShelf> (
             "AC30C2Pre", 0.8, 6418.0f, 8284.0f, 1.0, 3.2),
@@ -191,9 +195,9 @@ namespace FDEK_FILE_NAMESPACE
             "AC30LEPre", 1.0, 6418.0f, 6535.0f, 1.0, 3.2),
         preampRow<AC30RVPreamp, AC30RVNormalVolumeStage, AC30RVBoostVolumeStage, AC30RVToneStackStage, AC30RVPreThirdTubeStage> (
             "AC30RVPre", 1.0, 3841.0f, 6506.0f, 0.446, 32.0),
-        powerAmpRow<AC30C2PowerAmp, AC30C2ToneCutMasterStage> ("AC30C2Power", 1.59f, 0.00182),
-        powerAmpRow<AC30LEPowerAmp, AC30LEToneCutMasterStage> ("AC30LEPower", 15.91f, 0.0012),
-        powerAmpRow<AC30RVPowerAmp, AC30RVToneCutMasterStage> ("AC30RVPower", 1.59f, 0.00158),
+        powerAmpRow<AC30C2PowerAmp, AC30C2ToneCutMasterStage> ("AC30C2Power", 1.59f, 0.00182 * levelCorrection),
+        powerAmpRow<AC30LEPowerAmp, AC30LEToneCutMasterStage> ("AC30LEPower", 15.91f, 0.0012 * levelCorrection),
+        powerAmpRow<AC30RVPowerAmp, AC30RVToneCutMasterStage> ("AC30RVPower", 1.59f, 0.00158 * levelCorrection),
     };
 
     FDEK_TUBE_TABLE_CHAIN_ROWS (Tollwick, rows);

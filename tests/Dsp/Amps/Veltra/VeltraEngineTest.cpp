@@ -36,7 +36,8 @@ namespace FDEK_FILE_NAMESPACE
     using AmpTest::tail;
 
     // Active: the output is the sounding chain's output for the input times 0.8
-    // (in float), with no further gain, sample for sample, in every channel.
+    // (in float), 3 dB down (times 0.708, in float: the default-level
+    // correction), sample for sample, in every channel.
     TEST (VeltraEngine, ActiveOutputIsTheChainOfTheScaledInput)
     {
         const auto left = AmpTest::sine (196.0, 0.4, 48000.0, 3000);
@@ -70,6 +71,9 @@ namespace FDEK_FILE_NAMESPACE
                 m->process (l.data() + i, r.data() + i, n);
                 chain->processStereo (el.data() + i, er.data() + i, n);
             }
+            for (auto* out : { &el, &er })
+                for (auto& v : *out)
+                    v *= 0.708f;
             EXPECT_EQ (l, el) << channel;
             EXPECT_EQ (r, er) << channel;
         }
