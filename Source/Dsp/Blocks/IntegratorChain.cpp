@@ -1,4 +1,5 @@
 #include "Dsp/Blocks/IntegratorChain.h"
+#include "Dsp/Blocks/IntegratorChainOrders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,17 +126,11 @@ namespace IntegratorChain
         return true;
     }
 
-    // Every order the header's maxOrder names, guarded and not.
+    // Every order, guarded and not.
 #define FDEK_INTEGRATOR_CHAIN_ORDER(N) \
     template struct AtRest<N>;         \
     template class Glide<N, false>;    \
     template class Glide<N, true>;
-    FDEK_INTEGRATOR_CHAIN_ORDER (1)
-    FDEK_INTEGRATOR_CHAIN_ORDER (2)
-    FDEK_INTEGRATOR_CHAIN_ORDER (3)
-    FDEK_INTEGRATOR_CHAIN_ORDER (4)
-    FDEK_INTEGRATOR_CHAIN_ORDER (5)
-    FDEK_INTEGRATOR_CHAIN_ORDER (6)
+    FDEK_INTEGRATOR_CHAIN_ORDERS (FDEK_INTEGRATOR_CHAIN_ORDER)
 #undef FDEK_INTEGRATOR_CHAIN_ORDER
-    static_assert (maxOrder == 6, "every order up to maxOrder is built above");
 }

@@ -1,5 +1,6 @@
 #include "Dsp/Blocks/ModSZChain.h"
 
+#include "Dsp/Blocks/IntegratorChainOrders.h"
 #include "Dsp/Blocks/StateHandOver.h"
 
 // The chain glide filter's work once per knob change or glide, built here
@@ -83,11 +84,5 @@ void ChainGlideFilter<N, Guard>::handToCascade() noexcept
 #define FDEK_CHAIN_GLIDE_FILTER_ORDER(N)       \
     template class ChainGlideFilter<N, false>; \
     template class ChainGlideFilter<N, true>;
-FDEK_CHAIN_GLIDE_FILTER_ORDER (1)
-FDEK_CHAIN_GLIDE_FILTER_ORDER (2)
-FDEK_CHAIN_GLIDE_FILTER_ORDER (3)
-FDEK_CHAIN_GLIDE_FILTER_ORDER (4)
-FDEK_CHAIN_GLIDE_FILTER_ORDER (5)
-FDEK_CHAIN_GLIDE_FILTER_ORDER (6)
+FDEK_INTEGRATOR_CHAIN_ORDERS (FDEK_CHAIN_GLIDE_FILTER_ORDER)
 #undef FDEK_CHAIN_GLIDE_FILTER_ORDER
-static_assert (IntegratorChain::maxOrder == 6, "every order up to the chain's maxOrder is built above");
