@@ -93,8 +93,12 @@ public:
     bool isOnChain() const noexcept { return onChain; }
 
     // One sample on the chain (onChain): a glide step, then the chain; after
-    // the glide's last sample the states go back to the cascade.
-    double chainMono (double x) noexcept
+    // the glide's last sample the states go back to the cascade. Kept out of
+    // line: inlined into a channel core's flattened sample loop, the glide
+    // and the hand-over slowed the loop at rest, where they do not run
+    // (Cinnabrix A's clean core ran 24 % more instructions with its network
+    // at rest than on the ramped cascade it replaced).
+    [[gnu::noinline]] double chainMono (double x) noexcept
     {
         glide.advance();
         const double y = glide.runLeft (x);
@@ -103,7 +107,7 @@ public:
         return y;
     }
 
-    void chainStereo (double& l, double& r) noexcept
+    [[gnu::noinline]] void chainStereo (double& l, double& r) noexcept
     {
         glide.advance();
         glide.runStereo (l, r);

@@ -203,6 +203,28 @@ namespace FDEK_FILE_NAMESPACE
 
     double decibels (Complex digital, Complex analog) { return 20.0 * std::log10 ((double) (std::abs (digital) / std::abs (analog))); }
 
+    // A matched design k of the case at fs against its analog prototype at the
+    // true frequency: within 0.1 dB and in phase to 2 kHz, never more than 0.5
+    // dB hot, nor more than lowestDb low, up to 20 kHz.
+    void expectMatchedResponse (const MatchedCase& c, const double* k, int order, double fs, double lowestDb)
+    {
+        for (double f : { 20.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0 })
+        {
+            const Complex s (0.0L, 2.0L * pi * f);
+            const Complex analog = evaluateAnalog (c.num, s) / evaluateAnalog (c.den, s);
+            const Complex digital = digitalResponse (k, order, f, fs);
+            const double db = decibels (digital, analog);
+            const std::string where = std::string (c.name) + " at " + std::to_string ((int) fs) + " Hz, " + std::to_string ((int) f) + " Hz";
+            if (f <= 2000.0)
+            {
+                EXPECT_NEAR (db, 0.0, 0.1) << where;
+                EXPECT_GT ((double) (digital * std::conj (analog)).real(), 0.0) << where;
+            }
+            EXPECT_LT (db, 0.5) << where;
+            EXPECT_GT (db, lowestDb) << where;
+        }
+    }
+
     // Below 68000 Hz a stage that asks for it designs its first- and second-order
     // sections by matching poles and zeros: against the analog prototype at the
     // true frequency (not the warped one), within 0.1 dB (and in phase) to 2 kHz
@@ -222,22 +244,7 @@ namespace FDEK_FILE_NAMESPACE
                 stage.setSampleRate ((float) fs);
                 stage.setCoefficients (c.den.data(), c.num.data());
                 const double* k = order == 1 ? first.getCoefficients() : second.getCoefficients();
-                for (double f : { 20.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0 })
-                {
-                    const Complex s (0.0L, 2.0L * pi * f);
-                    const Complex analog = evaluateAnalog (c.num, s) / evaluateAnalog (c.den, s);
-                    const Complex digital = digitalResponse (k, order, f, fs);
-                    const double db = decibels (digital, analog);
-                    const std::string where = std::string (c.name) + " at " + std::to_string ((int) fs) + " Hz, "
-                                              + std::to_string ((int) f) + " Hz";
-                    if (f <= 2000.0)
-                    {
-                        EXPECT_NEAR (db, 0.0, 0.1) << where;
-                        EXPECT_GT ((double) (digital * std::conj (analog)).real(), 0.0) << where;
-                    }
-                    EXPECT_LT (db, 0.5) << where;
-                    EXPECT_GT (db, -3.0) << where;
-                }
+                expectMatchedResponse (c, k, order, fs, -3.0);
             }
 
         // Where the matched design does not apply, the stage designs as before:
@@ -294,24 +301,10 @@ namespace FDEK_FILE_NAMESPACE
                        plain[BilinearDesign::numCoefficients (BilinearDesign::maxOrder)] = {};
                 ASSERT_TRUE (BilinearDesign::designMatched (c.den.data(), c.num.data(), order, fs, a0, matched)) << c.name;
                 ASSERT_TRUE (BilinearDesign::design (c.den.data(), c.num.data(), order, fs, a0, plain)) << c.name;
-                double plainAtTop = -100.0;
-                for (double f : { 20.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0 })
-                {
-                    const Complex s (0.0L, 2.0L * pi * f);
-                    const Complex analog = evaluateAnalog (c.num, s) / evaluateAnalog (c.den, s);
-                    const Complex digital = digitalResponse (matched, order, f, fs);
-                    const double db = decibels (digital, analog);
-                    const std::string where = std::string (c.name) + " at " + std::to_string ((int) fs) + " Hz, "
-                                              + std::to_string ((int) f) + " Hz";
-                    if (f <= 2000.0)
-                    {
-                        EXPECT_NEAR (db, 0.0, 0.1) << where;
-                        EXPECT_GT ((double) (digital * std::conj (analog)).real(), 0.0) << where;
-                    }
-                    EXPECT_LT (db, 0.5) << where;
-                    EXPECT_GT (db, -4.0) << where;
-                    plainAtTop = decibels (digitalResponse (plain, order, f, fs), analog);
-                }
+                expectMatchedResponse (c, matched, order, fs, -4.0);
+                const Complex top (0.0L, 2.0L * pi * 20000.0);
+                const double plainAtTop = decibels (digitalResponse (plain, order, 20000.0, fs),
+                                                    evaluateAnalog (c.num, top) / evaluateAnalog (c.den, top));
                 EXPECT_GT (plainAtTop, 1.0) << c.name << " at " << fs << ": the bilinear image is hot at 20 kHz";
             }
     }
