@@ -61,6 +61,9 @@ namespace IntegratorChain
 
     constexpr double guardConstant = 1.0e-20;
 
+    // The orders built (IntegratorChain.cpp): the knob networks' 1 .. 6.
+    constexpr int maxOrder = 6;
+
     // One sample of one channel. Integrator k holds s[k] and outputs
     // x_k = g x_{k+1} + s[k], then keeps s[k] = x_k + g x_{k+1}. With Guard,
     // each state goes through (v - 1e-20) + 1e-20, which sets values below
@@ -104,28 +107,8 @@ namespace IntegratorChain
     {
         double M[N][N] = {}, m[N] = {}, c[N] = {}, d = 0.0;
 
-        void derive (const double* alpha, const double* beta, double g, double inverse) noexcept
-        {
-            for (int j = 0; j <= N; ++j)
-            {
-                double s[N] = {};
-                if (j < N)
-                    s[j] = 1.0;
-                const double y = run<N, false> (alpha, beta, g, inverse, s, j < N ? 0.0 : 1.0);
-                if (j < N)
-                {
-                    c[j] = y;
-                    for (int i = 0; i < N; ++i)
-                        M[i][j] = s[i];
-                }
-                else
-                {
-                    d = y;
-                    for (int i = 0; i < N; ++i)
-                        m[i] = s[i];
-                }
-            }
-        }
+        // Once per design at rest (IntegratorChain.cpp).
+        void derive (const double* alpha, const double* beta, double g, double inverse) noexcept;
 
         template <bool Guard>
         double step (double* s, double u) const noexcept
@@ -197,6 +180,12 @@ namespace IntegratorChain
     // as a capacitor's voltage does), or by its leading coefficient for a
     // network with a pole at s = 0. A design that cannot be normalised, or
     // whose coefficients are not finite, is ignored.
+    //
+    // What runs once per design, rate or glide (the design, the map at rest,
+    // the glide's start and end) is defined in IntegratorChain.cpp and built
+    // there once for the orders 1 .. maxOrder: the owners' sample loops are
+    // flattened, and inlined into every one of them these cost the amp cores
+    // minutes of compile time for nothing the sample needs.
     template <int N, bool Guard>
     class Glide
     {
@@ -205,19 +194,7 @@ namespace IntegratorChain
         // alpha_0 .. alpha_N, then beta_0 .. beta_N.
         static constexpr int numCoefficients = 2 * (N + 1);
 
-        void setSampleRate (float rate) noexcept
-        {
-            const bool ramping = isRamping();
-            transitionLength = RateBands::rampLength (rate);
-            inverseTransitionLength = 1.0 / (double) transitionLength;
-            if (! ramping)
-                transitionCount = transitionLength;
-            g = gainAt ((double) rate);
-            loopGains<N> (g, loopGain);
-            inverse = loopInverse<N> (current, loopGain);
-            targetInverse = loopInverse<N> (target, loopGain);
-            atRest.derive (current, current + N + 1, g, inverse);
-        }
+        void setSampleRate (float rate) noexcept;
 
         void clearState() noexcept
         {
@@ -226,43 +203,13 @@ namespace IntegratorChain
         }
 
         // Silent coefficients; the next design applies at once.
-        void initialise() noexcept
-        {
-            firstSet = true;
-            designPending = false;
-            transitionCount = transitionLength;
-            std::fill (std::begin (target), std::end (target), 0.0);
-            std::fill (std::begin (current), std::end (current), 0.0);
-            std::fill (std::begin (start), std::end (start), 0.0);
-            std::fill (std::begin (step), std::end (step), 0.0);
-            inverse = targetInverse = 0.0;
-            atRest = {};
-        }
+        void initialise() noexcept;
 
         // den, num: N+1 doubles each, ascending powers of s. False for a
         // design that is ignored. The first design after initialise (or
         // applyNextAtOnce) applies at once and stops a glide; so does nothing
         // else, but a design equal to the one at rest starts none.
-        bool setCoefficients (const double* den, const double* num) noexcept
-        {
-            double c[numCoefficients];
-            if (! normalise (den, num, c))
-                return false;
-            std::copy (std::begin (c), std::end (c), target);
-            targetInverse = loopInverse<N> (target, loopGain);
-            if (firstSet)
-            {
-                std::copy (std::begin (target), std::end (target), current);
-                inverse = targetInverse;
-                atRest.derive (current, current + N + 1, g, inverse);
-                firstSet = false;
-                designPending = false;
-                transitionCount = transitionLength;
-                return true;
-            }
-            designPending = isRamping() || ! std::equal (std::begin (target), std::end (target), current);
-            return true;
-        }
+        bool setCoefficients (const double* den, const double* num) noexcept;
 
         // The next design applies at once (as after a change of rate).
         void applyNextAtOnce() noexcept { firstSet = true; }
@@ -271,13 +218,8 @@ namespace IntegratorChain
         // Starts the glide towards a design made since the last start.
         void startPendingRamp() noexcept
         {
-            if (! designPending)
-                return;
-            designPending = false;
-            std::copy (std::begin (current), std::end (current), start);
-            for (int k = 0; k < numCoefficients; ++k)
-                step[k] = (target[k] - current[k]) * inverseTransitionLength;
-            transitionCount = 0;
+            if (designPending)
+                startRamp();
         }
 
         // One glide step (once per sample, or per frame in stereo).
@@ -288,9 +230,7 @@ namespace IntegratorChain
             ++transitionCount;
             if (transitionCount == transitionLength)
             {
-                std::copy (std::begin (target), std::end (target), current);
-                inverse = targetInverse;
-                atRest.derive (current, current + N + 1, g, inverse);
+                arrive();
                 return;
             }
             const double n = (double) transitionCount;
@@ -341,28 +281,12 @@ namespace IntegratorChain
             return atRest.template step<Guard> (s, x);
         }
 
-        static bool normalise (const double* den, const double* num, double* c) noexcept
-        {
-            double norm = den[0];
-            if (norm == 0.0)
-            {
-                norm = den[N];
-                for (int k = 0; k < N; ++k)
-                    norm *= omega0;
-            }
-            if (norm == 0.0 || ! std::isfinite (norm))
-                return false;
-            double scale = 1.0 / norm;
-            for (int k = 0; k <= N; ++k, scale *= omega0)
-            {
-                c[k] = den[k] * scale;
-                c[N + 1 + k] = num[k] * scale;
-            }
-            for (int k = 0; k < numCoefficients; ++k)
-                if (! std::isfinite (c[k]))
-                    return false;
-            return true;
-        }
+        // The start and the end of a glide, once each per glide: out of line
+        // (IntegratorChain.cpp, built once for every order), so that a loop
+        // that inlines the chain's sample step whole does not take them in.
+        void startRamp() noexcept;
+        void arrive() noexcept;
+        static bool normalise (const double* den, const double* num, double* c) noexcept;
 
         double target[numCoefficients] = {};
         double current[numCoefficients] = {};

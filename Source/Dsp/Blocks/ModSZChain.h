@@ -39,11 +39,16 @@
 #include "Dsp/Blocks/FxSZBase.h"
 #include "Dsp/Blocks/IntegratorChain.h"
 #include "Dsp/Base/RateBands.h"
-#include "Dsp/Blocks/StateHandOver.h"
 #include "Dsp/Blocks/SZBase.h"
 
 // The filter both owner interfaces share. Guard: states guarded against
 // subnormal numbers, on the chain and on the cascade alike.
+//
+// Its design and the state hand-overs (long-double solves, once per knob
+// change or glide) are defined in ModSZChain.cpp and built there once per
+// order: the amps' channel cores flatten their whole sample loop, and with
+// these inlined into every filter of every core, for each lane count and
+// sub-sample, a core took over a minute to compile.
 template <int N, bool Guard>
 class ChainGlideFilter
 {
@@ -53,13 +58,7 @@ public:
     static constexpr int numCoefficients = Glide::numCoefficients;
     static constexpr int numCascadeCoefficients = BilinearDesign::numCoefficients (N);
 
-    void setSampleRate (float newRate) noexcept
-    {
-        if (newRate != rate)
-            glide.applyNextAtOnce();
-        rate = newRate;
-        glide.setSampleRate (newRate);
-    }
+    void setSampleRate (float newRate) noexcept;
 
     void clearState() noexcept
     {
@@ -80,31 +79,7 @@ public:
     // matchedAtRest: at the base rates the cascade at rest takes the matched
     // design (SZBase::useMatchedDesignAtBaseRates); a glide runs on the chain,
     // the bilinear transform, as everywhere.
-    void setCoefficients (const double* den, const double* num, bool matchedAtRest = false) noexcept
-    {
-        double a0 = 1.0, design[numCascadeCoefficients];
-        const bool matched = matchedAtRest && RateBands::bandIndex (rate) <= 1;
-        if (! (matched ? BilinearDesign::designMatched (den, num, N, (double) rate, a0, design)
-                       : BilinearDesign::design (den, num, N, (double) rate, a0, design)))
-            return;
-        if (! glide.setCoefficients (den, num))
-            return;
-        std::copy (std::begin (design), std::end (design), targetCascade);
-        targetSilent = std::all_of (num, num + N + 1, [] (double v) { return v == 0.0; });
-        if (! glide.isRamping() && ! glide.isDesignPending())
-        {
-            // Applied at once, or the design at rest again.
-            if (targetSilent)
-            {
-                if (! onChain)
-                    handToChain();
-            }
-            else if (onChain)
-                handToCascade();
-            else
-                std::copy (std::begin (design), std::end (design), cascade);
-        }
-    }
+    void setCoefficients (const double* den, const double* num, bool matchedAtRest = false) noexcept;
 
     void startPendingRamp() noexcept
     {
@@ -161,36 +136,10 @@ public:
     const double* getCascadeCoefficients() const noexcept { return cascade; }
 
 private:
-    StateHandOver::ZeroInputMap<N> cascadeMap (const double* c) const noexcept
-    {
-        return StateHandOver::zeroInputMap<N> ([c] (double* s, double u) {
-            return BilinearKernels::transposedDirectFormII<N> (c, s, u);
-        });
-    }
-
-    StateHandOver::ZeroInputMap<N> chainMap() const noexcept
-    {
-        return StateHandOver::zeroInputMap<N> ([this] (double* s, double u) { return glide.runOn (s, u); });
-    }
-
-    void handToChain() noexcept
-    {
-        StateHandOver::Map<N> map;
-        map.build (cascadeMap (cascade), chainMap());
-        map.apply (left, glide.leftState());
-        map.apply (right, glide.rightState());
-        onChain = true;
-    }
-
-    void handToCascade() noexcept
-    {
-        std::copy (std::begin (targetCascade), std::end (targetCascade), cascade);
-        StateHandOver::Map<N> map;
-        map.build (chainMap(), cascadeMap (cascade));
-        map.apply (glide.leftState(), left);
-        map.apply (glide.rightState(), right);
-        onChain = false;
-    }
+    // The running states from the cascade to the chain and back (the chain
+    // then goes on exactly as the cascade would have; StateHandOver.h).
+    void handToChain() noexcept;
+    void handToCascade() noexcept;
 
     Glide glide;
     double cascade[numCascadeCoefficients] = {};
