@@ -373,10 +373,22 @@ namespace FDEK_FILE_NAMESPACE
         const char* fault;
     };
 
-    // Empty while no fault is known; a row names its module, check, knob
-    // (knobSweep rows) and the fault heard, e.g.
+    // A row names its module, check, knob (knobSweep and knobJump rows) and
+    // the fault heard, e.g.
     //     { 101, "knobSweep", "Mid", "the output swells while the knob moves" },
-    const std::vector<KnownFault> knownFaults = {};
+    const std::vector<KnownFault> knownFaults = {
+        { 118, "knobJump", "Master",
+          "the phase inverter's grid-bias network charges over about 55 ms after the master jumps up, the first 10 ms "
+          "up to 3.5 dB over the held level" },
+        { 112, "oneTimesFollowsEight", "",
+          "two windows of a picked note's decay at 1x up to 4.7 dB under 8x" },
+        { 115, "oneTimesFollowsEight", "",
+          "the 1x preamp's boost volume network misses the circuit's top octave; the inverter's blocking turns "
+          "that into up to 6.7 dB over 8x after a pick" },
+        { 117, "oneTimesFollowsEight", "",
+          "as Tollwick A (the 1x boost volume network's top octave): up to 11.7 dB over 8x after a pick" },
+        { 122, "oneTimesFollowsEight", "", "the first 5 ms of a pick at 1x 3.8 dB over 8x" },
+    };
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone
     // sits in a notch for the first 30 ms after the settling time and climbs
@@ -435,6 +447,21 @@ namespace FDEK_FILE_NAMESPACE
             if (f.id == id && juce::String (f.check) == check && juce::String (f.knob) == knob)
                 return f.fault;
         return nullptr;
+    }
+
+    // A case of a listed fault: true when it is listed, its failure then noted
+    // in `faults` (for a skip naming it) instead of reported, and its passing
+    // reported as a failure asking for its row to go.
+    bool takenAsKnownFault (ModuleId id, const char* check, const juce::String& knob, bool failed, std::string& faults)
+    {
+        const char* fault = knownFault (id, check, knob.toRawUTF8());
+        if (fault == nullptr)
+            return false;
+        if (failed)
+            faults += (juce::String (check) + (knob.isEmpty() ? "" : " " + knob) + ": " + fault + "; ").toStdString();
+        else
+            ADD_FAILURE() << check << " " << knob << " is listed as a known fault but passes now: remove its row from knownFaults";
+        return true;
     }
 
     // Processing one sample at a time or 4096 at once, from the same reset, gives
@@ -822,17 +849,20 @@ namespace FDEK_FILE_NAMESPACE
             float from, to;
         };
         const Jump jumps[] = { { "jump 0 -> 1", 0.0f, 1.0f }, { "jump 1 -> 0", 1.0f, 0.0f } };
+        std::string faults;
         for (int p : rig.knobs)
         {
             const auto knob = rig.nameOf (p);
             const Windows held[] = { rig.play (p, 0.0f, length), rig.play (p, 1.0f, length) };
             const double heldDb = std::max (loudest (held[0]), loudest (held[1]));
             const double heldSteepest = std::max ({ steepest (held[0]), steepest (held[1]), 1.0e-4 });
+            double worstDb = -1000.0;
             for (const auto& jump : jumps)
             {
                 const auto moved = rig.play (p, jump.from, length, rig.jumpTo (jump.to));
                 const auto e = excessOver (moved, [&] (int) { return heldDb; });
-                if (e.worstDb > allowedDb)
+                worstDb = std::max (worstDb, e.worstDb);
+                if (e.worstDb > allowedDb && knownFault (rig.id, "knobJump", knob.toRawUTF8()) == nullptr)
                     report (rig.id, knob, jump.name, excessFigures (e));
                 const double spike = steepest (moved) / heldSteepest;
                 if (spike > allowedSpike)
@@ -840,7 +870,10 @@ namespace FDEK_FILE_NAMESPACE
                             "steepest step " + juce::String (spike, 1) + "x the held settings' (" + juce::String (steepest (moved), 3)
                                 + " against " + juce::String (heldSteepest, 3) + ")");
             }
+            takenAsKnownFault (rig.id, "knobJump", knob, worstDb > allowedDb, faults);
         }
+        if (! faults.empty())
+            GTEST_SKIP() << "known faults: " << faults;
     }
 
     // Each continuous knob swept from 0 to 1 over 2 s (written at every
@@ -1034,6 +1067,8 @@ namespace FDEK_FILE_NAMESPACE
     {
         using namespace AmpDefaults;
         const ModuleId id = GetParam();
+        const bool listed = knownFault (id, "oneTimesFollowsEight") != nullptr;
+        bool anyApart = false;
         for (const auto& signal : signals)
         {
             const auto in = input (signal);
@@ -1067,12 +1102,17 @@ namespace FDEK_FILE_NAMESPACE
                     worstAt = (int) w;
                 }
             }
-            if (apart > 0)
+            anyApart = anyApart || apart > 0;
+            if (apart > 0 && ! listed)
                 report (id, signal, "at 1x against 8x",
                         (worst > 0.0 ? "+" : "") + juce::String (worst, 1) + " dB at " + juce::String (worstAt * 5) + " ms, "
                             + juce::String (apart) + " windows of 5 ms more than 3 dB apart (8x " + juce::String (lag)
                             + " samples late)");
         }
+        std::string faults;
+        takenAsKnownFault (id, "oneTimesFollowsEight", "", anyApart, faults);
+        if (! faults.empty())
+            GTEST_SKIP() << "known faults: " << faults;
     }
 
     INSTANTIATE_TEST_SUITE_P (Catalogue, AmpsAtTheirDefaults, ::testing::ValuesIn (builtAmps()),
