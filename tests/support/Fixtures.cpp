@@ -1,15 +1,14 @@
 #include "support/Fixtures.h"
 
-#include <cstdlib>
+#include "support/TestSources.h"
 
 namespace Fixtures
 {
+    // The stored fixtures of the source tree: ctest's FERROCANTO_TEST_SOURCE_DIR,
+    // else the folder the tests were configured from (a program run by hand).
     juce::File file (const juce::String& name)
     {
-        const char* root = std::getenv ("FERROCANTO_TEST_SOURCE_DIR");
-        if (root == nullptr || *root == 0)
-            return juce::File ("/nonexistent-FERROCANTO_TEST_SOURCE_DIR-unset").getChildFile (name);
-        return juce::File (juce::String::fromUTF8 (root)).getChildFile ("tests/fixtures").getChildFile (name);
+        return TestSources::fixtures().getChildFile (name);
     }
 
     juce::MemoryBlock bytes (const juce::String& name)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Stored test files in tests/fixtures/, found through the source folder the
-// test runner names (FERROCANTO_TEST_SOURCE_DIR).
+// test runner names (FERROCANTO_TEST_SOURCE_DIR) or, in a test program run
+// by hand, the folder the tests were configured from (TestSources).
 
 #include <juce_core/juce_core.h>
 
