@@ -51,7 +51,7 @@ public:
     void setSampleRate (float fs) override
     {
         this->sampleRate = fs;
-        biasGlideLength = RateBands::rampLength (fs);
+        setBiasGlideLength (RateBands::rampLength (fs));
         attack = release = timeConstant (fs, 10.0f);
         sagFilter.setSampleRate (fs);
         sagFilter.setCutoff (10.0f);
@@ -96,7 +96,7 @@ protected:
     // update steps 2 and 3, after the reader has worked out its rate.
     void updateSag (float rate) noexcept
     {
-        biasGlideLength = RateBands::rampLength (rate);
+        setBiasGlideLength (RateBands::rampLength (rate));
         attack = timeConstant (rate, 10.0f);
         release = timeConstant (rate, 20.0f);
         sagFilter.setSampleRate (rate);
@@ -166,6 +166,22 @@ private:
     {
         bias = (double) biasTerm();
         biasCount = biasGlideLength;
+    }
+
+    // A new rate changes the glide's length in sub-samples: a settled bias
+    // stays settled, and a glide under way goes on from where it stands over
+    // the new length (counted in the old length, it would run past its term
+    // or resume a finished glide from a stale start).
+    void setBiasGlideLength (int length) noexcept
+    {
+        if (length == biasGlideLength)
+            return;
+        const bool gliding = biasCount < biasGlideLength;
+        biasGlideLength = length;
+        if (gliding)
+            startBiasGlide();
+        else
+            settleBias();
     }
 
     void startBiasGlide() noexcept

@@ -145,6 +145,49 @@ namespace FDEK_FILE_NAMESPACE
     // (a rebuild) set it at once. With a curve whose pair output is the
     // operating point itself (T(x) = x^2 / 4: T(o + x) - T(o - x) = o x), a unit
     // input reads the bias in use.
+    // A rebuild at a higher rate lengthens the glide (in sub-samples): a
+    // settled bias stays where it is, and a glide under way goes on to its
+    // term without a step or an overshoot. Counted in the old length, a
+    // settled bias resumed a finished glide from a stale start, and a glide
+    // under way ran past its term before it snapped back.
+    TEST (TubePP1SagBias, ARateChangeKeepsTheBiasOnItsWay)
+    {
+        const auto square = curveTable ([] (double x) { return 0.25 * x * x; });
+        for (const bool midGlide : { false, true })
+        {
+            SCOPED_TRACE (midGlide ? "mid-glide" : "settled");
+            TubePP1SagBias tube;
+            prepare (tube, square);
+            tube.setBiasRange (80.0f);
+            tube.setBias (0.25f); // term -20
+            for (int n = 0; n < 4096; ++n)
+            {
+                double x = 1.0;
+                tube.processMono (x);
+            }
+            tube.setBias (0.75f); // term 20
+            for (int n = 0; n < (midGlide ? 1024 : 4096); ++n)
+            {
+                double x = 1.0;
+                tube.processMono (x);
+            }
+            double previous = tube.getGlidedBias();
+            tube.setSampleRate (192000.0f);
+            tube.update();
+            double largestStep = 0.0;
+            for (int n = 0; n < 20000; ++n)
+            {
+                double x = 1.0;
+                tube.processMono (x);
+                ASSERT_LE (tube.getGlidedBias(), 20.0 + 1e-9) << n;
+                largestStep = std::max (largestStep, std::abs (tube.getGlidedBias() - previous));
+                previous = tube.getGlidedBias();
+            }
+            EXPECT_EQ (tube.getGlidedBias(), 20.0);
+            EXPECT_LE (largestStep, 40.0 / 2048 + 1e-9);
+        }
+    }
+
     TEST (TubePP1SagBias, BiasGlidesToANewSetting)
     {
         const auto square = curveTable ([] (double x) { return 0.25 * x * x; });
