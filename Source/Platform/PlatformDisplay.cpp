@@ -4,6 +4,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 #include <atomic>
@@ -83,14 +84,42 @@ namespace Platform
         }
     }
 
-    void releaseDisplayUntilAnEditorOpens()
+    namespace
     {
-        juce::MessageManager::callAsync ([] {
+        // True when the connection has input waiting for the window system.
+        bool displayHasInput (::Display* display)
+        {
+            pollfd descriptor { ConnectionNumber (display), POLLIN, 0 };
+            return ::poll (&descriptor, 1, 0) > 0;
+        }
+
+        // The message loop calls every descriptor it found ready in one round,
+        // even one whose callback an earlier callback of that round removed:
+        // deleting the window system while its connection has input would let
+        // the connection's callback run on the deleted object. Input stays
+        // ready until that callback reads it, so the release waits for a round
+        // in which the connection is quiet (and gives up, keeping it, if it
+        // never is).
+        void releaseDisplayWhenQuiet (int triesLeft)
+        {
             if (editorMade.load() || juce::ComponentPeer::getNumPeers() > 0)
                 return;
-            if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
-                juce::XWindowSystem::deleteInstance();
-        });
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+            if (windowSystem == nullptr)
+                return;
+            if (auto* display = windowSystem->getDisplay(); display != nullptr && displayHasInput (display))
+            {
+                if (triesLeft > 0)
+                    juce::MessageManager::callAsync ([triesLeft] { releaseDisplayWhenQuiet (triesLeft - 1); });
+                return;
+            }
+            juce::XWindowSystem::deleteInstance();
+        }
+    }
+
+    void releaseDisplayUntilAnEditorOpens()
+    {
+        juce::MessageManager::callAsync ([] { releaseDisplayWhenQuiet (1000); });
     }
 
     void openDisplayForEditor()
