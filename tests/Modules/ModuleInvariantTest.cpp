@@ -387,7 +387,6 @@ namespace FDEK_FILE_NAMESPACE
           "that into up to 6.7 dB over 8x after a pick" },
         { 117, "oneTimesFollowsEight", "",
           "as Tollwick A (the 1x boost volume network's top octave): up to 11.7 dB over 8x after a pick" },
-        { 122, "oneTimesFollowsEight", "", "the first 5 ms of a pick at 1x 3.8 dB over 8x" },
     };
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone

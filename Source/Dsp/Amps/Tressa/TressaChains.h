@@ -31,7 +31,11 @@
 //
 // The one-poles are the impulse-invariant OnePole, each with its fixed
 // cutoff (single precision, set on every update); "high-pass" is the input
-// minus its low-pass. The readers are public: the engine lends them their
+// minus its low-pass. B's three-tube preamps keep their RC low-passes' top
+// octave at 44.1 and 48 kHz (OnePoleTopMatched): the bare poles' images, 2 dB
+// hot each at 20 kHz, and Ch1's input coupling (TressaStages.h) drove the
+// second triode's grid harder on a pick's attack than at 8x, 3.8 dB over it
+// for 5 ms. The readers are public: the engine lends them their
 // tables by its table of loans.
 
 #include "Dsp/Amps/Frame/BakedTableReaders.h"
@@ -39,6 +43,7 @@
 #include "Dsp/Amps/Frame/TubeTableChain.h"
 #include "Dsp/Amps/Frame/TubeTableKnobs.h"
 #include "Dsp/Blocks/OnePole.h"
+#include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
 #include "Dsp/Blocks/TableReaders.h"
 #include "Dsp/Blocks/TransformerSS.h"
@@ -72,6 +77,7 @@ public:
 };
 
 using TressaLowpass = FixedCutoff<OnePole>;
+using TressaTopMatchedLowpass = FixedCutoff<OnePoleTopMatched>;
 using TressaHighpass = FixedCutoff<OnePoleHighpassForm>;
 
 // A place in a chain that a design leaves empty: passes the sample, holds nothing.
@@ -228,12 +234,12 @@ private:
     auto readers() noexcept { return std::tie (tube1, tube2, tube3); }
 
     Mark2PreTube1Stage preTube1;
-    TressaLowpass lowpass1 { 12885.0f };
+    TressaTopMatchedLowpass lowpass1 { 12885.0f };
     typename Traits::InputCoupling inputCoupling;
     typename Traits::GainStage gainStage;
-    TressaLowpass lowpass2 { 16000.0f };
+    TressaTopMatchedLowpass lowpass2 { 16000.0f };
     Mark2Ch1PostTube2Stage postTube2;
-    TressaLowpass lowpass3 { 7368.0f };
+    TressaTopMatchedLowpass lowpass3 { 7368.0f };
     typename Traits::PreToneStack preToneStack;
     typename Traits::ToneStack toneStack;
 };

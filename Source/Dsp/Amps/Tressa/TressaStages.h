@@ -245,7 +245,13 @@ TRESSA_FIXED_STAGE (Mark1PreTube7Stage, SZBase2s, mark1PreTube7)
 TRESSA_FIXED_STAGE (Mark1PostTube7Stage, SZBase2s, mark1PostTube7)
 
 TRESSA_FIXED_STAGE (Mark2PreTube1Stage, SZBase2s, mark2PreTube1)
-TRESSA_FIXED_STAGE (Mark2Ch1PreGainStage, SZBase3s, mark2Ch1PreGain)
+// B Ch1's input coupling still rises at 20 kHz (to unit gain above the band),
+// where the second triode's grid conducts on a hard pick's attack: the
+// bilinear transform put it 7 dB hot there at 48 kHz. It takes the matched
+// design at the base rates, on the chain form, which matches networks of
+// third order (SZBase::useMatchedDesignAtBaseRates); at rest, without a pot,
+// it is the cascade of its design.
+using Mark2Ch1PreGainStage = FixedNetworkStage<ModSZBase3cD, TressaNetworks::mark2Ch1PreGainDen, TressaNetworks::mark2Ch1PreGainNum, true>;
 TRESSA_FIXED_STAGE (Mark2Ch1PostTube2Stage, SZBase1s, mark2Ch1PostTube2)
 TRESSA_FIXED_STAGE (Mark2Ch1PreToneStackStage, SZBase3s, mark2Ch1PreToneStack)
 TRESSA_FIXED_STAGE (Mark2Ch2PreToneStackStage, SZBase2s, mark2Ch2PreToneStack)

@@ -9,10 +9,16 @@
 #include "Dsp/Amps/Tressa/TressaChains.h"
 #include "Dsp/Amps/Frame/ReferenceRoad.h"
 #include "Dsp/Amps/Frame/TubeTableChainSupport.h"
+#include "Dsp/Blocks/StageList.h"
 #include "support/FileNamespace.h"
 
+#include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace FDEK_FILE_NAMESPACE
 {
@@ -37,7 +43,8 @@ namespace FDEK_FILE_NAMESPACE
 
     //==========================================================================
     // A recipe written out: a list of steps on one sample, each a network, an
-    // impulse-invariant one-pole (low-pass, or the input minus it) or a gain.
+    // impulse-invariant one-pole (low-pass, or the input minus it), an RC
+    // low-pass that keeps its top octave at the base rates (topPole) or a gain.
     struct Recipe
     {
         std::vector<std::function<void (double&)>> steps;
@@ -76,6 +83,16 @@ namespace FDEK_FILE_NAMESPACE
                 else
                     q->lowpassMono (x);
             });
+            return *this;
+        }
+        Recipe& topPole (float hz)
+        {
+            auto p = std::make_shared<OnePoleTopMatched>();
+            p->setSampleRate (rate);
+            p->setCutoff (hz);
+            p->update();
+            parts.push_back (p);
+            steps.push_back ([q = p.get()] (double& x) { q->processMono (x); });
             return *this;
         }
         Recipe& gain (double g)
@@ -128,15 +145,15 @@ namespace FDEK_FILE_NAMESPACE
         { "Mark1Ch2", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch2GainStage, Mark1PostTube2Stage, Mark1Ch2ToneStackMasterStage> (r, k, 2292.0f); } },
         { "Mark1Ch3", [] (Recipe& r, const Knobs& k) { mark1Recipe<Mark1Ch3GainStage, Mark1Ch3PostTube2Stage, Mark1Ch3ToneStackMasterStage> (r, k, 2558.0f); } },
         { "Mark2Ch1", [] (Recipe& r, const Knobs& k) {
-             r.network<Mark2PreTube1Stage>().pole (12885.0f).network<Mark2Ch1PreGainStage>();
+             r.network<Mark2PreTube1Stage>().topPole (12885.0f).network<Mark2Ch1PreGainStage>();
              r.network<Mark2Ch1GainStage> (gainAt<Mark2Ch1GainStage> (k));
-             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch1PreToneStackStage>();
+             r.topPole (16000.0f).network<Mark2Ch1PostTube2Stage>().topPole (7368.0f).network<Mark2Ch1PreToneStackStage>();
              r.network<Mark2Ch1ToneStackMasterStage> (toneAt<Mark2Ch1ToneStackMasterStage> (k));
          } },
         { "Mark2Ch2", [] (Recipe& r, const Knobs& k) {
-             r.network<Mark2PreTube1Stage>().pole (12885.0f).pole (7.234f, true);
+             r.network<Mark2PreTube1Stage>().topPole (12885.0f).pole (7.234f, true);
              r.network<Mark2Ch2GainStage> (gainAt<Mark2Ch2GainStage> (k));
-             r.pole (16000.0f).network<Mark2Ch1PostTube2Stage>().pole (7368.0f).network<Mark2Ch2PreToneStackStage>();
+             r.topPole (16000.0f).network<Mark2Ch1PostTube2Stage>().topPole (7368.0f).network<Mark2Ch2PreToneStackStage>();
              r.network<Mark2Ch2ToneStackMasterStage> (toneAt<Mark2Ch2ToneStackMasterStage> (k));
          } },
         { "Mark2Ch3", [] (Recipe& r, const Knobs& k) {
@@ -310,6 +327,71 @@ namespace FDEK_FILE_NAMESPACE
 
     // The first sub-sample after clearState subtracts no feedback, so it does not
     // depend on Presence or Resonance; later ones do.
+    // At the base rates B's three-tube preamps keep the top octave of what
+    // drives their triodes, whose grids conduct on a hard pick's attack: each
+    // part passes a tone from 5 to 20 kHz never more than 1 dB over the
+    // circuit at the true frequency (nor 4 dB under it). Before, the RC
+    // low-passes came out of the impulse-invariant pole 2 to 2.5 dB hot at
+    // 20 kHz, and Ch1's input coupling network (still rising there) out of
+    // the bilinear transform 7 dB hot; Tressa B sat 3.8 dB over its 8x
+    // render for the first 5 ms of a pick.
+    TEST (TressaChains, BThreeTubePreampsKeepTheirTopOctaveAtTheBaseRates)
+    {
+        using Complex = std::complex<double>;
+        constexpr double pi = 3.141592653589793;
+        struct Part
+        {
+            std::string name;
+            std::function<std::function<void (double&)> (float rate)> make;
+            std::function<Complex (Complex s)> circuit;
+        };
+        std::vector<Part> parts;
+        for (float hz : { 12885.0f, 16000.0f, 7368.0f })
+            parts.push_back ({ std::to_string ((int) hz) + " Hz RC low-pass",
+                               [hz] (float rate) {
+                                   auto p = std::make_shared<TressaTopMatchedLowpass> (hz);
+                                   p->setSampleRate (rate);
+                                   p->reset();
+                                   p->update();
+                                   return std::function<void (double&)> ([p] (double& x) { p->processMono (x); });
+                               },
+                               [hz] (Complex s) { return 1.0 / (1.0 + s / (2.0 * pi * (double) hz)); } });
+        parts.push_back ({ "Ch1 input coupling network",
+                           [] (float rate) {
+                               auto p = std::make_shared<Mark2Ch1PreGainStage>();
+                               p->setSampleRate (rate);
+                               p->reset();
+                               p->update();
+                               StageList::startCoefficientRamps (std::tie (*p)); // a chain form starts its block
+                               return std::function<void (double&)> ([p] (double& x) { p->processMono (x); });
+                           },
+                           [] (Complex s) {
+                               const auto& d = TressaNetworks::mark2Ch1PreGainDen;
+                               const auto& n = TressaNetworks::mark2Ch1PreGainNum;
+                               return (((n[3] * s + n[2]) * s + n[1]) * s + n[0]) / (((d[3] * s + d[2]) * s + d[1]) * s + d[0]);
+                           } });
+        for (const auto& part : parts)
+            for (float rate : { 44100.0f, 48000.0f })
+                for (double hz : { 5000.0, 10000.0, 15000.0, 18000.0, 20000.0 })
+                {
+                    auto step = part.make (rate);
+                    const int n = (int) (0.05f * rate);
+                    double sum = 0.0;
+                    for (int i = 0; i < 2 * n; ++i)
+                    {
+                        double x = std::sin (2.0 * pi * hz * (double) i / rate);
+                        step (x);
+                        if (i >= n)
+                            sum += x * x;
+                    }
+                    const double db = 10.0 * std::log10 (2.0 * sum / n)
+                                      - 20.0 * std::log10 (std::abs (part.circuit (Complex (0.0, 2.0 * pi * hz))));
+                    const auto where = ::testing::Message() << part.name << " at " << rate << " Hz, " << hz << " Hz";
+                    EXPECT_LT (db, 1.0) << where;
+                    EXPECT_GT (db, -4.0) << where;
+                }
+    }
+
     TEST (TressaPowerAmpChain, TheFirstSubSampleAfterClearingIgnoresTheFeedbackNetwork)
     {
         // Linear tables: the curved one is flat around the pairs' grid bias.
