@@ -377,9 +377,6 @@ namespace FDEK_FILE_NAMESPACE
     // the fault heard, e.g.
     //     { 101, "knobSweep", "Mid", "the output swells while the knob moves" },
     const std::vector<KnownFault> knownFaults = {
-        { 118, "knobJump", "Master",
-          "the phase inverter's grid-bias network charges over about 55 ms after the master jumps up, the first 10 ms "
-          "up to 3.5 dB over the held level" },
         { 112, "oneTimesFollowsEight", "",
           "two windows of a picked note's decay at 1x up to 4.7 dB under 8x" },
         { 115, "oneTimesFollowsEight", "",

@@ -7,7 +7,8 @@
 // A preamp:   first triode (2-D), 15 kHz low-pass, the tone stack with the
 //             Gain pot, second triode (2-D), 15 kHz low-pass, 10 Hz coupling
 //             high-pass, a fixed network, third triode (1-D), 15 kHz
-//             low-pass, presence and master, x 2
+//             low-pass, the presence network at Master's top, Master's
+//             factor (TaperedLevelGlide.h), x 2
 // B/C preamp: first triode (2-D), 15 kHz low-pass, gain network, second
 //             triode (2-D), 15 kHz low-pass, 5.35 Hz coupling high-pass,
 //             x 0.2, third triode (1-D), a fixed network, fourth triode
@@ -37,6 +38,7 @@
 #include "Dsp/Amps/Diodrum/DiodrumStages.h"
 #include "Dsp/Amps/Frame/TubeTableChain.h"
 #include "Dsp/Amps/Frame/TubeTableKnobs.h"
+#include "Dsp/Amps/Stages/TaperedLevelGlide.h"
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/OnePoleTopMatched.h"
 #include "Dsp/Blocks/PushPullTubeReaders.h"
@@ -63,16 +65,24 @@ class DiodrumAPreamp final : public TubeTableChain<DiodrumAPreamp<ToneStack, Pos
 public:
     static constexpr float lowpassHz = 15000.0f;
     static constexpr float couplingHz = 10.0f;
+    // Master is a factor on the presence network at its top (the pot's whole
+    // track loads the network whatever its setting). It travels as a quick
+    // hand turns it, 0 to 1 in 0.2 s: jumped in a few ms, it drove the phase
+    // inverter hard before its grid-bias network had charged, 3.5 dB over
+    // the level it settles at for 10 ms (on a held tone at 1x and 8x alike);
+    // over 0.2 s at most 2.5 dB, over 0.1 s 2.8 dB, over 0.5 s 1.6 dB.
+    static constexpr float masterTravelSeconds = 0.2f;
 
     DiodrumAPreamp()
     {
+        presenceMaster.setMaster (1.0f);
         this->clearState();
         this->initialise();
     }
 
     void setGain (float v) noexcept { toneStack.setGain (v); }
     void setPresence (float v) noexcept { presenceMaster.setPresence (v); }
-    void setMaster (float v) noexcept { presenceMaster.setMaster (v); }
+    void setMaster (float v) noexcept { master.setPosition (v); }
 
     void updateToneStack() { toneStack.update(); }
     void updatePresenceMasterStage() { presenceMaster.update(); }
@@ -93,6 +103,7 @@ public:
         x.through (tube3);
         x.through (lowpass3);
         x.through (presenceMaster);
+        x.through (master);
         x *= 2.0;
     }
 
@@ -103,7 +114,10 @@ private:
     friend Frame;
     friend ToneStackKnobs<DiodrumAPreamp>;
 
-    auto filters() noexcept { return std::tie (lowpass1, toneStack, lowpass2, coupling, postSecondTube, lowpass3, presenceMaster); }
+    auto filters() noexcept
+    {
+        return std::tie (lowpass1, toneStack, lowpass2, coupling, postSecondTube, lowpass3, presenceMaster, master);
+    }
     auto readers() noexcept { return std::tie (tube1, tube2, tube3); }
 
     void setCutoffs() noexcept
@@ -119,6 +133,7 @@ private:
     ToneStack toneStack;
     PostSecondTube postSecondTube;
     PresenceMaster presenceMaster;
+    TaperedLevelGlide<&DiodrumNetworks::taper361> master { masterTravelSeconds };
 };
 
 using MBDRC1Cl1Preamp = DiodrumAPreamp<MBDRC1ClnToneStackStage, MBDRC1ClnPostSecondTubeStage, MBDRC1ClnPresenceMasterStage>;

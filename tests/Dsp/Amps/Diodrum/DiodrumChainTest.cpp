@@ -345,6 +345,66 @@ namespace FDEK_FILE_NAMESPACE
         expectTopOctaveAheadOfTheSecondTriode<MBDRC2C3VinModGainStage> ("Vin/Mod gain network");
     }
 
+    // A's Master travels as a quick hand turns it. Jumped from 0 to 1 at a
+    // block start, the preamp still passes a tone at least 20 dB under the
+    // level it holds at 1 for 5 to 10 ms after (the phase inverter behind it
+    // biases itself from what reaches it: a master there within a few ms
+    // drove it from rest, 3.5 dB over the level it settles at), never more
+    // than that level on the way, and that level from 0.25 s on. Before, the
+    // network's coefficient glide took the factor up in a straight line
+    // over 43 ms: 15 dB under after 7 ms.
+    template <class Pre>
+    void expectMasterTravelsAsAHandTurnsIt (const char* name)
+    {
+        const float rate = TubeTableTest::chainRate;
+        const int block = 64, window = (int) (0.005f * rate), jumpAt = (int) (0.1f * rate) / block * block;
+        const int length = jumpAt + (int) (0.3f * rate);
+        const auto tables = TubeTableTest::Tables::make (false);
+        auto play = [&] (float from, bool jump) {
+            Knobs k;
+            k.master = from;
+            auto chain = std::make_unique<Pre>();
+            TubeTableTest::prepareChain (*chain, 0, tables, k);
+            std::vector<float> x ((size_t) length);
+            for (int i = 0; i < length; ++i)
+                x[(size_t) i] = 0.1f * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * i / rate);
+            for (int start = 0; start < length; start += block)
+            {
+                if (jump && start == jumpAt)
+                {
+                    chain->setMaster (1.0f);
+                    chain->updatePresenceMasterStage();
+                }
+                chain->processMono (x.data() + start, block);
+            }
+            std::vector<double> db;
+            for (int w = jumpAt; w + window <= length; w += window)
+            {
+                double sum = 0.0;
+                for (int i = w; i < w + window; ++i)
+                    sum += (double) x[(size_t) i] * x[(size_t) i];
+                db.push_back (10.0 * std::log10 (sum / window + 1e-30));
+            }
+            return db;
+        };
+        const auto held = play (1.0f, false), moved = play (0.0f, true);
+        EXPECT_LT (moved[1] - held[1], -20.0) << name << ": 5 to 10 ms after the jump";
+        for (size_t w = 0; w < moved.size(); ++w)
+        {
+            const auto where = ::testing::Message() << name << ", " << w * 5 << " ms after the jump";
+            EXPECT_LT (moved[w] - held[w], 0.05) << where;
+            if (w * 5 >= 250)
+                EXPECT_NEAR (moved[w], held[w], 0.05) << where;
+        }
+    }
+
+    TEST (DiodrumChains, APreampMasterTravelsAsAHandTurnsIt)
+    {
+        expectMasterTravelsAsAHandTurnsIt<MBDRC1Cl1Preamp> ("MBDRC1Cl1");
+        expectMasterTravelsAsAHandTurnsIt<MBDRC1Cl2Preamp> ("MBDRC1Cl2");
+        expectMasterTravelsAsAHandTurnsIt<MBDRC1PusPreamp> ("MBDRC1Pus");
+    }
+
     // The power amps on curved tables too: two of one class run apart, and
     // the stereo road on equal lanes is the mono road.
     TEST (DiodrumChains, PowerAmpsOnCurvedTablesRunApartAndStereoEqualsMono)
