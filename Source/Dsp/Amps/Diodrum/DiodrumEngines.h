@@ -42,7 +42,7 @@ namespace DiodrumLayout
         std::array { knobRoute<Pre, &Pre::setGain, &Pre::updateToneStack> (rows, "Gain") },
         TubeTableRoutes::toneStack<Pre, rows>,
         std::array { knobRoute<Pre, &Pre::setPresence, &Pre::updatePresenceMasterStage> (rows, "Presence"),
-                     knobRoute<Pre, &Pre::setMaster, &Pre::updatePresenceMasterStage> (rows, "Master") });
+                     knobRoute<Pre, &Pre::setMaster> (rows, "Master") }); // its glide takes it at the block start
 
     template <class Pre>
     inline constexpr auto& preampRoutes = TubeTableRoutes::gainAndToneStackWithMaster<Pre, rows>;
