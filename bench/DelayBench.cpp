@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Dsp/Effects/Delay/DelayEngine.h"
+#include "ModuleBlockBench.h"
 #include "Processor/Module/ModuleCatalogueInterface.h"
 
 #include <algorithm>
@@ -47,25 +48,8 @@ namespace
         m->prepare();
         m->setNumInputsUsed (v.inputs);
 
-        std::vector<float> source (48000), left ((size_t) blockSize), right ((size_t) blockSize);
-        for (size_t i = 0; i < source.size(); ++i)
-            source[i] = (float) (0.2 * std::sin (2.0 * 3.141592653589793 * 110.0 * (double) i / 48000.0));
-        size_t offset = 0;
-        for (auto _ : state)
-        {
-            if (offset + (size_t) blockSize > source.size())
-                offset = 0;
-            std::copy_n (source.begin() + (long) offset, blockSize, left.begin());
-            std::copy_n (source.begin() + (long) offset, blockSize, right.begin());
-            offset += (size_t) blockSize;
-            m->process (left.data(), right.data(), blockSize);
-            benchmark::DoNotOptimize (left.data());
-            benchmark::DoNotOptimize (right.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetItemsProcessed (state.iterations() * blockSize);
-        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        const auto source = ModuleBlockBench::plainTone();
+        ModuleBlockBench::loop (state, blockSize, source, source, [&m] (float* l, float* r, int n) { m->process (l, r, n); });
     }
 } // namespace
 

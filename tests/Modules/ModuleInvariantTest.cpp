@@ -497,14 +497,8 @@ namespace FDEK_FILE_NAMESPACE
             const auto first = playSignal (*m, other, 128, length);
             const auto second = playSignal (*m, other, 128, length);
             const int at = firstDifference (first, second);
-            if (const char* fault = knownFault (id, "prepareAgain"))
-            {
-                if (at >= 0)
-                    faults = fault;
-                else
-                    ADD_FAILURE() << "listed as a known fault but passes now: remove its row from knownFaults";
+            if (takenAsKnownFault (id, "prepareAgain", {}, at >= 0, faults))
                 continue;
-            }
             EXPECT_EQ (at, -1) << settingName (other) << ": sample " << at << " differs the second time ("
                                << (at >= 0 ? first.left[(size_t) at] : 0.0f) << ", then "
                                << (at >= 0 ? second.left[(size_t) at] : 0.0f) << ")";
@@ -616,14 +610,8 @@ namespace FDEK_FILE_NAMESPACE
                                                        });
             const double during = steepest (out.left, (size_t) settle);
             const bool smooth = during <= 1.25 * held + 1.0e-6;
-            if (const char* fault = knownFault (id, "knobSweep", knob.toRawUTF8()))
-            {
-                if (! smooth)
-                    faults += (knob + " (" + juce::String (during / held, 1) + "x): " + fault + "; ").toStdString();
-                else
-                    ADD_FAILURE() << knob << " is listed as a known fault but sweeps smoothly now: remove its row from knownFaults";
+            if (takenAsKnownFault (id, "knobSweep", knob, ! smooth, faults))
                 continue;
-            }
             EXPECT_TRUE (smooth) << knob << ": steepest step " << during << " while sweeping, " << held << " held still";
         }
         if (! faults.empty())
