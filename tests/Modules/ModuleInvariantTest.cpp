@@ -378,7 +378,9 @@ namespace FDEK_FILE_NAMESPACE
     //     { 101, "knobSweep", "Mid", "the output swells while the knob moves" },
     const std::vector<KnownFault> knownFaults = {
         { 112, "oneTimesFollowsEight", "",
-          "two windows of a picked note's decay at 1x up to 4.7 dB under 8x" },
+          "two windows of a picked note's decay at 1x up to 4.7 dB under 8x: blocking after the pick, the amp plays "
+          "a train of short pulses, narrower at 1x (its triode and power-tube tables at the base rate; no network "
+          "misses its top octave there, and 2x and 4x follow 8x in those windows)" },
         { 115, "oneTimesFollowsEight", "",
           "the 1x preamp's boost volume network misses the circuit's top octave; the inverter's blocking turns "
           "that into up to 6.7 dB over 8x after a pick" },
