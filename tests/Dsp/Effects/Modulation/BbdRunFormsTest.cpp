@@ -769,7 +769,11 @@ namespace FDEK_FILE_NAMESPACE
             const char* name;
             float from, to; // Hz
         };
-        const Row rows[] = { { "slow", 0.2f, 3.0f }, { "glide down", 9.0f, 0.05f }, { "beyond the table", 30000.0f, 1.0e6f } };
+        const Row rows[] = { { "slow", 0.2f, 3.0f },
+                             { "glide down", 9.0f, 0.05f },
+                             { "glide to rest", 5.0f, 0.0f },
+                             { "beyond the table", 30000.0f, 1.0e6f },
+                             { "a NaN rate", 0.5f, std::numeric_limits<float>::quiet_NaN() } };
         for (const auto& row : rows)
             for (bool pair : { false, true })
             {
@@ -811,7 +815,9 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (a1, a2);
                 EXPECT_EQ (b1, b2);
                 EXPECT_EQ (one.getTablePhase(), run.getTablePhase());
-                EXPECT_EQ (one.getCurrentStep(), run.getCurrentStep());
+                // A NaN rate leaves a NaN step in both.
+                const float step = one.getCurrentStep(), runStep = run.getCurrentStep();
+                EXPECT_TRUE (step == runStep || (std::isnan (step) && std::isnan (runStep))) << step << " " << runStep;
             }
     }
 
