@@ -249,20 +249,27 @@ private:
         int counter = glideCounter;
         const int length = glideLength;
         const float delta = glideDelta;
-        for (int k = 0;;)
-        {
+        const auto keepAndAdvance = [a, &phase, &stepNow] (int k) {
             a[k] = phase;
             phase += stepNow;
             if (phase >= (float) size)
                 phase -= (float) size;
-            if (++k == n)
-                break;
-            if (counter < length)
+        };
+        if (counter >= length) // no glide left: the step stays
+            for (int k = 0; k < n; ++k)
+                keepAndAdvance (k);
+        else
+            for (int k = 0;;)
             {
-                ++counter;
-                stepNow += delta;
+                keepAndAdvance (k);
+                if (++k == n)
+                    break;
+                if (counter < length)
+                {
+                    ++counter;
+                    stepNow += delta;
+                }
             }
-        }
         if (! inTable (stepNow))
             return false;
         const auto& x = tables[0];
