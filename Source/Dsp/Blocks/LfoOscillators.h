@@ -138,8 +138,11 @@ public:
     explicit WavetableOsc (WaveShapes::Shape shape) noexcept
     {
         for (int t = 0; t < NumTables; ++t)
+        {
             for (int i = 0; i < size; ++i)
                 tables[(size_t) t][(size_t) i] = shape (t, i);
+            tables[(size_t) t][(size_t) size] = tables[(size_t) t][0];
+        }
     }
 
     void clearState() override
@@ -183,39 +186,8 @@ public:
         if (n <= 0)
             return;
         glide(); // the first sample's glide step: a new target is taken here
-        float phase = tablePhase, stepNow = currentStep;
-        int counter = glideCounter;
-        const int length = glideLength;
-        const float delta = glideDelta;
-        const auto& x = tables[0];
-        const auto& y = tables[NumTables > 1 ? 1 : 0];
-        for (int k = 0;;)
-        {
-            int i = (int) phase;
-            i = i < 0 ? 0 : i > size - 1 ? size - 1
-                                         : i;
-            const int j = i + 1 > size - 1 ? 0 : i + 1;
-            const float f = phase - (float) i;
-            a[k] = (1.0f - f) * x[(size_t) i] + f * x[(size_t) j];
-            if (b != nullptr)
-                b[k] = (1.0f - f) * y[(size_t) i] + f * y[(size_t) j];
-            phase += stepNow;
-            if (phase >= (float) size)
-                phase -= (float) size;
-            if (! (phase >= 0.0f && phase < (float) size))
-                phase = 0.0f;
-            if (++k == n)
-                break;
-            // The glide's step for sample k (the target stays within a run).
-            if (counter < length)
-            {
-                ++counter;
-                stepNow += delta;
-            }
-        }
-        tablePhase = phase;
-        currentStep = stepNow;
-        glideCounter = counter;
+        if (! readRunInTable (a, b, n))
+            readRunGuarded (a, b, n);
     }
 
     void skip (int samples) noexcept override
@@ -260,6 +232,104 @@ private:
             tablePhase = 0.0f; // NaN or a step beyond a whole table
     }
 
+    // readRun where no phase can leave the table: the phases first, one
+    // sum a sample on the path from one to the next (the glide's steps
+    // beside it), kept in a; then the readings, which no longer wait on one
+    // another, each in place of its phase. Every step of the run lies in
+    // [0, size) when its first and its last do (the glide moves it one way),
+    // and then each sum lies in [0, 2 size) and the wrap is exact: the
+    // guard of readRunGuarded never acts, so the values are its own. False,
+    // with nothing written to the members, where that does not hold.
+    bool readRunInTable (float* a, float* b, int n) noexcept
+    {
+        const auto inTable = [] (float v) { return v >= 0.0f && v < (float) size; };
+        float phase = tablePhase, stepNow = currentStep;
+        if (! inTable (phase) || ! inTable (stepNow))
+            return false;
+        int counter = glideCounter;
+        const int length = glideLength;
+        const float delta = glideDelta;
+        const auto keepAndAdvance = [a, &phase, &stepNow] (int k) {
+            a[k] = phase;
+            phase += stepNow;
+            if (phase >= (float) size)
+                phase -= (float) size;
+        };
+        if (counter >= length) // no glide left: the step stays
+            for (int k = 0; k < n; ++k)
+                keepAndAdvance (k);
+        else
+            for (int k = 0;;)
+            {
+                keepAndAdvance (k);
+                if (++k == n)
+                    break;
+                if (counter < length)
+                {
+                    ++counter;
+                    stepNow += delta;
+                }
+            }
+        if (! inTable (stepNow))
+            return false;
+        const auto& x = tables[0];
+        const auto& y = tables[NumTables > 1 ? 1 : 0];
+        for (int k = 0; k < n; ++k)
+        {
+            // The phase lies in [0, size): its truncation is the entry, and
+            // the padded entry at size is entry 0, the wrap's next one.
+            const float p = a[k];
+            const auto i = (size_t) (int) p;
+            const float f = p - (float) (int) i;
+            a[k] = (1.0f - f) * x[i] + f * x[i + 1];
+            if (b != nullptr)
+                b[k] = (1.0f - f) * y[i] + f * y[i + 1];
+        }
+        tablePhase = phase;
+        currentStep = stepNow;
+        glideCounter = counter;
+        return true;
+    }
+
+    // readRun sample by sample as step () reads and advances, its glide
+    // and guard included.
+    void readRunGuarded (float* a, float* b, int n) noexcept
+    {
+        float phase = tablePhase, stepNow = currentStep;
+        int counter = glideCounter;
+        const int length = glideLength;
+        const float delta = glideDelta;
+        const auto& x = tables[0];
+        const auto& y = tables[NumTables > 1 ? 1 : 0];
+        for (int k = 0;;)
+        {
+            int i = (int) phase;
+            i = i < 0 ? 0 : i > size - 1 ? size - 1
+                                         : i;
+            const int j = i + 1 > size - 1 ? 0 : i + 1;
+            const float f = phase - (float) i;
+            a[k] = (1.0f - f) * x[(size_t) i] + f * x[(size_t) j];
+            if (b != nullptr)
+                b[k] = (1.0f - f) * y[(size_t) i] + f * y[(size_t) j];
+            phase += stepNow;
+            if (phase >= (float) size)
+                phase -= (float) size;
+            if (! (phase >= 0.0f && phase < (float) size))
+                phase = 0.0f;
+            if (++k == n)
+                break;
+            // The glide's step for sample k (the target stays within a run).
+            if (counter < length)
+            {
+                ++counter;
+                stepNow += delta;
+            }
+        }
+        tablePhase = phase;
+        currentStep = stepNow;
+        glideCounter = counter;
+    }
+
     void step (float* a, float* b, float* c) noexcept
     {
         glide();
@@ -272,7 +342,8 @@ private:
         advance (currentStep);
     }
 
-    std::array<std::array<float, WaveShapes::tableSize>, NumTables> tables {};
+    // Each table's entry 0 again after its last, for readRunInTable.
+    std::array<std::array<float, WaveShapes::tableSize + 1>, NumTables> tables {};
     float tablePhase = 0.0f;
 };
 

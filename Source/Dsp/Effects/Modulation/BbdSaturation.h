@@ -16,6 +16,8 @@
 
 #include "Dsp/Base/DspBase.h"
 
+#include <cstring>
+
 namespace BbdSaturation
 {
     constexpr double upperKnee = 1.811737835407257;
@@ -42,12 +44,32 @@ public:
     static double apply (double x) noexcept { return BbdSaturation::curve (x) - 0.125; }
 
     // apply over a run in place: the cubic for every sample and the knees
-    // as selections, so the loop has no branch and runs several samples a
-    // register; each sample's value is apply's, bit for bit.
+    // as selections, so the loop has no branch and runs four samples a
+    // step (one register where the caller is built for AVX, two SSE2 ones
+    // otherwise; left to itself the compiler kept the branches); each
+    // sample's value is apply's, bit for bit.
     static void applyRun (double* x, int n) noexcept
     {
         using namespace BbdSaturation;
-        for (int k = 0; k < n; ++k)
+        int k = 0;
+#if defined(__GNUC__) || defined(__clang__)
+        typedef double Four __attribute__ ((vector_size (32)));
+        typedef long long FourMask __attribute__ ((vector_size (32)));
+        const Four upper = Four {} + upperLimit, lower = Four {} + lowerLimit;
+        for (; k + 4 <= n; k += 4)
+        {
+            Four u;
+            std::memcpy (&u, x + k, sizeof u);
+            const Four cubic = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;
+            // The selections as bit masks (a lambda would hand the vectors
+            // by value, which needs the AVX calling convention).
+            const FourMask high = (FourMask) (u >= upperKnee), low = (FourMask) (u <= lowerKnee);
+            const Four inner = (Four) (((FourMask) lower & low) | ((FourMask) cubic & ~low));
+            const Four v = (Four) (((FourMask) upper & high) | ((FourMask) inner & ~high)) - 0.125;
+            std::memcpy (x + k, &v, sizeof v);
+        }
+#endif
+        for (; k < n; ++k)
         {
             const double u = x[k];
             const double cubic = u - 0.125 * u * u - 0.0555555555555556 * u * u * u + 0.125;

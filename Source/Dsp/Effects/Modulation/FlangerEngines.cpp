@@ -215,7 +215,7 @@ template <int N>
     };
     // A span whose reads lie behind its writes: the reads and the BBD curve
     // as runs, then the loop's filters alone, then the writes.
-    const auto split = [&] (auto&& regenerate, int begin, int m, const float (*offsets)[maxRun]) {
+    const auto split = [&] (auto& regenerate, int begin, int m, const float (*offsets)[maxRun]) {
         const int end = begin + m;
         double in[N][maxRun];
         for (int c = 0; c < N; ++c)
@@ -223,17 +223,40 @@ template <int N>
             lines[(size_t) c].readRun (offsets[c] + begin, wet[c] + begin, m);
             BBDNonLinear::applyRun (wet[c] + begin, m);
         }
-        for (int k = begin; k < end; ++k)
+        if constexpr (N == 1)
         {
-            double fb[2];
-            for (int c = 0; c < N; ++c)
-            {
-                in[c][k] = 2.0 * (x.v[c][k] - state[c]);
-                fb[c] = wet[c][k];
-            }
-            regenerate (fb);
-            BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
+            // Mono: the network's second-order section and the emphasis as
+            // a diagonal pair (FlangerEnginesDiagonal.h), the network's
+            // first-order section between them; each section's sums as
+            // the sample form's.
+            static_assert (std::size (decltype (regenerate.c) {}) == 8, "a second-order and a first-order section");
+            double* const network = regenerate.h[0];
+            FlangerDiagonal::Pair<2> pair (regenerate.c, network, emphasis.c, emphasis.h);
+            const double firstOrder[3] = { regenerate.c[5], regenerate.c[6], regenerate.c[7] };
+            double firstOrderHistory[2] = { network[4], network[5] };
+            FlangerDiagonal::run (
+                pair, wet[0] + begin, m,
+                [&] (double v) { return BbdRuns::directFormI<1, false> (firstOrder, firstOrderHistory, v); },
+                [&] (int j, double v) {
+                    in[0][begin + j] = 2.0 * (x.v[0][begin + j] - state[0]);
+                    state[0] = v;
+                });
+            pair.keep (network, emphasis.h);
+            network[4] = firstOrderHistory[0];
+            network[5] = firstOrderHistory[1];
         }
+        else
+            for (int k = begin; k < end; ++k)
+            {
+                double fb[2];
+                for (int c = 0; c < N; ++c)
+                {
+                    in[c][k] = 2.0 * (x.v[c][k] - state[c]);
+                    fb[c] = wet[c][k];
+                }
+                regenerate (fb);
+                BbdRuns::unpack<N> (emphasis (BbdRuns::pack<N> (fb, fb + 1, 0)), state, state + 1, 0);
+            }
         for (int c = 0; c < N; ++c)
             lines[(size_t) c].writeRun (in[c] + begin, m);
     };

@@ -299,8 +299,11 @@ protected:
 
     // A feedback loop closed through the lines, cut into spans where it can
     // be. Steady, wherever every lane's reads over a span lie behind the
-    // span's writes (readsBehind), the span goes to split (regenerate, k, m,
-    // offsets): its reads first (readRun), then the stages after the line,
+    // span's writes (readsBehind), the span goes to split (steps, k, m,
+    // offsets), steps the network's settled steps (steps (values) filters
+    // the lanes in place, as regenerate does; its coefficients and
+    // histories are there for a caller that steps them its own way): its
+    // reads first (readRun), then the stages after the line,
     // then those before it, then the writes (writeRun), each a shorter
     // chain of its own. The samples between such spans, and every sample of
     // a piece that is not steady, go through loop (delay, regenerate,
@@ -335,7 +338,7 @@ protected:
                 m = lines[1].readsBehind (offsets[1] + k, m);
             if (m >= shortestSpan)
             {
-                split (regenerate, k, m, offsets);
+                split (steps, k, m, offsets);
                 k += m;
             }
             else

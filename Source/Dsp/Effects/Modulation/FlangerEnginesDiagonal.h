@@ -92,27 +92,41 @@ namespace FlangerDiagonal
         pair.keep (steps);
     }
 
-    // The same over a pair of the caller's (keep () is the caller's).
-    template <int Order, class SecondOut>
-    FDEK_FILTER_INLINE void run (Pair<Order>& pair, const double* in, int m, SecondOut&& secondOut) noexcept
+    // The same over a pair of the caller's (keep () is the caller's), with
+    // a stage between the two sections: between (v) takes the first
+    // section's output of each sample, in order, and gives the second
+    // section's input (a recursion of its own, say a first-order section:
+    // its path from one sample to the next lies beside the pair's, and the
+    // two samples' lag covers its way from one lane to the other).
+    template <int Order, class Between, class SecondOut>
+    FDEK_FILTER_INLINE void run (Pair<Order>& pair, const double* in, int m, Between&& between,
+                                 SecondOut&& secondOut) noexcept
     {
         if (m <= 0)
             return;
         if (m == 1)
-            secondOut (0, pair.template stepOnly<1> (pair.template stepOnly<0> (in[0])));
+            secondOut (0, pair.template stepOnly<1> (between (pair.template stepOnly<0> (in[0]))));
         else
         {
-            double older = pair.template stepOnly<0> (in[0]);
-            double newer = pair.template stepOnly<0> (in[1]);
+            double older = between (pair.template stepOnly<0> (in[0]));
+            double newer = between (pair.template stepOnly<0> (in[1]));
             for (int k = 2; k < m; ++k)
             {
                 const StereoLanes v = pair (StereoLanes::of (in[k], older));
                 older = newer;
-                newer = v.left();
+                newer = between (v.left());
                 secondOut (k - 2, v.right());
             }
             secondOut (m - 2, pair.template stepOnly<1> (older));
             secondOut (m - 1, pair.template stepOnly<1> (newer));
         }
+    }
+
+    // The pair's sections straight in series.
+    template <int Order, class SecondOut>
+    FDEK_FILTER_INLINE void run (Pair<Order>& pair, const double* in, int m, SecondOut&& secondOut) noexcept
+    {
+        run (
+            pair, in, m, [] (double v) { return v; }, secondOut);
     }
 }

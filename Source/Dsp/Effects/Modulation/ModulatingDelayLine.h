@@ -23,6 +23,11 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 class ModulatingDelayLine : public DspBase
 {
 public:
@@ -118,6 +123,20 @@ public:
         if (n > maxRunBehind)
             n = maxRunBehind;
         int k = 0;
+#if defined(__SSE2__)
+        // Four offsets a test, the first that fails found from the mask
+        // (the sample test's compares, lane by lane).
+        __m128 least = _mm_setr_ps (2.0f, 3.0f, 4.0f, 5.0f);
+        const __m128 four = _mm_set1_ps (4.0f), farthest = _mm_set1_ps (far);
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 o = _mm_loadu_ps (offsets + k);
+            const int held = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (o, least), _mm_cmple_ps (o, farthest)));
+            if (held != 0xf)
+                return k + __builtin_ctz ((unsigned) ~held);
+            least = _mm_add_ps (least, four);
+        }
+#endif
         while (k < n && offsets[k] >= (float) (k + 2) && offsets[k] <= far)
             ++k;
         return k;
@@ -128,8 +147,50 @@ public:
         const double* buffer = left.get();
         const float size = (float) length;
         int w = writeIndex;
+        int k = 0;
+#if defined(__SSE2__)
+        // Four samples' positions, entries and weights a step, each lane
+        // the sample steps below (the branches as masks); the buffer's
+        // values are then read entry by entry and interpolated two
+        // samples a step.
+        {
+            const __m128i count = _mm_set1_epi32 (length), last = _mm_set1_epi32 (length - 1);
+            const __m128i one = _mm_set1_epi32 (1), four = _mm_set1_epi32 (4);
+            const __m128 sizes = _mm_set1_ps (size), zero = _mm_setzero_ps();
+            const __m128d ones = _mm_set1_pd (1.0);
+            __m128i at = _mm_add_epi32 (_mm_set1_epi32 (w), _mm_setr_epi32 (0, 1, 2, 3));
+            for (; k + 4 <= n; k += 4)
+            {
+                // The write point of each sample (wrapped once at most: a
+                // run is shorter than the line), then its read position.
+                const __m128i point = _mm_sub_epi32 (at, _mm_and_si128 (_mm_cmpgt_epi32 (at, last), count));
+                __m128 pos = _mm_sub_ps (_mm_cvtepi32_ps (point), _mm_loadu_ps (offsets + k));
+                pos = _mm_add_ps (pos, _mm_and_ps (_mm_cmplt_ps (pos, zero), sizes));
+                pos = _mm_sub_ps (pos, _mm_and_ps (_mm_cmpge_ps (pos, sizes), sizes));
+                const __m128i i = _mm_cvttps_epi32 (pos);
+                const __m128 f = _mm_sub_ps (pos, _mm_cvtepi32_ps (i));
+                const __m128i j = _mm_andnot_si128 (_mm_cmpeq_epi32 (i, last), _mm_add_epi32 (i, one));
+                alignas (16) int entry[4], next[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (entry), i);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (next), j);
+                const __m128d fractions[2] = { _mm_cvtps_pd (f), _mm_cvtps_pd (_mm_movehl_ps (f, f)) };
+                for (int h = 0; h < 2; ++h)
+                {
+                    const __m128d here = _mm_setr_pd (buffer[entry[2 * h]], buffer[entry[2 * h + 1]]);
+                    const __m128d there = _mm_setr_pd (buffer[next[2 * h]], buffer[next[2 * h + 1]]);
+                    const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (ones, fractions[h]), here),
+                                                  _mm_mul_pd (fractions[h], there));
+                    _mm_storeu_pd (out + k + 2 * h, v);
+                }
+                at = _mm_add_epi32 (at, four);
+            }
+            w += k;
+            if (w >= length)
+                w -= length;
+        }
+#endif
         float wf = (float) w;
-        for (int k = 0; k < n; ++k)
+        for (; k < n; ++k)
         {
             // wrappedAt for the offsets readsBehind grants (finite, k + 2 ..
             // length - 256 behind): the position lies in (-length, w - 2],
@@ -151,15 +212,7 @@ public:
         }
     }
 
-    void writeRun (const double* in, int n) noexcept
-    {
-        double* buffer = left.get();
-        for (int k = 0; k < n; ++k)
-        {
-            buffer[writeIndex] = in[k];
-            advance();
-        }
-    }
+    void writeRun (const double* in, int n) noexcept { writeRunPieces (in, n); }
 
     // The longest run readsBehind grants.
     static constexpr int maxRunBehind = 128;

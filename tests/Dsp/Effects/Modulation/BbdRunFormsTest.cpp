@@ -278,33 +278,45 @@ namespace FDEK_FILE_NAMESPACE
             }
             EXPECT_EQ (byRuns (b, 1, l, l, diagonal).left, bySample (a, 1, l, l).left);
         }
-        // Two filters in series, a section each, as one pair.
-        for (float rate : { 22050.0f, 48000.0f, 192000.0f })
-        {
-            SCOPED_TRACE (rate);
-            FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalInput> first, firstRuns;
-            FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalPreEmphasis> second, secondRuns;
-            const auto prepare = [rate] (auto&... f) { ((f.setSampleRate (rate), f.update()), ...); };
-            prepare (first, firstRuns, second, secondRuns);
-            const auto afterFirst = bySample (first, 1, l, l).left;
-            const auto expected = bySample (second, 1, afterFirst, afterFirst).left;
-            std::vector<double> got = l;
-            int start = 0;
-            for (int j = 0; start < numSamples; ++j)
+        // Two filters in series, a section each, as one pair: straight, and
+        // with a first-order filter stepped between them.
+        for (bool between : { false, true })
+            for (float rate : { 22050.0f, 48000.0f, 192000.0f })
             {
-                const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
-                auto a = firstRuns.steps<1>();
-                auto b = secondRuns.steps<1>();
-                FlangerDiagonal::Pair<2> pair (a.c, a.h, b.c, b.h);
-                double* x = got.data() + start;
-                FlangerDiagonal::run (pair, x, n, [x] (int k, double v) { x[k] = v; });
-                pair.keep (a.h, b.h);
-                firstRuns.keep (a);
-                secondRuns.keep (b);
-                start += n;
+                SCOPED_TRACE (std::string (between ? "between, " : "straight, ") + std::to_string (rate));
+                FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalInput> first, firstRuns;
+                FixedBbdFilter<SZBaseFlushed1, BbdPrototypes::JetAntiAliasing> middle, middleRuns;
+                FixedBbdFilter<SZBaseFlushed2, BbdPrototypes::RoyalPreEmphasis> second, secondRuns;
+                const auto prepare = [rate] (auto&... f) { ((f.setSampleRate (rate), f.update()), ...); };
+                prepare (first, firstRuns, middle, middleRuns, second, secondRuns);
+                auto beforeSecond = bySample (first, 1, l, l).left;
+                if (between)
+                    beforeSecond = bySample (middle, 1, beforeSecond, beforeSecond).left;
+                const auto expected = bySample (second, 1, beforeSecond, beforeSecond).left;
+                std::vector<double> got = l;
+                int start = 0;
+                for (int j = 0; start < numSamples; ++j)
+                {
+                    const int n = std::min (runLengths[j % std::size (runLengths)], numSamples - start);
+                    auto a = firstRuns.steps<1>();
+                    auto m = middleRuns.steps<1>();
+                    auto b = secondRuns.steps<1>();
+                    FlangerDiagonal::Pair<2> pair (a.c, a.h, b.c, b.h);
+                    double* x = got.data() + start;
+                    const auto out = [x] (int k, double v) { x[k] = v; };
+                    if (between)
+                        FlangerDiagonal::run (
+                            pair, x, n, [&m] (double v) { return m (v); }, out);
+                    else
+                        FlangerDiagonal::run (pair, x, n, out);
+                    pair.keep (a.h, b.h);
+                    firstRuns.keep (a);
+                    middleRuns.keep (m);
+                    secondRuns.keep (b);
+                    start += n;
+                }
+                EXPECT_EQ (got, expected);
             }
-            EXPECT_EQ (got, expected);
-        }
     }
 
     // The flangers' LFO smoother two samples a step: against a long double
@@ -757,7 +769,11 @@ namespace FDEK_FILE_NAMESPACE
             const char* name;
             float from, to; // Hz
         };
-        const Row rows[] = { { "slow", 0.2f, 3.0f }, { "glide down", 9.0f, 0.05f }, { "beyond the table", 30000.0f, 1.0e6f } };
+        const Row rows[] = { { "slow", 0.2f, 3.0f },
+                             { "glide down", 9.0f, 0.05f },
+                             { "glide to rest", 5.0f, 0.0f },
+                             { "beyond the table", 30000.0f, 1.0e6f },
+                             { "a NaN rate", 0.5f, std::numeric_limits<float>::quiet_NaN() } };
         for (const auto& row : rows)
             for (bool pair : { false, true })
             {
@@ -799,7 +815,9 @@ namespace FDEK_FILE_NAMESPACE
                 EXPECT_EQ (a1, a2);
                 EXPECT_EQ (b1, b2);
                 EXPECT_EQ (one.getTablePhase(), run.getTablePhase());
-                EXPECT_EQ (one.getCurrentStep(), run.getCurrentStep());
+                // A NaN rate leaves a NaN step in both.
+                const float step = one.getCurrentStep(), runStep = run.getCurrentStep();
+                EXPECT_TRUE (step == runStep || (std::isnan (step) && std::isnan (runStep))) << step << " " << runStep;
             }
     }
 
