@@ -96,7 +96,7 @@ FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) no
 // The bound and the finiteness check keep a pathological input from
 // hanging or poisoning the state: the last finite solution stands.
 template <int N>
-FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node, double* amplitude) noexcept
 {
     using namespace PairMath;
     static_assert (N == 1 || N == 2, "one channel or two");
@@ -109,6 +109,7 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
     const Node& second = *node[N - 1];
     const Pair ePrevOverD = Pair { first.envelope, second.envelope } * inverseD;
     const Pair ePrevOverR = ePrevOverD * (1.0 / 1500.0);
+    const Pair toAmplitude = (ePrevOverD - 1.3719999) * amplitudePerVolt; // off the loop's path
     const double start = predictedJunction (first);
     Pair cf = Pair { start, N == 1 ? start : predictedJunction (second) };
     // The diodes' currents at the start, a pair of exponentials at a time:
@@ -150,28 +151,34 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
         up = up * m;
         down = down * m;
     }
+    const Pair e = ePrevOverD + kOverD * cf;
+    // The divider's amplitude straight from the junction (see dividerAmplitude).
+    const Pair fast = splat (dividerScale) + max (toAmplitude + (kOverD * amplitudePerVolt) * cf, splat (amplitudeFloor));
     for (int c = 0; c < N; ++c)
     {
         const int n = (int) steps[c];
         lastIterations = n;
         worstIterations = std::max (worstIterations, n);
         Node& s = *node[c];
-        const double e = ePrevOverD[c] + kOverD * cf[c];
-        if (moved[c] != 0 && std::isfinite (e)) // else the state stays as it was
+        if (moved[c] != 0 && std::isfinite (e[c])) // else the state stays as it was
         {
-            s.envelope = e;
+            s.envelope = e[c];
             for (int j = Node::numChanges - 1; j > 0; --j)
                 s.changes[j] = s.changes[j - 1];
             s.changes[0] = cf[c] - s.junction;
             s.junction = cf[c];
+            amplitude[c] = fast[c];
         }
+        else
+            amplitude[c] = dividerAmplitude (s.envelope);
     }
 }
 
 double OS2FullRectifier::processSample (double x) noexcept
 {
     Node* const node[1] = { &nodes[0] };
-    solve<1> (&x, node);
+    double amplitude[1];
+    solve<1> (&x, node, amplitude);
     return fetResistance (nodes[0].envelope);
 }
 
@@ -179,18 +186,19 @@ void OS2FullRectifier::processSampleStereo (double& left, double& right) noexcep
 {
     const double x[2] = { left, right };
     Node* const node[2] = { &nodes[0], &nodes[1] };
-    solve<2> (x, node);
+    double amplitude[2];
+    solve<2> (x, node, amplitude);
     left = fetResistance (nodes[0].envelope);
     right = fetResistance (nodes[1].envelope);
 }
 
 template <int N>
-FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x, double* amplitude) noexcept
 {
     Node* node[N];
     for (int c = 0; c < N; ++c)
         node[c] = &nodes[c];
-    solve<N> (x, node);
+    solve<N> (x, node, amplitude);
     for (int c = 0; c < N; ++c)
         x[c] = relativeConductance (nodes[c].envelope);
 }
@@ -208,8 +216,11 @@ void OS2Compressor::clearMemories() noexcept
     passed[0] = passed[1] = clearedResistance / (clearedResistance + 82000.0);
 }
 
-// The divider's factor R / (R + 82000) for R = 324 / g: one division.
-FDEK_FILTER_INLINE double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
+// The divider's factor R / (R + 82000) for R = 324 / g, 82000 g = D^2: one division.
+FDEK_FILTER_INLINE double OS2Compressor::divided (double amplitude) noexcept
+{
+    return 324.0 / (324.0 + amplitude * amplitude);
+}
 
 void OS2Compressor::updateCompression() noexcept
 {
@@ -269,40 +280,50 @@ FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, in
     }
 }
 
-// The divider takes its factor straight from g; the FET resistance
-// (324 / g) is only computed when asked for.
+// The divider takes its factor from the amplitude D = sqrt (82000 g); the
+// FET resistance (324 / g) is only computed when asked for. The divider's
+// factors and the conductances live in locals over the block and go back to
+// the members after it: kept in registers, the loop's path from one step's
+// divider to the next step's input holds no store and reload.
 template <class MonoStage, class StereoStage>
 FDEK_FILTER_INLINE void OS2Compressor::runWith (float* left, float* right, int numSamples, MonoStage&& monoStage,
                                                 StereoStage&& stereoStage) noexcept
 {
+    double p0 = passed[0], p1 = passed[1], g0 = conductance[0], g1 = conductance[1];
     runBlock (
         left, right, numSamples, 1.5f,
-        [this, &monoStage] (double u) FDEK_LOOP_INLINE {
-            u = passed[0] * u;
+        [this, &monoStage, &p0, &g0] (double u) FDEK_LOOP_INLINE {
+            u = p0 * u;
             monoStage (u);
             u = std::clamp (u, -9.0, 9.0);
-            double g = u;
-            rectifier.processLanes<1> (&g);
-            passed[0] = divided (g);
-            conductance[0] = g;
+            double g = u, amplitude = 0.0;
+            rectifier.processLanes<1> (&g, &amplitude);
+            p0 = divided (amplitude);
+            g0 = g;
             outputHighpass.processMono (u);
             return u;
         },
-        [this, &stereoStage] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
-            l = passed[0] * l;
-            r = passed[1] * r;
+        [this, &stereoStage, &p0, &p1, &g0, &g1] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
+            l = p0 * l;
+            r = p1 * r;
             stereoStage (l, r);
             l = std::clamp (l, -9.0, 9.0);
             r = std::clamp (r, -9.0, 9.0);
-            double g[2] = { l, r };
-            rectifier.processLanes<2> (g);
-            if (link) // the smaller resistance: the larger conductance
-                g[0] = g[1] = std::max (g[0], g[1]);
-            for (int c = 0; c < 2; ++c)
+            double g[2] = { l, r }, amplitude[2];
+            rectifier.processLanes<2> (g, amplitude);
+            if (link) // the smaller resistance: the larger conductance (and amplitude)
             {
-                passed[c] = divided (g[c]);
-                conductance[c] = g[c];
+                g[0] = g[1] = std::max (g[0], g[1]);
+                amplitude[0] = amplitude[1] = std::max (amplitude[0], amplitude[1]);
             }
+            p0 = divided (amplitude[0]);
+            p1 = divided (amplitude[1]);
+            g0 = g[0];
+            g1 = g[1];
             outputHighpass.processStereo (l, r);
         });
+    passed[0] = p0;
+    passed[1] = p1;
+    conductance[0] = g0;
+    conductance[1] = g1;
 }

@@ -57,9 +57,24 @@ public:
     // g = (1 - v / -1.372)^2, the resistance being 324 / g.
     FDEK_FILTER_INLINE static double relativeConductance (double envelope) noexcept;
 
-    // The engine's form: the limited outputs of N channels in, their g out.
+    // The divider's factor R / (R + 82000) for R = 324 / g is 324 / (324 +
+    // D^2) with D = sqrt (82000 g) = sqrt (82000) (1 + v / 1.372), the
+    // amplitude below. Taken from the solve's junction with the envelope's
+    // affine map folded into one product and one sum (the FET law's two
+    // steps and the scaling by 82000 off the feedback loop's path), it
+    // differs from the one through the envelope and g by rounding only.
+    static constexpr double dividerScale = 286.35642126552706;     // sqrt (82000)
+    static constexpr double amplitudePerVolt = 208.71459275913051; // sqrt (82000) / 1.372
+    static constexpr double amplitudeFloor = -286.35640039406779;  // at v = -1.3719999
+    static double dividerAmplitude (double envelope) noexcept
+    {
+        return dividerScale + std::max ((envelope - 1.3719999) * amplitudePerVolt, amplitudeFloor);
+    }
+
+    // The engine's form: the limited outputs of N channels in, their g out,
+    // and the divider's amplitudes D.
     template <int N>
-    FDEK_FILTER_INLINE void processLanes (double* x) noexcept;
+    FDEK_FILTER_INLINE void processLanes (double* x, double* amplitude) noexcept;
 
     double getEnvelope (int channel) const noexcept { return nodes[channel == 0 ? 0 : 1].envelope; }
     double getReleaseConductance() const noexcept { return G; }
@@ -79,7 +94,7 @@ private:
     FDEK_FILTER_INLINE static double predictedJunction (const Node& s) noexcept;
 
     template <int N>
-    FDEK_FILTER_INLINE void solve (const double* x, Node* const* node) noexcept;
+    FDEK_FILTER_INLINE void solve (const double* x, Node* const* node, double* amplitude) noexcept;
 
     Node nodes[2];
     double a = 0.0, G = 1.0 / 150500.0;
@@ -126,7 +141,8 @@ private:
     OS2GainStage gainStage;
     OS2FullRectifier rectifier;
     OnePoleHighpass outputHighpass;
-    FDEK_FILTER_INLINE static double divided (double g) noexcept;
+    // The divider's factor from its amplitude D (OS2FullRectifier::dividerAmplitude).
+    FDEK_FILTER_INLINE static double divided (double amplitude) noexcept;
 
     double conductance[2] = { 0.0, 0.0 }; // g of the last solve (0: cleared)
     double passed[2] = { clearedResistance / (clearedResistance + 82000.0), clearedResistance / (clearedResistance + 82000.0) };

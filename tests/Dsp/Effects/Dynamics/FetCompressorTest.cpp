@@ -152,6 +152,25 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_TRUE (std::isfinite (bad.processSample (1.0)));
     }
 
+    // The divider's factor from its amplitude D against the FET law's own
+    // 324 / g in long double: within rounding across the envelope's range,
+    // the law's floor (pinch-off) included.
+    TEST (FetCompressor, DividerAmplitudeKeepsTheFetLaw)
+    {
+        double worst = 0.0;
+        for (int i = -2000; i <= 12000; ++i)
+        {
+            const double e = (double) i * 1e-3 + (double) (i % 7) * 1.3e-7;
+            const double D = OS2FullRectifier::dividerAmplitude (e);
+            const long double v = std::max ((long double) e - 1.3719999L, -1.3719999L);
+            const long double g = (1.0L + v / 1.372L) * (1.0L + v / 1.372L);
+            const long double R = 324.0L / g, truth = R / (R + 82000.0L);
+            const long double factor = 324.0L / (324.0L + (long double) D * (long double) D);
+            worst = std::max (worst, (double) std::abs ((factor - truth) / truth));
+        }
+        EXPECT_LE (worst, 1e-13);
+    }
+
     // clearState returns to the fixed start values bit for bit.
     TEST (FetCompressor, ClearStateReturnsToTheFixedStartValues)
     {
