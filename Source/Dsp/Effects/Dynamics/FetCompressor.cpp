@@ -54,9 +54,9 @@ namespace
         const Pair p45 = (1.0 / 24.0) + t * (1.0 / 120.0), p67 = (1.0 / 720.0) + t * (1.0 / 5040.0);
         const Pair p89 = (1.0 / 40320.0) + t * (1.0 / 362880.0);
         Pair out = (p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * p89;
-        for (int i = 0; i < 2; ++i)
-            if (lanes[i] != 0 && ! (std::abs (t[i]) <= 0.1))
-                out[i] = std::exp (t[i]);
+        const Mask far = lanes & ~PairMath::atMost (PairMath::abs (t), PairMath::splat (0.1));
+        if (PairMath::any (far))
+            out = PairMath::byLibrary<PairMath::libraryExp> (t, out, far);
         return PairMath::select (lanes, out, PairMath::splat (1.0));
     }
 } // namespace

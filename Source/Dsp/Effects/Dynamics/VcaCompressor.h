@@ -186,12 +186,19 @@ private:
     FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
     FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
-    PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
+    // The rare paths of a step (FDEK_RARE_PATH): the current taken anew, the
+    // splitter through its readers, the full Newton step, a shortened one.
+    FDEK_RARE_PATH PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
+    FDEK_RARE_PATH void splitterByReaders (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
-    void limitJunctions (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair& deltaO,
-                         PairMath::Pair& deltaR, PairMath::Pair& deltaT) const noexcept;
+    FDEK_RARE_PATH void fullNewtonStep (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair g,
+                                        PairMath::Pair a, PairMath::Pair dPrev1, PairMath::Pair dPrev2,
+                                        PairMath::Pair tPrev, PairMath::Pair& deltaO, PairMath::Pair& deltaR,
+                                        PairMath::Pair& deltaT) const noexcept;
+    FDEK_RARE_PATH void limitJunctions (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair& deltaO,
+                                        PairMath::Pair& deltaR, PairMath::Pair& deltaT) const noexcept;
 
     BossTransistorBTableReader tableB;
     BossTransistorCTableReader tableC;
