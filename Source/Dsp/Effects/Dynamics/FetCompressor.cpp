@@ -17,8 +17,7 @@ void OS2GainStage::update()
 //==============================================================================
 void OS2FullRectifier::clearState() noexcept
 {
-    for (auto& s : nodes)
-        s = Node {};
+    nodes = restNodes();
 }
 
 double OS2FullRectifier::fetResistance (double e) noexcept
@@ -68,12 +67,16 @@ namespace
 // back) are extrapolated along a parabola, 3 s2 - 3 s4 + s6: on a steady
 // signal most solves then end after one step, where the last change alone
 // leaves most needing two. Only the start moves; the root is the same.
-FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) noexcept
+// Both lanes at once, each by its own changes.
+FDEK_FILTER_INLINE PairMath::Pair OS2FullRectifier::predictedJunctions (const Nodes& s) noexcept
 {
-    const double* d = s.changes;
-    if (std::abs (d[1]) < 0.004 && std::abs (d[3]) < 0.004 && std::abs (d[5]) < 0.004)
-        return s.junction + ((3.0 * d[1] - 3.0 * d[3]) + d[5]);
-    return s.junction + (std::abs (d[0]) < 0.004 ? d[0] : 0.0);
+    using namespace PairMath;
+    const Pair* d = s.changes;
+    const Pair limit = splat (0.004);
+    const Mask steady = below (abs (d[1]), limit) & below (abs (d[3]), limit) & below (abs (d[5]), limit);
+    const Pair along = s.junction + ((3.0 * d[1] - 3.0 * d[3]) + d[5]);
+    const Pair last = s.junction + only (below (abs (d[0]), limit), d[0]);
+    return select (steady, along, last);
 }
 
 // Backward Euler on the envelope capacitor; the envelope e and the
@@ -96,7 +99,7 @@ FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) no
 // The bound and the finiteness check keep a pathological input from
 // hanging or poisoning the state: the last finite solution stands.
 template <int N>
-FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node, double* amplitude) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, double* amplitude) noexcept
 {
     using namespace PairMath;
     static_assert (N == 1 || N == 2, "one channel or two");
@@ -105,13 +108,11 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
     const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
     const double kOverD = k * inverseD;
     const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
-    const Node& first = *node[0];
-    const Node& second = *node[N - 1];
-    const Pair ePrevOverD = Pair { first.envelope, second.envelope } * inverseD;
+    const Pair ePrevOverD = (N == 1 ? splat (nodes.envelope[0]) : nodes.envelope) * inverseD;
     const Pair ePrevOverR = ePrevOverD * (1.0 / 1500.0);
     const Pair toAmplitude = (ePrevOverD - 1.3719999) * amplitudePerVolt; // off the loop's path
-    const double start = predictedJunction (first);
-    Pair cf = Pair { start, N == 1 ? start : predictedJunction (second) };
+    const Pair start = predictedJunctions (nodes);
+    Pair cf = N == 1 ? splat (start[0]) : start;
     // The diodes' currents at the start, a pair of exponentials at a time:
     // a channel's two (mono), or each diode of both channels (stereo).
     Pair up, down;
@@ -159,48 +160,71 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
         const int n = (int) steps[c];
         lastIterations = n;
         worstIterations = std::max (worstIterations, n);
-        Node& s = *node[c];
-        if (moved[c] != 0 && std::isfinite (e[c])) // else the state stays as it was
+    }
+    const Mask kept = moved & isFinite (e); // else a lane's state stays as it was
+    if (N == 2 && (kept[0] & kept[1]) != 0)
+    {
+        // Both lanes moved (all but a pathological input): whole registers.
+        nodes.envelope = e;
+        for (int j = Nodes::numChanges - 1; j > 0; --j)
+            nodes.changes[j] = nodes.changes[j - 1];
+        nodes.changes[0] = cf - nodes.junction;
+        nodes.junction = cf;
+        amplitude[0] = fast[0];
+        amplitude[N - 1] = fast[N - 1];
+    }
+    else if constexpr (N == 2)
+        keepSomeLanes (e, cf, kept, fast, amplitude);
+    else
+        keepLanes<N> (e, cf, kept, fast, amplitude);
+}
+
+template <int N>
+FDEK_FILTER_INLINE void OS2FullRectifier::keepLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept,
+                                                     PairMath::Pair fast, double* amplitude) noexcept
+{
+    for (int c = 0; c < N; ++c)
+        if (kept[c] != 0)
         {
-            s.envelope = e[c];
-            for (int j = Node::numChanges - 1; j > 0; --j)
-                s.changes[j] = s.changes[j - 1];
-            s.changes[0] = cf[c] - s.junction;
-            s.junction = cf[c];
+            nodes.envelope[c] = e[c];
+            for (int j = Nodes::numChanges - 1; j > 0; --j)
+                nodes.changes[j][c] = nodes.changes[j - 1][c];
+            nodes.changes[0][c] = cf[c] - nodes.junction[c];
+            nodes.junction[c] = cf[c];
             amplitude[c] = fast[c];
         }
         else
-            amplitude[c] = dividerAmplitude (s.envelope);
-    }
+            amplitude[c] = dividerAmplitude (nodes.envelope[c]);
+}
+
+void OS2FullRectifier::keepSomeLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                      double* amplitude) noexcept
+{
+    keepLanes<2> (e, cf, kept, fast, amplitude);
 }
 
 double OS2FullRectifier::processSample (double x) noexcept
 {
-    Node* const node[1] = { &nodes[0] };
     double amplitude[1];
-    solve<1> (&x, node, amplitude);
-    return fetResistance (nodes[0].envelope);
+    solve<1> (&x, amplitude);
+    return fetResistance (nodes.envelope[0]);
 }
 
 void OS2FullRectifier::processSampleStereo (double& left, double& right) noexcept
 {
     const double x[2] = { left, right };
-    Node* const node[2] = { &nodes[0], &nodes[1] };
     double amplitude[2];
-    solve<2> (x, node, amplitude);
-    left = fetResistance (nodes[0].envelope);
-    right = fetResistance (nodes[1].envelope);
+    solve<2> (x, amplitude);
+    left = fetResistance (nodes.envelope[0]);
+    right = fetResistance (nodes.envelope[1]);
 }
 
 template <int N>
 FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x, double* amplitude) noexcept
 {
-    Node* node[N];
+    solve<N> (x, amplitude);
     for (int c = 0; c < N; ++c)
-        node[c] = &nodes[c];
-    solve<N> (x, node, amplitude);
-    for (int c = 0; c < N; ++c)
-        x[c] = relativeConductance (nodes[c].envelope);
+        x[c] = relativeConductance (nodes.envelope[c]);
 }
 
 //==============================================================================

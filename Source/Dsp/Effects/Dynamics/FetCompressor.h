@@ -21,6 +21,7 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Effects/Dynamics/CompressorEngine.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 class OS2GainStage final : public SZBase2x
 {
@@ -76,27 +77,44 @@ public:
     template <int N>
     FDEK_FILTER_INLINE void processLanes (double* x, double* amplitude) noexcept;
 
-    double getEnvelope (int channel) const noexcept { return nodes[channel == 0 ? 0 : 1].envelope; }
+    double getEnvelope (int channel) const noexcept { return nodes.envelope[channel == 0 ? 0 : 1]; }
     double getReleaseConductance() const noexcept { return G; }
     int getWorstIterations() const noexcept { return worstIterations; }
     int getLastIterations() const noexcept { return lastIterations; }
 
 private:
-    // One channel's circuit nodes: the envelope, the junction and the
-    // junction's last changes, newest first (where the next solve starts).
-    struct Node
+    // Both channels' circuit nodes lane by lane (PairMath): the envelope,
+    // the junction and the junction's last changes, newest first (where the
+    // next solve starts). A mono solve moves the left lane alone.
+    struct Nodes
     {
         static constexpr int numChanges = 6;
-        double envelope = 2.4e-7, junction = 1e-7;
-        double changes[numChanges] {};
+        PairMath::Pair envelope, junction;
+        PairMath::Pair changes[numChanges];
     };
+    static Nodes restNodes() noexcept
+    {
+        Nodes n;
+        n.envelope = PairMath::splat (2.4e-7);
+        n.junction = PairMath::splat (1e-7);
+        for (auto& c : n.changes)
+            c = PairMath::splat (0.0);
+        return n;
+    }
 
-    FDEK_FILTER_INLINE static double predictedJunction (const Node& s) noexcept;
+    FDEK_FILTER_INLINE static PairMath::Pair predictedJunctions (const Nodes& s) noexcept;
 
     template <int N>
-    FDEK_FILTER_INLINE void solve (const double* x, Node* const* node, double* amplitude) noexcept;
+    FDEK_FILTER_INLINE void solve (const double* x, double* amplitude) noexcept;
+    // A solve's result kept in the lanes (of N) that moved to a finite
+    // envelope; the others stay as they were.
+    template <int N>
+    FDEK_FILTER_INLINE void keepLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                       double* amplitude) noexcept;
+    FDEK_RARE_PATH void keepSomeLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                       double* amplitude) noexcept;
 
-    Node nodes[2];
+    Nodes nodes = restNodes();
     double a = 0.0, G = 1.0 / 150500.0;
     float releaseKnob = 0.0f;
     int worstIterations = 0, lastIterations = 0;

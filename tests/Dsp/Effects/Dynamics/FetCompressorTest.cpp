@@ -171,6 +171,32 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_LE (worst, 1e-13);
     }
 
+    // The stereo solve's lanes are each channel's own: the left gives the
+    // bits of a mono solve on its input, beside a right fed tones, silence
+    // or not a number (whose state then stands, while the left moves on).
+    TEST (FetCompressor, StereoLanesAreMonoSolvesEvenBesideABadLane)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const int partner : { 0, 1, 2 })
+        {
+            auto mono = makeRectifier (96000.0f, 0.3f), stereo = makeRectifier (96000.0f, 0.3f);
+            for (int i = 0; i < 4000; ++i)
+            {
+                const double x = 3.0 * std::sin (2 * pi * 220.0 * i / 96000.0) * (i < 2000 ? 1.0 : 0.1);
+                const double y = partner == 0 ? 0.0 : partner == 1 ? 8.0 * std::sin (2 * pi * 97.0 * i / 96000.0)
+                                                                   : (i % 3 == 0 ? nan : 1.0);
+                const double rightBefore = stereo.getEnvelope (1);
+                mono.processSample (x);
+                double l = x, r = y;
+                stereo.processSampleStereo (l, r);
+                ASSERT_EQ (stereo.getEnvelope (0), mono.getEnvelope (0)) << partner << " " << i;
+                if (std::isnan (y))
+                    ASSERT_EQ (stereo.getEnvelope (1), rightBefore) << i;
+                ASSERT_TRUE (std::isfinite (stereo.getEnvelope (1))) << partner << " " << i;
+            }
+        }
+    }
+
     // clearState returns to the fixed start values bit for bit.
     TEST (FetCompressor, ClearStateReturnsToTheFixedStartValues)
     {
