@@ -33,6 +33,19 @@
 
 namespace PairMath
 {
+    // The library's function of each lane where `lanes` is set, out
+    // elsewhere (P, M: the Pair and Mask below).
+    template <double (*f) (double), typename P, typename M>
+    FDEK_RARE_PATH P byLibrary (P x, P out, M lanes) noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+            if (lanes[i] != 0)
+                out[i] = f (x[i]);
+        return out;
+    }
+    inline double libraryExp (double x) noexcept { return std::exp (x); }
+    inline double libraryLog1p (double x) noexcept { return std::log1p (x); }
+
 #if defined(__GNUC__) || defined(__clang__)
     typedef double Pair __attribute__ ((vector_size (16)));
     typedef long long Mask __attribute__ ((vector_size (16))); // all ones or zero, per lane
@@ -50,18 +63,6 @@ namespace PairMath
     inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & Mask { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL }); }
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
-
-    // The library's function of each lane where `lanes` is set, out elsewhere.
-    template <double (*f) (double)>
-    FDEK_RARE_PATH Pair byLibrary (Pair x, Pair out, Mask lanes) noexcept
-    {
-        for (int i = 0; i < 2; ++i)
-            if (lanes[i] != 0)
-                out[i] = f (x[i]);
-        return out;
-    }
-    inline double libraryExp (double x) noexcept { return std::exp (x); }
-    inline double libraryLog1p (double x) noexcept { return std::log1p (x); }
 
     // Four lanes (two pairs) in one register where the processor has
     // 256-bit lanes (the AVX twin of a loop), else in two: the same
@@ -184,18 +185,6 @@ namespace PairMath
     inline Mask allLanes() noexcept { return Mask { { true, true } }; }
     inline Pair abs (Pair x) noexcept { return Pair { { std::abs (x.v[0]), std::abs (x.v[1]) } }; }
     inline Pair max (Pair a, Pair b) noexcept { return Pair { { a.v[0] > b.v[0] ? a.v[0] : b.v[0], a.v[1] > b.v[1] ? a.v[1] : b.v[1] } }; }
-
-    // The library's function of each lane where `lanes` is set, out elsewhere.
-    template <double (*f) (double)>
-    FDEK_RARE_PATH Pair byLibrary (Pair x, Pair out, Mask lanes) noexcept
-    {
-        for (int i = 0; i < 2; ++i)
-            if (lanes[i] != 0)
-                out[i] = f (x[i]);
-        return out;
-    }
-    inline double libraryExp (double x) noexcept { return std::exp (x); }
-    inline double libraryLog1p (double x) noexcept { return std::log1p (x); }
 
     inline Pair exp (Pair y) noexcept { return Pair { { std::exp (y[0]), std::exp (y[1]) } }; }
     inline Pair log1p (Pair u) noexcept { return Pair { { std::log1p (u[0]), std::log1p (u[1]) } }; }
