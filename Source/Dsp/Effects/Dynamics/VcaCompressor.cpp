@@ -644,6 +644,24 @@ FDEK_FILTER_INLINE double BossCompressor::vca (double filtered, double highpasse
     return std::clamp (150000.0 * tanhTable.lookup (filtered, highpassed, current), -12.0, 12.0);
 }
 
+// Both channels' VCAs in one register, each lane as vca computes it
+// (the currents bounded where they lie).
+FDEK_FILTER_INLINE void BossCompressor::vcaStereo (double filteredLeft, double filteredRight, double highpassedLeft,
+                                                   double highpassedRight, double& left, double& right) noexcept
+{
+    using namespace PairMath;
+    Pair current { currentLeft, currentRight };
+    current = select (atMost (splat (1e-20), current), current, splat (1e-20));
+    currentLeft = current[0];
+    currentRight = current[1];
+    const Pair v = 150000.0
+                   * tanhTable.lookup (Pair { filteredLeft, filteredRight }, Pair { highpassedLeft, highpassedRight }, current);
+    // std::clamp's order: below the lower bound, above the upper, else v (NaN too).
+    const Pair out = select (below (v, splat (-12.0)), splat (-12.0), select (below (splat (12.0), v), splat (12.0), v));
+    left = out[0];
+    right = out[1];
+}
+
 void BossCompressor::prepareBody()
 {
     dcBlocker.setCutoff (10.0f);
@@ -728,7 +746,8 @@ FDEK_FILTER_INLINE void BossCompressor::runCircuit (float* left, float* right, i
             dcBlocker.highpassStereo (l, r);
             const double hl = l, hr = r;
             preVca.processStereo (l, r);
-            double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
+            double vl = 0.0, vr = 0.0;
+            vcaStereo (l, r, hl, hr, vl, vr);
             vcaLowpass.lowpassStereo (vl, vr);
             rectifier.stepStereo (vl, vr, l, r);
             if (link)

@@ -70,6 +70,21 @@ public:
         return ((1.0 - f) * values[(size_t) i] + f * values[(size_t) i + 1]) * -c;
     }
 
+    // Both channels' lookups at once (each lane the bits of lookup).
+    PairMath::Pair lookup (PairMath::Pair a, PairMath::Pair b, PairMath::Pair c) const noexcept
+    {
+        using namespace PairMath;
+        const Pair u = (20.0 * (b - a) + 32.0) * 1024.0;
+        const Mask inside = atMost (splat (0.0), u) & below (u, splat ((double) lastIndex));
+        if ((inside[0] & inside[1]) == 0)
+            return Pair { lookup (a[0], b[0], c[0]), lookup (a[1], b[1], c[1]) };
+        const int i0 = (int) u[0], i1 = (int) u[1];
+        const Pair f = u - Pair { (double) i0, (double) i1 };
+        const Pair lower = Pair { values[(size_t) i0], values[(size_t) i1] };
+        const Pair upper = Pair { values[(size_t) i0 + 1], values[(size_t) i1 + 1] };
+        return ((1.0 - f) * lower + f * upper) * -c;
+    }
+
 private:
     std::vector<double> values;
 };
@@ -257,6 +272,8 @@ private:
     FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
     void warmUp() noexcept;
     double vca (double filtered, double highpassed, double& current) const noexcept;
+    void vcaStereo (double filteredLeft, double filteredRight, double highpassedLeft, double highpassedRight,
+                    double& left, double& right) noexcept;
 
     OnePoleV2 dcBlocker;
     BossPreVCAFilter preVca;
