@@ -20,6 +20,7 @@
 
 #include "Dsp/Blocks/StereoLanes.h" // FDEK_FILTER_INLINE
 
+#include <algorithm>
 #include <cmath>
 
 // On a rare path of a per-sample loop (a fallback, a solve that needs more
@@ -63,6 +64,12 @@ namespace PairMath
     inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & Mask { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL }); }
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
+    // std::clamp lane by lane, in its order (below lo, lo; above hi, hi;
+    // else v, NaN too).
+    inline Pair clamp (Pair v, double lo, double hi) noexcept
+    {
+        return select (v < splat (lo), splat (lo), select (splat (hi) < v, splat (hi), v));
+    }
 
     // Four lanes (two pairs) in one register where the processor has
     // 256-bit lanes (the AVX twin of a loop), else in two: the same
@@ -185,6 +192,10 @@ namespace PairMath
     inline Mask allLanes() noexcept { return Mask { { true, true } }; }
     inline Pair abs (Pair x) noexcept { return Pair { { std::abs (x.v[0]), std::abs (x.v[1]) } }; }
     inline Pair max (Pair a, Pair b) noexcept { return Pair { { a.v[0] > b.v[0] ? a.v[0] : b.v[0], a.v[1] > b.v[1] ? a.v[1] : b.v[1] } }; }
+    inline Pair clamp (Pair v, double lo, double hi) noexcept
+    {
+        return Pair { { std::clamp (v.v[0], lo, hi), std::clamp (v.v[1], lo, hi) } };
+    }
 
     inline Pair exp (Pair y) noexcept { return Pair { { std::exp (y[0]), std::exp (y[1]) } }; }
     inline Pair log1p (Pair u) noexcept { return Pair { { std::log1p (u[0]), std::log1p (u[1]) } }; }

@@ -331,8 +331,9 @@ FDEK_FILTER_INLINE void OS2Compressor::runWith (float* left, float* right, int n
             l = p0 * l;
             r = p1 * r;
             stereoStage (l, r);
-            l = std::clamp (l, -9.0, 9.0);
-            r = std::clamp (r, -9.0, 9.0);
+            const PairMath::Pair limited = PairMath::clamp (PairMath::Pair { l, r }, -9.0, 9.0);
+            l = limited[0];
+            r = limited[1];
             double g[2] = { l, r }, amplitude[2];
             rectifier.processLanes<2> (g, amplitude);
             if (link) // the smaller resistance: the larger conductance (and amplitude)

@@ -656,8 +656,7 @@ FDEK_FILTER_INLINE void BossCompressor::vcaStereo (double filteredLeft, double f
     currentRight = current[1];
     const Pair v = 150000.0
                    * tanhTable.lookup (Pair { filteredLeft, filteredRight }, Pair { highpassedLeft, highpassedRight }, current);
-    // std::clamp's order: below the lower bound, above the upper, else v (NaN too).
-    const Pair out = select (below (v, splat (-12.0)), splat (-12.0), select (below (splat (12.0), v), splat (12.0), v));
+    const Pair out = PairMath::clamp (v, -12.0, 12.0);
     left = out[0];
     right = out[1];
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -195,6 +196,30 @@ namespace FDEK_FILE_NAMESPACE
                 ASSERT_TRUE (std::isfinite (stereo.getEnvelope (1))) << partner << " " << i;
             }
         }
+    }
+
+    // The packed clamp (the stage's +-9 V limit) is std::clamp lane by lane,
+    // bounds, infinities and not a number included.
+    TEST (FetCompressor, PairClampIsTheLibrarysLaneByLane)
+    {
+        const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+        const double values[] = { -inf, -12.0, -9.0, -8.999999, -0.0, 0.0, 3.5, 9.0, 9.000001, 1e300, inf, nan };
+        for (const double a : values)
+            for (const double b : values)
+            {
+                const PairMath::Pair c = PairMath::clamp (PairMath::Pair { a, b }, -9.0, 9.0);
+                const double want[2] = { std::clamp (a, -9.0, 9.0), std::clamp (b, -9.0, 9.0) };
+                for (int i = 0; i < 2; ++i)
+                {
+                    if (std::isnan (want[i]))
+                    {
+                        EXPECT_TRUE (std::isnan (c[i])) << a << " " << b;
+                        continue;
+                    }
+                    EXPECT_EQ (c[i], want[i]) << a << " " << b;
+                    EXPECT_EQ (std::signbit (c[i]), std::signbit (want[i])) << a << " " << b;
+                }
+            }
     }
 
     // clearState returns to the fixed start values bit for bit.
