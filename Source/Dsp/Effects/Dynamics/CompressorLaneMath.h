@@ -20,10 +20,33 @@
 
 #include "Dsp/Blocks/StereoLanes.h" // FDEK_FILTER_INLINE
 
+#include <algorithm>
 #include <cmath>
+
+// On a rare path of a per-sample loop (a fallback, a solve that needs more
+// than its usual step): kept out of the loop's code, so the loop that runs
+// sample after sample stays small in the processor's instruction caches.
+#if defined(__GNUC__) || defined(__clang__)
+#define FDEK_RARE_PATH __attribute__ ((noinline, cold))
+#else
+#define FDEK_RARE_PATH
+#endif
 
 namespace PairMath
 {
+    // The library's function of each lane where `lanes` is set, out
+    // elsewhere (P, M: the Pair and Mask below).
+    template <double (*f) (double), typename P, typename M>
+    FDEK_RARE_PATH P byLibrary (P x, P out, M lanes) noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+            if (lanes[i] != 0)
+                out[i] = f (x[i]);
+        return out;
+    }
+    inline double libraryExp (double x) noexcept { return std::exp (x); }
+    inline double libraryLog1p (double x) noexcept { return std::log1p (x); }
+
 #if defined(__GNUC__) || defined(__clang__)
     typedef double Pair __attribute__ ((vector_size (16)));
     typedef long long Mask __attribute__ ((vector_size (16))); // all ones or zero, per lane
@@ -41,6 +64,12 @@ namespace PairMath
     inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & Mask { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL }); }
     // The larger lane by lane (b where a is NaN).
     inline Pair max (Pair a, Pair b) noexcept { return select (a > b, a, b); }
+    // std::clamp lane by lane, in its order (below lo, lo; above hi, hi;
+    // else v, NaN too).
+    inline Pair clamp (Pair v, double lo, double hi) noexcept
+    {
+        return select (v < splat (lo), splat (lo), select (splat (hi) < v, splat (hi), v));
+    }
 
     // Four lanes (two pairs) in one register where the processor has
     // 256-bit lanes (the AVX twin of a loop), else in two: the same
@@ -61,11 +90,9 @@ namespace PairMath
         const Pair p4 = (1.0 / 40320.0) + r * (1.0 / 362880.0), p5 = (1.0 / 3628800.0) + r * (1.0 / 39916800.0);
         const Pair p6 = (1.0 / 479001600.0) + r * (1.0 / 6227020800.0);
         const Pair e = ((p0 + r2 * p1) + r4 * (p2 + r2 * p3)) + r8 * ((p4 + r2 * p5) + r4 * p6);
-        Pair out = (Pair) ((Bits) e + ((Bits) kShifted << 52));
-        for (int i = 0; i < 2; ++i)
-            if (! (std::abs (y[i]) <= 700.0))
-                out[i] = std::exp (y[i]);
-        return out;
+        const Pair out = (Pair) ((Bits) e + ((Bits) kShifted << 52));
+        const Mask far = ~atMost (abs (y), splat (700.0));
+        return any (far) ? byLibrary<libraryExp> (y, out, far) : out;
     }
 
     // log (1 + u). For |u| <= 0.02 by its own series u - u^2 / 2 + ... +
@@ -104,10 +131,8 @@ namespace PairMath
             out = log1pFar (u);
         else
             out = select (near, log1pNear (u), log1pFar (u));
-        for (int i = 0; i < 2; ++i)
-            if (! (std::abs (u[i]) <= 0.2))
-                out[i] = std::log1p (u[i]);
-        return out;
+        const Mask far = ~atMost (abs (u), splat (0.2));
+        return any (far) ? byLibrary<libraryLog1p> (u, out, far) : out;
     }
 #else
     // Lane by lane where the compiler has no vector types.
@@ -167,6 +192,10 @@ namespace PairMath
     inline Mask allLanes() noexcept { return Mask { { true, true } }; }
     inline Pair abs (Pair x) noexcept { return Pair { { std::abs (x.v[0]), std::abs (x.v[1]) } }; }
     inline Pair max (Pair a, Pair b) noexcept { return Pair { { a.v[0] > b.v[0] ? a.v[0] : b.v[0], a.v[1] > b.v[1] ? a.v[1] : b.v[1] } }; }
+    inline Pair clamp (Pair v, double lo, double hi) noexcept
+    {
+        return Pair { { std::clamp (v.v[0], lo, hi), std::clamp (v.v[1], lo, hi) } };
+    }
 
     inline Pair exp (Pair y) noexcept { return Pair { { std::exp (y[0]), std::exp (y[1]) } }; }
     inline Pair log1p (Pair u) noexcept { return Pair { { std::log1p (u[0]), std::log1p (u[1]) } }; }

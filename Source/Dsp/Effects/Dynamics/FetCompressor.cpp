@@ -17,8 +17,7 @@ void OS2GainStage::update()
 //==============================================================================
 void OS2FullRectifier::clearState() noexcept
 {
-    for (auto& s : nodes)
-        s = Node {};
+    nodes = restNodes();
 }
 
 double OS2FullRectifier::fetResistance (double e) noexcept
@@ -54,9 +53,9 @@ namespace
         const Pair p45 = (1.0 / 24.0) + t * (1.0 / 120.0), p67 = (1.0 / 720.0) + t * (1.0 / 5040.0);
         const Pair p89 = (1.0 / 40320.0) + t * (1.0 / 362880.0);
         Pair out = (p01 + t2 * p23) + t4 * (p45 + t2 * p67) + t8 * p89;
-        for (int i = 0; i < 2; ++i)
-            if (lanes[i] != 0 && ! (std::abs (t[i]) <= 0.1))
-                out[i] = std::exp (t[i]);
+        const Mask far = lanes & ~PairMath::atMost (PairMath::abs (t), PairMath::splat (0.1));
+        if (PairMath::any (far))
+            out = PairMath::byLibrary<PairMath::libraryExp> (t, out, far);
         return PairMath::select (lanes, out, PairMath::splat (1.0));
     }
 } // namespace
@@ -68,12 +67,16 @@ namespace
 // back) are extrapolated along a parabola, 3 s2 - 3 s4 + s6: on a steady
 // signal most solves then end after one step, where the last change alone
 // leaves most needing two. Only the start moves; the root is the same.
-FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) noexcept
+// Both lanes at once, each by its own changes.
+FDEK_FILTER_INLINE PairMath::Pair OS2FullRectifier::predictedJunctions (const Nodes& s) noexcept
 {
-    const double* d = s.changes;
-    if (std::abs (d[1]) < 0.004 && std::abs (d[3]) < 0.004 && std::abs (d[5]) < 0.004)
-        return s.junction + ((3.0 * d[1] - 3.0 * d[3]) + d[5]);
-    return s.junction + (std::abs (d[0]) < 0.004 ? d[0] : 0.0);
+    using namespace PairMath;
+    const Pair* d = s.changes;
+    const Pair limit = splat (0.004);
+    const Mask steady = below (abs (d[1]), limit) & below (abs (d[3]), limit) & below (abs (d[5]), limit);
+    const Pair along = s.junction + ((3.0 * d[1] - 3.0 * d[3]) + d[5]);
+    const Pair last = s.junction + only (below (abs (d[0]), limit), d[0]);
+    return select (steady, along, last);
 }
 
 // Backward Euler on the envelope capacitor; the envelope e and the
@@ -96,7 +99,7 @@ FDEK_FILTER_INLINE double OS2FullRectifier::predictedJunction (const Node& s) no
 // The bound and the finiteness check keep a pathological input from
 // hanging or poisoning the state: the last finite solution stands.
 template <int N>
-FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* node) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, double* amplitude) noexcept
 {
     using namespace PairMath;
     static_assert (N == 1 || N == 2, "one channel or two");
@@ -105,12 +108,11 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
     const double inverseD = 1.0 / (1.0 + a / 1500.0 + a * G);
     const double kOverD = k * inverseD;
     const double slope = (1.0 - kOverD) / 1500.0; // d/df of (f - e (f)) / 1500
-    const Node& first = *node[0];
-    const Node& second = *node[N - 1];
-    const Pair ePrevOverD = Pair { first.envelope, second.envelope } * inverseD;
+    const Pair ePrevOverD = (N == 1 ? splat (nodes.envelope[0]) : nodes.envelope) * inverseD;
     const Pair ePrevOverR = ePrevOverD * (1.0 / 1500.0);
-    const double start = predictedJunction (first);
-    Pair cf = Pair { start, N == 1 ? start : predictedJunction (second) };
+    const Pair toAmplitude = (ePrevOverD - 1.3719999) * amplitudePerVolt; // off the loop's path
+    const Pair start = predictedJunctions (nodes);
+    Pair cf = N == 1 ? splat (start[0]) : start;
     // The diodes' currents at the start, a pair of exponentials at a time:
     // a channel's two (mono), or each diode of both channels (stereo).
     Pair up, down;
@@ -150,49 +152,79 @@ FDEK_FILTER_INLINE void OS2FullRectifier::solve (const double* x, Node* const* n
         up = up * m;
         down = down * m;
     }
+    const Pair e = ePrevOverD + kOverD * cf;
+    // The divider's amplitude straight from the junction (see dividerAmplitude).
+    const Pair fast = splat (dividerScale) + max (toAmplitude + (kOverD * amplitudePerVolt) * cf, splat (amplitudeFloor));
     for (int c = 0; c < N; ++c)
     {
         const int n = (int) steps[c];
         lastIterations = n;
         worstIterations = std::max (worstIterations, n);
-        Node& s = *node[c];
-        const double e = ePrevOverD[c] + kOverD * cf[c];
-        if (moved[c] != 0 && std::isfinite (e)) // else the state stays as it was
-        {
-            s.envelope = e;
-            for (int j = Node::numChanges - 1; j > 0; --j)
-                s.changes[j] = s.changes[j - 1];
-            s.changes[0] = cf[c] - s.junction;
-            s.junction = cf[c];
-        }
     }
+    const Mask kept = moved & isFinite (e); // else a lane's state stays as it was
+    if (N == 2 && (kept[0] & kept[1]) != 0)
+    {
+        // Both lanes moved (all but a pathological input): whole registers.
+        nodes.envelope = e;
+        for (int j = Nodes::numChanges - 1; j > 0; --j)
+            nodes.changes[j] = nodes.changes[j - 1];
+        nodes.changes[0] = cf - nodes.junction;
+        nodes.junction = cf;
+        amplitude[0] = fast[0];
+        amplitude[N - 1] = fast[N - 1];
+    }
+    else if constexpr (N == 2)
+        keepSomeLanes (e, cf, kept, fast, amplitude);
+    else
+        keepLanes<N> (e, cf, kept, fast, amplitude);
+}
+
+template <int N>
+FDEK_FILTER_INLINE void OS2FullRectifier::keepLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept,
+                                                     PairMath::Pair fast, double* amplitude) noexcept
+{
+    for (int c = 0; c < N; ++c)
+        if (kept[c] != 0)
+        {
+            nodes.envelope[c] = e[c];
+            for (int j = Nodes::numChanges - 1; j > 0; --j)
+                nodes.changes[j][c] = nodes.changes[j - 1][c];
+            nodes.changes[0][c] = cf[c] - nodes.junction[c];
+            nodes.junction[c] = cf[c];
+            amplitude[c] = fast[c];
+        }
+        else
+            amplitude[c] = dividerAmplitude (nodes.envelope[c]);
+}
+
+void OS2FullRectifier::keepSomeLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                      double* amplitude) noexcept
+{
+    keepLanes<2> (e, cf, kept, fast, amplitude);
 }
 
 double OS2FullRectifier::processSample (double x) noexcept
 {
-    Node* const node[1] = { &nodes[0] };
-    solve<1> (&x, node);
-    return fetResistance (nodes[0].envelope);
+    double amplitude[1];
+    solve<1> (&x, amplitude);
+    return fetResistance (nodes.envelope[0]);
 }
 
 void OS2FullRectifier::processSampleStereo (double& left, double& right) noexcept
 {
     const double x[2] = { left, right };
-    Node* const node[2] = { &nodes[0], &nodes[1] };
-    solve<2> (x, node);
-    left = fetResistance (nodes[0].envelope);
-    right = fetResistance (nodes[1].envelope);
+    double amplitude[2];
+    solve<2> (x, amplitude);
+    left = fetResistance (nodes.envelope[0]);
+    right = fetResistance (nodes.envelope[1]);
 }
 
 template <int N>
-FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x) noexcept
+FDEK_FILTER_INLINE void OS2FullRectifier::processLanes (double* x, double* amplitude) noexcept
 {
-    Node* node[N];
+    solve<N> (x, amplitude);
     for (int c = 0; c < N; ++c)
-        node[c] = &nodes[c];
-    solve<N> (x, node);
-    for (int c = 0; c < N; ++c)
-        x[c] = relativeConductance (nodes[c].envelope);
+        x[c] = relativeConductance (nodes.envelope[c]);
 }
 
 //==============================================================================
@@ -208,8 +240,11 @@ void OS2Compressor::clearMemories() noexcept
     passed[0] = passed[1] = clearedResistance / (clearedResistance + 82000.0);
 }
 
-// The divider's factor R / (R + 82000) for R = 324 / g: one division.
-FDEK_FILTER_INLINE double OS2Compressor::divided (double g) noexcept { return 324.0 / (324.0 + 82000.0 * g); }
+// The divider's factor R / (R + 82000) for R = 324 / g, 82000 g = D^2: one division.
+FDEK_FILTER_INLINE double OS2Compressor::divided (double amplitude) noexcept
+{
+    return 324.0 / (324.0 + amplitude * amplitude);
+}
 
 void OS2Compressor::updateCompression() noexcept
 {
@@ -269,40 +304,51 @@ FDEK_FILTER_INLINE void OS2Compressor::runCircuit (float* left, float* right, in
     }
 }
 
-// The divider takes its factor straight from g; the FET resistance
-// (324 / g) is only computed when asked for.
+// The divider takes its factor from the amplitude D = sqrt (82000 g); the
+// FET resistance (324 / g) is only computed when asked for. The divider's
+// factors and the conductances live in locals over the block and go back to
+// the members after it: kept in registers, the loop's path from one step's
+// divider to the next step's input holds no store and reload.
 template <class MonoStage, class StereoStage>
 FDEK_FILTER_INLINE void OS2Compressor::runWith (float* left, float* right, int numSamples, MonoStage&& monoStage,
                                                 StereoStage&& stereoStage) noexcept
 {
+    double p0 = passed[0], p1 = passed[1], g0 = conductance[0], g1 = conductance[1];
     runBlock (
         left, right, numSamples, 1.5f,
-        [this, &monoStage] (double u) FDEK_LOOP_INLINE {
-            u = passed[0] * u;
+        [this, &monoStage, &p0, &g0] (double u) FDEK_LOOP_INLINE {
+            u = p0 * u;
             monoStage (u);
             u = std::clamp (u, -9.0, 9.0);
-            double g = u;
-            rectifier.processLanes<1> (&g);
-            passed[0] = divided (g);
-            conductance[0] = g;
+            double g = u, amplitude = 0.0;
+            rectifier.processLanes<1> (&g, &amplitude);
+            p0 = divided (amplitude);
+            g0 = g;
             outputHighpass.processMono (u);
             return u;
         },
-        [this, &stereoStage] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
-            l = passed[0] * l;
-            r = passed[1] * r;
+        [this, &stereoStage, &p0, &p1, &g0, &g1] (double& l, double& r, bool link) FDEK_LOOP_INLINE {
+            l = p0 * l;
+            r = p1 * r;
             stereoStage (l, r);
-            l = std::clamp (l, -9.0, 9.0);
-            r = std::clamp (r, -9.0, 9.0);
-            double g[2] = { l, r };
-            rectifier.processLanes<2> (g);
-            if (link) // the smaller resistance: the larger conductance
-                g[0] = g[1] = std::max (g[0], g[1]);
-            for (int c = 0; c < 2; ++c)
+            const PairMath::Pair limited = PairMath::clamp (PairMath::Pair { l, r }, -9.0, 9.0);
+            l = limited[0];
+            r = limited[1];
+            double g[2] = { l, r }, amplitude[2];
+            rectifier.processLanes<2> (g, amplitude);
+            if (link) // the smaller resistance: the larger conductance (and amplitude)
             {
-                passed[c] = divided (g[c]);
-                conductance[c] = g[c];
+                g[0] = g[1] = std::max (g[0], g[1]);
+                amplitude[0] = amplitude[1] = std::max (amplitude[0], amplitude[1]);
             }
+            p0 = divided (amplitude[0]);
+            p1 = divided (amplitude[1]);
+            g0 = g[0];
+            g1 = g[1];
             outputHighpass.processStereo (l, r);
         });
+    passed[0] = p0;
+    passed[1] = p1;
+    conductance[0] = g0;
+    conductance[1] = g1;
 }

@@ -21,6 +21,7 @@
 #include "Dsp/Blocks/OnePole.h"
 #include "Dsp/Blocks/SZBaseTransitions.h"
 #include "Dsp/Effects/Dynamics/CompressorEngine.h"
+#include "Dsp/Effects/Dynamics/CompressorLaneMath.h"
 
 class OS2GainStage final : public SZBase2x
 {
@@ -57,31 +58,63 @@ public:
     // g = (1 - v / -1.372)^2, the resistance being 324 / g.
     FDEK_FILTER_INLINE static double relativeConductance (double envelope) noexcept;
 
-    // The engine's form: the limited outputs of N channels in, their g out.
-    template <int N>
-    FDEK_FILTER_INLINE void processLanes (double* x) noexcept;
+    // The divider's factor R / (R + 82000) for R = 324 / g is 324 / (324 +
+    // D^2) with D = sqrt (82000 g) = sqrt (82000) (1 + v / 1.372), the
+    // amplitude below. Taken from the solve's junction with the envelope's
+    // affine map folded into one product and one sum (the FET law's two
+    // steps and the scaling by 82000 off the feedback loop's path), it
+    // differs from the one through the envelope and g by rounding only.
+    static constexpr double dividerScale = 286.35642126552706;     // sqrt (82000)
+    static constexpr double amplitudePerVolt = 208.71459275913051; // sqrt (82000) / 1.372
+    static constexpr double amplitudeFloor = -286.35640039406779;  // at v = -1.3719999
+    static double dividerAmplitude (double envelope) noexcept
+    {
+        return dividerScale + std::max ((envelope - 1.3719999) * amplitudePerVolt, amplitudeFloor);
+    }
 
-    double getEnvelope (int channel) const noexcept { return nodes[channel == 0 ? 0 : 1].envelope; }
+    // The engine's form: the limited outputs of N channels in, their g out,
+    // and the divider's amplitudes D.
+    template <int N>
+    FDEK_FILTER_INLINE void processLanes (double* x, double* amplitude) noexcept;
+
+    double getEnvelope (int channel) const noexcept { return nodes.envelope[channel == 0 ? 0 : 1]; }
     double getReleaseConductance() const noexcept { return G; }
     int getWorstIterations() const noexcept { return worstIterations; }
     int getLastIterations() const noexcept { return lastIterations; }
 
 private:
-    // One channel's circuit nodes: the envelope, the junction and the
-    // junction's last changes, newest first (where the next solve starts).
-    struct Node
+    // Both channels' circuit nodes lane by lane (PairMath): the envelope,
+    // the junction and the junction's last changes, newest first (where the
+    // next solve starts). A mono solve moves the left lane alone.
+    struct Nodes
     {
         static constexpr int numChanges = 6;
-        double envelope = 2.4e-7, junction = 1e-7;
-        double changes[numChanges] {};
+        PairMath::Pair envelope, junction;
+        PairMath::Pair changes[numChanges];
     };
+    static Nodes restNodes() noexcept
+    {
+        Nodes n;
+        n.envelope = PairMath::splat (2.4e-7);
+        n.junction = PairMath::splat (1e-7);
+        for (auto& c : n.changes)
+            c = PairMath::splat (0.0);
+        return n;
+    }
 
-    FDEK_FILTER_INLINE static double predictedJunction (const Node& s) noexcept;
+    FDEK_FILTER_INLINE static PairMath::Pair predictedJunctions (const Nodes& s) noexcept;
 
     template <int N>
-    FDEK_FILTER_INLINE void solve (const double* x, Node* const* node) noexcept;
+    FDEK_FILTER_INLINE void solve (const double* x, double* amplitude) noexcept;
+    // A solve's result kept in the lanes (of N) that moved to a finite
+    // envelope; the others stay as they were.
+    template <int N>
+    FDEK_FILTER_INLINE void keepLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                       double* amplitude) noexcept;
+    FDEK_RARE_PATH void keepSomeLanes (PairMath::Pair e, PairMath::Pair cf, PairMath::Mask kept, PairMath::Pair fast,
+                                       double* amplitude) noexcept;
 
-    Node nodes[2];
+    Nodes nodes = restNodes();
     double a = 0.0, G = 1.0 / 150500.0;
     float releaseKnob = 0.0f;
     int worstIterations = 0, lastIterations = 0;
@@ -126,7 +159,8 @@ private:
     OS2GainStage gainStage;
     OS2FullRectifier rectifier;
     OnePoleHighpass outputHighpass;
-    FDEK_FILTER_INLINE static double divided (double g) noexcept;
+    // The divider's factor from its amplitude D (OS2FullRectifier::dividerAmplitude).
+    FDEK_FILTER_INLINE static double divided (double amplitude) noexcept;
 
     double conductance[2] = { 0.0, 0.0 }; // g of the last solve (0: cleared)
     double passed[2] = { clearedResistance / (clearedResistance + 82000.0), clearedResistance / (clearedResistance + 82000.0) };

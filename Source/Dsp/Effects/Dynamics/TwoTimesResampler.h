@@ -35,12 +35,45 @@ public:
     {
         using LaneMath::splat;
         h.push (in);
-        L sum = splat<L> (b[0]) * (in + h.in<L> (8)) + splat<L> (b[1]) * (h.in<L> (1) + h.in<L> (7))
-                + splat<L> (b[2]) * (h.in<L> (2) + h.in<L> (6)) + splat<L> (b[3]) * (h.in<L> (3) + h.in<L> (5))
-                + splat<L> (b[4]) * h.in<L> (4);
-        // The outputs from the oldest to the newest: the one the step before
-        // gave enters last, so a step waits for it one multiply and one
-        // subtraction, not eight.
+        const L sum = splat<L> (b[0]) * (in + h.in<L> (8)) + splat<L> (b[1]) * (h.in<L> (1) + h.in<L> (7))
+                      + splat<L> (b[2]) * (h.in<L> (2) + h.in<L> (6)) + splat<L> (b[3]) * (h.in<L> (3) + h.in<L> (5))
+                      + splat<L> (b[4]) * h.in<L> (4);
+        return denominator (sum);
+    }
+
+    double step (double in) noexcept { return step<double> (in); }
+
+    // The two steps of a zero-stuffed input, for the image filter: 2x the
+    // sample, then a zero. Every other input is exactly zero, so each
+    // step's numerator has only the taps that meet a sample (the even ones
+    // on the sample's step, the odd ones on the zero's): the terms left out
+    // are exact zeros, and the sums give the bits the full step gives.
+    template <typename L>
+    FDEK_FILTER_INLINE L stepSample (L in) noexcept
+    {
+        using LaneMath::splat;
+        h.push (in);
+        const L sum = (splat<L> (b[0]) * (in + h.in<L> (8)) + splat<L> (b[2]) * (h.in<L> (2) + h.in<L> (6)))
+                      + splat<L> (b[4]) * h.in<L> (4);
+        return denominator (sum);
+    }
+    template <typename L>
+    FDEK_FILTER_INLINE L stepZero() noexcept
+    {
+        using LaneMath::splat;
+        h.push (splat<L> (0.0));
+        const L sum = splat<L> (b[1]) * (h.in<L> (1) + h.in<L> (7)) + splat<L> (b[3]) * (h.in<L> (3) + h.in<L> (5));
+        return denominator (sum);
+    }
+
+private:
+    // The outputs from the oldest to the newest: the one the step before
+    // gave enters last, so a step waits for it one multiply and one
+    // subtraction, not eight.
+    template <typename L>
+    FDEK_FILTER_INLINE L denominator (L sum) noexcept
+    {
+        using LaneMath::splat;
         FDEK_UNROLL
         for (int k = order; k >= 1; --k)
             sum = sum - splat<L> (a[k]) * h.out<L> (k);
@@ -49,9 +82,6 @@ public:
         return sum;
     }
 
-    double step (double in) noexcept { return step<double> (in); }
-
-private:
     LaneHistory<16> h;
 };
 
@@ -69,8 +99,8 @@ public:
     template <typename Circuit>
     FDEK_FILTER_INLINE double processMono (double input, Circuit&& circuit) noexcept
     {
-        const double out = down.step (circuit (up.step (2.0 * input)));
-        down.step (circuit (up.step (0.0)));
+        const double out = down.step (circuit (up.stepSample<double> (2.0 * input)));
+        down.step (circuit (up.stepZero<double>()));
         return out;
     }
 
@@ -78,13 +108,13 @@ public:
     template <typename Circuit>
     FDEK_FILTER_INLINE void processStereo (double& left, double& right, Circuit&& circuit) noexcept
     {
-        StereoLanes u = up.step (StereoLanes::of (2.0 * left, 2.0 * right));
+        StereoLanes u = up.stepSample (StereoLanes::of (2.0 * left, 2.0 * right));
         double l = u.left(), r = u.right();
         circuit (l, r);
         const StereoLanes out = down.step (StereoLanes::of (l, r));
         left = out.left();
         right = out.right();
-        u = up.step (StereoLanes::splat (0.0));
+        u = up.stepZero<StereoLanes>();
         l = u.left();
         r = u.right();
         circuit (l, r);

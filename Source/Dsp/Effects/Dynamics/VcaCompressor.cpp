@@ -300,6 +300,13 @@ FDEK_FILTER_INLINE void BossTransistorRectifier::newtonStep (L o, L r, L t, L g,
     }
 }
 
+// The full step, for a rectifier driven into saturation: out of the loop's code.
+void BossTransistorRectifier::fullNewtonStep (Pair o, Pair r, Pair t, Pair g, Pair a, Pair dPrev1, Pair dPrev2, Pair tPrev,
+                                              Pair& deltaO, Pair& deltaR, Pair& deltaT) const noexcept
+{
+    newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, deltaO, deltaR, deltaT);
+}
+
 // A Newton step that would carry a junction far past its knee is shortened,
 // lane by lane, so that no junction's voltage moves further into conduction
 // than a thermal voltage times the logarithm of what the full step asked:
@@ -373,14 +380,7 @@ FDEK_FILTER_INLINE void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair
     const auto& gc = tableC.getGeometry();
     if (tb == nullptr || tc == nullptr || gb.minimum != gc.minimum || gb.scale != gc.scale || gb.lastIndex != gc.lastIndex)
     {
-        for (int i = 0; i < lanes; ++i)
-        {
-            double u = x[i], w = x[i];
-            tableB.processMono (u);
-            tableC.processMono (w);
-            b[i] = u;
-            c[i] = w;
-        }
+        splitterByReaders (x, b, c, lanes);
         return;
     }
     const int last = gb.lastIndex;
@@ -412,6 +412,19 @@ FDEK_FILTER_INLINE void BossTransistorRectifier::splitter (Pair x, Pair& b, Pair
     c = Pair { cs[0], lanes == 1 ? cs[0] : cs[1] };
 }
 
+// Each table through its own reader (tables of different grids).
+void BossTransistorRectifier::splitterByReaders (Pair x, Pair& b, Pair& c, int lanes) noexcept
+{
+    for (int i = 0; i < lanes; ++i)
+    {
+        double u = x[i], w = x[i];
+        tableB.processMono (u);
+        tableC.processMono (w);
+        b[i] = u;
+        c[i] = w;
+    }
+}
+
 // Both channels' solves run side by side in one packed register: one Newton
 // step serves both lanes, and the two chains of squarings and divisions
 // overlap instead of running one after the other. Each lane keeps its own
@@ -439,7 +452,7 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::step (Pair v, bool mono) noexce
     {
         Pair dO, dR, dT;
         if (reverseJunctionsNeeded (o, r, t))
-            newtonStep<Pair, true> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
+            fullNewtonStep (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
         else
             newtonStep<Pair, false> (o, r, t, g, a, dPrev1, dPrev2, tPrev, dO, dR, dT);
         // The full step's size decides whether the solve has settled; a step
@@ -532,7 +545,7 @@ FDEK_FILTER_INLINE Pair BossTransistorRectifier::carriedCurrents (Pair x) noexce
 // The control current at x itself, kept as the point the next is carried
 // from in the lanes named (those whose solve goes on: a lane that has
 // stopped keeps the point its own last step took, as it would alone).
-inline Pair BossTransistorRectifier::evaluatedCurrents (Pair x, PairMath::Mask lanes) noexcept
+Pair BossTransistorRectifier::evaluatedCurrents (Pair x, PairMath::Mask lanes) noexcept
 {
     using namespace PairMath;
     Lanes& l = live;
@@ -631,6 +644,23 @@ FDEK_FILTER_INLINE double BossCompressor::vca (double filtered, double highpasse
     return std::clamp (150000.0 * tanhTable.lookup (filtered, highpassed, current), -12.0, 12.0);
 }
 
+// Both channels' VCAs in one register, each lane as vca computes it
+// (the currents bounded where they lie).
+FDEK_FILTER_INLINE void BossCompressor::vcaStereo (double filteredLeft, double filteredRight, double highpassedLeft,
+                                                   double highpassedRight, double& left, double& right) noexcept
+{
+    using namespace PairMath;
+    Pair current { currentLeft, currentRight };
+    current = select (atMost (splat (1e-20), current), current, splat (1e-20));
+    currentLeft = current[0];
+    currentRight = current[1];
+    const Pair v = 150000.0
+                   * tanhTable.lookup (Pair { filteredLeft, filteredRight }, Pair { highpassedLeft, highpassedRight }, current);
+    const Pair out = PairMath::clamp (v, -12.0, 12.0);
+    left = out[0];
+    right = out[1];
+}
+
 void BossCompressor::prepareBody()
 {
     dcBlocker.setCutoff (10.0f);
@@ -715,7 +745,8 @@ FDEK_FILTER_INLINE void BossCompressor::runCircuit (float* left, float* right, i
             dcBlocker.highpassStereo (l, r);
             const double hl = l, hr = r;
             preVca.processStereo (l, r);
-            double vl = vca (l, hl, currentLeft), vr = vca (r, hr, currentRight);
+            double vl = 0.0, vr = 0.0;
+            vcaStereo (l, r, hl, hr, vl, vr);
             vcaLowpass.lowpassStereo (vl, vr);
             rectifier.stepStereo (vl, vr, l, r);
             if (link)

@@ -70,6 +70,21 @@ public:
         return ((1.0 - f) * values[(size_t) i] + f * values[(size_t) i + 1]) * -c;
     }
 
+    // Both channels' lookups at once (each lane the bits of lookup).
+    PairMath::Pair lookup (PairMath::Pair a, PairMath::Pair b, PairMath::Pair c) const noexcept
+    {
+        using namespace PairMath;
+        const Pair u = (20.0 * (b - a) + 32.0) * 1024.0;
+        const Mask inside = atMost (splat (0.0), u) & below (u, splat ((double) lastIndex));
+        if ((inside[0] & inside[1]) == 0)
+            return Pair { lookup (a[0], b[0], c[0]), lookup (a[1], b[1], c[1]) };
+        const int i0 = (int) u[0], i1 = (int) u[1];
+        const Pair f = u - Pair { (double) i0, (double) i1 };
+        const Pair lower = Pair { values[(size_t) i0], values[(size_t) i1] };
+        const Pair upper = Pair { values[(size_t) i0 + 1], values[(size_t) i1 + 1] };
+        return ((1.0 - f) * lower + f * upper) * -c;
+    }
+
 private:
     std::vector<double> values;
 };
@@ -186,12 +201,19 @@ private:
     FDEK_FILTER_INLINE PairMath::Pair step (PairMath::Pair v, bool mono) noexcept;
     FDEK_FILTER_INLINE void splitter (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     FDEK_FILTER_INLINE PairMath::Pair carriedCurrents (PairMath::Pair x) noexcept;
-    PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
+    // The rare paths of a step (FDEK_RARE_PATH): the current taken anew, the
+    // splitter through its readers, the full Newton step, a shortened one.
+    FDEK_RARE_PATH PairMath::Pair evaluatedCurrents (PairMath::Pair x, PairMath::Mask lanes) noexcept;
+    FDEK_RARE_PATH void splitterByReaders (PairMath::Pair x, PairMath::Pair& b, PairMath::Pair& c, int lanes) noexcept;
     template <typename L, bool reverseJunctions>
     void newtonStep (L o, L r, L t, L g, L a, L dPrev1, L dPrev2, L tPrev, L& deltaO, L& deltaR,
                      L& deltaT) const noexcept;
-    void limitJunctions (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair& deltaO,
-                         PairMath::Pair& deltaR, PairMath::Pair& deltaT) const noexcept;
+    FDEK_RARE_PATH void fullNewtonStep (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair g,
+                                        PairMath::Pair a, PairMath::Pair dPrev1, PairMath::Pair dPrev2,
+                                        PairMath::Pair tPrev, PairMath::Pair& deltaO, PairMath::Pair& deltaR,
+                                        PairMath::Pair& deltaT) const noexcept;
+    FDEK_RARE_PATH void limitJunctions (PairMath::Pair o, PairMath::Pair r, PairMath::Pair t, PairMath::Pair& deltaO,
+                                        PairMath::Pair& deltaR, PairMath::Pair& deltaT) const noexcept;
 
     BossTransistorBTableReader tableB;
     BossTransistorCTableReader tableC;
@@ -250,6 +272,8 @@ private:
     FDEK_FILTER_INLINE void runCircuit (float* left, float* right, int numSamples) noexcept;
     void warmUp() noexcept;
     double vca (double filtered, double highpassed, double& current) const noexcept;
+    void vcaStereo (double filteredLeft, double filteredRight, double highpassedLeft, double highpassedRight,
+                    double& left, double& right) noexcept;
 
     OnePoleV2 dcBlocker;
     BossPreVCAFilter preVca;

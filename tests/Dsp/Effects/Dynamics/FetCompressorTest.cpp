@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -150,6 +151,75 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_TRUE (std::isfinite (r));
         EXPECT_EQ (bad.getEnvelope (0), before);
         EXPECT_TRUE (std::isfinite (bad.processSample (1.0)));
+    }
+
+    // The divider's factor from its amplitude D against the FET law's own
+    // 324 / g in long double: within rounding across the envelope's range,
+    // the law's floor (pinch-off) included.
+    TEST (FetCompressor, DividerAmplitudeKeepsTheFetLaw)
+    {
+        double worst = 0.0;
+        for (int i = -2000; i <= 12000; ++i)
+        {
+            const double e = (double) i * 1e-3 + (double) (i % 7) * 1.3e-7;
+            const double D = OS2FullRectifier::dividerAmplitude (e);
+            const long double v = std::max ((long double) e - 1.3719999L, -1.3719999L);
+            const long double g = (1.0L + v / 1.372L) * (1.0L + v / 1.372L);
+            const long double R = 324.0L / g, truth = R / (R + 82000.0L);
+            const long double factor = 324.0L / (324.0L + (long double) D * (long double) D);
+            worst = std::max (worst, (double) std::abs ((factor - truth) / truth));
+        }
+        EXPECT_LE (worst, 1e-13);
+    }
+
+    // The stereo solve's lanes are each channel's own: the left gives the
+    // bits of a mono solve on its input, beside a right fed tones, silence
+    // or not a number (whose state then stands, while the left moves on).
+    TEST (FetCompressor, StereoLanesAreMonoSolvesEvenBesideABadLane)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const int partner : { 0, 1, 2 })
+        {
+            auto mono = makeRectifier (96000.0f, 0.3f), stereo = makeRectifier (96000.0f, 0.3f);
+            for (int i = 0; i < 4000; ++i)
+            {
+                const double x = 3.0 * std::sin (2 * pi * 220.0 * i / 96000.0) * (i < 2000 ? 1.0 : 0.1);
+                const double y = partner == 0 ? 0.0 : partner == 1 ? 8.0 * std::sin (2 * pi * 97.0 * i / 96000.0)
+                                                                   : (i % 3 == 0 ? nan : 1.0);
+                const double rightBefore = stereo.getEnvelope (1);
+                mono.processSample (x);
+                double l = x, r = y;
+                stereo.processSampleStereo (l, r);
+                ASSERT_EQ (stereo.getEnvelope (0), mono.getEnvelope (0)) << partner << " " << i;
+                if (std::isnan (y))
+                    ASSERT_EQ (stereo.getEnvelope (1), rightBefore) << i;
+                ASSERT_TRUE (std::isfinite (stereo.getEnvelope (1))) << partner << " " << i;
+            }
+        }
+    }
+
+    // The packed clamp (the stage's +-9 V limit) is std::clamp lane by lane,
+    // bounds, infinities and not a number included.
+    TEST (FetCompressor, PairClampIsTheLibrarysLaneByLane)
+    {
+        const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+        const double values[] = { -inf, -12.0, -9.0, -8.999999, -0.0, 0.0, 3.5, 9.0, 9.000001, 1e300, inf, nan };
+        for (const double a : values)
+            for (const double b : values)
+            {
+                const PairMath::Pair c = PairMath::clamp (PairMath::Pair { a, b }, -9.0, 9.0);
+                const double want[2] = { std::clamp (a, -9.0, 9.0), std::clamp (b, -9.0, 9.0) };
+                for (int i = 0; i < 2; ++i)
+                {
+                    if (std::isnan (want[i]))
+                    {
+                        EXPECT_TRUE (std::isnan (c[i])) << a << " " << b;
+                        continue;
+                    }
+                    EXPECT_EQ (c[i], want[i]) << a << " " << b;
+                    EXPECT_EQ (std::signbit (c[i]), std::signbit (want[i])) << a << " " << b;
+                }
+            }
     }
 
     // clearState returns to the fixed start values bit for bit.

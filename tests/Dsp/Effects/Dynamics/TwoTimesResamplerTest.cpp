@@ -1,7 +1,8 @@
 // The compressors' two-times resampler: the elliptic filter's measured
 // response (its impulse response transformed here) in the pass band and the
 // stop band, and the whole up-circuit-down path around a circuit that passes
-// its input: a constant settles at itself, a tone keeps its level.
+// its input: a constant settles at itself, a tone keeps its level; the
+// zero-stuffed steps against the full ones.
 
 #include "Dsp/Effects/Dynamics/TwoTimesResampler.h"
 #include "support/FileNamespace.h"
@@ -44,6 +45,34 @@ namespace FDEK_FILE_NAMESPACE
         EXPECT_GE (leastStop, 59.5);
         EXPECT_NEAR (responseDb (h, 0.2126), -3.0, 0.1);
         EXPECT_NEAR (responseDb (h, 0.2407), -40.0, 1.0);
+    }
+
+    // The image filter's steps of a zero-stuffed input (the sample's and
+    // the zero's, each with only its own taps) give the full step's bits,
+    // one lane and two, from the cleared state on.
+    TEST (TwoTimesResampler, ZeroStuffedStepsAreTheFullStepsBitForBit)
+    {
+        EllipticHalfBand full, stuffed, fullPair, stuffedPair;
+        unsigned seed = 12345u;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (double) (seed >> 8) / 8388608.0 - 1.0;
+        };
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double x = (i / 1000) % 3 == 2 ? 0.0 : next() * (i % 5000 < 2500 ? 1.0 : 1e-6);
+            const double y = next();
+            ASSERT_EQ (stuffed.stepSample<double> (2.0 * x), full.step (2.0 * x)) << i;
+            ASSERT_EQ (stuffed.stepZero<double>(), full.step (0.0)) << i;
+            const StereoLanes a = stuffedPair.stepSample (StereoLanes::of (2.0 * x, 2.0 * y));
+            const StereoLanes b = fullPair.step (StereoLanes::of (2.0 * x, 2.0 * y));
+            ASSERT_EQ (a.left(), b.left()) << i;
+            ASSERT_EQ (a.right(), b.right()) << i;
+            const StereoLanes c = stuffedPair.stepZero<StereoLanes>();
+            const StereoLanes d = fullPair.step (StereoLanes::splat (0.0));
+            ASSERT_EQ (c.left(), d.left()) << i;
+            ASSERT_EQ (c.right(), d.right()) << i;
+        }
     }
 
     TEST (TwoTimesResampler, PassingCircuitKeepsConstantsAndTones)

@@ -105,6 +105,22 @@ namespace FDEK_FILE_NAMESPACE
         }
         EXPECT_EQ (t.entry (65536), std::tanh (32.0));
         EXPECT_EQ (t.entry (0), std::tanh (-32.0));
+
+        // Both channels' lookups at once: each lane the bits of its own,
+        // inside the table and beside a lane at or beyond an end.
+        const double partners[] = { 0.013, 1.6, -7.0, inf, std::nan ("") };
+        for (double d = -1.7; d <= 1.7; d += 0.0137)
+            for (const double p : partners)
+            {
+                const PairMath::Pair two = t.lookup (PairMath::Pair { 0.01, 0.0 }, PairMath::Pair { d, p },
+                                                     PairMath::Pair { c, 2.0 * c });
+                ASSERT_EQ (two[0], t.lookup (0.01, d, c)) << d << " beside " << p;
+                const double alone = t.lookup (0.0, p, 2.0 * c);
+                if (std::isnan (alone))
+                    ASSERT_TRUE (std::isnan (two[1])) << p;
+                else
+                    ASSERT_EQ (two[1], alone) << p << " beside " << d;
+            }
     }
 
     // The settled point for a constant VCA voltage: the coupling capacitors
