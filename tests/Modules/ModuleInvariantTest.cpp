@@ -382,10 +382,11 @@ namespace FDEK_FILE_NAMESPACE
           "a train of short pulses, narrower at 1x (its triode and power-tube tables at the base rate; no network "
           "misses its top octave there, and 2x and 4x follow 8x in those windows)" },
         { 115, "oneTimesFollowsEight", "",
-          "the 1x preamp's boost volume network misses the circuit's top octave; the inverter's blocking turns "
-          "that into up to 6.7 dB over 8x after a pick" },
+          "after a pick the 1x phase inverter's grid blocking differs from 8x, up to 5.2 dB over it: the 1x preamp's "
+          "RC low-passes run 0.7-0.9 dB under their RC at 15-20 kHz but pass 22-24 kHz, which the 8x decimation "
+          "removes, and the 1x power amp alone is up to 3.1 dB over 8x" },
         { 117, "oneTimesFollowsEight", "",
-          "as Tollwick A (the 1x boost volume network's top octave): up to 11.7 dB over 8x after a pick" },
+          "as Tollwick A (the 1x preamp's low-passes and 22-24 kHz, the 1x inverter): up to 7.7 dB over 8x after a pick" },
     };
 
     // The Multi Phase phaser's notches pass 110 Hz: at its defaults the tone

@@ -841,6 +841,12 @@ namespace BilinearDesign
 
         constexpr double matchedReferenceHz = 1000.0;
 
+        // Where the magnitude-matched designs equal the analog magnitude
+        // besides DC: 4 and 18 kHz (0.45 fs and 2/9 of it below 40 kHz),
+        // which keeps the error within 0.45 dB up to 20 kHz and 0.03 dB up
+        // to 2 kHz on our volume networks.
+        constexpr double matchedTopHz = 18000.0, matchedMidRatio = 4.0 / 18.0;
+
         // Orders 3 and up: the sections of the cascade (grouped as the
         // bilinear design groups them), each root mapped to z = e^(s T), the
         // gain set so that the response equals the analog one at 1 kHz (sign
@@ -916,6 +922,111 @@ namespace BilinearDesign
 
         a0 = leading;
         std::copy (result, result + numCoefficients (order), coefficients);
+        return true;
+    }
+
+    namespace
+    {
+        // The real root r of the image |1 - r z^-1|^2 = (1 - r)^2 (1 + k sin^2 (w / 2))
+        // for k > -1: r = k / (k + 2 + 2 sqrt (k + 1)), the one inside the unit circle.
+        double rootOfImage (double k) noexcept { return k / (k + 2.0 + 2.0 * std::sqrt (k + 1.0)); }
+
+        // The first-order image g (1 - q z^-1) / (1 - p z^-1) whose squared
+        // magnitude, a function u (1 + kq phi) / (1 + kp phi) of phi = sin^2 (w / 2),
+        // is `atDc` at DC and `mid`, `top` at phiMid, phiTop: u at DC, then two
+        // linear equations in kp and u kq. False when no such image lies
+        // inside the unit circle.
+        bool fitFirstOrderImage (double atDc, double mid, double phiMid, double top, double phiTop, double& p, double& q,
+                                 double& g) noexcept
+        {
+            const double u = atDc, lhsMid = (u - mid) / phiMid, lhsTop = (u - top) / phiTop;
+            const double kp = (lhsMid - lhsTop) / (mid - top);
+            const double kq = (mid * kp - lhsMid) / u;
+            if (! (std::isfinite (kp) && std::isfinite (kq) && kp > -1.0 && kq > -1.0 && u > 0.0))
+                return false;
+            p = rootOfImage (kp);
+            q = rootOfImage (kq);
+            g = std::sqrt (u) * (1.0 - p) / (1.0 - q);
+            return std::isfinite (g);
+        }
+
+        void matchedMagnitudePoints (double sampleRate, double& midHz, double& topHz) noexcept
+        {
+            topHz = std::min (matchedTopHz, 0.45 * sampleRate);
+            midHz = matchedMidRatio * topHz;
+        }
+
+        double phiAt (double hz, double sampleRate) noexcept { return std::pow (std::sin (3.141592653589793 * hz / sampleRate), 2.0); }
+
+        double squaredMagnitudeAt (const double* den, const double* num, int order, double hz) noexcept
+        {
+            const double w = 2.0 * 3.141592653589793 * hz;
+            return std::norm (analogAt (num, order, w) / analogAt (den, order, w));
+        }
+
+        // First order without a zero at DC: the whole section is fitted.
+        bool designMagnitudeMatchedFirstOrder (const double* den, const double* num, double sampleRate, double* result) noexcept
+        {
+            double midHz = 0.0, topHz = 0.0, p = 0.0, q = 0.0, g = 0.0;
+            matchedMagnitudePoints (sampleRate, midHz, topHz);
+            const double atDc = std::pow (num[0] / den[0], 2.0);
+            if (! fitFirstOrderImage (atDc, squaredMagnitudeAt (den, num, 1, midHz), phiAt (midHz, sampleRate),
+                                      squaredMagnitudeAt (den, num, 1, topHz), phiAt (topHz, sampleRate), p, q, g))
+                return false;
+            g = std::copysign (g, num[0] / den[0]);
+            result[0] = -p;
+            result[1] = g;
+            result[2] = -g * q;
+            return true;
+        }
+
+        // Second order with a zero at DC and real poles: the zero stays at
+        // z = 1 and the lower pole is matched; the rest is fitted to
+        // |H|^2 |1 - p1 z^-1|^2 / |1 - z^-1|^2, whose limit at DC comes from the
+        // network's slope b1 / a0 there.
+        bool designMagnitudeMatchedSecondOrder (const double* den, const double* num, double sampleRate, double* result) noexcept
+        {
+            const double period = 1.0 / sampleRate;
+            const double root = std::sqrt (den[1] * den[1] - 4.0 * den[0] * den[2]);
+            const double p1 = std::exp (-2.0 * den[0] / (den[1] + std::copysign (root, den[1])) * period);
+            auto rest = [&] (double hz, double& phi) {
+                phi = phiAt (hz, sampleRate);
+                return squaredMagnitudeAt (den, num, 2, hz) * ((1.0 - p1) * (1.0 - p1) + 4.0 * p1 * phi) / (4.0 * phi);
+            };
+            double midHz = 0.0, topHz = 0.0, phiMid = 0.0, phiTop = 0.0, p2 = 0.0, q = 0.0, g = 0.0;
+            matchedMagnitudePoints (sampleRate, midHz, topHz);
+            const double mid = rest (midHz, phiMid), top = rest (topHz, phiTop);
+            const double atDc = std::pow (num[1] / den[0] * sampleRate * (1.0 - p1), 2.0);
+            if (! fitFirstOrderImage (atDc, mid, phiMid, top, phiTop, p2, q, g))
+                return false;
+            g = std::copysign (g, num[1] / den[0]);
+            result[0] = -(p1 + p2);
+            result[1] = p1 * p2;
+            result[2] = g;
+            result[3] = -g * (1.0 + q);
+            result[4] = g * q;
+            return true;
+        }
+    }
+
+    bool designMagnitudeMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
+                                 double* coefficients) noexcept
+    {
+        const bool finite = order >= 1 && order <= 2 && allFinite (den, order + 1) && allFinite (num, order + 1);
+        const bool firstOrder = finite && order == 1 && den[0] != 0.0 && num[0] != 0.0 && den[1] * den[0] > 0.0;
+        const bool secondOrder = finite && order == 2 && num[0] == 0.0 && num[1] != 0.0 && num[2] != 0.0
+                                 && den[0] != 0.0 && den[1] * den[0] > 0.0 && den[2] * den[0] > 0.0
+                                 && den[1] * den[1] >= 4.0 * den[0] * den[2];
+        double result[5] = {};
+        const bool fitted = firstOrder ? designMagnitudeMatchedFirstOrder (den, num, sampleRate, result)
+                                       : secondOrder && designMagnitudeMatchedSecondOrder (den, num, sampleRate, result);
+        const int count = numCoefficients (order);
+        const double leading = fitted ? bilinearCoefficient (den, order, 0, sampleRate) : 0.0;
+        if (! fitted || ! allFinite (result, count) || ! std::isfinite (leading))
+            return designMatched (den, num, order, sampleRate, a0, coefficients);
+
+        a0 = leading;
+        std::copy (result, result + count, coefficients);
         return true;
     }
 

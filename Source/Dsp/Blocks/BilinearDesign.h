@@ -72,6 +72,24 @@ namespace BilinearDesign
     bool designMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
                         double* coefficients) noexcept;
 
+    // The magnitude-matched design of an RC section still rising (or falling)
+    // at 20 kHz, whose upper pole lies past half the rate: designMatched's
+    // image of such a section comes out 1-3 dB low at 20 kHz, the bilinear
+    // transform's 3-5 dB hot. The magnitude equals the analog one at DC (for
+    // a zero at DC, in the limit: the network's slope there), at 4 and at
+    // 18 kHz (0.45 fs and 2/9 of it below 40 kHz). Two shapes are fitted:
+    // - first order without a zero at DC: the pole, the zero and the gain;
+    // - second order with a zero at DC and real poles, s (b1 + b2 s) /
+    //   (a0 + a1 s + a2 s^2) (a coupling or volume network): the zero at DC
+    //   stays at z = 1 and the lower pole is matched (z = e^(s / fs)); the
+    //   other pole and zero and the gain are fitted.
+    // The volume networks and treble lift of our preamps then follow their
+    // circuit within 0.45 dB up to 20 kHz (0.03 dB up to 2 kHz) at 44.1 and
+    // 48 kHz. Other shapes, and a fit that would leave the unit circle, take
+    // designMatched; same contract as design() otherwise.
+    bool designMagnitudeMatched (const double* den, const double* num, int order, double sampleRate, double& a0,
+                                 double* coefficients) noexcept;
+
     // Real factors of a polynomial: p[degree] times the product of (s - roots[i]) and
     // of (s^2 + c1[i] s + c0[i]) (complex root pairs) equals the polynomial to within
     // round-off in its coefficients, clustered roots included.

@@ -94,6 +94,17 @@ public:
     void useMatchedDesignAtBaseRates() noexcept { matchedAtBaseRates = true; }
     bool usesMatchedDesignAtBaseRates() const noexcept { return matchedAtBaseRates; }
 
+    // A first-order section, or a second-order one with a zero at DC, whose
+    // top octave a blocking stage behind it hears (a volume network between
+    // two triodes ahead of the phase inverter) asks for its magnitude matched
+    // up to 20 kHz instead (BilinearDesign::designMagnitudeMatched).
+    void useMagnitudeMatchedDesignAtBaseRates() noexcept
+    {
+        matchedAtBaseRates = true;
+        magnitudeMatched = true;
+    }
+    bool usesMagnitudeMatchedDesignAtBaseRates() const noexcept { return magnitudeMatched; }
+
 protected:
     // Designs for the stage's current rate; false (nothing written) for an unusable
     // design. 'inUse': the set a ramp will start from (see BilinearDesign::design).
@@ -101,12 +112,14 @@ protected:
                        const double* inUse = nullptr) const noexcept
     {
         if (matchedAtBaseRates && order <= 2 && RateBands::bandIndex (sampleRate) <= 1)
-            return BilinearDesign::designMatched (den, num, order, (double) sampleRate, a0, coefficients);
+            return magnitudeMatched ? BilinearDesign::designMagnitudeMatched (den, num, order, (double) sampleRate, a0, coefficients)
+                                    : BilinearDesign::designMatched (den, num, order, (double) sampleRate, a0, coefficients);
         return BilinearDesign::design (den, num, order, (double) sampleRate, a0, coefficients, inUse);
     }
 
 private:
     bool matchedAtBaseRates = false;
+    bool magnitudeMatched = false;
 };
 
 //==============================================================================

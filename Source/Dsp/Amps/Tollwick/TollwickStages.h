@@ -91,7 +91,7 @@ class TollwickVolumeStage final : public ZeroedCircuitTermStage<Base, 1, 2>
 public:
     TollwickVolumeStage() noexcept : ZeroedCircuitTermStage<Base, 1, 2> (Terms, Law)
     {
-        this->useMatchedDesignAtBaseRates();
+        this->useMagnitudeMatchedDesignAtBaseRates();
     }
 
     template <bool B = Boost, std::enable_if_t<! B, int> = 0>
@@ -146,5 +146,10 @@ using AC30LEToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase3c, Tollwic
 using AC30RVNormalVolumeStage = TollwickNormalVolumeStage<ModSZBase2y, TollwickNetworks::rvNormalVolume, &TollwickNetworks::volume500k>;
 using AC30RVBoostVolumeStage = TollwickBoostVolumeStage<ModSZBase2y, TollwickNetworks::rvBoostVolume, &TollwickNetworks::volume500k>;
 using AC30RVToneStackStage = TollwickToneStackStage<TollwickNetworks::rvToneStack>;
-using AC30RVPreThirdTubeStage = FixedNetworkStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum, true>;
+class AC30RVPreThirdTubeStage final
+    : public FixedNetworkStage<SZBase1s, TollwickNetworks::rvPreThirdTubeDen, TollwickNetworks::rvPreThirdTubeNum>
+{
+public:
+    AC30RVPreThirdTubeStage() noexcept { this->useMagnitudeMatchedDesignAtBaseRates(); }
+};
 using AC30RVToneCutMasterStage = TollwickToneCutMasterStage<ModSZBase2y, TollwickNetworks::rvToneCutMaster>;

@@ -180,6 +180,53 @@ namespace FDEK_FILE_NAMESPACE
         });
     }
 
+    // At 44.1 and 48 kHz the volume networks and C's treble lift, which feed
+    // the second triode and the phase inverter, follow their circuit within
+    // 0.45 dB from 20 Hz up to 20 kHz (their magnitude-matched design). The
+    // design that maps each pole and zero alone fell 1.5-3 dB short at 20 kHz,
+    // the bilinear transform 3-5 dB over.
+    TEST (TollwickStages, VolumeNetworksAndLiftFollowTheCircuitToTwentyKilohertzAtTheBaseRates)
+    {
+        std::vector<double> frequencies;
+        for (double hz = 20.0; hz < 20000.0; hz *= 1.25)
+            frequencies.push_back (hz);
+        frequencies.push_back (20000.0);
+        auto expectWithin = [&] (auto&& step, const double* den, const double* num, int order, double fs, const std::string& where) {
+            const auto measured = StageTest::measuredResponse (step, frequencies, fs, StageTest::impulseLength (den, fs));
+            const auto prototype = StageTest::polynomials (den, num, order);
+            for (size_t i = 0; i < frequencies.size(); ++i)
+            {
+                const auto analog = prototype (StageTest::Complex (0.0L, 2.0L * StageTest::pi * (long double) frequencies[i]));
+                const double db = 20.0 * std::log10 ((double) (std::abs (measured[i]) / std::abs (analog)));
+                EXPECT_NEAR (db, 0.0, 0.45) << where << ", " << frequencies[i] << " Hz";
+            }
+        };
+        for (double fs : { 44100.0, 48000.0 })
+        {
+            for (const auto& c : stageCases)
+            {
+                if (std::string (c.name).find ("Volume") == std::string::npos)
+                    continue;
+                for (float knob : { 0.05f, 0.13f, 0.5f, 0.9f, 1.0f })
+                {
+                    auto p = c.make();
+                    p->set ({ knob, 0.0f });
+                    p->prepare ((float) fs);
+                    double den[4] = {}, num[4] = {};
+                    p->analog (den, num);
+                    expectWithin ([&] (double& x) { p->step (x); }, den, num, p->order(), fs,
+                                  std::string (c.name) + " at " + std::to_string (knob) + ", " + std::to_string (fs));
+                }
+            }
+            AC30RVPreThirdTubeStage lift;
+            lift.setSampleRate ((float) fs);
+            lift.update();
+            double den[2], num[2];
+            AC30RVPreThirdTubeStage::getAnalogCoefficients (den, num);
+            expectWithin ([&] (double& x) { lift.processMono (x); }, den, num, 1, fs, "treble lift at " + std::to_string (fs));
+        }
+    }
+
     TEST_P (TollwickStage, PolesStayInTheLeftHalfPlaneOverTheKnobGrid)
     {
         const auto& c = stageCases[GetParam()];
